@@ -1,0 +1,192 @@
+#include "platform/dispatch/queue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/dispatch/clock.h"
+
+namespace dispatch {
+
+class QueueCore {
+public:
+    QueueCore(std::string label, bool isMain) : label(std::move(label)), isMain(isMain) {}
+
+    void push(Work work) {
+        {
+            std::lock_guard lock(mutex);
+            items.push_back(std::move(work));
+        }
+        wake.notify_all();
+    }
+
+    // Worker thread body of a serial queue.
+    void run() {
+        current = this;
+        for (;;) {
+            Work work;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !items.empty(); });
+                if (items.empty()) return;  // stopping and drained
+                work = std::move(items.front());
+                items.pop_front();
+                busy = true;
+            }
+            work();
+            {
+                std::lock_guard lock(mutex);
+                busy = false;
+            }
+            idle.notify_all();
+        }
+    }
+
+    // Runs one queued item on the calling thread; false when none was queued.
+    bool runOne() {
+        Work work;
+        {
+            std::lock_guard lock(mutex);
+            if (items.empty()) return false;
+            work = std::move(items.front());
+            items.pop_front();
+        }
+        QueueCore* saved = current;
+        current = this;
+        work();
+        current = saved;
+        return true;
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return items.empty() && !busy; });
+    }
+
+    const std::string label;
+    const bool isMain;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Work> items;
+    bool busy = false;
+    bool stopping = false;
+    std::thread thread;
+
+    static thread_local QueueCore* current;
+};
+
+thread_local QueueCore* QueueCore::current = nullptr;
+
+namespace {
+std::atomic<std::thread::id> mainThreadId{};
+}
+
+void setMainThread() { mainThreadId = std::this_thread::get_id(); }
+
+bool isMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
+
+Queue::Queue(std::string label) : core_(std::make_shared<QueueCore>(std::move(label), false)) {
+    core_->thread = std::thread([core = core_.get()] { core->run(); });
+}
+
+Queue::Queue(std::string label, MainTag) : core_(std::make_shared<QueueCore>(std::move(label), true)) {}
+
+Queue::~Queue() {
+    if (core_->isMain) return;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->stopping = true;
+    }
+    core_->wake.notify_all();
+    if (core_->thread.joinable()) {
+        if (core_->thread.get_id() == std::this_thread::get_id()) {
+            core_->thread.detach();  // destroyed from its own work: let the thread end by itself
+        } else {
+            core_->thread.join();
+        }
+    }
+}
+
+Queue& Queue::main() {
+    static Queue* queue = [] {
+        if (mainThreadId.load() == std::thread::id{}) setMainThread();
+        return new Queue("com.apple.main-thread", MainTag{});
+    }();
+    return *queue;
+}
+
+const std::string& Queue::label() const { return core_->label; }
+
+void Queue::async(Work work) { core_->push(std::move(work)); }
+
+bool Queue::isCurrent() const {
+    if (core_->isMain) return isMainThread();
+    return QueueCore::current == core_.get();
+}
+
+void Queue::sync(const Work& work) {
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    core_->push([&] {
+        work();
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+}
+
+void Queue::asyncAfter(double seconds, Work work) {
+    clock().schedule(clock().now() + std::max(0.0, seconds), core_, std::move(work));
+}
+
+std::size_t drainMain() {
+    auto& core = *Queue::main().core().lock();
+    std::size_t count = 0;
+    while (core.runOne()) ++count;
+    return count;
+}
+
+void runMainLoop(const std::function<bool()>& stop, double poll) {
+    auto core = Queue::main().core().lock();
+    while (!stop()) {
+        if (core->runOne()) continue;
+        std::unique_lock lock(core->mutex);
+        core->wake.wait_for(lock, std::chrono::duration<double>(poll), [&] { return !core->items.empty(); });
+    }
+}
+
+bool post(const std::weak_ptr<QueueCore>& weak, Work work) {
+    auto core = weak.lock();
+    if (!core) return false;
+    core->push(std::move(work));
+    return true;
+}
+
+void waitIdle(const std::weak_ptr<QueueCore>& weak) {
+    auto core = weak.lock();
+    if (!core) return;
+    if (core->isMain) {
+        while (core->runOne()) {
+        }
+        return;
+    }
+    core->waitIdle();
+}
+
+bool isMainCore(const std::weak_ptr<QueueCore>& weak) {
+    auto core = weak.lock();
+    return core && core->isMain;
+}
+
+}  // namespace dispatch

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/field.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/uuid.h"
+
+namespace {
+
+TEST(Plist, ValuesRoundTripThroughXML) {
+    foundation::PlistDict dict;
+    dict["b"] = true;
+    dict["i"] = std::int64_t{42};
+    dict["d"] = 2.5;
+    dict["s"] = std::string("مرحبا");
+    dict["data"] = foundation::Data{0, 1, 255};
+    dict["list"] = foundation::PlistArray{foundation::PlistValue(1), foundation::PlistValue("x")};
+    auto parsed = foundation::parsePlist(foundation::xmlPlist(foundation::PlistValue(dict)));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed->find("b")->get<bool>(), true);
+    EXPECT_EQ(*parsed->find("i")->get<std::int64_t>(), 42);
+    EXPECT_EQ(*parsed->find("d")->get<double>(), 2.5);
+    EXPECT_EQ(*parsed->find("s")->get<std::string>(), "مرحبا");
+    EXPECT_EQ(*parsed->find("data")->get<foundation::Data>(), (foundation::Data{0, 1, 255}));
+    EXPECT_EQ(parsed->find("list")->get<foundation::PlistArray>()->size(), 2u);
+    EXPECT_FALSE(foundation::parsePlist(foundation::dataFromString("not a plist")));
+}
+
+TEST(Bundle, InfoValuesAndNamesNeverPaths) {
+    auto& bundle = foundation::Bundle::main();
+    EXPECT_EQ(bundle.infoValue("CFBundleName"), "Quorin");
+    EXPECT_TRUE(bundle.infoValue("CFBundleShortVersionString"));
+    EXPECT_FALSE(bundle.infoValue("NoSuchKey"));
+    EXPECT_FALSE(bundle.bundleIdentifier().empty());
+    EXPECT_FALSE(bundle.pathForResource("../CMakeLists", "txt"));
+    EXPECT_FALSE(bundle.pathForResource("", "plist"));
+}
+
+TEST(UUID, VersionFourAndUnique) {
+    std::set<std::string> seen;
+    std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+    for (int i = 0; i < 200; ++i) {
+        auto id = foundation::makeUUIDString();
+        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(Console, CapturesLinesFromEveryThread) {
+    foundation::ConsoleCapture console;
+    std::thread([] { foundation::print("from a queue"); }).join();
+    foundation::print("defaultSettings saved");
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{"from a queue", "defaultSettings saved"}));
+    EXPECT_EQ(console.count("defaultSettings saved"), 1u);
+}
+
+TEST(Field, ConcurrentWritersNeverTearAValue) {
+    foundation::Field<std::string> text{std::string(64, 'a')};
+    foundation::Field<std::int64_t> counter{0};
+    std::atomic<bool> torn{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) {
+            text = std::string(64, i % 2 ? 'b' : 'a');
+            counter.update([](std::int64_t v) { return v + 1; });
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        std::string s = text;
+        if (s.find_first_not_of(s[0]) != std::string::npos) torn = true;
+        counter.update([](std::int64_t v) { return v + 1; });
+    }
+    writer.join();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(counter.get(), 40000);
+}
+
+}  // namespace
