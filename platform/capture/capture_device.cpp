@@ -212,6 +212,19 @@ std::optional<CaptureError> CaptureDevice::setActiveFormat(const DeviceFormatRef
     return std::nullopt;
 }
 
+void CaptureDevice::setActiveFormatForSession(const DeviceFormatRef& format) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find(description_.formats.begin(), description_.formats.end(), format);
+    if (it == description_.formats.end()) return;
+    std::size_t index = static_cast<std::size_t>(it - description_.formats.begin());
+    if (index == state_->activeFormat) return;
+    state_->activeFormat = index;
+    state_->minFrameDuration = state_->maxFrameDuration = defaultFrameDuration(*format);
+    state_->depthFormat.reset();
+    if (!format->supportedDepthDataFormats.empty()) state_->depthFormat = format->supportedDepthDataFormats.front();
+    state_->zoom = std::min(state_->zoom, format->videoMaxZoomFactor);
+}
+
 pix::MediaTime CaptureDevice::activeVideoMinFrameDuration() const {
     std::lock_guard lock(mutex_);
     return state_->minFrameDuration;
@@ -360,7 +373,7 @@ CameraView meteringView(double zoom, const std::vector<Lens>& lenses, const std:
     i = std::min(i, lenses.size() - 1);
     view.lens = lenses[i];
     view.zoom = i == 0 ? zoom : zoom / switchOver[i - 1];
-    view.held = VideoOrientation::landscapeRight;  // device points are in the sensor's frame
+    view.held = scene::heldOrientation();  // the sensor sees the world as the phone is held
     view.torchLevel = torch;
     return view;
 }

@@ -202,6 +202,9 @@ public:
     [[nodiscard]] dispatch::ObserverToken observeSystemPressureState(std::function<void(SystemPressureState)> observer);
     void setSystemPressureStateForTesting(SystemPressureState state);
 
+    // The session's own choice of format for its preset (no lock needed).
+    void setActiveFormatForSession(const DeviceFormatRef& format);
+
     // Sessions: a device streams into one session at a time.
     const void* owningSession() const;
     bool claim(const void* session);

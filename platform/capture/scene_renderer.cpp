@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/capture/depth_data.h"
 #include "platform/capture/render_pool.h"
 #include "platform/capture/scene_layers.h"
 #include "platform/capture/white_balance.h"
@@ -451,23 +452,6 @@ struct NoiseTable {
     }
     float operator()(float value) const { return sigma[static_cast<int>(std::clamp(value, 0.0f, 1.0f) * 256.0f)]; }
 };
-
-std::uint16_t floatToHalf(float f) {
-    std::uint32_t x;
-    std::memcpy(&x, &f, 4);
-    std::uint32_t sign = (x >> 16) & 0x8000u;
-    std::uint32_t exponent = (x >> 23) & 0xFF;
-    std::uint32_t mantissa = x & 0x7FFFFFu;
-    if (exponent == 0xFF) return static_cast<std::uint16_t>(sign | 0x7C00u | (mantissa ? 0x200u : 0));
-    int e = static_cast<int>(exponent) - 127 + 15;
-    if (e >= 31) return static_cast<std::uint16_t>(sign | 0x7C00u);
-    if (e <= 0) {
-        if (e < -10) return static_cast<std::uint16_t>(sign);
-        mantissa |= 0x800000u;
-        return static_cast<std::uint16_t>(sign | (mantissa >> (14 - e)));
-    }
-    return static_cast<std::uint16_t>(sign | (e << 10) | (mantissa >> 13));
-}
 
 Mapping sensorMapping(const CameraView& view, Dimensions sensor) {
     CameraView v = view;
