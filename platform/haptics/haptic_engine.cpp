@@ -22,55 +22,42 @@ PatternPlayer::PatternPlayer(std::shared_ptr<EngineState> engine, HapticPattern 
 
 PatternPlayer::~PatternPlayer() = default;
 
-std::optional<HapticError> PatternPlayer::start(double atTime) {
+std::optional<HapticError> PatternPlayer::perform(const Call& call) {
     std::string label = patternLabel(pattern_);
-    if (auto failure = detail::recordCall(HapticOperation::startPlayer, label, std::string(kind_) + ".start " + label + atText(atTime)))
-        return failure;
-    if (engine_->destroyed) return engineGone();
-    if (!engine_->running) return engineStopped();
-    playing_ = true;
+    std::string line = std::string(kind_) + "." + call.verb + " " + label + call.arguments + atText(call.atTime);
+    if (auto failure = detail::recordCall(call.operation, label, line)) return failure;
+    if (call.refusal) return call.refusal;
+    if (call.needsEngine && engine_->destroyed) return engineGone();
+    if (call.needsEngine && !engine_->running) return engineStopped();
+    if (call.playingAfter) playing_ = *call.playingAfter;
     return std::nullopt;
+}
+
+std::optional<HapticError> PatternPlayer::start(double atTime) {
+    return perform({HapticOperation::startPlayer, "start", atTime, true, true});
 }
 
 std::optional<HapticError> PatternPlayer::stop(double atTime) {
-    std::string label = patternLabel(pattern_);
-    if (auto failure = detail::recordCall(HapticOperation::stopPlayer, label, std::string(kind_) + ".stop " + label + atText(atTime)))
-        return failure;
-    playing_ = false;
-    return std::nullopt;
+    // Stopping needs no running engine: a stopped engine plays nothing.
+    return perform({HapticOperation::stopPlayer, "stop", atTime, false, false});
 }
 
 std::optional<HapticError> PatternPlayer::sendParameters(const std::vector<DynamicParameter>& parameters, double atTime) {
-    std::string label = patternLabel(pattern_);
-    std::string line = std::string(kind_) + ".sendParameters " + label;
-    for (const auto& p : parameters) line += " " + std::string(ahapName(p.id)) + "=" + detail::numberText(p.value);
-    if (auto failure = detail::recordCall(HapticOperation::sendParameters, label, line + atText(atTime))) return failure;
+    Call call{HapticOperation::sendParameters, "sendParameters", atTime, true, std::nullopt};
+    for (const auto& p : parameters) call.arguments += " " + std::string(ahapName(p.id)) + "=" + detail::numberText(p.value);
     // The same rules as parameters written into a pattern.
-    auto check = HapticPattern::make({}, parameters);
-    if (!check) return check.error();
-    if (engine_->destroyed) return engineGone();
-    if (!engine_->running) return engineStopped();
-    return std::nullopt;
+    if (auto check = HapticPattern::make({}, parameters); !check) call.refusal = check.error();
+    return perform(call);
 }
 
 bool PatternPlayer::isPlaying() const { return playing_ && engine_->running; }
 
 std::optional<HapticError> AdvancedPatternPlayer::pause(double atTime) {
-    std::string label = patternLabel(pattern_);
-    if (auto failure = detail::recordCall(HapticOperation::stopPlayer, label, std::string(kind_) + ".pause " + label + atText(atTime)))
-        return failure;
-    playing_ = false;
-    return std::nullopt;
+    return perform({HapticOperation::stopPlayer, "pause", atTime, false, false});
 }
 
 std::optional<HapticError> AdvancedPatternPlayer::resume(double atTime) {
-    std::string label = patternLabel(pattern_);
-    if (auto failure = detail::recordCall(HapticOperation::startPlayer, label, std::string(kind_) + ".resume " + label + atText(atTime)))
-        return failure;
-    if (engine_->destroyed) return engineGone();
-    if (!engine_->running) return engineStopped();
-    playing_ = true;
-    return std::nullopt;
+    return perform({HapticOperation::startPlayer, "resume", atTime, true, true});
 }
 
 // Engine

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/expected.h"
@@ -32,6 +33,17 @@ enum class StoppedReason : int {
     notifyWhenFinished = 4,
     engineDestroyed = 5,
     gameControllerDisconnect = 6,
+};
+
+// The calls a test can make fail (SimulatedHaptics::inject).
+enum class HapticOperation {
+    createEngine,
+    startEngine,
+    makePlayer,
+    makeAdvancedPlayer,
+    startPlayer,  // and resume
+    stopPlayer,   // and pause
+    sendParameters,
 };
 
 // The hardware's capability, asked once per question; cheap.
@@ -56,6 +68,20 @@ public:
 protected:
     friend class HapticEngine;
     PatternPlayer(std::shared_ptr<EngineState> engine, HapticPattern pattern, const char* kind);
+
+    // One call on the player: recorded, then refused when a test injected a
+    // failure, when `refusal` is set, or when it needs an engine that is not
+    // running; otherwise the playing state becomes `playingAfter`.
+    struct Call {
+        HapticOperation operation;
+        const char* verb;
+        double atTime;
+        bool needsEngine;
+        std::optional<bool> playingAfter;
+        std::string arguments = {};
+        std::optional<HapticError> refusal = {};
+    };
+    std::optional<HapticError> perform(const Call& call);
     std::shared_ptr<EngineState> engine_;
     HapticPattern pattern_;
     const char* kind_;  // "player" or "advancedPlayer", for the call log

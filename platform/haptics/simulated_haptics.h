@@ -20,16 +20,6 @@
 
 namespace haptics {
 
-enum class HapticOperation {
-    createEngine,
-    startEngine,
-    makePlayer,
-    makeAdvancedPlayer,
-    startPlayer,
-    stopPlayer,
-    sendParameters,
-};
-
 struct InjectedFailure {
     HapticOperation operation;
     std::string pattern = {};  // only calls about this pattern; empty: any
