@@ -1,6 +1,7 @@
 #include "platform/capture/scene_layers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -17,38 +18,44 @@ constexpr int kMargin = 64;
 constexpr int kMaxLevels = 9;
 
 std::uint8_t encodeSRGB(float v) {
-    v = std::clamp(v, 0.0f, 1.0f);
-    float c = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
-    return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+    static const auto table = [] {
+        std::array<std::uint8_t, 16384> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            double l = double(i) / (t.size() - 1);
+            double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+            t[i] = static_cast<std::uint8_t>(c * 255.0 + 0.5);
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(std::clamp(v, 0.0f, 1.0f) * 16383.0f + 0.5f)];
 }
 
 std::uint16_t encode16(float v) { return static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); }
 
-// Float image of `channels` per texel.
+// Float image of `channels` per texel; storage is left uninitialised
+// (every texel is written before it is read).
 struct Image {
     int width = 0, height = 0, channels = 4;
-    std::vector<float> data;
+    std::unique_ptr<float[]> data;
+    void allocate(int w, int h, int c) {
+        width = w, height = h, channels = c;
+        data.reset(new float[static_cast<std::size_t>(w) * h * c]);
+    }
     float* at(int x, int y) { return &data[(static_cast<std::size_t>(y) * width + x) * channels]; }
 };
 
 // Halves an image with the [1 3 3 1] / 8 kernel, so the centre of output
 // texel i lies over the edge between input texels 2i and 2i + 1.
 Image downsample(Image& in) {
-    Image out;
-    out.width = std::max(1, (in.width + 1) / 2);
-    out.height = std::max(1, (in.height + 1) / 2);
-    out.channels = in.channels;
-    out.data.assign(static_cast<std::size_t>(out.width) * out.height * out.channels, 0.0f);
-    Image rows;  // horizontal pass: out.width x in.height
-    rows.width = out.width;
-    rows.height = in.height;
-    rows.channels = in.channels;
-    rows.data.assign(static_cast<std::size_t>(rows.width) * rows.height * rows.channels, 0.0f);
+    Image out, rows;  // rows: the horizontal pass, out.width x in.height
+    out.allocate(std::max(1, (in.width + 1) / 2), std::max(1, (in.height + 1) / 2), in.channels);
+    rows.allocate(out.width, in.height, in.channels);
     static const float k[4] = {1 / 8.f, 3 / 8.f, 3 / 8.f, 1 / 8.f};
     parallelFor(in.height, 32, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             for (int x = 0; x < rows.width; ++x) {
                 float* o = rows.at(x, y);
+                for (int c = 0; c < in.channels; ++c) o[c] = 0;
                 for (int t = 0; t < 4; ++t) {
                     int sx = std::clamp(2 * x - 1 + t, 0, in.width - 1);
                     const float* s = in.at(sx, y);
@@ -59,6 +66,7 @@ Image downsample(Image& in) {
     });
     parallelFor(out.height, 16, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
+            std::fill(out.at(0, y), out.at(0, y) + std::size_t(out.width) * out.channels, 0.0f);
             for (int t = 0; t < 4; ++t) {
                 int sy = std::clamp(2 * y - 1 + t, 0, rows.height - 1);
                 for (int x = 0; x < out.width; ++x) {
@@ -72,28 +80,41 @@ Image downsample(Image& in) {
     return out;
 }
 
-// Paints a box of the world at `texel` world units per texel, two by two
-// samples per texel; `paint` answers premultiplied linear RGBA.
+// Paints a box of the world at `texel` world units per texel; `paint`
+// answers straight-alpha linear RGBA. Texels whose four corners agree take
+// that colour; the others (edges) average three by three samples.
 template <class Paint>
 Image paintBox(double left, double top, int width, int height, double texel, Paint paint) {
     Image img;
-    img.width = width;
-    img.height = height;
-    img.data.assign(static_cast<std::size_t>(width) * height * 4, 0.0f);
-    parallelFor(height, 8, [&](int begin, int end) {
+    img.allocate(width, height, 4);
+    auto same = [](const paint::Texel& a, const paint::Texel& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    parallelFor(height, 16, [&](int begin, int end) {
+        // The corners of this band of rows.
+        const std::size_t stride = static_cast<std::size_t>(width) + 1;
+        std::vector<paint::Texel> corners(stride * static_cast<std::size_t>(end - begin + 1));
+        for (int y = begin; y <= end; ++y) {
+            for (int x = 0; x <= width; ++x) corners[(y - begin) * stride + x] = paint(left + x * texel, top + y * texel);
+        }
         for (int y = begin; y < end; ++y) {
+            const paint::Texel* above = &corners[(y - begin) * stride];
+            const paint::Texel* below = above + stride;
             for (int x = 0; x < width; ++x) {
+                const paint::Texel& c = above[x];
+                float* o = img.at(x, y);
+                if (same(c, above[x + 1]) && same(c, below[x]) && same(c, below[x + 1])) {
+                    o[0] = c.r * c.a, o[1] = c.g * c.a, o[2] = c.b * c.a, o[3] = c.a;
+                    continue;
+                }
                 float sum[4] = {0, 0, 0, 0};
-                for (int sy = 0; sy < 2; ++sy) {
-                    for (int sx = 0; sx < 2; ++sx) {
-                        double wx = left + (x + 0.25 + 0.5 * sx) * texel;
-                        double wy = top + (y + 0.25 + 0.5 * sy) * texel;
-                        paint::Texel t = paint(wx, wy);
+                for (int sy = 0; sy < 3; ++sy) {
+                    for (int sx = 0; sx < 3; ++sx) {
+                        paint::Texel t = paint(left + (x + (sx + 0.5) / 3) * texel, top + (y + (sy + 0.5) / 3) * texel);
                         sum[0] += t.r * t.a, sum[1] += t.g * t.a, sum[2] += t.b * t.a, sum[3] += t.a;
                     }
                 }
-                float* o = img.at(x, y);
-                for (int c = 0; c < 4; ++c) o[c] = sum[c] / 4;
+                for (int ch = 0; ch < 4; ++ch) o[ch] = sum[ch] / 9;
             }
         }
     });

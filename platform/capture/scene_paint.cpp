@@ -1,6 +1,7 @@
 #include "platform/capture/scene_paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 float lin(int v) {
-    double c = v / 255.0;
-    return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    static const auto table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            double c = i / 255.0;
+            t[i] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    return table[std::clamp(v, 0, 255)];
 }
 
 Texel srgb(int r, int g, int b) { return {lin(r), lin(g), lin(b), 1}; }
