@@ -1,0 +1,71 @@
+// Implementation detail: decoded pictures and sound of one asset track, on
+// the track's own timeline, whatever files and scaled stretches the track is
+// made of. Used by the reader, the export session, the image generator and
+// the players.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/media/asset.h"
+#include "platform/pix/pixel_buffer.h"
+
+namespace media {
+
+struct DecodedPicture {
+    pix::PixelBufferRef image;
+    MediaTime time;
+    MediaTime duration;
+};
+
+struct DecodedSound {
+    std::vector<float> samples;  // interleaved
+    MediaTime time;
+    int frames = 0;
+};
+
+class VideoTrackSource {
+public:
+    // Pictures of `track` shown during `range`, as `format`, scaled to
+    // width x height (0: the decoded size).
+    VideoTrackSource(AssetTrackRef track, MediaTimeRange range, pix::PixelFormat format, int width = 0,
+                     int height = 0);
+    ~VideoTrackSource();
+    VideoTrackSource(const VideoTrackSource&) = delete;
+    VideoTrackSource& operator=(const VideoTrackSource&) = delete;
+
+    // The next picture in time order; none at the end or on an error.
+    std::optional<DecodedPicture> next();
+    const std::optional<Error>& error() const { return error_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::optional<Error> error_;
+};
+
+class AudioTrackSource {
+public:
+    // Sound of `track` during `range`, as interleaved float at the given rate
+    // and channel count; scaled stretches are slowed or sped up (pitch follows).
+    AudioTrackSource(AssetTrackRef track, MediaTimeRange range, int sampleRate, int channels);
+    ~AudioTrackSource();
+    AudioTrackSource(const AudioTrackSource&) = delete;
+    AudioTrackSource& operator=(const AudioTrackSource&) = delete;
+
+    std::optional<DecodedSound> next();
+    const std::optional<Error>& error() const { return error_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::optional<Error> error_;
+};
+
+// The part of `range` a segment covers, as (target part, source part); none
+// when they do not meet.
+std::optional<std::pair<MediaTimeRange, MediaTimeRange>> segmentPart(const TrackSegment& segment,
+                                                                      const MediaTimeRange& range);
+
+}  // namespace media
