@@ -13,7 +13,8 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-// (x, y) -> (a x + c y + tx, b x + d y + ty), as movie files store it.
+// (x, y) -> (a x + c y + tx, b x + d y + ty), as movie files store it, in
+// picture coordinates (y down): rotation(pi / 2) turns a picture clockwise.
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
@@ -24,8 +25,8 @@ struct AffineTransform {
     bool isIdentity() const;
     // `this` followed by `next`.
     AffineTransform concatenating(const AffineTransform& next) const;
-    // The rotation of the linear part in degrees (-180, 180], counter-clockwise
-    // positive in a y-up frame, as the stored matrix reads.
+    // The rotation of the linear part in degrees (-180, 180]; 90 turns the
+    // picture clockwise.
     double rotationDegrees() const;
     // The size with the linear part applied (signs kept: callers take the
     // absolute values, as a bounding size).
@@ -35,8 +36,8 @@ struct AffineTransform {
 };
 
 // A quarter-turn rotation or mirror as an exact pixel mapping: source pixel
-// (x, y) of a w x h picture lands at (m00 x + m01 y + ox, m10 x + m11 y + oy).
-// None when the transform is not a multiple of 90 degrees.
+// (x, y) lands at (m00 x + m01 y, m10 x + m11 y), moved back into the picture.
+// False when the transform is not a multiple of 90 degrees.
 struct PixelOrientation {
     int m00 = 1, m01 = 0, m10 = 0, m11 = 1;
     bool swapsAxes() const { return m00 == 0; }
