@@ -243,7 +243,7 @@ std::optional<DecodedPicture> VideoTrackSource::next() {
                 error_ = makeError(ErrorCode::decodeFailed, "Cannot convert a decoded picture");
                 return std::nullopt;
             }
-            out = DecodedPicture{std::move(image), from, to - from};
+            out = DecodedPicture{std::move(image), from, to - from, mapTime(s.segment, s.pendingTime)};
         }
         if (frame) {
             if (nextTime >= sourceEnd) s.segmentDone = true;

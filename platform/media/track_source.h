@@ -15,8 +15,9 @@ namespace media {
 
 struct DecodedPicture {
     pix::PixelBufferRef image;
-    MediaTime time;
-    MediaTime duration;
+    MediaTime time;      // when it starts to show within the range
+    MediaTime duration;  // how long it shows within the range
+    MediaTime frameTime;  // the picture's own time on the track, before the range cut it
 };
 
 struct DecodedSound {
