@@ -30,6 +30,7 @@ struct InputState {
     int pending = 0;
     bool finished = false;
     std::uint64_t appended = 0;
+    std::optional<pix::MediaTime> lastPicture;  // pictures must come in time order
     std::weak_ptr<dispatch::QueueCore> readyQueue;
     std::function<void()> readyBlock;
     bool blockScheduled = false;
@@ -135,6 +136,10 @@ bool WriterCore::append(const std::shared_ptr<InputState>& in, const pix::Sample
         std::lock_guard lock(mutex);
         if (!ready(*in) || !sessionStart) return false;
         at = sample->presentationTimeStamp() - *sessionStart;
+        if (video) {
+            if (in->lastPicture && at <= *in->lastPicture) return false;
+            if (at >= pix::MediaTime::zero()) in->lastPicture = at;
+        }
         ++in->pending;
         ++in->appended;
     }

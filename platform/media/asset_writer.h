@@ -124,7 +124,8 @@ public:
     bool startWriting();
     // The source time that becomes the movie's time zero; once, before any append.
     void startSession(const pix::MediaTime& sourceTime);
-    // Samples from this source time on are left out; the last picture lasts until it.
+    // Samples appended from now on at or after this source time are left out;
+    // the last picture lasts until it.
     void endSession(const pix::MediaTime& sourceTime);
     // Completes the file in the background; `completion` runs there afterwards,
     // with the status completed or failed.

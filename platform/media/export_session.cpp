@@ -115,7 +115,7 @@ public:
             }
             if (pts < sourceStart_ && !firstSegment_) {
                 if (track_->mediaType == MediaType::audio) continue;  // a few samples of overlap
-                error_ = makeError(ErrorCode::unsupportedCodec,
+                error_ = makeError(ErrorCode::operationNotAllowed,
                                    "A cut between key frames needs encoding: use a preset other than Passthrough");
                 return nullptr;
             }
@@ -381,6 +381,11 @@ std::optional<Error> ExportSession::State::run() {
 
 std::optional<Error> ExportSession::State::copySamples(WriterEngine& engine, const MediaTimeRange& range) {
     std::vector<std::unique_ptr<PacketCursor>> cursors;
+    for (const auto& track : asset->tracks())
+        for (const auto& segment : track->segments)
+            if (segment.isScaled())
+                return makeError(ErrorCode::operationNotAllowed,
+                                 "Stretched time needs encoding: use a preset other than Passthrough");
     for (const auto& track : asset->tracks()) {
         auto cursor = std::make_unique<PacketCursor>(track, range);
         AVCodecParameters* parameters = avcodec_parameters_alloc();

@@ -178,7 +178,17 @@ TEST_F(Compositions, ExportFailuresComeBackAsStatusAndError) {
         EXPECT_EQ(exportTo(session, c.output, c.type), ExportStatus::failed);
         ASSERT_TRUE(session->error());
         EXPECT_EQ(session->error()->code, c.code);
+        EXPECT_FALSE(session->error()->description().empty());
     }
+    // Copying samples cannot stretch time.
+    auto a = Asset::make(clipA);
+    auto slow = MutableComposition::make();
+    slow->insertTimeRange({MediaTime::zero(), a->duration()}, *a, MediaTime::zero());
+    slow->scaleTimeRange({MediaTime::zero(), a->duration()}, multiply(a->duration(), 2));
+    auto copy = ExportSession::make(slow, media::export_preset::passthrough);
+    EXPECT_EQ(exportTo(copy, out("x5.mov"), FileType::quickTimeMovie), ExportStatus::failed);
+    EXPECT_EQ(copy->error()->code, media::ErrorCode::operationNotAllowed);
+    EXPECT_FALSE(std::filesystem::exists(out("x5.mov")));
     std::ifstream kept(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
     EXPECT_FALSE(ExportSession::make(Asset::make(clipA), "NoSuchPreset"));
