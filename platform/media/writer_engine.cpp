@@ -103,6 +103,15 @@ std::int32_t pictureTimescale(const pix::MediaTime& t) {
 
 int even(int v) { return std::max(2, v & ~1); }
 
+std::optional<Error> checkAudio(FileType type, const AudioSettings& a) {
+    if (!canCarry(type, a.format))
+        return makeError(ErrorCode::unsupportedCodec, std::string(a.format == AudioFormat::aac ? "AAC" : "PCM") +
+                                                          " cannot be stored in " + fileTypeName(type));
+    if (a.sampleRate < 1000 || a.sampleRate > 192000 || a.channels <= 0 || a.channels > 8)
+        return makeError(ErrorCode::invalidSettings, "Sound settings need a rate and one to eight channels");
+    return std::nullopt;
+}
+
 bool codecSmallLast(const AVCodecContext* c) {
     return c->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
 }
@@ -192,6 +201,11 @@ int WriterEngine::addAudio(std::optional<AudioSettings> settings) {
     t->type = MediaType::audio;
     t->audio = std::move(settings);
     state_->tracks.push_back(std::move(t));
+    // With its settings known the encoder opens now, so that a track that
+    // never gets sound does not hold back the file's header.
+    Track& track = *state_->tracks.back();
+    if (track.audio && !checkAudio(state_->type, *track.audio))
+        state_->openAudio(track, track.audio->sampleRate, track.audio->channels);
     return static_cast<int>(state_->tracks.size()) - 1;
 }
 
@@ -212,6 +226,7 @@ int WriterEngine::addCopy(const AVCodecParameters* parameters, int num, int den,
 
 std::optional<Error> WriterEngine::check() const {
     const State& s = *state_;
+    if (s.error) return s.error;
     for (const auto& t : s.tracks) {
         if (t->copy) {
             if (avformat_query_codec(s.fmt->oformat, t->copyParameters->codec_id, FF_COMPLIANCE_NORMAL) != 1)
@@ -227,14 +242,10 @@ std::optional<Error> WriterEngine::check() const {
                 return makeError(ErrorCode::unsupportedCodec, "No encoder for " + codecName(codec));
             if (t->video && (t->video->width < 0 || t->video->height < 0))
                 return makeError(ErrorCode::invalidSettings, "A negative picture size");
-        } else {
-            AudioFormat format = t->audio ? t->audio->format
-                                          : (s.type == FileType::wave ? AudioFormat::linearPCM : AudioFormat::aac);
-            if (!canCarry(s.type, format))
-                return makeError(ErrorCode::unsupportedCodec, std::string(format == AudioFormat::aac ? "AAC" : "PCM") +
-                                                                  " cannot be stored in " + fileTypeName(s.type));
-            if (t->audio && (t->audio->sampleRate <= 0 || t->audio->channels <= 0 || t->audio->channels > 8))
-                return makeError(ErrorCode::invalidSettings, "Sound settings need a rate and one to eight channels");
+        } else if (t->audio) {
+            if (auto e = checkAudio(s.type, *t->audio)) return e;
+        } else if (s.type != FileType::wave && !canCarry(s.type, AudioFormat::aac)) {
+            return makeError(ErrorCode::unsupportedCodec, "AAC cannot be stored in " + fileTypeName(s.type));
         }
     }
     return std::nullopt;

@@ -7,6 +7,10 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/asset_reader.h"
+#include "platform/media/audio_player.h"
+#include "platform/media/export_session.h"
+#include "platform/media/image_generator.h"
+#include "platform/media/player.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -114,9 +118,23 @@ TEST_F(AssetFiles, BadFilesFailToLoadWithAnError) {
         EXPECT_EQ(error.code, c.code);
         EXPECT_FALSE(error.description().empty());
         EXPECT_TRUE(asset->tracks().empty());
+        // Every way in reports the same failure.
         auto reader = AssetReader::make(asset);
         ASSERT_FALSE(reader);
         EXPECT_EQ(reader.error().code, c.code);
+        auto picture = media::AssetImageGenerator::make(asset)->copyImage(MediaTime::zero());
+        ASSERT_FALSE(picture);
+        EXPECT_EQ(picture.error().code, c.code);
+        EXPECT_EQ(media::AudioPlayer::make(c.path).error().code, c.code);
+        auto item = media::PlayerItem::make(asset);
+        EXPECT_EQ(item->status(), media::PlayerItemStatus::failed);
+        EXPECT_EQ(item->error()->code, c.code);
+        auto session = media::ExportSession::make(asset, media::export_preset::passthrough);
+        session->setOutputURL(folder->path() / "out.mov");
+        session->setOutputFileType(media::FileType::quickTimeMovie);
+        mediatest::waitFor([&](auto done) { session->exportAsynchronously(done); });
+        EXPECT_EQ(session->status(), media::ExportStatus::failed);
+        EXPECT_EQ(session->error()->code, c.code);
     }
     EXPECT_FALSE(Asset::make(fastStart)->error());  // uncut, the same file loads
 }

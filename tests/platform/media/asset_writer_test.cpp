@@ -122,7 +122,12 @@ TEST(AssetWriter, SessionTimesPlaceSamplesOnTheMovieTimeline) {
 
 TEST(AssetWriter, ReadinessCallbackFeedsAWholeMovieOnAQueue) {
     WriterFixture f("pulled.mp4", FileType::mpeg4);
+    EXPECT_FALSE(f.adaptor->pixelBufferPool());  // none before writing starts
     ASSERT_TRUE(f.writer->startWriting());
+    auto pool = f.adaptor->pixelBufferPool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->attributes().width, 64);
+    EXPECT_EQ(pool->attributes().format, pix::PixelFormat::bgra32);
     f.writer->startSession(MediaTime::zero());
     dispatch::Queue queue("media input");
     std::atomic<int> next{0};
@@ -171,6 +176,17 @@ TEST(AssetWriter, RefusalsAndFailures) {
     EXPECT_FALSE(cancelled.append(1, MediaTime::make(1, 30)));
     cancelled.finish();
     EXPECT_FALSE(std::filesystem::exists(cancelled.path()));
+
+    // A sound input that never gets sound (time-lapse) leaves a movie of pictures only.
+    WriterFixture silent("silent.mov");
+    silent.writer->add(AssetWriterInput::audio(media::AudioSettings{}));
+    ASSERT_TRUE(silent.writer->startWriting());
+    silent.writer->startSession(MediaTime::zero());
+    for (int i = 0; i < 3; ++i) silent.append(i, MediaTime::make(i, 30));
+    ASSERT_EQ(silent.finish(), WriterStatus::completed);
+    auto probe = mediatest::ffprobe(silent.path());
+    ASSERT_EQ(probe.streams.size(), 1u);
+    EXPECT_EQ(probe.stream(0, "codec_type"), "video");
 
     // Finishing without any sample fails and leaves no file.
     WriterFixture empty("empty.mov");

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <future>
 
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
@@ -119,6 +120,9 @@ TEST_F(Compositions, EditsMoveWhatFollows) {
     EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.begin() + 12),
               (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 1}));
     EXPECT_EQ(numbers[20], 15);  // A again after B's ten pictures
+
+    video->setPreferredTransform(media::AffineTransform::rotation(M_PI));
+    EXPECT_EQ(composition->firstTrack(MediaType::video)->preferredTransform, media::AffineTransform::rotation(M_PI));
 
     EXPECT_TRUE(video->insertTimeRange({MediaTime::zero(), MediaTime::make(1, 1)}, *a->firstTrack(MediaType::audio),
                                        MediaTime::zero()));  // sound into a video track
@@ -255,6 +259,30 @@ TEST_F(Compositions, VideoCompositionFrameHandlerAnsweredLaterOnTheMainQueue) {
     dropping->setVideoComposition(media::VideoComposition::make(*asset, [](auto) {}));
     EXPECT_EQ(exportTo(dropping, out("dropped.mov"), FileType::quickTimeMovie), ExportStatus::failed);
     EXPECT_FALSE(std::filesystem::exists(out("dropped.mov")));
+}
+
+TEST_F(Compositions, CancellingStopsAWaitingExport) {
+    auto asset = Asset::make(portrait);
+    std::promise<void> asked;
+    std::shared_ptr<media::VideoCompositionRequest> held;  // never answered
+    auto session = ExportSession::make(asset, media::export_preset::highestQuality);
+    session->setVideoComposition(media::VideoComposition::make(*asset, [&](auto request) {
+        if (!held) {
+            held = request;
+            asked.set_value();
+        }
+    }));
+    session->setOutputURL(out("cancelled.mov"));
+    session->setOutputFileType(FileType::quickTimeMovie);
+    std::promise<void> ended;
+    session->exportAsynchronously([&] { ended.set_value(); });
+    asked.get_future().wait();
+    EXPECT_EQ(session->status(), ExportStatus::exporting);
+    session->cancelExport();
+    ended.get_future().wait();
+    EXPECT_EQ(session->status(), ExportStatus::cancelled);
+    EXPECT_EQ(session->error()->code, media::ErrorCode::cancelled);
+    EXPECT_FALSE(std::filesystem::exists(out("cancelled.mov")));
 }
 
 }  // namespace
