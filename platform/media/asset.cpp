@@ -19,9 +19,9 @@ protected:
 };
 
 bool isKnownKey(const std::string& key) {
-    for (const char* k : {asset_key::duration, asset_key::tracks, asset_key::availableMetadataFormats,
-                          asset_key::metadata, asset_key::commonMetadata, asset_key::playable, asset_key::readable,
-                          asset_key::exportable})
+    for (const char* k :
+         {asset_key::duration, asset_key::tracks, asset_key::availableMetadataFormats, asset_key::metadata,
+          asset_key::commonMetadata, asset_key::playable, asset_key::readable, asset_key::exportable})
         if (key == k) return true;
     return false;
 }

@@ -32,7 +32,9 @@ void addColorExtensions(const AVCodecParameters* p, foundation::PlistDict& ext) 
     }
     switch (p->color_trc) {
     case AVCOL_TRC_BT709: ext[pix::attachment::transferFunction] = std::string(pix::attachment::transferITU709); break;
-    case AVCOL_TRC_ARIB_STD_B67: ext[pix::attachment::transferFunction] = std::string(pix::attachment::transferHLG); break;
+    case AVCOL_TRC_ARIB_STD_B67:
+        ext[pix::attachment::transferFunction] = std::string(pix::attachment::transferHLG);
+        break;
     default: break;
     }
     switch (p->color_space) {
@@ -84,10 +86,11 @@ AssetContents probeFile(const std::filesystem::path& path) {
     AVFormatContext* raw = nullptr;
     int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc < 0) {
-        out.error = startsLikeMovieFile(path)
-                        ? ff::avError(ErrorCode::damagedFile, "The movie file is damaged: " + path.filename().string(), rc)
-                        : ff::avError(ErrorCode::notMediaFile,
-                                      "The file is not a movie or sound file: " + path.filename().string(), rc);
+        out.error =
+            startsLikeMovieFile(path)
+                ? ff::avError(ErrorCode::damagedFile, "The movie file is damaged: " + path.filename().string(), rc)
+                : ff::avError(ErrorCode::notMediaFile,
+                              "The file is not a movie or sound file: " + path.filename().string(), rc);
         return out;
     }
     ff::Input fmt(raw);
@@ -140,8 +143,10 @@ AssetContents probeFile(const std::filesystem::path& path) {
         if (track->sampleCount == 0 && track->mediaType == MediaType::video) track->sampleCount = entries;
 
         double seconds = track->timeRange.duration.seconds();
-        if (p->bit_rate > 0) track->estimatedDataRate = static_cast<float>(p->bit_rate);
-        else if (seconds > 0 && bytes > 0) track->estimatedDataRate = static_cast<float>(bytes * 8 / seconds);
+        if (p->bit_rate > 0)
+            track->estimatedDataRate = static_cast<float>(p->bit_rate);
+        else if (seconds > 0 && bytes > 0)
+            track->estimatedDataRate = static_cast<float>(bytes * 8 / seconds);
 
         if (track->mediaType == MediaType::video) {
             track->naturalSize = {double(p->width), double(p->height)};

@@ -173,7 +173,8 @@ bool AssetReader::canAdd(const AssetReaderTrackOutput& output) const {
     if (output.state_->video) {
         auto f = output.state_->video->format;
         return output.track_->mediaType == MediaType::video &&
-               (f == pix::PixelFormat::bgra32 || f == pix::PixelFormat::yuv420Full || f == pix::PixelFormat::yuv420Video);
+               (f == pix::PixelFormat::bgra32 || f == pix::PixelFormat::yuv420Full ||
+                f == pix::PixelFormat::yuv420Video);
     }
     return output.track_->mediaType == MediaType::audio;
 }

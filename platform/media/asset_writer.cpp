@@ -149,7 +149,8 @@ bool WriterCore::append(const std::shared_ptr<InputState>& in, const pix::Sample
             self->engine->appendPicture(in->track, *sample->imageBuffer(), at, sample->duration());
         } else {
             const pix::AudioSamples& a = *sample->audioSamples();
-            self->engine->appendSound(in->track, a.interleaved.data(), a.frameCount(), a.sampleRate, a.channelCount, at);
+            self->engine->appendSound(in->track, a.interleaved.data(), a.frameCount(), a.sampleRate, a.channelCount,
+                                      at);
         }
         self->jobDone(in);
     });
@@ -219,12 +220,7 @@ bool PixelBufferAdaptor::append(pix::PixelBufferRef buffer, const pix::MediaTime
 
 foundation::Expected<std::shared_ptr<AssetWriter>, Error> AssetWriter::make(const std::filesystem::path& path,
                                                                             FileType type) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        return foundation::unexpected(makeError(ErrorCode::fileExists, "A file is already there: " + path.string()));
-    auto folder = path.parent_path().empty() ? std::filesystem::current_path() : path.parent_path();
-    if (!std::filesystem::is_directory(folder, ec))
-        return foundation::unexpected(makeError(ErrorCode::folderNotFound, "No such folder: " + folder.string()));
+    if (auto problem = checkNewFile(path)) return foundation::unexpected(*problem);
     auto core = std::make_shared<WriterCore>();
     core->path = path;
     core->type = type;

@@ -80,13 +80,15 @@ foundation::Expected<std::unique_ptr<AudioPlayer>, Error> AudioPlayer::make(cons
     auto asset = Asset::make(url);
     if (auto e = asset->error()) return foundation::unexpected(*e);
     auto track = asset->firstTrack(MediaType::audio);
-    if (!track) return foundation::unexpected(makeError(ErrorCode::noSuchTrack, "The file has no sound: " + url.string()));
+    if (!track)
+        return foundation::unexpected(makeError(ErrorCode::noSuchTrack, "The file has no sound: " + url.string()));
     auto state = std::make_shared<State>();
     state->url = url;
     state->rate = track->sampleRate > 0 ? static_cast<int>(track->sampleRate) : 44100;
     state->channels = std::clamp(track->channelCount, 1, 8);
     AudioTrackSource source(track, track->timeRange, state->rate, state->channels);
-    while (auto chunk = source.next()) state->samples.insert(state->samples.end(), chunk->samples.begin(), chunk->samples.end());
+    while (auto chunk = source.next())
+        state->samples.insert(state->samples.end(), chunk->samples.begin(), chunk->samples.end());
     if (source.error()) return foundation::unexpected(*source.error());
     state->frames = static_cast<std::int64_t>(state->samples.size()) / state->channels;
     state->powers.assign(static_cast<std::size_t>(state->channels), ChannelPower{});

@@ -22,12 +22,12 @@ struct AudioRecorder::State {
     std::unique_ptr<WriterEngine> engine;
     std::optional<Error> error;
     bool recording = false;
-    double anchorClock = 0;         // clock time the current stretch started
-    std::int64_t anchorFrame = 0;   // microphone frame at that time
+    double anchorClock = 0;        // clock time the current stretch started
+    std::int64_t anchorFrame = 0;  // microphone frame at that time
     std::int64_t pulledInStretch = 0;
-    std::int64_t recorded = 0;      // frames in the file
+    std::int64_t recorded = 0;  // frames in the file
     bool metering = false;
-    std::deque<float> recent;       // the latest samples, for the meters
+    std::deque<float> recent;  // the latest samples, for the meters
     std::vector<ChannelPower> powers;
     std::shared_ptr<dispatch::Timer> timer;
 
@@ -39,8 +39,10 @@ struct AudioRecorder::State {
         std::int64_t due = std::llround((dispatch::now() - anchorClock) * rate());
         while (pulledInStretch < due) {
             int n = static_cast<int>(std::min<std::int64_t>(4096, due - pulledInStretch));
-            auto samples = SimulatedMicrophone::shared().render(anchorFrame + pulledInStretch, n, rate(), settings.channels);
-            if (!engine->appendSound(0, samples.data(), n, rate(), settings.channels, pix::MediaTime::make(recorded, rate()))) {
+            auto samples =
+                SimulatedMicrophone::shared().render(anchorFrame + pulledInStretch, n, rate(), settings.channels);
+            if (!engine->appendSound(0, samples.data(), n, rate(), settings.channels,
+                                     pix::MediaTime::make(recorded, rate()))) {
                 error = engine->error() ? engine->error() : makeError(ErrorCode::writeFailed, "Recording failed");
                 recording = false;
                 return;
@@ -55,7 +57,7 @@ struct AudioRecorder::State {
 };
 
 foundation::Expected<std::unique_ptr<AudioRecorder>, Error> AudioRecorder::make(const std::filesystem::path& url,
-                                                                              const AudioSettings& settings) {
+                                                                                const AudioSettings& settings) {
     auto type = fileTypeForPath(url);
     if (!type)
         return foundation::unexpected(

@@ -32,11 +32,24 @@ std::vector<AudioPort> AudioSession::defaultInputs() {
     mic.portName = "Built-In Microphone";
     mic.uid = "Built-In Microphone";
     mic.dataSources = {
-        {1, audio_orientation::bottom, audio_orientation::bottom, {P::omnidirectional, P::cardioid}, P::omnidirectional, {}},
-        {2, audio_orientation::front, audio_orientation::front, {P::omnidirectional, P::cardioid, P::subcardioid, P::stereo},
-         P::cardioid, {}},
-        {3, audio_orientation::back, audio_orientation::back, {P::omnidirectional, P::cardioid, P::subcardioid, P::stereo},
-         P::cardioid, {}},
+        {1,
+         audio_orientation::bottom,
+         audio_orientation::bottom,
+         {P::omnidirectional, P::cardioid},
+         P::omnidirectional,
+         {}},
+        {2,
+         audio_orientation::front,
+         audio_orientation::front,
+         {P::omnidirectional, P::cardioid, P::subcardioid, P::stereo},
+         P::cardioid,
+         {}},
+        {3,
+         audio_orientation::back,
+         audio_orientation::back,
+         {P::omnidirectional, P::cardioid, P::subcardioid, P::stereo},
+         P::cardioid,
+         {}},
     };
     mic.selectedDataSourceID = 1;
     return {mic};

@@ -29,7 +29,8 @@ TrackSegment emptySegment(const MediaTime& start, const MediaTime& duration) {
 }
 
 bool isFileTrack(const AssetTrack& t) {
-    return t.segments.size() == 1 && !t.segments[0].isEmpty() && t.segments[0].source.start == t.segments[0].target.start &&
+    return t.segments.size() == 1 && !t.segments[0].isEmpty() &&
+           t.segments[0].source.start == t.segments[0].target.start &&
            t.segments[0].source.duration == t.segments[0].target.duration;
 }
 
@@ -131,7 +132,8 @@ std::optional<Error> MutableCompositionTrack::insertTimeRange(const MediaTimeRan
         sortSegments(segments_);
         if (!firstSource_) firstSource_ = std::make_shared<AssetTrack>(source);
         if (isFileTrack(source))
-            owner_->sources_[{source.segments[0].sourcePath.string(), source.trackID}] = std::make_shared<AssetTrack>(source);
+            owner_->sources_[{source.segments[0].sourcePath.string(), source.trackID}] =
+                std::make_shared<AssetTrack>(source);
     }
     owner_->changed();
     return std::nullopt;
@@ -196,7 +198,8 @@ MutableCompositionTrackRef MutableComposition::addMutableTrack(MediaType type, i
         std::lock_guard lock(editMutex_);
         int id = preferredTrackID;
         auto taken = [&](int candidate) {
-            return std::any_of(tracks_.begin(), tracks_.end(), [&](const auto& t) { return t->trackID() == candidate; });
+            return std::any_of(tracks_.begin(), tracks_.end(),
+                               [&](const auto& t) { return t->trackID() == candidate; });
         };
         if (id <= 0 || taken(id)) {
             id = 1;
@@ -335,7 +338,8 @@ std::shared_ptr<const AssetContents> MutableComposition::load() const {
                     if (k < s.source.start || k >= s.source.end()) continue;
                     MediaTime offset = k - s.source.start;
                     track->syncSampleTimes.push_back(
-                        s.target.start + (s.isScaled() ? scaledBy(offset, s.target.duration, s.source.duration) : offset));
+                        s.target.start +
+                        (s.isScaled() ? scaledBy(offset, s.target.duration, s.source.duration) : offset));
                 }
             }
             if (everySample) track->syncSampleTimes.clear();

@@ -19,8 +19,8 @@ struct Preset {
     bool passthrough = false;
     bool soundOnly = false;
     VideoCodec codec = VideoCodec::h264;
-    Size maximum;           // 0: the source's size
-    double quality = 0.7;   // constant quality of the pictures
+    Size maximum;          // 0: the source's size
+    double quality = 0.7;  // constant quality of the pictures
     int soundQuality = audioQualityHigh;
 };
 
@@ -54,17 +54,13 @@ MediaTime later(const MediaTime& a, const MediaTime& b) { return a > b ? a : b; 
 // moved onto the export's timeline.
 class PacketCursor {
 public:
-    PacketCursor(AssetTrackRef track, MediaTimeRange range) : track_(std::move(track)), range_(range) {
-        for (const auto& s : track_->segments)
-            if (segmentPart(s, range_)) segments_.push_back(s);
-        std::stable_sort(segments_.begin(), segments_.end(),
-                         [](const TrackSegment& a, const TrackSegment& b) { return a.target.start < b.target.start; });
-    }
+    PacketCursor(AssetTrackRef track, MediaTimeRange range)
+        : track_(std::move(track)), range_(range), stretches_(stretchesIn(track_.get(), range)) {}
 
     // Opens the first source and gives its parameters; false on an error.
     bool parameters(AVCodecParameters* out, AVRational* timeBase) {
-        if (segments_.empty()) return false;
-        if (!open(segments_.front())) return false;
+        if (stretches_.empty()) return false;
+        if (!open(stretches_.front().segment)) return false;
         avcodec_parameters_copy(out, fmt_->streams[stream_]->codecpar);
         *timeBase = fmt_->streams[stream_]->time_base;
         outTimeBase_ = *timeBase;
@@ -76,19 +72,17 @@ public:
     AVPacket* next() {
         while (!error_) {
             if (!inSegment_) {
-                if (index_ >= segments_.size()) return nullptr;
-                const TrackSegment& s = segments_[index_++];
-                auto part = segmentPart(s, range_);
-                if (!part || s.isEmpty()) continue;
-                if (!open(s)) return nullptr;
+                if (index_ >= stretches_.size()) return nullptr;
+                const Stretch& stretch = stretches_[index_++];
+                if (!open(stretch.segment)) return nullptr;
                 if (fmt_->streams[stream_]->codecpar->codec_id != codec_) {
                     error_ = makeError(ErrorCode::unsupportedCodec,
                                        "Clips of different codecs cannot be joined without encoding them again");
                     return nullptr;
                 }
-                sourceStart_ = part->second.start;
-                sourceEnd_ = part->second.end();
-                targetStart_ = part->first.start - range_.start;
+                sourceStart_ = stretch.source.start;
+                sourceEnd_ = stretch.source.end();
+                targetStart_ = stretch.target.start - range_.start;
                 firstSegment_ = !startedAny_;
                 startedAny_ = true;
                 std::int64_t ts = ff::toTicks(sourceStart_, fmt_->streams[stream_]->time_base);
@@ -164,7 +158,7 @@ private:
 
     AssetTrackRef track_;
     MediaTimeRange range_;
-    std::vector<TrackSegment> segments_;
+    std::vector<Stretch> stretches_;
     std::size_t index_ = 0;
     bool inSegment_ = false, firstSegment_ = false, startedAny_ = false;
     ff::Input fmt_;
@@ -391,8 +385,7 @@ std::optional<Error> ExportSession::State::copySamples(WriterEngine& engine, con
         AVCodecParameters* parameters = avcodec_parameters_alloc();
         AVRational timeBase{1, 600};
         bool ok = cursor->parameters(parameters, &timeBase);
-        if (ok)
-            cursor->engineTrack = engine.addCopy(parameters, timeBase.num, timeBase.den, track->preferredTransform);
+        if (ok) cursor->engineTrack = engine.addCopy(parameters, timeBase.num, timeBase.den, track->preferredTransform);
         avcodec_parameters_free(&parameters);
         if (!ok) {
             if (cursor->error()) return cursor->error();
@@ -446,16 +439,16 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
         Size upright = video->preferredTransform.apply(natural);
         upright = {std::fabs(upright.width), std::fabs(upright.height)};
         Size outSize = composing && videoComposition->renderSize.width > 0 ? videoComposition->renderSize
-                       : composing                                          ? upright
-                                                                            : natural;
+                       : composing                                         ? upright
+                                                                           : natural;
         // A preset's size limit applies to the picture as it is shown.
         bool turned = !composing && std::fabs(upright.width - natural.width) > 0.5;
         Size limit = turned ? Size{preset->maximum.height, preset->maximum.width} : preset->maximum;
         outSize = fittedSize(outSize, limit);
         renderSize = outSize;
         orientation = video->preferredTransform;
-        VideoSettings settings = VideoSettings::make(preset->codec, static_cast<int>(outSize.width),
-                                                     static_cast<int>(outSize.height));
+        VideoSettings settings =
+            VideoSettings::make(preset->codec, static_cast<int>(outSize.width), static_cast<int>(outSize.height));
         settings.quality = preset->quality;
         if (video->nominalFrameRate > 0) settings.expectedFrameRate = video->nominalFrameRate;
         videoTrack = engine.addVideo(settings, composing ? AffineTransform::identity() : video->preferredTransform,
@@ -472,8 +465,8 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
         soundTrack = engine.addAudio(settings);
         soundRate = settings.sampleRate;
         soundChannels = settings.channels;
-        samples = std::make_unique<AudioTrackSource>(sound, range, static_cast<int>(settings.sampleRate),
-                                                     settings.channels);
+        samples =
+            std::make_unique<AudioTrackSource>(sound, range, static_cast<int>(settings.sampleRate), settings.channels);
     }
     if (auto e = engine.check()) return e;
 
@@ -493,8 +486,8 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
                     waiting = answer;
                 }
                 if (cancelled) answer->give(nullptr, cancelledError());
-                videoComposition->handler(std::make_shared<VideoCompositionRequest>(
-                    orientPicture(image, orientation), picture->time, renderSize, answer));
+                videoComposition->handler(std::make_shared<VideoCompositionRequest>(orientPicture(image, orientation),
+                                                                                    picture->time, renderSize, answer));
                 std::unique_lock lock(answer->mutex);
                 answer->done.wait(lock, [&] { return answer->answered; });
                 if (answer->error) return answer->error;

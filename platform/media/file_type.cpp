@@ -20,7 +20,8 @@ std::optional<FileType> fileTypeForPath(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     if (!ext.empty()) ext.erase(0, 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (FileType t : {FileType::quickTimeMovie, FileType::mpeg4, FileType::appleM4V, FileType::appleM4A, FileType::wave})
+    for (FileType t :
+         {FileType::quickTimeMovie, FileType::mpeg4, FileType::appleM4V, FileType::appleM4A, FileType::wave})
         if (fileExtension(t) == ext) return t;
     return std::nullopt;
 }

@@ -22,8 +22,8 @@ AffineTransform AffineTransform::rotation(double radians) {
 bool AffineTransform::isIdentity() const { return *this == identity(); }
 
 AffineTransform AffineTransform::concatenating(const AffineTransform& n) const {
-    return {a * n.a + b * n.c,         a * n.b + b * n.d,         c * n.a + d * n.c,
-            c * n.b + d * n.d,         tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
+    return {a * n.a + b * n.c, a * n.b + b * n.d,          c * n.a + d * n.c,
+            c * n.b + d * n.d, tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
 }
 
 double AffineTransform::rotationDegrees() const {
@@ -35,10 +35,14 @@ Size AffineTransform::apply(Size s) const { return {a * s.width + c * s.height, 
 
 bool pixelOrientation(const AffineTransform& t, PixelOrientation* out) {
     auto unit = [](double v, int* i) {
-        if (std::fabs(v) < 1e-6) *i = 0;
-        else if (std::fabs(v - 1) < 1e-6) *i = 1;
-        else if (std::fabs(v + 1) < 1e-6) *i = -1;
-        else return false;
+        if (std::fabs(v) < 1e-6)
+            *i = 0;
+        else if (std::fabs(v - 1) < 1e-6)
+            *i = 1;
+        else if (std::fabs(v + 1) < 1e-6)
+            *i = -1;
+        else
+            return false;
         return true;
     };
     PixelOrientation o;

@@ -38,8 +38,8 @@ foundation::Expected<pix::PixelBufferRef, Error> AssetImageGenerator::copyImage(
     if (!track) return foundation::unexpected(makeError(ErrorCode::noSuchTrack, "The asset has no video track"));
     MediaTime end = track->timeRange.end();
     if (!time.isNumeric() || time < MediaTime::zero() || time > end)
-        return foundation::unexpected(
-            makeError(ErrorCode::invalidArgument, "No picture at " + time.text() + ": the track ends at " + end.text()));
+        return foundation::unexpected(makeError(ErrorCode::invalidArgument,
+                                                "No picture at " + time.text() + ": the track ends at " + end.text()));
     MediaTime target = chooseTime(*track, time, requestedTimeToleranceBefore, requestedTimeToleranceAfter);
     // The end itself shows the last picture.
     const MediaTime tick = MediaTime::make(1, 90000);

@@ -30,7 +30,8 @@ std::vector<float> SimulatedMicrophone::render(std::int64_t first, int count, do
 namespace {
 // A repeatable uniform number in [-1, 1) for a sample and channel.
 double noiseAt(std::int64_t frame, int channel) {
-    std::uint64_t z = static_cast<std::uint64_t>(frame) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(channel) * 0xBF58476D1CE4E5B9ull;
+    std::uint64_t z = static_cast<std::uint64_t>(frame) * 0x9E3779B97F4A7C15ull +
+                      static_cast<std::uint64_t>(channel) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;

@@ -11,9 +11,9 @@
 namespace media {
 
 struct TestSignal {
-    double frequency = 440;     // Hz
-    double toneLevel = -20;     // dBFS of the tone's peak; below -150 for none
-    double noiseLevel = -60;    // dBFS of the noise's RMS; below -150 for none
+    double frequency = 440;   // Hz
+    double toneLevel = -20;   // dBFS of the tone's peak; below -150 for none
+    double noiseLevel = -60;  // dBFS of the noise's RMS; below -150 for none
 };
 
 class SimulatedMicrophone {

@@ -33,8 +33,8 @@ struct VideoSettings {
     VideoCodec codec = VideoCodec::h264;
     int width = 0;
     int height = 0;
-    std::optional<int> averageBitRate;      // bits per second (H.264, HEVC)
-    std::optional<double> quality;          // 0...1: JPEG quality, or constant quality without a bit rate
+    std::optional<int> averageBitRate;       // bits per second (H.264, HEVC)
+    std::optional<double> quality;           // 0...1: JPEG quality, or constant quality without a bit rate
     std::optional<int> maxKeyFrameInterval;  // frames between key frames
     std::optional<double> expectedFrameRate;
     // Colour tags (values of pix::attachment); empty keeps the source's.
@@ -57,9 +57,9 @@ struct AudioSettings {
     AudioFormat format = AudioFormat::aac;
     double sampleRate = 44100;
     int channels = 1;
-    int bitDepth = 16;            // linear PCM: 16, 24 or 32
-    bool isFloat = false;         // linear PCM: 32-bit float samples
-    std::optional<int> bitRate;   // AAC bits per second; by quality when absent
+    int bitDepth = 16;           // linear PCM: 16, 24 or 32
+    bool isFloat = false;        // linear PCM: 32-bit float samples
+    std::optional<int> bitRate;  // AAC bits per second; by quality when absent
     int encoderQuality = audioQualityMedium;
 
     // The AAC bit rate in force: `bitRate`, else one from the quality.

@@ -156,7 +156,8 @@ struct Player::State : std::enable_shared_from_this<State> {
             tellObservers();
             if (forward) ended = item;
         }
-        if (ended) dispatch::NotificationCenter::defaultCenter().post(player_notification::itemDidPlayToEndTime, ended.get());
+        if (ended)
+            dispatch::NotificationCenter::defaultCenter().post(player_notification::itemDidPlayToEndTime, ended.get());
     }
 };
 
@@ -241,7 +242,8 @@ void Player::seek(const MediaTime& time, const MediaTime& before, const MediaTim
             auto upper = std::upper_bound(keys.begin(), keys.end(), t);
             std::optional<MediaTime> best;
             auto consider = [&](const MediaTime& k) {
-                bool inside = k <= t ? (!before.isNumeric() || t - k <= before) : (!after.isNumeric() || k - t <= after);
+                bool inside =
+                    k <= t ? (!before.isNumeric() || t - k <= before) : (!after.isNumeric() || k - t <= after);
                 if (inside && (!best || std::fabs((k - t).seconds()) < std::fabs((*best - t).seconds()))) best = k;
             };
             if (upper != keys.begin()) consider(*std::prev(upper));

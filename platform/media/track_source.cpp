@@ -127,20 +127,13 @@ MediaTime mapTime(const TrackSegment& s, const MediaTime& sourceTime) {
     return MediaTime::makeWithSeconds(t, std::max({s.target.start.timescale, sourceTime.timescale, 600}));
 }
 
-std::vector<TrackSegment> orderedSegments(const AssetTrack& track) {
-    std::vector<TrackSegment> segments = track.segments;
-    std::stable_sort(segments.begin(), segments.end(),
-                     [](const TrackSegment& a, const TrackSegment& b) { return a.target.start < b.target.start; });
-    return segments;
-}
-
 MediaTime earlier(const MediaTime& a, const MediaTime& b) { return a < b ? a : b; }
 MediaTime later(const MediaTime& a, const MediaTime& b) { return a > b ? a : b; }
 
 }  // namespace
 
 std::optional<std::pair<MediaTimeRange, MediaTimeRange>> segmentPart(const TrackSegment& s,
-                                                                      const MediaTimeRange& range) {
+                                                                     const MediaTimeRange& range) {
     MediaTime from = later(range.start, s.target.start);
     MediaTime to = earlier(range.end(), s.target.end());
     if (!(from < to)) return std::nullopt;
@@ -152,20 +145,30 @@ std::optional<std::pair<MediaTimeRange, MediaTimeRange>> segmentPart(const Track
     }
     double ratio = s.source.duration.seconds() / s.target.duration.seconds();
     std::int32_t ts = std::max(s.source.start.timescale, 600);
-    MediaTime start = MediaTime::makeWithSeconds(
-        s.source.start.seconds() + (from - s.target.start).seconds() * ratio, ts);
+    MediaTime start =
+        MediaTime::makeWithSeconds(s.source.start.seconds() + (from - s.target.start).seconds() * ratio, ts);
     MediaTime end = MediaTime::makeWithSeconds(s.source.start.seconds() + (to - s.target.start).seconds() * ratio, ts);
     return std::make_pair(target, MediaTimeRange{start, end - start});
+}
+
+std::vector<Stretch> stretchesIn(const AssetTrack* track, const MediaTimeRange& range) {
+    std::vector<Stretch> stretches;
+    if (!track) return stretches;
+    for (const auto& s : track->segments)
+        if (auto part = segmentPart(s, range); part && !s.isEmpty())
+            stretches.push_back(Stretch{s, part->first, part->second});
+    std::stable_sort(stretches.begin(), stretches.end(),
+                     [](const Stretch& a, const Stretch& b) { return a.target.start < b.target.start; });
+    return stretches;
 }
 
 // ---- pictures ----
 
 struct VideoTrackSource::State {
-    std::vector<TrackSegment> segments;
-    MediaTimeRange range;
+    std::vector<Stretch> stretches;
     pix::PixelFormat format;
     int width, height;
-    std::size_t segmentIndex = 0;
+    std::size_t next = 0;
     bool inSegment = false;
     TrackSegment segment;
     MediaTimeRange sourcePart;
@@ -181,8 +184,7 @@ struct VideoTrackSource::State {
 VideoTrackSource::VideoTrackSource(AssetTrackRef track, MediaTimeRange range, pix::PixelFormat format, int width,
                                    int height)
     : state_(std::make_unique<State>()) {
-    state_->segments = track ? orderedSegments(*track) : std::vector<TrackSegment>{};
-    state_->range = range;
+    state_->stretches = stretchesIn(track.get(), range);
     state_->format = format;
     state_->width = width;
     state_->height = height;
@@ -194,11 +196,10 @@ std::optional<DecodedPicture> VideoTrackSource::next() {
     State& s = *state_;
     while (!error_) {
         if (!s.inSegment) {
-            if (s.segmentIndex >= s.segments.size()) return std::nullopt;
-            s.segment = s.segments[s.segmentIndex++];
-            auto part = segmentPart(s.segment, s.range);
-            if (!part || s.segment.isEmpty()) continue;
-            s.sourcePart = part->second;
+            if (s.next >= s.stretches.size()) return std::nullopt;
+            const Stretch& stretch = s.stretches[s.next++];
+            s.segment = stretch.segment;
+            s.sourcePart = stretch.source;
             if (!s.decoder || s.decoderPath != s.segment.sourcePath || s.decoderStream != s.segment.sourceStreamIndex) {
                 Error e;
                 s.decoder = StreamDecoder::open(s.segment.sourcePath, s.segment.sourceStreamIndex, &e);
@@ -258,29 +259,27 @@ std::optional<DecodedPicture> VideoTrackSource::next() {
 // ---- sound ----
 
 struct AudioTrackSource::State {
-    std::vector<TrackSegment> segments;
-    MediaTimeRange range;
+    std::vector<Stretch> stretches;
     int rate, channels;
-    std::size_t segmentIndex = 0;
+    std::size_t next = 0;
     bool inSegment = false;
     TrackSegment segment;
     MediaTimeRange targetPart, sourcePart;
-    double speed = 1;               // source samples per output sample
-    std::int64_t outTotal = 0;      // output frames of the segment part
+    double speed = 1;           // source samples per output sample
+    std::int64_t outTotal = 0;  // output frames of the segment part
     std::int64_t outDone = 0;
-    std::vector<float> buffer;      // source samples at the output rate, from bufferStart on
-    std::int64_t bufferStart = 0;   // index relative to the source part's start
+    std::vector<float> buffer;     // source samples at the output rate, from bufferStart on
+    std::int64_t bufferStart = 0;  // index relative to the source part's start
     bool sourceEnded = false;
     std::unique_ptr<StreamDecoder> decoder;
     std::unique_ptr<ff::SoundConverter> converter;
-    std::int64_t nextIndex = 0;     // index of the next converted sample
+    std::int64_t nextIndex = 0;  // index of the next converted sample
     bool haveIndex = false;
 };
 
 AudioTrackSource::AudioTrackSource(AssetTrackRef track, MediaTimeRange range, int sampleRate, int channels)
     : state_(std::make_unique<State>()) {
-    state_->segments = track ? orderedSegments(*track) : std::vector<TrackSegment>{};
-    state_->range = range;
+    state_->stretches = stretchesIn(track.get(), range);
     state_->rate = sampleRate;
     state_->channels = channels;
 }
@@ -293,12 +292,11 @@ std::optional<DecodedSound> AudioTrackSource::next() {
     const std::size_t ch = static_cast<std::size_t>(s.channels);
     while (!error_) {
         if (!s.inSegment) {
-            if (s.segmentIndex >= s.segments.size()) return std::nullopt;
-            s.segment = s.segments[s.segmentIndex++];
-            auto part = segmentPart(s.segment, s.range);
-            if (!part || s.segment.isEmpty()) continue;
-            s.targetPart = part->first;
-            s.sourcePart = part->second;
+            if (s.next >= s.stretches.size()) return std::nullopt;
+            const Stretch& stretch = s.stretches[s.next++];
+            s.segment = stretch.segment;
+            s.targetPart = stretch.target;
+            s.sourcePart = stretch.source;
             s.speed = s.sourcePart.duration.seconds() / s.targetPart.duration.seconds();
             s.outTotal = std::llround(s.targetPart.duration.seconds() * s.rate);
             s.outDone = 0;
@@ -333,7 +331,8 @@ std::optional<DecodedSound> AudioTrackSource::next() {
                 s.sourceEnded = true;
             } else {
                 if (!s.haveIndex) {
-                    s.nextIndex = std::llround((s.decoder->timeOf(frame.get()) - s.sourcePart.start).seconds() * s.rate);
+                    s.nextIndex =
+                        std::llround((s.decoder->timeOf(frame.get()) - s.sourcePart.start).seconds() * s.rate);
                     s.haveIndex = true;
                 }
                 if (!s.converter->convert(frame.get(), converted)) {
@@ -375,7 +374,8 @@ std::optional<DecodedSound> AudioTrackSource::next() {
         // Drop what no later output reads.
         auto keepFrom = static_cast<std::int64_t>(std::floor(s.outDone * s.speed));
         if (keepFrom > s.bufferStart) {
-            std::int64_t drop = std::min<std::int64_t>(keepFrom - s.bufferStart, static_cast<std::int64_t>(s.buffer.size() / ch));
+            std::int64_t drop =
+                std::min<std::int64_t>(keepFrom - s.bufferStart, static_cast<std::int64_t>(s.buffer.size() / ch));
             s.buffer.erase(s.buffer.begin(), s.buffer.begin() + drop * ch);
             s.bufferStart += drop;
         }

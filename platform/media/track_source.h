@@ -15,8 +15,8 @@ namespace media {
 
 struct DecodedPicture {
     pix::PixelBufferRef image;
-    MediaTime time;      // when it starts to show within the range
-    MediaTime duration;  // how long it shows within the range
+    MediaTime time;       // when it starts to show within the range
+    MediaTime duration;   // how long it shows within the range
     MediaTime frameTime;  // the picture's own time on the track, before the range cut it
 };
 
@@ -30,8 +30,7 @@ class VideoTrackSource {
 public:
     // Pictures of `track` shown during `range`, as `format`, scaled to
     // width x height (0: the decoded size).
-    VideoTrackSource(AssetTrackRef track, MediaTimeRange range, pix::PixelFormat format, int width = 0,
-                     int height = 0);
+    VideoTrackSource(AssetTrackRef track, MediaTimeRange range, pix::PixelFormat format, int width = 0, int height = 0);
     ~VideoTrackSource();
     VideoTrackSource(const VideoTrackSource&) = delete;
     VideoTrackSource& operator=(const VideoTrackSource&) = delete;
@@ -67,6 +66,15 @@ private:
 // The part of `range` a segment covers, as (target part, source part); none
 // when they do not meet.
 std::optional<std::pair<MediaTimeRange, MediaTimeRange>> segmentPart(const TrackSegment& segment,
-                                                                      const MediaTimeRange& range);
+                                                                     const MediaTimeRange& range);
+
+// The stretches of a track's segments that fall in a range, in time order,
+// empty time left out.
+struct Stretch {
+    TrackSegment segment;
+    MediaTimeRange target;  // on the track
+    MediaTimeRange source;  // in the segment's file
+};
+std::vector<Stretch> stretchesIn(const AssetTrack* track, const MediaTimeRange& range);
 
 }  // namespace media

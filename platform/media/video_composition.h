@@ -27,8 +27,7 @@ public:
         void give(pix::PixelBufferRef image, std::optional<Error> error);
     };
 
-    VideoCompositionRequest(pix::PixelBufferRef source, MediaTime time, Size renderSize,
-                            std::shared_ptr<Answer> answer)
+    VideoCompositionRequest(pix::PixelBufferRef source, MediaTime time, Size renderSize, std::shared_ptr<Answer> answer)
         : source_(std::move(source)), time_(time), renderSize_(renderSize), answer_(std::move(answer)) {}
     ~VideoCompositionRequest();
     VideoCompositionRequest(const VideoCompositionRequest&) = delete;

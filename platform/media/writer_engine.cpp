@@ -158,10 +158,18 @@ struct WriterEngine::State {
     bool write(int index, AVPacket* packet);
     bool maybeWriteHeader(bool finishing);
     bool encodeSound(int index, bool flushAll);
-    std::int64_t endTicks(const Track& t) const {
-        return end ? ff::toTicks(*end, t.timeBase) : INT64_MAX;
-    }
+    std::int64_t endTicks(const Track& t) const { return end ? ff::toTicks(*end, t.timeBase) : INT64_MAX; }
 };
+
+std::optional<Error> checkNewFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return makeError(ErrorCode::fileExists, "A file is already there: " + path.string());
+    auto folder = path.parent_path().empty() ? std::filesystem::current_path() : path.parent_path();
+    if (!std::filesystem::is_directory(folder, ec))
+        return makeError(ErrorCode::folderNotFound, "No such folder: " + folder.string());
+    return std::nullopt;
+}
 
 WriterEngine::WriterEngine(std::unique_ptr<State> state) : state_(std::move(state)) {}
 WriterEngine::~WriterEngine() = default;
@@ -169,18 +177,14 @@ WriterEngine::~WriterEngine() = default;
 foundation::Expected<std::unique_ptr<WriterEngine>, Error> WriterEngine::create(const std::filesystem::path& path,
                                                                                 FileType type, WriterOptions options) {
     ff::quietLogs();
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        return foundation::unexpected(makeError(ErrorCode::fileExists, "A file is already there: " + path.string()));
-    auto folder = path.parent_path().empty() ? std::filesystem::current_path() : path.parent_path();
-    if (!std::filesystem::is_directory(folder, ec))
-        return foundation::unexpected(makeError(ErrorCode::folderNotFound, "No such folder: " + folder.string()));
+    if (auto problem = checkNewFile(path)) return foundation::unexpected(*problem);
     auto state = std::make_unique<State>();
     state->path = path;
     state->type = type;
     state->options = std::move(options);
     int rc = avformat_alloc_output_context2(&state->fmt, nullptr, muxerName(type), path.c_str());
-    if (rc < 0 || !state->fmt) return foundation::unexpected(ff::avError(ErrorCode::unsupportedFileType, "No muxer", rc));
+    if (rc < 0 || !state->fmt)
+        return foundation::unexpected(ff::avError(ErrorCode::unsupportedFileType, "No muxer", rc));
     if ((rc = avio_open(&state->fmt->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return foundation::unexpected(ff::avError(ErrorCode::writeFailed, "Cannot create " + path.string(), rc));
     return std::unique_ptr<WriterEngine>(new WriterEngine(std::move(state)));
@@ -292,14 +296,16 @@ bool WriterEngine::State::openVideo(Track& t, const pix::PixelBuffer& image, con
     std::string matrix = tag(s, image, &VideoSettings::yCbCrMatrix, pix::attachment::yCbCrMatrix);
     c->color_primaries = primaries == pix::attachment::primariesITU2020 ? AVCOL_PRI_BT2020
                          : primaries == pix::attachment::primariesP3D65 ? AVCOL_PRI_SMPTE432
-                                                                         : AVCOL_PRI_BT709;
+                                                                        : AVCOL_PRI_BT709;
     c->color_trc = transfer == pix::attachment::transferHLG ? AVCOL_TRC_ARIB_STD_B67 : AVCOL_TRC_BT709;
     c->colorspace = matrix == pix::attachment::matrixITU2020 ? AVCOL_SPC_BT2020_NCL : AVCOL_SPC_BT709;
     t.matrix = c->colorspace;
     c->color_range = AVCOL_RANGE_MPEG;
 
     AVDictionary* options = nullptr;
-    const char* preset = t.speed == EncoderSpeed::realTime ? "veryfast" : t.speed == EncoderSpeed::best ? "slow" : "fast";
+    const char* preset = t.speed == EncoderSpeed::realTime ? "veryfast"
+                         : t.speed == EncoderSpeed::best   ? "slow"
+                                                           : "fast";
     switch (s.codec) {
     case VideoCodec::h264:
     case VideoCodec::hevc:
@@ -471,7 +477,8 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
     if (reverseDNS) flags += "+use_metadata_tags";
     bool isoFamily = type != FileType::wave;
     if (isoFamily && !flags.empty()) av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
-    if (isoFamily && videoTimescale) av_dict_set(&muxOptions, "video_track_timescale", std::to_string(videoTimescale).c_str(), 0);
+    if (isoFamily && videoTimescale)
+        av_dict_set(&muxOptions, "video_track_timescale", std::to_string(videoTimescale).c_str(), 0);
     if (type == FileType::appleM4V) av_dict_set(&muxOptions, "brand", "M4V ", 0);
     if (type == FileType::appleM4A) av_dict_set(&muxOptions, "brand", "M4A ", 0);
     int rc = avformat_write_header(fmt, &muxOptions);
@@ -540,7 +547,8 @@ bool WriterEngine::appendPicture(int index, const pix::PixelBuffer& image, const
         return false;
     }
     t.lastPts = pts;
-    t.lastInputDuration = duration.isNumeric() && duration > pix::MediaTime::zero() ? ff::toTicks(duration, t.timeBase) : -1;
+    t.lastInputDuration =
+        duration.isNumeric() && duration > pix::MediaTime::zero() ? ff::toTicks(duration, t.timeBase) : -1;
     t.frame->pts = pts;
     int rc = avcodec_send_frame(t.encoder.get(), t.frame.get());
     if (rc < 0) {
@@ -618,9 +626,9 @@ std::optional<Error> WriterEngine::finish() {
         if (!s.drain(index)) break;
         if (t.held) {
             std::int64_t d = t.lastInputDuration > 0 ? t.lastInputDuration
-                             : s.end             ? s.endTicks(t) - t.held->pts
-                             : t.lastInterval > 0 ? t.lastInterval
-                                                  : std::max<std::int64_t>(1, t.timeBase.den / 30);
+                             : s.end                 ? s.endTicks(t) - t.held->pts
+                             : t.lastInterval > 0    ? t.lastInterval
+                                                     : std::max<std::int64_t>(1, t.timeBase.den / 30);
             if (s.end) d = std::min(d, s.endTicks(t) - t.held->pts);
             t.held->duration = std::max<std::int64_t>(1, d);
             s.written = std::max(s.written, (t.held->pts + t.held->duration) * av_q2d(t.timeBase));

@@ -33,6 +33,10 @@ struct WriterOptions {
     std::vector<MetadataItem> metadata;
 };
 
+// Why a new file cannot be made at `path` (one is there, or its folder is
+// missing); none when it can.
+std::optional<Error> checkNewFile(const std::filesystem::path& path);
+
 class WriterEngine {
 public:
     // Creates the file (which must not exist) in an existing folder.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <thread>
 #include <future>
+#include <thread>
 
 #include "platform/media/asset.h"
 #include "platform/media/asset_reader.h"
@@ -209,7 +209,8 @@ TEST_F(AssetFiles, RandomAccessOutputReadsNewRangesUntilFinal) {
     ASSERT_TRUE(reader->add(output));
     reader->setTimeRange({MediaTime::zero(), MediaTime::make(10, 30)});
     ASSERT_TRUE(reader->startReading());
-    EXPECT_FALSE(output->resetForReadingTimeRanges({{MediaTime::make(20, 30), MediaTime::make(5, 30)}}));  // not read yet
+    EXPECT_FALSE(
+        output->resetForReadingTimeRanges({{MediaTime::make(20, 30), MediaTime::make(5, 30)}}));  // not read yet
     EXPECT_EQ(readAll(output).size(), 10u);
     EXPECT_EQ(reader->status(), media::ReaderStatus::reading);  // more ranges may come
 

@@ -79,7 +79,8 @@ struct WriterFixture {
         adaptor = PixelBufferAdaptor::make(video);
     }
     bool append(int number, MediaTime time) {
-        while (!video->isReadyForMoreMediaData() && writer->status() == WriterStatus::writing) std::this_thread::yield();
+        while (!video->isReadyForMoreMediaData() && writer->status() == WriterStatus::writing)
+            std::this_thread::yield();
         return adaptor->append(mediatest::numberedFrame(64, 48, number), time);
     }
     WriterStatus finish() {
@@ -97,7 +98,7 @@ TEST(AssetWriter, SessionTimesPlaceSamplesOnTheMovieTimeline) {
     ASSERT_TRUE(f.writer->startWriting());
     EXPECT_FALSE(f.append(0, MediaTime::make(10, 1)));  // no session yet
     f.writer->startSession(MediaTime::make(100, 1));
-    EXPECT_TRUE(f.append(0, MediaTime::make(99, 1)));   // accepted, but before the session: left out
+    EXPECT_TRUE(f.append(0, MediaTime::make(99, 1)));  // accepted, but before the session: left out
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(f.append(i, MediaTime::make(3000 + i * 4, 30)));
     EXPECT_FALSE(f.append(21, MediaTime::make(3000 + 19 * 4, 30)));  // not after the previous picture
     // A second of sound starting half a second into the movie.
@@ -136,7 +137,8 @@ TEST(AssetWriter, ReadinessCallbackFeedsAWholeMovieOnAQueue) {
         f.video->requestMediaDataWhenReady(queue, [&, done] {
             while (f.video->isReadyForMoreMediaData() && next < 40) {
                 int i = next++;
-                if (!f.adaptor->append(mediatest::numberedFrame(64, 48, i % 30), MediaTime::make(i, 30))) ++appendedWhileNotReady;
+                if (!f.adaptor->append(mediatest::numberedFrame(64, 48, i % 30), MediaTime::make(i, 30)))
+                    ++appendedWhileNotReady;
             }
             if (next == 40) {
                 f.video->markAsFinished();

@@ -165,7 +165,8 @@ TEST_F(Compositions, ExportFailuresComeBackAsStatusAndError) {
         const char* preset;
         media::ErrorCode code;
     } cases[] = {
-        {"existing output", clipA, existing, FileType::mpeg4, media::export_preset::passthrough, media::ErrorCode::fileExists},
+        {"existing output", clipA, existing, FileType::mpeg4, media::export_preset::passthrough,
+         media::ErrorCode::fileExists},
         {"truncated source", truncated, out("x1.mov"), FileType::quickTimeMovie, media::export_preset::highestQuality,
          media::ErrorCode::damagedFile},
         {"missing source", out("none.mov"), out("x2.mov"), FileType::quickTimeMovie, media::export_preset::passthrough,
@@ -212,7 +213,8 @@ TEST_F(Compositions, ExportOfATimeRangeIntoEachOutputType) {
         auto probe = mediatest::ffprobe(path);
         EXPECT_EQ(probe.format.at("TAG:major_brand"), c.brand);
         EXPECT_EQ(probe.firstOfType("video")->at("nb_read_packets"), "8");  // frames 15 to 22
-        EXPECT_NEAR(std::stod(probe.firstOfType("video")->at("duration")), 0.25, 1e-6);  // the last picture is cut at 0.75 s
+        EXPECT_NEAR(std::stod(probe.firstOfType("video")->at("duration")), 0.25,
+                    1e-6);  // the last picture is cut at 0.75 s
         auto frames = pictures(Asset::make(path));
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(mediatest::frameNumber(*frames.front()->imageBuffer()), 15);
@@ -233,7 +235,8 @@ TEST_F(Compositions, VideoCompositionFrameHandlerAnsweredLaterOnTheMainQueue) {
         EXPECT_EQ(r->sourceImage()->width(), 48);  // upright
         EXPECT_EQ(r->sourceImage()->height(), 64);
         int number = mediatest::frameNumber(*r->sourceImage());
-        dispatch::Queue::main().asyncAfter(0.01, [r, number] { r->finish(mediatest::numberedFrame(48, 64, 20 - number)); });
+        dispatch::Queue::main().asyncAfter(0.01,
+                                           [r, number] { r->finish(mediatest::numberedFrame(48, 64, 20 - number)); });
     });
     EXPECT_EQ(composition->renderSize, (media::Size{48, 64}));
     auto session = ExportSession::make(asset, media::export_preset::highestQuality);

@@ -36,7 +36,7 @@ TEST_F(ImageGenerator, ThePictureAtATimeWithinTolerance) {
         MediaTime before, after;
         int picture;
     } cases[] = {
-        {0.5, MediaTime::zero(), MediaTime::zero(), 15},  // exact
+        {0.5, MediaTime::zero(), MediaTime::zero(), 15},   // exact
         {0.51, MediaTime::zero(), MediaTime::zero(), 15},  // the picture shown then
         {0.5, s(0.2), MediaTime::zero(), 10},              // the key frame before is close enough
         {0.5, s(0.1), s(0.2), 20},                         // only the key frame after is
@@ -98,17 +98,17 @@ TEST_F(ImageGenerator, BatchesAnswerEveryTimeInOrderAndCanBeCancelled) {
     std::vector<int> pictures;
     mediatest::waitFor([&](auto done) {
         std::vector<MediaTime> times = {MediaTime::make(0, 1), MediaTime::make(1, 2), MediaTime::make(2, 1)};
-        generator->generateImagesAsynchronously(times, [&, done](const MediaTime& t, pix::PixelBufferRef image,
-                                                                 const MediaTime&, media::ImageGenerationResult r,
-                                                                 const std::optional<media::Error>& e) {
-            std::lock_guard lock(mutex);
-            answers.emplace_back(t.seconds(), r);
-            if (image) pictures.push_back(mediatest::frameNumber(*image));
-            if (r == media::ImageGenerationResult::failed) {
-                EXPECT_EQ(e->code, media::ErrorCode::invalidArgument);
-            }
-            if (answers.size() == 3) done();
-        });
+        generator->generateImagesAsynchronously(
+            times, [&, done](const MediaTime& t, pix::PixelBufferRef image, const MediaTime&,
+                             media::ImageGenerationResult r, const std::optional<media::Error>& e) {
+                std::lock_guard lock(mutex);
+                answers.emplace_back(t.seconds(), r);
+                if (image) pictures.push_back(mediatest::frameNumber(*image));
+                if (r == media::ImageGenerationResult::failed) {
+                    EXPECT_EQ(e->code, media::ErrorCode::invalidArgument);
+                }
+                if (answers.size() == 3) done();
+            });
     });
     EXPECT_EQ(answers, (std::vector<std::pair<double, media::ImageGenerationResult>>{
                            {0.0, media::ImageGenerationResult::succeeded},
@@ -128,8 +128,8 @@ TEST_F(ImageGenerator, BatchesAnswerEveryTimeInOrderAndCanBeCancelled) {
             });
     });
     EXPECT_EQ(results, (std::vector<media::ImageGenerationResult>{media::ImageGenerationResult::succeeded,
-                                                                   media::ImageGenerationResult::cancelled,
-                                                                   media::ImageGenerationResult::cancelled}));
+                                                                  media::ImageGenerationResult::cancelled,
+                                                                  media::ImageGenerationResult::cancelled}));
 }
 
 }  // namespace

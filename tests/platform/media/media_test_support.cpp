@@ -28,7 +28,8 @@ pix::PixelBufferRef numberedFrame(int w, int h, int index, pix::PixelFormat form
     bool full = format == pix::PixelFormat::yuv420Full;
     std::uint8_t luma = full ? level : static_cast<std::uint8_t>(16 + level * 219 / 255);
     for (int y = 0; y < h; ++y) std::fill(yuv->row(y, 0), yuv->row(y, 0) + w, luma);
-    for (int y = 0; y < yuv->heightOfPlane(1); ++y) std::fill(yuv->row(y, 1), yuv->row(y, 1) + 2 * yuv->widthOfPlane(1), 128);
+    for (int y = 0; y < yuv->heightOfPlane(1); ++y)
+        std::fill(yuv->row(y, 1), yuv->row(y, 1) + 2 * yuv->widthOfPlane(1), 128);
     return yuv;
 }
 
@@ -115,7 +116,8 @@ const std::map<std::string, std::string>* Probe::firstOfType(const std::string& 
 
 Probe ffprobe(const std::filesystem::path& path) {
     Probe probe;
-    std::string command = "ffprobe -v error -show_format -show_streams -count_packets '" + path.string() + "' 2>/dev/null";
+    std::string command =
+        "ffprobe -v error -show_format -show_streams -count_packets '" + path.string() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return probe;
     std::map<std::string, std::string>* section = nullptr;

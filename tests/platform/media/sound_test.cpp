@@ -94,7 +94,8 @@ TEST_F(Sound, RecorderFormatsAndContainers) {
         const char* codec;
         const char* container;
     } cases[] = {
-        {"pcm.m4a", AudioFormat::linearPCM, 2, "pcm_s16le", "mov,mp4,m4a,3gp,3g2,mj2"},  // PCM needs a QuickTime container
+        {"pcm.m4a", AudioFormat::linearPCM, 2, "pcm_s16le",
+         "mov,mp4,m4a,3gp,3g2,mj2"},  // PCM needs a QuickTime container
         {"pcm.wav", AudioFormat::linearPCM, 1, "pcm_s16le", "wav"},
         {"aac.mov", AudioFormat::aac, 2, "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
     };
@@ -176,8 +177,9 @@ TEST_F(Sound, PlayerRunsOnTheClockAndTellsTheEnd) {
 
 TEST_F(Sound, SessionInputsDataSourcesAndPatterns) {
     auto& session = AudioSession::shared();
-    EXPECT_FALSE(session.setCategory(media::AudioCategory::playAndRecord, media::AudioMode::standard,
-                                     media::category_option::allowBluetooth | media::category_option::defaultToSpeaker));
+    EXPECT_FALSE(
+        session.setCategory(media::AudioCategory::playAndRecord, media::AudioMode::standard,
+                            media::category_option::allowBluetooth | media::category_option::defaultToSpeaker));
     EXPECT_EQ(session.categoryOptions(), 12u);
     auto inputs = session.availableInputs();
     ASSERT_EQ(inputs.size(), 1u);
@@ -240,8 +242,8 @@ TEST(Microphone, TestSignalHasItsLevels) {
         double average;
     } cases[] = {
         {{1000, -20, -200}, -23.01},  // tone alone
-        {{1000, -200, -30}, -30},      // noise alone
-        {{1000, -200, -200}, -160},    // nothing
+        {{1000, -200, -30}, -30},     // noise alone
+        {{1000, -200, -200}, -160},   // nothing
     };
     for (const auto& c : cases) {
         auto samples = media::SimulatedMicrophone::generate(c.signal, 1234, 48000, 48000, 2);
