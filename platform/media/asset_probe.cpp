@@ -57,7 +57,7 @@ void readMetadata(const AVFormatContext* fmt, AssetContents& out) {
     if (family.find("mov") == std::string::npos) return;  // the MPEG-4 family only
     const AVDictionaryEntry* brand = av_dict_get(fmt->metadata, "major_brand", nullptr, 0);
     bool quickTime = brand && std::string(brand->value).rfind("qt", 0) == 0;
-    const char* plainFormat = quickTime ? metadata::formatQuickTimeUserData : metadata::formatiTunesMetadata;
+    const char* plainFormat = quickTime ? metadata::formatQuickTimeUserData : metadata::formatMPEG4ItemList;
     const AVDictionaryEntry* e = nullptr;
     while ((e = av_dict_get(fmt->metadata, "", e, AV_DICT_IGNORE_SUFFIX))) {
         std::string key = e->key;

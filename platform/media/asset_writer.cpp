@@ -263,7 +263,7 @@ bool AssetWriter::canAdd(const AssetWriterInput& input) const {
         if (core_->status != WriterStatus::unknown || !input.state()->writer.expired()) return false;
     }
     if (input.mediaType() == pix::MediaType::video) {
-        if (core_->type == FileType::appleM4A || core_->type == FileType::wave) return false;
+        if (core_->type == FileType::m4a || core_->type == FileType::wave) return false;
         return !input.videoSettings() || canApply(*input.videoSettings());
     }
     return !input.audioSettings() || canApply(*input.audioSettings());

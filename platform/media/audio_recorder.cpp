@@ -16,7 +16,7 @@ namespace media {
 struct AudioRecorder::State {
     std::filesystem::path url;
     AudioSettings settings;
-    FileType container = FileType::appleM4A;
+    FileType container = FileType::m4a;
     AudioRecorderDelegate* delegate = nullptr;
     mutable std::mutex mutex;
     std::unique_ptr<WriterEngine> engine;

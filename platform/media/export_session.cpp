@@ -36,7 +36,7 @@ const std::vector<Preset>& presets() {
         {export_preset::preset1920x1080, false, false, VideoCodec::h264, {1920, 1080}, 0.7, audioQualityHigh},
         {export_preset::preset3840x2160, false, false, VideoCodec::h264, {3840, 2160}, 0.7, audioQualityHigh},
         {export_preset::hevcHighestQuality, false, false, VideoCodec::hevc, {}, 0.85, audioQualityMax},
-        {export_preset::appleM4A, false, true, VideoCodec::h264, {}, 0, audioQualityHigh},
+        {export_preset::m4a, false, true, VideoCodec::h264, {}, 0, audioQualityHigh},
     };
     return all;
 }
@@ -241,10 +241,10 @@ const std::string& ExportSession::presetName() const { return state_->presetName
 const AssetRef& ExportSession::asset() const { return state_->asset; }
 
 std::vector<FileType> ExportSession::supportedFileTypes() const {
-    if (state_->preset->soundOnly) return {FileType::appleM4A};
-    std::vector<FileType> types = {FileType::quickTimeMovie, FileType::mpeg4, FileType::appleM4V};
+    if (state_->preset->soundOnly) return {FileType::m4a};
+    std::vector<FileType> types = {FileType::quickTimeMovie, FileType::mpeg4, FileType::m4v};
     if (state_->preset->passthrough && !state_->asset->error() && !state_->asset->firstTrack(MediaType::video))
-        types.push_back(FileType::appleM4A);
+        types.push_back(FileType::m4a);
     return types;
 }
 
@@ -347,7 +347,7 @@ std::optional<Error> ExportSession::State::run() {
     if (path.empty()) return makeError(ErrorCode::invalidArgument, "The export has no output file");
     if (!fileType) return makeError(ErrorCode::invalidArgument, "The export has no output file type");
     if (auto e = asset->error()) return e;
-    if (preset->soundOnly && *fileType != FileType::appleM4A)
+    if (preset->soundOnly && *fileType != FileType::m4a)
         return makeError(ErrorCode::unsupportedFileType, "Sound-only exports are written as M4A files");
     if (*fileType == FileType::wave)
         return makeError(ErrorCode::unsupportedFileType, "Exports are written as movie or M4A files");

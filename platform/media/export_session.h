@@ -34,7 +34,7 @@ inline constexpr const char* preset1280x720 = "1280x720";
 inline constexpr const char* preset1920x1080 = "1920x1080";
 inline constexpr const char* preset3840x2160 = "3840x2160";
 inline constexpr const char* hevcHighestQuality = "HEVCHighestQuality";
-inline constexpr const char* appleM4A = "AppleM4A";  // sound only, AAC
+inline constexpr const char* m4a = "M4A";  // sound only, AAC
 }  // namespace export_preset
 
 std::vector<std::string> allExportPresets();

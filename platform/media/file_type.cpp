@@ -9,8 +9,8 @@ std::string fileExtension(FileType type) {
     switch (type) {
     case FileType::quickTimeMovie: return "mov";
     case FileType::mpeg4: return "mp4";
-    case FileType::appleM4V: return "m4v";
-    case FileType::appleM4A: return "m4a";
+    case FileType::m4v: return "m4v";
+    case FileType::m4a: return "m4a";
     case FileType::wave: return "wav";
     }
     return "mov";
@@ -20,8 +20,7 @@ std::optional<FileType> fileTypeForPath(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     if (!ext.empty()) ext.erase(0, 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (FileType t :
-         {FileType::quickTimeMovie, FileType::mpeg4, FileType::appleM4V, FileType::appleM4A, FileType::wave})
+    for (FileType t : {FileType::quickTimeMovie, FileType::mpeg4, FileType::m4v, FileType::m4a, FileType::wave})
         if (fileExtension(t) == ext) return t;
     return std::nullopt;
 }
@@ -30,8 +29,8 @@ std::string fileTypeName(FileType type) {
     switch (type) {
     case FileType::quickTimeMovie: return "QuickTime movie";
     case FileType::mpeg4: return "MPEG-4";
-    case FileType::appleM4V: return "M4V";
-    case FileType::appleM4A: return "M4A";
+    case FileType::m4v: return "M4V";
+    case FileType::m4a: return "M4A";
     case FileType::wave: return "WAVE";
     }
     return "?";

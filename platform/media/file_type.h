@@ -10,8 +10,8 @@ namespace media {
 enum class FileType {
     quickTimeMovie,  // .mov
     mpeg4,           // .mp4
-    appleM4V,        // .m4v, MPEG-4 with the M4V brand
-    appleM4A,        // .m4a, MPEG-4 audio
+    m4v,             // .m4v, MPEG-4 with the M4V brand
+    m4a,             // .m4a, MPEG-4 audio
     wave,            // .wav, PCM sound
 };
 

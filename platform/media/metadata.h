@@ -13,7 +13,7 @@ namespace metadata {
 // Formats.
 inline constexpr const char* formatQuickTimeUserData = "quicktime-udta";
 inline constexpr const char* formatQuickTimeMetadata = "quicktime-mdta";
-inline constexpr const char* formatiTunesMetadata = "itunes";
+inline constexpr const char* formatMPEG4ItemList = "mpeg4-ilst";
 inline constexpr const char* formatISOUserData = "iso-udta";
 // Common keys.
 inline constexpr const char* commonKeyTitle = "title";

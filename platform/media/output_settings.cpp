@@ -39,8 +39,8 @@ bool canCarry(FileType type, VideoCodec codec) {
     switch (type) {
     case FileType::quickTimeMovie: return true;
     case FileType::mpeg4:
-    case FileType::appleM4V: return codec == VideoCodec::h264 || codec == VideoCodec::hevc || codec == VideoCodec::jpeg;
-    case FileType::appleM4A:
+    case FileType::m4v: return codec == VideoCodec::h264 || codec == VideoCodec::hevc || codec == VideoCodec::jpeg;
+    case FileType::m4a:
     case FileType::wave: return false;
     }
     return false;
@@ -50,8 +50,8 @@ bool canCarry(FileType type, AudioFormat format) {
     switch (type) {
     case FileType::quickTimeMovie: return true;
     case FileType::mpeg4:
-    case FileType::appleM4V:
-    case FileType::appleM4A: return format == AudioFormat::aac;
+    case FileType::m4v:
+    case FileType::m4a: return format == AudioFormat::aac;
     case FileType::wave: return format == AudioFormat::linearPCM;
     }
     return false;

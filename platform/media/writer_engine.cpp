@@ -52,8 +52,8 @@ const char* muxerName(FileType type) {
     switch (type) {
     case FileType::quickTimeMovie: return "mov";
     case FileType::mpeg4:
-    case FileType::appleM4V:
-    case FileType::appleM4A: return "mp4";
+    case FileType::m4v:
+    case FileType::m4a: return "mp4";
     case FileType::wave: return "wav";
     }
     return "mov";
@@ -336,7 +336,6 @@ bool WriterEngine::State::openVideo(Track& t, const pix::PixelBuffer& image, con
     default:  // ProRes 422
         c->pix_fmt = AV_PIX_FMT_YUV422P10LE;
         av_dict_set(&options, "profile", std::to_string(proResProfile(s.codec)).c_str(), 0);
-        av_dict_set(&options, "vendor", "apl0", 0);
         break;
     }
     if (!openEncoder(t, codec, &options)) return false;
@@ -479,8 +478,8 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
     if (isoFamily && !flags.empty()) av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
     if (isoFamily && videoTimescale)
         av_dict_set(&muxOptions, "video_track_timescale", std::to_string(videoTimescale).c_str(), 0);
-    if (type == FileType::appleM4V) av_dict_set(&muxOptions, "brand", "M4V ", 0);
-    if (type == FileType::appleM4A) av_dict_set(&muxOptions, "brand", "M4A ", 0);
+    if (type == FileType::m4v) av_dict_set(&muxOptions, "brand", "M4V ", 0);
+    if (type == FileType::m4a) av_dict_set(&muxOptions, "brand", "M4A ", 0);
     int rc = avformat_write_header(fmt, &muxOptions);
     av_dict_free(&muxOptions);
     if (rc < 0) {

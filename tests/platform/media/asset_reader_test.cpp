@@ -27,12 +27,12 @@ class AssetFiles : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new testsupport::TempFolder;
-        mediatest::MovieSpec spec;
-        spec.frames = 30;
-        spec.toneSeconds = 1.0;
-        spec.transform = media::AffineTransform::rotation(M_PI / 2);
+        mediatest::MovieRecipe recipe;
+        recipe.frames = 30;
+        recipe.toneSeconds = 1.0;
+        recipe.transform = media::AffineTransform::rotation(M_PI / 2);
         movie = folder->path() / "portrait.mov";
-        ASSERT_EQ(mediatest::writeMovie(movie, spec), media::WriterStatus::completed);
+        ASSERT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
     }
     static void TearDownTestSuite() { delete folder; }
     static testsupport::TempFolder* folder;

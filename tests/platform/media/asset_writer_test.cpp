@@ -39,12 +39,12 @@ TEST(AssetWriter, EachVideoCodecWritesAMovieThatProbesRight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(media::codecName(c.codec) + " in " + media::fileTypeName(c.type));
         auto path = folder.path() / ("clip_" + std::to_string(int(c.codec)) + "." + media::fileExtension(c.type));
-        mediatest::MovieSpec spec;
-        spec.type = c.type;
-        spec.video = media::VideoSettings::make(c.codec, 64, 48);
-        spec.frames = 15;
-        spec.fps = 30;
-        ASSERT_EQ(mediatest::writeMovie(path, spec), WriterStatus::completed);
+        mediatest::MovieRecipe recipe;
+        recipe.type = c.type;
+        recipe.video = media::VideoSettings::make(c.codec, 64, 48);
+        recipe.frames = 15;
+        recipe.fps = 30;
+        ASSERT_EQ(mediatest::writeMovie(path, recipe), WriterStatus::completed);
         auto probe = mediatest::ffprobe(path);
         ASSERT_EQ(probe.streams.size(), 1u);
         EXPECT_EQ(probe.stream(0, "codec_name"), c.codecName);

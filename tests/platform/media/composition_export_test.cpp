@@ -27,20 +27,20 @@ class Compositions : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new testsupport::TempFolder;
-        mediatest::MovieSpec spec;
-        spec.toneSeconds = 1.0;
+        mediatest::MovieRecipe recipe;
+        recipe.toneSeconds = 1.0;
         clipA = folder->path() / "a.mov";
-        ASSERT_EQ(mediatest::writeMovie(clipA, spec), media::WriterStatus::completed);
-        spec.frames = 15;
-        spec.toneSeconds = 0.5;
+        ASSERT_EQ(mediatest::writeMovie(clipA, recipe), media::WriterStatus::completed);
+        recipe.frames = 15;
+        recipe.toneSeconds = 0.5;
         clipB = folder->path() / "b.mov";
-        ASSERT_EQ(mediatest::writeMovie(clipB, spec), media::WriterStatus::completed);
-        spec.frames = 10;
-        spec.toneSeconds = 0;
-        spec.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 48);
-        spec.transform = media::AffineTransform::rotation(M_PI / 2);
+        ASSERT_EQ(mediatest::writeMovie(clipB, recipe), media::WriterStatus::completed);
+        recipe.frames = 10;
+        recipe.toneSeconds = 0;
+        recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 48);
+        recipe.transform = media::AffineTransform::rotation(M_PI / 2);
         portrait = folder->path() / "portrait.mov";
-        ASSERT_EQ(mediatest::writeMovie(portrait, spec), media::WriterStatus::completed);
+        ASSERT_EQ(mediatest::writeMovie(portrait, recipe), media::WriterStatus::completed);
     }
     static void TearDownTestSuite() { delete folder; }
 
@@ -136,7 +136,7 @@ TEST_F(Compositions, PassthroughOfJoinedClipsKeepsTheSourceStreams) {
     ASSERT_FALSE(composition->insertTimeRange({MediaTime::zero(), b->duration()}, *b, a->duration()));
     auto session = ExportSession::make(composition, media::export_preset::passthrough);
     auto path = out("joined.m4v");
-    ASSERT_EQ(exportTo(session, path, FileType::appleM4V), ExportStatus::completed) << session->error()->description();
+    ASSERT_EQ(exportTo(session, path, FileType::m4v), ExportStatus::completed) << session->error()->description();
     EXPECT_FLOAT_EQ(session->progress(), 1.0f);
 
     auto probe = mediatest::ffprobe(path);
@@ -171,7 +171,7 @@ TEST_F(Compositions, ExportFailuresComeBackAsStatusAndError) {
          media::ErrorCode::damagedFile},
         {"missing source", out("none.mov"), out("x2.mov"), FileType::quickTimeMovie, media::export_preset::passthrough,
          media::ErrorCode::fileNotFound},
-        {"sound preset into a movie", clipA, out("x3.mov"), FileType::quickTimeMovie, media::export_preset::appleM4A,
+        {"sound preset into a movie", clipA, out("x3.mov"), FileType::quickTimeMovie, media::export_preset::m4a,
          media::ErrorCode::unsupportedFileType},
         {"no output folder", clipA, out("nowhere/x4.mov"), FileType::quickTimeMovie, media::export_preset::passthrough,
          media::ErrorCode::folderNotFound},
@@ -203,7 +203,7 @@ TEST_F(Compositions, ExportOfATimeRangeIntoEachOutputType) {
     struct Case {
         FileType type;
         const char* brand;
-    } cases[] = {{FileType::mpeg4, "isom"}, {FileType::appleM4V, "M4V "}, {FileType::quickTimeMovie, "qt  "}};
+    } cases[] = {{FileType::mpeg4, "isom"}, {FileType::m4v, "M4V "}, {FileType::quickTimeMovie, "qt  "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(media::fileTypeName(c.type));
         auto session = ExportSession::make(Asset::make(clipA), media::export_preset::mediumQuality);
@@ -219,8 +219,8 @@ TEST_F(Compositions, ExportOfATimeRangeIntoEachOutputType) {
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(mediatest::frameNumber(*frames.front()->imageBuffer()), 15);
     }
-    auto sound = ExportSession::make(Asset::make(clipA), media::export_preset::appleM4A);
-    ASSERT_EQ(exportTo(sound, out("sound.m4a"), FileType::appleM4A), ExportStatus::completed);
+    auto sound = ExportSession::make(Asset::make(clipA), media::export_preset::m4a);
+    ASSERT_EQ(exportTo(sound, out("sound.m4a"), FileType::m4a), ExportStatus::completed);
     auto probe = mediatest::ffprobe(out("sound.m4a"));
     ASSERT_EQ(probe.streams.size(), 1u);
     EXPECT_EQ(probe.stream(0, "codec_name"), "aac");

@@ -18,8 +18,8 @@ protected:
     static void SetUpTestSuite() {
         folder = new testsupport::TempFolder;
         clip = folder->path() / "clip.mov";
-        mediatest::MovieSpec spec;  // 30 pictures at 30 per second, a key frame every 10
-        ASSERT_EQ(mediatest::writeMovie(clip, spec), media::WriterStatus::completed);
+        mediatest::MovieRecipe recipe;  // 30 pictures at 30 per second, a key frame every 10
+        ASSERT_EQ(mediatest::writeMovie(clip, recipe), media::WriterStatus::completed);
     }
     static void TearDownTestSuite() { delete folder; }
     static testsupport::TempFolder* folder;

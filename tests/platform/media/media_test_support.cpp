@@ -48,20 +48,20 @@ void waitFor(const std::function<void(std::function<void()>)>& start) {
     future.wait();
 }
 
-media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
-    auto writer = media::AssetWriter::make(path, spec.type);
+media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe) {
+    auto writer = media::AssetWriter::make(path, recipe.type);
     if (!writer) return media::WriterStatus::failed;
     auto& w = *writer;
-    std::optional<media::VideoSettings> video = spec.video;
+    std::optional<media::VideoSettings> video = recipe.video;
     if (video) {
-        video->maxKeyFrameInterval = spec.keyFrameInterval;
-        video->expectedFrameRate = spec.fps;
+        video->maxKeyFrameInterval = recipe.keyFrameInterval;
+        video->expectedFrameRate = recipe.fps;
     }
     auto input = media::AssetWriterInput::video(video);
-    input->setTransform(spec.transform);
+    input->setTransform(recipe.transform);
     w->add(input);
     media::AssetWriterInputRef audio;
-    if (spec.toneSeconds > 0) {
+    if (recipe.toneSeconds > 0) {
         audio = media::AssetWriterInput::audio(media::AudioSettings{});
         w->add(audio);
     }
@@ -69,16 +69,16 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieSpe
     if (!w->startWriting()) return w->status();
     w->startSession(pix::MediaTime::zero());
     int width = video && video->width ? video->width : 64, height = video && video->height ? video->height : 48;
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < recipe.frames; ++i) {
         while (!input->isReadyForMoreMediaData()) {
             if (w->status() != media::WriterStatus::writing) return w->status();
             std::this_thread::yield();
         }
-        adaptor->append(numberedFrame(width, height, i), pix::MediaTime::make(i, spec.fps));
+        adaptor->append(numberedFrame(width, height, i), pix::MediaTime::make(i, recipe.fps));
     }
     if (audio) {
         const int rate = 44100, chunk = 4410;
-        int total = static_cast<int>(spec.toneSeconds * rate);
+        int total = static_cast<int>(recipe.toneSeconds * rate);
         for (int at = 0; at < total; at += chunk) {
             pix::AudioSamples samples;
             samples.sampleRate = rate;

@@ -18,7 +18,7 @@ pix::PixelBufferRef numberedFrame(int w, int h, int index, pix::PixelFormat form
 // The index a (decoded) numbered frame carries.
 int frameNumber(const pix::PixelBuffer& frame);
 
-struct MovieSpec {
+struct MovieRecipe {
     media::FileType type = media::FileType::quickTimeMovie;
     std::optional<media::VideoSettings> video = media::VideoSettings::make(media::VideoCodec::h264, 64, 48);
     int frames = 30;
@@ -28,7 +28,7 @@ struct MovieSpec {
     media::AffineTransform transform;
 };
 // Writes a movie of numbered frames (frame i at i / fps) and waits for it.
-media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieSpec& spec);
+media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);
 
 // Waits for a callback-style operation: `start` gets the function to call when done.
 void waitFor(const std::function<void(std::function<void()>)>& start);

@@ -19,9 +19,9 @@ protected:
     static void SetUpTestSuite() {
         folder = new testsupport::TempFolder;
         clip = folder->path() / "clip.mov";
-        mediatest::MovieSpec spec;  // 1 s, key frames at 0, 1/3 and 2/3 s
-        spec.toneSeconds = 1.0;
-        ASSERT_EQ(mediatest::writeMovie(clip, spec), media::WriterStatus::completed);
+        mediatest::MovieRecipe recipe;  // 1 s, key frames at 0, 1/3 and 2/3 s
+        recipe.toneSeconds = 1.0;
+        ASSERT_EQ(mediatest::writeMovie(clip, recipe), media::WriterStatus::completed);
     }
     static void TearDownTestSuite() { delete folder; }
     static testsupport::TempFolder* folder;
