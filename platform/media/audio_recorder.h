@@ -8,6 +8,8 @@
 // is called until pause() or stop(), measured on the clock; it is taken in
 // whenever the recorder is asked for its time or meters, and every half
 // second while recording (main run loop).
+//
+// Left out: recording for a set duration, more than two channels.
 #pragma once
 
 #include <filesystem>

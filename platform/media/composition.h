@@ -3,6 +3,9 @@
 // what follows, scaling stretches a range (pictures are shown longer, sound
 // is slowed down with its pitch), removing closes the gap. A composition is
 // an asset: readers, export sessions, players and image generators take it.
+//
+// Left out: audio mixes and volume ramps, layer instructions of video
+// compositions (see video_composition.h for the per-picture handler).
 #pragma once
 
 #include <map>

@@ -452,7 +452,7 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
         settings.quality = preset->quality;
         if (video->nominalFrameRate > 0) settings.expectedFrameRate = video->nominalFrameRate;
         videoTrack = engine.addVideo(settings, composing ? AffineTransform::identity() : video->preferredTransform,
-                                     EncoderSpeed::balanced);
+                                     preset->quality >= 0.85 ? EncoderSpeed::best : EncoderSpeed::balanced);
         pictures = std::make_unique<VideoTrackSource>(
             video, range, composing ? pix::PixelFormat::bgra32 : pix::PixelFormat::yuv420Video);
     }

@@ -2,6 +2,8 @@
 // time, as BGRA, optionally turned upright and fitted into a maximum size.
 // With tolerances it may answer with a nearby key frame (cheaper to decode);
 // with zero tolerances it gives the picture shown at exactly that time.
+//
+// Left out: video compositions (the track's own pictures are given).
 #pragma once
 
 #include <atomic>

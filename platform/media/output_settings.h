@@ -1,5 +1,7 @@
 // Output settings of writer inputs and exports: which codec, size and rate a
 // track is encoded with, and the recommended settings for a container.
+//
+// Left out: HDR mastering metadata, pixel aspect ratios, clean apertures.
 #pragma once
 
 #include <optional>

@@ -6,18 +6,19 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace media {
 
 struct Worker::Core {
     std::string name;
     std::mutex mutex;
-    std::condition_variable wake, idle;
+    std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
-    bool busy = false;
     bool stopping = false;
-    std::thread::id thread;
 
     static void run(std::shared_ptr<Core> core) {
+        pthread_setname_np(pthread_self(), core->name.substr(0, 15).c_str());  // shows in debuggers
         for (;;) {
             std::function<void()> job;
             {
@@ -26,24 +27,16 @@ struct Worker::Core {
                 if (core->jobs.empty()) return;
                 job = std::move(core->jobs.front());
                 core->jobs.pop_front();
-                core->busy = true;
             }
             job();
             job = nullptr;  // what the job held goes here, on this thread
-            {
-                std::lock_guard lock(core->mutex);
-                core->busy = false;
-            }
-            core->idle.notify_all();
         }
     }
 };
 
 Worker::Worker(std::string name) : core_(std::make_shared<Core>()) {
     core_->name = std::move(name);
-    std::thread thread(&Core::run, core_);
-    core_->thread = thread.get_id();
-    thread.detach();
+    std::thread(&Core::run, core_).detach();
 }
 
 Worker::~Worker() {
@@ -60,14 +53,6 @@ void Worker::post(std::function<void()> job) {
         core_->jobs.push_back(std::move(job));
     }
     core_->wake.notify_all();
-}
-
-bool Worker::isCurrent() const { return std::this_thread::get_id() == core_->thread; }
-
-void Worker::waitIdle() {
-    if (isCurrent()) return;
-    std::unique_lock lock(core_->mutex);
-    core_->idle.wait(lock, [&] { return core_->jobs.empty() && !core_->busy; });
 }
 
 Worker& Worker::shared(const std::string& name) {

@@ -17,9 +17,6 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     void post(std::function<void()> job);
-    bool isCurrent() const;
-    // Waits until every job posted so far has run (not from the worker itself).
-    void waitIdle();
 
     // Long-lived workers shared by the media objects of one kind.
     static Worker& shared(const std::string& name);

@@ -21,7 +21,6 @@ struct Track {
 
     bool copy = false;
     AVCodecParameters* copyParameters = nullptr;
-    AVRational copyTimeBase{1, 600};
 
     bool open = false;
     ff::Codec encoder;
@@ -129,7 +128,6 @@ struct WriterEngine::State {
     bool closed = false;
     std::optional<Error> error;
     std::optional<pix::MediaTime> end;
-    double written = 0;
 
     ~State() { close(false); }
 
@@ -220,8 +218,7 @@ int WriterEngine::addCopy(const AVCodecParameters* parameters, int num, int den,
     t->copyParameters = avcodec_parameters_alloc();
     avcodec_parameters_copy(t->copyParameters, parameters);
     t->copyParameters->codec_tag = 0;  // the new container chooses its own
-    t->copyTimeBase = AVRational{num, den};
-    t->timeBase = t->copyTimeBase;
+    t->timeBase = AVRational{num, den};
     t->transform = transform;
     t->open = true;
     state_->tracks.push_back(std::move(t));
@@ -554,7 +551,6 @@ bool WriterEngine::appendPicture(int index, const pix::PixelBuffer& image, const
         s.fail(ff::avError(ErrorCode::encodeFailed, "Encoding a picture failed", rc));
         return false;
     }
-    s.written = std::max(s.written, (time + (duration.isNumeric() ? duration : pix::MediaTime::zero())).seconds());
     return s.drain(index) && s.maybeWriteHeader(false);
 }
 
@@ -589,7 +585,6 @@ bool WriterEngine::appendSound(int index, const float* samples, int frames, doub
     t.soundStarted = true;
     t.fifo.insert(t.fifo.end(), converted.begin() + skip * ch, converted.end());
     t.nextIndex += static_cast<std::int64_t>(converted.size() / ch - skip);
-    s.written = std::max(s.written, double(t.nextIndex) / outRate);
     return s.encodeSound(index, false) && s.maybeWriteHeader(false);
 }
 
@@ -599,8 +594,6 @@ bool WriterEngine::appendPacket(int index, AVPacket* packet) {
     Track& t = *s.tracks[index];
     if (!t.copy) return false;
     auto copy = ff::Packet(av_packet_clone(packet));
-    double end = (packet->pts + std::max<std::int64_t>(0, packet->duration)) * av_q2d(t.timeBase);
-    s.written = std::max(s.written, end);
     return s.emit(index, std::move(copy)) && s.maybeWriteHeader(false);
 }
 
@@ -630,7 +623,6 @@ std::optional<Error> WriterEngine::finish() {
                                                      : std::max<std::int64_t>(1, t.timeBase.den / 30);
             if (s.end) d = std::min(d, s.endTicks(t) - t.held->pts);
             t.held->duration = std::max<std::int64_t>(1, d);
-            s.written = std::max(s.written, (t.held->pts + t.held->duration) * av_q2d(t.timeBase));
             if (!s.emit(index, std::move(t.held))) break;
         }
     }
@@ -647,7 +639,6 @@ std::optional<Error> WriterEngine::finish() {
 void WriterEngine::abandon() { state_->close(true); }
 
 const std::optional<Error>& WriterEngine::error() const { return state_->error; }
-double WriterEngine::writtenSeconds() const { return state_->written; }
 const std::filesystem::path& WriterEngine::path() const { return state_->path; }
 
 }  // namespace media

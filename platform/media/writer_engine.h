@@ -73,8 +73,6 @@ public:
     void abandon();
 
     const std::optional<Error>& error() const;
-    // Seconds of media written so far (the latest sample's end).
-    double writtenSeconds() const;
     const std::filesystem::path& path() const;
 
     struct State;

@@ -166,6 +166,9 @@ TEST(AssetWriter, RefusalsAndFailures) {
     EXPECT_FALSE(mp4->canAdd(*prores));
     EXPECT_FALSE(media::recommendedVideoSettings(VideoCodec::proRes422, 64, 48, FileType::mpeg4));
     EXPECT_TRUE(media::recommendedVideoSettings(VideoCodec::proRes422, 64, 48, FileType::quickTimeMovie));
+    EXPECT_EQ(media::availableVideoCodecs(FileType::mpeg4),
+              (std::vector<VideoCodec>{VideoCodec::hevc, VideoCodec::h264, VideoCodec::jpeg}));
+    EXPECT_TRUE(media::availableVideoCodecs(FileType::m4a).empty());
 
     // A cancelled writer removes its file and refuses samples.
     WriterFixture cancelled("cancelled.mov");

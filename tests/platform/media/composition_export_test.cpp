@@ -224,6 +224,10 @@ TEST_F(Compositions, ExportOfATimeRangeIntoEachOutputType) {
     auto probe = mediatest::ffprobe(out("sound.m4a"));
     ASSERT_EQ(probe.streams.size(), 1u);
     EXPECT_EQ(probe.stream(0, "codec_name"), "aac");
+    auto presets = media::exportPresetsCompatible(*Asset::make(out("sound.m4a")));
+    EXPECT_NE(std::find(presets.begin(), presets.end(), media::export_preset::m4a), presets.end());
+    EXPECT_NE(std::find(presets.begin(), presets.end(), media::export_preset::passthrough), presets.end());
+    EXPECT_EQ(std::find(presets.begin(), presets.end(), media::export_preset::highestQuality), presets.end());
 }
 
 TEST_F(Compositions, VideoCompositionFrameHandlerAnsweredLaterOnTheMainQueue) {
