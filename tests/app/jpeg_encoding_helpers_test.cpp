@@ -92,8 +92,8 @@ TEST(JPEGEncodingHelpers, EachHelperTurnsByItsRuleKeepsTheWholePictureAndTagsTur
         EXPECT_EQ(stored->pixelWidth() * stored->pixelHeight(), 64 * 48);  // nothing cropped
         EXPECT_EQ(markedCorner(*stored), c.corner);
         EXPECT_EQ(imageio::exifValue(source->orientation()), c.tag);
-        auto exposure = source->properties().at("{Exif}").find("ExposureTime");
-        EXPECT_NEAR(*imageio::numberValue(exposure), 0.01, 1e-9);
+        auto properties = source->properties();
+        EXPECT_NEAR(*imageio::numberValue(properties.at("{Exif}").find("ExposureTime")), 0.01, 1e-9);
     }
 }
 
