@@ -424,7 +424,7 @@ std::optional<CaptureError> CaptureDevice::setExposurePointOfInterest(Point poin
 }
 
 namespace {
-Exposure meteredExposure(const DeviceFormat& format, const std::vector<Lens>& lenses,
+Exposure meterExposure(const DeviceFormat& format, const std::vector<Lens>& lenses,
                          const std::vector<double>& switchOver, double zoom, Point point, float bias, float torch) {
     CameraView view = meteringView(zoom, lenses, switchOver, torch);
     double luminance = meterLuminance(view, format.dimensions, point, 0.5);
@@ -438,7 +438,7 @@ pix::MediaTime CaptureDevice::exposureDuration() const {
     std::lock_guard lock(mutex_);
     if (description_.formats.empty()) return pix::MediaTime::invalid();
     if (state_->exposureMode != ExposureMode::continuousAutoExposure) return state_->heldDuration;
-    return meteredExposure(*description_.formats[state_->activeFormat], description_.lenses,
+    return meterExposure(*description_.formats[state_->activeFormat], description_.lenses,
                            description_.switchOverZoomFactors, zoom, state_->exposurePoint, state_->bias, torch)
         .duration;
 }
@@ -449,7 +449,7 @@ float CaptureDevice::iso() const {
     std::lock_guard lock(mutex_);
     if (description_.formats.empty()) return 0;
     if (state_->exposureMode != ExposureMode::continuousAutoExposure) return state_->heldISO;
-    return meteredExposure(*description_.formats[state_->activeFormat], description_.lenses,
+    return meterExposure(*description_.formats[state_->activeFormat], description_.lenses,
                            description_.switchOverZoomFactors, zoom, state_->exposurePoint, state_->bias, torch)
         .iso;
 }
@@ -460,11 +460,21 @@ float CaptureDevice::exposureTargetOffset() const {
     std::lock_guard lock(mutex_);
     if (description_.formats.empty()) return 0;
     const auto& format = *description_.formats[state_->activeFormat];
-    Exposure metered = meteredExposure(format, description_.lenses, description_.switchOverZoomFactors, zoom,
+    Exposure metered = meterExposure(format, description_.lenses, description_.switchOverZoomFactors, zoom,
                                        state_->exposurePoint, state_->bias, torch);
     if (state_->exposureMode == ExposureMode::continuousAutoExposure) return float(metered.offset);
     double wanted = metered.iso * metered.duration.seconds() / std::pow(2.0, metered.offset);
     return float(std::log2(state_->heldISO * state_->heldDuration.seconds() / wanted));
+}
+
+std::pair<pix::MediaTime, float> CaptureDevice::meteredExposure(float bias) const {
+    double zoom = videoZoomFactor();
+    float torch = isTorchActive() ? torchLevel() : 0;
+    std::lock_guard lock(mutex_);
+    if (description_.formats.empty()) return {pix::MediaTime::invalid(), 0};
+    Exposure e = meterExposure(*description_.formats[state_->activeFormat], description_.lenses,
+                                 description_.switchOverZoomFactors, zoom, state_->exposurePoint, bias, torch);
+    return {e.duration, e.iso};
 }
 
 std::optional<CaptureError> CaptureDevice::setExposureModeCustom(std::optional<pix::MediaTime> duration,

@@ -137,6 +137,9 @@ public:
     std::optional<CaptureError> setExposureTargetBias(float bias, SyncCompletion completion = {});
     // How far (EV) the current exposure is from what the meter asks for.
     float exposureTargetOffset() const;
+    // The duration and ISO the automatic exposure would choose now with this
+    // bias (exposure brackets).
+    std::pair<pix::MediaTime, float> meteredExposure(float bias) const;
 
     // Focus.
     bool isFocusModeSupported(FocusMode mode) const;

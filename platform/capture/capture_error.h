@@ -18,6 +18,7 @@ enum class CaptureErrorCode {
     settingsReused = -11808,
     diskFull = -11809,
     maximumDurationReached = -11810,
+    noDataCaptured = -11811,
     deviceNotConnected = -11814,
     interrupted = -11818,
     mediaServicesWereReset = -11819,

@@ -26,7 +26,18 @@ CameraView FrameContext::view(const Connection& connection) {
 }
 
 pix::PixelBufferRef FrameContext::frame(const Connection& connection, Dimensions size, pix::PixelBufferRef into) {
+    return render(connection, view(connection), size, std::move(into));
+}
+
+pix::PixelBufferRef FrameContext::sensorFrame(const Connection& connection, Dimensions size) {
     CameraView v = view(connection);
+    v.orientation = VideoOrientation::landscapeRight;
+    v.mirrored = false;
+    return render(connection, v, size, nullptr);
+}
+
+pix::PixelBufferRef FrameContext::render(const Connection& connection, CameraView v, Dimensions size,
+                                         pix::PixelBufferRef into) {
     const CaptureDevice* device = connection.sourceDevice().get();
     for (const auto& r : rendered_) {
         if (r.device == device && r.size == size && r.orientation == v.orientation && r.mirrored == v.mirrored &&

@@ -40,8 +40,12 @@ public:
     // A BGRA frame of that view at `size` (fresh, or shared with another
     // output asking for the same); `into` receives it when given.
     pix::PixelBufferRef frame(const Connection& connection, Dimensions size, pix::PixelBufferRef into = nullptr);
+    // The same in the sensor's own orientation, unmirrored (movie files turn
+    // their pictures with a display transform instead).
+    pix::PixelBufferRef sensorFrame(const Connection& connection, Dimensions size);
 
 private:
+    pix::PixelBufferRef render(const Connection& connection, CameraView view, Dimensions size, pix::PixelBufferRef into);
     FrameTick tick_;
     std::map<const CaptureDevice*, CameraView> views_;
     struct Rendered {

@@ -66,21 +66,6 @@ std::string name(SystemPressureLevel level) {
     return "unknown";
 }
 
-std::string codecTag(VideoCodec codec) {
-    switch (codec) {
-    case VideoCodec::h264: return "avc1";
-    case VideoCodec::hevc: return "hvc1";
-    case VideoCodec::hevcWithAlpha: return "muxa";
-    case VideoCodec::jpeg: return "jpeg";
-    case VideoCodec::proRes422: return "apcn";
-    case VideoCodec::proRes422HQ: return "apch";
-    case VideoCodec::proRes422LT: return "apcs";
-    case VideoCodec::proRes422Proxy: return "apco";
-    case VideoCodec::proRes4444: return "ap4h";
-    }
-    return "";
-}
-
 bool presetDimensions(SessionPreset preset, Dimensions& out) {
     switch (preset) {
     case SessionPreset::high:

@@ -62,18 +62,6 @@ enum class AuthorizationStatus { notDetermined = 0, restricted = 1, denied = 2, 
 
 enum class SemanticSegmentationMatteType { hair, skin, teeth, glasses };
 
-enum class VideoCodec {
-    h264,
-    hevc,
-    hevcWithAlpha,
-    jpeg,
-    proRes422,
-    proRes422HQ,
-    proRes422LT,
-    proRes422Proxy,
-    proRes4444,
-};
-
 enum class PhotoCodec { jpeg, hevc };
 
 struct Dimensions {
@@ -118,8 +106,6 @@ std::string name(DevicePosition position);
 std::string name(SessionPreset preset);
 std::string name(InterruptionReason reason);
 std::string name(SystemPressureLevel level);
-// Four-character codec tags of movie files: "avc1", "hvc1", "apcn", ...
-std::string codecTag(VideoCodec codec);
 
 // The video dimensions a preset asks for; none for photo and inputPriority,
 // which take the device's format as it is.

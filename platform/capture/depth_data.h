@@ -34,8 +34,4 @@ private:
     DepthDataAccuracy accuracy_;
 };
 
-// Reads a 16-bit float (IEEE half), for depth maps.
-float halfToFloat(std::uint16_t half);
-std::uint16_t floatToHalf(float value);
-
 }  // namespace capture

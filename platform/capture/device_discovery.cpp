@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/dispatch/queue.h"
+#include "platform/media/audio_session.h"
 
 namespace capture {
 
@@ -15,8 +16,7 @@ struct Registry {
     std::string profileKey;
     std::vector<CaptureDeviceRef> devices;
     AuthorizationStatus video = AuthorizationStatus::notDetermined;
-    AuthorizationStatus audio = AuthorizationStatus::notDetermined;
-    bool grantVideo = true, grantAudio = true;
+    bool grantVideo = true;
 };
 
 Registry& registry() {
@@ -98,36 +98,61 @@ void addDeviceForTesting(CaptureDeviceRef device) {
     r.devices.push_back(std::move(device));
 }
 
+// The camera's permission is kept here; the microphone's is the audio
+// session's record permission, so the two layers never disagree.
 AuthorizationStatus authorizationStatus(MediaType mediaType) {
+    if (mediaType == MediaType::audio) {
+        switch (media::AudioSession::shared().recordPermission()) {
+        case media::RecordPermission::undetermined: return AuthorizationStatus::notDetermined;
+        case media::RecordPermission::denied: return AuthorizationStatus::denied;
+        case media::RecordPermission::granted: return AuthorizationStatus::authorized;
+        }
+    }
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return mediaType == MediaType::audio ? r.audio : r.video;
+    return r.video;
 }
 
 void setAuthorizationStatus(MediaType mediaType, AuthorizationStatus status) {
+    if (mediaType == MediaType::audio) {
+        auto& session = media::AudioSession::shared();
+        session.resetRecordPermission();
+        if (status != AuthorizationStatus::notDetermined) {
+            session.setRecordPermissionAnswer(status == AuthorizationStatus::authorized);
+            session.requestRecordPermission(nullptr);
+            session.setRecordPermissionAnswer(true);
+        }
+        return;
+    }
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    (mediaType == MediaType::audio ? r.audio : r.video) = status;
+    r.video = status;
 }
 
 void setAccessRequestAnswer(MediaType mediaType, bool grant) {
+    if (mediaType == MediaType::audio) {
+        media::AudioSession::shared().setRecordPermissionAnswer(grant);
+        return;
+    }
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    (mediaType == MediaType::audio ? r.grantAudio : r.grantVideo) = grant;
+    r.grantVideo = grant;
 }
 
 void requestAccess(MediaType mediaType, std::function<void(bool)> completion) {
     static auto* queue = new dispatch::Queue("capture access queue");
     bool granted;
-    {
+    if (mediaType == MediaType::audio) {
+        auto& session = media::AudioSession::shared();
+        session.requestRecordPermission(nullptr);  // settles the answer at once
+        granted = session.recordPermission() == media::RecordPermission::granted;
+    } else {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
-        auto& status = mediaType == MediaType::audio ? r.audio : r.video;
-        if (status == AuthorizationStatus::notDetermined) {
-            bool grant = mediaType == MediaType::audio ? r.grantAudio : r.grantVideo;
-            status = grant ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+        if (r.video == AuthorizationStatus::notDetermined) {
+            r.video = r.grantVideo ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
         }
-        granted = status == AuthorizationStatus::authorized;
+        granted = r.video == AuthorizationStatus::authorized;
     }
     if (completion) queue->asyncAfter(0, [completion, granted] { completion(granted); });
 }

@@ -46,7 +46,8 @@ void addDeviceForTesting(CaptureDeviceRef device);
 std::vector<CaptureDeviceRef> makeDevices(const foundation::DeviceProfile& profile);
 
 // Camera and microphone access. Denied or restricted access makes device
-// inputs fail; the answer a request gets is set by the simulated user.
+// inputs fail; the answer a request gets is set by the simulated user. The
+// microphone's access is the media layer's record permission.
 AuthorizationStatus authorizationStatus(MediaType mediaType);
 void setAuthorizationStatus(MediaType mediaType, AuthorizationStatus status);
 // While not determined, a request asks the user, who answers `grant`

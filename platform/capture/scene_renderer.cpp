@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/capture/depth_data.h"
+#include "platform/imageio/auxiliary_image.h"
 #include "platform/capture/render_pool.h"
 #include "platform/capture/scene_layers.h"
 #include "platform/capture/white_balance.h"
@@ -559,7 +559,7 @@ void renderDepth(const CameraView& view, pix::PixelBuffer& out, bool filtered) {
                 float value = float(disparity ? 1.0 / depth : depth);
                 if (hole && !filtered) value = std::numeric_limits<float>::quiet_NaN();
                 if (half) {
-                    reinterpret_cast<std::uint16_t*>(row)[x] = floatToHalf(value);
+                    reinterpret_cast<std::uint16_t*>(row)[x] = imageio::floatToHalf(value);
                 } else {
                     reinterpret_cast<float*>(row)[x] = value;
                 }
@@ -568,7 +568,7 @@ void renderDepth(const CameraView& view, pix::PixelBuffer& out, bool filtered) {
     });
 }
 
-void renderMatte(const CameraView& view, Matte matte, pix::PixelBuffer& out) {
+void renderMatte(const CameraView& view, MatteKind matte, pix::PixelBuffer& out) {
     if (out.format() != pix::PixelFormat::oneComponent8) return;
     const FramePlan p = plan(view, out.width(), out.height(), false, false, false);
     const layers::Layer& figure = p.cache->layers[layers::figure];

@@ -57,9 +57,9 @@ void renderRaw(const CameraView& view, pix::PixelBuffer& out);
 inline constexpr int kRawBlackLevel = 512;
 inline constexpr int kRawWhiteLevel = 16383;
 
-enum class Matte { portrait, hair, skin, teeth, glasses };
+enum class MatteKind { portrait, hair, skin, teeth, glasses };
 // The figure's coverage (oneComponent8) at each pixel.
-void renderMatte(const CameraView& view, Matte matte, pix::PixelBuffer& out);
+void renderMatte(const CameraView& view, MatteKind matte, pix::PixelBuffer& out);
 
 // Device points are in the sensor's landscape frame: (0, 0) top left,
 // (1, 1) bottom right of a frame of `sensor` dimensions.

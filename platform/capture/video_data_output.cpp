@@ -119,16 +119,12 @@ Dimensions VideoDataOutput::outputDimensions() const {
     return orientedDimensions(s->videoDimensions(*c, preview), c->videoOrientation());
 }
 
-std::optional<foundation::PlistDict> VideoDataOutput::recommendedVideoSettingsForAssetWriter() const {
+std::optional<media::VideoSettings> VideoDataOutput::recommendedVideoSettingsForAssetWriter(media::FileType type) const {
     Dimensions d = outputDimensions();
     if (d.isZero()) return std::nullopt;
-    foundation::PlistDict settings;
     bool large = std::int64_t(d.width) * d.height > 1920 * 1080;
-    settings["VideoCodec"] = codecTag(large ? VideoCodec::hevc : VideoCodec::h264);
-    settings["Width"] = std::int64_t(d.width);
-    settings["Height"] = std::int64_t(d.height);
-    settings["AverageBitRate"] = std::int64_t(d.width) * d.height * 5;
-    return settings;
+    return media::recommendedVideoSettings(large ? media::VideoCodec::hevc : media::VideoCodec::h264, d.width, d.height,
+                                           type);
 }
 
 pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelFormat format) {

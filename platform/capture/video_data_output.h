@@ -13,6 +13,7 @@
 #include "platform/capture/capture_output.h"
 #include "platform/capture/sample_buffer_delegate.h"
 #include "platform/foundation/plist.h"
+#include "platform/media/output_settings.h"
 #include "platform/pix/pixel_buffer_pool.h"
 
 namespace capture {
@@ -41,9 +42,9 @@ public:
     bool deliversPreviewSizedOutputBuffers() const { return previewSized_; }
     void setDeliversPreviewSizedOutputBuffers(bool preview) { previewSized_ = preview; }
 
-    // What a movie writer would record these frames with: "VideoCodec",
-    // "Width", "Height", "AverageBitRate" (none outside a session).
-    std::optional<foundation::PlistDict> recommendedVideoSettingsForAssetWriter() const;
+    // What a movie writer would record these frames with in a file of that
+    // type: H.264, or HEVC above 1920 x 1080 (none outside a session).
+    std::optional<media::VideoSettings> recommendedVideoSettingsForAssetWriter(media::FileType type) const;
     // Frame size the output delivers now (in its connection's orientation).
     Dimensions outputDimensions() const;
 

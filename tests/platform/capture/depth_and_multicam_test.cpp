@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/capture/depth_data_output.h"
+#include "platform/imageio/auxiliary_image.h"
 #include "platform/capture/preview_layer.h"
 #include "tests/platform/capture/capture_test_support.h"
 
@@ -31,7 +32,7 @@ struct SyncRecorder : capture::DataOutputSynchronizerDelegate {
 int holes(const pix::PixelBuffer& map) {
     int n = 0;
     for (int y = 0; y < map.height(); ++y) {
-        for (int x = 0; x < map.width(); ++x) n += std::isnan(capture::halfToFloat(reinterpret_cast<const std::uint16_t*>(map.row(y))[x]));
+        for (int x = 0; x < map.width(); ++x) n += std::isnan(imageio::halfToFloat(reinterpret_cast<const std::uint16_t*>(map.row(y))[x]));
     }
     return n;
 }
