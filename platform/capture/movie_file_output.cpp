@@ -57,6 +57,10 @@ media::VideoSettings MovieFileOutput::outputSettings(const Connection& connectio
         std::lock_guard lock(mutex_);
         codec = codec_.value_or(media::VideoCodec::h264);
     }
+    return settingsFor(connection, codec);
+}
+
+media::VideoSettings MovieFileOutput::settingsFor(const Connection& connection, media::VideoCodec codec) const {
     Dimensions size;
     if (Session* s = session()) size = s->videoDimensions(connection, false);
     auto settings = media::recommendedVideoSettings(codec, size.width, size.height, media::FileType::quickTimeMovie);
@@ -126,7 +130,7 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
     const FrameTick& tick = context.tick();
     if (!r.writer) {
         // The first frame of the recording: make the file and its tracks.
-        auto settings = outputSettings(*video);
+        auto settings = settingsFor(*video, codec_.value_or(media::VideoCodec::h264));
         auto format = video->sourceDevice() ? video->sourceDevice()->activeFormat() : nullptr;
         if (format && format->mediaSubType == pix::PixelFormat::yuv420TenBit) {
             settings.colorPrimaries = pix::attachment::primariesITU2020;

@@ -67,6 +67,7 @@ protected:
 
 private:
     struct Recording;
+    media::VideoSettings settingsFor(const Connection& connection, media::VideoCodec codec) const;
     void finish(std::unique_ptr<Recording> recording, std::optional<CaptureError> error);
 
     mutable std::mutex mutex_;
