@@ -314,10 +314,10 @@ Exposure autoExposure(const DeviceFormat& format, double luminance, float bias) 
 }  // namespace
 
 Lens CaptureDevice::currentLens() const {
-    std::lock_guard lock(mutex_);
+    const double zoom = videoZoomFactor();
     const auto& lenses = description_.lenses;
     std::size_t i = 0;
-    while (i < description_.switchOverZoomFactors.size() && state_->zoom >= description_.switchOverZoomFactors[i]) ++i;
+    while (i < description_.switchOverZoomFactors.size() && zoom >= description_.switchOverZoomFactors[i]) ++i;
     return lenses[std::min(i, lenses.size() - 1)];
 }
 

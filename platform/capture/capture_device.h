@@ -59,7 +59,7 @@ struct DeviceDescription {
     bool supportsFocus = true;
     float lensAperture = 1.78f;
     float focalLength = 6.86f;  // millimetres
-    float maxWhiteBalanceGain = 4.0f;
+    float maxWhiteBalanceGain = 6.0f;
     // Microphones: the positions of their audio ports.
     std::vector<DevicePosition> audioPorts;
 };

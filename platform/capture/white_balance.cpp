@@ -10,6 +10,11 @@ namespace {
 // Tint units per unit of distance from the locus in the uv plane.
 constexpr double kTintScale = 3000.0;
 
+// Relative sensitivity of the sensor's red, green and blue channels: green
+// is the most sensitive, so the green gain stays near 1 over the usual range
+// of lights, as on a camera.
+constexpr std::array<double, 3> kSensitivity = {0.55, 1.0, 0.8};
+
 struct UV {
     double u, v;
 };
@@ -60,7 +65,9 @@ std::array<float, 3> illuminantColor(TemperatureAndTint light) {
     UV n = locusNormal(t);
     double duv = -light.tint / kTintScale;
     auto rgb = rgbFromUV({p.u + n.u * duv, p.v + n.v * duv});
-    for (auto& c : rgb) c = std::max(c, 1e-4);  // the warmest lights leave even this gamut
+    for (int c = 0; c < 3; ++c) {
+        rgb[c] = std::max(rgb[c], 1e-4) * kSensitivity[c];  // the warmest lights leave even this gamut
+    }
     double top = std::max({rgb[0], rgb[1], rgb[2]});
     return {float(rgb[0] / top), float(rgb[1] / top), float(rgb[2] / top)};
 }
@@ -73,7 +80,8 @@ WhiteBalanceGains gainsForTemperatureAndTint(TemperatureAndTint light) {
 
 TemperatureAndTint temperatureAndTintForGains(WhiteBalanceGains gains) {
     if (gains.red <= 0 || gains.green <= 0 || gains.blue <= 0) return {0, 0};
-    UV p = uvFromRGB({1.0 / gains.red, 1.0 / gains.green, 1.0 / gains.blue});
+    UV p = uvFromRGB({1.0 / (gains.red * kSensitivity[0]), 1.0 / (gains.green * kSensitivity[1]),
+                      1.0 / (gains.blue * kSensitivity[2])});
     auto distance = [&](double mired) {
         UV q = locus(1e6 / mired);
         return std::hypot(p.u - q.u, p.v - q.v);

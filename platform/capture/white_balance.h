@@ -4,8 +4,9 @@
 // Lights are modelled on the Planckian locus (a black body at the given
 // temperature, in CIE 1960 UCS), moved off it by the tint; the sensor's
 // native space is linear RGB with wide (ITU-R BT.2020) primaries, so even
-// warm, green-tinted lights stay inside it. Gains are normalised so the
-// smallest is 1, as a camera's white-balance gains are.
+// warm, green-tinted lights stay inside it, seen through channels of unequal
+// sensitivity (green the strongest). Gains are normalised so the smallest is
+// 1, as a camera's white-balance gains are.
 #pragma once
 
 #include <array>

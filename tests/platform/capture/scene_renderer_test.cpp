@@ -281,10 +281,10 @@ TEST_F(SceneRenderer, RawDataIsTheSensorSignalWithoutWhiteBalance) {
     Point c = capture::bufferPointForWorld(view, {480, 360}, {grey.bounds.x + 0.02, grey.bounds.y + 0.02});
     int x = int(c.x) & ~1, y = int(c.y) & ~1;
     auto at = [&](int xx, int yy) { return reinterpret_cast<const std::uint16_t*>(bayer->row(yy))[xx]; };
-    // A grey patch under the set's warm light: red above blue, green between.
+    // A grey patch: the sensor's green channel is its most sensitive.
     int red = at(x, y) - capture::kRawBlackLevel, green = at(x + 1, y) - capture::kRawBlackLevel,
         blue = at(x + 1, y + 1) - capture::kRawBlackLevel;
-    EXPECT_GT(red, green);
+    EXPECT_GT(green, red);
     EXPECT_GT(green, blue);
     // The camera's gains for that light bring the three together.
     auto gains = capture::gainsForTemperatureAndTint(capture::scene::illuminant());

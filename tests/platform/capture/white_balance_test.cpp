@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/capture/white_balance.h"
 
 namespace {
@@ -21,10 +23,12 @@ TEST(WhiteBalance, TemperatureAndTintSurviveTheRoundTripThroughGains) {
 TEST(WhiteBalance, WarmLightsNeedBlueGainAndCoolLightsNeedRedGain) {
     auto warm = capture::gainsForTemperatureAndTint({3000, 0});
     auto cool = capture::gainsForTemperatureAndTint({9000, 0});
-    EXPECT_FLOAT_EQ(warm.red, 1.0f);  // the strongest channel of a warm light is red
+    for (auto g : {warm, cool}) EXPECT_FLOAT_EQ(std::min({g.red, g.green, g.blue}), 1.0f);
     EXPECT_GT(warm.blue, 2.0f);
-    EXPECT_FLOAT_EQ(cool.blue, 1.0f);
-    EXPECT_GT(cool.red, cool.green);
+    EXPECT_GT(warm.blue, warm.red);
+    EXPECT_GT(cool.red, cool.blue);
+    // Over the usual lights green is the strongest channel: its gain is 1.
+    EXPECT_FLOAT_EQ(warm.green, 1.0f);
     // Tint moves green against magenta: a magenta light needs more green gain.
     auto magenta = capture::gainsForTemperatureAndTint({5000, 60});
     auto plain = capture::gainsForTemperatureAndTint({5000, 0});
