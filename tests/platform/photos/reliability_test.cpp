@@ -240,4 +240,26 @@ TEST(Reliability, OpeningRemovesOrphansAndAbandonedStaging) {
     EXPECT_EQ(again->verifyConsistency(), std::vector<std::string>{});
 }
 
+TEST(Reliability, ALostCatalogueDoesNotTakeThePicturesWithIt) {
+    testsupport::TempFolder folder;
+    fs::path path = folder.path() / "Library";
+    fs::path picture;
+    {
+        auto library = *PhotoLibrary::open(path);
+        library->setAuthorizationStatus(AuthorizationStatus::authorized);
+        ASSERT_FALSE(library->performChangesAndWait([](ChangeTransaction& t) {
+            t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(4, 4));
+        }));
+        picture = library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path;
+    }
+    fs::remove(path / "Catalogue.sqlite");
+    auto fresh = *PhotoLibrary::open(path);
+    EXPECT_EQ(fresh->verifyConsistency(), std::vector<std::string>{});
+    int kept = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+        if (entry.path().filename() == picture.filename() && entry.path().string().find("Unclaimed") != std::string::npos)
+            ++kept;
+    EXPECT_EQ(kept, 1);
+}
+
 }  // namespace
