@@ -15,20 +15,23 @@ namespace {
 // soft edge beyond that; buffer 2: the key colour. With white as the key it
 // marks over-exposed areas. Without a pattern the frame passes unchanged.
 struct ChromaKeyBlend {
-    Texture2D frame, pattern;
+    Texture2D pattern;
     float closeness, smoothing;
     float3 key;
+    float reach;  // the distance from which the pattern no longer shows
     explicit ChromaKeyBlend(const Pass& pass)
-        : frame(pass.texture(1)),
-          pattern(pass.texture(2)),
+        : pattern(pass.texture(2)),
           closeness(pass.value<float>(0)),
           smoothing(pass.value<float>(1)),
-          key(pass.value4(2).rgb()) {}
-    float4 operator()(int x, int y) const {
-        float4 c = frame.read(x, y);
-        if (!pattern.bound()) return c;
-        float d = distance(c.rgb(), key) * (1.0f / std::sqrt(3.0f));
-        float shown = 1.0f - smoothstep(closeness, closeness + smoothing, d);
+          key(pass.value4(2).rgb()) {
+        reach = smoothing > 0.0f ? closeness + smoothing : closeness;
+        if (!pattern.bound() || !(reach > 0.0f)) reach = 0.0f;
+    }
+    float4 operator()(float4 c, int x, int y) const {
+        float3 offset = c.rgb() - key;
+        float squared = dot(offset, offset) * (1.0f / 3.0f);  // 0...1 across the cube
+        if (squared >= reach * reach) return c;  // most of a frame: no pattern to read
+        float shown = 1.0f - smoothstep(closeness, closeness + smoothing, std::sqrt(squared));
         return {mix(c.rgb(), pattern.readWrapped(x, y).rgb(), shown), c.a};
     }
 };
@@ -36,7 +39,7 @@ struct ChromaKeyBlend {
 }  // namespace
 
 void addBlendKernels(gpu::KernelRegistry& registry) {
-    registry.add("chromaKeyBlendKernel", pixelKernel<ChromaKeyBlend>);
+    registry.add("chromaKeyBlendKernel", pointKernel<ChromaKeyBlend>);
 }
 
 }  // namespace shaders

@@ -16,9 +16,8 @@ namespace {
 // of stalling a few steps short. Where the previous result has no pixel
 // (a frame of another size) the frame is taken as it is.
 struct AverageStacking {
-    Texture2D frame, previous;
     float weight;
-    explicit AverageStacking(const Pass& pass) : frame(pass.texture(1)), previous(pass.texture(2)) {
+    explicit AverageStacking(const Pass& pass) {
         float length = pass.value<float>(0, 1.0f);
         weight = length > 1.0f ? 1.0f / length : 1.0f;  // NaN too gives 1
     }
@@ -26,20 +25,17 @@ struct AverageStacking {
         constexpr float level = 1.0f / 255.0f;
         float difference = to - from;
         float move = difference * weight;
-        if (std::fabs(move) < level && std::fabs(difference) >= 0.5f * level) move = std::copysign(level, difference);
-        return from + move;
+        float least = std::fabs(difference) >= 0.5f * level ? std::copysign(level, difference) : 0.0f;
+        return from + (std::fabs(move) < level ? least : move);
     }
-    float4 operator()(int x, int y) const {
-        float4 f = frame.read(x, y);
-        if (!previous.contains(x, y)) return f;
-        float4 p = previous.load(x, y);
-        return {approach(p.r, f.r, weight), approach(p.g, f.g, weight), approach(p.b, f.b, weight),
-                approach(p.a, f.a, weight)};
+    float4 operator()(float4 frame, float4 previous) const {
+        return {approach(previous.r, frame.r, weight), approach(previous.g, frame.g, weight),
+                approach(previous.b, frame.b, weight), approach(previous.a, frame.a, weight)};
     }
 };
 
 }  // namespace
 
-void addStackingKernels(gpu::KernelRegistry& registry) { registry.add("avgStacking", pixelKernel<AverageStacking>); }
+void addStackingKernels(gpu::KernelRegistry& registry) { registry.add("avgStacking", pairKernel<AverageStacking>); }
 
 }  // namespace shaders
