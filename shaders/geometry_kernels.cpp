@@ -133,11 +133,35 @@ QUORIN_KERNEL_LOOP void resizeKernel(const gpu::KernelArguments& arguments, cons
     }
 }
 
+// Texture 1: the input. Buffers 0 and 1: mirror left to right, mirror top
+// to bottom (one byte each, non-zero for yes). The mirror axis is the
+// input's centre.
+struct Flip {
+    Texture2D in;
+    bool horizontal, vertical;
+    explicit Flip(const Pass& pass)
+        : in(pass.texture(1)), horizontal(pass.value<std::uint8_t>(0) != 0), vertical(pass.value<std::uint8_t>(1) != 0) {}
+    float4 operator()(int x, int y) const {
+        return in.read(horizontal ? in.width() - 1 - x : x, vertical ? in.height() - 1 - y : y);
+    }
+};
+
+// Texture 1: the input. Buffer 0: a float; non-zero turns the picture upside
+// down (between top-left and bottom-left origins), zero copies it.
+struct Convert {
+    Texture2D in;
+    bool upsideDown;
+    explicit Convert(const Pass& pass) : in(pass.texture(1)), upsideDown(pass.value<float>(0) != 0.0f) {}
+    float4 operator()(int x, int y) const { return in.read(x, upsideDown ? in.height() - 1 - y : y); }
+};
+
 }  // namespace
 
 void addGeometryKernels(gpu::KernelRegistry& registry) {
     registry.add("cropKernel", cropKernel);
     registry.add("resizeKernel", resizeKernel);
+    registry.add("flipKernel", pixelKernel<Flip>);
+    registry.add("converterKernel", pixelKernel<Convert>);
 }
 
 }  // namespace shaders

@@ -50,9 +50,25 @@ const FilterDescription stackImage{
     .texturePath = false,
 };
 
+const FilterDescription flip{
+    .className = "FlipFilter",
+    .kernel = "flipKernel",
+    .parameters = {{"horizontal", false}, {"vertical", false}},  // one byte each
+    .buffers = {"horizontal", "vertical"},
+    .texturePath = false,
+};
+
+const FilterDescription converter{
+    .className = "ConverterFilter",
+    .kernel = "converterKernel",
+    .parameters = {{"flipValue", 0.0f}},  // non-zero: upside down
+    .buffers = {"flipValue"},
+    .texturePath = false,
+};
+
 const std::vector<const FilterDescription*>& all() {
-    static const std::vector<const FilterDescription*> rows{&monochrome, &colorInversion, &crop,
-                                                             &resize,     &chromaKeyBlend, &stackImage};
+    static const std::vector<const FilterDescription*> rows{&monochrome, &colorInversion, &crop,       &resize,
+                                                             &chromaKeyBlend, &stackImage, &flip, &converter};
     return rows;
 }
 

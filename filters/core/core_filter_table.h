@@ -11,6 +11,8 @@ extern const FilterDescription crop;
 extern const FilterDescription resize;
 extern const FilterDescription chromaKeyBlend;
 extern const FilterDescription stackImage;
+extern const FilterDescription flip;
+extern const FilterDescription converter;
 
 // Every row above, for checks over the whole table.
 const std::vector<const FilterDescription*>& all();

@@ -6,7 +6,8 @@
 namespace gpu {
 
 namespace {
-std::array<std::atomic<int>, 7> counts{};
+constexpr std::size_t faultKinds = static_cast<std::size_t>(Fault::cacheTexture) + 1;
+std::array<std::atomic<int>, faultKinds> counts{};
 std::atomic<int>& slot(Fault f) { return counts[static_cast<std::size_t>(f)]; }
 }  // namespace
 

@@ -12,7 +12,7 @@ enum class Fault {
     pipelineState,         // Device::newComputePipelineState fails with an error text
     newTexture,            // Device::newTexture gives none
     textureCacheCreation,  // TextureCache::create fails
-    cacheTexture,          // TextureCache::createTexture gives none
+    cacheTexture,          // TextureCache::createTexture gives none (keep last)
 };
 
 class FaultInjection {

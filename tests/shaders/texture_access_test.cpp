@@ -183,7 +183,7 @@ TEST(DefaultLibrary, HoldsTheFrameworkKernels) {
     auto library = gpu::Device::systemDefault()->newDefaultLibrary();
     ASSERT_TRUE(library);
     for (const char* name : {"colorInversionKernel", "monochromeKernel", "cropKernel", "resizeKernel", "avgStacking",
-                             "chromaKeyBlendKernel"})
+                             "chromaKeyBlendKernel", "flipKernel", "converterKernel"})
         EXPECT_TRUE(library->newFunction(name)) << name;
 }
 

@@ -7,7 +7,9 @@
 #include "app/main_settings.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
+#include "filters/core/converter_filter.h"
 #include "filters/core/crop_filter.h"
+#include "filters/core/flip_filter.h"
 #include "filters/core/monochrome_filter.h"
 #include "filters/core/resize_filter.h"
 #include "filters/core/stack_image.h"
@@ -147,6 +149,22 @@ TEST(FilterBindings, ResizeAndStackerBindTheirOwnLayouts) {
     EXPECT_EQ(passes[1].texture(1)->contents, frame->baseAddress());
     EXPECT_EQ(passes[1].texture(2)->contents, previous->baseAddress());
     EXPECT_EQ(buffersOf(passes[1]), (Floats{{60.0f}}));
+
+    FlipFilter flip;
+    EXPECT_EQ(flip.description(), "FlipFilter (Metal)");
+    flip.vertical = true;
+    flip.prepareFilter(bgra(8, 6), 3);
+    ConverterFilter converter;
+    converter.flipValue = 1.0f;
+    converter.prepareFilter(bgra(8, 6), 3);
+    trace.clear();
+    ASSERT_TRUE(flip.renderPixelBuffer(frame) && converter.renderPixelBuffer(frame));
+    passes = trace.passes();
+    EXPECT_EQ(passes.at(0).label, "FlipFilter");
+    EXPECT_EQ(passes[0].buffer(0)->bytes, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(passes[0].buffer(1)->bytes, std::vector<std::uint8_t>{1});
+    EXPECT_EQ(passes.at(1).label, "ConverterFilter");
+    EXPECT_EQ(buffersOf(passes[1]), (Floats{{1.0f}}));
 
     // The first frame of a run is rendered against itself.
     trace.clear();

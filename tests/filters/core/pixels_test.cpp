@@ -5,7 +5,9 @@
 
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
+#include "filters/core/converter_filter.h"
 #include "filters/core/crop_filter.h"
+#include "filters/core/flip_filter.h"
 #include "filters/core/monochrome_filter.h"
 #include "filters/core/resize_filter.h"
 #include "filters/core/stack_image.h"
@@ -100,6 +102,30 @@ TEST(FilterPixels, ResizeAveragesWhenReducingAndKeepsAtScaleOne) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(at(*same, x, y), at(*input, x, y));
     filter.size = QuorinMetalSize{0, -1};  // nothing to draw
     EXPECT_EQ(at(*filter.renderPixelBuffer(input), 0, 0), (RGBA{0, 0, 0, 0}));
+}
+
+TEST(FilterPixels, FlipAndConverterMirrorTheFrame) {
+    FlipFilter flip;
+    ConverterFilter converter;
+    flip.prepareFilter(bgra(5, 3), 3);
+    converter.prepareFilter(bgra(5, 3), 3);
+    auto input = testframes::frame(5, 3, fixture);
+    struct Case {
+        bool horizontal, vertical;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        flip.horizontal = c.horizontal;
+        flip.vertical = c.vertical;
+        auto out = flip.renderPixelBuffer(input);
+        ASSERT_TRUE(out);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(at(*out, x, y), fixture(c.horizontal ? 4 - x : x, c.vertical ? 2 - y : y))
+                    << c.horizontal << c.vertical << " at " << x << "," << y;
+    }
+    EXPECT_EQ(at(*converter.renderPixelBuffer(input), 1, 0), fixture(1, 0));
+    converter.flipValue = 1.0f;
+    EXPECT_EQ(at(*converter.renderPixelBuffer(input), 1, 0), fixture(1, 2));
 }
 
 TEST(FilterPixels, StackingMovesTowardsTheFrameByOneOverTheLength) {
