@@ -1,0 +1,22 @@
+#include "tests/app/string_table_keys.h"
+
+#include "app/error_catalogue.h"
+#include "app/help_topics.h"
+
+namespace testkeys {
+
+std::vector<std::string> keysLookedUp() {
+    std::vector<std::string> keys = {
+        // the language screen's title and explanation
+        "languagesTitle",
+        "selectLanguageDesc",
+    };
+    for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
+    for (const auto& topic : quorin::helpTopics()) {
+        keys.emplace_back(topic.titleKey);
+        if (topic.descriptionKey) keys.emplace_back(topic.descriptionKey);
+    }
+    return keys;
+}
+
+}  // namespace testkeys
