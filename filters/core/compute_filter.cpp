@@ -79,16 +79,4 @@ std::vector<gpu::TextureRef> loadBundleImages(const FilterSkeleton& skeleton, co
     return textures;
 }
 
-void encodeDescribedBuffers(gpu::ComputeCommandEncoder& encoder, const FilterDescription& description,
-                            const std::function<std::optional<ParameterValue>(std::string_view)>& valueOf) {
-    int index = 0;
-    for (auto name : description.buffers) {
-        if (auto value = valueOf(name)) {
-            auto bytes = parameterBytes(*value);
-            encoder.setBytes(bytes.data(), bytes.size(), index);
-        }
-        ++index;
-    }
-}
-
 }  // namespace quorin

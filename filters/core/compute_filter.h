@@ -91,8 +91,4 @@ private:
 // unreadable or not an image leaves its place empty.
 std::vector<gpu::TextureRef> loadBundleImages(const FilterSkeleton& skeleton, const std::vector<BundleImage>& images);
 
-// Binds description.buffers by index, each as its value's bytes.
-void encodeDescribedBuffers(gpu::ComputeCommandEncoder& encoder, const FilterDescription& description,
-                            const std::function<std::optional<ParameterValue>(std::string_view)>& valueOf);
-
 }  // namespace quorin

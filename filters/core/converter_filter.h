@@ -1,27 +1,16 @@
 // ConverterFilter: copies a frame, upside down when `flipValue` is not zero
 // (between top-left and bottom-left origins). Nothing in the system makes
-// one yet; like ResizeFilter it follows no filter contract and has no
-// threshold parameters.
+// one yet. It follows no filter contract and shows no threshold parameters.
 #pragma once
 
-#include "filters/core/compute_filter.h"
 #include "filters/core/core_filter_table.h"
+#include "filters/core/standalone_filter.h"
 
 namespace quorin {
 
-class ConverterFilter : private ComputeFilter {
+class ConverterFilter : public StandaloneFilter {
 public:
-    ConverterFilter() : ComputeFilter(core_filters::converter) {}
-
-    using ComputeFilter::description;
-    using ComputeFilter::inputFormatDescription;
-    using ComputeFilter::intensity;
-    using ComputeFilter::isPrepared;
-    using ComputeFilter::outputFormatDescription;
-    using ComputeFilter::prepareFilter;
-    using ComputeFilter::renderPixelBuffer;
-    using ComputeFilter::resetFilter;
-    using ComputeFilter::skeleton;
+    ConverterFilter() : StandaloneFilter(core_filters::converter) {}
 
     // Bound at buffer 0.
     Parameter<float> flipValue = parameter<float>("flipValue");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "filters/core/metal_value_types.h"
+#include "platform/gpu/command_buffer.h"
 
 namespace quorin {
 
@@ -58,5 +60,10 @@ std::optional<std::string> descriptionProblem(const FilterDescription& descripti
 
 // The bytes a value is bound with.
 std::vector<std::uint8_t> parameterBytes(const ParameterValue& value);
+
+// Binds description.buffers by index, each as its value's bytes; a name
+// without a value leaves its index unbound.
+void encodeDescribedBuffers(gpu::ComputeCommandEncoder& encoder, const FilterDescription& description,
+                            const std::function<std::optional<ParameterValue>(std::string_view)>& valueOf);
 
 }  // namespace quorin

@@ -1,20 +1,15 @@
 #include "filters/core/flip_filter.h"
 
-#include "filters/core/compute_filter.h"
 #include "filters/core/core_filter_table.h"
 
 namespace quorin {
 
-FlipFilter::FlipFilter()
-    : FlipFilterRenderer(core_filters::flip.intensity),
-      skeleton_(core_filters::flip.className, core_filters::flip.kernel) {}
+FlipFilter::FlipFilter() : SkeletonFilter(core_filters::flip, PoolLog::formatLine) {}
 
-void FlipFilter::encodeParameters(gpu::ComputeCommandEncoder& encoder) {
-    encodeDescribedBuffers(encoder, core_filters::flip, [this](std::string_view name) -> std::optional<ParameterValue> {
-        if (name == "horizontal") return ParameterValue(horizontal.get());
-        if (name == "vertical") return ParameterValue(vertical.get());
-        return std::nullopt;
-    });
+std::optional<ParameterValue> FlipFilter::ownParameter(std::string_view name) const {
+    if (name == "horizontal") return ParameterValue(horizontal.get());
+    if (name == "vertical") return ParameterValue(vertical.get());
+    return std::nullopt;
 }
 
 }  // namespace quorin
