@@ -15,9 +15,11 @@
 //   };
 //   registry.add("colorInversionKernel", pointKernel<ColorInversion>);
 //
-// (operator() may also take the position: (float4 c, int x, int y).) Kernels
-// that read elsewhere (geometry, neighbourhoods) take the position alone,
-// read through their own Texture2D views and run under pixelKernel:
+// (operator() may also take the position: (float4 c, int x, int y).)
+// pairKernel does the same with two inputs at the same position (textures 1
+// and 2). Kernels that read elsewhere (geometry, neighbourhoods, lookups by
+// colour are fine in any form) take the position alone, read through their
+// own Texture2D views and run under pixelKernel:
 //
 //   float4 operator()(int x, int y) const { return in.read(left + x, top + y); }
 //
@@ -33,9 +35,9 @@
 #include "platform/gpu/kernel.h"
 #include "shaders/shader_math.h"
 
-// The hot loops are compiled twice on x86-64, for the baseline and for
-// AVX2-class processors (x86-64-v3), and the loader picks the one the
-// processor runs; elsewhere they are compiled once.
+// On x86-64 the hot loops are compiled three times, for the baseline, for
+// AVX2-class (x86-64-v3) and AVX-512-class (x86-64-v4) processors, and the
+// loader picks the one the processor runs; elsewhere they are compiled once.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QUORIN_KERNEL_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else

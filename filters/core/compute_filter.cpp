@@ -35,13 +35,11 @@ pix::PixelBufferRef ComputeFilter::renderPixelBuffer(const pix::PixelBufferRef& 
 std::vector<BundleImage> ComputeFilter::imagesForRender() const { return description_.images; }
 
 std::vector<gpu::TextureRef> ComputeFilter::extraTextures(const std::vector<gpu::TextureRef>&) {
-    auto images = imagesForRender();
-    auto textures = loadBundleImages(skeleton_, images);
-    return textures;
+    willRender();
+    return loadBundleImages(skeleton_, imagesForRender());
 }
 
 void ComputeFilter::encodeParameters(gpu::ComputeCommandEncoder& encoder) {
-    willEncodeParameters();
     encodeDescribedBuffers(encoder, description_, [this](std::string_view name) { return parameterValue(name); });
 }
 

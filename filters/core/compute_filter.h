@@ -73,9 +73,11 @@ protected:
     }
     // The bundle images of this render (the description's by default).
     virtual std::vector<BundleImage> imagesForRender() const;
-    // Called before the parameters are bound, for values a filter derives
-    // from others at every render.
-    virtual void willEncodeParameters() {}
+    // Called at every render once its frame textures exist, before the
+    // bundle images are read and the command queue is taken: the place for
+    // parameters a filter derives from others (a render that stops earlier
+    // leaves them as the last render set them).
+    virtual void willRender() {}
 
 private:
     std::vector<gpu::TextureRef> extraTextures(const std::vector<gpu::TextureRef>& inputs) override;
