@@ -9,8 +9,10 @@
 // constraints between it and its superview, its siblings or nothing (a
 // fixed size): per axis, the highest-priority equalities for the two edges,
 // the centre and the size decide the frame, missing sizes come from the
-// intrinsic content size, inequalities clamp. Leading and trailing follow
-// the view's layout direction.
+// intrinsic content size, inequalities clamp. A constraint between two
+// siblings places its first item from its second; one between a view and its
+// superview places the view, whichever item comes first. Leading and
+// trailing follow the view's layout direction.
 #pragma once
 
 #include <memory>

@@ -154,6 +154,7 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     bool anim = animated && onScreen && topChanges;
     if (topChanges) {
         if (newTop) {
+            newTop->loadViewIfNeeded();
             if (auto* d = delegate.get()) d->willShowViewController(*this, *newTop, anim);
         }
         if (onScreen) {

@@ -370,12 +370,14 @@ bool classify(LayoutAttribute attribute, bool rtl, Axis& axis, Part& part) {
 // Value of an item's attribute in `container`'s bounds space.
 double attributeValue(const View* item, LayoutAttribute attribute, LayoutGuide guide, const View* container) {
     Rect r = item == container ? container->guideRect(guide) : item->convertRect(item->guideRect(guide), container);
+    // Leading and trailing grow in the reading direction: right to left they
+    // measure x negated, so that constants keep their meaning.
     bool rtl = item->effectiveLayoutDirection() == LayoutDirection::rightToLeft;
     switch (attribute) {
         case LayoutAttribute::left: return r.minX();
         case LayoutAttribute::right: return r.maxX();
-        case LayoutAttribute::leading: return rtl ? r.maxX() : r.minX();
-        case LayoutAttribute::trailing: return rtl ? r.minX() : r.maxX();
+        case LayoutAttribute::leading: return rtl ? -r.maxX() : r.minX();
+        case LayoutAttribute::trailing: return rtl ? -r.minX() : r.maxX();
         case LayoutAttribute::centerX: return r.midX();
         case LayoutAttribute::width: return r.width();
         case LayoutAttribute::top: return r.minY();
@@ -452,7 +454,7 @@ void View::resolveConstraints() {
                     else if (second == s) return;  // ratios of one view are not resolved
                     else value = c.multiplier() * attributeValue(second, c.secondAttribute(), c.secondGuide(), this) +
                                  c.constant();
-                } else if (second == s && first) {
+                } else if (second == s && first == this) {
                     if (c.multiplier() == 0) return;
                     attr = c.secondAttribute();
                     value = (attributeValue(first, c.firstAttribute(), c.firstGuide(), this) - c.constant()) / c.multiplier();
@@ -460,9 +462,14 @@ void View::resolveConstraints() {
                 } else {
                     return;
                 }
+                bool rtl = s->effectiveLayoutDirection() == LayoutDirection::rightToLeft;
+                if (rtl && (attr == LayoutAttribute::leading || attr == LayoutAttribute::trailing)) {
+                    value = -value;
+                    rel = flipped(rel);
+                }
                 Axis axis;
                 Part part;
-                if (!classify(attr, s->effectiveLayoutDirection() == LayoutDirection::rightToLeft, axis, part)) return;
+                if (!classify(attr, rtl, axis, part)) return;
                 AxisSpec& spec = specs[int(axis)];
                 if (rel == LayoutRelation::equal) {
                     Slot& slot = spec.slots[int(part)];
