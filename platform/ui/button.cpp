@@ -23,6 +23,15 @@ Button::Button(const Rect& frame, ButtonType type) : Control(frame), type_(type)
     refreshContent();
 }
 
+namespace {
+// Stores a state's value, or forgets it for none.
+template <class T>
+void store(std::map<ControlState, T>& values, std::optional<T> value, ControlState state) {
+    if (value) values[state] = std::move(*value);
+    else values.erase(state);
+}
+}  // namespace
+
 template <class T>
 std::optional<T> Button::lookup(const std::map<ControlState, T>& values, ControlState state) {
     if (auto it = values.find(state); it != values.end()) return it->second;
@@ -33,40 +42,35 @@ std::optional<T> Button::lookup(const std::map<ControlState, T>& values, Control
 std::optional<std::string> Button::title(ControlState state) const { return lookup(titles_, state); }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
-    if (title) titles_[state] = std::move(*title);
-    else titles_.erase(state);
+    store(titles_, std::move(title), state);
     refreshContent();
 }
 
 std::optional<AttributedString> Button::attributedTitle(ControlState state) const { return lookup(attributedTitles_, state); }
 
 void Button::setAttributedTitle(std::optional<AttributedString> title, ControlState state) {
-    if (title) attributedTitles_[state] = std::move(*title);
-    else attributedTitles_.erase(state);
+    store(attributedTitles_, std::move(title), state);
     refreshContent();
 }
 
 std::optional<Color> Button::titleColor(ControlState state) const { return lookup(titleColors_, state); }
 
 void Button::setTitleColor(std::optional<Color> color, ControlState state) {
-    if (color) titleColors_[state] = *color;
-    else titleColors_.erase(state);
+    store(titleColors_, std::move(color), state);
     refreshContent();
 }
 
 std::optional<Image> Button::image(ControlState state) const { return lookup(images_, state); }
 
 void Button::setImage(std::optional<Image> image, ControlState state) {
-    if (image) images_[state] = std::move(*image);
-    else images_.erase(state);
+    store(images_, std::move(image), state);
     refreshContent();
 }
 
 std::optional<Image> Button::backgroundImage(ControlState state) const { return lookup(backgroundImages_, state); }
 
 void Button::setBackgroundImage(std::optional<Image> image, ControlState state) {
-    if (image) backgroundImages_[state] = std::move(*image);
-    else backgroundImages_.erase(state);
+    store(backgroundImages_, std::move(image), state);
     refreshContent();
 }
 

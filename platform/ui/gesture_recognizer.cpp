@@ -36,6 +36,11 @@ void GestureRecognizer::setState(GestureState state) {
     if (reports) sendActions();
 }
 
+void GestureRecognizer::beginIfAllowed() {
+    auto* d = delegate.get();
+    setState(d && !d->gestureRecognizerShouldBegin(*this) ? GestureState::failed : GestureState::began);
+}
+
 void GestureRecognizer::sendActions() {
     auto targets = targets_;  // an action may add or remove targets
     for (auto& t : targets) {
@@ -116,10 +121,6 @@ void TapGestureRecognizer::touchesEnded(const Touches& touches, const Event& eve
     if (numberOfTapsRequired <= 1 || tapCount % numberOfTapsRequired == 0) setState(GestureState::ended);
 }
 
-void TapGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
-}
-
 void TapGestureRecognizer::reset() { mostTouches_ = 0; }
 
 // ---- pan
@@ -146,12 +147,7 @@ void PanGestureRecognizer::touchesMoved(const Touches& touches, const Event& eve
     previousTime_ = event.timestamp;
     if (state() == GestureState::possible) {
         if (touches_.size() < minimumNumberOfTouches || distance(now, start_) < hysteresis) return;
-        auto* d = delegate.get();
-        if (d && !d->gestureRecognizerShouldBegin(*this)) {
-            setState(GestureState::failed);
-            return;
-        }
-        setState(GestureState::began);
+        beginIfAllowed();
     } else if (state() == GestureState::began || state() == GestureState::changed) {
         setState(GestureState::changed);
     }
@@ -165,10 +161,6 @@ void PanGestureRecognizer::touchesEnded(const Touches& touches, const Event& eve
     }
     if (state() == GestureState::began || state() == GestureState::changed) setState(GestureState::ended);
     else if (state() == GestureState::possible) setState(GestureState::failed);
-}
-
-void PanGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
 }
 
 Point PanGestureRecognizer::vectorIn(Point windowVector, const View* in) const {
@@ -214,12 +206,7 @@ void PinchGestureRecognizer::touchesMoved(const Touches& touches, const Event& e
     scale_ = baseScale_ * d / referenceSpread_;
     if (state() == GestureState::possible) {
         if (std::abs(d - referenceSpread_) < 2) return;
-        auto* dg = delegate.get();
-        if (dg && !dg->gestureRecognizerShouldBegin(*this)) {
-            setState(GestureState::failed);
-            return;
-        }
-        setState(GestureState::began);
+        beginIfAllowed();
     } else if (state() == GestureState::began || state() == GestureState::changed) {
         setState(GestureState::changed);
     }
@@ -230,10 +217,6 @@ void PinchGestureRecognizer::touchesEnded(const Touches& touches, const Event& e
     if (touches_.size() >= 2) return;
     if (state() == GestureState::began || state() == GestureState::changed) setState(GestureState::ended);
     else if (state() == GestureState::possible && touches_.empty()) setState(GestureState::failed);
-}
-
-void PinchGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
 }
 
 void PinchGestureRecognizer::reset() {
@@ -254,12 +237,7 @@ void LongPressGestureRecognizer::touchesBegan(const Touches& touches, const Even
         auto* r = self.get();
         if (!r || r->generation_ != generation || r->state() != GestureState::possible) return;
         if (int(r->touches_.size()) != r->numberOfTouchesRequired || !r->isEnabled()) return;
-        auto* d = r->delegate.get();
-        if (d && !d->gestureRecognizerShouldBegin(*r)) {
-            r->setState(GestureState::failed);
-            return;
-        }
-        r->setState(GestureState::began);
+        r->beginIfAllowed();
     });
 }
 
@@ -276,10 +254,6 @@ void LongPressGestureRecognizer::touchesEnded(const Touches& touches, const Even
     GestureRecognizer::touchesEnded(touches, event);
     if (state() == GestureState::began || state() == GestureState::changed) setState(GestureState::ended);
     else if (state() == GestureState::possible) setState(GestureState::failed);
-}
-
-void LongPressGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
 }
 
 void LongPressGestureRecognizer::reset() { ++generation_; }
@@ -310,10 +284,6 @@ void SwipeGestureRecognizer::touchesMoved(const Touches& touches, const Event& e
 void SwipeGestureRecognizer::touchesEnded(const Touches& touches, const Event& event) {
     GestureRecognizer::touchesEnded(touches, event);
     if (state() == GestureState::possible && touches_.empty()) setState(GestureState::failed);
-}
-
-void SwipeGestureRecognizer::touchesCancelled(const Touches& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
 }
 
 }  // namespace ui

@@ -75,6 +75,8 @@ protected:
     // Moves to a state, sending the actions when the state is one that
     // reports (began, changed, ended, cancelled).
     void setState(GestureState state);
+    // Begins when the delegate lets it, else fails.
+    void beginIfAllowed();
     virtual void reset() {}
     Point centroidInWindow() const;
     void forget(const Touches& touches);
@@ -107,7 +109,6 @@ public:
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
-    void touchesCancelled(const Touches& touches, const Event& event) override;
 
 protected:
     void reset() override;
@@ -135,7 +136,6 @@ public:
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
-    void touchesCancelled(const Touches& touches, const Event& event) override;
 
 protected:
     void reset() override;
@@ -159,7 +159,6 @@ public:
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
-    void touchesCancelled(const Touches& touches, const Event& event) override;
 
 protected:
     void reset() override;
@@ -181,7 +180,6 @@ public:
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
-    void touchesCancelled(const Touches& touches, const Event& event) override;
 
 protected:
     void reset() override;
@@ -209,7 +207,6 @@ public:
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
-    void touchesCancelled(const Touches& touches, const Event& event) override;
 
 private:
     bool matches(Point delta) const;

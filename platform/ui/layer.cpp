@@ -64,25 +64,10 @@ void Layer::didChange(const char* key, AnimationValue from, AnimationValue to) {
     addAnimation(implicit, key);
 }
 
-void Layer::setBounds(const Rect& bounds) {
-    Rect old = bounds_;
-    bounds_ = bounds;
-    didChange("bounds", old, bounds);
-}
-
-void Layer::setPosition(Point position) {
-    Point old = position_;
-    position_ = position;
-    didChange("position", old, position);
-}
-
+void Layer::setBounds(const Rect& bounds) { change(bounds_, bounds, "bounds"); }
+void Layer::setPosition(Point position) { change(position_, position, "position"); }
 void Layer::setAnchorPoint(Point anchor) { anchorPoint_ = anchor; }
-
-void Layer::setTransform(const AffineTransform& transform) {
-    AffineTransform old = transform_;
-    transform_ = transform;
-    didChange("transform", old, transform);
-}
+void Layer::setTransform(const AffineTransform& transform) { change(transform_, transform, "transform"); }
 
 AffineTransform Layer::transformToParent() const {
     double ax = bounds_.origin.x + anchorPoint_.x * bounds_.size.width;
@@ -101,66 +86,16 @@ void Layer::setFrame(const Rect& frame) {
 }
 
 void Layer::setHidden(bool hidden) { hidden_ = hidden; }
-
-void Layer::setOpacity(float opacity) {
-    float old = opacity_;
-    opacity_ = std::clamp(opacity, 0.0f, 1.0f);
-    didChange("opacity", double(old), double(opacity_));
-}
-
-namespace {
-AnimationValue colorValue(const std::optional<Color>& c) { return c ? AnimationValue(*c) : AnimationValue(); }
-}  // namespace
-
-void Layer::setBackgroundColor(std::optional<Color> color) {
-    auto old = backgroundColor_;
-    backgroundColor_ = color;
-    didChange("backgroundColor", colorValue(old), colorValue(color));
-}
-
-void Layer::setCornerRadius(double radius) {
-    double old = cornerRadius_;
-    cornerRadius_ = radius;
-    didChange("cornerRadius", old, radius);
-}
-
+void Layer::setOpacity(float opacity) { change(opacity_, std::clamp(opacity, 0.0f, 1.0f), "opacity"); }
+void Layer::setBackgroundColor(std::optional<Color> color) { change(backgroundColor_, color, "backgroundColor"); }
+void Layer::setCornerRadius(double radius) { change(cornerRadius_, radius, "cornerRadius"); }
 void Layer::setMasksToBounds(bool masks) { masksToBounds_ = masks; }
-
-void Layer::setBorderWidth(double width) {
-    double old = borderWidth_;
-    borderWidth_ = width;
-    didChange("borderWidth", old, width);
-}
-
-void Layer::setBorderColor(std::optional<Color> color) {
-    auto old = borderColor_;
-    borderColor_ = color;
-    didChange("borderColor", colorValue(old), colorValue(color));
-}
-
-void Layer::setShadowColor(std::optional<Color> color) {
-    auto old = shadowColor_;
-    shadowColor_ = color;
-    didChange("shadowColor", colorValue(old), colorValue(color));
-}
-
-void Layer::setShadowOpacity(float opacity) {
-    float old = shadowOpacity_;
-    shadowOpacity_ = std::clamp(opacity, 0.0f, 1.0f);
-    didChange("shadowOpacity", double(old), double(shadowOpacity_));
-}
-
-void Layer::setShadowOffset(Size offset) {
-    Size old = shadowOffset_;
-    shadowOffset_ = offset;
-    didChange("shadowOffset", old, offset);
-}
-
-void Layer::setShadowRadius(double radius) {
-    double old = shadowRadius_;
-    shadowRadius_ = radius;
-    didChange("shadowRadius", old, radius);
-}
+void Layer::setBorderWidth(double width) { change(borderWidth_, width, "borderWidth"); }
+void Layer::setBorderColor(std::optional<Color> color) { change(borderColor_, color, "borderColor"); }
+void Layer::setShadowColor(std::optional<Color> color) { change(shadowColor_, color, "shadowColor"); }
+void Layer::setShadowOpacity(float opacity) { change(shadowOpacity_, std::clamp(opacity, 0.0f, 1.0f), "shadowOpacity"); }
+void Layer::setShadowOffset(Size offset) { change(shadowOffset_, offset, "shadowOffset"); }
+void Layer::setShadowRadius(double radius) { change(shadowRadius_, radius, "shadowRadius"); }
 
 void Layer::addSublayer(std::shared_ptr<Layer> layer) { insertSublayer(std::move(layer), sublayers_.size()); }
 
@@ -265,14 +200,14 @@ AnimationValue Layer::modelValue(const std::string& keyPath) const {
     if (keyPath == "transform") return transform_;
     if (keyPath == "transform.rotation" || keyPath == "transform.rotation.z") return transform_.rotationAngle();
     if (keyPath == "transform.scale") return std::hypot(transform_.a, transform_.b);
-    if (keyPath == "backgroundColor") return colorValue(backgroundColor_);
+    if (keyPath == "backgroundColor") return animationValue(backgroundColor_);
     if (keyPath == "cornerRadius") return cornerRadius_;
     if (keyPath == "borderWidth") return borderWidth_;
-    if (keyPath == "borderColor") return colorValue(borderColor_);
+    if (keyPath == "borderColor") return animationValue(borderColor_);
     if (keyPath == "shadowOpacity") return double(shadowOpacity_);
     if (keyPath == "shadowRadius") return shadowRadius_;
     if (keyPath == "shadowOffset") return shadowOffset_;
-    if (keyPath == "shadowColor") return colorValue(shadowColor_);
+    if (keyPath == "shadowColor") return animationValue(shadowColor_);
     if (keyPath == "hidden") return hidden_;
     return {};
 }

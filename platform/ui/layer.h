@@ -153,6 +153,20 @@ public:
     // Records a property change for the enclosing animation block or the
     // implicit action.
     void didChange(const char* key, AnimationValue from, AnimationValue to);
+    // Stores a new value in a property and records the change under `key`.
+    template <class T>
+    void change(T& field, T value, const char* key) {
+        T old = field;
+        field = std::move(value);
+        didChange(key, animationValue(old), animationValue(field));
+    }
+    static AnimationValue animationValue(double v) { return v; }
+    static AnimationValue animationValue(float v) { return double(v); }
+    static AnimationValue animationValue(Point v) { return v; }
+    static AnimationValue animationValue(Size v) { return v; }
+    static AnimationValue animationValue(const Rect& v) { return v; }
+    static AnimationValue animationValue(const AffineTransform& v) { return v; }
+    static AnimationValue animationValue(const std::optional<Color>& v) { return v ? AnimationValue(*v) : AnimationValue(); }
     // The model value under a key path ("opacity", "transform.rotation.z", ...).
     virtual AnimationValue modelValue(const std::string& keyPath) const;
 

@@ -129,6 +129,18 @@ bool sharesTouches(const GestureRecognizer& a, const GestureRecognizer& b) {
     return false;
 }
 
+// Hands one step of touches to a recogniser or a responder.
+template <class Target>
+void deliver(Target& target, TouchPhase phase, const Touches& touches, const Event& event) {
+    switch (phase) {
+        case TouchPhase::began: target.touchesBegan(touches, event); break;
+        case TouchPhase::moved:
+        case TouchPhase::stationary: target.touchesMoved(touches, event); break;
+        case TouchPhase::ended: target.touchesEnded(touches, event); break;
+        case TouchPhase::cancelled: target.touchesCancelled(touches, event); break;
+    }
+}
+
 bool simultaneous(GestureRecognizer& a, GestureRecognizer& b) {
     auto* da = a.delegate.get();
     auto* db = b.delegate.get();
@@ -179,13 +191,7 @@ void Window::sendTouches(TouchPhase phase, const Touches& touches, const Event& 
         GestureRecognizer* g = weakG.get();
         if (!g) continue;
         GestureState before = g->state();
-        switch (phase) {
-            case TouchPhase::began: g->touchesBegan(mine, event); break;
-            case TouchPhase::moved:
-            case TouchPhase::stationary: g->touchesMoved(mine, event); break;
-            case TouchPhase::ended: g->touchesEnded(mine, event); break;
-            case TouchPhase::cancelled: g->touchesCancelled(mine, event); break;
-        }
+        deliver(*g, phase, mine, event);
         if (!(g = weakG.get())) continue;
         bool won = before == GestureState::possible &&
                    (g->state() == GestureState::began || g->state() == GestureState::ended);
@@ -214,14 +220,7 @@ void Window::sendTouches(TouchPhase phase, const Touches& touches, const Event& 
     }
     for (auto& [v, mine] : byView) {
         Weak<View> alive(v);
-        if (!alive) continue;
-        switch (phase) {
-            case TouchPhase::began: v->touchesBegan(mine, event); break;
-            case TouchPhase::moved:
-            case TouchPhase::stationary: v->touchesMoved(mine, event); break;
-            case TouchPhase::ended: v->touchesEnded(mine, event); break;
-            case TouchPhase::cancelled: v->touchesCancelled(mine, event); break;
-        }
+        if (alive) deliver(*v, phase, mine, event);
     }
 
     if (phase == TouchPhase::ended || phase == TouchPhase::cancelled) {

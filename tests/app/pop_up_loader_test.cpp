@@ -62,6 +62,7 @@ TEST_F(PopUp, ItsNibFillsItAndConnectsTheOutlets) {
               std::optional<std::string>(quorin::localizedText("shareButton")));  // translated from its nib key
     EXPECT_TRUE(popUp->PopUpIcon->image());
     EXPECT_EQ(popUp->PopUpIcon->image()->size(), (ui::Size{64, 64}));
+    EXPECT_EQ(popUp->closeButton->image(ui::ControlStates::normal)->size(), (ui::Size{30, 30}));
 
     // The card follows its height constraint outlet.
     ui::View* card = popUp->progressView->superview();

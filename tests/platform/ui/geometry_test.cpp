@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/ui/geometry.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 
@@ -11,10 +12,7 @@ using ui::AffineTransform;
 using ui::Point;
 using ui::Rect;
 
-void expectNear(Point a, Point b) {
-    EXPECT_NEAR(a.x, b.x, 1e-9);
-    EXPECT_NEAR(a.y, b.y, 1e-9);
-}
+using uitest::expectNear;
 
 TEST(Rect, ContainsIsHalfOpenAndIntersectionNeedsOverlap) {
     Rect r{10, 20, 100, 50};

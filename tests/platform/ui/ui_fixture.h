@@ -1,5 +1,6 @@
-// A key window of 400 x 800 points on the manual clock, with the
-// application, the device and the animation log reset around each test.
+// Shared test helpers, and a fixture with a key window of 400 x 800 points on
+// the manual clock, the application, the device and the animation log reset
+// around each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,11 @@
 #include "platform/ui/window.h"
 
 namespace uitest {
+
+inline void expectNear(ui::Point a, ui::Point b) {
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+}
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -15,10 +15,7 @@ using ui::Point;
 using ui::Rect;
 using ui::View;
 
-void expectNear(Point a, Point b) {
-    EXPECT_NEAR(a.x, b.x, 1e-9);
-    EXPECT_NEAR(a.y, b.y, 1e-9);
-}
+using uitest::expectNear;
 
 std::vector<int> tagsOf(const View& v) {
     std::vector<int> tags;
