@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "app/localization_tool.h"
-#include "platform/foundation/bundle.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/user_defaults.h"
+#include "tests/app/own_resources.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -53,28 +51,13 @@ TEST(LocalizationTool, LanguageCodesSelectTheirTable) {
     }
 }
 
-// Points the bundle at a folder of hand-made tables for one test.
 class LocalizationWithOwnTables : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* v = std::getenv("QUORIN_RESOURCES")) previous_ = v;
-        ::setenv("QUORIN_RESOURCES", resources_.path().c_str(), 1);
-        foundation::Bundle::main().reload();
-    }
-    void TearDown() override {
-        if (previous_) ::setenv("QUORIN_RESOURCES", previous_->c_str(), 1);
-        else ::unsetenv("QUORIN_RESOURCES");
-        foundation::Bundle::main().reload();
-    }
-    void writeTable(const std::string& resource, const foundation::PlistValue& root) {
-        ASSERT_TRUE(foundation::writeFileAtomically(resources_.path() / (resource + ".plist"), foundation::xmlPlist(root)));
-        foundation::Bundle::main().reload();
-    }
-    static foundation::PlistDict entry(foundation::PlistValue value) { return {{"value", std::move(value)}}; }
+    void writeTable(const std::string& resource, const foundation::PlistValue& root) { resources_.writeTable(resource, root); }
+    static foundation::PlistDict entry(const foundation::PlistValue& value) { return testapp::OwnResources::entry(value); }
 
     testsupport::FreshDataFolder data_;
-    testsupport::TempFolder resources_;
-    std::optional<std::string> previous_;
+    testapp::OwnResources resources_;
 };
 
 TEST_F(LocalizationWithOwnTables, EntriesGiveTheirStringValueOrNothing) {
@@ -99,8 +82,7 @@ TEST_F(LocalizationWithOwnTables, EntriesGiveTheirStringValueOrNothing) {
 TEST_F(LocalizationWithOwnTables, AFailedLoadKeepsTheTableInForceButStoresTheLanguage) {
     writeTable("LocalizationsEN", foundation::PlistDict{{"hello", entry("Hello")}});
     writeTable("LocalizationsDE", foundation::PlistArray{foundation::PlistValue("not a dictionary")});
-    ASSERT_TRUE(foundation::writeFileAtomically(resources_.path() / "LocalizationsFR.plist",
-                                                foundation::dataFromString("<plist><dict><key>x")));
+    resources_.write("LocalizationsFR.plist", foundation::dataFromString("<plist><dict><key>x"));
     LocalizationTool().loadLanguageTable("en");
     for (const char* code : {"de", "fr", "it"}) {  // not a dictionary, unreadable, missing
         SCOPED_TRACE(code);

@@ -1,5 +1,8 @@
 #include "tests/app/string_table_keys.h"
 
+#include "app/error_catalogue.h"
+#include "app/help_topics.h"
+
 namespace testkeys {
 
 std::vector<std::string> keysLookedUp() {
@@ -8,6 +11,11 @@ std::vector<std::string> keysLookedUp() {
         "languagesTitle",
         "selectLanguageDesc",
     };
+    for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
+    for (const auto& topic : quorin::helpTopics()) {
+        keys.emplace_back(topic.titleKey);
+        if (topic.descriptionKey) keys.emplace_back(topic.descriptionKey);
+    }
     return keys;
 }
 
