@@ -13,6 +13,10 @@
 // A change to a layer that backs no view, made outside an animation block
 // while the layer is in a layer tree, gets an implicit animation of the
 // current transaction's duration, unless the transaction disables actions.
+//
+// Layers are owned by shared pointers (std::make_shared; views make their
+// own): the clock reaches a layer only through a weak reference, so a layer
+// made otherwise keeps its finite animations until they are removed.
 #pragma once
 
 #include <functional>

@@ -203,6 +203,23 @@ TEST_F(Navigation, PresentAndDismissStackAndUnwindWithCompletions) {
     EXPECT_EQ(done.back(), "nothing to close");
 }
 
+TEST_F(Controllers, LayoutHooksWrapEachLayoutOfTheRootView) {
+    struct Counting : ui::ViewController {
+        std::vector<std::string> calls;
+        void viewWillLayoutSubviews() override { calls.push_back("will"); }
+        void viewDidLayoutSubviews() override { calls.push_back("did"); }
+    };
+    auto screen = std::make_shared<Counting>();
+    window->setRootViewController(screen);
+    clock.drain();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"will", "did"}));
+    screen->view().layoutIfNeeded();  // nothing marked: no pass
+    window->setFrame({0, 0, 500, 800});  // the root view follows the window's size
+    clock.drain();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"will", "did", "will", "did"}));
+    EXPECT_EQ(screen->view().frame().width(), 500);
+}
+
 TEST_F(Controllers, ChildrenAppearWithTheirParent) {
     auto parent = screen("Parent");
     window->setRootViewController(parent);
