@@ -66,9 +66,7 @@ bool LayoutConstraint::setActive(bool active) {
 
 void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
     for (const auto& c : constraints) {
-        if (!c) continue;
-        View* owner = commonAncestor(c->firstItem(), c->secondItem());
-        if (owner) owner->addConstraint(c);
+        if (c) c->setActive(true);
     }
 }
 
