@@ -91,6 +91,13 @@ bool Image::samePixels(const Image& other) const {
     return true;
 }
 
+bool Image::isOpaque() const {
+    for (int y = 0; y < pixelHeight(); ++y)
+        for (int x = 0; x < pixelWidth(); ++x)
+            if (row(y)[x * 4 + 3] != 255) return false;
+    return true;
+}
+
 namespace {
 
 inline std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
