@@ -110,6 +110,13 @@ std::string upper(std::string s) {
     return s;
 }
 
+bool isInside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    fs::path a = fs::weakly_canonical(file, ec), b = fs::weakly_canonical(folder, ec);
+    auto rel = a.lexically_relative(b);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& staging, const std::string& assetId,
                                          const AssetCreationRequest::Resource& r) {
     std::optional<fs::path> staged;
@@ -119,7 +126,7 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
         std::error_code ec;
         if (!fs::is_regular_file(*r.file, ec))
             return foundation::unexpected(invalidResource("no file at " + r.file->string()));
-        staged = staging.file(*r.file, r.options.shouldMoveFile);
+        staged = staging.file(*r.file, r.options.shouldMoveFile && !isInside(*r.file, files.folder()));
     } else {
         return foundation::unexpected(invalidResource("a resource needs data or a file"));
     }
@@ -140,7 +147,8 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
                              assetId.substr(0, 4) + "." + upper(content->extension);
     std::error_code ec;
     p.size = static_cast<std::int64_t>(fs::file_size(*staged, ec));
-    if (r.file && r.options.shouldMoveFile) p.moveSource = *r.file;
+    // A file of the library itself (another asset's original) is copied, never taken.
+    if (r.file && r.options.shouldMoveFile && !isInside(*r.file, files.folder())) p.moveSource = *r.file;
     return std::make_pair(std::move(p), std::move(*content));
 }
 
