@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
 #include "platform/foundation/plist.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/library_state.h"
@@ -502,9 +503,17 @@ std::optional<PhotosError> PhotoLibrary::applyChanges(const ChangeBlock& block) 
     staging.release();
     detail::reportPhase(ChangePhase::committed);
 
-    // Saved: put the files in place, let moved originals go, drop replaced files.
+    // Saved: put the files in place, let moved originals go, drop replaced
+    // files. A file that cannot be moved now stays staged, with its pending
+    // row, for the next opening of the library to finish.
+    std::vector<std::string> placed;
     auto settle = [&](const Placed& p) {
-        if (auto final = s_->files.resolve(p.finalPath)) detail::moveIntoPlace(p.staged, *final);
+        auto final = s_->files.resolve(p.finalPath);
+        if (!final || !detail::moveIntoPlace(p.staged, *final)) {
+            foundation::print("Photo library: a file could not be moved into place yet: " + p.finalPath);
+            return;
+        }
+        placed.push_back(p.finalPath);
         if (p.moveSource) {
             std::error_code ec;
             fs::remove(*p.moveSource, ec);
@@ -523,8 +532,13 @@ std::optional<PhotosError> PhotoLibrary::applyChanges(const ChangeBlock& block) 
         }
     {
         std::lock_guard lock(s_->dbMutex);
-        Statement done = s_->db->prepare("DELETE FROM pending_moves WHERE owner = ?1");
-        done.bind(1, s_->files.owner()).run();
+        Database& db = *s_->db;
+        db.execute("BEGIN IMMEDIATE");
+        for (const auto& final : placed) {
+            Statement done = db.prepare("DELETE FROM pending_moves WHERE owner = ?1 AND final = ?2");
+            done.bind(1, s_->files.owner()).bind(2, final).run();
+        }
+        db.execute("COMMIT");
     }
     detail::reportPhase(ChangePhase::filesInPlace);
     return std::nullopt;
