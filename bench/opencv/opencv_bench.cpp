@@ -1,0 +1,175 @@
+// The bridges' cost over OpenCV: each case runs once through the bridge and
+// once as the same OpenCV calls on matrices over the same pixels. The ratio
+// of the two times is the bridge's overhead.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+#include <opencv2/stitching.hpp>
+
+#include <cstring>
+
+#include "crop/cv_wrapper.h"
+#include "hdr/opencv_wrapper.h"
+#include "platform/foundation/console.h"
+
+namespace {
+
+using quorin::BridgeImage;
+using quorin::BridgeImageRef;
+
+constexpr int frameWidth = 4000, frameHeight = 3000;  // 12 megapixels
+const std::vector<double> times = {1.0 / 250, 1.0 / 60, 1.0 / 15};
+
+// A scene of smooth light and sharp detail, radiance roughly 0.5 to 400.
+cv::Mat sceneRadiance(int width, int height) {
+    cv::Mat noise(height / 16, width / 16, CV_32FC3);
+    cv::RNG rng(7);
+    rng.fill(noise, cv::RNG::UNIFORM, 0.0, 6.0);
+    cv::Mat light;
+    cv::resize(noise, light, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    cv::Mat detail(height, width, CV_32FC3);
+    rng.fill(detail, cv::RNG::UNIFORM, -0.3, 0.3);
+    cv::Mat logRadiance = light + detail;
+    cv::Mat radiance;
+    cv::exp(logRadiance, radiance);
+    return radiance * 0.5;
+}
+
+BridgeImageRef imageOf(const cv::Mat& rgb8) {
+    auto image = std::make_shared<BridgeImage>();
+    image->width = rgb8.cols;
+    image->height = rgb8.rows;
+    image->channels = 4;
+    cv::Mat rgba;
+    cv::cvtColor(rgb8, rgba, cv::COLOR_RGB2RGBA);
+    image->pixels.assign(rgba.datastart, rgba.dataend);
+    return image;
+}
+
+// The bracket as the camera would give it: exposure, a gamma curve, 8 bits.
+const std::vector<BridgeImageRef>& bracket() {
+    static const std::vector<BridgeImageRef> frames = [] {
+        const cv::Mat radiance = sceneRadiance(frameWidth, frameHeight);
+        std::vector<BridgeImageRef> out;
+        for (double t : times) {
+            cv::Mat exposed = radiance * t, curved, eight;
+            cv::pow(exposed, 1.0 / 2.2, curved);
+            curved.convertTo(eight, CV_8U, 255.0);
+            out.push_back(imageOf(eight));
+        }
+        return out;
+    }();
+    return frames;
+}
+
+// The direct side starts from the same pixels: a matrix over each image.
+std::vector<cv::Mat> directFrames(const std::vector<BridgeImageRef>& images) {
+    std::vector<cv::Mat> frames;
+    for (const auto& image : images) {
+        cv::Mat rgba(image->height, image->width, CV_8UC4, const_cast<std::uint8_t*>(image->pixels.data()));
+        cv::Mat rgb;
+        cv::cvtColor(rgba, rgb, cv::COLOR_BGRA2BGR);
+        frames.push_back(rgb);
+    }
+    return frames;
+}
+
+void FusionThroughBridge(benchmark::State& state) {
+    foundation::setConsoleQuiet(true);
+    bracket();  // made once, outside the timing
+    quorin::OpencvWrapper wrapper;
+    for (auto _ : state) benchmark::DoNotOptimize(wrapper.hdrFusion(bracket(), times, {}));
+    wrapper.cleanMemory();
+}
+
+void FusionDirect(benchmark::State& state) {
+    bracket();
+    for (auto _ : state) {
+        auto merger = cv::createMergeMertens(1.0f, 1.0f, 0.0f);
+        cv::Mat result;
+        for (const auto& frame : directFrames(bracket())) {
+            std::vector<cv::Mat> list{frame};
+            if (!result.empty()) {
+                cv::Mat previous;
+                result.convertTo(previous, CV_8U, 255.0);
+                list.push_back(previous);
+            }
+            cv::Mat next;
+            merger->process(list, next);
+            result = next;
+        }
+        cv::Mat out;
+        result.convertTo(out, CV_8U, 255.0);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+void TraditionalReinhardThroughBridge(benchmark::State& state) {
+    foundation::setConsoleQuiet(true);
+    bracket();
+    quorin::OpencvWrapper wrapper;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wrapper.hdrTraditional(bracket(), times, {}));
+        benchmark::DoNotOptimize(wrapper.hdrApplyReinHard(1.0f, 0.0f, 1.0f, 0.0f, false));
+    }
+    wrapper.cleanMemory();
+}
+
+void TraditionalReinhardDirect(benchmark::State& state) {
+    std::vector<float> t(times.begin(), times.end());
+    cv::Mat timesMat(3, 1, CV_32F, t.data());
+    bracket();
+    for (auto _ : state) {
+        auto frames = directFrames(bracket());
+        cv::Mat response, radiance, mapped, merged8, toned8;
+        cv::createCalibrateDebevec(70, 10.0f, false)->process(frames, response, timesMat);
+        cv::createMergeDebevec()->process(frames, radiance, timesMat, response);
+        radiance.convertTo(merged8, CV_8U);
+        cv::createTonemapReinhard(1.0f, 0.0f, 1.0f, 0.0f)->process(radiance, mapped);
+        mapped.convertTo(toned8, CV_8U, 255.0);
+        benchmark::DoNotOptimize(toned8.data);
+    }
+}
+
+// Three views, half overlapping, cut from one wide scene.
+const std::vector<BridgeImageRef>& panoramaViews() {
+    static const std::vector<BridgeImageRef> views = [] {
+        constexpr int viewWidth = 2000, viewHeight = 1500;
+        cv::Mat radiance = sceneRadiance(2 * viewWidth, viewHeight), eight;
+        cv::Mat scaled = radiance * (1.0 / 400);
+        scaled.convertTo(eight, CV_8U, 255.0);
+        std::vector<BridgeImageRef> out;
+        for (int i = 0; i < 3; ++i) out.push_back(imageOf(eight(cv::Rect(i * viewWidth / 2, 0, viewWidth, viewHeight))));
+        return out;
+    }();
+    return views;
+}
+
+void PanoramaThroughBridge(benchmark::State& state) {
+    foundation::setConsoleQuiet(true);
+    panoramaViews();
+    for (auto _ : state) benchmark::DoNotOptimize(quorin::CVWrapper::processWithArray(panoramaViews()));
+}
+
+void PanoramaDirect(benchmark::State& state) {
+    panoramaViews();
+    for (auto _ : state) {
+        auto frames = directFrames(panoramaViews());
+        cv::Mat panorama;
+        cv::Stitcher::create(cv::Stitcher::PANORAMA)->stitch(frames, panorama);
+        benchmark::DoNotOptimize(panorama.data);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(FusionThroughBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FusionDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(TraditionalReinhardThroughBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(TraditionalReinhardDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PanoramaThroughBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PanoramaDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();
