@@ -2,6 +2,7 @@
 
 #include <opencv2/stitching.hpp>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -40,27 +41,38 @@ cv::Mat stitchMatrices(const std::vector<cv::Mat>& matrices) {
     return panorama;
 }
 
+// "<Image {240, 200} scale 1 orientation 1>": size in points, EXIF orientation.
+std::string description(const imageio::Image& image) {
+    char text[128];
+    const imageio::Size size = image.size();
+    std::snprintf(text, sizeof text, "<Image {%g, %g} scale %g orientation %d>", size.width, size.height,
+                  image.scale(), imageio::exifValue(image.orientation()));
+    return text;
+}
+
 }  // namespace
 
-BridgeImageRef CVWrapper::processImageWithOpenCV(const BridgeImageRef& image) { return processWithArray({image}); }
+std::optional<imageio::Image> CVWrapper::processImageWithOpenCV(const imageio::Image& image) {
+    return processWithArray({image});
+}
 
-BridgeImageRef CVWrapper::processWithOpenCVImage1(const BridgeImageRef& image1, const BridgeImageRef& image2) {
+std::optional<imageio::Image> CVWrapper::processWithOpenCVImage1(const imageio::Image& image1,
+                                                                 const imageio::Image& image2) {
     return processWithArray({image1, image2});
 }
 
-BridgeImageRef CVWrapper::processWithArray(const std::vector<BridgeImageRef>& images) {
+std::optional<imageio::Image> CVWrapper::processWithArray(const std::vector<imageio::Image>& images) {
     if (images.empty()) {
         foundation::print("imageArray is empty");
-        return nullptr;
+        return std::nullopt;
     }
     std::vector<cv::Mat> matrices;
     for (const auto& image : images) {
-        if (!image) continue;
         auto upright = rotateToImageOrientation(image);
-        if (!upright) continue;  // nothing to draw: leaving it out beats an empty input
-        foundation::print("matImage: " + image->text());
+        if (!upright) continue;  // not an image, or nothing to draw: left out, never an empty input
+        foundation::print("matImage: " + description(image));
         matrices.push_back(cvbridge::CVMat3(*upright));
-        foundation::print("matImage: " + image->text());
+        foundation::print("matImage: " + description(image));
     }
     foundation::print("stitching...");
     return cvbridge::imageWithCVMat(stitchMatrices(matrices));

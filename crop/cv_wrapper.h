@@ -3,24 +3,26 @@
 // callers run it on a background queue; calls are serialised inside, one
 // stitch at a time.
 //
-// Null entries of a list are skipped. A failed stitch prints
+// Empty images in a list are skipped. A failed stitch prints
 // "Can't stitch images, error code = <status>" (1: more images needed, 2: no
 // homography found, 3: camera parameters could not be adjusted) and gives no
 // image.
 #pragma once
 
+#include <optional>
 #include <vector>
 
-#include "hdr/bridge_image.h"
+#include "platform/imageio/image.h"
 
 namespace quorin {
 
 class CVWrapper {
 public:
-    static BridgeImageRef processImageWithOpenCV(const BridgeImageRef& image);
-    static BridgeImageRef processWithOpenCVImage1(const BridgeImageRef& image1, const BridgeImageRef& image2);
+    static std::optional<imageio::Image> processImageWithOpenCV(const imageio::Image& image);
+    static std::optional<imageio::Image> processWithOpenCVImage1(const imageio::Image& image1,
+                                                                 const imageio::Image& image2);
     // The panorama of the images (made upright first), or none.
-    static BridgeImageRef processWithArray(const std::vector<BridgeImageRef>& images);
+    static std::optional<imageio::Image> processWithArray(const std::vector<imageio::Image>& images);
 
     CVWrapper() = delete;
 };

@@ -1,21 +1,23 @@
-// Upright copies of images: the stored pixels turned and mirrored as the
-// image's orientation says, at the image's size in points. The HDR and
-// panorama bridges make every frame upright before they work on it.
+// Upright copies of images: the picture as its orientation shows it, drawn
+// at its size in points. The HDR and panorama bridges make every frame
+// upright before they work on it.
 #pragma once
 
-#include "hdr/bridge_image.h"
+#include <optional>
+
+#include "platform/imageio/image.h"
 
 namespace quorin {
 
 // The image itself when it is already up; otherwise a new image, scale 1,
-// orientation up, of the displayed point size. None for an image without
-// pixels.
-BridgeImageRef rotateToImageOrientation(const BridgeImageRef& image);
+// orientation up, of the shown size in points. None for an empty image.
+std::optional<imageio::Image> rotateToImageOrientation(const imageio::Image& image);
 
 // The same pixels and scale under another orientation (nothing is redrawn).
-BridgeImageRef rotateExifToOrientation(const BridgeImageRef& image, ImageOrientation orientation);
+imageio::Image rotateExifToOrientation(const imageio::Image& image, imageio::Orientation orientation);
 
 // rotateExifToOrientation, then rotateToImageOrientation.
-BridgeImageRef rotateBitmapToOrientation(const BridgeImageRef& image, ImageOrientation orientation);
+std::optional<imageio::Image> rotateBitmapToOrientation(const imageio::Image& image,
+                                                        imageio::Orientation orientation);
 
 }  // namespace quorin

@@ -39,9 +39,9 @@ void quietOpenCvLog() {
     std::call_once(once, [] { cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR); });
 }
 
-BridgeImageRef failed(std::string_view operation, const std::string& reason) {
+std::nullopt_t failed(std::string_view operation, const std::string& reason) {
     foundation::print(std::string(operation) + " failed: " + reason);
-    return nullptr;
+    return std::nullopt;
 }
 
 std::string sizeText(cv::Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -59,21 +59,22 @@ struct BracketRules {
     bool pixelSize = false;  // compare stored pixel sizes instead of upright point sizes
 };
 
-cv::Size workingSize(const BridgeImage& frame, bool pixelSize) {
-    if (pixelSize) return {frame.width, frame.height};
-    return {static_cast<int>(frame.pointWidth()), static_cast<int>(frame.pointHeight())};
+cv::Size workingSize(const imageio::Image& frame, bool pixelSize) {
+    if (pixelSize) return {frame.pixelWidth(), frame.pixelHeight()};
+    const imageio::Size points = frame.size();
+    return {static_cast<int>(points.width), static_cast<int>(points.height)};
 }
 
 // The reason the bracket cannot be merged, if there is one.
-std::optional<std::string> bracketProblem(const std::vector<BridgeImageRef>& frames,
+std::optional<std::string> bracketProblem(const std::vector<imageio::Image>& frames,
                                           const std::vector<double>& times, std::int32_t samples,
                                           const BracketRules& rules) {
     if (frames.empty()) return "no frames";
     cv::Size first;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto& frame = frames[i];
-        const cv::Size size = frame ? workingSize(*frame, rules.pixelSize) : cv::Size();
-        if (!frame || !cvbridge::hasPixels(*frame) || size.width < 1 || size.height < 1)
+        const cv::Size size = frame ? workingSize(frame, rules.pixelSize) : cv::Size();
+        if (size.width < 1 || size.height < 1)
             return "frame " + std::to_string(i) + " cannot be drawn";
         if (i == 0) first = size;
         else if (size != first) return "frame sizes differ: " + sizeText(first) + " and " + sizeText(size);
@@ -96,35 +97,36 @@ std::vector<float> singlePrecision(const std::vector<double>& times, std::size_t
 }
 
 // An upright frame as a 3-channel matrix; empty when it cannot be drawn.
-cv::Mat frameMatrix(const BridgeImageRef& frame, double* pointWidth = nullptr) {
+cv::Mat frameMatrix(const imageio::Image& frame, double* pointWidth = nullptr) {
     auto upright = rotateToImageOrientation(frame);
     if (!upright) return {};
-    if (pointWidth) *pointWidth = upright->pointWidth();
+    if (pointWidth) *pointWidth = upright->size().width;
     return cvbridge::CVMat3(*upright);
 }
 
 void observe(const OpencvWrapper::FusionMergeObserver& observer, const std::vector<cv::Mat>& inputs) {
     if (!observer) return;
-    std::vector<BridgeImageRef> images;
-    for (const auto& m : inputs) images.push_back(cvbridge::matToImage(m));
+    std::vector<imageio::Image> images;
+    for (const auto& m : inputs) images.push_back(cvbridge::matToImage(m).value_or(imageio::Image()));
     observer(images);
 }
 
 template <class Work>
-BridgeImageRef guarded(std::string_view operation, Work&& work, const std::function<void()>& onFailure = {}) {
+auto guarded(std::string_view operation, Work&& work, const std::function<void()>& onFailure = {}) {
     quietOpenCvLog();
+    using Result = decltype(work());
     try {
         return work();
     } catch (const cv::Exception& e) {
         if (onFailure) onFailure();
-        return failed(operation, "OpenCV error: " + e.err);
+        return Result(failed(operation, "OpenCV error: " + e.err));
     } catch (const std::exception& e) {
         if (onFailure) onFailure();
-        return failed(operation, e.what());
+        return Result(failed(operation, e.what()));
     }
 }
 
-BridgeImageRef toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone, bool useFusionResult) {
+std::optional<imageio::Image> toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone, bool useFusionResult) {
     cv::Mat source;
     {
         std::lock_guard lock(kept().mutex);
@@ -136,7 +138,7 @@ BridgeImageRef toneOperation(std::string_view operation, const hdrcv::ToneOperat
 
 }  // namespace
 
-BridgeImageRef OpencvWrapper::hdrFusion(const std::vector<BridgeImageRef>& frames, const std::vector<double>& times,
+std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio::Image>& frames, const std::vector<double>& times,
                                         const HdrMergeParameters& parameters) {
     constexpr std::string_view operation = "hdrFusion";
     auto dropKept = [] {
@@ -154,7 +156,7 @@ BridgeImageRef OpencvWrapper::hdrFusion(const std::vector<BridgeImageRef>& frame
     }
     return guarded(
         operation,
-        [&]() -> BridgeImageRef {
+        [&]() -> std::optional<imageio::Image> {
             auto merger = hdrcv::makeFusionMerger();
             cv::Mat result;
             for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -183,7 +185,7 @@ BridgeImageRef OpencvWrapper::hdrFusion(const std::vector<BridgeImageRef>& frame
         dropKept);
 }
 
-BridgeImageRef OpencvWrapper::hdrTraditional(const std::vector<BridgeImageRef>& frames,
+std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<imageio::Image>& frames,
                                              const std::vector<double>& times, const HdrMergeParameters& parameters) {
     constexpr std::string_view operation = "hdrTraditional";
     auto dropKept = [] {
@@ -196,7 +198,7 @@ BridgeImageRef OpencvWrapper::hdrTraditional(const std::vector<BridgeImageRef>& 
     }
     return guarded(
         operation,
-        [&]() -> BridgeImageRef {
+        [&]() -> std::optional<imageio::Image> {
             std::vector<cv::Mat> list;
             for (std::size_t i = 0; i < frames.size(); ++i) {
                 list.push_back(frameMatrix(frames[i]));
@@ -215,24 +217,24 @@ BridgeImageRef OpencvWrapper::hdrTraditional(const std::vector<BridgeImageRef>& 
         dropKept);
 }
 
-BridgeImageRef OpencvWrapper::hdrApplyDrago(float gamma, float saturation, float bias, bool useFusionResult) {
+std::optional<imageio::Image> OpencvWrapper::hdrApplyDrago(float gamma, float saturation, float bias, bool useFusionResult) {
     return toneOperation("hdrApplyDrago", {hdrcv::ToneOperation::Kind::drago, gamma, saturation, bias, 0},
                          useFusionResult);
 }
 
-BridgeImageRef OpencvWrapper::hdrApplyReinHard(float gamma, float intensity, float lightAdaptation,
+std::optional<imageio::Image> OpencvWrapper::hdrApplyReinHard(float gamma, float intensity, float lightAdaptation,
                                                float colorAdaptation, bool useFusionResult) {
     return toneOperation("hdrApplyReinHard",
                          {hdrcv::ToneOperation::Kind::reinhard, gamma, intensity, lightAdaptation, colorAdaptation},
                          useFusionResult);
 }
 
-BridgeImageRef OpencvWrapper::hdrApplyMantiuk(float gamma, float scale, float saturation, bool useFusionResult) {
+std::optional<imageio::Image> OpencvWrapper::hdrApplyMantiuk(float gamma, float scale, float saturation, bool useFusionResult) {
     return toneOperation("hdrApplyMantiuk", {hdrcv::ToneOperation::Kind::mantiuk, gamma, scale, saturation, 0},
                          useFusionResult);
 }
 
-BridgeImageRef OpencvWrapper::hdrApplyToneMap(float gamma, bool useFusionResult) {
+std::optional<imageio::Image> OpencvWrapper::hdrApplyToneMap(float gamma, bool useFusionResult) {
     return toneOperation("hdrApplyToneMap", {hdrcv::ToneOperation::Kind::gamma, gamma, 0, 0, 0}, useFusionResult);
 }
 
@@ -242,30 +244,29 @@ void OpencvWrapper::cleanMemory() {
     kept().radiance.release();
 }
 
-BridgeImageRef OpencvWrapper::hdrData(const std::vector<BridgeImageRef>& frames, const std::vector<double>& times) {
+std::optional<RadianceData> OpencvWrapper::hdrData(const std::vector<imageio::Image>& frames,
+                                                   const std::vector<double>& times) {
     constexpr std::string_view operation = "hdrData";
     if (auto problem = bracketProblem(frames, times, 70, {true, true, true})) return failed(operation, *problem);
-    return guarded(operation, [&]() -> BridgeImageRef {
+    return guarded(operation, [&]() -> std::optional<RadianceData> {
         std::vector<cv::Mat> list;
-        for (const auto& frame : frames) {
-            cv::Mat three;
-            cv::cvtColor(cvbridge::imageToMatPixels(*frame), three, cv::COLOR_BGRA2BGR);
-            list.push_back(three);
-        }
+        for (const auto& frame : frames) list.push_back(cvbridge::imageToMatPixels(frame));
         cv::Mat radiance = hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), {});
-        cv::Mat sixteen;
-        radiance.convertTo(sixteen, CV_16U);
-        return cvbridge::matToImage(sixteen);
+        RadianceData data{radiance.cols, radiance.rows,
+                          std::vector<std::uint16_t>(std::size_t(radiance.cols) * radiance.rows * 3)};
+        cv::Mat sixteen(radiance.rows, radiance.cols, CV_16UC3, data.rgb.data());
+        radiance.convertTo(sixteen, CV_16U);  // writes into data.rgb: same size and type
+        return data;
     });
 }
 
-void OpencvWrapper::hdrFusionTest(const std::vector<BridgeImageRef>& frames, const std::vector<double>&,
+void OpencvWrapper::hdrFusionTest(const std::vector<imageio::Image>& frames, const std::vector<double>&,
                                   const HdrMergeParameters&) {
-    guarded("hdrFusionTest", [&]() -> BridgeImageRef {
+    guarded("hdrFusionTest", [&]() -> std::optional<imageio::Image> {
         std::vector<cv::Mat> list;
         for (const auto& frame : frames) list.push_back(frameMatrix(frame));
         list.clear();
-        return nullptr;
+        return std::nullopt;
     });
 }
 

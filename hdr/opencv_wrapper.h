@@ -14,9 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include "hdr/bridge_image.h"
+#include "platform/imageio/image.h"
 
 namespace quorin {
 
@@ -32,44 +33,51 @@ struct HdrMergeParameters {
     float threshold = 0.01f;      // Robertson
 };
 
+// Radiance values rounded to 16 bits, rows packed, red, green, blue.
+struct RadianceData {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> rgb;
+};
+
 class OpencvWrapper {
 public:
     // Exposure fusion, one frame at a time: frame 0 alone, then each later
     // frame with the 8-bit rendering of the result so far. Keeps the fusion
     // result. Exposure times are not used.
-    BridgeImageRef hdrFusion(const std::vector<BridgeImageRef>& frames, const std::vector<double>& exposureTimes,
+    std::optional<imageio::Image> hdrFusion(const std::vector<imageio::Image>& frames, const std::vector<double>& exposureTimes,
                              const HdrMergeParameters& parameters);
 
     // Alignment (optional), response calibration and Debevec merge, with one
     // exposure time in seconds per frame (extra times are ignored). Keeps the
     // radiance map.
-    BridgeImageRef hdrTraditional(const std::vector<BridgeImageRef>& frames, const std::vector<double>& exposureTimes,
+    std::optional<imageio::Image> hdrTraditional(const std::vector<imageio::Image>& frames, const std::vector<double>& exposureTimes,
                                   const HdrMergeParameters& parameters);
 
     // Tone operators on the kept fusion result (useFusionResult true) or the
     // kept radiance map (false). The kept result is read, never changed.
-    BridgeImageRef hdrApplyDrago(float gamma, float saturation, float bias, bool useFusionResult);
-    BridgeImageRef hdrApplyReinHard(float gamma, float intensity, float lightAdaptation, float colorAdaptation,
+    std::optional<imageio::Image> hdrApplyDrago(float gamma, float saturation, float bias, bool useFusionResult);
+    std::optional<imageio::Image> hdrApplyReinHard(float gamma, float intensity, float lightAdaptation, float colorAdaptation,
                                     bool useFusionResult);
-    BridgeImageRef hdrApplyMantiuk(float gamma, float scale, float saturation, bool useFusionResult);
-    BridgeImageRef hdrApplyToneMap(float gamma, bool useFusionResult);
+    std::optional<imageio::Image> hdrApplyMantiuk(float gamma, float scale, float saturation, bool useFusionResult);
+    std::optional<imageio::Image> hdrApplyToneMap(float gamma, bool useFusionResult);
 
     // Releases both kept results.
     void cleanMemory();
 
     // The radiance map of the stored bitmaps (not turned or scaled), Debevec
-    // calibration with 70 grid samples and lambda 10, as 16-bit components
+    // calibration with 70 grid samples and lambda 10, rounded to 16 bits
     // without scaling. Keeps nothing.
-    BridgeImageRef hdrData(const std::vector<BridgeImageRef>& frames, const std::vector<double>& exposureTimes);
+    std::optional<RadianceData> hdrData(const std::vector<imageio::Image>& frames, const std::vector<double>& exposureTimes);
 
     // Converts every frame as the fusion does and drops the matrices again:
     // merges and keeps nothing.
-    void hdrFusionTest(const std::vector<BridgeImageRef>& frames, const std::vector<double>& exposureTimes,
+    void hdrFusionTest(const std::vector<imageio::Image>& frames, const std::vector<double>& exposureTimes,
                        const HdrMergeParameters& parameters);
 
     // Sees the frames of every fusion pass as the merger gets them (upright,
     // 3-channel, at the working size). An empty function removes it.
-    using FusionMergeObserver = std::function<void(const std::vector<BridgeImageRef>& inputs)>;
+    using FusionMergeObserver = std::function<void(const std::vector<imageio::Image>& inputs)>;
     static void setFusionMergeObserverForTesting(FusionMergeObserver observer);
 };
 

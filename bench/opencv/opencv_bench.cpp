@@ -8,7 +8,6 @@
 #include <opencv2/photo.hpp>
 #include <opencv2/stitching.hpp>
 
-#include <cstring>
 
 #include "crop/cv_wrapper.h"
 #include "hdr/opencv_wrapper.h"
@@ -16,8 +15,7 @@
 
 namespace {
 
-using quorin::BridgeImage;
-using quorin::BridgeImageRef;
+using imageio::Image;
 
 constexpr int frameWidth = 4000, frameHeight = 3000;  // 12 megapixels
 const std::vector<double> times = {1.0 / 250, 1.0 / 60, 1.0 / 15};
@@ -37,22 +35,15 @@ cv::Mat sceneRadiance(int width, int height) {
     return radiance * 0.5;
 }
 
-BridgeImageRef imageOf(const cv::Mat& rgb8) {
-    auto image = std::make_shared<BridgeImage>();
-    image->width = rgb8.cols;
-    image->height = rgb8.rows;
-    image->channels = 4;
-    cv::Mat rgba;
-    cv::cvtColor(rgb8, rgba, cv::COLOR_RGB2RGBA);
-    image->pixels.assign(rgba.datastart, rgba.dataend);
-    return image;
+Image imageOf(const cv::Mat& rgb8) {
+    return *Image::fromPixels(rgb8.cols, rgb8.rows, imageio::PixelLayout::rgbOpaque, rgb8.data, rgb8.step);
 }
 
 // The bracket as the camera would give it: exposure, a gamma curve, 8 bits.
-const std::vector<BridgeImageRef>& bracket() {
-    static const std::vector<BridgeImageRef> frames = [] {
+const std::vector<Image>& bracket() {
+    static const std::vector<Image> frames = [] {
         const cv::Mat radiance = sceneRadiance(frameWidth, frameHeight);
-        std::vector<BridgeImageRef> out;
+        std::vector<Image> out;
         for (double t : times) {
             cv::Mat exposed = radiance * t, curved, eight;
             cv::pow(exposed, 1.0 / 2.2, curved);
@@ -65,12 +56,13 @@ const std::vector<BridgeImageRef>& bracket() {
 }
 
 // The direct side starts from the same pixels: a matrix over each image.
-std::vector<cv::Mat> directFrames(const std::vector<BridgeImageRef>& images) {
+std::vector<cv::Mat> directFrames(const std::vector<Image>& images) {
     std::vector<cv::Mat> frames;
     for (const auto& image : images) {
-        cv::Mat rgba(image->height, image->width, CV_8UC4, const_cast<std::uint8_t*>(image->pixels.data()));
+        cv::Mat stored(image.pixelHeight(), image.pixelWidth(), CV_8UC4, const_cast<std::uint8_t*>(image.row(0)),
+                       image.bytesPerRow());
         cv::Mat rgb;
-        cv::cvtColor(rgba, rgb, cv::COLOR_BGRA2BGR);
+        cv::cvtColor(stored, rgb, cv::COLOR_BGRA2RGB);
         frames.push_back(rgb);
     }
     return frames;
@@ -134,13 +126,13 @@ void TraditionalReinhardDirect(benchmark::State& state) {
 }
 
 // Three views, half overlapping, cut from one wide scene.
-const std::vector<BridgeImageRef>& panoramaViews() {
-    static const std::vector<BridgeImageRef> views = [] {
+const std::vector<Image>& panoramaViews() {
+    static const std::vector<Image> views = [] {
         constexpr int viewWidth = 2000, viewHeight = 1500;
         cv::Mat radiance = sceneRadiance(2 * viewWidth, viewHeight), eight;
         cv::Mat scaled = radiance * (1.0 / 400);
         scaled.convertTo(eight, CV_8U, 255.0);
-        std::vector<BridgeImageRef> out;
+        std::vector<Image> out;
         for (int i = 0; i < 3; ++i) out.push_back(imageOf(eight(cv::Rect(i * viewWidth / 2, 0, viewWidth, viewHeight))));
         return out;
     }();

@@ -12,10 +12,9 @@
 namespace {
 
 using foundation::ConsoleCapture;
-using quorin::BridgeImage;
-using quorin::BridgeImageRef;
+using imageio::Image;
 using quorin::CVWrapper;
-using quorin::ImageOrientation;
+using ImageOrientation = imageio::Orientation;
 
 constexpr int sceneWidth = 480, sceneHeight = 200, viewWidth = 240, viewStep = 120;
 
@@ -50,22 +49,27 @@ std::vector<std::uint8_t> texturedScene() {
 // View i of the scene (three views overlap by half), stored upright or
 // turned a quarter to the left with orientation right, so that both show
 // the same picture.
-BridgeImageRef view(int i, ImageOrientation orientation = ImageOrientation::up) {
+Image view(int i, ImageOrientation orientation = ImageOrientation::up) {
     static const auto scene = texturedScene();
-    auto image = std::make_shared<BridgeImage>();
     const bool turned = orientation == ImageOrientation::right;
-    image->width = turned ? sceneHeight : viewWidth;
-    image->height = turned ? viewWidth : sceneHeight;
-    image->orientation = orientation;
-    image->pixels.resize(std::size_t(viewWidth) * sceneHeight * 4);
+    const int width = turned ? sceneHeight : viewWidth, height = turned ? viewWidth : sceneHeight;
+    std::vector<std::uint8_t> stored(std::size_t(viewWidth) * sceneHeight * 4);
     for (int y = 0; y < sceneHeight; ++y)
         for (int x = 0; x < viewWidth; ++x) {
             // Turning right (clockwise) shows stored (sx, sy) at (H - 1 - sy, sx).
             const int sx = turned ? y : x, sy = turned ? viewWidth - 1 - x : y;
             std::copy_n(&scene[(std::size_t(y) * sceneWidth + i * viewStep + x) * 4], 4,
-                        &image->pixels[(std::size_t(sy) * image->width + sx) * 4]);
+                        &stored[(std::size_t(sy) * width + sx) * 4]);
         }
-    return image;
+    return *Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, stored.data(),
+                              std::size_t(width) * 4, 1, orientation);
+}
+
+std::string matImageLine(const Image& image) {
+    const bool turned = image.orientation() == ImageOrientation::right;
+    return "matImage: <Image {" + std::to_string(turned ? image.pixelHeight() : image.pixelWidth()) + ", " +
+           std::to_string(turned ? image.pixelWidth() : image.pixelHeight()) + "} scale 1 orientation " +
+           (turned ? "6" : "1") + ">";
 }
 
 class CVWrapperTest : public testing::Test {
@@ -77,13 +81,13 @@ protected:
 TEST_F(CVWrapperTest, OverlappingViewsStitchIntoOneWiderImage) {
     struct Case {
         const char* name;
-        std::vector<BridgeImageRef> views;
+        std::vector<Image> views;
         int minimumWidth;
     } cases[] = {
         {"three upright views", {view(0), view(1), view(2)}, 2 * viewWidth - 20},
         {"three turned views", {view(0, ImageOrientation::right), view(1, ImageOrientation::right),
                                 view(2, ImageOrientation::right)}, 2 * viewWidth - 20},
-        {"two views and a gap", {view(0), nullptr, view(1)}, viewWidth + viewStep - 20},
+        {"two views and something that is no image", {view(0), Image(), view(1)}, viewWidth + viewStep - 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,34 +96,33 @@ TEST_F(CVWrapperTest, OverlappingViewsStitchIntoOneWiderImage) {
         auto panorama = CVWrapper::processWithArray(c.views);
 
         ASSERT_TRUE(panorama);
-        EXPECT_EQ(panorama->channels, 3);
-        EXPECT_GE(panorama->width, c.minimumWidth);
-        EXPECT_LE(panorama->width, sceneWidth + 20);
-        EXPECT_NEAR(panorama->height, sceneHeight, 30);
+        EXPECT_GE(panorama->pixelWidth(), c.minimumWidth);
+        EXPECT_LE(panorama->pixelWidth(), sceneWidth + 20);
+        EXPECT_NEAR(panorama->pixelHeight(), sceneHeight, 30);
         std::vector<std::string> expected;
         for (const auto& v : c.views)
-            if (v) expected.insert(expected.end(), 2, "matImage: " + v->text());
+            if (v) expected.insert(expected.end(), 2, matImageLine(v));
         expected.push_back("stitching...");
         EXPECT_EQ(console.lines(), expected);
     }
     auto pair = CVWrapper::processWithOpenCVImage1(view(1), view(2));
     ASSERT_TRUE(pair);
-    EXPECT_GE(pair->width, viewWidth + viewStep - 20);
+    EXPECT_GE(pair->pixelWidth(), viewWidth + viewStep - 20);
 }
 
 TEST_F(CVWrapperTest, TooFewImagesGiveNoPanoramaAndTheirMessage) {
     const auto single = view(0);
-    const std::string matLine = "matImage: " + single->text();
+    const std::string matLine = matImageLine(single);
     struct Case {
         const char* name;
-        std::function<BridgeImageRef()> call;
+        std::function<std::optional<Image>()> call;
         std::vector<std::string> lines;
     } cases[] = {
         {"one view", [&] { return CVWrapper::processWithArray({single}); },
          {matLine, matLine, "stitching...", "Can't stitch images, error code = 1"}},
         {"one view alone", [&] { return CVWrapper::processImageWithOpenCV(single); },
          {matLine, matLine, "stitching...", "Can't stitch images, error code = 1"}},
-        {"no images among the entries", [&] { return CVWrapper::processWithArray({nullptr, nullptr}); },
+        {"no images among the entries", [&] { return CVWrapper::processWithArray({Image(), Image()}); },
          {"stitching...", "Can't stitch images, error code = 1"}},
         {"an empty list", [&] { return CVWrapper::processWithArray({}); }, {"imageArray is empty"}},
     };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace hdrtest {
 
@@ -48,41 +47,32 @@ double patchRadiance(int k, int channel) {
     return sum / (double(area.side) * area.side);
 }
 
-quorin::BridgeImageRef exposure(double t, int dx, int dy) {
-    auto image = std::make_shared<quorin::BridgeImage>();
-    image->width = sceneWidth;
-    image->height = sceneHeight;
-    image->channels = 4;
-    image->pixels.resize(std::size_t(sceneWidth) * sceneHeight * 4);
+imageio::Image exposure(double t, int dx, int dy) {
+    std::vector<std::uint8_t> rgba(std::size_t(sceneWidth) * sceneHeight * 4);
     for (int y = 0; y < sceneHeight; ++y)
         for (int x = 0; x < sceneWidth; ++x) {
-            unsigned char* p = &image->pixels[(std::size_t(y) * sceneWidth + x) * 4];
+            std::uint8_t* p = &rgba[(std::size_t(y) * sceneWidth + x) * 4];
             for (int c = 0; c < 3; ++c) p[c] = response(radianceAt(x + dx, y + dy, c) * midExposure * t);
             p[3] = 255;
         }
-    return image;
+    return *imageio::Image::fromPixels(sceneWidth, sceneHeight, imageio::PixelLayout::rgbaStraight, rgba.data(),
+                                       std::size_t(sceneWidth) * 4);
 }
 
-std::vector<quorin::BridgeImageRef> bracket(const std::vector<double>& times) {
-    std::vector<quorin::BridgeImageRef> frames;
+std::vector<imageio::Image> bracket(const std::vector<double>& times) {
+    std::vector<imageio::Image> frames;
     for (double t : times) frames.push_back(exposure(t));
     return frames;
 }
 
-PatchStats patch(const quorin::BridgeImage& image, int k, int channel) {
+namespace {
+template <class Value>
+PatchStats statistics(int k, Value value) {
     const PatchArea area = patchArea(k);
     double sum = 0, sumSquares = 0;
     for (int y = area.y; y < area.y + area.side; ++y)
         for (int x = area.x; x < area.x + area.side; ++x) {
-            const std::size_t index = (std::size_t(y) * image.width + x) * image.channels + channel;
-            double v;
-            if (image.bitsPerComponent == 16) {
-                std::uint16_t value;
-                std::memcpy(&value, &image.pixels[index * 2], 2);
-                v = value;
-            } else {
-                v = image.pixels[index];
-            }
+            const double v = value(x, y);
             sum += v;
             sumSquares += v * v;
         }
@@ -90,20 +80,17 @@ PatchStats patch(const quorin::BridgeImage& image, int k, int channel) {
     const double mean = sum / n;
     return {mean, std::sqrt(std::max(0.0, sumSquares / n - mean * mean))};
 }
+}  // namespace
 
-quorin::BridgeImageRef solid(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
-    auto image = std::make_shared<quorin::BridgeImage>();
-    image->width = width;
-    image->height = height;
-    image->channels = 4;
-    image->pixels.resize(std::size_t(width) * height * 4);
-    for (std::size_t i = 0; i < image->pixels.size(); i += 4) {
-        image->pixels[i] = r;
-        image->pixels[i + 1] = g;
-        image->pixels[i + 2] = b;
-        image->pixels[i + 3] = 255;
-    }
-    return image;
+PatchStats patch(const imageio::Image& image, int k, int channel) {
+    return statistics(k, [&](int x, int y) {
+        const auto p = image.pixel(x, y);
+        return channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+    });
+}
+
+PatchStats patch(const quorin::RadianceData& data, int k, int channel) {
+    return statistics(k, [&](int x, int y) { return data.rgb[(std::size_t(y) * data.width + x) * 3 + channel]; });
 }
 
 }  // namespace hdrtest

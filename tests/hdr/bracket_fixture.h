@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "hdr/bridge_image.h"
+#include "hdr/opencv_wrapper.h"
+#include "platform/imageio/image.h"
 
 namespace hdrtest {
 
@@ -20,8 +21,8 @@ double patchRadiance(int k, int channel = 0);
 
 // One frame of the scene at exposure time t (seconds), RGBA. A shift moves
 // the camera: the scene appears moved by (-dx, -dy) pixels.
-quorin::BridgeImageRef exposure(double t, int dx = 0, int dy = 0);
-std::vector<quorin::BridgeImageRef> bracket(const std::vector<double>& times);
+imageio::Image exposure(double t, int dx = 0, int dy = 0);
+std::vector<imageio::Image> bracket(const std::vector<double>& times);
 
 // The inside of patch k, away from its edges.
 struct PatchArea {
@@ -33,11 +34,9 @@ struct PatchStats {
     double mean = 0;
     double deviation = 0;
 };
-// Statistics of one channel over the inside of patch k (the texture is the
-// deviation). Works on 8- and 16-bit images with 1, 3 or 4 channels.
-PatchStats patch(const quorin::BridgeImage& image, int k, int channel = 0);
-
-// A plain RGBA image of one colour.
-quorin::BridgeImageRef solid(int width, int height, unsigned char r, unsigned char g, unsigned char b);
+// Statistics of one channel (0 red, 1 green, 2 blue) over the inside of
+// patch k; the texture shows as the deviation.
+PatchStats patch(const imageio::Image& image, int k, int channel = 0);
+PatchStats patch(const quorin::RadianceData& data, int k, int channel = 0);
 
 }  // namespace hdrtest

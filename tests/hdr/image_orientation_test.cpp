@@ -6,27 +6,22 @@
 
 namespace {
 
-using quorin::BridgeImage;
-using quorin::BridgeImageRef;
-using quorin::ImageOrientation;
+using imageio::Image;
+using ImageOrientation = imageio::Orientation;
 
 // A grey image from rows of values.
-BridgeImageRef grey(const std::vector<std::vector<int>>& rows, ImageOrientation orientation, double scale = 1) {
-    auto image = std::make_shared<BridgeImage>();
-    image->height = static_cast<int>(rows.size());
-    image->width = static_cast<int>(rows[0].size());
-    image->channels = 1;
-    image->scale = scale;
-    image->orientation = orientation;
+Image grey(const std::vector<std::vector<int>>& rows, ImageOrientation orientation, double scale = 1) {
+    const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
+    std::vector<std::uint8_t> values;
     for (const auto& row : rows)
-        for (int v : row) image->pixels.push_back(static_cast<std::uint8_t>(v));
-    return image;
+        for (int v : row) values.push_back(static_cast<std::uint8_t>(v));
+    return *Image::fromPixels(width, height, imageio::PixelLayout::gray, values.data(), width, scale, orientation);
 }
 
-std::vector<std::vector<int>> rowsOf(const BridgeImage& image) {
-    std::vector<std::vector<int>> rows(image.height);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) rows[y].push_back(image.pixels[std::size_t(y) * image.width + x]);
+std::vector<std::vector<int>> rowsOf(const Image& image) {
+    std::vector<std::vector<int>> rows(image.pixelHeight());
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) rows[y].push_back(image.pixel(x, y).r);
     return rows;
 }
 
@@ -54,7 +49,7 @@ TEST(ImageOrientation, UprightCopiesShowThePixelsAsTheOrientationSays) {
         SCOPED_TRACE(static_cast<int>(c.orientation));
         auto upright = quorin::rotateToImageOrientation(grey(stored, c.orientation));
         ASSERT_TRUE(upright);
-        EXPECT_EQ(upright->orientation, ImageOrientation::up);
+        EXPECT_EQ(upright->orientation(), ImageOrientation::up);
         EXPECT_EQ(rowsOf(*upright), c.shown);
         // Giving an upright image an orientation and redrawing it does the same.
         auto redrawn = quorin::rotateBitmapToOrientation(grey(stored, ImageOrientation::up), c.orientation);
@@ -65,24 +60,24 @@ TEST(ImageOrientation, UprightCopiesShowThePixelsAsTheOrientationSays) {
 
 TEST(ImageOrientation, UpImagesStayThemselvesAndOthersComeBackAtTheirPointSize) {
     auto up = grey(stored, ImageOrientation::up, 2);
-    EXPECT_EQ(quorin::rotateToImageOrientation(up), up);
+    auto same = quorin::rotateToImageOrientation(up);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->sharedBitmap(), up.sharedBitmap());
+    EXPECT_EQ(same->scale(), 2.0);
 
     // 4 x 2 pixels at scale 2, turned right: shown 1 x 2 points.
     auto retina = grey({{10, 10, 30, 30}, {10, 10, 30, 30}}, ImageOrientation::right, 2);
     auto upright = quorin::rotateToImageOrientation(retina);
     ASSERT_TRUE(upright);
-    EXPECT_EQ(upright->scale, 1.0);
+    EXPECT_EQ(upright->scale(), 1.0);
     EXPECT_EQ(rowsOf(*upright), (std::vector<std::vector<int>>{{10}, {30}}));
 
     auto relabelled = quorin::rotateExifToOrientation(up, ImageOrientation::left);
-    EXPECT_EQ(relabelled->orientation, ImageOrientation::left);
-    EXPECT_EQ(relabelled->pixels, up->pixels);
-    EXPECT_EQ(relabelled->scale, 2.0);
+    EXPECT_EQ(relabelled.orientation(), ImageOrientation::left);
+    EXPECT_EQ(relabelled.sharedBitmap(), up.sharedBitmap());
+    EXPECT_EQ(relabelled.scale(), 2.0);
 
-    auto empty = std::make_shared<BridgeImage>();
-    empty->orientation = ImageOrientation::down;
-    EXPECT_FALSE(quorin::rotateToImageOrientation(empty));
-    EXPECT_FALSE(quorin::rotateToImageOrientation(nullptr));
+    EXPECT_FALSE(quorin::rotateToImageOrientation(Image()));
 }
 
 }  // namespace

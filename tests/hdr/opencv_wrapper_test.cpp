@@ -15,23 +15,24 @@
 namespace {
 
 using foundation::ConsoleCapture;
-using quorin::BridgeImage;
-using quorin::BridgeImageRef;
+using imageio::Image;
 using quorin::HdrMergeParameters;
 using quorin::OpencvWrapper;
 
 const std::vector<double> fusionTimes = {1.0 / 256, 1.0 / 16, 1.0};
 const std::vector<double> traditionalTimes = {1.0 / 64, 1.0 / 16, 1.0 / 4};
 
-// Largest channel difference between an RGB image and the RGB of an RGBA one.
-int maxDifference(const BridgeImage& rgb, const BridgeImage& rgba) {
-    EXPECT_EQ(rgb.width, rgba.width);
-    EXPECT_EQ(rgb.height, rgba.height);
-    if (rgb.width != rgba.width || rgb.height != rgba.height) return 256;
+// Largest colour channel difference between two images of one size.
+int maxDifference(const Image& a, const Image& b) {
+    EXPECT_EQ(a.pixelWidth(), b.pixelWidth());
+    EXPECT_EQ(a.pixelHeight(), b.pixelHeight());
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return 256;
     int worst = 0;
-    for (std::size_t i = 0, n = std::size_t(rgb.width) * rgb.height; i < n; ++i)
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(int(rgb.pixels[i * rgb.channels + c]) - int(rgba.pixels[i * rgba.channels + c])));
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const auto p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
     return worst;
 }
 
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(OpencvWrapperTest, FusionMergesOneFrameAtATimeWithTheEightBitResultSoFar) {
     const auto frames = hdrtest::bracket(fusionTimes);
-    std::vector<std::vector<BridgeImageRef>> calls;
+    std::vector<std::vector<Image>> calls;
     OpencvWrapper::setFusionMergeObserverForTesting([&](const auto& inputs) { calls.push_back(inputs); });
     ConsoleCapture console;
 
@@ -73,18 +74,17 @@ TEST_F(OpencvWrapperTest, FusionMergesOneFrameAtATimeWithTheEightBitResultSoFar)
     ASSERT_EQ(calls[0].size(), 1u);
     ASSERT_EQ(calls[1].size(), 2u);
     ASSERT_EQ(calls[2].size(), 2u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(maxDifference(*calls[i][0], *frames[i]), 0) << "frame " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(maxDifference(calls[i][0], frames[i]), 0) << "frame " << i;
     // A lone frame fuses into itself; the second pass changes the result.
-    EXPECT_LE(maxDifference(*calls[1][1], *frames[0]), 1);
-    EXPECT_GT(maxDifference(*calls[2][1], *frames[0]), 20);
-    EXPECT_GT(maxDifference(*calls[2][1], *frames[1]), 20);
+    EXPECT_LE(maxDifference(calls[1][1], frames[0]), 1);
+    EXPECT_GT(maxDifference(calls[2][1], frames[0]), 20);
+    EXPECT_GT(maxDifference(calls[2][1], frames[1]), 20);
 
     // The shortest frame crushes the dark patch, the middle one clips the
     // bright patch; the fused image holds the texture of both.
     const int dark = 0, bright = hdrtest::patchCount - 1;
-    EXPECT_LT(hdrtest::patch(*frames[0], dark).deviation, 1.0);
-    EXPECT_LT(hdrtest::patch(*frames[1], bright).deviation, 1.0);
-    EXPECT_EQ(fused->channels, 3);
+    EXPECT_LT(hdrtest::patch(frames[0], dark).deviation, 1.0);
+    EXPECT_LT(hdrtest::patch(frames[1], bright).deviation, 1.0);
     for (int k : {dark, bright}) {
         const auto stats = hdrtest::patch(*fused, k);
         EXPECT_GT(stats.deviation, 3.0) << "patch " << k;
@@ -99,49 +99,28 @@ namespace {
 TEST_F(OpencvWrapperTest, FusionOfOneFrameReturnsItUprightAtItsPointSize) {
     // The middle exposure, stored turned a quarter to the left at twice the
     // resolution: orientation right and scale 2 show it as it was.
-    const auto upright = hdrtest::exposure(1.0 / 16);
-    auto stored = std::make_shared<BridgeImage>();
-    stored->width = 2 * hdrtest::sceneHeight;
-    stored->height = 2 * hdrtest::sceneWidth;
-    stored->channels = 4;
-    stored->scale = 2;
-    stored->orientation = quorin::ImageOrientation::right;
-    stored->pixels.resize(std::size_t(stored->width) * stored->height * 4);
-    for (int y = 0; y < stored->height; ++y)
-        for (int x = 0; x < stored->width; ++x) {
-            // Turning right (clockwise) puts stored (x, y) at displayed (H - 1 - y, x).
-            const int ux = (stored->height - 1 - y) / 2, uy = x / 2;
-            std::copy_n(&upright->pixels[(std::size_t(uy) * upright->width + ux) * 4], 4,
-                        &stored->pixels[(std::size_t(y) * stored->width + x) * 4]);
+    const Image upright = hdrtest::exposure(1.0 / 16);
+    const int width = 2 * hdrtest::sceneHeight, height = 2 * hdrtest::sceneWidth;
+    std::vector<std::uint8_t> stored(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Turning right (clockwise) shows stored (x, y) at (H - 1 - y, x).
+            const auto p = upright.pixel((height - 1 - y) / 2, x / 2);
+            const std::uint8_t rgba[4] = {p.r, p.g, p.b, p.a};
+            std::copy_n(rgba, 4, &stored[(std::size_t(y) * width + x) * 4]);
         }
+    auto frame = Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, stored.data(),
+                                   std::size_t(width) * 4, 2, imageio::Orientation::right);
+    ASSERT_TRUE(frame);
     ConsoleCapture console;
 
-    auto fused = wrapper.hdrFusion({stored}, {}, HdrMergeParameters{});
+    auto fused = wrapper.hdrFusion({*frame}, {}, HdrMergeParameters{});
 
     ASSERT_TRUE(fused);
     EXPECT_EQ(console.lines(), (std::vector<std::string>{"imageToMat.size: 160.000000", "first one"}));
-    EXPECT_EQ(fused->channels, 3);
-    EXPECT_EQ(fused->scale, 1.0);
-    EXPECT_EQ(fused->orientation, quorin::ImageOrientation::up);
-    EXPECT_LE(maxDifference(*fused, *upright), 1);
-}
-
-TEST_F(OpencvWrapperTest, GreyFramesFuseAsColourFrames) {
-    auto grey = std::make_shared<BridgeImage>();
-    grey->width = 40;
-    grey->height = 30;
-    grey->channels = 1;
-    grey->pixels.resize(40 * 30);
-    for (std::size_t i = 0; i < grey->pixels.size(); ++i) grey->pixels[i] = static_cast<std::uint8_t>(i * 7 % 200);
-
-    auto fused = wrapper.hdrFusion({grey}, {}, HdrMergeParameters{});
-
-    ASSERT_TRUE(fused);
-    ASSERT_EQ(fused->channels, 3);
-    int worst = 0;
-    for (std::size_t i = 0; i < grey->pixels.size(); ++i)
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(fused->pixels[i * 3 + c] - grey->pixels[i]));
-    EXPECT_LE(worst, 1);
+    EXPECT_EQ(fused->scale(), 1.0);
+    EXPECT_EQ(fused->orientation(), imageio::Orientation::up);
+    EXPECT_LE(maxDifference(*fused, upright), 1);
 }
 
 TEST_F(OpencvWrapperTest, TraditionalMergeRecoversTheSceneRadiance) {
@@ -165,8 +144,8 @@ TEST_F(OpencvWrapperTest, TraditionalMergeRecoversTheSceneRadiance) {
         // that it fits.
         auto merged = wrapper.hdrTraditional(frames, traditionalTimes, parameters);
         ASSERT_TRUE(merged);
-        EXPECT_EQ(merged->width, hdrtest::sceneWidth);
-        EXPECT_EQ(merged->height, hdrtest::sceneHeight);
+        EXPECT_EQ(merged->pixelWidth(), hdrtest::sceneWidth);
+        EXPECT_EQ(merged->pixelHeight(), hdrtest::sceneHeight);
         for (int k = 0; k < hdrtest::patchCount; ++k)
             for (int channel = 0; channel < 3; ++channel) {
                 const double truth = hdrtest::patchRadiance(k, channel);
@@ -179,16 +158,16 @@ TEST_F(OpencvWrapperTest, TraditionalMergeRecoversTheSceneRadiance) {
 TEST_F(OpencvWrapperTest, AlignmentFindsMovedFramesAndCutsToTheCommonArea) {
     // A gentler bracket, so that every frame has a usable median.
     const std::vector<double> times = {1.0 / 32, 1.0 / 16, 1.0 / 8};
-    const std::vector<BridgeImageRef> frames = {hdrtest::exposure(times[0], -2, 1), hdrtest::exposure(times[1]),
-                                                hdrtest::exposure(times[2], 3, 2)};
+    const std::vector<Image> frames = {hdrtest::exposure(times[0], -2, 1), hdrtest::exposure(times[1]),
+                                       hdrtest::exposure(times[2], 3, 2)};
     HdrMergeParameters parameters;
     parameters.align = true;
 
     auto merged = wrapper.hdrTraditional(frames, times, parameters);
 
     ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->width, hdrtest::sceneWidth - 5);
-    EXPECT_EQ(merged->height, hdrtest::sceneHeight - 2);
+    EXPECT_EQ(merged->pixelWidth(), hdrtest::sceneWidth - 5);
+    EXPECT_EQ(merged->pixelHeight(), hdrtest::sceneHeight - 2);
     for (int k = 0; k < 10; ++k)  // the two brightest patches clip in every frame of this bracket
         EXPECT_NEAR(hdrtest::patch(*merged, k).mean / hdrtest::patchRadiance(k), 1.0, 0.08) << "patch " << k;
 }
@@ -203,7 +182,7 @@ TEST_F(OpencvWrapperTest, GammaFinishIsTheGammaToneMapTimesThree) {
 
     ASSERT_TRUE(merged);
     ASSERT_TRUE(toneMapped);
-    EXPECT_EQ(merged->pixels, toneMapped->pixels);
+    EXPECT_TRUE(merged->samePixels(*toneMapped));
     // Anything the gamma operator takes past a third is white.
     EXPECT_EQ(hdrtest::patch(*merged, hdrtest::patchCount - 1).mean, 255.0);
     EXPECT_LT(hdrtest::patch(*merged, 0).mean, hdrtest::patch(*merged, 2).mean);
@@ -214,7 +193,7 @@ TEST_F(OpencvWrapperTest, ToneOperationsMapTheKeptResultsIntoRange) {
     ASSERT_TRUE(wrapper.hdrFusion(hdrtest::bracket(fusionTimes), {}, HdrMergeParameters{}));
     struct Case {
         const char* name;
-        std::function<BridgeImageRef(bool)> apply;
+        std::function<std::optional<Image>(bool)> apply;
         bool clips;  // the gamma operator's times three whitens the bright end
     } cases[] = {
         {"Drago", [&](bool fusion) { return wrapper.hdrApplyDrago(1.0f, 1.0f, 0.85f, fusion); }, false},
@@ -227,9 +206,8 @@ TEST_F(OpencvWrapperTest, ToneOperationsMapTheKeptResultsIntoRange) {
             SCOPED_TRACE(std::string(c.name) + (fusion ? " on the fusion result" : " on the radiance map"));
             auto image = c.apply(fusion);
             ASSERT_TRUE(image);
-            EXPECT_EQ(image->width, hdrtest::sceneWidth);
-            EXPECT_EQ(image->height, hdrtest::sceneHeight);
-            EXPECT_EQ(image->channels, 3);
+            EXPECT_EQ(image->pixelWidth(), hdrtest::sceneWidth);
+            EXPECT_EQ(image->pixelHeight(), hdrtest::sceneHeight);
             const auto darkest = hdrtest::patch(*image, 0), brightest = hdrtest::patch(*image, hdrtest::patchCount - 1);
             EXPECT_GT(darkest.mean, 5.0);
             EXPECT_GT(darkest.deviation, 1.0);
@@ -261,10 +239,10 @@ TEST_F(OpencvWrapperTest, EachMergeKeepsItsOwnResultUntilCleanMemory) {
     ASSERT_TRUE(other.hdrFusion(hdrtest::bracket({1.0 / 16, 1.0 / 4}), {}, HdrMergeParameters{}));
     auto secondFusion = wrapper.hdrApplyToneMap(1.0f, true);
     ASSERT_TRUE(secondFusion);
-    EXPECT_NE(firstFusion->pixels, secondFusion->pixels);
+    EXPECT_FALSE(firstFusion->samePixels(*secondFusion));
     auto radianceAgain = wrapper.hdrApplyToneMap(1.0f, false);
     ASSERT_TRUE(radianceAgain);
-    EXPECT_EQ(radianceAgain->pixels, radianceImage->pixels);
+    EXPECT_TRUE(radianceAgain->samePixels(*radianceImage));
 
     other.cleanMemory();
     ConsoleCapture console;
@@ -280,26 +258,22 @@ TEST_F(OpencvWrapperTest, EachMergeKeepsItsOwnResultUntilCleanMemory) {
 
 TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
     const auto good = hdrtest::bracket(traditionalTimes);
-    auto broken = std::make_shared<BridgeImage>(*good[1]);
-    broken->pixels.resize(10);
     HdrMergeParameters noSamples;
     noSamples.samples = 0;
     HdrMergeParameters tooManySamples;
     tooManySamples.samples = 1000000;
     struct Case {
-        std::vector<BridgeImageRef> frames;
+        std::vector<Image> frames;
         std::vector<double> times;
         HdrMergeParameters parameters;
         const char* fusionLine;  // null: fusion merges this bracket
         const char* traditionalLine;
     } cases[] = {
         {{}, traditionalTimes, {}, "hdrFusion failed: no frames", "hdrTraditional failed: no frames"},
-        {{good[0], hdrtest::solid(80, 60, 10, 20, 30), good[2]}, traditionalTimes, {},
+        {{good[0], *Image::filled(80, 60, 0.1, 0.2, 0.3), good[2]}, traditionalTimes, {},
          "hdrFusion failed: frame sizes differ: 160x120 and 80x60",
          "hdrTraditional failed: frame sizes differ: 160x120 and 80x60"},
-        {{good[0], nullptr, good[2]}, traditionalTimes, {}, "hdrFusion failed: frame 1 cannot be drawn",
-         "hdrTraditional failed: frame 1 cannot be drawn"},
-        {{good[0], broken, good[2]}, traditionalTimes, {}, "hdrFusion failed: frame 1 cannot be drawn",
+        {{good[0], Image(), good[2]}, traditionalTimes, {}, "hdrFusion failed: frame 1 cannot be drawn",
          "hdrTraditional failed: frame 1 cannot be drawn"},
         {good, {traditionalTimes[0], traditionalTimes[1]}, {}, nullptr,
          "hdrTraditional failed: 3 frames but 2 exposure times"},
@@ -343,8 +317,8 @@ TEST_F(OpencvWrapperTest, HdrDataReturnsTheRadianceAsSixteenBitValues) {
     auto data = wrapper.hdrData(hdrtest::bracket(traditionalTimes), traditionalTimes);
 
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->bitsPerComponent, 16);
-    EXPECT_EQ(data->channels, 3);
+    EXPECT_EQ(data->width, hdrtest::sceneWidth);
+    EXPECT_EQ(data->height, hdrtest::sceneHeight);
     for (int k = 0; k < hdrtest::patchCount; ++k)
         EXPECT_NEAR(hdrtest::patch(*data, k).mean / hdrtest::patchRadiance(k), 1.0, 0.10) << "patch " << k;
     // It keeps nothing.
@@ -367,13 +341,13 @@ TEST_F(OpencvWrapperTest, MergesAndToneMapsFromSeveralThreadsShareTheKeptResults
     std::thread merging([&] {
         OpencvWrapper own;
         for (int i = 0; i < 4; ++i) {
-            images += own.hdrFusion(frames, {}, HdrMergeParameters{}) != nullptr;
-            images += own.hdrTraditional(frames, traditionalTimes, quickTraditional()) != nullptr;
+            images += own.hdrFusion(frames, {}, HdrMergeParameters{}) != std::nullopt;
+            images += own.hdrTraditional(frames, traditionalTimes, quickTraditional()) != std::nullopt;
         }
     });
     // Each kept result is replaced whole, so a tone map always sees one
     // complete result.
-    for (int i = 0; i < 8; ++i) images += wrapper.hdrApplyReinHard(1.0f, 0.0f, 1.0f, 0.0f, i % 2 == 0) != nullptr;
+    for (int i = 0; i < 8; ++i) images += wrapper.hdrApplyReinHard(1.0f, 0.0f, 1.0f, 0.0f, i % 2 == 0) != std::nullopt;
     merging.join();
     EXPECT_EQ(images.load(), 16);
 }
