@@ -45,8 +45,8 @@ cv::Mat stitchMatrices(const std::vector<cv::Mat>& matrices) {
 std::string description(const imageio::Image& image) {
     char text[128];
     const imageio::Size size = image.size();
-    std::snprintf(text, sizeof text, "<Image {%g, %g} scale %g orientation %d>", size.width, size.height,
-                  image.scale(), imageio::exifValue(image.orientation()));
+    std::snprintf(text, sizeof text, "<Image {%g, %g} scale %g orientation %d>", size.width, size.height, image.scale(),
+                  imageio::exifValue(image.orientation()));
     return text;
 }
 

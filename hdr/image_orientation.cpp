@@ -22,8 +22,7 @@ imageio::Image rotateExifToOrientation(const imageio::Image& image, imageio::Ori
     return image.withOrientation(orientation);
 }
 
-std::optional<imageio::Image> rotateBitmapToOrientation(const imageio::Image& image,
-                                                        imageio::Orientation orientation) {
+std::optional<imageio::Image> rotateBitmapToOrientation(const imageio::Image& image, imageio::Orientation orientation) {
     return rotateToImageOrientation(rotateExifToOrientation(image, orientation));
 }
 

@@ -17,7 +17,6 @@ std::optional<imageio::Image> rotateToImageOrientation(const imageio::Image& ima
 imageio::Image rotateExifToOrientation(const imageio::Image& image, imageio::Orientation orientation);
 
 // rotateExifToOrientation, then rotateToImageOrientation.
-std::optional<imageio::Image> rotateBitmapToOrientation(const imageio::Image& image,
-                                                        imageio::Orientation orientation);
+std::optional<imageio::Image> rotateBitmapToOrientation(const imageio::Image& image, imageio::Orientation orientation);
 
 }  // namespace quorin

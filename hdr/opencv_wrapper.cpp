@@ -3,8 +3,8 @@
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -66,25 +66,26 @@ cv::Size workingSize(const imageio::Image& frame, bool pixelSize) {
 }
 
 // The reason the bracket cannot be merged, if there is one.
-std::optional<std::string> bracketProblem(const std::vector<imageio::Image>& frames,
-                                          const std::vector<double>& times, std::int32_t samples,
-                                          const BracketRules& rules) {
+std::optional<std::string> bracketProblem(const std::vector<imageio::Image>& frames, const std::vector<double>& times,
+                                          std::int32_t samples, const BracketRules& rules) {
     if (frames.empty()) return "no frames";
     cv::Size first;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto& frame = frames[i];
         const cv::Size size = frame ? workingSize(frame, rules.pixelSize) : cv::Size();
-        if (size.width < 1 || size.height < 1)
-            return "frame " + std::to_string(i) + " cannot be drawn";
-        if (i == 0) first = size;
-        else if (size != first) return "frame sizes differ: " + sizeText(first) + " and " + sizeText(size);
+        if (size.width < 1 || size.height < 1) return "frame " + std::to_string(i) + " cannot be drawn";
+        if (i == 0)
+            first = size;
+        else if (size != first)
+            return "frame sizes differ: " + sizeText(first) + " and " + sizeText(size);
     }
     if (rules.needsTimes) {
         if (times.size() < frames.size())
             return std::to_string(frames.size()) + " frames but " + std::to_string(times.size()) + " exposure times";
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            const float t = static_cast<float>(times[i]);
-            if (!(t > 0) || !std::isfinite(t))
+            // Read as single precision: it must stay a positive, finite number there.
+            const double t = times[i];
+            if (!(t > 0) || !(t <= std::numeric_limits<float>::max()) || !(static_cast<float>(t) > 0))
                 return "exposure time " + std::to_string(i) + " is not a positive number: " + numberText(times[i]);
         }
     }
@@ -126,7 +127,8 @@ auto guarded(std::string_view operation, Work&& work, const std::function<void()
     }
 }
 
-std::optional<imageio::Image> toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone, bool useFusionResult) {
+std::optional<imageio::Image> toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone,
+                                            bool useFusionResult) {
     cv::Mat source;
     {
         std::lock_guard lock(kept().mutex);
@@ -138,8 +140,9 @@ std::optional<imageio::Image> toneOperation(std::string_view operation, const hd
 
 }  // namespace
 
-std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio::Image>& frames, const std::vector<double>& times,
-                                        const HdrMergeParameters& parameters) {
+std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio::Image>& frames,
+                                                       const std::vector<double>& times,
+                                                       const HdrMergeParameters& parameters) {
     constexpr std::string_view operation = "hdrFusion";
     auto dropKept = [] {
         std::lock_guard lock(kept().mutex);
@@ -186,13 +189,15 @@ std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<imageio::Image>& frames,
-                                             const std::vector<double>& times, const HdrMergeParameters& parameters) {
+                                                            const std::vector<double>& times,
+                                                            const HdrMergeParameters& parameters) {
     constexpr std::string_view operation = "hdrTraditional";
     auto dropKept = [] {
         std::lock_guard lock(kept().mutex);
         kept().radiance.release();
     };
-    if (auto problem = bracketProblem(frames, times, parameters.samples, {true, parameters.useDebevec, false})) {
+    if (auto problem = bracketProblem(frames, times, parameters.samples,
+                                      {.needsTimes = true, .needsSamples = parameters.useDebevec})) {
         dropKept();
         return failed(operation, *problem);
     }
@@ -204,10 +209,9 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
                 list.push_back(frameMatrix(frames[i]));
                 if (list.back().empty()) throw std::runtime_error("frame " + std::to_string(i) + " cannot be drawn");
             }
-            const hdrcv::RadianceSettings settings{parameters.align,        parameters.useDebevec,
-                                                   parameters.samples,      parameters.lambda,
-                                                   parameters.randomSamples, parameters.maxIterations,
-                                                   parameters.threshold};
+            const hdrcv::RadianceSettings settings{
+                parameters.align,         parameters.useDebevec,    parameters.samples,  parameters.lambda,
+                parameters.randomSamples, parameters.maxIterations, parameters.threshold};
             cv::Mat radiance = hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), settings);
             auto image = cvbridge::matToImage(hdrcv::finishMerge(radiance, parameters.gamma, 1.0));
             std::lock_guard lock(kept().mutex);
@@ -217,19 +221,21 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
         dropKept);
 }
 
-std::optional<imageio::Image> OpencvWrapper::hdrApplyDrago(float gamma, float saturation, float bias, bool useFusionResult) {
+std::optional<imageio::Image> OpencvWrapper::hdrApplyDrago(float gamma, float saturation, float bias,
+                                                           bool useFusionResult) {
     return toneOperation("hdrApplyDrago", {hdrcv::ToneOperation::Kind::drago, gamma, saturation, bias, 0},
                          useFusionResult);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyReinHard(float gamma, float intensity, float lightAdaptation,
-                                               float colorAdaptation, bool useFusionResult) {
+                                                              float colorAdaptation, bool useFusionResult) {
     return toneOperation("hdrApplyReinHard",
                          {hdrcv::ToneOperation::Kind::reinhard, gamma, intensity, lightAdaptation, colorAdaptation},
                          useFusionResult);
 }
 
-std::optional<imageio::Image> OpencvWrapper::hdrApplyMantiuk(float gamma, float scale, float saturation, bool useFusionResult) {
+std::optional<imageio::Image> OpencvWrapper::hdrApplyMantiuk(float gamma, float scale, float saturation,
+                                                             bool useFusionResult) {
     return toneOperation("hdrApplyMantiuk", {hdrcv::ToneOperation::Kind::mantiuk, gamma, scale, saturation, 0},
                          useFusionResult);
 }
@@ -247,7 +253,8 @@ void OpencvWrapper::cleanMemory() {
 std::optional<RadianceData> OpencvWrapper::hdrData(const std::vector<imageio::Image>& frames,
                                                    const std::vector<double>& times) {
     constexpr std::string_view operation = "hdrData";
-    if (auto problem = bracketProblem(frames, times, 70, {true, true, true})) return failed(operation, *problem);
+    if (auto problem = bracketProblem(frames, times, 70, {.needsTimes = true, .pixelSize = true}))
+        return failed(operation, *problem);
     return guarded(operation, [&]() -> std::optional<RadianceData> {
         std::vector<cv::Mat> list;
         for (const auto& frame : frames) list.push_back(cvbridge::imageToMatPixels(frame));

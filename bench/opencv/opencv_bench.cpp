@@ -8,7 +8,6 @@
 #include <opencv2/photo.hpp>
 #include <opencv2/stitching.hpp>
 
-
 #include "crop/cv_wrapper.h"
 #include "hdr/opencv_wrapper.h"
 #include "platform/foundation/console.h"
@@ -133,7 +132,8 @@ const std::vector<Image>& panoramaViews() {
         cv::Mat scaled = radiance * (1.0 / 400);
         scaled.convertTo(eight, CV_8U, 255.0);
         std::vector<Image> out;
-        for (int i = 0; i < 3; ++i) out.push_back(imageOf(eight(cv::Rect(i * viewWidth / 2, 0, viewWidth, viewHeight))));
+        for (int i = 0; i < 3; ++i)
+            out.push_back(imageOf(eight(cv::Rect(i * viewWidth / 2, 0, viewWidth, viewHeight))));
         return out;
     }();
     return views;

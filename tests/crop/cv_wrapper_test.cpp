@@ -61,8 +61,8 @@ Image view(int i, ImageOrientation orientation = ImageOrientation::up) {
             std::copy_n(&scene[(std::size_t(y) * sceneWidth + i * viewStep + x) * 4], 4,
                         &stored[(std::size_t(sy) * width + sx) * 4]);
         }
-    return *Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, stored.data(),
-                              std::size_t(width) * 4, 1, orientation);
+    return *Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, stored.data(), std::size_t(width) * 4,
+                              1, orientation);
 }
 
 std::string matImageLine(const Image& image) {
@@ -85,8 +85,9 @@ TEST_F(CVWrapperTest, OverlappingViewsStitchIntoOneWiderImage) {
         int minimumWidth;
     } cases[] = {
         {"three upright views", {view(0), view(1), view(2)}, 2 * viewWidth - 20},
-        {"three turned views", {view(0, ImageOrientation::right), view(1, ImageOrientation::right),
-                                view(2, ImageOrientation::right)}, 2 * viewWidth - 20},
+        {"three turned views",
+         {view(0, ImageOrientation::right), view(1, ImageOrientation::right), view(2, ImageOrientation::right)},
+         2 * viewWidth - 20},
         {"two views and something that is no image", {view(0), Image(), view(1)}, viewWidth + viewStep - 20},
     };
     for (const auto& c : cases) {
@@ -118,11 +119,14 @@ TEST_F(CVWrapperTest, TooFewImagesGiveNoPanoramaAndTheirMessage) {
         std::function<std::optional<Image>()> call;
         std::vector<std::string> lines;
     } cases[] = {
-        {"one view", [&] { return CVWrapper::processWithArray({single}); },
+        {"one view",
+         [&] { return CVWrapper::processWithArray({single}); },
          {matLine, matLine, "stitching...", "Can't stitch images, error code = 1"}},
-        {"one view alone", [&] { return CVWrapper::processImageWithOpenCV(single); },
+        {"one view alone",
+         [&] { return CVWrapper::processImageWithOpenCV(single); },
          {matLine, matLine, "stitching...", "Can't stitch images, error code = 1"}},
-        {"no images among the entries", [&] { return CVWrapper::processWithArray({Image(), Image()}); },
+        {"no images among the entries",
+         [&] { return CVWrapper::processWithArray({Image(), Image()}); },
          {"stitching...", "Can't stitch images, error code = 1"}},
         {"an empty list", [&] { return CVWrapper::processWithArray({}); }, {"imageArray is empty"}},
     };

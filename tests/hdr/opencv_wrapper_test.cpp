@@ -67,9 +67,9 @@ TEST_F(OpencvWrapperTest, FusionMergesOneFrameAtATimeWithTheEightBitResultSoFar)
     auto fused = wrapper.hdrFusion(frames, {}, HdrMergeParameters{});
 
     ASSERT_TRUE(fused);
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{"imageToMat.size: 160.000000", "first one",
-                                                         "imageToMat.size: 160.000000", "rest",
-                                                         "imageToMat.size: 160.000000", "rest"}));
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{"imageToMat.size: 160.000000", "first one", "imageToMat.size: 160.000000",
+                                        "rest", "imageToMat.size: 160.000000", "rest"}));
     ASSERT_EQ(calls.size(), 3u);
     ASSERT_EQ(calls[0].size(), 1u);
     ASSERT_EQ(calls[1].size(), 2u);
@@ -250,10 +250,10 @@ TEST_F(OpencvWrapperTest, EachMergeKeepsItsOwnResultUntilCleanMemory) {
     EXPECT_FALSE(wrapper.hdrApplyReinHard(1.0f, 0.0f, 1.0f, 0.0f, false));
     EXPECT_FALSE(wrapper.hdrApplyMantiuk(1.0f, 0.7f, 1.0f, true));
     EXPECT_FALSE(wrapper.hdrApplyToneMap(1.0f, false));
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{"hdrApplyDrago failed: no kept fusion result",
-                                                         "hdrApplyReinHard failed: no kept radiance map",
-                                                         "hdrApplyMantiuk failed: no kept fusion result",
-                                                         "hdrApplyToneMap failed: no kept radiance map"}));
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{
+                  "hdrApplyDrago failed: no kept fusion result", "hdrApplyReinHard failed: no kept radiance map",
+                  "hdrApplyMantiuk failed: no kept fusion result", "hdrApplyToneMap failed: no kept radiance map"}));
 }
 
 TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
@@ -270,14 +270,25 @@ TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
         const char* traditionalLine;
     } cases[] = {
         {{}, traditionalTimes, {}, "hdrFusion failed: no frames", "hdrTraditional failed: no frames"},
-        {{good[0], *Image::filled(80, 60, 0.1, 0.2, 0.3), good[2]}, traditionalTimes, {},
+        {{good[0], *Image::filled(80, 60, 0.1, 0.2, 0.3), good[2]},
+         traditionalTimes,
+         {},
          "hdrFusion failed: frame sizes differ: 160x120 and 80x60",
          "hdrTraditional failed: frame sizes differ: 160x120 and 80x60"},
-        {{good[0], Image(), good[2]}, traditionalTimes, {}, "hdrFusion failed: frame 1 cannot be drawn",
+        {{good[0], Image(), good[2]},
+         traditionalTimes,
+         {},
+         "hdrFusion failed: frame 1 cannot be drawn",
          "hdrTraditional failed: frame 1 cannot be drawn"},
-        {good, {traditionalTimes[0], traditionalTimes[1]}, {}, nullptr,
+        {good,
+         {traditionalTimes[0], traditionalTimes[1]},
+         {},
+         nullptr,
          "hdrTraditional failed: 3 frames but 2 exposure times"},
-        {good, {traditionalTimes[0], 0.0, traditionalTimes[2]}, {}, nullptr,
+        {good,
+         {traditionalTimes[0], 0.0, traditionalTimes[2]},
+         {},
+         nullptr,
          "hdrTraditional failed: exposure time 1 is not a positive number: 0"},
         {good, traditionalTimes, noSamples, nullptr, "hdrTraditional failed: Debevec samples must be at least 1: 0"},
         {good, traditionalTimes, tooManySamples, nullptr, "hdrTraditional failed: OpenCV error: "},
