@@ -293,6 +293,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& r) {
 }
 
 std::optional<Image> GraphicsContext::makeImage() const {
+    if (!s_->bitmap && !s_->buffer) return std::nullopt;
     cairo_surface_flush(s_->surface);
     if (cairo_status(s_->cr) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     auto copy = Bitmap::create(s_->width, s_->height);
@@ -302,6 +303,20 @@ std::optional<Image> GraphicsContext::makeImage() const {
     for (int y = 0; y < s_->height; ++y)
         std::memcpy(copy->row(y), data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(s_->width) * 4);
     return Image(std::move(copy), s_->scale);
+}
+
+std::optional<Image> GraphicsContext::takeImage() {
+    if (s_->buffer || !s_->bitmap) return std::nullopt;
+    cairo_surface_flush(s_->surface);
+    bool ok = cairo_status(s_->cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(s_->cr);
+    cairo_surface_destroy(s_->surface);
+    // Later calls draw into a scrap pixel rather than the handed-out image.
+    s_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    s_->cr = cairo_create(s_->surface);
+    auto bitmap = std::move(s_->bitmap);
+    if (!ok) return std::nullopt;
+    return Image(std::move(bitmap), s_->scale);
 }
 
 void GraphicsContext::flush() {

@@ -127,6 +127,9 @@ public:
     // What has been drawn, as an image of the context's scale; none when
     // the pixels cannot be copied.
     std::optional<Image> makeImage() const;
+    // The same without a copy; the context can draw no more afterwards
+    // (none for a context over a pixel buffer).
+    std::optional<Image> takeImage();
     // Writes the drawing into the pixel buffer now (makeOverPixelBuffer).
     void flush();
 
