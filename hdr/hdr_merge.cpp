@@ -10,7 +10,8 @@ cv::Mat rendered8(const cv::Mat& result, double scale) {
     return out;
 }
 
-cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times, const RadianceSettings& settings) {
+cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times,
+                    const HdrMergeParameters& settings) {
     cv::Mat timesMat(static_cast<int>(times.size()), 1, CV_32F, const_cast<float*>(times.data()));
     if (settings.align) cv::createAlignMTB(6, 4, true)->process(frames, frames);
 

@@ -10,8 +10,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 
-#include <cstdint>
 #include <vector>
+
+#include "hdr/opencv_wrapper.h"
 
 namespace quorin::hdrcv {
 
@@ -22,19 +23,11 @@ cv::Ptr<cv::MergeMertens> makeFusionMerger();
 // The float result as 8 bits: multiplied by `scale`, rounded and clamped.
 cv::Mat rendered8(const cv::Mat& result, double scale);
 
-struct RadianceSettings {
-    bool align = false;
-    bool useDebevec = true;
-    std::int32_t samples = 70;
-    float lambda = 10.0f;
-    bool randomSamples = false;
-    std::int32_t maxIterations = 30;
-    float threshold = 0.01f;
-};
-
 // Aligns (optionally), calibrates the camera response and merges the frames
-// into a relative radiance map. `times` holds one exposure time per frame.
-cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times, const RadianceSettings& settings);
+// into a relative radiance map. `times` holds one exposure time per frame;
+// the gamma of the parameters is not used here.
+cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times,
+                    const HdrMergeParameters& settings);
 
 // The 8-bit image of a merge: with gamma > 0 the gamma tone map times 3;
 // otherwise the result times `untonedScale` (1 for a radiance map, 255 for a

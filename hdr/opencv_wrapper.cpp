@@ -209,10 +209,7 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
                 list.push_back(frameMatrix(frames[i]));
                 if (list.back().empty()) throw std::runtime_error("frame " + std::to_string(i) + " cannot be drawn");
             }
-            const hdrcv::RadianceSettings settings{
-                parameters.align,         parameters.useDebevec,    parameters.samples,  parameters.lambda,
-                parameters.randomSamples, parameters.maxIterations, parameters.threshold};
-            cv::Mat radiance = hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), settings);
+            cv::Mat radiance = hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), parameters);
             auto image = cvbridge::matToImage(hdrcv::finishMerge(radiance, parameters.gamma, 1.0));
             std::lock_guard lock(kept().mutex);
             kept().radiance = radiance;
@@ -258,6 +255,7 @@ std::optional<RadianceData> OpencvWrapper::hdrData(const std::vector<imageio::Im
     return guarded(operation, [&]() -> std::optional<RadianceData> {
         std::vector<cv::Mat> list;
         for (const auto& frame : frames) list.push_back(cvbridge::imageToMatPixels(frame));
+        // The defaults: Debevec, 70 grid samples, lambda 10, no alignment.
         cv::Mat radiance = hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), {});
         RadianceData data{radiance.cols, radiance.rows,
                           std::vector<std::uint16_t>(std::size_t(radiance.cols) * radiance.rows * 3)};

@@ -3,6 +3,8 @@
 // of the two times is the bridge's overhead.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
@@ -157,11 +159,18 @@ void PanoramaDirect(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FusionThroughBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(FusionDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(TraditionalReinhardThroughBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(TraditionalReinhardDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PanoramaThroughBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PanoramaDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The machine is shared: each case runs a few times and the fastest run
+// stands for it.
+void timedOnce(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(FusionThroughBridge)->Apply(timedOnce);
+BENCHMARK(FusionDirect)->Apply(timedOnce);
+BENCHMARK(TraditionalReinhardThroughBridge)->Apply(timedOnce);
+BENCHMARK(TraditionalReinhardDirect)->Apply(timedOnce);
+BENCHMARK(PanoramaThroughBridge)->Apply(timedOnce);
+BENCHMARK(PanoramaDirect)->Apply(timedOnce);
 
 BENCHMARK_MAIN();
