@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/imageio/image_transforms.h"
+
 namespace hdrtest {
 
 namespace {
@@ -62,6 +64,12 @@ imageio::Image exposure(double t, int dx, int dy) {
 std::vector<imageio::Image> bracket(const std::vector<double>& times) {
     std::vector<imageio::Image> frames;
     for (double t : times) frames.push_back(exposure(t));
+    return frames;
+}
+
+std::vector<imageio::Image> smallBracket(const std::vector<double>& times) {
+    std::vector<imageio::Image> frames;
+    for (double t : times) frames.push_back(*imageio::resized(exposure(t), sceneWidth / 4, sceneHeight / 4));
     return frames;
 }
 

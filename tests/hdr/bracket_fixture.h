@@ -23,6 +23,9 @@ double patchRadiance(int k, int channel = 0);
 // the camera: the scene appears moved by (-dx, -dy) pixels.
 imageio::Image exposure(double t, int dx = 0, int dy = 0);
 std::vector<imageio::Image> bracket(const std::vector<double>& times);
+// The bracket at a quarter of the size, for tests that need some merge
+// result but not its quality.
+std::vector<imageio::Image> smallBracket(const std::vector<double>& times);
 
 // The inside of patch k, away from its edges.
 struct PatchArea {

@@ -36,7 +36,7 @@ int maxDifference(const Image& a, const Image& b) {
     return worst;
 }
 
-// Robertson calibration is the quicker one where a test needs a merge but
+// Robertson calibration, for a small bracket where a test needs a merge but
 // not its quality.
 HdrMergeParameters quickTraditional() {
     HdrMergeParameters parameters;
@@ -258,6 +258,7 @@ TEST_F(OpencvWrapperTest, EachMergeKeepsItsOwnResultUntilCleanMemory) {
 
 TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
     const auto good = hdrtest::bracket(traditionalTimes);
+    const auto small = hdrtest::smallBracket(traditionalTimes);
     HdrMergeParameters noSamples;
     noSamples.samples = 0;
     HdrMergeParameters tooManySamples;
@@ -297,8 +298,8 @@ TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
         const std::string expected = c.traditionalLine;
         SCOPED_TRACE(expected);
         // A failed merge also drops the kept result of its kind.
-        ASSERT_TRUE(wrapper.hdrTraditional(good, traditionalTimes, quickTraditional()));
-        ASSERT_TRUE(wrapper.hdrFusion(good, {}, HdrMergeParameters{}));
+        ASSERT_TRUE(wrapper.hdrTraditional(small, traditionalTimes, quickTraditional()));
+        ASSERT_TRUE(wrapper.hdrFusion(small, {}, HdrMergeParameters{}));
         {
             ConsoleCapture console;
             EXPECT_FALSE(wrapper.hdrTraditional(c.frames, c.times, c.parameters));
@@ -321,7 +322,7 @@ TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
 TEST_F(OpencvWrapperTest, RobertsonCalibrationIgnoresTheSampleCount) {
     HdrMergeParameters parameters = quickTraditional();
     parameters.samples = 0;
-    EXPECT_TRUE(wrapper.hdrTraditional(hdrtest::bracket(traditionalTimes), traditionalTimes, parameters));
+    EXPECT_TRUE(wrapper.hdrTraditional(hdrtest::smallBracket(traditionalTimes), traditionalTimes, parameters));
 }
 
 TEST_F(OpencvWrapperTest, HdrDataReturnsTheRadianceAsSixteenBitValues) {
@@ -345,7 +346,7 @@ TEST_F(OpencvWrapperTest, FusionTestConvertsFramesButMergesNothing) {
 }
 
 TEST_F(OpencvWrapperTest, MergesAndToneMapsFromSeveralThreadsShareTheKeptResults) {
-    const auto frames = hdrtest::bracket(traditionalTimes);
+    const auto frames = hdrtest::smallBracket(traditionalTimes);
     ASSERT_TRUE(wrapper.hdrFusion(frames, {}, HdrMergeParameters{}));
     ASSERT_TRUE(wrapper.hdrTraditional(frames, traditionalTimes, quickTraditional()));
     std::atomic<int> images{0};
