@@ -6,6 +6,7 @@
 #include "platform/imageio/graphics_context.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_transforms.h"
+#include "platform/imageio/pixel_conversion.h"
 
 namespace quorin {
 
@@ -13,11 +14,36 @@ using imageio::GraphicsContext;
 using imageio::Image;
 using imageio::Size;
 
-std::optional<Image> makeCGImage(const imageio::TextureBytes& texture) {
-    return imageio::imageFromTextureBytes(texture);
+namespace {
+
+std::optional<imageio::TextureFormat> byteOrderOf(gpu::PixelFormat format) {
+    if (format == gpu::PixelFormat::rgba8Unorm) return imageio::TextureFormat::rgba8Unorm;
+    if (format == gpu::PixelFormat::bgra8Unorm) return imageio::TextureFormat::bgra8Unorm;
+    return std::nullopt;
 }
 
-std::optional<Image> makeUIImage(const imageio::TextureBytes& texture) { return makeCGImage(texture); }
+}  // namespace
+
+std::optional<Image> makeCGImage(const gpu::Texture& texture) {
+    auto order = byteOrderOf(texture.pixelFormat());
+    if (!order) return std::nullopt;
+    return imageio::imageFromTextureBytes(
+        {texture.width(), texture.height(), texture.bytesPerRow(), *order, texture.contents()});
+}
+
+std::optional<Image> makeUIImage(const gpu::Texture& texture) { return makeCGImage(texture); }
+
+gpu::TextureRef makeTexture(const Image& image, gpu::PixelFormat format) {
+    auto order = byteOrderOf(format);
+    if (!image || !order) return nullptr;
+    auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(format, image.pixelWidth(), image.pixelHeight()));
+    if (!texture) return nullptr;
+    auto bytes = imageio::textureBytesFromImage(image, *order);
+    if (!texture->replaceRegion({0, 0, image.pixelWidth(), image.pixelHeight()}, bytes.data(),
+                                static_cast<std::size_t>(image.pixelWidth()) * 4))
+        return nullptr;
+    return texture;
+}
 
 std::optional<Image> redrawnUpright(const Image& image, int orientation) {
     auto o = imageio::orientationFromEXIF(orientation);
@@ -56,6 +82,8 @@ std::optional<Image> redrawn(const Image& image, Size size, double scale) {
     if (!image) return std::nullopt;
     auto context = GraphicsContext::makeImageContext(size, false, scale);
     if (!context) return std::nullopt;
+    // Over a transparent canvas "normal" blending equals copying, which is cheaper.
+    context->setBlendMode(imageio::BlendMode::copy);
     context->drawImage(image, {0, 0, size.width, size.height});
     return context->takeImage();
 }

@@ -2,9 +2,6 @@
 // and pixel buffers to images, upright and rotated redraws, the fixed sizes
 // the system writes (48 MP, 12 MP, panorama frames, movie frames) and PNG
 // data. Each runs on the caller's thread and answers nothing on failure.
-//
-// Textures are taken as their bytes (imageio::TextureBytes: 8-bit RGBA or
-// BGRA rows with the texture's format).
 #pragma once
 
 #include <optional>
@@ -12,15 +9,18 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/geometry.h"
 #include "platform/imageio/image.h"
-#include "platform/imageio/pixel_conversion.h"
+#include "platform/gpu/texture.h"
 #include "platform/pix/pixel_buffer.h"
 
 namespace quorin {
 
 // The texture's pixels as an image (scale 1, up). Channels are read by the
-// texture's format, so a BGRA texture keeps its red and blue.
-std::optional<imageio::Image> makeCGImage(const imageio::TextureBytes& texture);
-std::optional<imageio::Image> makeUIImage(const imageio::TextureBytes& texture);
+// texture's format, so a BGRA texture keeps its red and blue; none for a
+// texture that is not 8-bit RGBA or BGRA.
+std::optional<imageio::Image> makeCGImage(const gpu::Texture& texture);
+std::optional<imageio::Image> makeUIImage(const gpu::Texture& texture);
+// A texture (RGBA8 or BGRA8) of the image's stored pixels, for filters.
+gpu::TextureRef makeTexture(const imageio::Image& image, gpu::PixelFormat format = gpu::PixelFormat::rgba8Unorm);
 
 // The image's stored pixels redrawn so that EXIF orientation 1...8 becomes
 // up; none for another value.

@@ -1,9 +1,13 @@
-// The entry point: hands control to the application's start-up.
-#include "app/default_settings.h"
-#include "platform/dispatch/queue.h"
+// The entry point: hands control to the application loop with AppDelegate as
+// the application's delegate.
+#include <memory>
 
-int main() {
+#include "app/app_delegate.h"
+#include "platform/dispatch/queue.h"
+#include "platform/ui/application.h"
+
+int main(int argc, char** argv) {
     dispatch::setMainThread();
-    quorin::loadSettings();
+    ui::applicationMain(argc, argv, std::make_unique<quorin::AppDelegate>());
     return 0;
 }

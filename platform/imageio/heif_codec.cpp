@@ -193,13 +193,7 @@ std::optional<Data> encodeHEIF(const Image& image, double quality, const Data& e
     Encoder encoder = makeEncoder(ctx.get());
     if (!encoder) return std::nullopt;
 
-    bool opaque = true;
-    for (int y = 0; y < image.pixelHeight() && opaque; ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x)
-            if (image.row(y)[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+    bool opaque = image.isOpaque();
     heif_image* raw = nullptr;
     if (heif_image_create(image.pixelWidth(), image.pixelHeight(), heif_colorspace_RGB,
                           opaque ? heif_chroma_interleaved_RGB : heif_chroma_interleaved_RGBA, &raw)

@@ -1,5 +1,7 @@
 #include "platform/imageio/image.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +27,13 @@ std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
     std::size_t size = rowBytes * static_cast<std::size_t>(height);
-    void* data = std::aligned_alloc(64, size);
+    // Large pictures (48 MP is 195 MB) are cleared far faster in huge pages.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    bool large = size >= 4 * kHugePage;
+    std::size_t allocated = large ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
+    void* data = std::aligned_alloc(large ? kHugePage : 64, allocated);
     if (!data) return nullptr;
+    if (large) ::madvise(data, allocated, MADV_HUGEPAGE);
     std::memset(data, 0, size);
     return std::shared_ptr<Bitmap>(new Bitmap(width, height, rowBytes, static_cast<std::uint8_t*>(data)));
 }
@@ -81,6 +88,13 @@ bool Image::samePixels(const Image& other) const {
     if (pixelWidth() != other.pixelWidth() || pixelHeight() != other.pixelHeight()) return false;
     for (int y = 0; y < pixelHeight(); ++y)
         if (std::memcmp(row(y), other.row(y), static_cast<std::size_t>(pixelWidth()) * 4) != 0) return false;
+    return true;
+}
+
+bool Image::isOpaque() const {
+    for (int y = 0; y < pixelHeight(); ++y)
+        for (int x = 0; x < pixelWidth(); ++x)
+            if (row(y)[x * 4 + 3] != 255) return false;
     return true;
 }
 

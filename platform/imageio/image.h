@@ -103,6 +103,8 @@ public:
 
     // True when both hold the same pixel values (scale and orientation aside).
     bool samePixels(const Image& other) const;
+    // True when every pixel is fully opaque.
+    bool isOpaque() const;
 
 private:
     std::shared_ptr<const Bitmap> pixels_;

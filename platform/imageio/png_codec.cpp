@@ -44,13 +44,7 @@ std::optional<Image> decodePNG(const foundation::Data& data) {
 
 std::optional<foundation::Data> encodePNG(const Image& image) {
     if (!image) return std::nullopt;
-    bool opaque = true;
-    for (int y = 0; y < image.pixelHeight() && opaque; ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x)
-            if (image.row(y)[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+    bool opaque = image.isOpaque();
     std::vector<std::uint8_t> straight = image.copyPixels(opaque ? PixelLayout::rgbOpaque : PixelLayout::rgbaStraight);
     png_image out{};
     out.version = PNG_IMAGE_VERSION;

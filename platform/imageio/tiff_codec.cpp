@@ -107,13 +107,7 @@ std::optional<Image> decodeTIFF(const foundation::Data& data) {
 
 std::optional<foundation::Data> encodeTIFF(const Image& image) {
     if (!image) return std::nullopt;
-    bool opaque = true;
-    for (int y = 0; y < image.pixelHeight() && opaque; ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x)
-            if (image.row(y)[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+    bool opaque = image.isOpaque();
     MemoryFile file;
     TIFF* tiff = openMemoryTIFF(file, "w");
     if (!tiff) return std::nullopt;

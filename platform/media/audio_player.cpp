@@ -25,8 +25,7 @@ struct AudioPlayer::State {
     double anchorClock = 0;
     int loops = 0;
     float volume = 1;
-    bool metering = false;
-    std::vector<ChannelPower> powers;
+    MeterReadings meters{1};
     std::uint64_t generation = 0;
 
     double duration() const { return double(frames) / rate; }
@@ -91,7 +90,7 @@ foundation::Expected<std::unique_ptr<AudioPlayer>, Error> AudioPlayer::make(cons
         state->samples.insert(state->samples.end(), chunk->samples.begin(), chunk->samples.end());
     if (source.error()) return foundation::unexpected(*source.error());
     state->frames = static_cast<std::int64_t>(state->samples.size()) / state->channels;
-    state->powers.assign(static_cast<std::size_t>(state->channels), ChannelPower{});
+    state->meters.set(std::vector<ChannelPower>(static_cast<std::size_t>(state->channels)));
     return std::unique_ptr<AudioPlayer>(new AudioPlayer(std::move(state)));
 }
 
@@ -164,42 +163,23 @@ void AudioPlayer::setVolume(float volume) {
     state_->volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-bool AudioPlayer::isMeteringEnabled() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->metering;
-}
-
-void AudioPlayer::setMeteringEnabled(bool enabled) {
-    std::lock_guard lock(state_->mutex);
-    state_->metering = enabled;
-}
+bool AudioPlayer::isMeteringEnabled() const { return state_->meters.enabled(); }
+void AudioPlayer::setMeteringEnabled(bool enabled) { state_->meters.setEnabled(enabled); }
 
 void AudioPlayer::updateMeters() {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
-    if (!s.metering) return;
-    if (!s.playing) {
-        s.powers.assign(static_cast<std::size_t>(s.channels), ChannelPower{});
-        return;
-    }
+    if (!s.meters.enabled()) return;
+    if (!s.playing) return s.meters.clear();
     // The 0.1 s of sound before the playing position, scaled by the volume.
     auto end = std::clamp<std::int64_t>(std::llround(s.position() * s.rate), 0, s.frames);
     auto begin = std::max<std::int64_t>(0, end - s.rate / 10);
     std::vector<float> window(s.samples.begin() + begin * s.channels, s.samples.begin() + end * s.channels);
     for (float& v : window) v *= s.volume;
-    s.powers = measurePower(window.data(), static_cast<int>(end - begin), s.channels);
+    s.meters.set(measurePower(window.data(), static_cast<int>(end - begin), s.channels));
 }
 
-float AudioPlayer::averagePower(int channel) const {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->metering || channel < 0 || channel >= static_cast<int>(state_->powers.size())) return silencePower;
-    return state_->powers[channel].average;
-}
-
-float AudioPlayer::peakPower(int channel) const {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->metering || channel < 0 || channel >= static_cast<int>(state_->powers.size())) return silencePower;
-    return state_->powers[channel].peak;
-}
+float AudioPlayer::averagePower(int channel) const { return state_->meters.average(channel); }
+float AudioPlayer::peakPower(int channel) const { return state_->meters.peak(channel); }
 
 }  // namespace media

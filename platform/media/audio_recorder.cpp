@@ -26,9 +26,8 @@ struct AudioRecorder::State {
     std::int64_t anchorFrame = 0;  // microphone frame at that time
     std::int64_t pulledInStretch = 0;
     std::int64_t recorded = 0;  // frames in the file
-    bool metering = false;
-    std::deque<float> recent;  // the latest samples, for the meters
-    std::vector<ChannelPower> powers;
+    std::deque<float> recent;   // the latest samples, for the meters
+    MeterReadings meters{1};
     std::shared_ptr<dispatch::Timer> timer;
 
     int rate() const { return static_cast<int>(std::lround(settings.sampleRate)); }
@@ -74,7 +73,7 @@ foundation::Expected<std::unique_ptr<AudioRecorder>, Error> AudioRecorder::make(
     state->url = url;
     state->settings = settings;
     state->container = container;
-    state->powers.assign(static_cast<std::size_t>(settings.channels), ChannelPower{});
+    state->meters.set(std::vector<ChannelPower>(static_cast<std::size_t>(settings.channels)));
     return std::unique_ptr<AudioRecorder>(new AudioRecorder(std::move(state)));
 }
 
@@ -191,37 +190,21 @@ std::optional<Error> AudioRecorder::error() const {
     return state_->error;
 }
 
-bool AudioRecorder::isMeteringEnabled() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->metering;
-}
-
-void AudioRecorder::setMeteringEnabled(bool enabled) {
-    std::lock_guard lock(state_->mutex);
-    state_->metering = enabled;
-}
+bool AudioRecorder::isMeteringEnabled() const { return state_->meters.enabled(); }
+void AudioRecorder::setMeteringEnabled(bool enabled) { state_->meters.setEnabled(enabled); }
 
 void AudioRecorder::updateMeters() {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
-    if (!s.metering) return;
+    if (!s.meters.enabled()) return;
     s.pump();
     std::vector<float> window(s.recent.begin(), s.recent.end());
     int frames = static_cast<int>(window.size()) / s.settings.channels;
-    s.powers = s.recording ? measurePower(window.data(), frames, s.settings.channels)
-                           : std::vector<ChannelPower>(static_cast<std::size_t>(s.settings.channels));
+    if (!s.recording) return s.meters.clear();
+    s.meters.set(measurePower(window.data(), frames, s.settings.channels));
 }
 
-float AudioRecorder::averagePower(int channel) const {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->metering || channel < 0 || channel >= static_cast<int>(state_->powers.size())) return silencePower;
-    return state_->powers[channel].average;
-}
-
-float AudioRecorder::peakPower(int channel) const {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->metering || channel < 0 || channel >= static_cast<int>(state_->powers.size())) return silencePower;
-    return state_->powers[channel].peak;
-}
+float AudioRecorder::averagePower(int channel) const { return state_->meters.average(channel); }
+float AudioRecorder::peakPower(int channel) const { return state_->meters.peak(channel); }
 
 }  // namespace media

@@ -94,9 +94,8 @@ bool PictureConverter::convert(const std::uint8_t* const src[4], const int srcSt
                                AVPixelFormat sf, ColorInfo sc, std::uint8_t* const dst[4], const int dstStride[4],
                                int dw, int dh, AVPixelFormat df, ColorInfo dc) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || sf == AV_PIX_FMT_NONE || df == AV_PIX_FMT_NONE) return false;
-    int flags = (sw == dw && sh == dh) ? SWS_POINT : SWS_BILINEAR;
-    SwsContext* ctx = sws_getCachedContext(ctx_.release(), sw, sh, sf, dw, dh, df, flags | SWS_ACCURATE_RND, nullptr,
-                                           nullptr, nullptr);
+    SwsContext* ctx = sws_getCachedContext(ctx_.release(), sw, sh, sf, dw, dh, df, SWS_BILINEAR | SWS_ACCURATE_RND,
+                                           nullptr, nullptr, nullptr);
     ctx_.reset(ctx);
     if (!ctx) return false;
     int srcRange = sc.fullRange || isFullRangeFormat(sf);

@@ -24,4 +24,36 @@ std::vector<ChannelPower> measurePower(const float* samples, int frames, int cha
     return powers;
 }
 
+bool MeterReadings::enabled() const {
+    std::lock_guard lock(mutex_);
+    return enabled_;
+}
+
+void MeterReadings::setEnabled(bool enabled) {
+    std::lock_guard lock(mutex_);
+    enabled_ = enabled;
+}
+
+void MeterReadings::set(std::vector<ChannelPower> powers) {
+    std::lock_guard lock(mutex_);
+    powers_ = std::move(powers);
+}
+
+void MeterReadings::clear() {
+    std::lock_guard lock(mutex_);
+    powers_.assign(powers_.size(), ChannelPower{});
+}
+
+float MeterReadings::average(int channel) const {
+    std::lock_guard lock(mutex_);
+    bool known = enabled_ && channel >= 0 && channel < static_cast<int>(powers_.size());
+    return known ? powers_[channel].average : silencePower;
+}
+
+float MeterReadings::peak(int channel) const {
+    std::lock_guard lock(mutex_);
+    bool known = enabled_ && channel >= 0 && channel < static_cast<int>(powers_.size());
+    return known ? powers_[channel].peak : silencePower;
+}
+
 }  // namespace media

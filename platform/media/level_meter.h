@@ -3,6 +3,7 @@
 // Silence reads -160 dB.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 namespace media {
@@ -23,6 +24,24 @@ public:
 struct ChannelPower {
     float average = silencePower;
     float peak = silencePower;
+};
+
+// What a meterable object reports: the readings of its last update while
+// metering is on, silence otherwise. Safe from any thread.
+class MeterReadings {
+public:
+    explicit MeterReadings(int channels) : powers_(static_cast<std::size_t>(channels)) {}
+    bool enabled() const;
+    void setEnabled(bool enabled);
+    void set(std::vector<ChannelPower> powers);
+    void clear();  // silence on every channel
+    float average(int channel) const;
+    float peak(int channel) const;
+
+private:
+    mutable std::mutex mutex_;
+    bool enabled_ = false;
+    std::vector<ChannelPower> powers_;
 };
 
 // The powers of interleaved samples, one reading per channel.

@@ -48,9 +48,10 @@ Size deliveredSize(Size shown, Size target, ContentMode mode) {
 struct ImageManager::Core {
     using Key = std::tuple<std::string, std::int64_t, int, int, int, int>;
 
-    explicit Core(std::shared_ptr<PhotoLibrary> l) : library(std::move(l)) {}
+    explicit Core(std::shared_ptr<PhotoLibrary> l) : fixed(std::move(l)) {}
 
-    std::shared_ptr<PhotoLibrary> library;
+    std::shared_ptr<PhotoLibrary> fixed;
+    std::shared_ptr<PhotoLibrary> library() const { return fixed ? fixed : PhotoLibrary::shared(); }
     std::atomic<RequestID> next{1};
     mutable std::mutex mutex;
     std::set<RequestID> cancelled;
@@ -73,19 +74,19 @@ struct ImageManager::Core {
     // Stands in for a download: progress, then the item is on the device.
     std::optional<PhotosError> fetchFromCloud(const AssetRef& asset, bool networkAccessAllowed,
                                               const std::function<void(double)>& progress, RequestInfo& info) {
-        if (!library->isCloudOnly(asset->localIdentifier)) return std::nullopt;
+        if (!library()->isCloudOnly(asset->localIdentifier)) return std::nullopt;
         info.inCloud = true;
         if (!networkAccessAllowed) return PhotosError{ErrorCode::networkAccessRequired, "the item is not on this device"};
         for (double p : {0.25, 0.5, 0.75, 1.0})
             if (progress) progress(p);
-        library->markDownloaded(asset->localIdentifier);
+        library()->markDownloaded(asset->localIdentifier);
         return std::nullopt;
     }
 
     // The picture at its delivered size (and, when asked, a quick small one first).
     std::optional<Image> render(const AssetRef& asset, Size target, ContentMode mode, ContentVersion version,
                                 const std::function<void(Image)>& degraded, std::optional<PhotosError>& error) {
-        auto file = library->contentFile(asset, version);
+        auto file = library()->contentFile(asset, version);
         if (!file) {
             error = PhotosError{ErrorCode::invalidResource, "the asset has no picture"};
             return std::nullopt;
@@ -128,12 +129,8 @@ ImageManager::ImageManager(std::shared_ptr<PhotoLibrary> library) : core_(std::m
 ImageManager::~ImageManager() = default;
 
 ImageManager& ImageManager::defaultManager() {
-    static std::mutex mutex;
-    static std::unique_ptr<ImageManager> manager;
-    std::lock_guard lock(mutex);
-    auto library = PhotoLibrary::shared();
-    if (!manager || manager->core_->library != library) manager = std::make_unique<ImageManager>(library);
-    return *manager;
+    static ImageManager manager(nullptr);
+    return manager;
 }
 
 namespace {
@@ -203,7 +200,7 @@ RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, co
         }
         if ((a.info.error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, a.info)))
             return deliver(a);
-        auto file = core->library->contentFile(asset, options.version);
+        auto file = core->library()->contentFile(asset, options.version);
         if (file && (file->type == ResourceType::photo || file->type == ResourceType::fullSizePhoto)) {
             a.data = foundation::readFile(file->path);
             a.uti = file->uniformTypeIdentifier;
@@ -225,7 +222,7 @@ RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOp
         if (!asset || asset->mediaType != MediaType::video) return deliver({std::nullopt, info});
         if ((info.error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, info)))
             return deliver({std::nullopt, info});
-        auto file = core->library->contentFile(asset, options.version);
+        auto file = core->library()->contentFile(asset, options.version);
         if (!file) {
             info.error = PhotosError{ErrorCode::invalidResource, "the video has no file"};
             return deliver({std::nullopt, info});
@@ -246,7 +243,7 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
         if (!asset || !asset->hasSubtype(media_subtype::photoLive)) return deliver({std::nullopt, info});
         if ((info.error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, info)))
             return deliver({std::nullopt, info});
-        auto paired = core->library->resourceFile(asset, ResourceType::pairedVideo);
+        auto paired = core->library()->resourceFile(asset, ResourceType::pairedVideo);
         auto still = core->render(asset, target, mode, options.version, {}, info.error);
         if (!paired || !still) return deliver({std::nullopt, info});
         deliver({LivePhoto{*still, paired->path}, info});
@@ -271,7 +268,7 @@ void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets
         auto key = Core::key(asset, target, mode, options);
         if (core->cached(key)) continue;
         imageQueue().async([core, asset, target, mode, options, key] {
-            if (core->library->isCloudOnly(asset->localIdentifier)) return;  // never downloads ahead
+            if (core->library()->isCloudOnly(asset->localIdentifier)) return;  // never downloads ahead
             std::optional<PhotosError> error;
             auto image = core->render(asset, target, mode, options.version, {}, error);
             if (!image) return;

@@ -80,12 +80,13 @@ public:
     using VideoHandler = std::function<void(std::optional<VideoFile>, const RequestInfo&)>;
     using LivePhotoHandler = std::function<void(std::optional<LivePhoto>, const RequestInfo&)>;
 
+    // Over `library`; with none, over the shared library of the moment.
     explicit ImageManager(std::shared_ptr<PhotoLibrary> library = PhotoLibrary::shared());
     virtual ~ImageManager();
     ImageManager(const ImageManager&) = delete;
     ImageManager& operator=(const ImageManager&) = delete;
 
-    // The manager over the shared library.
+    // The manager over the shared library (whichever data folder is in use).
     static ImageManager& defaultManager();
 
     RequestID requestImage(const AssetRef& asset, imageio::Size targetSize, ContentMode mode,

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
 #include "platform/foundation/plist.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/library_state.h"
@@ -110,6 +111,13 @@ std::string upper(std::string s) {
     return s;
 }
 
+bool isInside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    fs::path a = fs::weakly_canonical(file, ec), b = fs::weakly_canonical(folder, ec);
+    auto rel = a.lexically_relative(b);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& staging, const std::string& assetId,
                                          const AssetCreationRequest::Resource& r) {
     std::optional<fs::path> staged;
@@ -119,7 +127,7 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
         std::error_code ec;
         if (!fs::is_regular_file(*r.file, ec))
             return foundation::unexpected(invalidResource("no file at " + r.file->string()));
-        staged = staging.file(*r.file, r.options.shouldMoveFile);
+        staged = staging.file(*r.file, r.options.shouldMoveFile && !isInside(*r.file, files.folder()));
     } else {
         return foundation::unexpected(invalidResource("a resource needs data or a file"));
     }
@@ -140,7 +148,8 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
                              assetId.substr(0, 4) + "." + upper(content->extension);
     std::error_code ec;
     p.size = static_cast<std::int64_t>(fs::file_size(*staged, ec));
-    if (r.file && r.options.shouldMoveFile) p.moveSource = *r.file;
+    // A file of the library itself (another asset's original) is copied, never taken.
+    if (r.file && r.options.shouldMoveFile && !isInside(*r.file, files.folder())) p.moveSource = *r.file;
     return std::make_pair(std::move(p), std::move(*content));
 }
 
@@ -494,9 +503,17 @@ std::optional<PhotosError> PhotoLibrary::applyChanges(const ChangeBlock& block) 
     staging.release();
     detail::reportPhase(ChangePhase::committed);
 
-    // Saved: put the files in place, let moved originals go, drop replaced files.
+    // Saved: put the files in place, let moved originals go, drop replaced
+    // files. A file that cannot be moved now stays staged, with its pending
+    // row, for the next opening of the library to finish.
+    std::vector<std::string> placed;
     auto settle = [&](const Placed& p) {
-        if (auto final = s_->files.resolve(p.finalPath)) detail::moveIntoPlace(p.staged, *final);
+        auto final = s_->files.resolve(p.finalPath);
+        if (!final || !detail::moveIntoPlace(p.staged, *final)) {
+            foundation::print("Photo library: a file could not be moved into place yet: " + p.finalPath);
+            return;
+        }
+        placed.push_back(p.finalPath);
         if (p.moveSource) {
             std::error_code ec;
             fs::remove(*p.moveSource, ec);
@@ -515,8 +532,13 @@ std::optional<PhotosError> PhotoLibrary::applyChanges(const ChangeBlock& block) 
         }
     {
         std::lock_guard lock(s_->dbMutex);
-        Statement done = s_->db->prepare("DELETE FROM pending_moves WHERE owner = ?1");
-        done.bind(1, s_->files.owner()).run();
+        Database& db = *s_->db;
+        db.execute("BEGIN IMMEDIATE");
+        for (const auto& final : placed) {
+            Statement done = db.prepare("DELETE FROM pending_moves WHERE owner = ?1 AND final = ?2");
+            done.bind(1, s_->files.owner()).bind(2, final).run();
+        }
+        db.execute("COMMIT");
     }
     detail::reportPhase(ChangePhase::filesInPlace);
     return std::nullopt;

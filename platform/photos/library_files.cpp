@@ -18,8 +18,10 @@ LibraryFiles::LibraryFiles(fs::path folder) : folder_(std::move(folder)), owner_
 
 LibraryFiles::~LibraryFiles() {
     if (lockFd_ < 0) return;
+    // Only an empty area goes: a file still staged belongs to a saved change
+    // whose move failed, and the next opening finishes it.
     std::error_code ec;
-    fs::remove_all(stagingFolder() / owner_, ec);
+    fs::remove(stagingFolder() / owner_, ec);
     fs::remove(stagingFolder() / (owner_ + ".lock"), ec);
     ::close(lockFd_);
 }

@@ -136,7 +136,9 @@ const char* const kSchema[] = {
 
 constexpr std::int64_t kSchemaVersion = 1;
 
-std::optional<PhotosError> prepareCatalogue(detail::Database& db) {
+// Checks the catalogue and creates its tables when it is new (`created`).
+std::optional<PhotosError> prepareCatalogue(detail::Database& db, bool& created) {
+    created = false;
     Statement check = db.prepare("PRAGMA quick_check");
     if (!check.next()) return db.lastError("cannot read the catalogue");
     if (check.text(0) != "ok") return PhotosError{ErrorCode::catalogueCorrupt, "catalogue check: " + check.text(0)};
@@ -146,6 +148,7 @@ std::optional<PhotosError> prepareCatalogue(detail::Database& db) {
     if (version > kSchemaVersion)
         return PhotosError{ErrorCode::catalogueError, "the catalogue was written by a newer version of the program"};
     if (version == kSchemaVersion) return std::nullopt;
+    created = true;
     if (!db.execute("BEGIN IMMEDIATE")) return db.lastError("cannot create the catalogue");
     for (const char* statement : kSchema)
         if (!db.execute(statement)) {
@@ -162,6 +165,17 @@ std::optional<PhotosError> prepareCatalogue(detail::Database& db) {
     return std::nullopt;
 }
 
+// A new catalogue beside existing resource files (the old one was lost):
+// the files are set aside rather than swept away as orphans.
+void keepUnclaimedResources(detail::LibraryFiles& files) {
+    std::error_code ec;
+    if (std::filesystem::is_empty(files.resourcesFolder(), ec) || ec) return;
+    auto aside = files.folder() / ("Unclaimed resources " + std::to_string(static_cast<long long>(dispatch::date())));
+    std::filesystem::rename(files.resourcesFolder(), aside, ec);
+    std::filesystem::create_directories(files.resourcesFolder(), ec);
+    foundation::print("Photo library: a new catalogue found earlier resource files; they are kept in " + aside.string());
+}
+
 }  // namespace
 
 PhotoLibrary::PhotoLibrary(std::unique_ptr<State> state) : s_(std::move(state)) {}
@@ -174,7 +188,9 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
     auto db = detail::Database::open(state->files.catalogue());
     if (!db) return foundation::unexpected(db.error());
     state->db = std::move(*db);
-    if (auto error = prepareCatalogue(*state->db)) return foundation::unexpected(*error);
+    bool created = false;
+    if (auto error = prepareCatalogue(*state->db, created)) return foundation::unexpected(*error);
+    if (created) keepUnclaimedResources(state->files);
     if (auto error = detail::sweep(*state)) return foundation::unexpected(*error);
     Statement last = state->db->prepare("SELECT COALESCE(MAX(seq), 0) FROM change_log");
     if (last.next()) state->lastSeenSequence = last.integer(0);

@@ -139,14 +139,25 @@ TEST(ImageHelpers, RotatedImageTurnsAboutTheCentreInAFlooredCanvas) {
 }
 
 TEST(ImageHelpers, TexturesConvertByTheirFormatAndPNGKeepsThePixels) {
+    // Red, green / blue, white, as a BGRA texture stores them.
     const std::uint8_t bgra[16] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
-    auto image = quorin::makeCGImage({2, 2, 8, imageio::TextureFormat::bgra8Unorm, bgra});
+    auto makeTexture = [&](gpu::PixelFormat format) {
+        auto t = gpu::Texture::make(gpu::TextureDescriptor::texture2D(format, 2, 2));
+        t->replaceRegion({0, 0, 2, 2}, bgra, 8);
+        return t;
+    };
+    auto image = quorin::makeCGImage(*makeTexture(gpu::PixelFormat::bgra8Unorm));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 2);
+    EXPECT_EQ(image->scale(), 1);
     EXPECT_EQ(image->pixel(0, 0), red);
     EXPECT_EQ(image->pixel(0, 1), blue);
-    EXPECT_TRUE(quorin::makeUIImage({2, 2, 8, imageio::TextureFormat::rgba8Unorm, bgra})->pixel(0, 0) == blue);
-    EXPECT_FALSE(quorin::makeCGImage({0, 2, 8, imageio::TextureFormat::rgba8Unorm, bgra}));
+    EXPECT_EQ(quorin::makeUIImage(*makeTexture(gpu::PixelFormat::rgba8Unorm))->pixel(0, 0), blue);  // same bytes read as RGBA
+    EXPECT_FALSE(quorin::makeCGImage(*gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::r32Float, 2, 2))));
+
+    auto texture = quorin::makeTexture(*image, gpu::PixelFormat::rgba8Unorm);
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(quorin::makeCGImage(*texture)->samePixels(*image));
 
     auto png = quorin::pngData(image->withOrientation(imageio::Orientation::left));
     ASSERT_TRUE(png);

@@ -10,6 +10,10 @@ std::vector<std::string> keysLookedUp() {
         // the language screen's title and explanation
         "languagesTitle",
         "selectLanguageDesc",
+        // the pop-up loader's buttons and the first-run pager's last button
+        "shareButton",
+        "cancelButton",
+        "finishButton",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {

@@ -5,10 +5,6 @@
 #include "platform/dispatch/queue.h"
 #include "tests/support/temp_folder.h"
 
-// The HEVC encoder behind HEIF writing leaks about a kilobyte inside
-// itself at each encode; the leak checker is told to pass over it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 int main(int argc, char** argv) {
     dispatch::setMainThread();
     testing::InitGoogleTest(&argc, argv);

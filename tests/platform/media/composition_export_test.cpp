@@ -219,6 +219,17 @@ TEST_F(Compositions, ExportOfATimeRangeIntoEachOutputType) {
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(mediatest::frameNumber(*frames.front()->imageBuffer()), 15);
     }
+    // Copied samples start at the key frame before the range; the file's edit
+    // hides the pictures before it.
+    auto copy = ExportSession::make(Asset::make(clipA), media::export_preset::passthrough);
+    copy->setTimeRange({MediaTime::make(1, 2), MediaTime::make(1, 4)});
+    ASSERT_EQ(exportTo(copy, out("copied_range.mov"), FileType::quickTimeMovie), ExportStatus::completed);
+    auto copied = Asset::make(out("copied_range.mov"));
+    EXPECT_NEAR(copied->firstTrack(MediaType::video)->timeRange.duration.seconds(), 0.25, 1.0 / 30);
+    auto copiedFrames = pictures(copied);
+    ASSERT_FALSE(copiedFrames.empty());
+    EXPECT_EQ(mediatest::frameNumber(*copiedFrames.front()->imageBuffer()), 15);
+
     auto sound = ExportSession::make(Asset::make(clipA), media::export_preset::m4a);
     ASSERT_EQ(exportTo(sound, out("sound.m4a"), FileType::m4a), ExportStatus::completed);
     auto probe = mediatest::ffprobe(out("sound.m4a"));

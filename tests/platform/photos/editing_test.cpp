@@ -93,11 +93,11 @@ TEST_F(Edit, SavingReopeningAndRevertingAnEdit) {
 TEST_F(Edit, SaveAsNewKeepsTheOriginalAndCarriesTheEdit) {
     auto asset = addPhoto(64, 48);
     auto in = input(asset, "1.0");
-    fs::path original = scratch("original.jpg");
-    fs::copy_file(*in->fullSizeImageURL, original);
     std::string created;
     ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
-        auto& request = t.creationRequestForAssetFromImage(original);
+        // Even asked to move it, the library copies a file it holds itself.
+        auto& request = t.creationRequestForAsset();
+        request.addResource(ResourceType::photo, *in->fullSizeImageURL, {true, "", ""});
         ContentEditingOutput output(request.placeholderForCreatedAsset());
         output.adjustmentData = AdjustmentData{kEditor, "1.0", foundation::dataFromString("{}")};
         photostest::writeFile(output.renderedContentURL(), photostest::jpeg(20, 10));
@@ -109,6 +109,7 @@ TEST_F(Edit, SaveAsNewKeepsTheOriginalAndCarriesTheEdit) {
     EXPECT_TRUE(copy->hasAdjustments);
     EXPECT_EQ(copy->pixelWidth, 20);
     EXPECT_FALSE(current(asset)->hasAdjustments);
+    EXPECT_TRUE(fs::exists(*in->fullSizeImageURL));
     EXPECT_EQ(sizeOf(*input(copy, "1.0")->fullSizeImageURL), (imageio::Size{64, 48}));
 }
 

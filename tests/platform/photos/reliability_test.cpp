@@ -30,6 +30,17 @@ const char* env(const char* name) {
     return v ? v : "";
 }
 
+std::shared_ptr<PhotoLibrary> openAuthorised(const fs::path& folder) {
+    auto library = *PhotoLibrary::open(folder);
+    library->setAuthorizationStatus(AuthorizationStatus::authorized);
+    return library;
+}
+
+std::optional<PhotosError> addTinyPhoto(PhotoLibrary& library) {
+    return library.performChangesAndWait(
+        [](ChangeTransaction& t) { t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(4, 4)); });
+}
+
 // Starts this program again running one child test; returns its pid.
 pid_t spawnChild(const std::string& test, const std::vector<std::string>& variables) {
     std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -61,8 +72,7 @@ TEST(DISABLED_ReliabilityChild, ChangesUntilKilled) {
     int stopAt = std::atoi(env("PHOTOS_CHILD_CHANGE"));
     int phase = std::atoi(env("PHOTOS_CHILD_PHASE"));
     int signalFd = std::atoi(env("PHOTOS_CHILD_FD"));
-    auto library = *PhotoLibrary::open(folder);
-    library->setAuthorizationStatus(AuthorizationStatus::authorized);
+    auto library = openAuthorised(folder);
     int change = 0;
     PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase p) {
         if (change != stopAt || static_cast<int>(p) != phase) return;
@@ -89,11 +99,8 @@ TEST(DISABLED_ReliabilityChild, ChangesUntilKilled) {
 
 // A child that adds assets while the parent does the same.
 TEST(DISABLED_ReliabilityChild, AddsAssets) {
-    auto library = *PhotoLibrary::open(env("PHOTOS_CHILD_LIBRARY"));
-    library->setAuthorizationStatus(AuthorizationStatus::authorized);
-    for (int i = 0; i < 15; ++i)
-        ASSERT_FALSE(library->performChangesAndWait(
-            [](ChangeTransaction& t) { t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(8, 8)); }));
+    auto library = openAuthorised(env("PHOTOS_CHILD_LIBRARY"));
+    for (int i = 0; i < 15; ++i) ASSERT_FALSE(addTinyPhoto(*library));
 }
 
 int waitFor(pid_t pid) {
@@ -126,10 +133,7 @@ TEST(Reliability, AProcessKilledMidChangeLeavesAnOpenableConsistentLibrary) {
         EXPECT_TRUE(WIFSIGNALED(waitFor(child)));
         ::close(pipeFds[0]);
 
-        auto opened = PhotoLibrary::open(library);
-        ASSERT_TRUE(opened) << describe(opened.error());
-        auto reopened = *opened;
-        reopened->setAuthorizationStatus(AuthorizationStatus::authorized);
+        auto reopened = openAuthorised(library);
         EXPECT_EQ(reopened->verifyConsistency(), std::vector<std::string>{});
         auto assets = reopened->fetchAssets();
         ASSERT_EQ(assets.count(), 1u);  // one asset survives each change: the newest
@@ -144,14 +148,11 @@ TEST(Reliability, AProcessKilledMidChangeLeavesAnOpenableConsistentLibrary) {
 TEST(Reliability, TwoProcessesWritingAtOnceLoseNothing) {
     testsupport::TempFolder folder;
     fs::path path = folder.path() / "Library";
-    auto library = *PhotoLibrary::open(path);
-    library->setAuthorizationStatus(AuthorizationStatus::authorized);
+    auto library = openAuthorised(path);
     pid_t child = spawnChild("DISABLED_ReliabilityChild.AddsAssets",
                              {"PHOTOS_CHILD_LIBRARY=" + path.string(), "TMPDIR=" + folder.path().string()});
     ASSERT_GT(child, 0);
-    for (int i = 0; i < 15; ++i)
-        ASSERT_FALSE(library->performChangesAndWait(
-            [](ChangeTransaction& t) { t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(8, 8)); }));
+    for (int i = 0; i < 15; ++i) ASSERT_FALSE(addTinyPhoto(*library));
     int status = waitFor(child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -163,12 +164,8 @@ TEST(Reliability, DamagedCataloguesAreReportedNotCrashedOn) {
     testsupport::TempFolder folder;
     fs::path path = folder.path() / "Library";
     {
-        auto library = *PhotoLibrary::open(path);
-        library->setAuthorizationStatus(AuthorizationStatus::authorized);
-        for (int i = 0; i < 40; ++i)
-            ASSERT_FALSE(library->performChangesAndWait([](ChangeTransaction& t) {
-                t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(4, 4));
-            }));
+        auto library = openAuthorised(path);
+        for (int i = 0; i < 40; ++i) ASSERT_FALSE(addTinyPhoto(*library));
     }
     fs::path catalogue = path / "Catalogue.sqlite";
     EXPECT_FALSE(fs::exists(path / "Catalogue.sqlite-wal"));  // closing saved everything into the file
@@ -208,24 +205,14 @@ TEST(Reliability, DamagedCataloguesAreReportedNotCrashedOn) {
 TEST(Reliability, OpeningRemovesOrphansAndAbandonedStaging) {
     testsupport::TempFolder folder;
     fs::path path = folder.path() / "Library";
-    std::string id;
-    {
-        auto library = *PhotoLibrary::open(path);
-        library->setAuthorizationStatus(AuthorizationStatus::authorized);
-        ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
-            auto& r = t.creationRequestForAsset();
-            r.addResource(ResourceType::photo, photostest::jpeg(4, 4));
-            id = r.identifier;
-        }));
-    }
+    ASSERT_FALSE(addTinyPhoto(*openAuthorised(path)));
     fs::create_directories(path / "resources" / "zz" / "stray");
     photostest::writeFile(path / "resources" / "zz" / "stray" / "photo-1.jpg", photostest::jpeg(4, 4));
     fs::create_directories(path / "staging" / "DEAD-OWNER");
     photostest::writeFile(path / "staging" / "DEAD-OWNER" / "half", foundation::dataFromString("x"));
     photostest::writeFile(path / "staging" / "DEAD-OWNER.lock", {});
 
-    auto library = *PhotoLibrary::open(path);
-    library->setAuthorizationStatus(AuthorizationStatus::authorized);
+    auto library = openAuthorised(path);
     EXPECT_FALSE(fs::exists(path / "resources" / "zz"));
     EXPECT_FALSE(fs::exists(path / "staging" / "DEAD-OWNER"));
     EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
@@ -234,10 +221,28 @@ TEST(Reliability, OpeningRemovesOrphansAndAbandonedStaging) {
     // A row whose file has gone takes its asset with it, reported, not crashed on.
     fs::remove(library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path);
     library.reset();
-    auto again = *PhotoLibrary::open(path);
-    again->setAuthorizationStatus(AuthorizationStatus::authorized);
+    auto again = openAuthorised(path);
     EXPECT_EQ(again->fetchAssets().count(), 0u);
     EXPECT_EQ(again->verifyConsistency(), std::vector<std::string>{});
+}
+
+TEST(Reliability, ALostCatalogueDoesNotTakeThePicturesWithIt) {
+    testsupport::TempFolder folder;
+    fs::path path = folder.path() / "Library";
+    fs::path picture;
+    {
+        auto library = openAuthorised(path);
+        ASSERT_FALSE(addTinyPhoto(*library));
+        picture = library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path;
+    }
+    fs::remove(path / "Catalogue.sqlite");
+    auto fresh = *PhotoLibrary::open(path);
+    EXPECT_EQ(fresh->verifyConsistency(), std::vector<std::string>{});
+    int kept = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+        if (entry.path().filename() == picture.filename() && entry.path().string().find("Unclaimed") != std::string::npos)
+            ++kept;
+    EXPECT_EQ(kept, 1);
 }
 
 }  // namespace

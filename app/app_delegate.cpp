@@ -1,0 +1,85 @@
+#include "app/app_delegate.h"
+
+#include <any>
+
+#include "app/default_settings.h"
+#include "app/keychain_wrapper.h"
+#include "app/localization_tool.h"
+#include "app/main_settings.h"
+#include "app/placeholder_screens.h"
+#include "app/service_identifiers.h"
+#include "app/view_decorations.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/device.h"
+
+namespace quorin {
+
+AppDelegate::AppDelegate() {
+    registerPlaceholderScreens();
+    registerViewHelpers();
+}
+
+AppDelegate* AppDelegate::current() { return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate()); }
+
+std::string launchLanguageCode(const std::string& storedCode, const std::vector<std::string>& preferredLanguages) {
+    if (storedCode != "0") return storedCode;
+    if (preferredLanguages.empty()) return "en";
+    return preferredLanguages.front().substr(0, 2);
+}
+
+bool AppDelegate::didFinishLaunching(ui::Application&, const std::optional<ui::LaunchOptions>& options) {
+    return configureAtLaunch(options);
+}
+
+bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& options) {
+    loadSettings();
+    std::string code = launchLanguageCode(MainSettings::defaultSettings.languageCode, ui::preferredLanguages());
+    if (code == "ar") {
+        ui::View::appearance().semanticContentAttribute = ui::SemanticContentAttribute::forceRightToLeft;
+    }
+    LocalizationTool().loadLanguageTable(code);
+    KeychainWrapper::shared().setString(code, "LanguageCode");
+
+    makeRootWindow();
+    window->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
+
+    ServiceIdentifiers identifiers = loadServiceIdentifiers();
+    if (identifiers.socialLoginApplicationIdentifier)
+        socialLogin.setApplicationIdentifier(*identifiers.socialLoginApplicationIdentifier);
+    analytics.configure();
+    if (identifiers.pushNotificationApplicationIdentifier) {
+        std::map<std::string, bool> settings = {{ui::PushSettingKey::autoPrompt, false},
+                                                {ui::PushSettingKey::inAppLaunchURL, false}};
+        pushNotifications.start(options, *identifiers.pushNotificationApplicationIdentifier, nullptr, settings);
+        pushNotifications.setInFocusDisplayType(ui::InFocusDisplayType::notification);
+        pushNotifications.promptForPushNotifications([](bool accepted) {
+            foundation::print(std::string("User accepted notifications: ") + (accepted ? "true" : "false"));
+        });
+    }
+    return true;
+}
+
+void AppDelegate::makeRootWindow() {
+    window = ui::make<ui::Window>(ui::Screen::main().bounds());
+    window->setBackgroundColor(ui::Color::white());
+    bool firstRunOver = foundation::UserDefaults::standard().boolForKey(isFirstTimeKey);
+    auto root = ui::ViewControllerRegistry::shared().make(firstRunOver ? "MainView" : "IntroductionView");
+    navController = std::make_shared<ui::NavigationController>(root);
+    window->setRootViewController(navController);
+    navController->setNavigationBarHidden(true);
+    window->makeKeyAndVisible();
+}
+
+bool AppDelegate::openURL(ui::Application&, const std::string& url, const ui::OpenURLOptions& options) {
+    std::optional<std::string> sourceApplication;
+    if (auto it = options.find(ui::OpenURLOptionKey::sourceApplication); it != options.end()) {
+        if (auto* text = std::any_cast<std::string>(&it->second)) sourceApplication = *text;
+    }
+    std::optional<std::any> annotation;
+    if (auto it = options.find(ui::OpenURLOptionKey::annotation); it != options.end()) annotation = it->second;
+    return socialLogin.openURL(url, sourceApplication, annotation);
+}
+
+}  // namespace quorin

@@ -1,0 +1,59 @@
+// AppDelegate: the application delegate. When launching finishes it loads
+// the settings record, chooses the interface language and loads its string
+// table, records the language in the keychain, builds the one window (a
+// navigation controller with a hidden bar whose root is the camera screen,
+// or the first-run pager on a first run), forces the dark style, and starts
+// the outside services: social login, analytics, push notifications (which
+// then ask for permission). Afterwards it answers which orientations a
+// window may take (`orientationLock`, set by the screens) and hands
+// incoming URLs to the social-login service.
+//
+// A right-to-left language (Arabic) lays every view out right to left.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/outside_services.h"
+#include "platform/ui/window.h"
+
+namespace quorin {
+
+// User-defaults flag: set once the first run is over.
+inline constexpr const char* isFirstTimeKey = "isFirstTime";
+
+class AppDelegate : public ui::Responder, public ui::ApplicationDelegate {
+public:
+    AppDelegate();
+
+    // The application's delegate when it is an AppDelegate (screens write
+    // `orientationLock` through it); null otherwise.
+    static AppDelegate* current();
+
+    std::shared_ptr<ui::Window> window;
+    unsigned orientationLock = ui::InterfaceOrientationMask::portrait;
+    std::shared_ptr<ui::NavigationController> navController;
+
+    bool didFinishLaunching(ui::Application& application, const std::optional<ui::LaunchOptions>& options) override;
+    bool openURL(ui::Application& application, const std::string& url, const ui::OpenURLOptions& options) override;
+    unsigned supportedInterfaceOrientations(ui::Application&, ui::Window*) override { return orientationLock; }
+
+    bool configureAtLaunch(const std::optional<ui::LaunchOptions>& options);
+    void makeRootWindow();
+
+    // The outside services, and the journal of what they were asked, in order.
+    ui::ServiceJournal serviceJournal;
+    ui::SocialLoginClient socialLogin{&serviceJournal};
+    ui::AnalyticsClient analytics{&serviceJournal};
+    ui::PushNotificationClient pushNotifications{&serviceJournal};
+};
+
+// The language of a launch: the stored code, or for "0" the first two
+// letters of the device's first preferred language (English when the device
+// reports none).
+std::string launchLanguageCode(const std::string& storedCode, const std::vector<std::string>& preferredLanguages);
+
+}  // namespace quorin

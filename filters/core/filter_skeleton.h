@@ -1,0 +1,100 @@
+// The skeleton every compute filter runs on: device, pipeline, lazily made
+// command queue, texture cache, output pool and output texture, and the one
+// pass of a render. A filter owns one and adds what its pass binds beyond
+// the output (texture 0) and its inputs (textures 1, 2, ...) through
+// FilterPassBindings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filters/core/filter_output_pool.h"
+#include "platform/gpu/command_buffer.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/texture_cache.h"
+
+namespace quorin {
+
+class FilterPassBindings {
+public:
+    // Textures bound after the inputs, in order; a null entry leaves its
+    // index unbound. Made after the frame textures, before the command queue.
+    virtual std::vector<gpu::TextureRef> extraTextures(const std::vector<gpu::TextureRef>& inputs) = 0;
+    // The parameters, by buffer index.
+    virtual void encodeParameters(gpu::ComputeCommandEncoder& encoder) = 0;
+
+protected:
+    ~FilterPassBindings() = default;
+};
+
+class FilterSkeleton {
+public:
+    // Takes the default device and builds the kernel's pipeline. A kernel
+    // that cannot be had prints "Could not create pipeline state: " and the
+    // reason; the filter then exists without a pipeline and renders nothing.
+    FilterSkeleton(std::string_view className, std::string_view kernel);
+
+    const std::string& className() const { return className_; }
+    const std::string& description() const { return description_; }
+    bool isPrepared() const { return isPrepared_; }
+
+    // Reset, then an output pool for `format`; prepared only when a pool came.
+    void prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint,
+                       PoolLog log = PoolLog::formatLine);
+    // Reset, then ready for renderTexture (no pool).
+    void prepareTextures();
+    void resetFilter();
+
+    // One pass from `inputs` (BGRA buffers, bound from texture 1) into a
+    // new buffer of the pool; the grid follows the first input.
+    pix::PixelBufferRef renderPixelBuffer(const std::vector<pix::PixelBufferRef>& inputs,
+                                          FilterPassBindings& bindings);
+    // One pass from `input` into outputTexture(), which is made again
+    // whenever the input's size or pixel format differs from it.
+    gpu::TextureRef renderTexture(const gpu::TextureRef& input, FilterPassBindings& bindings);
+
+    // Turns image file bytes into a texture; none when they do not decode.
+    gpu::TextureRef loadLookupTexture(const foundation::Data& data) const;
+
+    const pix::FormatDescriptionRef& inputFormatDescription() const { return inputFormatDescription_; }
+    const pix::FormatDescriptionRef& outputFormatDescription() const { return outputFormatDescription_; }
+    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return outputPixelBufferPool_; }
+    const gpu::DeviceRef& metalDevice() const { return metalDevice_; }
+    const gpu::ComputePipelineRef& computePipelineState() const { return computePipelineState_; }
+    const gpu::TextureCacheRef& textureCache() const { return textureCache_; }
+    const gpu::TextureRef& outputTexture() const { return outputTexture_; }
+
+private:
+    gpu::CommandQueueRef commandQueue();
+    // Takes a queue, a command buffer and an encoder; prints the queue
+    // message and flushes the cache when any is missing.
+    struct Encoding {
+        gpu::CommandBufferRef buffer;
+        gpu::ComputeCommandEncoderRef encoder;
+    };
+    std::optional<Encoding> beginPass();
+    // Binds output, inputs, extras and parameters, dispatches and commits.
+    bool encodePass(const gpu::TextureRef& output, const std::vector<gpu::TextureRef>& inputs,
+                    const std::vector<gpu::TextureRef>& extras, FilterPassBindings& bindings);
+
+    std::string className_;
+    std::string description_;
+    bool isPrepared_ = false;
+    pix::FormatDescriptionRef inputFormatDescription_;
+    pix::FormatDescriptionRef outputFormatDescription_;
+    pix::PixelBufferPoolRef outputPixelBufferPool_;
+    gpu::DeviceRef metalDevice_;
+    gpu::ComputePipelineRef computePipelineState_;
+    gpu::TextureCacheRef textureCache_;
+    std::optional<gpu::CommandQueueRef> commandQueue_;  // made once, also when that failed
+    gpu::TextureRef outputTexture_;
+};
+
+// Threads per threadgroup (execution width by as many rows as the thread
+// limit allows) and threadgroups covering width x height, rounded up.
+gpu::Size filterThreadsPerThreadgroup(const gpu::ComputePipelineState& pipeline);
+gpu::Size filterThreadgroups(int width, int height, gpu::Size threadsPerThreadgroup);
+
+}  // namespace quorin

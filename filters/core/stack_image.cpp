@@ -1,0 +1,13 @@
+#include "filters/core/stack_image.h"
+
+#include "filters/core/core_filter_table.h"
+
+namespace quorin {
+
+StackImage::StackImage() : SkeletonFilter(core_filters::stackImage, PoolLog::quiet) {}
+
+void StackImage::resetFilter(dispatch::Queue& renderQueue) {
+    renderQueue.sync([this] { mutableSkeleton().resetFilter(); });
+}
+
+}  // namespace quorin

@@ -1,0 +1,113 @@
+#include "platform/gpu/image_kernels.h"
+
+#include <cmath>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/gpu/half_float.h"
+
+namespace gpu {
+
+namespace {
+
+// A texture as a matrix over its own memory: 4 x 8-bit or 1 x float. 16-bit
+// floats are widened into a float copy and narrowed back after.
+class TextureMat {
+public:
+    explicit TextureMat(Texture& t) : texture_(t) {
+        auto rows = t.height(), cols = t.width();
+        switch (t.pixelFormat()) {
+        case PixelFormat::rgba8Unorm:
+        case PixelFormat::bgra8Unorm: mat_ = cv::Mat(rows, cols, CV_8UC4, t.contents(), t.bytesPerRow()); break;
+        case PixelFormat::r32Float: mat_ = cv::Mat(rows, cols, CV_32FC1, t.contents(), t.bytesPerRow()); break;
+        case PixelFormat::r16Float:
+            mat_.create(rows, cols, CV_32FC1);
+            for (int y = 0; y < rows; ++y) {
+                auto* src = reinterpret_cast<const std::uint16_t*>(t.contents() + y * t.bytesPerRow());
+                auto* dst = mat_.ptr<float>(y);
+                for (int x = 0; x < cols; ++x) dst[x] = halfToFloat(src[x]);
+            }
+            widened_ = true;
+            break;
+        case PixelFormat::invalid: break;
+        }
+    }
+    cv::Mat& mat() { return mat_; }
+    void store() {
+        if (!widened_) return;
+        for (int y = 0; y < mat_.rows; ++y) {
+            auto* dst = reinterpret_cast<std::uint16_t*>(texture_.contents() + y * texture_.bytesPerRow());
+            const auto* src = mat_.ptr<float>(y);
+            for (int x = 0; x < mat_.cols; ++x) dst[x] = floatToHalf(src[x]);
+        }
+    }
+
+private:
+    Texture& texture_;
+    cv::Mat mat_;
+    bool widened_ = false;
+};
+
+template <class Filter>
+void encodeFilter(CommandBuffer& buffer, const char* label, const char* name, const TextureRef& source,
+                  const TextureRef& destination, Filter filter) {
+    HostPass pass;
+    pass.label = label;
+    pass.name = name;
+    pass.textures = {{0, destination}, {1, source}};
+    pass.run = [source, destination, filter] {
+        if (!source || !destination || source->width() != destination->width() ||
+            source->height() != destination->height() || source->pixelFormat() != destination->pixelFormat() ||
+            source->pixelFormat() == PixelFormat::invalid)
+            return;
+        TextureMat in(*source);
+        if (source == destination) {
+            cv::Mat result;
+            filter(in.mat(), result);
+            result.copyTo(in.mat());
+            in.store();
+            return;
+        }
+        TextureMat out(*destination);
+        filter(in.mat(), out.mat());
+        out.store();
+    };
+    buffer.encodeHostPass(std::move(pass));
+}
+
+}  // namespace
+
+void GaussianBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source, const TextureRef& destination) const {
+    float sigma = sigma_;
+    encodeFilter(commandBuffer, "GaussianBlur", "gaussianBlur", source, destination,
+                 [sigma](const cv::Mat& in, cv::Mat& out) {
+                     if (!(sigma > 0)) {
+                         in.copyTo(out);
+                         return;
+                     }
+                     int radius = static_cast<int>(std::ceil(3.0f * sigma));
+                     cv::GaussianBlur(in, out, cv::Size(2 * radius + 1, 2 * radius + 1), sigma, sigma,
+                                      cv::BORDER_REPLICATE);
+                 });
+}
+
+void GaussianBlur::encodeInPlace(CommandBuffer& commandBuffer, const TextureRef& texture) const {
+    encode(commandBuffer, texture, texture);
+}
+
+BoxBlur::BoxBlur(DeviceRef device, int kernelWidth, int kernelHeight)
+    : device_(std::move(device)), width_(std::max(1, kernelWidth) | 1), height_(std::max(1, kernelHeight) | 1) {}
+
+void BoxBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source, const TextureRef& destination) const {
+    cv::Size size(width_, height_);
+    encodeFilter(commandBuffer, "BoxBlur", "boxBlur", source, destination, [size](const cv::Mat& in, cv::Mat& out) {
+        cv::blur(in, out, size, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    });
+}
+
+void BoxBlur::encodeInPlace(CommandBuffer& commandBuffer, const TextureRef& texture) const {
+    encode(commandBuffer, texture, texture);
+}
+
+}  // namespace gpu

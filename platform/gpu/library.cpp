@@ -1,0 +1,63 @@
+#include "platform/gpu/library.h"
+
+#include <map>
+#include <mutex>
+
+// Defined by the shader library (shaders/) when it is linked; that library's
+// link options keep its definition in every program that links it. Weak, so
+// that a program without shaders still links (its default library then
+// holds only what tests register).
+extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& registry) __attribute__((weak));
+
+namespace gpu {
+
+namespace {
+
+class DefaultRegistry final : public KernelRegistry {
+public:
+    void add(std::string name, KernelFunction kernel) override {
+        std::lock_guard lock(mutex_);
+        kernels_[std::move(name)] = kernel;
+    }
+    KernelFunction find(std::string_view name) {
+        loadShaders();
+        std::lock_guard lock(mutex_);
+        auto it = kernels_.find(name);
+        return it == kernels_.end() ? nullptr : it->second;
+    }
+    std::vector<std::string> names() {
+        loadShaders();
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& entry : kernels_) out.push_back(entry.first);
+        return out;
+    }
+
+private:
+    void loadShaders() {
+        std::call_once(loaded_, [this] {
+            if (quorin_register_default_shader_library) quorin_register_default_shader_library(*this);
+        });
+    }
+    std::once_flag loaded_;
+    std::mutex mutex_;
+    std::map<std::string, KernelFunction, std::less<>> kernels_;
+};
+
+DefaultRegistry& registry() {
+    static DefaultRegistry* r = new DefaultRegistry;  // lives to the end of the process
+    return *r;
+}
+
+}  // namespace
+
+std::optional<Function> Library::newFunction(std::string_view name) const {
+    if (auto kernel = registry().find(name)) return Function(std::string(name), kernel);
+    return std::nullopt;
+}
+
+std::vector<std::string> Library::functionNames() const { return registry().names(); }
+
+void registerDefaultKernel(std::string name, KernelFunction kernel) { registry().add(std::move(name), kernel); }
+
+}  // namespace gpu

@@ -1,0 +1,102 @@
+#include "platform/gpu/texture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace gpu {
+
+namespace {
+constexpr int maxTextureSide = 16384;
+
+bool validRegion(const Texture& t, Region r) {
+    return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.x <= t.width() - r.width &&
+           r.y <= t.height() - r.height;
+}
+}  // namespace
+
+std::size_t bytesPerPixel(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::r16Float: return 2;
+    case PixelFormat::r32Float:
+    case PixelFormat::rgba8Unorm:
+    case PixelFormat::bgra8Unorm: return 4;
+    case PixelFormat::invalid: break;
+    }
+    return 0;
+}
+
+std::string_view pixelFormatName(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::r16Float: return "R16Float";
+    case PixelFormat::r32Float: return "R32Float";
+    case PixelFormat::rgba8Unorm: return "RGBA8Unorm";
+    case PixelFormat::bgra8Unorm: return "BGRA8Unorm";
+    case PixelFormat::invalid: break;
+    }
+    return "Invalid";
+}
+
+std::shared_ptr<Texture> Texture::make(const TextureDescriptor& d) {
+    std::size_t pixelBytes = bytesPerPixel(d.pixelFormat);
+    if (pixelBytes == 0 || d.width < 1 || d.height < 1 || d.width > maxTextureSide || d.height > maxTextureSide)
+        return nullptr;
+    std::shared_ptr<Texture> t(new Texture);
+    t->width_ = d.width;
+    t->height_ = d.height;
+    t->format_ = d.pixelFormat;
+    t->usage_ = d.usage;
+    t->bytesPerRow_ = (static_cast<std::size_t>(d.width) * pixelBytes + 63) & ~std::size_t{63};
+    std::size_t size = t->bytesPerRow_ * static_cast<std::size_t>(d.height);
+    t->data_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, size));
+    if (!t->data_) return nullptr;
+    std::memset(t->data_, 0, size);
+    t->owned_ = true;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::wrap(pix::PixelBufferRef buffer, int plane, PixelFormat format, int width,
+                                       int height, std::uint32_t usage) {
+    if (!buffer || plane < 0 || plane >= buffer->planeCount()) return nullptr;
+    if (width < 1 || height < 1 || width > buffer->widthOfPlane(plane) || height > buffer->heightOfPlane(plane))
+        return nullptr;
+    if (static_cast<std::size_t>(width) * bytesPerPixel(format) > buffer->bytesPerRow(plane)) return nullptr;
+    std::shared_ptr<Texture> t(new Texture);
+    t->width_ = width;
+    t->height_ = height;
+    t->format_ = format;
+    t->usage_ = usage;
+    t->bytesPerRow_ = buffer->bytesPerRow(plane);
+    t->data_ = buffer->baseAddress(plane);
+    t->buffer_ = std::move(buffer);
+    return t;
+}
+
+Texture::~Texture() {
+    if (owned_) std::free(data_);
+}
+
+bool Texture::getBytes(void* destination, std::size_t destinationBytesPerRow, Region r) const {
+    std::size_t rowBytes = static_cast<std::size_t>(r.width) * bytesPerPixel(format_);
+    if (!destination || !validRegion(*this, r) || destinationBytesPerRow < rowBytes) return false;
+    auto* out = static_cast<std::uint8_t*>(destination);
+    for (int y = 0; y < r.height; ++y) {
+        const std::uint8_t* src = data_ + static_cast<std::size_t>(r.y + y) * bytesPerRow_ +
+                                  static_cast<std::size_t>(r.x) * bytesPerPixel(format_);
+        std::memcpy(out + static_cast<std::size_t>(y) * destinationBytesPerRow, src, rowBytes);
+    }
+    return true;
+}
+
+bool Texture::replaceRegion(Region r, const void* source, std::size_t sourceBytesPerRow) {
+    std::size_t rowBytes = static_cast<std::size_t>(r.width) * bytesPerPixel(format_);
+    if (!source || !validRegion(*this, r) || sourceBytesPerRow < rowBytes) return false;
+    const auto* in = static_cast<const std::uint8_t*>(source);
+    for (int y = 0; y < r.height; ++y) {
+        std::uint8_t* dst = data_ + static_cast<std::size_t>(r.y + y) * bytesPerRow_ +
+                            static_cast<std::size_t>(r.x) * bytesPerPixel(format_);
+        std::memcpy(dst, in + static_cast<std::size_t>(y) * sourceBytesPerRow, rowBytes);
+    }
+    return true;
+}
+
+}  // namespace gpu

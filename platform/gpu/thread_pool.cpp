@@ -1,0 +1,97 @@
+#include "platform/gpu/thread_pool.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gpu {
+
+namespace {
+
+struct Job {
+    const std::function<void(std::size_t)>* body;
+    std::size_t count;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    std::mutex doneMutex;
+    std::condition_variable done;
+
+    // Runs indices until none are left; true when it ran the last one.
+    void work() {
+        for (;;) {
+            std::size_t i = next.fetch_add(1);
+            if (i >= count) return;
+            (*body)(i);
+            if (finished.fetch_add(1) + 1 == count) {
+                std::lock_guard lock(doneMutex);
+                done.notify_all();
+            }
+        }
+    }
+};
+
+}  // namespace
+
+struct ThreadPool::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> jobs;
+    std::vector<std::thread> threads;
+
+    void run() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return !jobs.empty(); });
+                job = jobs.front();
+                // Every index handed out: nobody else needs to find this job.
+                if (job->next.load() >= job->count) {
+                    jobs.pop_front();
+                    continue;
+                }
+            }
+            job->work();
+        }
+    }
+};
+
+ThreadPool& ThreadPool::shared() {
+    // Never destroyed: workers may still be parked when the process exits.
+    static ThreadPool* pool = new ThreadPool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    return *pool;
+}
+
+ThreadPool::ThreadPool(std::size_t workers) : state_(new State) {
+    for (std::size_t i = 0; i < workers; ++i) {
+        state_->threads.emplace_back([s = state_] { s->run(); });
+        state_->threads.back().detach();
+    }
+}
+
+std::size_t ThreadPool::concurrency() const { return state_->threads.size() + 1; }
+
+void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
+    if (count == 0) return;
+    if (count == 1 || state_->threads.empty()) {
+        for (std::size_t i = 0; i < count; ++i) body(i);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->body = &body;
+    job->count = count;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->jobs.push_back(job);
+    }
+    state_->wake.notify_all();
+    job->work();
+    std::unique_lock lock(job->doneMutex);
+    job->done.wait(lock, [&] { return job->finished.load() == count; });
+}
+
+}  // namespace gpu

@@ -1,0 +1,34 @@
+#include "platform/ui/controller_registry.h"
+
+#include "platform/ui/view_controller.h"
+
+namespace ui {
+
+ViewControllerRegistry& ViewControllerRegistry::shared() {
+    static ViewControllerRegistry registry;
+    return registry;
+}
+
+void ViewControllerRegistry::registerClass(const std::string& name, ViewControllerFactory factory) {
+    classes_[name] = std::move(factory);
+}
+
+void ViewControllerRegistry::registerPlaceholder(const std::string& name, ViewControllerFactory factory) {
+    placeholders_[name] = std::move(factory);
+}
+
+bool ViewControllerRegistry::contains(const std::string& name) const {
+    return classes_.count(name) > 0 || placeholders_.count(name) > 0;
+}
+
+bool ViewControllerRegistry::isPlaceholder(const std::string& name) const {
+    return classes_.count(name) == 0 && placeholders_.count(name) > 0;
+}
+
+std::shared_ptr<ViewController> ViewControllerRegistry::make(const std::string& name) const {
+    if (auto it = classes_.find(name); it != classes_.end()) return it->second();
+    if (auto it = placeholders_.find(name); it != placeholders_.end()) return it->second();
+    return nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+#include "platform/ui/image_view.h"
+
+namespace ui {
+
+ImageView::ImageView() : ImageView(Rect{}) {}
+
+ImageView::ImageView(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+ImageView::ImageView(std::optional<Image> image) : ImageView(Rect{}) {
+    if (image) setFrame({0, 0, image->size().width, image->size().height});
+    image_ = std::move(image);
+}
+
+void ImageView::setImage(std::optional<Image> image) {
+    image_ = std::move(image);
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+const std::optional<Image>& ImageView::currentImage() const {
+    return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+}
+
+void ImageView::startAnimating() {
+    if (!animationImages.empty()) animating_ = true;
+}
+
+void ImageView::stopAnimating() { animating_ = false; }
+
+Size ImageView::intrinsicContentSize() const {
+    if (!image_) return {noIntrinsicMetric, noIntrinsicMetric};
+    return image_->size();
+}
+
+Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : bounds().size; }
+
+}  // namespace ui

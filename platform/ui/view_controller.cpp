@@ -1,0 +1,239 @@
+#include "platform/ui/view_controller.h"
+
+#include <algorithm>
+
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/nib.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+ViewController::ViewController(std::string className) : ViewController(className, className) {}
+
+ViewController::ViewController(std::string className, std::optional<std::string> nibName)
+    : className_(std::move(className)), nibName_(std::move(nibName)) {}
+
+ViewController::~ViewController() {
+    if (view_ && view_->viewController_.get() == this) view_->viewController_ = nullptr;
+    for (auto& child : children_) child->parent_ = nullptr;
+}
+
+// ---- the view
+
+View& ViewController::view() {
+    loadViewIfNeeded();
+    return *view_;
+}
+
+std::shared_ptr<View> ViewController::viewPtr() {
+    loadViewIfNeeded();
+    return view_;
+}
+
+void ViewController::loadViewIfNeeded() {
+    if (view_) return;
+    loadView();
+    if (!view_) setView(make<View>(Screen::main().bounds()));
+    viewDidLoad();
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    if (view_ && view_->viewController_.get() == this) view_->viewController_ = nullptr;
+    view_ = std::move(view);
+    if (view_) view_->viewController_ = this;
+}
+
+void ViewController::loadView() {
+    if (nibName_) {
+        if (auto contents = NibRegistry::shared().instantiate(*nibName_, *this)) {
+            if (!view_ && !contents->topLevelViews.empty()) setView(contents->topLevelViews.front());
+        }
+    }
+    if (!view_) setView(make<View>(Screen::main().bounds()));
+}
+
+// ---- containment
+
+void ViewController::addChild(std::shared_ptr<ViewController> child) {
+    if (!child || child.get() == this || child->parent_.get() == this) return;
+    if (child->parent_) child->removeFromParent();
+    child->willMoveToParent(this);
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParent() {
+    ViewController* parent = parent_.get();
+    if (!parent) return;
+    auto& list = parent->children_;
+    auto it = std::find_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; });
+    if (it == list.end()) return;
+    auto keepAlive = *it;
+    list.erase(it);
+    parent_ = nullptr;
+    didMoveToParent(nullptr);
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (ViewController* p = parent_.get(); p; p = p->parent()) {
+        if (auto* nav = dynamic_cast<NavigationController*>(p)) return nav;
+    }
+    return nullptr;
+}
+
+std::vector<ViewController*> ViewController::childrenForAppearance() const {
+    std::vector<ViewController*> out;
+    for (const auto& c : children_) {
+        if (c->isViewLoaded() && view_ && c->view_->isDescendantOf(view_.get())) out.push_back(c.get());
+    }
+    return out;
+}
+
+// ---- presentation
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion) {
+    if (!controller || controller.get() == this) return;
+    ViewController* host = this;
+    while (host->parent()) host = host->parent();
+    if (host->presented_) {
+        foundation::print("Attempt to present " + controller->className() + " on " + host->className() +
+                          " which is already presenting " + host->presented_->className());
+        return;
+    }
+    Window* window = host->isViewLoaded() ? host->view().window() : nullptr;
+    if (!window) {
+        foundation::print("Attempt to present " + controller->className() + " on " + host->className() +
+                          " whose view is not in the window hierarchy");
+        return;
+    }
+    host->presented_ = controller;
+    controller->presenting_ = host;
+    controller->beingPresented_ = true;
+    bool covers = controller->modalPresentationStyle == ModalPresentationStyle::fullScreen ||
+                  controller->modalPresentationStyle == ModalPresentationStyle::currentContext;
+
+    controller->beginAppearanceTransition(true, animated);
+    if (covers) host->beginAppearanceTransition(false, animated);
+    View& shown = controller->view();
+    shown.setFrame(window->bounds());
+    shown.setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
+    window->addSubview(controller->viewPtr());
+
+    Weak<ViewController> presented(controller.get()), presenter(host);
+    dispatch::Queue::main().asyncAfter(animated ? transitionDuration : 0, [presented, presenter, covers, completion] {
+        if (auto* vc = presented.get()) {
+            vc->beingPresented_ = false;
+            vc->endAppearanceTransition();
+        }
+        if (covers) {
+            if (auto* h = presenter.get()) h->endAppearanceTransition();
+        }
+        if (completion) completion();
+    });
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    ViewController* host = nullptr;
+    if (presented_) host = this;
+    else if (presenting_) host = presenting_.get();
+    else if (parent_) return parent_->dismiss(animated, std::move(completion));
+    if (!host || !host->presented_) {
+        // Nothing to close: the caller still hears that closing is over.
+        if (completion) dispatch::Queue::main().async(std::move(completion));
+        return;
+    }
+    std::vector<std::shared_ptr<ViewController>> removed;
+    for (auto v = host->presented_; v; v = v->presented_) removed.push_back(v);
+    bool reappears = host->appearance_ == Appearance::disappeared || host->appearance_ == Appearance::disappearing;
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        (*it)->beingDismissed_ = true;
+        (*it)->beginAppearanceTransition(false, animated);
+    }
+    if (reappears) host->beginAppearanceTransition(true, animated);
+    host->presented_.reset();
+    for (auto& r : removed) r->presenting_ = nullptr;
+    Weak<ViewController> weakHost(host);
+    dispatch::Queue::main().asyncAfter(animated ? transitionDuration : 0,
+                                       [removed = std::move(removed), weakHost, reappears, completion]() mutable {
+                                           if (auto* h = weakHost.get()) h->finishDismissal(std::move(removed), reappears, completion);
+                                           else if (completion) completion();
+                                       });
+}
+
+void ViewController::finishDismissal(std::vector<std::shared_ptr<ViewController>> removed, bool hostReappears,
+                                     std::function<void()> completion) {
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        auto& r = *it;
+        if (r->isViewLoaded()) r->view().removeFromSuperview();
+        r->beingDismissed_ = false;
+        r->presented_.reset();
+        r->endAppearanceTransition();
+    }
+    if (hostReappears) endAppearanceTransition();
+    if (completion) completion();
+}
+
+// ---- status bar, orientation
+
+unsigned ViewController::supportedInterfaceOrientations() const {
+    return Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::pad
+               ? InterfaceOrientationMask::all
+               : InterfaceOrientationMask::allButUpsideDown;
+}
+
+// ---- appearance
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    if (appearing) {
+        if (appearance_ == Appearance::appeared || appearance_ == Appearance::appearing) return;
+        loadViewIfNeeded();
+        appearance_ = Appearance::appearing;
+        transitionAnimated_ = animated;
+        viewWillAppear(animated);
+    } else {
+        if (appearance_ == Appearance::disappeared || appearance_ == Appearance::disappearing) return;
+        appearance_ = Appearance::disappearing;
+        transitionAnimated_ = animated;
+        viewWillDisappear(animated);
+    }
+    for (auto* child : childrenForAppearance()) child->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+    if (appearance_ == Appearance::appearing) {
+        appearance_ = Appearance::appeared;
+        viewDidAppear(transitionAnimated_);
+    } else if (appearance_ == Appearance::disappearing) {
+        appearance_ = Appearance::disappeared;
+        viewDidDisappear(transitionAnimated_);
+    } else {
+        return;
+    }
+    for (auto* child : childrenForAppearance()) child->endAppearanceTransition();
+}
+
+void ViewController::viewMovedToWindow(bool inWindow) {
+    // Children placed into (or taken out of) a controller on screen appear
+    // (or disappear) with it; roots and presentations are driven explicitly.
+    ViewController* p = parent_.get();
+    if (!p) return;
+    if (inWindow && appearance_ == Appearance::disappeared && p->appearance_ == Appearance::appeared) {
+        beginAppearanceTransition(true, false);
+        endAppearanceTransition();
+    } else if (!inWindow && appearance_ == Appearance::appeared) {
+        beginAppearanceTransition(false, false);
+        endAppearanceTransition();
+    }
+}
+
+Responder* ViewController::nextResponder() const {
+    if (view_ && view_->superview()) return view_->superview();
+    if (auto* p = parent_.get()) return p;
+    return presenting_.get();
+}
+
+}  // namespace ui

@@ -1,0 +1,192 @@
+// Colour building blocks that kernels compose: luminance, blend modes,
+// curves and lookup tables. Colours are 0...1 floats; a helper that takes a
+// lookup texture returns its input unchanged when the texture is unbound, so
+// a look with a missing image degrades to less of itself, not to black.
+#pragma once
+
+#include <cmath>
+
+#include "shaders/shader_math.h"
+#include "shaders/texture_access.h"
+
+namespace shaders {
+
+// Rec. 709 luma weights.
+inline constexpr float3 lumaWeights{0.2125f, 0.7154f, 0.0721f};
+constexpr float luminance(float3 c) { return dot(c, lumaWeights); }
+
+// Strength: the filtered colour mixed over the original by `intensity`
+// (not clamped: values past 1 push further).
+constexpr float3 applyIntensity(float3 original, float3 filtered, float intensity) {
+    return mix(original, filtered, intensity);
+}
+
+// Saturation around the pixel's luminance: 0 grey, 1 unchanged.
+inline float3 adjustSaturation(float3 c, float amount) { return mix(float3(luminance(c)), c, amount); }
+
+// Contrast around mid grey: 1 unchanged.
+constexpr float3 adjustContrast(float3 c, float amount) { return (c - 0.5f) * amount + 0.5f; }
+
+// --- Separable blend modes: `base` is the picture, `blend` the layer over it.
+namespace blend {
+constexpr float3 multiply(float3 base, float3 blend) { return base * blend; }
+constexpr float3 screen(float3 base, float3 blend) { return 1.0f - (1.0f - base) * (1.0f - blend); }
+constexpr float overlay(float base, float blend) {
+    return base < 0.5f ? 2.0f * base * blend : 1.0f - 2.0f * (1.0f - base) * (1.0f - blend);
+}
+constexpr float3 overlay(float3 base, float3 blend) {
+    return {overlay(base.r, blend.r), overlay(base.g, blend.g), overlay(base.b, blend.b)};
+}
+constexpr float3 hardLight(float3 base, float3 blend) { return overlay(blend, base); }
+inline float softLight(float base, float blend) {
+    // The W3C compositing formula.
+    if (blend <= 0.5f) return base - (1.0f - 2.0f * blend) * base * (1.0f - base);
+    float d = base <= 0.25f ? ((16.0f * base - 12.0f) * base + 4.0f) * base : std::sqrt(base);
+    return base + (2.0f * blend - 1.0f) * (d - base);
+}
+inline float3 softLight(float3 base, float3 blend) {
+    return {softLight(base.r, blend.r), softLight(base.g, blend.g), softLight(base.b, blend.b)};
+}
+constexpr float3 darken(float3 base, float3 blend) { return min(base, blend); }
+constexpr float3 lighten(float3 base, float3 blend) { return max(base, blend); }
+inline float3 difference(float3 base, float3 blend) { return abs(base - blend); }
+constexpr float3 exclusion(float3 base, float3 blend) { return base + blend - 2.0f * base * blend; }
+constexpr float colorDodge(float base, float blend) {
+    return base <= 0.0f ? 0.0f : (blend >= 1.0f ? 1.0f : std::min(1.0f, base / (1.0f - blend)));
+}
+constexpr float3 colorDodge(float3 base, float3 blend) {
+    return {colorDodge(base.r, blend.r), colorDodge(base.g, blend.g), colorDodge(base.b, blend.b)};
+}
+constexpr float colorBurn(float base, float blend) {
+    return base >= 1.0f ? 1.0f : (blend <= 0.0f ? 0.0f : 1.0f - std::min(1.0f, (1.0f - base) / blend));
+}
+constexpr float3 colorBurn(float3 base, float3 blend) {
+    return {colorBurn(base.r, blend.r), colorBurn(base.g, blend.g), colorBurn(base.b, blend.b)};
+}
+constexpr float3 linearBurn(float3 base, float3 blend) { return saturate(base + blend - 1.0f); }
+constexpr float3 add(float3 base, float3 blend) { return saturate(base + blend); }
+constexpr float3 subtract(float3 base, float3 blend) { return saturate(base - blend); }
+constexpr float divide(float base, float blend) { return blend <= 0.0f ? 1.0f : std::min(1.0f, base / blend); }
+constexpr float3 divide(float3 base, float3 blend) {
+    return {divide(base.r, blend.r), divide(base.g, blend.g), divide(base.b, blend.b)};
+}
+
+// --- Non-separable modes (hue, saturation, colour, luminosity), W3C formulas.
+constexpr float3 clipColor(float3 c) {
+    float l = luminance(c), n = minComponent(c), x = maxComponent(c);
+    if (n < 0.0f) c = l + (c - l) * l / (l - n);
+    if (x > 1.0f) c = l + (c - l) * (1.0f - l) / (x - l);
+    return c;
+}
+constexpr float3 setLuminance(float3 c, float l) { return clipColor(c + (l - luminance(c))); }
+constexpr float saturationOf(float3 c) { return maxComponent(c) - minComponent(c); }
+constexpr float3 setSaturation(float3 c, float s) {
+    float hi = maxComponent(c), lo = minComponent(c);
+    if (hi <= lo) return float3(0.0f);
+    return (c - lo) * (s / (hi - lo));
+}
+constexpr float3 hue(float3 base, float3 blend) {
+    return setLuminance(setSaturation(blend, saturationOf(base)), luminance(base));
+}
+constexpr float3 saturation(float3 base, float3 blend) {
+    return setLuminance(setSaturation(base, saturationOf(blend)), luminance(base));
+}
+constexpr float3 color(float3 base, float3 blend) { return setLuminance(blend, luminance(base)); }
+constexpr float3 luminosity(float3 base, float3 blend) { return setLuminance(base, luminance(blend)); }
+
+// A layer with its own alpha over the picture.
+constexpr float4 sourceOver(float4 base, float4 layer) {
+    return {mix(base.rgb(), layer.rgb(), layer.a), layer.a + base.a * (1.0f - layer.a)};
+}
+}  // namespace blend
+
+// --- Lookups.
+
+// Tone curves from a table image: each channel looks itself up along the
+// table's row `row` (0 for a one-row table) and takes that channel of the
+// entry: r' = table(r).r, g' = table(g).g, b' = table(b).b.
+inline float3 curves(const Texture2D& table, float3 c, int row = 0) {
+    if (!table.bound()) return c;
+    float y = static_cast<float>(std::clamp(row, 0, table.height() - 1)) + 0.5f;
+    float w = static_cast<float>(table.width());
+    auto at = [&](float v) { return table.sampleAt(saturate(v) * (w - 1.0f) + 0.5f, y); };
+    return {at(c.r).r, at(c.g).g, at(c.b).b};
+}
+
+// A two-dimensional map: the entry at (u, v) in 0...1, bilinear.
+inline float4 lookup2D(const Texture2D& table, float u, float v) {
+    if (!table.bound()) return {};
+    return table.sample({saturate(u), saturate(v)});
+}
+
+// A 3D colour lookup stored in a 2D image, as the lookup-image tool writes
+// it: `n` levels per channel; blue picks a tile, red runs across the tile
+// and green down it. Square images hold sqrt(n) x sqrt(n) tiles (512 x 512
+// for 64 levels, 64 x 64 for 16); strips hold n tiles in a row (256 x 16
+// for 16 levels).
+class Lookup3D {
+public:
+    explicit Lookup3D(const Texture2D& table) : table_(table) {
+        if (!table.bound()) return;
+        int w = table.width(), h = table.height();
+        if (w == h) {
+            int n = static_cast<int>(std::lround(std::cbrt(static_cast<double>(w) * w)));
+            int tiles = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
+            if (n >= 2 && tiles * tiles == n && n * tiles == w) levels_ = n, tilesPerRow_ = tiles;
+        } else if (h >= 2 && w == h * h) {
+            levels_ = h, tilesPerRow_ = h;
+        }
+    }
+    bool valid() const { return levels_ > 0; }
+    int levels() const { return levels_; }
+
+    // The lattice entry at integer levels.
+    float3 entry(int r, int g, int b) const {
+        int tx = (b % tilesPerRow_) * levels_, ty = (b / tilesPerRow_) * levels_;
+        return table_.load(tx + r, ty + g).rgb();
+    }
+
+    // Tetrahedral interpolation between the lattice entries around c; the
+    // input unchanged when the table is unbound or not a lookup.
+    float3 operator()(float3 c) const {
+        if (!valid()) return c;
+        float scale = static_cast<float>(levels_ - 1);
+        float3 p = saturate(c) * scale;
+        int r0 = std::min(static_cast<int>(p.r), levels_ - 2);
+        int g0 = std::min(static_cast<int>(p.g), levels_ - 2);
+        int b0 = std::min(static_cast<int>(p.b), levels_ - 2);
+        float fr = p.r - static_cast<float>(r0), fg = p.g - static_cast<float>(g0), fb = p.b - static_cast<float>(b0);
+        float3 c000 = entry(r0, g0, b0), c111 = entry(r0 + 1, g0 + 1, b0 + 1);
+        // Walk from c000 to c111 along the axes in order of the fractions.
+        if (fr >= fg) {
+            if (fg >= fb) {  // r > g > b
+                float3 c100 = entry(r0 + 1, g0, b0), c110 = entry(r0 + 1, g0 + 1, b0);
+                return c000 + (c100 - c000) * fr + (c110 - c100) * fg + (c111 - c110) * fb;
+            }
+            if (fr >= fb) {  // r > b > g
+                float3 c100 = entry(r0 + 1, g0, b0), c101 = entry(r0 + 1, g0, b0 + 1);
+                return c000 + (c100 - c000) * fr + (c101 - c100) * fb + (c111 - c101) * fg;
+            }
+            // b > r > g
+            float3 c001 = entry(r0, g0, b0 + 1), c101 = entry(r0 + 1, g0, b0 + 1);
+            return c000 + (c001 - c000) * fb + (c101 - c001) * fr + (c111 - c101) * fg;
+        }
+        if (fb >= fg) {  // b > g > r
+            float3 c001 = entry(r0, g0, b0 + 1), c011 = entry(r0, g0 + 1, b0 + 1);
+            return c000 + (c001 - c000) * fb + (c011 - c001) * fg + (c111 - c011) * fr;
+        }
+        if (fb >= fr) {  // g > b > r
+            float3 c010 = entry(r0, g0 + 1, b0), c011 = entry(r0, g0 + 1, b0 + 1);
+            return c000 + (c010 - c000) * fg + (c011 - c010) * fb + (c111 - c011) * fr;
+        }
+        // g > r > b
+        float3 c010 = entry(r0, g0 + 1, b0), c110 = entry(r0 + 1, g0 + 1, b0);
+        return c000 + (c010 - c000) * fg + (c110 - c010) * fr + (c111 - c110) * fb;
+    }
+
+private:
+    Texture2D table_;
+    int levels_ = 0, tilesPerRow_ = 1;
+};
+
+}  // namespace shaders
