@@ -14,8 +14,6 @@ namespace capture {
 
 namespace {
 
-bool manualClockInForce() { return dynamic_cast<dispatch::ManualClock*>(&dispatch::clock()) != nullptr; }
-
 // The format a preset picks on a device: its size, 8-bit video range, and a
 // range that reaches 30 frames per second where there is one.
 DeviceFormatRef formatForPreset(const CaptureDevice& device, SessionPreset preset) {

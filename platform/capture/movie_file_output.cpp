@@ -6,6 +6,8 @@
 #include "platform/capture/audio_data_output.h"
 #include "platform/capture/buffer_orientation.h"
 #include "platform/capture/capture_session.h"
+#include "platform/capture/writer_append.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/media/asset_writer.h"
 #include "platform/media/audio_session.h"
@@ -177,15 +179,22 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
             });
         }
     }
+    // In real time a writer that falls behind loses frames, as a camera's
+    // would; frames made on the manual clock wait for it, so tests see them all.
+    const bool wait = manualClockInForce();
+    auto append = [&](media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
+        if (wait) {
+            appendWhenReady(*r.writer, input, sample);
+        } else if (input.isReadyForMoreMediaData()) {
+            input.append(sample);
+        }
+    };
     Dimensions size = s->videoDimensions(*video, false);
     if (auto frame = context.sensorFrame(*video, size)) {
-        auto sample = pix::SampleBuffer::video(frame, {tick.duration, tick.time, pix::MediaTime::invalid()});
-        if (r.video->isReadyForMoreMediaData()) r.video->append(sample);
+        append(*r.video, pix::SampleBuffer::video(frame, {tick.duration, tick.time, pix::MediaTime::invalid()}));
     }
     if (audio && r.audio) {
-        if (auto samples = AudioDataOutput::samplesFor(*audio, tick); samples && r.audio->isReadyForMoreMediaData()) {
-            r.audio->append(samples);
-        }
+        if (auto samples = AudioDataOutput::samplesFor(*audio, tick)) append(*r.audio, samples);
     }
     r.end = tick.time + tick.duration;
     if (maxDuration_.isNumeric() && r.end - r.start >= maxDuration_) {

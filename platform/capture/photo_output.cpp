@@ -9,6 +9,7 @@
 #include "platform/capture/buffer_orientation.h"
 #include "platform/capture/capture_session.h"
 #include "platform/capture/video_data_output.h"
+#include "platform/capture/writer_append.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/metadata.h"
@@ -548,10 +549,10 @@ void PhotoOutput::run(std::shared_ptr<Job> job) {
                     auto buffer = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
                     if (!buffer) break;
                     renderFrame(v, *buffer);
-                    video->append(pix::SampleBuffer::video(buffer, {frameDuration, t, pix::MediaTime::invalid()}));
+                    appendWhenReady(*writer, *video, pix::SampleBuffer::video(buffer, {frameDuration, t, pix::MediaTime::invalid()}));
                 }
-                audio->append(AudioDataOutput::samplesFor(DevicePosition::unspecified, start,
-                                                          pix::multiply(frameDuration, frames)));
+                appendWhenReady(*writer, *audio,
+                                AudioDataOutput::samplesFor(DevicePosition::unspecified, start, pix::multiply(frameDuration, frames)));
                 video->markAsFinished();
                 audio->markAsFinished();
                 std::promise<void> done;

@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kLutSize = 16384;
+// Normal noise values, read along each row from a per-row starting point;
+// the table is longer than any row's three channels, so no pattern repeats in a row.
+constexpr std::size_t kNoiseSize = 65536;
 
 // Blur of a surface, as a fraction of the lens's field width per dioptre of
 // defocus (the lens's depth of field).
@@ -54,7 +57,7 @@ int quarterTurns(VideoOrientation o) {
 struct Tables {
     std::array<float, 256> srgbToLinear;
     std::array<std::uint8_t, kLutSize> linearToSRGB;
-    std::array<float, 4096> gaussian;
+    std::array<float, kNoiseSize> gaussian;
     Tables() {
         for (int i = 0; i < 256; ++i) {
             double c = i / 255.0;
@@ -84,8 +87,8 @@ const Tables& tables() {
     return t;
 }
 
-inline std::uint32_t pixelHash(std::uint32_t x, std::uint32_t y, std::uint32_t frame) {
-    std::uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ frame * 0xcb1ab31fu;
+inline std::uint32_t rowHash(std::uint32_t y, std::uint32_t frame) {
+    std::uint32_t h = y * 0xd8163841u ^ frame * 0xcb1ab31fu ^ 0x8da6b343u;
     h ^= h >> 15;
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
@@ -477,14 +480,14 @@ void renderFrame(const CameraView& view, pix::PixelBuffer& out) {
         for (int y = begin; y < end; ++y) {
             shadeRow(p, y, out.width(), s);
             std::uint8_t* row = out.row(y);
-            for (int x = 0; x < out.width(); ++x) {
+            std::size_t n = rowHash(y, frame);
+            for (int x = 0; x < out.width(); ++x, n += 3) {
                 float* rgb = &s.rgb[std::size_t(x) * 4];
                 if (view.noise) {
                     float sigma = noise((rgb[0] + rgb[1] + rgb[2]) * (1 / 3.0f));
-                    std::uint32_t h = pixelHash(x, y, frame);
-                    rgb[0] += sigma * gauss[h & 4095];
-                    rgb[1] += sigma * gauss[(h >> 10) & 4095];
-                    rgb[2] += sigma * gauss[(h >> 20) & 4095];
+                    rgb[0] += sigma * gauss[n & (kNoiseSize - 1)];
+                    rgb[1] += sigma * gauss[(n + 1) & (kNoiseSize - 1)];
+                    rgb[2] += sigma * gauss[(n + 2) & (kNoiseSize - 1)];
                 }
                 for (int c = 0; c < 3; ++c) {
                     float v = std::clamp(rgb[c], 0.0f, 1.0f);
@@ -508,20 +511,20 @@ void renderRaw(const CameraView& view, pix::PixelBuffer& out) {
         for (int y = begin; y < end; ++y) {
             shadeRow(p, y, out.width(), s);
             auto* row = reinterpret_cast<std::uint16_t*>(out.row(y));
-            for (int x = 0; x < out.width(); ++x) {
+            std::size_t n = rowHash(y, frame);
+            for (int x = 0; x < out.width(); ++x, n += 3) {
                 const float* rgb = &s.rgb[std::size_t(x) * 4];
-                std::uint32_t h = pixelHash(x, y, frame);
                 if (bayer) {
                     // RGGB: red on even rows and columns, blue on odd ones.
                     int channel = (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2);
                     float v = rgb[channel];
-                    if (view.noise) v += noiseSigma(view, v) * gauss[h & 4095];
+                    if (view.noise) v += noiseSigma(view, v) * gauss[n & (kNoiseSize - 1)];
                     float code = kRawBlackLevel + std::clamp(v, 0.0f, 1.0f) * (kRawWhiteLevel - kRawBlackLevel);
                     row[x] = static_cast<std::uint16_t>(code + 0.5f);
                 } else {
                     for (int c = 0; c < 3; ++c) {
                         float v = rgb[c];
-                        if (view.noise) v += noiseSigma(view, v) * gauss[(h >> (10 * c)) & 4095];
+                        if (view.noise) v += noiseSigma(view, v) * gauss[(n + c) & (kNoiseSize - 1)];
                         row[x * 4 + c] = static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f);
                     }
                     row[x * 4 + 3] = 65535;

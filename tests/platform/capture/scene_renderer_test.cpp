@@ -106,13 +106,14 @@ TEST_F(SceneRenderer, DoublingExposureDurationOrISODoublesTheMeanBrightness) {
 }
 
 TEST_F(SceneRenderer, WhiteBalancePresetsMoveAGreyPatchAsTheirTemperaturesSay) {
-    const auto& grey = capture::scene::chartPatches()[21];  // middle grey
+    const auto& grey = capture::scene::chartPatches()[20];  // a neutral grey
     struct Preset {
         const char* name;
         float temperature;
     } presets[] = {{"tungsten", 3000}, {"flash", 4000}, {"sunny", 5200}, {"cloudy", 6000}, {"shade", 7500}};
     double previous = 0;
     view.exposureDuration = 1.0 / 100;
+    view.noise = false;  // the patch is small: judge its colour, not its grain
     for (const auto& p : presets) {
         view.gains = capture::gainsForTemperatureAndTint({p.temperature, 0});
         auto frame = render(view);
