@@ -5,6 +5,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/motion/motion_manager.h"
+
 namespace capture::scene {
 
 namespace {
@@ -22,7 +24,6 @@ struct Settings {
     TemperatureAndTint illuminant{5000, 0};
     double lightLevel = 1;
     bool motion = true;
-    VideoOrientation held = VideoOrientation::portrait;
 };
 
 Settings& settings() {
@@ -122,22 +123,35 @@ void setMotionEnabled(bool enabled) {
     settings().motion = enabled;
 }
 
+// The phone's pose is the motion area's: a phone turned left (its top to the
+// left, as landscape right video expects) reads as that orientation here.
 VideoOrientation heldOrientation() {
-    std::lock_guard lock(settings().mutex);
-    return settings().held;
+    switch (motion::SimulatedMotion::shared().orientation()) {
+    case motion::DeviceOrientation::portraitUpsideDown: return VideoOrientation::portraitUpsideDown;
+    case motion::DeviceOrientation::landscapeLeft: return VideoOrientation::landscapeRight;
+    case motion::DeviceOrientation::landscapeRight: return VideoOrientation::landscapeLeft;
+    default: return VideoOrientation::portrait;
+    }
 }
 
 void setHeldOrientation(VideoOrientation orientation) {
-    std::lock_guard lock(settings().mutex);
-    settings().held = orientation;
+    auto& pose = motion::SimulatedMotion::shared();
+    switch (orientation) {
+    case VideoOrientation::portrait: pose.hold(motion::DeviceOrientation::portrait); break;
+    case VideoOrientation::portraitUpsideDown: pose.hold(motion::DeviceOrientation::portraitUpsideDown); break;
+    case VideoOrientation::landscapeRight: pose.hold(motion::DeviceOrientation::landscapeLeft); break;
+    case VideoOrientation::landscapeLeft: pose.hold(motion::DeviceOrientation::landscapeRight); break;
+    }
 }
 
 void resetForTesting() {
-    std::lock_guard lock(settings().mutex);
-    settings().illuminant = {5000, 0};
-    settings().lightLevel = 1;
-    settings().motion = true;
-    settings().held = VideoOrientation::portrait;
+    {
+        std::lock_guard lock(settings().mutex);
+        settings().illuminant = {5000, 0};
+        settings().lightLevel = 1;
+        settings().motion = true;
+    }
+    setHeldOrientation(VideoOrientation::portrait);
 }
 
 Point ballCentre(double t) {

@@ -56,8 +56,9 @@ double lightLevel();
 void setLightLevel(double level);
 bool motionEnabled();
 void setMotionEnabled(bool enabled);
-// How the phone is held: the sensor sees the world turned accordingly, and a
-// connection with the same orientation shows it upright.
+// How the phone is held (the motion area's simulated pose): the sensor sees
+// the world turned accordingly, and a connection with the same orientation
+// shows it upright.
 VideoOrientation heldOrientation();
 void setHeldOrientation(VideoOrientation orientation);
 void resetForTesting();
