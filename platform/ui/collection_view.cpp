@@ -383,10 +383,10 @@ void CollectionView::unhighlight() {
 }
 
 void CollectionView::touchesBegan(const Touches& touches, const Event& event) {
-    // A touch that stops moving content only stops it.
-    touchStoppedMotion_ = isDecelerating() || isAnimating();
+    // A touch on moving content taps no item (and stops a deceleration).
+    bool stopsMotion = isDecelerating() || isAnimating();
     touchedItem_.reset();
-    if (!touchStoppedMotion_ && allowsSelection && touches.size() == 1) {
+    if (!stopsMotion && allowsSelection && touches.size() == 1) {
         touchedItem_ = indexPathForItemAt(touches.front()->location(this));
         if (touchedItem_) {
             auto* d = delegate();

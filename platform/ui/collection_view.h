@@ -216,7 +216,6 @@ private:
     int batchDepth_ = 0;
     Batch batch_;
     std::optional<IndexPath> touchedItem_;
-    bool touchStoppedMotion_ = false;
 };
 
 }  // namespace ui

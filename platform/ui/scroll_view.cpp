@@ -44,15 +44,19 @@ ScrollView::~ScrollView() {
     if (motionTimer_) motionTimer_->invalidate();
 }
 
-void ScrollView::setUpRecognizers() {
-    pan_ = std::make_shared<PanGestureRecognizer>();
-    pan_->delegate = this;
+template <class R>
+std::shared_ptr<R> ScrollView::attachRecognizer(void (ScrollView::*handle)(R&)) {
+    auto recognizer = std::make_shared<R>();
+    recognizer->delegate = this;
     Weak<ScrollView> self(this);
-    pan_->addAction([self](GestureRecognizer& g) {
-        if (auto* s = self.get()) s->handlePan(static_cast<PanGestureRecognizer&>(g));
+    recognizer->addAction([self, handle](GestureRecognizer& g) {
+        if (auto* s = self.get()) (s->*handle)(static_cast<R&>(g));
     });
-    addGestureRecognizer(pan_);
+    addGestureRecognizer(recognizer);
+    return recognizer;
 }
+
+void ScrollView::setUpRecognizers() { pan_ = attachRecognizer(&ScrollView::handlePan); }
 
 void ScrollView::setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
 
@@ -306,13 +310,7 @@ void ScrollView::setMaximumZoomScale(double scale) {
 void ScrollView::updatePinchRecognizer() {
     bool wanted = maximumZoomScale_ > minimumZoomScale_;
     if (wanted && !pinch_) {
-        pinch_ = std::make_shared<PinchGestureRecognizer>();
-        pinch_->delegate = this;
-        Weak<ScrollView> self(this);
-        pinch_->addAction([self](GestureRecognizer& g) {
-            if (auto* s = self.get()) s->handlePinch(static_cast<PinchGestureRecognizer&>(g));
-        });
-        addGestureRecognizer(pinch_);
+        pinch_ = attachRecognizer(&ScrollView::handlePinch);
     } else if (!wanted && pinch_) {
         removeGestureRecognizer(pinch_.get());
         pinch_.reset();

@@ -189,6 +189,10 @@ private:
     };
 
     void setUpRecognizers();
+    // A recogniser on this view, asking this view whether it may begin and
+    // reporting to `handle`.
+    template <class R>
+    std::shared_ptr<R> attachRecognizer(void (ScrollView::*handle)(R&));
     void handlePan(PanGestureRecognizer& pan);
     void handlePinch(PinchGestureRecognizer& pinch);
     void updatePinchRecognizer();

@@ -7,6 +7,7 @@
 #include "app/main_settings.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
@@ -214,8 +215,13 @@ TEST_F(LanguageScreen, WithoutAHostTheListOnlyMarksTheRow) {
 }
 
 TEST_F(LanguageScreen, TheBackButtonLeavesTheScreen) {
-    open();
+    auto screen = open();
     ASSERT_EQ(nav->viewControllers().size(), 2u);
+    ui::Button* back = nullptr;
+    for (const auto& v : screen->view().subviews()) back = back ? back : dynamic_cast<ui::Button*>(v.get());
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->image(ui::ControlStates::normal));
+    EXPECT_EQ(back->image(ui::ControlStates::normal)->name(), "backIcon");
     ui::TouchDriver fingers(*window);
     fingers.tap({34, 72});
     clock.advance(1);

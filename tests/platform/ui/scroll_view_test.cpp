@@ -67,6 +67,16 @@ protected:
         window->addSubview(scroll);
     }
 
+    // A 200 x 100 view that zooms, from 1 up to `maximum`.
+    std::shared_ptr<ui::View> zoomable(double maximum) {
+        auto content = make<ui::View>(Rect{0, 0, 200, 100});
+        scroll->addSubview(content);
+        scroll->setContentSize({200, 100});
+        recorder.zoomed = content.get();
+        scroll->setMaximumZoomScale(maximum);
+        return content;
+    }
+
     Recorder recorder;
     std::shared_ptr<ScrollView> scroll;
 };
@@ -268,12 +278,8 @@ TEST_F(Scrolling, FingersDragTheContentAndOnlyAlongAnAxisThatScrolls) {
 }
 
 TEST_F(Scrolling, ZoomingScalesTheZoomViewWithinItsRange) {
-    auto content = make<ui::View>(Rect{0, 0, 200, 100});
-    scroll->addSubview(content);
-    scroll->setContentSize({200, 100});
-    recorder.zoomed = content.get();
+    auto content = zoomable(4);
     scroll->setMinimumZoomScale(0.5);
-    scroll->setMaximumZoomScale(4);
     ASSERT_NE(scroll->pinchGestureRecognizer(), nullptr);
 
     struct Case {
@@ -306,11 +312,7 @@ TEST_F(Scrolling, ZoomingScalesTheZoomViewWithinItsRange) {
 }
 
 TEST_F(Scrolling, APinchZoomsAroundItsCentreAndReportsItsEnd) {
-    auto content = make<ui::View>(Rect{0, 0, 200, 100});
-    scroll->addSubview(content);
-    scroll->setContentSize({200, 100});
-    recorder.zoomed = content.get();
-    scroll->setMaximumZoomScale(3);
+    zoomable(3);
     ui::TouchDriver fingers(*window);
     fingers.pinch({100, 50}, 40, 80);
     EXPECT_EQ(scroll->zoomScale(), 2);
