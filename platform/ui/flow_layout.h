@@ -1,7 +1,8 @@
 // The flow layout: items in lines, one section after another along the
 // scroll direction. Vertical: rows that break when the next item does not fit
 // the width (a grid). Horizontal: columns that break when the next item does
-// not fit the height (one row of items when they are taller than half of it).
+// not fit the height (a single row when two items do not fit one above the
+// other).
 //
 // Per section: an optional header, the section insets, the lines, the insets
 // again, an optional footer. Lines are `minimumLineSpacing` apart; items in a

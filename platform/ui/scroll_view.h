@@ -16,8 +16,9 @@
 //   view asks its layout), then by the delegate's `scrollViewWillEndDragging`,
 //   then clamped; when that target differs from where the drag left the
 //   content it decelerates there and `scrollViewDidEndDecelerating` follows
-//   once it rests. A release without velocity stays where it is (with paging
-//   on it settles on the nearest page). Programmatic scrolls never end in
+//   once it rests. A release without velocity stays where it is, unless
+//   paging is on (it settles on the nearest page) or the delegate moves the
+//   target; the layout is not asked then. Programmatic scrolls never end in
 //   `scrollViewDidEndDecelerating`, and a new drag or programmatic scroll
 //   stops a running motion without its end report.
 // - Drags, release targets, scrolls to a rectangle, zooming and collection-view
