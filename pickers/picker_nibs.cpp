@@ -9,6 +9,7 @@
 #include "pickers/exposure_panel_list.h"
 #include "pickers/exposure_rulers.h"
 #include "pickers/ruler_cells.h"
+#include "pickers/timer_bars.h"
 #include "pickers/white_balance_rulers.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
@@ -18,6 +19,11 @@
 namespace quorin {
 
 namespace {
+
+// A picker's frame in its nib: the panel's width, one row of cells high
+// (the bars' tiles sit inside 5-point insets).
+const ui::Rect rulerFrame{0, 0, 375, 35};
+const ui::Rect barFrame{0, 0, 375, 55};
 
 // A value label over a tick at the bottom centre; `tickHeight` tall.
 template <class Cell>
@@ -51,13 +57,40 @@ ui::NibContents buildWbRulerCell(ui::Object&) {
     return {{cell}};
 }
 
-// The strip's frame in its nib: the panel's width, one cell high.
-const ui::Rect rulerFrame{0, 0, 375, 35};
+// A tile picture under a centred text.
+ui::NibContents buildSelectionBarCell(ui::Object&) {
+    auto cell = ui::make<SelectionBarCell>(ui::Rect{0, 0, 45, 45});
+    auto background = ui::make<ui::ImageView>(cell->contentView().bounds());
+    background->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    background->setImage(ui::Image::named("selectionButton"));
+    auto label = ui::make<ui::Label>(cell->contentView().bounds().insetBy(3, 3));
+    label->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    label->setFont(ui::Font::system(13, ui::FontWeight::semibold));
+    label->setTextColor(ui::Color::white());
+    label->setTextAlignment(ui::TextAlignment::center);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.5);
+    cell->contentView().addSubview(background);
+    cell->contentView().addSubview(label);
+    cell->cellBg = background.get();
+    cell->cellLabel = label.get();
+    return {{cell}};
+}
+
+// A plain view holding one self-timer bar, bound to the owner's selectionList.
+ui::NibContents buildShutterTimerSelector(ui::Object& owner) {
+    auto root = ui::make<ui::View>(barFrame);
+    auto bar = ui::make<ShutterTimerSelectorList>(PickerNibKey{}, root->bounds());
+    bar->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    root->addSubview(bar);
+    if (auto* host = dynamic_cast<ShutterTimerSelector*>(&owner)) host->selectionList = bar.get();
+    return {{root}};
+}
 
 template <class Picker>
-void registerPicker(const char* name) {
+void registerPicker(const char* name, const ui::Rect& frame = rulerFrame) {
     ui::NibRegistry::shared().registerNib(
-        name, [](ui::Object&) { return ui::NibContents{{ui::make<Picker>(PickerNibKey{}, rulerFrame)}}; });
+        name, [frame](ui::Object&) { return ui::NibContents{{ui::make<Picker>(PickerNibKey{}, frame)}}; });
 }
 
 }  // namespace
@@ -79,6 +112,11 @@ void registerPickerNibs() {
         registerPicker<ZoomPanelList>("ZoomPanelList");
         registerPicker<ManualFocusList>("ManualFocusList");
         registerPicker<BrightnessControlList>("BrightnessControlList");
+        nibs.registerNib(SelectionBarCell::nibName, buildSelectionBarCell);
+        nibs.registerNib("ShutterTimerSelector", buildShutterTimerSelector);
+        registerPicker<ShutterTimerSelectorList>("ShutterTimerSelectorList", barFrame);
+        registerPicker<TimeLapseInterval>("TimeLapseInterval", barFrame);
+        registerPicker<NDsecondsList>("NDsecondsList", barFrame);
     });
 }
 

@@ -1,0 +1,96 @@
+#include "pickers/selection_bar_list.h"
+
+#include <numbers>
+
+#include "platform/ui/animation.h"
+#include "platform/ui/image.h"
+
+namespace quorin {
+
+SelectionBarList::SelectionBarList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout)
+    : ui::CollectionView(frame, std::move(layout)) {
+    stopProgram("Fatal error: init(frame:collectionViewLayout:) has not been implemented");
+}
+
+SelectionBarList::SelectionBarList(PickerNibKey, const ui::Rect& frame, std::shared_ptr<CentreSnappingFlowLayout> layout,
+                                   ui::Size cellSize)
+    : ui::CollectionView(frame, layout), flowLayout(std::move(layout)), cellSize_(cellSize) {}
+
+SelectionBarList::~SelectionBarList() = default;
+
+void SelectionBarList::setUpList() {
+    setDataSource(this);
+    setDelegate(this);
+    setCollectionViewLayout(flowLayout);
+    setBackgroundColor(ui::Color::clear());
+    showsVerticalScrollIndicator = false;
+    decelerationRate = ui::DecelerationRate::fast;
+    contentInsetAdjustmentBehavior = ui::ContentInsetAdjustmentBehavior::never;
+    setTranslatesAutoresizingMaskIntoConstraints(false);
+    registerNib(SelectionBarCell::nibName, SelectionBarCell::nibName);
+    if (auto row = rowUnderCentre()) filterListSelected = *row;
+    reloadData();
+}
+
+std::optional<int> SelectionBarList::rowUnderCentre() {
+    ui::Rect visible = bounds();
+    auto path = indexPathForItemAt({visible.midX(), visible.midY()});
+    if (!path || path->item < 0 || path->item >= rowCount()) return std::nullopt;
+    return path->item;
+}
+
+void SelectionBarList::selectRow(int row, bool notify) {
+    filterListSelected = row;
+    scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, true);
+    setNeedsLayout();
+    reloadData();
+    if (notify) reportRow(row);
+}
+
+int SelectionBarList::numberOfItemsIn(ui::CollectionView&, int) { return rowCount(); }
+
+std::shared_ptr<ui::CollectionViewCell> SelectionBarList::cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    auto cell = dequeueReusableCell<SelectionBarCell>(SelectionBarCell::nibName, indexPath);
+    if (!cell) stopProgram("Fatal error: the nib \"SelectionBarCell\" does not make a tile");
+    int row = indexPath.item;
+    if (auto bg = cell->cellBg.get())
+        bg->setImage(ui::Image::named(row == filterListSelected ? "selectionButtonSelected" : "selectionButton"));
+    if (auto label = cell->cellLabel.get()) {
+        bool turned = isLandscape;
+        ui::Weak<ui::Label> weakLabel(label);
+        ui::animate(0.5, [weakLabel, turned] {
+            if (auto l = weakLabel.get())
+                l->setTransform(turned ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity());
+        });
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setText(tileText(row));
+    }
+    return cell;
+}
+
+std::optional<ui::Size> SelectionBarList::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
+    return cellSize_;
+}
+
+std::optional<double> SelectionBarList::minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return 5.0;
+}
+
+std::optional<double> SelectionBarList::minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                            int) {
+    return 5.0;
+}
+
+std::optional<ui::Size> SelectionBarList::referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                          int) {
+    return ui::Size{0, 0};
+}
+
+void SelectionBarList::scrollViewDidEndDecelerating(ui::ScrollView&) {
+    auto row = rowUnderCentre();
+    if (row) filterListSelected = *row;
+    reloadData();
+    if (row) reportRow(*row);
+}
+
+}  // namespace quorin
