@@ -8,8 +8,10 @@
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_panel_list.h"
 #include "pickers/exposure_rulers.h"
+#include "pickers/frame_count_rulers.h"
 #include "pickers/ruler_cells.h"
 #include "pickers/timer_bars.h"
+#include "pickers/video_format_bars.h"
 #include "pickers/white_balance_rulers.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
@@ -93,6 +95,16 @@ void registerPicker(const char* name, const ui::Rect& frame = rulerFrame) {
         name, [frame](ui::Object&) { return ui::NibContents{{ui::make<Picker>(PickerNibKey{}, frame)}}; });
 }
 
+// A plain view holding one preset bar, bound to the owner's selectionList.
+ui::NibContents buildVideoPresetSelection(ui::Object& owner) {
+    auto root = ui::make<ui::View>(ui::Rect{0, 0, 375, 70});
+    auto bar = ui::make<VideoPresetSelectionList>(PickerNibKey{}, root->bounds());
+    bar->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    root->addSubview(bar);
+    if (auto* host = dynamic_cast<VideoPresetSelection*>(&owner)) host->selectionList = bar.get();
+    return {{root}};
+}
+
 }  // namespace
 
 void registerPickerNibs() {
@@ -117,6 +129,14 @@ void registerPickerNibs() {
         registerPicker<ShutterTimerSelectorList>("ShutterTimerSelectorList", barFrame);
         registerPicker<TimeLapseInterval>("TimeLapseInterval", barFrame);
         registerPicker<NDsecondsList>("NDsecondsList", barFrame);
+        nibs.registerNib("VideoPresetSelection", buildVideoPresetSelection);
+        registerPicker<VideoPresetSelectionList>("VideoPresetSelectionList", {0, 0, 375, 70});
+        registerPicker<CodecTypeList>("CodecTypeList", {0, 0, 375, 60});
+        registerPicker<CodecTypeListProRes>("CodecTypeListProRes", {0, 0, 375, 60});
+        registerPicker<VideoStabilizationModeList>("VideoStabilizationModeList", {0, 0, 375, 60});
+        registerPicker<SlowMotionList>("SlowMotionList", {0, 0, 375, 45});
+        registerPicker<NDFrameList>("NDFrameList", barFrame);
+        registerPicker<CameraFramerateList>("CameraFramerateList");
     });
 }
 

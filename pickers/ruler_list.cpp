@@ -40,7 +40,8 @@ void RulerList::setUpRuler() {
     showsVerticalScrollIndicator = false;
     setTranslatesAutoresizingMaskIntoConstraints(false);
     registerNib(traits_.cellNib, traits_.cellNib);
-    if (auto row = rowUnderCentre()) filterListSelected = *row;
+    if (traits_.setUpPicksCentre)
+        if (auto row = rowUnderCentre()) filterListSelected = *row;
     reloadData();
     if (!traits_.hasDeferredStep) return;
     // The deferred step holds the ruler until it and the guard's end have run.
@@ -105,7 +106,7 @@ void RulerList::setRange(float min, float max, float stepValue, float value) {
         fill(traits_.rangeRule, entryFormat());
     }
     reloadData();
-    auto row = firstRowAtLeast(value);
+    auto row = traits_.rangeExactOnly ? firstRowEqual(value) : firstRowAtLeast(value);
     if (!row) return;
     markAndCentre(*row, false);
 }
@@ -159,11 +160,11 @@ std::optional<ui::Size> RulerList::sizeForItemAt(ui::CollectionView&, ui::Collec
 }
 
 std::optional<double> RulerList::minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) {
-    return 0.0;
+    return traits_.spacing;
 }
 
 std::optional<double> RulerList::minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) {
-    return 0.0;
+    return traits_.spacing;
 }
 
 std::optional<ui::Size> RulerList::referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) {
@@ -171,14 +172,17 @@ std::optional<ui::Size> RulerList::referenceSizeForHeaderInSection(ui::Collectio
 }
 
 void RulerList::scrollViewDidScroll(ui::ScrollView&) {
-    if (isFirstOpen) return;
+    if (isFirstOpen || !traits_.streams) return;
     if (auto row = rowUnderCentre()) streamValue(valuesArray[*row]);
 }
 
 void RulerList::scrollViewDidEndDecelerating(ui::ScrollView&) {
     if (isFirstOpen) return;
     auto row = rowUnderCentre();
-    if (!row) return;
+    if (!row) {
+        if (traits_.restReloadsWithoutChoice) reloadData();
+        return;
+    }
     filterListSelected = *row;
     reloadData();
     streamValue(valuesArray[*row]);

@@ -45,6 +45,11 @@ public:
         float startValue = 0;
         const char* fixedFormat = "%.2f";  // used when the ruler has no floarFormat
         bool labelShowsShortest = true;    // else the entry printed with the fixed format
+        bool setUpPicksCentre = true;      // the set-up marks the row under the centre
+        bool rangeExactOnly = false;       // setRange selects only an exact entry
+        double spacing = 0;                // line and inter-item spacing
+        bool streams = true;               // reports while scrolling
+        bool restReloadsWithoutChoice = false;
     };
 
     // Making a ruler in code is a programming error and stops the program.

@@ -4,6 +4,8 @@
 
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/nib.h"
 
 namespace quorin {
 
@@ -27,7 +29,7 @@ void SelectionBarList::setUpList() {
     decelerationRate = ui::DecelerationRate::fast;
     contentInsetAdjustmentBehavior = ui::ContentInsetAdjustmentBehavior::never;
     setTranslatesAutoresizingMaskIntoConstraints(false);
-    registerNib(SelectionBarCell::nibName, SelectionBarCell::nibName);
+    registerNib(cellNib(), cellNib());
     if (auto row = rowUnderCentre()) filterListSelected = *row;
     reloadData();
 }
@@ -89,8 +91,24 @@ std::optional<ui::Size> SelectionBarList::referenceSizeForHeaderInSection(ui::Co
 void SelectionBarList::scrollViewDidEndDecelerating(ui::ScrollView&) {
     auto row = rowUnderCentre();
     if (row) filterListSelected = *row;
-    reloadData();
+    if (row || reloadsWithoutChoice()) reloadData();
     if (row) reportRow(*row);
+}
+
+std::shared_ptr<ui::View> loadHostedContent(ui::View& host, const char* nibName) {
+    host.setBackgroundColor(ui::Color::clear());
+    registerPickerNibs();
+    auto contents = ui::NibRegistry::shared().instantiate(nibName, host);
+    if (!contents || contents->topLevelViews.empty()) return nullptr;
+    auto view = contents->topLevelViews.front();
+    view->setFrame(host.bounds());
+    host.addSubview(view);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate({view->leadingAnchor().constraintEqualTo(host.leadingAnchor()),
+                                    view->trailingAnchor().constraintEqualTo(host.trailingAnchor()),
+                                    view->topAnchor().constraintEqualTo(host.topAnchor()),
+                                    view->bottomAnchor().constraintEqualTo(host.bottomAnchor())});
+    return view;
 }
 
 }  // namespace quorin

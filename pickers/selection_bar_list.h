@@ -61,7 +61,11 @@ protected:
     SelectionBarList(PickerNibKey, const ui::Rect& frame, std::shared_ptr<CentreSnappingFlowLayout> layout, ui::Size cellSize);
 
     virtual int rowCount() const = 0;
-    virtual std::string tileText(int row) const = 0;
+    virtual std::string tileText(int row) const { (void)row; return {}; }
+    // The cell nib, registered and dequeued under its own name.
+    virtual const char* cellNib() const { return SelectionBarCell::nibName; }
+    // Whether a rest over a gap still reloads the bar.
+    virtual bool reloadsWithoutChoice() const { return true; }
     // Sends the row's value to the delegate, when one is set.
     virtual void reportRow(int row) = 0;
 
@@ -70,5 +74,9 @@ protected:
 
     const ui::Size cellSize_;
 };
+
+// Loads `nibName` with `host` as owner, pins its first view to the host's
+// edges and returns it; none when the nib makes nothing.
+std::shared_ptr<ui::View> loadHostedContent(ui::View& host, const char* nibName);
 
 }  // namespace quorin

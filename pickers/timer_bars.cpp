@@ -1,7 +1,5 @@
 #include "pickers/timer_bars.h"
 
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/nib.h"
 
 namespace quorin {
 
@@ -69,18 +67,7 @@ void NDsecondsList::reportRow(int row) {
 ShutterTimerSelector::ShutterTimerSelector(const ui::Rect& frame) : ui::View(frame) {}
 
 void ShutterTimerSelector::loadContentView() {
-    setBackgroundColor(ui::Color::clear());
-    registerPickerNibs();
-    auto contents = ui::NibRegistry::shared().instantiate("ShutterTimerSelector", *this);
-    if (!contents || contents->topLevelViews.empty()) return;
-    view = contents->topLevelViews.front();
-    view->setFrame(bounds());
-    addSubview(view);
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ui::LayoutConstraint::activate({view->leadingAnchor().constraintEqualTo(leadingAnchor()),
-                                    view->trailingAnchor().constraintEqualTo(trailingAnchor()),
-                                    view->topAnchor().constraintEqualTo(topAnchor()),
-                                    view->bottomAnchor().constraintEqualTo(bottomAnchor())});
+    view = loadHostedContent(*this, "ShutterTimerSelector");
     if (auto bar = selectionList.get()) {
         // Not owning: the host holds the bar, so the bar must not hold the host.
         bar->selectDelegate = std::shared_ptr<ShutterTimerDelegate>(std::shared_ptr<void>(), this);
