@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <numbers>
 
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_panel_list.h"
@@ -15,6 +16,7 @@
 #include "pickers/white_balance_rulers.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
 
@@ -138,6 +140,21 @@ void registerPickerNibs() {
         registerPicker<NDFrameList>("NDFrameList", barFrame);
         registerPicker<CameraFramerateList>("CameraFramerateList");
     });
+}
+
+void turnForLandscape(ui::View& view, bool landscape) {
+    ui::Weak<ui::View> weak(&view);
+    ui::animate(0.5, [weak, landscape] {
+        if (auto v = weak.get())
+            v->setTransform(landscape ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity());
+    });
+}
+
+std::optional<int> itemUnderCentre(ui::CollectionView& list) {
+    ui::Rect visible = list.bounds();
+    auto path = list.indexPathForItemAt({visible.midX(), visible.midY()});
+    if (!path) return std::nullopt;
+    return path->item;
 }
 
 void stopProgram(const std::string& message) {

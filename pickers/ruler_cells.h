@@ -4,6 +4,10 @@
 // colours and images; the nibs set everything else.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "platform/ui/collection_view.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -34,6 +38,13 @@ public:
     ui::Weak<ui::ImageView> cellBg;
     ui::Weak<ui::ImageView> wbType;
 };
+
+// Animates (0.5 s) `view` to a quarter turn in landscape, upright otherwise.
+void turnForLandscape(ui::View& view, bool landscape);
+
+// The item whose frame holds the middle of the visible rectangle; none over
+// a gap or outside every item.
+std::optional<int> itemUnderCentre(ui::CollectionView& list);
 
 // Registers the cell nibs and the nibs of every ruler (once; later calls do
 // nothing). Hosts call it before they load a nib that holds a ruler.

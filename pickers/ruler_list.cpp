@@ -1,10 +1,7 @@
 #include "pickers/ruler_list.h"
 
-#include <numbers>
-
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
-#include "platform/ui/animation.h"
 
 namespace quorin {
 
@@ -53,10 +50,9 @@ void RulerList::setUpRuler() {
 }
 
 std::optional<int> RulerList::rowUnderCentre() {
-    ui::Rect visible = bounds();
-    auto path = indexPathForItemAt({visible.midX(), visible.midY()});
-    if (!path || path->item < 0 || path->item >= static_cast<int>(valuesArray.size())) return std::nullopt;
-    return path->item;
+    auto row = itemUnderCentre(*this);
+    if (!row || *row < 0 || *row >= static_cast<int>(valuesArray.size())) return std::nullopt;
+    return row;
 }
 
 void RulerList::centreRow(int row, bool animated) {
@@ -144,12 +140,7 @@ std::shared_ptr<ui::CollectionViewCell> RulerList::cellForItemAt(ui::CollectionV
         label->setTextColor(row == filterListSelected ? ui::Color::redColor() : ui::Color::white());
         label->setAdjustsFontSizeToFitWidth(true);
         if (row >= 0 && row < static_cast<int>(valuesArray.size())) label->setText(labelText(valuesArray[row]));
-        bool turned = isLandscape;
-        ui::Weak<ui::Label> weakLabel(label);
-        ui::animate(0.5, [weakLabel, turned] {
-            if (auto l = weakLabel.get())
-                l->setTransform(turned ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity());
-        });
+        turnForLandscape(*label, isLandscape);
     }
     decorateCell(*cell, row);
     return cell;

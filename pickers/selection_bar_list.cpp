@@ -1,8 +1,5 @@
 #include "pickers/selection_bar_list.h"
 
-#include <numbers>
-
-#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/nib.h"
@@ -30,15 +27,15 @@ void SelectionBarList::setUpList() {
     contentInsetAdjustmentBehavior = ui::ContentInsetAdjustmentBehavior::never;
     setTranslatesAutoresizingMaskIntoConstraints(false);
     registerNib(cellNib(), cellNib());
-    if (auto row = rowUnderCentre()) filterListSelected = *row;
+    if (picksCentreAtSetUp())
+        if (auto row = rowUnderCentre()) filterListSelected = *row;
     reloadData();
 }
 
 std::optional<int> SelectionBarList::rowUnderCentre() {
-    ui::Rect visible = bounds();
-    auto path = indexPathForItemAt({visible.midX(), visible.midY()});
-    if (!path || path->item < 0 || path->item >= rowCount()) return std::nullopt;
-    return path->item;
+    auto row = itemUnderCentre(*this);
+    if (!row || *row < 0 || *row >= rowCount()) return std::nullopt;
+    return row;
 }
 
 void SelectionBarList::selectRow(int row, bool notify) {
@@ -58,12 +55,7 @@ std::shared_ptr<ui::CollectionViewCell> SelectionBarList::cellForItemAt(ui::Coll
     if (auto bg = cell->cellBg.get())
         bg->setImage(ui::Image::named(row == filterListSelected ? "selectionButtonSelected" : "selectionButton"));
     if (auto label = cell->cellLabel.get()) {
-        bool turned = isLandscape;
-        ui::Weak<ui::Label> weakLabel(label);
-        ui::animate(0.5, [weakLabel, turned] {
-            if (auto l = weakLabel.get())
-                l->setTransform(turned ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity());
-        });
+        turnForLandscape(*label, isLandscape);
         label->setAdjustsFontSizeToFitWidth(true);
         label->setText(tileText(row));
     }

@@ -64,6 +64,8 @@ protected:
     virtual std::string tileText(int row) const { (void)row; return {}; }
     // The cell nib, registered and dequeued under its own name.
     virtual const char* cellNib() const { return SelectionBarCell::nibName; }
+    // Whether the set-up marks the tile under the centre.
+    virtual bool picksCentreAtSetUp() const { return true; }
     // Whether a rest over a gap still reloads the bar.
     virtual bool reloadsWithoutChoice() const { return true; }
     // Sends the row's value to the delegate, when one is set.

@@ -8,6 +8,7 @@
 #include "pickers/exposure_panel_list.h"
 #include "pickers/ruler_layouts.h"
 #include "pickers/ruler_list.h"
+#include "pickers/selection_bar_list.h"
 #include "pickers/wb_type.h"
 
 namespace quorin {
@@ -50,33 +51,22 @@ protected:
     bool report(float value) override;
 };
 
-class WbRulerList : public ui::CollectionView,
-                    public ui::CollectionViewDataSource,
-                    public ui::CollectionViewDelegateFlowLayout {
+// The seven presets, row = raw value of WbType; chooses only at rest.
+class WbRulerList : public SelectionBarList {
 public:
-    // Making the strip in code is a programming error and stops the program.
-    WbRulerList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout);
+    WbRulerList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : SelectionBarList(frame, layout) {}
     WbRulerList(PickerNibKey key, const ui::Rect& frame);
 
-    const std::shared_ptr<PaggedFlowLayout> flowLayout;
-    ui::Weak<ui::View> parent;
-    int filterListSelected = -1;
     std::shared_ptr<ExposurePanelListDelegate> selectDelegate;
-    bool isLandscape = false;
 
-    void setUpList();
-
-    int numberOfItemsIn(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
-    std::optional<ui::Size> sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    std::optional<double> minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
-    std::optional<double> minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
-    std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
-    void didSelectItemAt(ui::CollectionView&, ui::IndexPath) override {}
-    void scrollViewDidEndDecelerating(ui::ScrollView&) override;
 
-private:
-    WbRulerList(PickerNibKey key, const ui::Rect& frame, std::shared_ptr<PaggedFlowLayout> layout);
+protected:
+    int rowCount() const override { return 7; }
+    const char* cellNib() const override { return WbRulerCell::nibName; }
+    bool reloadsWithoutChoice() const override { return false; }
+    bool picksCentreAtSetUp() const override { return false; }
+    void reportRow(int row) override;
 };
 
 }  // namespace quorin
