@@ -1,6 +1,6 @@
-// The nibs of the picker cells and of every ruler. A cell nib makes its cell
-// as the only top-level view with the outlets bound on the cell; a ruler's
-// nib (named after its class) makes the ruler one cell high.
+// The nibs of the picker cells, of every ruler and bar (named after its
+// class, one row of cells high) and of the two host views. A cell nib makes
+// its cell as the only top-level view with the outlets bound on the cell.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
