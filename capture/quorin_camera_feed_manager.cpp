@@ -175,16 +175,36 @@ void QuorinCameraFeedManager::setUpCaptureSession() {
     if (!session.canAddOutput(photoOutput_)) return fail(QuorinErrorType::couldnotaddphotooutputtothesession);
     session.addOutput(photoOutput_);
     auto& photo = *photoOutput_;
+    applyProRAW(*device, true);
+    photo.setLivePhotoCaptureEnabled(photo.isLivePhotoCaptureSupported());
+    applyDepthOptions();
+    photo.setMaxPhotoQualityPrioritization(qualityMode_);
+
+    if (session.canAddOutput(audioOutput_)) {
+        session.addOutput(audioOutput_);
+        audioOutput_->setSampleBufferDelegate(this, &audioDataOutputQueue_);
+    }
+    session.commitConfiguration();
+}
+
+void QuorinCameraFeedManager::applyProRAW(const capture::CaptureDevice& device, bool withDimensions) {
+    auto& photo = *photoOutput_;
+    auto& settings = MainSettings::defaultSettings;
     photo.setAppleProRAWEnabled(photo.isAppleProRAWSupported());
+    // The last photo size listed decides whether the camera offers 48 MP.
     bool is48 = false;
     if (photo.isAppleProRAWEnabled())
-        for (const auto& format : device->formats())
+        for (const auto& format : device.formats())
             for (const auto& size : format->supportedMaxPhotoDimensions) is48 = size.width == 8064;
     settings.isApplePRoRawSupport48mp = is48;
-    applyMaxPhotoDimensions(*device);
+    if (withDimensions) applyMaxPhotoDimensions(device);
     settings.isApplePRoRawSupported = photo.isAppleProRAWSupported();
     saveSettings();
-    photo.setLivePhotoCaptureEnabled(photo.isLivePhotoCaptureSupported());
+}
+
+void QuorinCameraFeedManager::applyDepthOptions() {
+    auto& photo = *photoOutput_;
+    const auto tag = MainSettings::defaultSettings.quorinModeTag.get();
     if (tag == 3 || tag == 10) {
         photo.setDepthDataDeliveryEnabled(photo.isDepthDataDeliverySupported());
         photo.setPortraitEffectsMatteDeliveryEnabled(photo.isPortraitEffectsMatteDeliverySupported());
@@ -204,13 +224,6 @@ void QuorinCameraFeedManager::setUpCaptureSession() {
         depthDataDeliveryMode_ = DepthDataDeliveryMode::off;
         portraitMatteMode_ = PortraitEffectsMatteDeliveryMode::off;
     }
-    photo.setMaxPhotoQualityPrioritization(qualityMode_);
-
-    if (session.canAddOutput(audioOutput_)) {
-        session.addOutput(audioOutput_);
-        audioOutput_->setSampleBufferDelegate(this, &audioDataOutputQueue_);
-    }
-    session.commitConfiguration();
 }
 
 void QuorinCameraFeedManager::applyMaxPhotoDimensions(const capture::CaptureDevice& device) {

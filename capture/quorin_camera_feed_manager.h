@@ -97,6 +97,22 @@ public:
     capture::DeviceFormatRef tenBitVariantOfFormat(const capture::DeviceFormatRef& active) const;
     capture::DeviceFormatRef proResVariantOfFormat(const capture::DeviceFormatRef& active) const;
 
+    // Camera selection. The completion runs on the main queue: false when
+    // the camera could not be found, opened or added (the previous camera
+    // stays).
+    virtual void selectCamera(capture::DeviceType type, capture::DevicePosition position,
+                              std::function<void(bool)> completion = {});
+    virtual void updateMaxPhotoDimensions();
+    // The completion runs on the session queue (at once with false when the
+    // session is not running with a camera).
+    virtual void applyVideoPreset(capture::SessionPreset preset, std::function<void(bool)> completion = {});
+    virtual void setLivePhotoMode(LivePhotoMode mode);
+    LivePhotoMode livePhotoMode() const { return livePhotoMode_; }
+    // Index 0, 1 or 2: speed, balanced, quality; others re-apply the stored one.
+    virtual void setPhotoQualityPrioritization(int index);
+    capture::DeviceFormatRef selectedMovieMode10BitDeviceFormat() const;
+    capture::DeviceFormatRef selectedMovieMode10BitDeviceFormatProRes() const;
+
     // Live looks.
     void installFilters(std::shared_ptr<FilterRenderer> video, std::shared_ptr<FilterRenderer> photo);
     void clearFilters();
@@ -164,6 +180,16 @@ protected:
     void report(QuorinErrorType type, const std::optional<capture::CaptureError>& underlying = std::nullopt) const;
     // Sets the photo output's maximum dimensions from the device's formats.
     void applyMaxPhotoDimensions(const capture::CaptureDevice& device);
+    // Finds both 10-bit variants of the camera's active format and tells
+    // the camera screen which exist.
+    void refreshVideoFormatSupport(const capture::CaptureDevice& device);
+    void applyDepthOptions();
+    // ProRAW on when supported, the 48 MP flag, optionally the photo
+    // dimensions; saves the settings.
+    void applyProRAW(const capture::CaptureDevice& device, bool withDimensions);
+    void clearVideoFormats();
+    void replaceVideoInput(capture::DeviceType type, capture::DevicePosition position,
+                           const std::function<void(bool)>& completion);
     capture::DeviceFormatRef variantOfFormat(const capture::DeviceFormatRef& active, pix::PixelFormat target) const;
 
 private:
@@ -204,6 +230,9 @@ private:
     SaliencyAnalyzer saliencyAnalyzer_;
     DepthFrameSaver depthFrameSaver_;
     std::vector<capture::SemanticSegmentationMatteType> matteTypes_;
+    capture::DeviceFormatRef tenBitFormat_;
+    capture::DeviceFormatRef proResFormat_;
+    std::atomic<LivePhotoMode> livePhotoMode_{LivePhotoMode::off};
 
     std::atomic<SessionSetupResult> setupResult_{SessionSetupResult::success};
     std::atomic<bool> isSessionRunning_{false};

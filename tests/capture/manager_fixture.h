@@ -18,6 +18,7 @@ inline void resetValues() {
     S::selectedFrameRate = 30.0;
     S::timeLapseInterval = 5;
     S::resolutionText = std::string();
+    S::sessionPreset = std::string("photo");
 }
 
 class ManagerTest : public ::testing::Test {
