@@ -11,9 +11,22 @@
 
 namespace quorin {
 
+enum class PreviewRotation { rotate0Degrees = 0, rotate90Degrees = 1, rotate180Degrees = 2, rotate270Degrees = 3 };
+
+// The quad a frame is drawn on: four vertices (x, y, z, w) in triangle-strip
+// order and their texture coordinates (u, v). The frame is fitted whole into
+// the view, centred, and letter-boxed along the other axis.
+struct PreviewGeometry {
+    float vertices[4][4];
+    float textureCoordinates[4][2];
+    float x = 1, y = 1;  // half extents of the image in view coordinates (-1 ... 1)
+};
+PreviewGeometry previewGeometry(int width, int height, double boundsWidth, double boundsHeight, bool mirroring,
+                                PreviewRotation rotation);
+
 class PreviewMetalView {
 public:
-    enum class Rotation { rotate0Degrees = 0, rotate90Degrees = 1, rotate180Degrees = 2, rotate270Degrees = 3 };
+    using Rotation = PreviewRotation;
 
     PreviewMetalView();
     virtual ~PreviewMetalView() = default;
@@ -27,13 +40,16 @@ public:
 
     // Drops the buffer (the capture-layer preview is shown instead).
     void clear();
+    // Draws the latest buffer into `target` (BGRA, the view's pixels): black
+    // around the fitted image. False when there is nothing to draw.
+    bool draw(pix::PixelBuffer& target) const;
     dispatch::Queue& syncQueue() { return syncQueue_; }
 
 private:
     mutable dispatch::Queue syncQueue_{"Preview View Sync Queue"};
     struct State {
         pix::PixelBufferRef pixelBuffer;
-        bool mirroring = false;
+        bool mirroring = true;
         Rotation rotation = Rotation::rotate0Degrees;
     } state_;
 };
