@@ -61,20 +61,18 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
     MainSettings::defaultSettings.quorinModeTag = 5;
     MainSettings::defaultSettings.selectedVideoPresetId = preset == capture::SessionPreset::hd3840x2160 ? 0 : 1;
     MainSettings::isWriterRecording = true;
+    // With the look selected but no renderer, the frame itself goes to the preview.
     MainSettings::isLiveFilterSelected = true;
     auto preview = std::make_shared<PreviewMetalView>();
     QuorinCameraFeedManager manager(preview, 1);
     manager.setUpCaptureSession();
     manager.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
-    Clock::duration inPath{};
     manager.setWriterAppend([](const pix::SampleBufferRef& s, capture::Output*, capture::Output&,
                                const pix::PixelBufferRef& b) { benchmark::DoNotOptimize(s.get() && b.get()); });
     std::shared_ptr<TimedRenderer> look;
     if (auto inner = makeLook()) look = std::make_shared<TimedRenderer>(inner);
     manager.setVideoFilter(look);
     manager.setPhotoFilter(nullptr);
-    // Without a look the frame itself goes to the preview.
-    MainSettings::isLiveFilterSelected = true;
     manager.startSession();
     manager.sessionQueue().sync([] {});
     manager.session().deliverFrames(3);  // warm-up: pools and preparation
@@ -83,14 +81,13 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
     auto start = Clock::now();
     for (auto _ : state) frames += manager.session().deliverFrames(1);
     const double total = seconds(Clock::now() - start);
-    (void)inPath;
     manager.stopSession();
     manager.sessionQueue().sync([] {});
     MainSettings::isLiveFilterSelected = false;
     MainSettings::isWriterRecording = false;
     if (frames == 0) return;
     state.counters["fps"] = frames / total;
-    // The camera's share is measured on its own below; the look's by its wrapper.
+    // The camera's share comes from its own run (cameraOnly); the look's from its wrapper.
     Figures f;
     f.fps = frames / total;
     f.look = look ? seconds(look->spent) / total : 0;
