@@ -8,4 +8,8 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addGeometryKernels(registry);
     shaders::addStackingKernels(registry);
     shaders::addBlendKernels(registry);
+    shaders::addColourLookKernels(registry);
+    shaders::addFilmStockKernels(registry);
+    shaders::addFilmTitleKernels(registry);
+    shaders::addDilationKernels(registry);
 }
