@@ -10,5 +10,10 @@ void addColorKernels(gpu::KernelRegistry& registry);     // color_kernels.cpp
 void addGeometryKernels(gpu::KernelRegistry& registry);  // geometry_kernels.cpp
 void addStackingKernels(gpu::KernelRegistry& registry);  // stacking_kernels.cpp
 void addBlendKernels(gpu::KernelRegistry& registry);     // blend_kernels.cpp
+void addAdjustmentKernels(gpu::KernelRegistry& registry);  // adjustment_kernels.cpp
+void addLayerBlendKernels(gpu::KernelRegistry& registry);  // layer_blend_kernels.cpp
+void addEdgeKernels(gpu::KernelRegistry& registry);        // edge_kernels.cpp
+void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.cpp
+void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
 
 }  // namespace shaders
