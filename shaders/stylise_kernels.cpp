@@ -134,6 +134,7 @@ struct Halftone {
 // white, down-left below 75%, shifted down-right below 50%, shifted
 // down-left below 30%), black on white.
 struct Crosshatch {
+    static constexpr float paperWhite = 1.0f - 0.5f / 255.0f;  // white within rounding stays paper
     Texture2D in;
     float spacing, lineWidth;
     explicit Crosshatch(const Pass& pass) : in(pass.texture(1)) {
@@ -151,7 +152,7 @@ struct Crosshatch {
         float4 c = in.load(x, y);
         float l = luminance(c.rgb());
         float fx = static_cast<float>(x), fy = static_cast<float>(y), half = spacing * 0.5f;
-        bool ink = (l < 1.0f && onLine(fx + fy)) || (l < 0.75f && onLine(fx - fy)) ||
+        bool ink = (l < paperWhite && onLine(fx + fy)) || (l < 0.75f && onLine(fx - fy)) ||
                    (l < 0.5f && onLine(fx + fy - half)) || (l < 0.3f && onLine(fx - fy - half));
         return {float3(ink ? 0.0f : 1.0f), c.a};
     }

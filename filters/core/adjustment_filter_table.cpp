@@ -2,11 +2,13 @@
 
 namespace quorin::adjustment_filters {
 
-namespace {
-// The images the alpha blend lays over the frame, in binding order.
-const std::vector<BundleImage> willowImages{willowMap,        {"borderTexture"},      {"glowField"},
-                                            {"overlayMap81"}, {"willowSoftLight100"}, {"willowVignette"}};
+const std::vector<BundleImage>& willowImages() {
+    static const std::vector<BundleImage> images{willowMap,        {"borderTexture"},      {"glowField"},
+                                                 {"overlayMap81"}, {"willowSoftLight100"}, {"willowVignette"}};
+    return images;
+}
 
+namespace {
 // A blend: the layer at texture 2, no parameter bound, pixel buffers only.
 FilterDescription blendRow(std::string_view className, std::string_view kernel) {
     return {.className = className, .kernel = kernel, .buffers = {}, .images = {willowMap}, .texturePath = false};
@@ -157,7 +159,7 @@ const FilterDescription sourceOverBlend = blendRow("SourceOverBlendFilter", "sou
 const FilterDescription alphaBlend{.className = "AlphaBlendFilter",
                                    .kernel = "alphaBlendKernel",
                                    .intensity = 0.5f,  // each layer at half its coverage
-                                   .images = willowImages,
+                                   .images = willowImages(),
                                    .texturePath = false};
 const FilterDescription dissolveBlend{.className = "DissolveBlendFilter",
                                       .kernel = "dissolveBlendKernel",

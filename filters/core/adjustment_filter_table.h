@@ -29,6 +29,9 @@ extern const FilterDescription addBlend, subtractBlend, divideBlend, hueBlend, s
 // The image the blends lay over the frame, the lookup filter's table and
 // the highlight and shadow filters' tone curve.
 inline constexpr BundleImage willowMap{"willowMap"};
+// The images of the Willow family in binding order: "willowMap" and the
+// overlays laid over it. The alpha blend lays all six over the frame.
+const std::vector<BundleImage>& willowImages();
 
 // Every row above, for checks over the whole table.
 const std::vector<const FilterDescription*>& all();
