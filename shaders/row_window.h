@@ -21,7 +21,27 @@
 #include "shaders/color_ops.h"
 #include "shaders/texture_access.h"
 
+// The row kernel, the window and their helpers are inlined into each of
+// the kernel loop's processor-specific copies, so all of them get its
+// vector instructions.
+#if defined(__GNUC__)
+#define QUORIN_KERNEL_FLATTEN __attribute__((flatten))
+#else
+#define QUORIN_KERNEL_FLATTEN
+#endif
+
 namespace shaders {
+
+// Scratch floats of the calling thread, kept from one band to the next so
+// that a pass allocates (and the system maps and clears) nothing per band.
+// `slot` tells apart buffers one band uses at once. Contents are left as
+// the last user left them.
+inline float* threadScratch(std::size_t count, int slot) {
+    thread_local std::vector<float> buffers[2];
+    auto& buffer = buffers[slot];
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
 
 class RowWindow {
 public:
@@ -39,7 +59,7 @@ public:
           stride_(static_cast<std::size_t>(texture.width() + 2 * reachX_)),
           slots_(2 * reachY_ + 1),
           slotRow_(static_cast<std::size_t>(slots_), -1),
-          storage_(stride_ * kChannels * static_cast<std::size_t>(slots_)) {}
+          storage_(threadScratch(stride_ * kChannels * static_cast<std::size_t>(slots_), 0)) {}
 
     int width() const { return width_; }
     int reachX() const { return reachX_; }
@@ -62,7 +82,7 @@ public:
     // The row `dy` rows from the centre (within the reach).
     Row row(int dy) const {
         auto slot = static_cast<std::size_t>(clampRow(centre_ + dy) % slots_);
-        const float* base = storage_.data() + slot * stride_ * kChannels + reachX_;
+        const float* base = storage_ + slot * stride_ * kChannels + reachX_;
         return {base, base + stride_, base + 2 * stride_, base + 3 * stride_, base + 4 * stride_};
     }
     const float* luma(int dy) const { return row(dy).luma; }
@@ -73,7 +93,7 @@ private:
     int clampRow(int y) const { return std::clamp(y, 0, std::max(texture_.height() - 1, 0)); }
 
     void widenRow(int y, std::size_t slot) {
-        float* base = storage_.data() + slot * stride_ * kChannels;
+        float* base = storage_ + slot * stride_ * kChannels;
         float *r = base, *g = base + stride_, *b = base + 2 * stride_, *a = base + 3 * stride_, *l = base + 4 * stride_;
         const int pad = reachX_;
         if (width_ <= 0 || !texture_.bound()) {
@@ -117,7 +137,7 @@ private:
     int slots_;
     int centre_ = 0;
     std::vector<int> slotRow_;
-    std::vector<float> storage_;
+    float* storage_;  // the thread's scratch: rows are widened before they are read
 };
 
 // The Sobel gradient of the luminance at x, from the rows above, at and
@@ -139,6 +159,19 @@ struct RowOut {
     void set(int i, float4 c) const { r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = c.a; }
 };
 
+// Narrows a row of float channels into 8-bit pixels in memory order.
+template <bool BGRA>
+inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst) {
+    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+    for (int i = 0; i < count; ++i) {
+        dst[4 * i + R] = Texture2D::unorm8(r[i]);
+        dst[4 * i + 1] = Texture2D::unorm8(g[i]);
+        dst[4 * i + B] = Texture2D::unorm8(b[i]);
+        dst[4 * i + 3] = Texture2D::unorm8(a[i]);
+    }
+}
+
 // Runs a row kernel K over the rows of `region` that lie on texture 0, with
 // a RowWindow over texture 1 of K's reach. K is built from the pass, gives
 // its reach (which may follow its parameters) and says what one output row
@@ -153,7 +186,7 @@ struct RowOut {
 // Output positions off the input are transparent black, as Texture2D::read
 // gives them.
 template <class K>
-QUORIN_KERNEL_LOOP void neighbourhoodKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void neighbourhoodKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
     const Pass pass(arguments);
     const Texture2D out = pass.texture(0), in = pass.texture(1);
     if (!out.bound()) return;
@@ -165,8 +198,8 @@ QUORIN_KERNEL_LOOP void neighbourhoodKernel(const gpu::KernelArguments& argument
     auto [reachX, reachY] = kernel.reach();
     RowWindow window(in, reachX, reachY);
     const auto n = static_cast<std::size_t>(x1 - x0);
-    std::vector<float> channels(4 * n);
-    const RowOut row{channels.data(), channels.data() + n, channels.data() + 2 * n, channels.data() + 3 * n};
+    float* channels = threadScratch(4 * n, 1);
+    const RowOut row{channels, channels + n, channels + 2 * n, channels + 3 * n};
     const bool bgra = out.format() == gpu::PixelFormat::bgra8Unorm;
     const bool rgba = out.format() == gpu::PixelFormat::rgba8Unorm;
     for (int y = y0; y < y1; ++y) {
@@ -179,14 +212,10 @@ QUORIN_KERNEL_LOOP void neighbourhoodKernel(const gpu::KernelArguments& argument
         for (int i = computed - x0; i < x1 - x0; ++i) row.set(i, float4{});
         std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
         const int count = x1 - x0;
-        if (bgra || rgba) {
-            const int R = bgra ? 2 : 0, B = bgra ? 0 : 2;
-            for (int i = 0; i < count; ++i) {
-                dst[4 * i + R] = Texture2D::unorm8(row.r[i]);
-                dst[4 * i + 1] = Texture2D::unorm8(row.g[i]);
-                dst[4 * i + B] = Texture2D::unorm8(row.b[i]);
-                dst[4 * i + 3] = Texture2D::unorm8(row.a[i]);
-            }
+        if (bgra) {
+            storeRow8<true>(row, count, dst);
+        } else if (rgba) {
+            storeRow8<false>(row, count, dst);
         } else {
             for (int i = 0; i < count; ++i) out.store(x0 + i, y, {row.r[i], row.g[i], row.b[i], row.a[i]});
         }

@@ -56,26 +56,33 @@ struct Bilateral {
                 taps.push_back({i * stepX, j * stepY, std::exp(-static_cast<float>(i * i + j * j) * inverse)});
     }
     std::pair<int, int> reach() const { return {reachX, reachY}; }
+    // One tap's contribution to the sums of a row. Separate pointers, so the
+    // loop is vector code.
+    static void accumulate(int n, float spatial, float k, const float* __restrict r, const float* __restrict g,
+                           const float* __restrict b, const float* __restrict cr, const float* __restrict cg,
+                           const float* __restrict cb, float* __restrict sr, float* __restrict sg,
+                           float* __restrict sb, float* __restrict total) {
+        for (int i = 0; i < n; ++i) {
+            float dr = r[i] - cr[i], dg = g[i] - cg[i], db = b[i] - cb[i];
+            float weight = spatial * std::max(0.0f, 1.0f - k * (dr * dr + dg * dg + db * db));
+            sr[i] += weight * r[i], sg[i] += weight * g[i], sb[i] += weight * b[i];
+            total[i] += weight;
+        }
+    }
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row centre = w.row(0);
         const int n = x1 - x0;
-        std::vector<float> total(static_cast<std::size_t>(n), 0.0f);
-        for (int i = 0; i < n; ++i) out.set(i, {0, 0, 0, centre.a[x0 + i]});
+        std::vector<float> sums(4 * static_cast<std::size_t>(n), 0.0f);
+        float *sr = sums.data(), *sg = sr + n, *sb = sg + n, *total = sb + n;
         for (const Tap& tap : taps) {
             const RowWindow::Row row = w.row(tap.dy);
-            const float *r = row.r + tap.dx + x0, *g = row.g + tap.dx + x0, *b = row.b + tap.dx + x0;
-            const float *cr = centre.r + x0, *cg = centre.g + x0, *cb = centre.b + x0;
-            for (int i = 0; i < n; ++i) {
-                float dr = r[i] - cr[i], dg = g[i] - cg[i], db = b[i] - cb[i];
-                float weight = tap.weight * std::max(0.0f, 1.0f - sensitivity2 * (dr * dr + dg * dg + db * db));
-                out.r[i] += weight * r[i], out.g[i] += weight * g[i], out.b[i] += weight * b[i];
-                total[static_cast<std::size_t>(i)] += weight;
-            }
+            accumulate(n, tap.weight, sensitivity2, row.r + tap.dx + x0, row.g + tap.dx + x0, row.b + tap.dx + x0,
+                       centre.r + x0, centre.g + x0, centre.b + x0, sr, sg, sb, total);
         }
         // The centre tap always counts fully, so the total is never 0.
         for (int i = 0; i < n; ++i) {
-            float inverse = 1.0f / total[static_cast<std::size_t>(i)];
-            out.r[i] *= inverse, out.g[i] *= inverse, out.b[i] *= inverse;
+            float inverse = 1.0f / total[i];
+            out.set(i, {sr[i] * inverse, sg[i] * inverse, sb[i] * inverse, centre.a[x0 + i]});
         }
     }
 };

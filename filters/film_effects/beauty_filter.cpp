@@ -6,50 +6,58 @@ namespace quorin {
 
 void BilateralBlurFilter::willRender() { stepOffset_ = QuorinMetalSize{stepOffsetX, stepOffsetY}; }
 
-namespace {
-
-// The three passes before the combination, made and prepared for one render.
-struct SmoothingPasses {
+// The three passes before the combination: smoothing along the rows, then
+// along the columns, then the edges of the result.
+struct BeautyFilter::Passes {
     BilateralBlurFilter alongRows, alongColumns;
     SobelEdgeDetectionFilter edges;
 
     template <class Prepare>
-    explicit SmoothingPasses(Prepare prepare) {
+    explicit Passes(Prepare prepare) {
         for (FilterRenderer* f : std::initializer_list<FilterRenderer*>{&alongRows, &alongColumns, &edges}) prepare(*f);
         alongRows.stepOffsetY = 0.0f;
         alongColumns.stepOffsetX = 0.0f;
     }
 };
 
-}  // namespace
-
 BeautyFilter::BeautyFilter()
     : FilterRenderer(effect_filters::beauty.intensity, effect_filters::beauty.threshold,
                      effect_filters::beauty.quantizationLevels),
       skeleton_(effect_filters::beauty.className, effect_filters::beauty.kernel) {}
 
+BeautyFilter::~BeautyFilter() = default;
+
 void BeautyFilter::prepareFilter(const pix::FormatDescriptionRef& format, int hint) {
+    resetFilter();
     skeleton_.prepareFilter(format, hint);
+    if (isPrepared()) passes_ = std::make_unique<Passes>([&](FilterRenderer& f) { f.prepareFilter(format, 2); });
+}
+
+void BeautyFilter::prepareTextures() {
+    resetFilter();
+    skeleton_.prepareTextures();
+    passes_ = std::make_unique<Passes>([](FilterRenderer& f) { f.prepareTextures(); });
+}
+
+void BeautyFilter::resetFilter() {
+    skeleton_.resetFilter();
+    passes_.reset();
 }
 
 pix::PixelBufferRef BeautyFilter::renderPixelBuffer(const pix::PixelBufferRef& input) {
-    if (!isPrepared() || !skeleton_.outputPixelBufferPool()) return nullptr;
-    const auto& format = skeleton_.inputFormatDescription();
-    if (!format) return nullptr;
-    SmoothingPasses passes([&](FilterRenderer& f) { f.prepareFilter(format, 2); });
-    auto smoothed = passes.alongRows.renderPixelBuffer(input);
-    if (smoothed) smoothed = passes.alongColumns.renderPixelBuffer(smoothed);
-    auto edges = smoothed ? passes.edges.renderPixelBuffer(smoothed) : nullptr;
+    if (!isPrepared() || !skeleton_.outputPixelBufferPool() || !passes_) return nullptr;
+    auto smoothed = passes_->alongRows.renderPixelBuffer(input);
+    if (smoothed) smoothed = passes_->alongColumns.renderPixelBuffer(smoothed);
+    auto edges = smoothed ? passes_->edges.renderPixelBuffer(smoothed) : nullptr;
     if (!edges) return nullptr;
     return skeleton_.renderPixelBuffer({smoothed, edges, input}, *this);
 }
 
 gpu::TextureRef BeautyFilter::renderTexture(const gpu::TextureRef& input) {
-    if (!isPrepared() || !input) return nullptr;
-    SmoothingPasses passes([](FilterRenderer& f) { f.prepareTextures(); });
-    auto smoothed = passes.alongRows.renderTexture(input);
-    if (smoothed) smoothed = passes.alongColumns.renderTexture(smoothed);
-    auto edges = smoothed ? passes.edges.renderTexture(smoothed) : nullptr;
+    if (!isPrepared() || !input || !passes_) return nullptr;
+    auto smoothed = passes_->alongRows.renderTexture(input);
+    if (smoothed) smoothed = passes_->alongColumns.renderTexture(smoothed);
+    auto edges = smoothed ? passes_->edges.renderTexture(smoothed) : nullptr;
     if (!edges) return nullptr;
     // The combination's first input is the smoothed frame; the edges and
     // the original follow it.

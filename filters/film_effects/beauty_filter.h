@@ -6,6 +6,7 @@
 // edges, by `intensity`.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "filters/core/compute_filter.h"
@@ -38,19 +39,21 @@ private:
 // Sobel edges of their result, and "beautyCombinationKernel" with the
 // smoothed frame (texture 1), the edges (texture 2), the original
 // (texture 3) and `intensity` (buffer 0; 0 leaves the frame as it is,
-// negative sharpens). The passes' filters are made for each render, as
-// the contract's callers expect of a filter that holds nothing between
-// frames.
+// negative sharpens). The three passes' filters are made and prepared
+// (pools of 2) with each preparation and dropped by a reset: making them
+// and their full-size pools for every frame would cost more than the
+// passes themselves.
 class BeautyFilter : public FilterRenderer, private FilterPassBindings {
 public:
     BeautyFilter();
+    ~BeautyFilter() override;
 
     const std::string& description() const override { return skeleton_.description(); }
     bool isPrepared() const override { return skeleton_.isPrepared(); }
     void prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) override;
-    void prepareTextures() override { skeleton_.prepareTextures(); }
+    void prepareTextures() override;
     gpu::TextureRef renderTexture(const gpu::TextureRef& input) override;
-    void resetFilter() override { skeleton_.resetFilter(); }
+    void resetFilter() override;
     pix::FormatDescriptionRef outputFormatDescription() const override { return skeleton_.outputFormatDescription(); }
     pix::FormatDescriptionRef inputFormatDescription() const override { return skeleton_.inputFormatDescription(); }
     pix::PixelBufferRef renderPixelBuffer(const pix::PixelBufferRef& input) override;
@@ -61,7 +64,9 @@ private:
     std::vector<gpu::TextureRef> extraTextures(const std::vector<gpu::TextureRef>& inputs) override;
     void encodeParameters(gpu::ComputeCommandEncoder& encoder) override;
 
+    struct Passes;
     FilterSkeleton skeleton_;
+    std::unique_ptr<Passes> passes_;        // while prepared
     std::vector<gpu::TextureRef> extras_;  // the texture path's edges and original, during a render
 };
 

@@ -32,10 +32,13 @@ TEST(BeautyFilter, RunsTwoSmoothingPassesAnEdgePassAndTheCombinationInOrder) {
     BeautyFilter beauty;
     EXPECT_EQ(beauty.description(), "BeautyFilter (Metal)");
     EXPECT_EQ(float(beauty.intensity), 1.0f);
+    foundation::ConsoleCapture console;
     beauty.prepareFilter(bgra(24, 16), 3);
+    // Its own pool and the three passes' pools.
+    EXPECT_EQ(console.count("inputFormatDescription :  " + bgra(24, 16)->text()), 4u);
+    console.clear();
     auto input = testframes::frame(24, 16, skin);
     gpu::TraceRecorder trace;
-    foundation::ConsoleCapture console;
     auto output = beauty.renderPixelBuffer(input);
     ASSERT_TRUE(output);
     auto passes = trace.passes();
@@ -64,8 +67,7 @@ TEST(BeautyFilter, RunsTwoSmoothingPassesAnEdgePassAndTheCombinationInOrder) {
     EXPECT_EQ(passes[3].texture(2)->contents, passes[2].texture(0)->contents);
     EXPECT_EQ(passes[3].texture(3)->contents, input->baseAddress());
     EXPECT_EQ(passes[3].buffer(0)->floats(), Floats{1.0f});
-    // Each of the three passes' filters is prepared for this render.
-    EXPECT_EQ(console.count("inputFormatDescription :  " + bgra(24, 16)->text()), 3u);
+    EXPECT_TRUE(console.lines().empty());
 
     // The texture path runs the same passes, with the same bindings.
     beauty.prepareTextures();
