@@ -13,4 +13,9 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addFilmStockKernels(registry);
     shaders::addFilmTitleKernels(registry);
     shaders::addDilationKernels(registry);
+    shaders::addAdjustmentKernels(registry);
+    shaders::addLayerBlendKernels(registry);
+    shaders::addEdgeKernels(registry);
+    shaders::addSmoothingKernels(registry);
+    shaders::addStyliseKernels(registry);
 }

@@ -15,5 +15,10 @@ void addColourLookKernels(gpu::KernelRegistry& registry);  // colour_look_kernel
 void addFilmStockKernels(gpu::KernelRegistry& registry);   // film_stock_kernels.cpp
 void addFilmTitleKernels(gpu::KernelRegistry& registry);   // film_title_kernels.cpp
 void addDilationKernels(gpu::KernelRegistry& registry);    // dilation_kernels.cpp
+void addAdjustmentKernels(gpu::KernelRegistry& registry);  // adjustment_kernels.cpp
+void addLayerBlendKernels(gpu::KernelRegistry& registry);  // layer_blend_kernels.cpp
+void addEdgeKernels(gpu::KernelRegistry& registry);        // edge_kernels.cpp
+void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.cpp
+void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
 
 }  // namespace shaders
