@@ -104,10 +104,10 @@ Offscreen::Offscreen(cairo_t* parent, const std::optional<Rect>& area, double ma
         cairo_get_matrix(parent, &m);
         AffineTransform t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
         Rect device = area->applying(t);
-        x1 = std::max(x1, device.minX());
-        y1 = std::max(y1, device.minY());
-        x2 = std::min(x2, device.maxX());
-        y2 = std::min(y2, device.maxY());
+        x1 = std::max(x1, device.minX() - margin);
+        y1 = std::max(y1, device.minY() - margin);
+        x2 = std::min(x2, device.maxX() + margin);
+        y2 = std::min(y2, device.maxY() + margin);
     }
     x0_ = int(std::floor(x1));
     y0_ = int(std::floor(y1));

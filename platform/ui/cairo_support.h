@@ -45,8 +45,8 @@ class Offscreen {
 public:
     // Covers the target's clip extents, limited to `area` (a rectangle in
     // `cr`'s current user space) when given; `margin` device pixels around
-    // the clip extents leave room for what is drawn outside the clip but
-    // shows through a shadow.
+    // both leave room for a shadow's blur and offset, and for what is drawn
+    // outside the clip but shows through a shadow.
     explicit Offscreen(cairo_t* parent, const std::optional<Rect>& area = std::nullopt, double margin = 0);
     cairo_t* context() const { return context_.get(); }
     cairo_surface_t* surface() const { return surface_.get(); }

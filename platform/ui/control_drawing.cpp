@@ -160,7 +160,8 @@ void drawTextField(cairo_t* cr, const TextField& f, const Rect& b, double time) 
         case TextBorderStyle::roundedRect:
             appendRoundedRect(cr, b, 5);
             if (!f.backgroundColor()) {
-                setColor(cr, Color::rgb255(28, 28, 30));
+                bool dark = f.effectiveUserInterfaceStyle() == UserInterfaceStyle::dark;
+                setColor(cr, dark ? Color::rgb255(28, 28, 30) : Color::white());
                 cairo_fill_preserve(cr);
             }
             cairo_set_line_width(cr, 0.5);
@@ -187,10 +188,10 @@ void drawTextField(cairo_t* cr, const TextField& f, const Rect& b, double time) 
         }
         drawText(cr, AttributedString(shown), f.font(), f.textColor, box);
         textRight = rect.minX() + std::min(rect.width(), textMeasurer().width(shown, f.font()));
-    } else if (f.attributedPlaceholder()) {
-        drawText(cr, *f.attributedPlaceholder(), f.font(), Color::rgb255(235, 235, 245, 0.3), box);
-    } else if (f.placeholder()) {
-        drawText(cr, AttributedString(*f.placeholder()), f.font(), Color::rgb255(235, 235, 245, 0.3), box);
+    } else if (f.attributedPlaceholder() || f.placeholder()) {
+        bool dark = f.effectiveUserInterfaceStyle() == UserInterfaceStyle::dark;
+        Color faint = dark ? Color::rgb255(235, 235, 245, 0.3) : Color::rgb255(60, 60, 67, 0.3);
+        drawText(cr, f.attributedPlaceholder().value_or(AttributedString(f.placeholder().value_or(""))), f.font(), faint, box);
     }
     if (f.isEditing() && std::fmod(std::max(0.0, time), 1.0) < 0.5) {
         // The caret after the text, blinking.

@@ -310,31 +310,43 @@ private:
         cairo_save(cr);
         cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
         cairo_clip(cr);
+        cairo_pattern_t* pattern;
         if (g.type == GradientType::conic) {
-            // Wedges around the start point, the colours turning clockwise from the end point's direction.
-            double a0 = std::atan2(e.y - s.y, e.x - s.x), reach = std::hypot(b.width(), b.height()) * 2;
-            constexpr int wedges = 180;
-            for (int i = 0; i < wedges; ++i) {
-                double f = (i + 0.5) / wedges;
+            // Mesh patches fanning round the start point, clockwise from the end point's direction.
+            auto colorAt = [&](double f) {
                 std::size_t k = 0;
                 while (k + 1 < n && location(k + 1) < f) ++k;
                 double l0 = location(k), l1 = k + 1 < n ? location(k + 1) : l0;
                 double t = l1 > l0 ? std::clamp((f - l0) / (l1 - l0), 0.0, 1.0) : 0;
                 const Color& c0 = g.colors[k];
                 const Color& c1 = g.colors[std::min(k + 1, n - 1)];
-                Color c{c0.red + (c1.red - c0.red) * t, c0.green + (c1.green - c0.green) * t,
-                        c0.blue + (c1.blue - c0.blue) * t, c0.alpha + (c1.alpha - c0.alpha) * t};
-                double w0 = a0 + 2 * std::numbers::pi * i / wedges, w1 = a0 + 2 * std::numbers::pi * (i + 1.02) / wedges;
-                cairo_move_to(cr, s.x, s.y);
-                cairo_arc(cr, s.x, s.y, reach, w0, w1);
-                cairo_close_path(cr);
-                setColor(cr, c);
-                cairo_fill(cr);
+                return Color{c0.red + (c1.red - c0.red) * t, c0.green + (c1.green - c0.green) * t,
+                             c0.blue + (c1.blue - c0.blue) * t, c0.alpha + (c1.alpha - c0.alpha) * t};
+            };
+            double a0 = std::atan2(e.y - s.y, e.x - s.x), reach = std::hypot(b.width(), b.height()) * 2;
+            constexpr int patches = 64;
+            pattern = cairo_pattern_create_mesh();
+            for (int i = 0; i < patches; ++i) {
+                double f0 = double(i) / patches, f1 = double(i + 1) / patches;
+                double w0 = a0 + 2 * std::numbers::pi * f0, w1 = a0 + 2 * std::numbers::pi * f1;
+                Color c0 = colorAt(f0), c1 = colorAt(f1);
+                cairo_mesh_pattern_begin_patch(pattern);
+                cairo_mesh_pattern_move_to(pattern, s.x, s.y);
+                cairo_mesh_pattern_line_to(pattern, s.x + reach * std::cos(w0), s.y + reach * std::sin(w0));
+                cairo_mesh_pattern_line_to(pattern, s.x + reach * std::cos(w1), s.y + reach * std::sin(w1));
+                cairo_mesh_pattern_line_to(pattern, s.x, s.y);
+                cairo_mesh_pattern_set_corner_color_rgba(pattern, 0, c0.red, c0.green, c0.blue, c0.alpha);
+                cairo_mesh_pattern_set_corner_color_rgba(pattern, 1, c0.red, c0.green, c0.blue, c0.alpha);
+                cairo_mesh_pattern_set_corner_color_rgba(pattern, 2, c1.red, c1.green, c1.blue, c1.alpha);
+                cairo_mesh_pattern_set_corner_color_rgba(pattern, 3, c1.red, c1.green, c1.blue, c1.alpha);
+                cairo_mesh_pattern_end_patch(pattern);
             }
+            cairo_set_source(cr, pattern);
+            cairo_paint(cr);
+            cairo_pattern_destroy(pattern);
             cairo_restore(cr);
             return;
         }
-        cairo_pattern_t* pattern;
         if (g.type == GradientType::radial) {
             // An ellipse around the start point reaching the end point on each axis.
             double rx = std::max(1e-6, std::abs(e.x - s.x)), ry = std::max(1e-6, std::abs(e.y - s.y));
