@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
@@ -47,7 +48,8 @@ public:
     // `cr`'s current user space) when given; `margin` device pixels around
     // both leave room for a shadow's blur and offset, and for what is drawn
     // outside the clip but shows through a shadow.
-    explicit Offscreen(cairo_t* parent, const std::optional<Rect>& area = std::nullopt, double margin = 0);
+    explicit Offscreen(cairo_t* parent, const std::optional<Rect>& area = std::nullopt, double margin = 0,
+                       cairo_format_t format = CAIRO_FORMAT_ARGB32);
     cairo_t* context() const { return context_.get(); }
     cairo_surface_t* surface() const { return surface_.get(); }
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
@@ -57,7 +59,12 @@ public:
     // through an optional mask picture of the same region.
     void composite(cairo_t* parent, double alpha, const Offscreen* mask = nullptr) const;
 
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
 private:
+    std::vector<unsigned char> memory_;  // from a pool: frames drawn one after another reuse it
     SurfacePtr surface_;
     ContextPtr context_;
     int x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;
@@ -66,5 +73,11 @@ private:
 // Gaussian-like blur (three box passes) of an ARGB32 or A8 image surface,
 // sigma in pixels; every channel alike, so premultiplied colours stay valid.
 void blurSurface(cairo_surface_t* surface, double sigma);
+
+// Paints the rectangle `region` of `source` (in its pixels), blurred by
+// `sigma` pixels, onto `cr` with the region's corner at the device point
+// `at`, inside `cr`'s clip. Wide blurs are computed on a smaller copy and
+// scaled back up, which looks the same and costs a fraction.
+void paintBlurred(cairo_t* cr, cairo_surface_t* source, const Rect& region, Point at, double sigma);
 
 }  // namespace ui::drawing

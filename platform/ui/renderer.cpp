@@ -159,31 +159,24 @@ private:
     // in the shadow colour, offset and blurred, beneath the layer.
     void drawShadow(cairo_t* cr, const Layer& layer, const Presentation& p, const Offscreen& content, const Rect& area,
                     double margin) {
-        double s = deviceScale(cr);
         Offscreen shape(cr, area, margin);
         if (shape.isEmpty()) return;
+        cairo_t* c = shape.context();
+        setColor(c, *p.shadowColor, p.shadowOpacity);
         if (const auto& path = layer.shadowPath()) {
-            appendPath(shape.context(), *path);
-            cairo_set_fill_rule(shape.context(),
-                                path->fillRule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            cairo_set_source_rgb(shape.context(), 0, 0, 0);
-            cairo_fill(shape.context());
+            appendPath(c, *path);
+            cairo_set_fill_rule(c, path->fillRule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_fill(c);
         } else {
-            cairo_save(shape.context());
-            cairo_identity_matrix(shape.context());
-            cairo_set_source_surface(shape.context(), content.surface(), content.originX() - shape.originX(),
-                                     content.originY() - shape.originY());
-            cairo_paint(shape.context());
-            cairo_restore(shape.context());
+            cairo_identity_matrix(c);
+            cairo_mask_surface(c, content.surface(), content.originX() - shape.originX(), content.originY() - shape.originY());
         }
-        blurSurface(shape.surface(), p.shadowRadius * s);
         double dx = p.shadowOffset.width, dy = p.shadowOffset.height;
         cairo_user_to_device_distance(cr, &dx, &dy);
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        setColor(cr, *p.shadowColor, p.shadowOpacity);
-        cairo_mask_surface(cr, shape.surface(), shape.originX() + dx, shape.originY() + dy);
-        cairo_restore(cr);
+        cairo_surface_flush(shape.surface());
+        int w = cairo_image_surface_get_width(shape.surface()), h = cairo_image_surface_get_height(shape.surface());
+        paintBlurred(cr, shape.surface(), Rect(0, 0, w, h), {shape.originX() + dx, shape.originY() + dy},
+                     p.shadowRadius * deviceScale(cr));
     }
 
     // ---- layer kinds
@@ -460,19 +453,23 @@ private:
         if (!view.effect) return;
         cairo_surface_t* target = cairo_get_group_target(cr);
         if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
-            Offscreen behind(cr, b);
-            if (!behind.isEmpty()) {
-                cairo_t* c = behind.context();
-                cairo_save(c);
-                cairo_identity_matrix(c);
-                cairo_set_source_surface(c, target, -behind.originX(), -behind.originY());
-                cairo_paint(c);
-                cairo_restore(c);
-                blurSurface(behind.surface(), 12 * deviceScale(cr));
+            // What lies beneath, from the picture drawn so far.
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            Rect device = b.applying({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0});
+            Rect picture(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+            if (auto region = device.integral().intersection(picture)) {
+                cairo_surface_flush(target);
+                // A copy, since the blurred picture is painted back over its source.
+                SurfacePtr behind(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(region->width()), int(region->height())));
+                ContextPtr c(cairo_create(behind.get()));
+                cairo_set_source_surface(c.get(), target, -region->x(), -region->y());
+                cairo_paint(c.get());
                 cairo_save(cr);
                 appendRoundedRect(cr, b, view.layer().cornerRadius());
                 cairo_clip(cr);
-                behind.composite(cr, 1);
+                paintBlurred(cr, behind.get(), Rect(0, 0, region->width(), region->height()), region->origin,
+                             12 * deviceScale(cr));
                 cairo_restore(cr);
             }
         }
@@ -496,18 +493,32 @@ private:
 
 }  // namespace
 
-Bitmap render(const View& view, double scale) {
+bool renderInto(const View& view, double scale, Bitmap& into) {
     Rect b = view.bounds();
-    if (!(scale > 0) || !std::isfinite(scale)) return {};
     double w = std::ceil(b.width() * scale - 1e-9), h = std::ceil(b.height() * scale - 1e-9);
     constexpr double largest = 16384;  // Cairo's limit for an image side
-    if (!(w >= 1 && h >= 1 && w <= largest && h <= largest)) return {};
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+    if (!(scale > 0 && w >= 1 && h >= 1 && w <= largest && h <= largest)) {
+        into = Bitmap{};
+        return false;
+    }
+    if (into.width != int(w) || into.height != int(h)) into = Bitmap(int(w), int(h));
+    else std::fill(into.pixels.begin(), into.pixels.end(), 0);
+    // Cairo draws straight into the bitmap's rows.
+    SurfacePtr surface(cairo_image_surface_create_for_data(into.pixels.data(), CAIRO_FORMAT_ARGB32, into.width,
+                                                           into.height, into.width * 4));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     ContextPtr cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
     Renderer(dispatch::now()).drawLayer(cr.get(), view.layer(), &view, true);
-    return bitmapFromSurface(surface.get());
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    return true;
+}
+
+Bitmap render(const View& view, double scale) {
+    Bitmap bitmap;
+    renderInto(view, scale, bitmap);
+    return bitmap;
 }
 
 std::optional<std::vector<std::uint8_t>> screenshot(View& view) {

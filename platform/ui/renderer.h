@@ -43,6 +43,10 @@ struct Bitmap {
 // Draws `view` and its subtree; the image is the view's bounds size times
 // `scale`, rounded up, transparent where nothing is drawn.
 Bitmap render(const View& view, double scale);
+// The same into `into`, whose memory is reused when it has the size already
+// (a window redrawing every frame); false when nothing can be drawn (an
+// empty or absurdly large view), leaving `into` empty.
+bool renderInto(const View& view, double scale, Bitmap& into);
 
 // PNG bytes of a bitmap (none when it is empty), and a PNG read back (none
 // for bytes that are not a PNG).

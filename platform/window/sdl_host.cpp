@@ -48,6 +48,7 @@ struct SdlHost::State {
     WindowSettings settings;
     ui::Size points;  // the window's size in points
     double scale = 1;
+    ui::Bitmap picture;  // drawn into again every frame
 };
 
 SdlHost::SdlHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -58,6 +59,9 @@ SdlHost::~SdlHost() {
 }
 
 std::unique_ptr<SdlHost> SdlHost::open(WindowSettings settings) {
+    // The picture is drawn in memory; the window's own pixel surface shows
+    // it, with no GL context between (which a virtual display may lack).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         foundation::print("Cannot open a window: " + sdlError());
         return nullptr;
@@ -93,7 +97,7 @@ std::unique_ptr<SdlHost> SdlHost::open(WindowSettings settings) {
 namespace {
 
 // Draws the key window into the window's surface, over black.
-bool present(SDL_Window* sdlWindow, ui::Size& points, double scale) {
+bool present(SDL_Window* sdlWindow, ui::Size& points, double scale, ui::Bitmap& picture) {
     ui::Window* key = ui::Application::shared().keyWindow();
     if (key && !(key->bounds().size == points) && key->bounds().width() > 0 && key->bounds().height() > 0) {
         // The interface turned: the window follows.
@@ -106,8 +110,7 @@ bool present(SDL_Window* sdlWindow, ui::Size& points, double scale) {
     if (key) {
         key->layoutIfNeeded();
         double pixelScale = points.width > 0 ? surface->w / points.width : scale;
-        ui::Bitmap picture = ui::render(*key, pixelScale);
-        if (!picture.empty()) {
+        if (ui::renderInto(*key, pixelScale, picture)) {
             // Premultiplied colours over black are the colours themselves.
             for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
             SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height,
@@ -195,7 +198,7 @@ int SdlHost::run(ui::Application& application) {
         double now = dispatch::now();
         input.tick(now);
         if (now >= nextFrame) {
-            if (!present(s.window, s.points, s.scale)) {
+            if (!present(s.window, s.points, s.scale, s.picture)) {
                 foundation::print("Cannot draw into the window: " + sdlError());
                 application.terminate();
                 return 1;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -430,6 +431,21 @@ TEST_F(RenderTest, PNGKeepsThePixelsAndScreenshotsUseTheScreenScale) {
     EXPECT_EQ(shot->width, 300);  // the default profile draws three pixels a point
     EXPECT_TRUE(near(shot->colorAt(10, 150), Color::rgb(0.1, 0.3, 0.5)));
     EXPECT_TRUE(near(shot->colorAt(250, 150), Color::black()));
+}
+
+TEST_F(RenderTest, RenderingIntoABitmapAgainStartsClear) {
+    auto view = ui::make<ui::View>(Rect{0, 0, 10, 10});
+    view->setBackgroundColor(Color::redColor());
+    ui::Bitmap bitmap;
+    ASSERT_TRUE(ui::renderInto(*view, 2, bitmap));
+    const std::uint8_t* memory = bitmap.pixels.data();
+    EXPECT_EQ(bitmap.colorAt(5, 5), Color::redColor());
+    view->setBackgroundColor(std::nullopt);
+    ASSERT_TRUE(ui::renderInto(*view, 2, bitmap));
+    EXPECT_EQ(bitmap.pixels.data(), memory);  // the same memory, drawn afresh
+    EXPECT_EQ(bitmap.colorAt(5, 5), Color::clear());
+    EXPECT_FALSE(ui::renderInto(*view, std::numeric_limits<double>::quiet_NaN(), bitmap));
+    EXPECT_TRUE(bitmap.empty());
 }
 
 TEST_F(RenderTest, ImagesFromBitmapsAndRasterisedNames) {
