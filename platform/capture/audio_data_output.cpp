@@ -8,17 +8,6 @@
 
 namespace capture {
 
-void AudioDataOutput::setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue) {
-    std::lock_guard lock(mutex_);
-    delegate_ = delegate;
-    queue_ = delegate ? queue : nullptr;
-}
-
-SampleBufferDelegate* AudioDataOutput::sampleBufferDelegate() const {
-    std::lock_guard lock(mutex_);
-    return delegate_;
-}
-
 std::optional<media::AudioSettings> AudioDataOutput::recommendedAudioSettingsForAssetWriter(media::FileType type) const {
     auto c = connection(MediaType::audio);
     if (!c || !session()) return std::nullopt;
@@ -61,15 +50,9 @@ pix::SampleBufferRef AudioDataOutput::samplesFor(DevicePosition capsule, pix::Me
 void AudioDataOutput::deliverFrame(FrameContext& context) {
     auto c = activeConnection(MediaType::audio);
     if (!c) return;
-    dispatch::Queue* queue;
-    bool listening;
-    {
-        std::lock_guard lock(mutex_);
-        queue = queue_;
-        listening = delegate_ && queue_;
-    }
+    dispatch::Queue* queue = delegate_.queue();
     DataOutputSynchronizer* sync = synchronizer();
-    if (!sync && !listening) return;
+    if (!sync && !queue) return;
     auto sample = samplesFor(*c, context.tick());
     if (!sample) return;
     if (sync) {
@@ -81,12 +64,6 @@ void AudioDataOutput::deliverFrame(FrameContext& context) {
         if (!self) return;
         if (auto* d = self->sampleBufferDelegate()) d->didOutputSampleBuffer(*self, sample, *c);
     });
-}
-
-std::vector<std::weak_ptr<dispatch::QueueCore>> AudioDataOutput::deliveryQueues() const {
-    std::lock_guard lock(mutex_);
-    if (!queue_) return {};
-    return {queue_->core()};
 }
 
 }  // namespace capture

@@ -5,8 +5,6 @@
 // the microphone's main port gives the audio session's channel count.
 #pragma once
 
-#include <mutex>
-
 #include "platform/capture/capture_output.h"
 #include "platform/capture/sample_buffer_delegate.h"
 #include "platform/media/file_type.h"
@@ -21,8 +19,8 @@ public:
     std::string text() const override { return "<AudioDataOutput>"; }
     bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::audio; }
 
-    void setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue);
-    SampleBufferDelegate* sampleBufferDelegate() const;
+    void setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue) { delegate_.set(delegate, queue); }
+    SampleBufferDelegate* sampleBufferDelegate() const { return delegate_.delegate(); }
     // What a movie writer would record this sound with (none outside a session).
     std::optional<media::AudioSettings> recommendedAudioSettingsForAssetWriter(media::FileType type) const;
 
@@ -33,12 +31,10 @@ public:
 
 protected:
     void deliverFrame(FrameContext& context) override;
-    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override;
+    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override { return delegate_.queues(); }
 
 private:
-    mutable std::mutex mutex_;
-    SampleBufferDelegate* delegate_ = nullptr;
-    dispatch::Queue* queue_ = nullptr;
+    DelegateSlot<SampleBufferDelegate> delegate_;
 };
 
 }  // namespace capture

@@ -66,6 +66,37 @@ bool manualClockInForce();
 // Landscape dimensions of a buffer in a connection's orientation.
 Dimensions orientedDimensions(Dimensions landscape, VideoOrientation orientation);
 
+// An output's delegate and the queue it is told on, read and set from any thread.
+template <class Delegate>
+class DelegateSlot {
+public:
+    // A null delegate drops the queue too.
+    void set(Delegate* delegate, dispatch::Queue* queue) {
+        std::lock_guard lock(mutex_);
+        delegate_ = delegate;
+        queue_ = delegate ? queue : nullptr;
+    }
+    Delegate* delegate() const {
+        std::lock_guard lock(mutex_);
+        return delegate_;
+    }
+    // The queue while a delegate listens; null otherwise.
+    dispatch::Queue* queue() const {
+        std::lock_guard lock(mutex_);
+        return delegate_ ? queue_ : nullptr;
+    }
+    std::vector<std::weak_ptr<dispatch::QueueCore>> queues() const {
+        std::lock_guard lock(mutex_);
+        if (!queue_) return {};
+        return {queue_->core()};
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Delegate* delegate_ = nullptr;
+    dispatch::Queue* queue_ = nullptr;
+};
+
 class Output : public std::enable_shared_from_this<Output> {
 public:
     virtual ~Output();

@@ -2,32 +2,15 @@
 
 namespace capture {
 
-void DepthDataOutput::setDelegate(DepthDataOutputDelegate* delegate, dispatch::Queue* queue) {
-    std::lock_guard lock(mutex_);
-    delegate_ = delegate;
-    queue_ = delegate ? queue : nullptr;
-}
-
-DepthDataOutputDelegate* DepthDataOutput::delegate() const {
-    std::lock_guard lock(mutex_);
-    return delegate_;
-}
-
 void DepthDataOutput::deliverFrame(FrameContext& context) {
     auto c = activeConnection(MediaType::depthData);
     if (!c) return;
     auto device = c->sourceDevice();
     auto format = device ? device->activeDepthDataFormat() : std::nullopt;
     if (!format) return;
-    dispatch::Queue* queue;
-    bool listening;
-    {
-        std::lock_guard lock(mutex_);
-        queue = queue_;
-        listening = delegate_ && queue_;
-    }
+    dispatch::Queue* queue = delegate_.queue();
     DataOutputSynchronizer* sync = synchronizer();
-    if (!sync && !listening) return;
+    if (!sync && !queue) return;
     const pix::MediaTime time = context.tick().time;
     if (!sync && discardLate_ && inFlight_->load() > 0) {
         queue->async([weak = weak_from_this(), c, time] {
@@ -56,12 +39,6 @@ void DepthDataOutput::deliverFrame(FrameContext& context) {
         }
         inFlight->fetch_sub(1);
     });
-}
-
-std::vector<std::weak_ptr<dispatch::QueueCore>> DepthDataOutput::deliveryQueues() const {
-    std::lock_guard lock(mutex_);
-    if (!queue_) return {};
-    return {queue_->core()};
 }
 
 }  // namespace capture

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/capture/capture_output.h"
 #include "platform/capture/data_output_synchronizer.h"
@@ -28,8 +27,8 @@ public:
     std::string text() const override { return "<DepthDataOutput>"; }
     bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::depthData; }
 
-    void setDelegate(DepthDataOutputDelegate* delegate, dispatch::Queue* queue);
-    DepthDataOutputDelegate* delegate() const;
+    void setDelegate(DepthDataOutputDelegate* delegate, dispatch::Queue* queue) { delegate_.set(delegate, queue); }
+    DepthDataOutputDelegate* delegate() const { return delegate_.delegate(); }
     bool isFilteringEnabled() const { return filtering_; }
     void setFilteringEnabled(bool enabled) { filtering_ = enabled; }
     bool alwaysDiscardsLateDepthData() const { return discardLate_; }
@@ -37,13 +36,11 @@ public:
 
 protected:
     void deliverFrame(FrameContext& context) override;
-    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override;
+    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override { return delegate_.queues(); }
     bool uniquePerSession() const override { return true; }
 
 private:
-    mutable std::mutex mutex_;
-    DepthDataOutputDelegate* delegate_ = nullptr;
-    dispatch::Queue* queue_ = nullptr;
+    DelegateSlot<DepthDataOutputDelegate> delegate_;
     std::atomic<bool> filtering_{true};
     std::atomic<bool> discardLate_{true};
     std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);

@@ -83,17 +83,6 @@ void convertToYUV420(const pix::PixelBuffer& bgra, pix::PixelBuffer& out) {
 VideoDataOutput::VideoDataOutput() = default;
 VideoDataOutput::~VideoDataOutput() = default;
 
-void VideoDataOutput::setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue) {
-    std::lock_guard lock(mutex_);
-    delegate_ = delegate;
-    queue_ = delegate ? queue : nullptr;
-}
-
-SampleBufferDelegate* VideoDataOutput::sampleBufferDelegate() const {
-    std::lock_guard lock(mutex_);
-    return delegate_;
-}
-
 std::vector<pix::PixelFormat> VideoDataOutput::availableVideoPixelFormatTypes() const {
     return {pix::PixelFormat::yuv420Video, pix::PixelFormat::yuv420Full, pix::PixelFormat::bgra32};
 }
@@ -138,17 +127,10 @@ pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelForma
 void VideoDataOutput::deliverFrame(FrameContext& context) {
     auto c = activeConnection(MediaType::video);
     if (!c) return;
-    SampleBufferDelegate* delegate;
-    dispatch::Queue* queue;
-    pix::PixelFormat format;
-    {
-        std::lock_guard lock(mutex_);
-        delegate = delegate_;
-        queue = queue_;
-        format = format_;
-    }
+    dispatch::Queue* queue = delegate_.queue();
+    const pix::PixelFormat format = pixelFormat();
     DataOutputSynchronizer* sync = synchronizer();
-    if (!sync && (!delegate || !queue)) return;  // nobody is listening
+    if (!sync && !queue) return;  // nobody is listening
     const FrameTick& tick = context.tick();
     auto dropped = [&](DropReason reason) {
         if (sync) {
@@ -195,12 +177,6 @@ void VideoDataOutput::deliverFrame(FrameContext& context) {
         }
         inFlight->fetch_sub(1);
     });
-}
-
-std::vector<std::weak_ptr<dispatch::QueueCore>> VideoDataOutput::deliveryQueues() const {
-    std::lock_guard lock(mutex_);
-    if (!queue_) return {};
-    return {queue_->core()};
 }
 
 }  // namespace capture

@@ -27,8 +27,8 @@ public:
     bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::video; }
 
     // Non-owning; null stops deliveries.
-    void setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue);
-    SampleBufferDelegate* sampleBufferDelegate() const;
+    void setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue) { delegate_.set(delegate, queue); }
+    SampleBufferDelegate* sampleBufferDelegate() const { return delegate_.delegate(); }
 
     std::vector<pix::PixelFormat> availableVideoPixelFormatTypes() const;
     pix::PixelFormat pixelFormat() const;
@@ -50,14 +50,13 @@ public:
 
 protected:
     void deliverFrame(FrameContext& context) override;
-    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override;
+    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override { return delegate_.queues(); }
 
 private:
     pix::PixelBufferRef takeBuffer(Dimensions size, pix::PixelFormat format);
 
+    DelegateSlot<SampleBufferDelegate> delegate_;
     mutable std::mutex mutex_;
-    SampleBufferDelegate* delegate_ = nullptr;
-    dispatch::Queue* queue_ = nullptr;
     pix::PixelFormat format_ = pix::PixelFormat::bgra32;
     std::atomic<bool> discardLate_{true};
     std::atomic<bool> autoDimensions_{true};
