@@ -10,7 +10,7 @@ namespace capture {
 
 namespace {
 
-struct CameraSpec {
+struct CameraTraits {
     Lens lens = Lens::wide;
     float minISO = 32, maxISO = 3072;
     double maxZoom = 15;
@@ -21,23 +21,22 @@ struct CameraSpec {
     bool depth = false;
     bool depthFirst = false;  // LiDAR lists depth before disparity
     bool iFrame960 = true;
-    bool uhd = true;
     std::vector<double> rates720{30, 60}, rates1080{30, 60};
 };
 
 FrameRateRange range(double top) { return {1, top}; }
 
-std::vector<DeviceFormatRef> buildFormats(const CameraSpec& spec) {
+std::vector<DeviceFormatRef> buildFormats(const CameraTraits& traits) {
     struct Size {
         Dimensions dims;
         std::vector<double> rates;
     };
     std::vector<Size> sizes = {{{640, 480}, {30}}};
-    if (spec.iFrame960) sizes.push_back({{960, 540}, {30}});
-    sizes.push_back({{1280, 720}, spec.rates720});
-    sizes.push_back({{1920, 1080}, spec.rates1080});
+    if (traits.iFrame960) sizes.push_back({{960, 540}, {30}});
+    sizes.push_back({{1280, 720}, traits.rates720});
+    sizes.push_back({{1920, 1080}, traits.rates1080});
     sizes.push_back({{1920, 1440}, {30, 60}});
-    if (spec.uhd) sizes.push_back({{3840, 2160}, {30, 60}});
+    sizes.push_back({{3840, 2160}, {30, 60}});
     sizes.push_back({{4032, 3024}, {30}});
 
     std::vector<DeviceFormatRef> formats;
@@ -46,18 +45,18 @@ std::vector<DeviceFormatRef> buildFormats(const CameraSpec& spec) {
         for (double rate : size.rates) {
             std::vector<pix::PixelFormat> subtypes = {pix::PixelFormat::yuv420Video, pix::PixelFormat::yuv420Full};
             bool videoSize = size.dims.width >= 1920 && size.dims.width <= 3840;
-            if (spec.hdr && videoSize && rate <= 60) subtypes.push_back(pix::PixelFormat::yuv420TenBit);
-            if (spec.proRes && videoSize && !fourThree && rate <= 30) subtypes.push_back(pix::PixelFormat::yuv422TenBit);
+            if (traits.hdr && videoSize && rate <= 60) subtypes.push_back(pix::PixelFormat::yuv420TenBit);
+            if (traits.proRes && videoSize && !fourThree && rate <= 30) subtypes.push_back(pix::PixelFormat::yuv422TenBit);
             for (auto subtype : subtypes) {
                 auto f = std::make_shared<DeviceFormat>();
                 f->mediaSubType = subtype;
                 f->dimensions = size.dims;
                 f->videoSupportedFrameRateRanges = {range(rate)};
-                f->minISO = spec.minISO;
-                f->maxISO = spec.maxISO;
-                f->videoMaxZoomFactor = spec.maxZoom;
-                f->videoFieldOfView = spec.fieldOfView;
-                f->isVideoHDRSupported = spec.hdr && rate <= 60 && size.dims.width >= 1280;
+                f->minISO = traits.minISO;
+                f->maxISO = traits.maxISO;
+                f->videoMaxZoomFactor = traits.maxZoom;
+                f->videoFieldOfView = traits.fieldOfView;
+                f->isVideoHDRSupported = traits.hdr && rate <= 60 && size.dims.width >= 1280;
                 f->isMultiCamSupported = size.dims.width <= 1920 && rate <= 60;
                 if (rate <= 60) {
                     f->supportedStabilizationModes = {VideoStabilizationMode::standard, VideoStabilizationMode::cinematic,
@@ -70,17 +69,17 @@ std::vector<DeviceFormatRef> buildFormats(const CameraSpec& spec) {
                     f->supportedMaxPhotoDimensions = {{640, 480}};
                 } else if (fourThree) {
                     f->supportedMaxPhotoDimensions = {{4032, 3024}};
-                    if (spec.photo48) f->supportedMaxPhotoDimensions.push_back({8064, 6048});
+                    if (traits.photo48) f->supportedMaxPhotoDimensions.push_back({8064, 6048});
                 } else {
                     f->supportedMaxPhotoDimensions = {{4032, 2268}};
-                    if (spec.photo48) f->supportedMaxPhotoDimensions.push_back({8064, 4536});
+                    if (traits.photo48) f->supportedMaxPhotoDimensions.push_back({8064, 4536});
                 }
-                if (spec.depth && rate <= 60 && subtype != pix::PixelFormat::yuv422TenBit) {
+                if (traits.depth && rate <= 60 && subtype != pix::PixelFormat::yuv422TenBit) {
                     Dimensions d{320, fourThree ? 240 : 180};
                     std::vector<pix::PixelFormat> types = {pix::PixelFormat::disparityFloat16,
                                                            pix::PixelFormat::disparityFloat32,
                                                            pix::PixelFormat::depthFloat16, pix::PixelFormat::depthFloat32};
-                    if (spec.depthFirst) {
+                    if (traits.depthFirst) {
                         types = {pix::PixelFormat::depthFloat32, pix::PixelFormat::depthFloat16,
                                  pix::PixelFormat::disparityFloat32, pix::PixelFormat::disparityFloat16};
                     }
@@ -105,8 +104,8 @@ std::size_t defaultFormat(const std::vector<DeviceFormatRef>& formats) {
     return 0;
 }
 
-CaptureDeviceRef camera(DeviceDescription d, const CameraSpec& spec) {
-    d.formats = buildFormats(spec);
+CaptureDeviceRef camera(DeviceDescription d, const CameraTraits& traits) {
+    d.formats = buildFormats(traits);
     d.activeFormatIndex = defaultFormat(d.formats);
     return std::make_shared<CaptureDevice>(std::move(d));
 }
@@ -117,14 +116,14 @@ std::vector<CaptureDeviceRef> makeDevices(const foundation::DeviceProfile& profi
     std::vector<CaptureDeviceRef> devices;
     const double tele = profile.telephotoZoom;
 
-    CameraSpec wide;
+    CameraTraits wide;
     wide.hdr = profile.supportsHDRVideo;
     wide.proRes = profile.supportsProRes;
     wide.photo48 = profile.supports48MP;
     wide.rates720 = {30, 60, 240};
     wide.rates1080 = {30, 60, 120, 240};
 
-    CameraSpec ultra = wide;
+    CameraTraits ultra = wide;
     ultra.lens = Lens::ultraWide;
     ultra.minISO = 40;
     ultra.maxISO = 2560;
@@ -133,7 +132,7 @@ std::vector<CaptureDeviceRef> makeDevices(const foundation::DeviceProfile& profi
     ultra.rates720 = {30, 60};
     ultra.rates1080 = {30, 60, 120};
 
-    CameraSpec telephoto = wide;
+    CameraTraits telephoto = wide;
     telephoto.lens = Lens::telephoto;
     telephoto.minISO = 25;
     telephoto.maxISO = 2400;
@@ -142,7 +141,7 @@ std::vector<CaptureDeviceRef> makeDevices(const foundation::DeviceProfile& profi
     telephoto.rates720 = {30, 60};
     telephoto.rates1080 = {30, 60};
 
-    CameraSpec front;
+    CameraTraits front;
     front.lens = Lens::front;
     front.minISO = 20;
     front.maxISO = 2016;
@@ -185,47 +184,47 @@ std::vector<CaptureDeviceRef> makeDevices(const foundation::DeviceProfile& profi
     }
 
     // Virtual devices: the lenses they switch between by zoom factor.
-    auto virtualCamera = [&](DeviceDescription v, CameraSpec spec) {
+    auto virtualCamera = [&](DeviceDescription v, CameraTraits traits) {
         v.hasTorch = v.hasFlash = true;
         v.supportsCustomExposure = false;
         v.supportsCustomLensPosition = false;
-        spec.depth = true;
-        devices.push_back(camera(std::move(v), spec));
+        traits.depth = true;
+        devices.push_back(camera(std::move(v), traits));
     };
     if (profile.hasTelephotoCamera) {
         d = base("back-dual", "Back Dual Camera", DeviceType::builtInDualCamera, DevicePosition::back);
         d.lenses = {Lens::wide, Lens::telephoto};
         d.switchOverZoomFactors = {tele};
         d.constituentIDs = {"back-wide", "back-telephoto"};
-        CameraSpec spec = wide;
-        spec.maxZoom = 15 * tele;
-        virtualCamera(d, spec);
+        CameraTraits traits = wide;
+        traits.maxZoom = 15 * tele;
+        virtualCamera(d, traits);
     }
     if (profile.hasUltraWideCamera) {
         d = base("back-dual-wide", "Back Dual Wide Camera", DeviceType::builtInDualWideCamera, DevicePosition::back);
         d.lenses = {Lens::ultraWide, Lens::wide};
         d.switchOverZoomFactors = {2};
         d.constituentIDs = {"back-ultra-wide", "back-wide"};
-        CameraSpec spec = wide;
-        spec.maxZoom = 30;
-        virtualCamera(d, spec);
+        CameraTraits traits = wide;
+        traits.maxZoom = 30;
+        virtualCamera(d, traits);
     }
     if (profile.hasUltraWideCamera && profile.hasTelephotoCamera) {
         d = base("back-triple", "Back Triple Camera", DeviceType::builtInTripleCamera, DevicePosition::back);
         d.lenses = {Lens::ultraWide, Lens::wide, Lens::telephoto};
         d.switchOverZoomFactors = {2, 2 * tele};
         d.constituentIDs = {"back-ultra-wide", "back-wide", "back-telephoto"};
-        CameraSpec spec = wide;
-        spec.maxZoom = 30 * tele / 2;
-        virtualCamera(d, spec);
+        CameraTraits traits = wide;
+        traits.maxZoom = 30 * tele / 2;
+        virtualCamera(d, traits);
     }
     if (profile.hasLiDAR) {
         d = base("back-lidar", "Back LiDAR Depth Camera", DeviceType::builtInLiDARDepthCamera, DevicePosition::back);
         d.lenses = {Lens::wide};
         d.constituentIDs = {"back-wide"};
-        CameraSpec spec = wide;
-        spec.depthFirst = true;
-        virtualCamera(d, spec);
+        CameraTraits traits = wide;
+        traits.depthFirst = true;
+        virtualCamera(d, traits);
     }
 
     if (profile.hasFrontCamera) {
@@ -240,9 +239,9 @@ std::vector<CaptureDeviceRef> makeDevices(const foundation::DeviceProfile& profi
             d.constituentIDs = {"front-wide"};
             d.lensAperture = 1.9f;
             d.focalLength = 2.69f;
-            CameraSpec spec = front;
-            spec.depth = true;
-            devices.push_back(camera(d, spec));
+            CameraTraits traits = front;
+            traits.depth = true;
+            devices.push_back(camera(d, traits));
         }
     }
 
