@@ -100,7 +100,8 @@ public:
 
 private:
     // Everything a layer draws, in its own space: background, contents,
-    // its kind's content, the view's content, sublayers, subviews, border.
+    // its kind's content, the view's content, sublayers, subviews, what the
+    // view lays over them, border.
     void drawBody(cairo_t* cr, const Layer& layer, const View* view, const Presentation& p) {
         Rect b = p.bounds;
         if (p.backgroundColor && !p.backgroundColor->isClear()) {
@@ -123,6 +124,7 @@ private:
         if (view) {
             for (const View* sub : inDrawingOrder(view->subviews(), [](const View& v) { return v.layer().zPosition(); }))
                 drawLayer(cr, sub->layer(), sub, false);
+            drawViewOverlay(cr, *view, b);
         }
         cairo_restore(cr);
         if (p.borderWidth > 0 && p.borderColor && !p.borderColor->isClear()) {
