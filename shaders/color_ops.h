@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "shaders/shader_math.h"
 #include "shaders/texture_access.h"
@@ -26,6 +27,38 @@ inline float3 adjustSaturation(float3 c, float amount) { return mix(float3(lumin
 
 // Contrast around mid grey: 1 unchanged.
 constexpr float3 adjustContrast(float3 c, float amount) { return (c - 0.5f) * amount + 0.5f; }
+
+// Each colour channel cut to `levels` steps above black (levels + 1 values
+// from 0 to 1); fewer than one step leaves the colour as it is.
+inline float3 posterize(float3 c, float levels) {
+    if (!(levels >= 1.0f)) return c;
+    return {std::floor(c.r * levels + 0.5f) / levels, std::floor(c.g * levels + 0.5f) / levels,
+            std::floor(c.b * levels + 0.5f) / levels};
+}
+
+// The colour turned about the grey axis by `radians`: the hue moves on
+// (red towards yellow and green) while luminance and chroma stay close. A
+// third of a turn moves red exactly to green.
+inline float3 rotateHue(float3 c, float radians) {
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    const float k = (1.0f - cs) / 3.0f, s = sn * 0.57735026f;  // 1 / sqrt(3)
+    const float a = cs + k, b = k - s, d = k + s;
+    return {a * c.r + b * c.g + d * c.b, d * c.r + a * c.g + b * c.b, b * c.r + d * c.g + a * c.b};
+}
+
+// Input levels (black and white points), a midtone gamma and output levels,
+// per channel.
+inline float3 levels(float3 c, float3 inBlack, float3 gamma, float3 inWhite, float3 outBlack, float3 outWhite) {
+    auto one = [](float v, float lo, float g, float hi, float oLo, float oHi) {
+        float range = hi - lo;
+        float t = range > 0.0f ? clamp((v - lo) / range, 0.0f, 1.0f) : (v >= hi ? 1.0f : 0.0f);
+        if (g > 0.0f && g != 1.0f) t = std::pow(t, 1.0f / g);
+        return mix(oLo, oHi, t);
+    };
+    return {one(c.r, inBlack.r, gamma.r, inWhite.r, outBlack.r, outWhite.r),
+            one(c.g, inBlack.g, gamma.g, inWhite.g, outBlack.g, outWhite.g),
+            one(c.b, inBlack.b, gamma.b, inWhite.b, outBlack.b, outWhite.b)};
+}
 
 // --- Separable blend modes: `base` is the picture, `blend` the layer over it.
 namespace blend {
@@ -99,6 +132,57 @@ constexpr float4 sourceOver(float4 base, float4 layer) {
     return {mix(base.rgb(), layer.rgb(), layer.a), layer.a + base.a * (1.0f - layer.a)};
 }
 }  // namespace blend
+
+// --- Grading pieces.
+
+// Colour temperature (positive warmer, negative cooler) and tint (positive
+// magenta, negative green), each about -1...1.
+constexpr float3 warm(float3 c, float warmth, float tint) {
+    return c * float3(1.0f + 0.12f * warmth + 0.04f * tint, 1.0f - 0.08f * tint, 1.0f - 0.12f * warmth + 0.04f * tint);
+}
+
+// Rotates the hue about the grey axis (in the YIQ chroma plane), keeping
+// luma; cosine and sine of the angle, so a kernel works them out once.
+constexpr float3 rotateHue(float3 c, float cosine, float sine) {
+    float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
+    float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+    float i2 = i * cosine - q * sine, q2 = i * sine + q * cosine;
+    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
+}
+
+// Split toning: shadows soft-lit towards one colour, highlights towards
+// another, by `amount`; `balance` (0...1) is the luminance where they meet.
+inline float3 splitTone(float3 c, float3 shadows, float3 highlights, float amount, float balance = 0.5f) {
+    float l = luminance(saturate(c));
+    float toHighlights = smoothstep(balance - 0.35f, balance + 0.35f, l);
+    float3 toned = mix(blend::softLight(saturate(c), shadows), blend::softLight(saturate(c), highlights), toHighlights);
+    return mix(c, toned, amount);
+}
+
+// Faded blacks: black becomes `floor`, white stays white.
+constexpr float3 liftBlacks(float3 c, float3 floor) { return floor + c * (1.0f - floor); }
+
+// Distance from the frame's centre for a position in 0...1 across it: 0 at
+// the centre, 1 in the corners (elliptical, following the frame's shape).
+inline float centreDistance(float u, float v) {
+    float du = u - 0.5f, dv = v - 0.5f;
+    return std::sqrt((du * du + dv * dv) * 2.0f);
+}
+
+// Film grain: a repeatable random value in -0.5...0.5 for integer
+// coordinates and a seed.
+constexpr float grainNoise(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
+    std::uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) * (1.0f / 65535.0f) - 0.5f;
+}
+
+// How strongly grain shows at a luminance: most in the midtones, some in
+// the shadows and highlights.
+constexpr float grainWeight(float l) { return 0.25f + 3.0f * saturate(l) * (1.0f - saturate(l)); }
 
 // --- Lookups.
 

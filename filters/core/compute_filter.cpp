@@ -8,7 +8,7 @@ namespace quorin {
 ComputeFilter::ComputeFilter(const FilterDescription& description)
     : FilterRenderer(description.intensity, description.threshold, description.quantizationLevels),
       description_(description),
-      skeleton_(description.className, description.kernel) {
+      skeleton_(description.className, description.kernel, description.encoderLabel) {
     for (const auto& p : description.parameters)
         parameters_.push_back(std::make_unique<foundation::Field<ParameterValue>>(p.initial));
 }

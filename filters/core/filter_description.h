@@ -52,6 +52,8 @@ struct FilterDescription {
     // Whether prepareTextures and renderTexture work (else they are the
     // contract's do-nothing defaults).
     bool texturePath = true;
+    // The encoder's label when it is not the class name.
+    std::string_view encoderLabel = {};
 };
 
 // Why a description cannot work (a bound name that is no parameter, two

@@ -7,8 +7,10 @@
 
 namespace quorin {
 
-FilterSkeleton::FilterSkeleton(std::string_view className, std::string_view kernel)
-    : className_(className), description_(std::string(className) + " (Metal)"), metalDevice_(gpu::Device::systemDefault()) {
+FilterSkeleton::FilterSkeleton(std::string_view className, std::string_view kernel, std::string_view encoderLabel)
+    : className_(className),
+      encoderLabel_(encoderLabel.empty() ? className : encoderLabel),
+      description_(std::string(className) + " (Metal)"), metalDevice_(gpu::Device::systemDefault()) {
     auto library = metalDevice_->newDefaultLibrary();
     auto function = library ? library->newFunction(kernel) : std::nullopt;
     if (!function) {
@@ -73,7 +75,7 @@ bool FilterSkeleton::encodePass(const gpu::TextureRef& output, const std::vector
     auto encoding = beginPass();
     if (!encoding) return false;
     auto& encoder = *encoding->encoder;
-    encoder.setLabel(className_);
+    encoder.setLabel(encoderLabel_);
     if (!computePipelineState_) return false;
     encoder.setComputePipelineState(computePipelineState_);
     int index = 0;

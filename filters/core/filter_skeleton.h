@@ -34,7 +34,8 @@ public:
     // Takes the default device and builds the kernel's pipeline. A kernel
     // that cannot be had prints "Could not create pipeline state: " and the
     // reason; the filter then exists without a pipeline and renders nothing.
-    FilterSkeleton(std::string_view className, std::string_view kernel);
+    // Passes are labelled `encoderLabel`, or the class name when it is empty.
+    FilterSkeleton(std::string_view className, std::string_view kernel, std::string_view encoderLabel = {});
 
     const std::string& className() const { return className_; }
     const std::string& description() const { return description_; }
@@ -80,6 +81,7 @@ private:
                     const std::vector<gpu::TextureRef>& extras, FilterPassBindings& bindings);
 
     std::string className_;
+    std::string encoderLabel_;
     std::string description_;
     bool isPrepared_ = false;
     pix::FormatDescriptionRef inputFormatDescription_;

@@ -1,0 +1,44 @@
+// The one factory from filter code to a new renderer, and the renderer
+// lists the camera screen and the photo editor are built from: a list for
+// codes 2 to N holds the renderer of code c at index c - 2.
+//
+// It joins every folder's catalogue: film stocks and effects
+// (filters/film_effects), film-title looks (this folder) and named colour
+// looks (filters/looks). It lives here because this library stands on the
+// other two: its Casablanca and SevenSamurai run the film-effect dilation.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "filters/core/filter_renderer.h"
+#include "filters/looks/filter_catalogue.h"
+
+namespace quorin {
+
+inline constexpr int firstFilterCode = 2;
+// The camera screen's lists (live frames and photos) end at this code,
+// the photo editor's one before.
+inline constexpr int cameraLastFilterCode = 112;
+inline constexpr int editorLastFilterCode = 111;
+
+// The film-title looks, codes 19 to 54 without 40, in code order.
+const std::vector<FilterCatalogueEntry>& filmTitleCatalogue();
+
+// Every coded class, in code order, each code once.
+const std::vector<FilterCatalogueEntry>& filterCatalogue();
+
+// True for the codes of the looks: film stocks (2 to 18), film-title looks
+// (19 to 54 but 40, the toon effect) and named colour looks (56 to 94).
+inline constexpr bool isLookCode(int code) {
+    return (code >= 2 && code <= 54 && code != 40) || (code >= 56 && code <= 94);
+}
+
+// A new renderer of the class of `code`; none for a code no class has.
+std::unique_ptr<FilterRenderer> makeFilterRenderer(int code);
+
+// New renderers for codes 2 to lastCode, at index code - 2 (an empty slot
+// for a code no class has).
+std::vector<std::shared_ptr<FilterRenderer>> makeFilterRenderers(int lastCode);
+
+}  // namespace quorin
