@@ -153,11 +153,7 @@ std::optional<AnimationValue> animatedValue(const Layer& layer, const std::strin
 }
 
 AffineTransform Presentation::transformToParent() const {
-    double ax = bounds.origin.x + anchorPoint.x * bounds.size.width;
-    double ay = bounds.origin.y + anchorPoint.y * bounds.size.height;
-    return AffineTransform::translation(-ax, -ay)
-        .concatenating(transform)
-        .concatenating(AffineTransform::translation(position.x, position.y));
+    return layerToParentTransform(bounds, anchorPoint, transform, position);
 }
 
 Presentation presentation(const Layer& layer, double time) {
