@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/image_drawing.h"
 #include "platform/ui/indicators.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/text_field.h"
 
@@ -221,7 +222,44 @@ void drawTextField(cairo_t* cr, const TextField& f, const Rect& b, double time) 
     }
 }
 
+// Bars along the right and bottom edges whose length and place show the
+// visible part of the content.
+void drawScrollIndicators(cairo_t* cr, const ScrollView& s, const Rect& b) {
+    if (!(s.isDragging() || s.isDecelerating() || s.isAnimating())) return;
+    Color color = s.indicatorStyle == ScrollIndicatorStyle::white   ? Color::white().withAlpha(0.5)
+                  : s.indicatorStyle == ScrollIndicatorStyle::black ? Color::black().withAlpha(0.5)
+                                                                    : Color::gray(0.5, 0.7);
+    constexpr double thickness = 3, inset = 3, shortest = 36;
+    Point lo = s.minimumContentOffset(), hi = s.maximumContentOffset();
+    auto bar = [&](double visible, double content, double offset, double from, double to) {
+        // Length and position along an axis of `visible` points.
+        double length = std::clamp(visible * visible / content, std::min(shortest, visible), visible);
+        double fraction = std::clamp((offset - from) / (to - from), 0.0, 1.0);
+        return std::pair<double, double>{fraction * (visible - length), length};
+    };
+    setColor(cr, color);
+    Size content = s.contentSize();
+    if (s.showsVerticalScrollIndicator && content.height > b.height() && hi.y > lo.y) {
+        auto [at, length] = bar(b.height() - 2 * inset, content.height, b.minY(), lo.y, hi.y);
+        appendRoundedRect(cr, {b.maxX() - inset - thickness, b.minY() + inset + at, thickness, length}, thickness / 2);
+        cairo_fill(cr);
+    }
+    if (s.showsHorizontalScrollIndicator && content.width > b.width() && hi.x > lo.x) {
+        auto [at, length] = bar(b.width() - 2 * inset, content.width, b.minX(), lo.x, hi.x);
+        appendRoundedRect(cr, {b.minX() + inset + at, b.maxY() - inset - thickness, length, thickness}, thickness / 2);
+        cairo_fill(cr);
+    }
+}
+
 }  // namespace
+
+void drawViewOverlay(cairo_t* cr, const View& view, const Rect& b) {
+    if (auto* s = dynamic_cast<const ScrollView*>(&view)) {
+        cairo_save(cr);
+        drawScrollIndicators(cr, *s, b);
+        cairo_restore(cr);
+    }
+}
 
 void drawControlContent(cairo_t* cr, const View& view, const Rect& b, double time) {
     cairo_save(cr);

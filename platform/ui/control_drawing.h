@@ -1,6 +1,7 @@
 // The look of the value controls and indicators (switch, slider, segmented
-// control, page control, activity indicator, text field), for the renderer
-// of this folder (it brings Cairo's header along).
+// control, page control, activity indicator, text field) and of the scroll
+// indicators, for the renderer of this folder (it brings Cairo's header
+// along).
 #pragma once
 
 #include <cairo.h>
@@ -12,5 +13,9 @@ namespace ui::drawing {
 // Draws the view's own content when it is one of those controls, in its
 // bounds `b`; `time` moves the activity indicator and the text caret.
 void drawControlContent(cairo_t* cr, const View& view, const Rect& b, double time);
+
+// Draws what lies over a view's subviews: a scroll view's indicators while
+// its content moves (dragged, decelerating or animated).
+void drawViewOverlay(cairo_t* cr, const View& view, const Rect& b);
 
 }  // namespace ui::drawing

@@ -69,12 +69,17 @@ void Layer::setPosition(Point position) { change(position_, position, "position"
 void Layer::setAnchorPoint(Point anchor) { anchorPoint_ = anchor; }
 void Layer::setTransform(const AffineTransform& transform) { change(transform_, transform, "transform"); }
 
-AffineTransform Layer::transformToParent() const {
-    double ax = bounds_.origin.x + anchorPoint_.x * bounds_.size.width;
-    double ay = bounds_.origin.y + anchorPoint_.y * bounds_.size.height;
+AffineTransform layerToParentTransform(const Rect& bounds, Point anchorPoint, const AffineTransform& transform,
+                                       Point position) {
+    double ax = bounds.origin.x + anchorPoint.x * bounds.size.width;
+    double ay = bounds.origin.y + anchorPoint.y * bounds.size.height;
     return AffineTransform::translation(-ax, -ay)
-        .concatenating(transform_)
-        .concatenating(AffineTransform::translation(position_.x, position_.y));
+        .concatenating(transform)
+        .concatenating(AffineTransform::translation(position.x, position.y));
+}
+
+AffineTransform Layer::transformToParent() const {
+    return layerToParentTransform(bounds_, anchorPoint_, transform_, position_);
 }
 
 Rect Layer::frame() const { return bounds_.applying(transformToParent()); }

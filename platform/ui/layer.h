@@ -73,6 +73,11 @@ struct Animation {
     std::optional<double> scalarValueAt(double time) const;
 };
 
+// From a layer's bounds space to its parent's, for these geometry values
+// (the model's, or those an animation shows).
+AffineTransform layerToParentTransform(const Rect& bounds, Point anchorPoint, const AffineTransform& transform,
+                                       Point position);
+
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
     Layer();

@@ -76,16 +76,13 @@ std::optional<T> valueAs(const std::optional<AnimationValue>& v) {
 double animationProgress(const Animation& a, double time) {
     double local = time - a.beginTime;
     if (local <= 0 || a.duration <= 0) return local <= 0 ? 0 : 1;
-    double active = a.activeDuration();
-    double cycles, fraction;
-    if (local >= active) {
-        // Held at the end: a reversed last cycle ends at the start.
-        double total = active / a.duration;
-        bool reversed = a.autoreverses && (static_cast<long long>(std::round(total)) % 2 == 0);
-        fraction = reversed ? 0 : 1;
+    double fraction;
+    if (local >= a.activeDuration()) {
+        // Held at the end; a reversing animation ends where it began.
+        fraction = a.autoreverses ? 0 : 1;
     } else {
         double progress = local / a.duration;
-        cycles = std::floor(progress);
+        double cycles = std::floor(progress);
         fraction = progress - cycles;
         if (a.autoreverses && static_cast<long long>(cycles) % 2 == 1) fraction = 1 - fraction;
     }
@@ -156,11 +153,7 @@ std::optional<AnimationValue> animatedValue(const Layer& layer, const std::strin
 }
 
 AffineTransform Presentation::transformToParent() const {
-    double ax = bounds.origin.x + anchorPoint.x * bounds.size.width;
-    double ay = bounds.origin.y + anchorPoint.y * bounds.size.height;
-    return AffineTransform::translation(-ax, -ay)
-        .concatenating(transform)
-        .concatenating(AffineTransform::translation(position.x, position.y));
+    return layerToParentTransform(bounds, anchorPoint, transform, position);
 }
 
 Presentation presentation(const Layer& layer, double time) {

@@ -62,16 +62,11 @@ public:
     void drawLayer(cairo_t* cr, const Layer& layer, const View* view, bool root) {
         Presentation p = presentation(layer, time_);
         if (layer.isHidden() || p.opacity <= 0) return;
+        AffineTransform toParent = root ? AffineTransform::translation(-p.bounds.x(), -p.bounds.y()) : p.transformToParent();
+        if (!toParent.isInvertible()) return;  // a collapsed layer shows nothing
         cairo_save(cr);
-        if (root) cairo_translate(cr, -p.bounds.x(), -p.bounds.y());
-        else {
-            cairo_matrix_t m = toCairo(p.transformToParent());
-            if (!p.transformToParent().isInvertible()) {  // a collapsed layer shows nothing
-                cairo_restore(cr);
-                return;
-            }
-            cairo_transform(cr, &m);
-        }
+        cairo_matrix_t m = toCairo(toParent);
+        cairo_transform(cr, &m);
         bool shadow = p.shadowOpacity > 0 && p.shadowColor && !p.shadowColor->isClear();
         if (p.opacity >= 1 && !shadow && !layer.mask()) {
             drawBody(cr, layer, view, p);
@@ -100,7 +95,8 @@ public:
 
 private:
     // Everything a layer draws, in its own space: background, contents,
-    // its kind's content, the view's content, sublayers, subviews, border.
+    // its kind's content, the view's content, sublayers, subviews, what the
+    // view lays over them, border.
     void drawBody(cairo_t* cr, const Layer& layer, const View* view, const Presentation& p) {
         Rect b = p.bounds;
         if (p.backgroundColor && !p.backgroundColor->isClear()) {
@@ -123,6 +119,7 @@ private:
         if (view) {
             for (const View* sub : inDrawingOrder(view->subviews(), [](const View& v) { return v.layer().zPosition(); }))
                 drawLayer(cr, sub->layer(), sub, false);
+            drawViewOverlay(cr, *view, b);
         }
         cairo_restore(cr);
         if (p.borderWidth > 0 && p.borderColor && !p.borderColor->isClear()) {

@@ -32,10 +32,10 @@
 // only along an axis the content can scroll, so an outer or sibling
 // recogniser gets the other direction.
 //
-// Left out: rubber-banding and bouncing, drawing of the scroll indicators
-// (only their flags are kept), scroll-to-top, keyboard avoidance, refresh
-// controls, and the safe area's share of automatic inset adjustment (screens
-// place their scroll views inside the safe area; `always` adds it).
+// The renderer draws the scroll indicators while the content moves.
+// Left out: rubber-banding and bouncing, scroll-to-top, keyboard avoidance,
+// refresh controls, and the safe area's share of automatic inset adjustment
+// (screens place their scroll views inside the safe area; `always` adds it).
 #pragma once
 
 #include <memory>

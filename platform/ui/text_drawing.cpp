@@ -303,12 +303,3 @@ void drawText(cairo_t* cr, const AttributedString& text, const Font& font, const
 }
 
 }  // namespace ui::drawing
-
-// Libraries that keep process-long state where the leak checker of
-// sanitizer builds cannot see it: Fontconfig stores its patterns' pointers
-// as offsets (the patterns Pango's and Cairo's font caches keep look
-// unreachable), and the desktop bus library that SDL opens for the window
-// keeps its connection data until the process ends. Only their own
-// allocations are excused. Every program that draws text links this file,
-// and a program has one such list.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }

@@ -1,6 +1,7 @@
 // Drawing the view tree: pixels of small trees rendered at known scales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layers.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/scroll_view.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -407,6 +409,40 @@ TEST_F(RenderTest, RunningAnimationIsDrawnAtItsCurrentValue) {
     ui::Bitmap done = ui::render(*root, 1);
     EXPECT_TRUE(near(done.colorAt(90, 10), Color::white()));
     EXPECT_TRUE(near(done.colorAt(50, 10), Color::black()));
+}
+
+TEST_F(RenderTest, ScrolledContentAndItsIndicatorWhileDragging) {
+    auto scroll = ui::make<ui::ScrollView>(Rect{0, 0, 100, 100});
+    scroll->setBackgroundColor(Color::black());
+    scroll->setContentSize({100, 200});
+    scroll->indicatorStyle = ui::ScrollIndicatorStyle::white;
+    auto marker = ui::make<ui::View>(Rect{0, 60, 100, 20});
+    marker->setBackgroundColor(Color::redColor());
+    scroll->addSubview(marker);
+    auto column = [](const ui::Bitmap& b, int x) {
+        std::vector<int> lit;
+        for (int y = 0; y < b.height; ++y) lit.push_back(b.colorAt(x, y).green > 0.2);  // the white bar, not the red marker
+        return lit;
+    };
+    ui::Bitmap rest = ui::render(*scroll, 1);
+    EXPECT_TRUE(near(rest.colorAt(50, 50), Color::black()));
+    auto still = column(rest, 95);
+    EXPECT_EQ(std::count(still.begin(), still.end(), 1), 0) << "no indicator at rest";
+
+    scroll->beginDragging();
+    scroll->dragBy({0, 50});  // content moves up by 50: the marker at 10 ... 30
+    ui::Bitmap dragging = ui::render(*scroll, 1);
+    EXPECT_TRUE(near(dragging.colorAt(50, 20), Color::redColor()));
+    EXPECT_TRUE(near(dragging.colorAt(50, 40), Color::black()));
+    // The bar along the right edge (3 points in) is as long as the shown half
+    // of the content, and half way down its run.
+    auto bar = column(dragging, 95);
+    int first = int(std::find(bar.begin(), bar.end(), 1) - bar.begin());
+    int lit = int(std::count(bar.begin(), bar.end(), 1));
+    double length = 94.0 * 94 / 200;
+    EXPECT_NEAR(lit, length, 2);
+    EXPECT_NEAR(first, 3 + (94 - length) / 2, 2);
+    scroll->endDragging({0, 0});
 }
 
 TEST_F(RenderTest, PNGKeepsThePixelsAndScreenshotsUseTheScreenScale) {
