@@ -8,6 +8,7 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addGeometryKernels(registry);
     shaders::addStackingKernels(registry);
     shaders::addBlendKernels(registry);
+    shaders::addFocusPeakKernels(registry);
     shaders::addColourLookKernels(registry);
     shaders::addFilmStockKernels(registry);
     shaders::addFilmTitleKernels(registry);

@@ -10,6 +10,7 @@ void addColorKernels(gpu::KernelRegistry& registry);     // color_kernels.cpp
 void addGeometryKernels(gpu::KernelRegistry& registry);  // geometry_kernels.cpp
 void addStackingKernels(gpu::KernelRegistry& registry);  // stacking_kernels.cpp
 void addBlendKernels(gpu::KernelRegistry& registry);     // blend_kernels.cpp
+void addFocusPeakKernels(gpu::KernelRegistry& registry); // focus_peak_kernels.cpp
 void addColourLookKernels(gpu::KernelRegistry& registry);  // colour_look_kernels.cpp
 void addFilmStockKernels(gpu::KernelRegistry& registry);   // film_stock_kernels.cpp
 void addFilmTitleKernels(gpu::KernelRegistry& registry);   // film_title_kernels.cpp

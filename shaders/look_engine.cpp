@@ -13,19 +13,21 @@
 #include "shaders/color_ops.h"
 #include "shaders/texture_access.h"
 
+// Each stage's loop is a function of its own, compiled once per processor
+// class (QUORIN_KERNEL_LOOP) with everything it calls inlined into it
+// (flatten): small enough that the compiler inlines and vectorises all of
+// it. Helpers and lambdas are inlined into their loop.
+#define LOOK_LOOP QUORIN_KERNEL_LOOP __attribute__((flatten))
 #define LOOK_INLINE [[gnu::always_inline]] inline
+#define LOOK_LAMBDA __attribute__((always_inline))
 
 namespace shaders::look {
 
 namespace {
 
-constexpr int chunk = 64;
-
-struct Pixels {
-    alignas(64) float r[chunk];
-    alignas(64) float g[chunk];
-    alignas(64) float b[chunk];
-};
+// Chunks are the texture helpers' row chunks: one float array per channel.
+constexpr int chunk = detail::rowChunk;
+using Pixels = detail::ChannelArrays;
 
 // 0...1, and 0 for NaN: positions in tables are worked out from these, so a
 // value that is not a number must still land inside the table.
@@ -138,20 +140,20 @@ struct Lut {
 template <class F>
 LOOK_INLINE void withBlend(Blend mode, F f) {
     switch (mode) {
-    case Blend::normal: return f([](float3, float3 l) { return l; });
-    case Blend::multiply: return f([](float3 b, float3 l) { return blend::multiply(b, l); });
-    case Blend::screen: return f([](float3 b, float3 l) { return blend::screen(b, l); });
-    case Blend::overlay: return f([](float3 b, float3 l) { return blend::overlay(b, l); });
-    case Blend::softLight: return f([](float3 b, float3 l) { return blend::softLight(saturate(b), l); });
-    case Blend::hardLight: return f([](float3 b, float3 l) { return blend::hardLight(b, l); });
-    case Blend::linearBurn: return f([](float3 b, float3 l) { return blend::linearBurn(b, l); });
-    case Blend::colorBurn: return f([](float3 b, float3 l) { return blend::colorBurn(b, l); });
-    case Blend::colorDodge: return f([](float3 b, float3 l) { return blend::colorDodge(b, l); });
-    case Blend::darken: return f([](float3 b, float3 l) { return blend::darken(b, l); });
-    case Blend::lighten: return f([](float3 b, float3 l) { return blend::lighten(b, l); });
-    case Blend::add: return f([](float3 b, float3 l) { return blend::add(b, l); });
-    case Blend::color: return f([](float3 b, float3 l) { return blend::color(b, l); });
-    case Blend::luminosity: return f([](float3 b, float3 l) { return blend::luminosity(b, l); });
+    case Blend::normal: return f([](float3, float3 l) LOOK_LAMBDA { return l; });
+    case Blend::multiply: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::multiply(b, l); });
+    case Blend::screen: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::screen(b, l); });
+    case Blend::overlay: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::overlay(b, l); });
+    case Blend::softLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::softLight(saturate(b), l); });
+    case Blend::hardLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::hardLight(b, l); });
+    case Blend::linearBurn: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::linearBurn(b, l); });
+    case Blend::colorBurn: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::colorBurn(b, l); });
+    case Blend::colorDodge: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::colorDodge(b, l); });
+    case Blend::darken: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::darken(b, l); });
+    case Blend::lighten: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::lighten(b, l); });
+    case Blend::add: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::add(b, l); });
+    case Blend::color: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::color(b, l); });
+    case Blend::luminosity: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::luminosity(b, l); });
     }
 }
 
@@ -170,9 +172,18 @@ struct Prepared {
     Table table;
     Lut lut;
     // Layers: the image's row at the current frame row, interpolated
-    // between its two nearest rows, one array per channel.
+    // between its two nearest rows, then stretched across the frame's
+    // columns; one array per channel each.
     std::vector<float> rowR, rowG, rowB, rowA;
+    std::vector<float> lineR, lineG, lineB, lineA;
     float uScale = 0, vScale = 0;
+    // The band's columns by the pair of image entries they lie between:
+    // columns begin...end - 1 take entry k and k + 1 mixed by `fraction`.
+    struct Run {
+        int begin, end, k, next;
+    };
+    std::vector<Run> runs;
+    std::vector<float> fraction;
     // Tiles: the image column of every frame column, and the tile scale.
     std::vector<int> tileColumn;
     int tileScale = 1;
@@ -187,7 +198,29 @@ struct Prepared {
 // keep their size on the picture at any resolution.
 int pixelsPerTexel(int frameHeight) { return std::max(1, (frameHeight + 540) / 1080); }
 
-Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Frame& frame) {
+// Splits columns x0...x1 - 1 into runs between image entries: column x
+// takes the entry at u = (x + 0.5) * scale - 0.5, held at both ends.
+void planStretch(Prepared& p, int width, float scale, int x0, int x1) {
+    p.fraction.assign(static_cast<std::size_t>(std::max(x1, 0)), 0.0f);
+    for (int x = x0; x < x1;) {
+        float u = (static_cast<float>(x) + 0.5f) * scale - 0.5f;
+        int k = u <= 0.0f ? 0 : std::min(static_cast<int>(u), width - 1);
+        bool held = u <= 0.0f || k == width - 1;
+        int end = x;
+        while (end < x1) {
+            float v = (static_cast<float>(end) + 0.5f) * scale - 0.5f;
+            int kv = v <= 0.0f ? 0 : std::min(static_cast<int>(v), width - 1);
+            bool heldV = v <= 0.0f || kv == width - 1;
+            if (kv != k || heldV != held) break;
+            p.fraction[static_cast<std::size_t>(end)] = held ? 0.0f : v - static_cast<float>(k);
+            ++end;
+        }
+        p.runs.push_back({x, end, k, held ? k : k + 1});
+        x = end;
+    }
+}
+
+Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Frame& frame, int x0, int x1) {
     Prepared p;
     p.stage = &s;
     const gpu::Texture* bound = s.texture == noTexture ? nullptr : arguments.texture(s.texture);
@@ -208,6 +241,9 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
         if (p.active) {
             auto w = static_cast<std::size_t>(p.image.width);
             p.rowR.resize(w), p.rowG.resize(w), p.rowB.resize(w), p.rowA.resize(w);
+            auto columns = static_cast<std::size_t>(frame.width);
+            p.lineR.resize(columns), p.lineG.resize(columns), p.lineB.resize(columns), p.lineA.resize(columns);
+            planStretch(p, p.image.width, p.uScale, x0, x1);
             p.uScale = static_cast<float>(p.image.width) * frame.invWidth;
             p.vScale = static_cast<float>(p.image.height) * frame.invHeight;
         }
@@ -237,6 +273,11 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
         float radians = s.buffer != noBuffer ? Pass(arguments).value<float>(s.buffer) * s.p1 : s.p0 * (3.14159265f / 180.0f);
         if (!std::isfinite(radians)) radians = 0;
         p.cosine = std::cos(radians), p.sine = std::sin(radians);
+        // The key's direction in the chroma plane; none turns every hue.
+        float3 key = s.colour1;
+        float i = 0.596f * key.r - 0.274f * key.g - 0.322f * key.b, q = 0.211f * key.r - 0.523f * key.g + 0.312f * key.b;
+        float length = std::sqrt(i * i + q * q);
+        p.colour = length > 1e-4f ? float3(i / length, q / length, 1.0f) : float3(0.0f);
         break;
     }
     case Op::baseTone:
@@ -248,7 +289,24 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     return p;
 }
 
-// Layers follow the frame row: interpolate the image's two nearest rows.
+// Stretches the image row over the band's columns, run by run.
+LOOK_LOOP void stretchRow(Prepared& p) {
+    const float *r = p.rowR.data(), *g = p.rowG.data(), *b = p.rowB.data(), *a = p.rowA.data();
+    float *lr = p.lineR.data(), *lg = p.lineG.data(), *lb = p.lineB.data(), *la = p.lineA.data();
+    const float* fraction = p.fraction.data();
+    for (const auto& run : p.runs) {
+        const int k = run.k, next = run.next;
+        const float r0 = r[k], rs = r[next] - r0, g0 = g[k], gs = g[next] - g0;
+        const float b0 = b[k], bs = b[next] - b0, a0 = a[k], as = a[next] - a0;
+        for (int x = run.begin; x < run.end; ++x) {
+            float t = fraction[x];
+            lr[x] = r0 + rs * t, lg[x] = g0 + gs * t, lb[x] = b0 + bs * t, la[x] = a0 + as * t;
+        }
+    }
+}
+
+// Layers follow the frame row: interpolate the image's two nearest rows and
+// stretch that row over the band's columns. Tiles pick their row.
 LOOK_INLINE void prepareRow(Prepared& p, int y) {
     if (!p.active) return;
     if (p.stage->op == Op::tile) {
@@ -268,11 +326,12 @@ LOOK_INLINE void prepareRow(Prepared& p, int y) {
         p.rowB[k] = mix(top.b, bottom.b, t);
         p.rowA[k] = mix(top.a, bottom.a, t);
     }
+    stretchRow(p);
 }
 
 // --- The stages over one chunk: pixels x0 ... x0 + n - 1 of row y.
 
-LOOK_INLINE void applyLut(const Prepared& p, Pixels& px, int n) {
+LOOK_LOOP void applyLut(const Prepared& p, Pixels& px, int n) {
     const Lut& lut = p.lut;
     const int levels = lut.levels;
     const float scale = static_cast<float>(levels - 1);
@@ -298,7 +357,7 @@ LOOK_INLINE void applyLut(const Prepared& p, Pixels& px, int n) {
         std::uint32_t t0 = texels[base], t1 = texels[base + d1], t2 = texels[base + d1 + d2],
                       t3 = texels[base + dr + dg + db];
         float w0 = 1.0f - f1, w1 = f1 - f2, w2 = f2 - f3, w3 = f3;
-        auto ch = [](std::uint32_t t, int shift) { return static_cast<float>((t >> shift) & 0xffu); };
+        auto ch = [](std::uint32_t t, int shift) LOOK_LAMBDA { return static_cast<float>((t >> shift) & 0xffu); };
         constexpr float k = 1.0f / 255.0f;
         float lr = (w0 * ch(t0, rs) + w1 * ch(t1, rs) + w2 * ch(t2, rs) + w3 * ch(t3, rs)) * k;
         float lg = (w0 * ch(t0, 8) + w1 * ch(t1, 8) + w2 * ch(t2, 8) + w3 * ch(t3, 8)) * k;
@@ -309,79 +368,108 @@ LOOK_INLINE void applyLut(const Prepared& p, Pixels& px, int n) {
     }
 }
 
-LOOK_INLINE void applyCurves(const Prepared& p, Pixels& px, int n) {
-    const Table& t = p.table;
-    const float amount = p.stage->amount;
-    eachPixel(px, n, [&](float3 c, int) {
-        float3 curved{lerpAt(t.r.data(), along(c.r, t.width)), lerpAt(t.g.data(), along(c.g, t.width)),
-                      lerpAt(t.b.data(), along(c.b, t.width))};
-        return mix(c, curved, amount);
+// Stages that read float tables fetch into arrays of their own first: the
+// compiler can then tell the fetches (gathers) from the picture's arrays
+// and vectorise both loops.
+struct Fetched {
+    alignas(64) float r[chunk];
+    alignas(64) float g[chunk];
+    alignas(64) float b[chunk];
+    alignas(64) float a[chunk];
+};
+
+// Mixes the colours r, g, b over the chunk through the stage's blend, by
+// its amount (times `alpha` where given).
+LOOK_LOOP void blendOver(const Stage& s, Pixels& px, int n, const float* r, const float* g, const float* b,
+                         const float* alpha) {
+    withBlend(s.blend, [&](auto blendWith) LOOK_LAMBDA {
+        if (alpha) {
+            eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
+                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), s.amount * alpha[i]);
+            });
+        } else {
+            eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
+                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), s.amount);
+            });
+        }
     });
 }
 
-LOOK_INLINE void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& f) {
+LOOK_INLINE void blendFetched(const Stage& s, Pixels& px, int n, const Fetched& f, bool withAlpha) {
+    blendOver(s, px, n, f.r, f.g, f.b, withAlpha ? f.a : nullptr);
+}
+
+LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
     const Table& t = p.table;
+    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+    Fetched f;
+    for (int i = 0; i < n; ++i) {
+        f.r[i] = lerpAt(tr, along(px.r[i], t.width));
+        f.g[i] = lerpAt(tg, along(px.g[i], t.width));
+        f.b[i] = lerpAt(tb, along(px.b[i], t.width));
+    }
     const float amount = p.stage->amount;
-    const float v = (static_cast<float>(y) + 0.5f) * f.invHeight;
-    eachPixel(px, n, [&](float3 c, int i) {
-        float d = unit(centreDistance((static_cast<float>(x0 + i) + 0.5f) * f.invWidth, v));
+    eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
+}
+
+LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& frame) {
+    const Table& t = p.table;
+    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+    const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;
+    Fetched f;
+    for (int i = 0; i < n; ++i) {
+        float d = unit(centreDistance((static_cast<float>(x0 + i) + 0.5f) * frame.invWidth, v));
         float rowAt = d * static_cast<float>(t.height - 1);
         int r0 = std::min(static_cast<int>(rowAt), std::max(t.height - 2, 0));
         int r1 = std::min(r0 + 1, t.height - 1);
         float rt = rowAt - static_cast<float>(r0);
-        auto sample = [&](const std::vector<float>& channel, float value) {
+        auto sample = [&](const float* channel, float value) LOOK_LAMBDA {
             Position q = along(value, t.width);
-            float a = lerpAt(channel.data() + r0 * t.width, q), b = lerpAt(channel.data() + r1 * t.width, q);
-            return a + (b - a) * rt;
+            float top = lerpAt(channel + r0 * t.width, q), bottom = lerpAt(channel + r1 * t.width, q);
+            return top + (bottom - top) * rt;
         };
-        return mix(c, float3(sample(t.r, c.r), sample(t.g, c.g), sample(t.b, c.b)), amount);
-    });
+        f.r[i] = sample(tr, px.r[i]);
+        f.g[i] = sample(tg, px.g[i]);
+        f.b[i] = sample(tb, px.b[i]);
+    }
+    const float amount = p.stage->amount;
+    eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
 }
 
-LOOK_INLINE void applyGradientMap(const Prepared& p, Pixels& px, int n) {
+LOOK_LOOP void applyGradientMap(const Prepared& p, Pixels& px, int n) {
     const Table& t = p.table;
-    const float amount = p.stage->amount;
-    withBlend(p.stage->blend, [&](auto blendWith) {
-        eachPixel(px, n, [&](float3 c, int) {
-            Position q = along(luminance(c), t.width);
-            float3 mapped{lerpAt(t.r.data(), q), lerpAt(t.g.data(), q), lerpAt(t.b.data(), q)};
-            return mix(c, blendWith(c, mapped), amount);
-        });
-    });
+    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+    Fetched f;
+    for (int i = 0; i < n; ++i) {
+        Position q = along(luminance({px.r[i], px.g[i], px.b[i]}), t.width);
+        f.r[i] = lerpAt(tr, q), f.g[i] = lerpAt(tg, q), f.b[i] = lerpAt(tb, q);
+    }
+    blendFetched(*p.stage, px, n, f, false);
 }
 
 LOOK_INLINE void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
-    const float amount = p.stage->amount;
-    const int last = p.image.width - 1;
-    withBlend(p.stage->blend, [&](auto blendWith) {
-        eachPixel(px, n, [&](float3 c, int i) {
-            float u = clamp((static_cast<float>(x0 + i) + 0.5f) * p.uScale - 0.5f, 0.0f, static_cast<float>(last));
-            int a = static_cast<int>(u), b = std::min(a + 1, last);
-            float t = u - static_cast<float>(a);
-            auto at = [&](const std::vector<float>& row) {
-                return row[static_cast<std::size_t>(a)] + (row[static_cast<std::size_t>(b)] - row[static_cast<std::size_t>(a)]) * t;
-            };
-            float3 l{at(p.rowR), at(p.rowG), at(p.rowB)};
-            return mix(c, blendWith(c, l), amount * at(p.rowA));
-        });
-    });
+    auto at = [x0](const std::vector<float>& line) LOOK_LAMBDA { return line.data() + x0; };
+    blendOver(*p.stage, px, n, at(p.lineR), at(p.lineG), at(p.lineB), at(p.lineA));
 }
 
-LOOK_INLINE void applyTile(const Prepared& p, Pixels& px, int n, int x0) {
-    const float amount = p.stage->amount;
-    withBlend(p.stage->blend, [&](auto blendWith) {
-        eachPixel(px, n, [&](float3 c, int i) {
-            float4 l = p.image.unpack(p.tileRow[p.tileColumn[static_cast<std::size_t>(x0 + i)]]);
-            return mix(c, blendWith(c, l.rgb()), amount * l.a);
-        });
-    });
+LOOK_LOOP void applyTile(const Prepared& p, Pixels& px, int n, int x0) {
+    const int* columns = p.tileColumn.data() + x0;
+    const std::uint32_t* row = p.tileRow;
+    const int rs = p.image.redShift, bs = p.image.blueShift;
+    Fetched f;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t texel = row[columns[i]];
+        f.r[i] = p.image.channel(texel, rs), f.g[i] = p.image.channel(texel, 8);
+        f.b[i] = p.image.channel(texel, bs), f.a[i] = p.image.channel(texel, 24);
+    }
+    blendFetched(*p.stage, px, n, f, true);
 }
 
-LOOK_INLINE void applyGrain(const Prepared& p, Pixels& px, const Pixels& original, int n, int x0, int y) {
+LOOK_LOOP void applyGrain(const Prepared& p, Pixels& px, const Pixels& original, int n, int x0, int y) {
     const float amount = p.stage->amount, chroma = p.stage->p0;
     const auto gy = static_cast<std::uint32_t>(y / p.tileScale);
     const float perTexel = 1.0f / static_cast<float>(p.tileScale);
-    eachPixel(px, n, [&](float3 c, int i) {
+    eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
         // Seeded by the frame's own pixel, so the grain moves with the picture.
         auto seed = static_cast<std::uint32_t>(original.r[i] * 255.0f) |
                     static_cast<std::uint32_t>(original.g[i] * 255.0f) << 8 |
@@ -398,10 +486,66 @@ LOOK_INLINE void applyGrain(const Prepared& p, Pixels& px, const Pixels& origina
     });
 }
 
-LOOK_INLINE void applyStage(const Prepared& p, Pixels& px, const Pixels& original, int n, int x0, int y,
-                            const Frame& f) {
+LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& f) {
     const Stage& s = *p.stage;
     switch (s.op) {
+    case Op::exposure: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return c * p.value; });
+    case Op::contrast: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return (c - s.p1) * s.p0 + s.p1; });
+    case Op::sCurve:
+        return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            float3 v = saturate(c);
+            return c + (v * v * (3.0f - 2.0f * v) - v) * s.p0;
+        });
+    case Op::saturation: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return adjustSaturation(c, s.p0); });
+    case Op::vibrance:
+        return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            float spare = 1.0f - saturate(maxComponent(c) - minComponent(c));
+            return adjustSaturation(c, 1.0f + s.p0 * spare);
+        });
+    case Op::temperature: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return warm(c, s.p0, s.p1); });
+    case Op::splitTone:
+        return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return splitTone(c, s.colour1, s.colour2, s.amount, s.p0); });
+    case Op::fade: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return liftBlacks(c, s.colour1 * s.amount); });
+    case Op::wash:
+        return withBlend(s.blend, [&](auto blendWith) LOOK_LAMBDA {
+            eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return mix(c, blendWith(c, s.colour1), s.amount); });
+        });
+    case Op::mono: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return float3(dot(c, p.colour)); });
+    case Op::vignette: {
+        const float v = (static_cast<float>(y) + 0.5f) * f.invHeight;
+        return eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
+            float d = centreDistance((static_cast<float>(x0 + i) + 0.5f) * f.invWidth, v);
+            return mix(c, c * s.colour1, s.amount * smoothstep(s.p0, s.p1, d));
+        });
+    }
+    case Op::hueRotate:
+        if (p.colour.b == 0.0f) return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return rotateHue(c, p.cosine, p.sine); });
+        return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b, q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+            float chroma = std::sqrt(i * i + q * q);
+            float towards = chroma > 1e-4f ? (i * p.colour.r + q * p.colour.g) / chroma : 0.0f;
+            float weight = towards > 0.0f ? towards * towards * smoothstep(0.02f, 0.1f, chroma) : 0.0f;
+            return mix(c, rotateHue(c, p.cosine, p.sine), weight);
+        });
+    case Op::bleach:
+        return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            float3 v = saturate(c);
+            float3 bleached = adjustSaturation(blend::overlay(v, float3(luminance(v))), 0.55f);
+            return mix(c, bleached, s.amount);
+        });
+    case Op::baseTone:
+        return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            float highlights = smoothstep(0.3f, 1.0f, luminance(c));
+            return mix(c, blend::softLight(saturate(c), p.colour), s.amount * highlights);
+        });
+    default: return;
+    }
+}
+
+
+LOOK_INLINE void applyStage(const Prepared& p, Pixels& px, const Pixels& original, int n, int x0, int y,
+                            const Frame& f) {
+    switch (p.stage->op) {
     case Op::lut3d: return applyLut(p, px, n);
     case Op::curves: return applyCurves(p, px, n);
     case Op::radialCurves: return applyRadialCurves(p, px, n, x0, y, f);
@@ -409,87 +553,37 @@ LOOK_INLINE void applyStage(const Prepared& p, Pixels& px, const Pixels& origina
     case Op::layer: return applyLayer(p, px, n, x0);
     case Op::tile: return applyTile(p, px, n, x0);
     case Op::grain: return applyGrain(p, px, original, n, x0, y);
-    case Op::exposure: return eachPixel(px, n, [&](float3 c, int) { return c * p.value; });
-    case Op::contrast: return eachPixel(px, n, [&](float3 c, int) { return (c - s.p1) * s.p0 + s.p1; });
-    case Op::sCurve:
-        return eachPixel(px, n, [&](float3 c, int) {
-            float3 v = saturate(c);
-            return c + (v * v * (3.0f - 2.0f * v) - v) * s.p0;
-        });
-    case Op::saturation: return eachPixel(px, n, [&](float3 c, int) { return adjustSaturation(c, s.p0); });
-    case Op::vibrance:
-        return eachPixel(px, n, [&](float3 c, int) {
-            float spare = 1.0f - saturate(maxComponent(c) - minComponent(c));
-            return adjustSaturation(c, 1.0f + s.p0 * spare);
-        });
-    case Op::temperature: return eachPixel(px, n, [&](float3 c, int) { return warm(c, s.p0, s.p1); });
-    case Op::splitTone:
-        return eachPixel(px, n, [&](float3 c, int) { return splitTone(c, s.colour1, s.colour2, s.amount, s.p0); });
-    case Op::fade: return eachPixel(px, n, [&](float3 c, int) { return liftBlacks(c, s.colour1 * s.amount); });
-    case Op::wash:
-        return withBlend(s.blend, [&](auto blendWith) {
-            eachPixel(px, n, [&](float3 c, int) { return mix(c, blendWith(c, s.colour1), s.amount); });
-        });
-    case Op::mono: return eachPixel(px, n, [&](float3 c, int) { return float3(dot(c, p.colour)); });
-    case Op::vignette: {
-        const float v = (static_cast<float>(y) + 0.5f) * f.invHeight;
-        return eachPixel(px, n, [&](float3 c, int i) {
-            float d = centreDistance((static_cast<float>(x0 + i) + 0.5f) * f.invWidth, v);
-            return mix(c, c * s.colour1, s.amount * smoothstep(s.p0, s.p1, d));
-        });
-    }
-    case Op::hueRotate: return eachPixel(px, n, [&](float3 c, int) { return rotateHue(c, p.cosine, p.sine); });
-    case Op::bleach:
-        return eachPixel(px, n, [&](float3 c, int) {
-            float3 v = saturate(c);
-            float3 bleached = adjustSaturation(blend::overlay(v, float3(luminance(v))), 0.55f);
-            return mix(c, bleached, s.amount);
-        });
-    case Op::baseTone:
-        return eachPixel(px, n, [&](float3 c, int) {
-            float highlights = smoothstep(0.3f, 1.0f, luminance(c));
-            return mix(c, blend::softLight(saturate(c), p.colour), s.amount * highlights);
-        });
+    default: return applyProcedural(p, px, n, x0, y, f);
     }
 }
 
 // Widens the input pixels of a chunk; positions off the input are
 // transparent black.
-LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px, float* alpha) {
+LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px) {
     int have = in.contains(0, y) ? std::clamp(in.width() - x0, 0, n) : 0;
-    auto format = in.format();
-    if (format == gpu::PixelFormat::bgra8Unorm || format == gpu::PixelFormat::rgba8Unorm) {
-        const std::uint8_t* src = have > 0 ? in.row(y) + static_cast<std::size_t>(x0) * 4 : nullptr;
-        const int R = format == gpu::PixelFormat::bgra8Unorm ? 2 : 0, B = 2 - R;
-        for (int i = 0; i < have; ++i) {
-            px.r[i] = src[4 * i + R] * (1.0f / 255.0f);
-            px.g[i] = src[4 * i + 1] * (1.0f / 255.0f);
-            px.b[i] = src[4 * i + B] * (1.0f / 255.0f);
-            alpha[i] = src[4 * i + 3] * (1.0f / 255.0f);
-        }
-    } else {
-        for (int i = 0; i < have; ++i) {
-            float4 c = in.load(x0 + i, y);
-            px.r[i] = c.r, px.g[i] = c.g, px.b[i] = c.b, alpha[i] = c.a;
+    if (have > 0) {
+        const std::uint8_t* src = in.row(y) + static_cast<std::size_t>(x0) * 4;
+        switch (in.format()) {
+        case gpu::PixelFormat::bgra8Unorm: detail::widen<true>(src, have, px); break;
+        case gpu::PixelFormat::rgba8Unorm: detail::widen<false>(src, have, px); break;
+        default:
+            for (int i = 0; i < have; ++i) {
+                float4 c = in.load(x0 + i, y);
+                px.r[i] = c.r, px.g[i] = c.g, px.b[i] = c.b, px.a[i] = c.a;
+            }
         }
     }
-    for (int i = have; i < n; ++i) px.r[i] = px.g[i] = px.b[i] = alpha[i] = 0.0f;
+    for (int i = have; i < n; ++i) px.r[i] = px.g[i] = px.b[i] = px.a[i] = 0.0f;
 }
 
-LOOK_INLINE void store(const Texture2D& out, int y, int x0, int n, const Pixels& px, const float* alpha) {
-    auto format = out.format();
-    if (format == gpu::PixelFormat::bgra8Unorm || format == gpu::PixelFormat::rgba8Unorm) {
-        std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
-        const int R = format == gpu::PixelFormat::bgra8Unorm ? 2 : 0, B = 2 - R;
-        for (int i = 0; i < n; ++i) {
-            dst[4 * i + R] = Texture2D::unorm8(px.r[i]);
-            dst[4 * i + 1] = Texture2D::unorm8(px.g[i]);
-            dst[4 * i + B] = Texture2D::unorm8(px.b[i]);
-            dst[4 * i + 3] = Texture2D::unorm8(alpha[i]);
-        }
-        return;
+LOOK_INLINE void store(const Texture2D& out, int y, int x0, int n, const Pixels& px) {
+    std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
+    switch (out.format()) {
+    case gpu::PixelFormat::bgra8Unorm: return detail::narrow<true>(px, n, dst);
+    case gpu::PixelFormat::rgba8Unorm: return detail::narrow<false>(px, n, dst);
+    default:
+        for (int i = 0; i < n; ++i) out.store(x0 + i, y, {px.r[i], px.g[i], px.b[i], px.a[i]});
     }
-    for (int i = 0; i < n; ++i) out.store(x0 + i, y, {px.r[i], px.g[i], px.b[i], alpha[i]});
 }
 
 }  // namespace
@@ -509,19 +603,18 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
     std::vector<Prepared> stages;
     stages.reserve(static_cast<std::size_t>(recipe.count));
     for (int i = 0; i < recipe.count; ++i) {
-        auto prepared = prepare(recipe.stages[static_cast<std::size_t>(i)], arguments, frame);
+        auto prepared = prepare(recipe.stages[static_cast<std::size_t>(i)], arguments, frame, x0, x1);
         if (prepared.active) stages.push_back(std::move(prepared));
     }
     const bool mixByStrength = recipe.strength == Strength::intensity;
     const float strength = pass.value<float>(0, 1.0f);
 
     Pixels px, original;
-    alignas(64) float alpha[chunk];
     for (int y = y0; y < y1; ++y) {
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
-            load(in, y, start, n, px, alpha);
+            load(in, y, start, n, px);
             original = px;
             for (const auto& stage : stages) applyStage(stage, px, original, n, start, y, frame);
             if (mixByStrength) {
@@ -531,7 +624,7 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
                     px.b[i] = original.b[i] + (px.b[i] - original.b[i]) * strength;
                 }
             }
-            store(out, y, start, n, px, alpha);
+            store(out, y, start, n, px);
         }
     }
 }

@@ -70,7 +70,8 @@ enum class Op : std::uint8_t {
     mono,         // colour1: channel weights; p0 > 0: weights from buffer
     vignette,     // amount, p0 inner and p1 outer radius, colour1 towards
     grain,        // amount, p0 chroma share
-    hueRotate,    // p0 degrees, or buffer x p1 radians
+    hueRotate,    // p0 degrees, or buffer x p1 radians; colour1: key hue
+                  // (none: every hue turns)
     bleach,       // bleach bypass: luminance overlaid, desaturated
     baseTone,     // highlights toned by the colour at buffer (16 bytes)
 };
@@ -110,6 +111,12 @@ constexpr Recipe recipe(std::initializer_list<Stage> stages, Strength strength =
     }
     r.strength = strength;
     return r;
+}
+
+// A colour written as 0xrrggbb.
+constexpr float3 rgb(std::uint32_t hex) {
+    return {static_cast<float>((hex >> 16) & 0xffu) / 255.0f, static_cast<float>((hex >> 8) & 0xffu) / 255.0f,
+            static_cast<float>(hex & 0xffu) / 255.0f};
 }
 
 // --- Stages from images.
@@ -156,10 +163,15 @@ constexpr Stage vignette(float amount, float inner = 0.45f, float outer = 1.1f, 
     return {.op = Op::vignette, .amount = amount, .colour1 = colour, .p0 = inner, .p1 = outer};
 }
 constexpr Stage grain(float amount, float chroma = 0.0f) { return {.op = Op::grain, .amount = amount, .p0 = chroma}; }
-constexpr Stage hueRotate(float degrees) { return {.op = Op::hueRotate, .p0 = degrees}; }
+// Hues turn about the grey axis; with a key colour, only hues near the
+// key's turn (fully at the key, not at all a quarter turn away) and greys
+// stay.
+constexpr Stage hueRotate(float degrees, float3 key = {}) {
+    return {.op = Op::hueRotate, .colour1 = key, .p0 = degrees};
+}
 // The angle in radians at `buffer`, times `scale`.
-constexpr Stage hueRotateBy(int buffer, float scale = 1.0f) {
-    return {.op = Op::hueRotate, .p1 = scale, .buffer = buffer};
+constexpr Stage hueRotateBy(int buffer, float scale = 1.0f, float3 key = {}) {
+    return {.op = Op::hueRotate, .colour1 = key, .p1 = scale, .buffer = buffer};
 }
 constexpr Stage bleach(float amount) { return {.op = Op::bleach, .amount = amount}; }
 constexpr Stage baseTone(int buffer, float amount) { return {.op = Op::baseTone, .amount = amount, .buffer = buffer}; }

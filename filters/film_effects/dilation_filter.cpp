@@ -22,19 +22,35 @@ const LookDescription dilationSinglePass = dilationRow("DilationSinglePassFilter
 
 }  // namespace film_effects_rows
 
+DilationFilter::~DilationFilter() = default;
+
+void DilationFilter::prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) {
+    firstPass_.reset();
+    DilationSinglePassFilter::prepareFilter(format, retainedBufferCountHint);
+}
+
+void DilationFilter::resetFilter() {
+    firstPass_.reset();
+    DilationSinglePassFilter::resetFilter();
+}
+
 pix::PixelBufferRef DilationFilter::renderPixelBuffer(const pix::PixelBufferRef& input) {
     const auto& pool = skeleton().outputPixelBufferPool();
     if (!isPrepared() || !pool) return nullptr;
-    // The output buffer is claimed before the first pass is built, so an
+    // The output buffer is claimed before the first pass runs, so an
     // exhausted pool costs no first pass.
     auto claimed = pool->createPixelBuffer();
     if (!claimed) {
         foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description() + ")");
         return nullptr;
     }
-    DilationSinglePassFilter firstPass;
-    firstPass.prepareFilter(inputFormatDescription(), 2);
-    auto intermediate = firstPass.renderPixelBuffer(input);
+    if (!firstPass_ || !firstPass_->isPrepared()) {
+        firstPass_ = std::make_unique<DilationSinglePassFilter>();
+        firstPass_->prepareFilter(inputFormatDescription(), 2);
+    }
+    firstPass_->isVertical = false;
+    firstPass_->pixelRadius = std::int64_t{0};
+    auto intermediate = firstPass_->renderPixelBuffer(input);
     if (!intermediate) return nullptr;
     // Back to the pool, where the second pass takes it again. Commits run
     // their passes before they return, so the first pass has written

@@ -3,17 +3,38 @@
 
 namespace quorin {
 
+DilatedLookFilter::DilatedLookFilter(const LookDescription& row) : LookFilter(row) {}
+
+DilatedLookFilter::~DilatedLookFilter() = default;
+
+void DilatedLookFilter::prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) {
+    dilation_.reset();
+    LookFilter::prepareFilter(format, retainedBufferCountHint);
+}
+
+void DilatedLookFilter::prepareTextures() {
+    dilation_.reset();
+    LookFilter::prepareTextures();
+}
+
+void DilatedLookFilter::resetFilter() {
+    dilation_.reset();
+    LookFilter::resetFilter();
+}
+
 pix::PixelBufferRef DilatedLookFilter::renderPixelBuffer(const pix::PixelBufferRef& input) {
     auto looked = LookFilter::renderPixelBuffer(input);
     if (!looked) return nullptr;
     auto format = inputFormatDescription();
     if (!format) return looked;
-    // Made for this frame and dropped after it: nothing of the dilation
-    // carries over to the next render.
-    DilationFilter dilation;
-    dilation.prepareFilter(format, 2);
-    dilation.isVertical = true;
-    return dilation.renderPixelBuffer(looked);
+    if (!dilation_ || !dilation_->isPrepared()) {
+        dilation_ = std::make_unique<DilationFilter>();
+        dilation_->prepareFilter(format, 2);
+    }
+    // Every frame's dilation starts from the same settings.
+    dilation_->isVertical = true;
+    dilation_->pixelRadius = std::int64_t{0};
+    return dilation_->renderPixelBuffer(looked);
 }
 
 }  // namespace quorin

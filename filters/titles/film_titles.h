@@ -3,22 +3,41 @@
 // made). Casablanca and SevenSamurai dilate their live frames.
 #pragma once
 
+#include <memory>
+
 #include "filters/looks/look_filter.h"
 #include "filters/titles/film_title_table.h"
 
 namespace quorin {
 
+class DilationFilter;
+
 // A look whose pixel-buffer render ends with a dilation: after its own pass
-// it runs its output through a DilationFilter made for the call (prepared
-// with the look's format and a pool of 2, vertical second pass, radius 0)
-// and returns the dilated buffer, or nothing when the dilation fails. Its
-// texture path is the plain look.
+// it runs its output through a DilationFilter (prepared with the look's
+// format and a pool of 2, set to a vertical second pass of radius 0 for
+// every frame) and returns the dilated buffer, or nothing when the
+// dilation fails. Its texture path is the plain look.
+//
+// The dilation filter is made on the first frame after a preparation and
+// kept until the next preparation or reset, rather than made anew for
+// every frame: its frame-sized pools alone would take longer to build than
+// a frame period at 4K.
 class DilatedLookFilter : public LookFilter {
 public:
+    ~DilatedLookFilter() override;
     pix::PixelBufferRef renderPixelBuffer(const pix::PixelBufferRef& input) override;
+    void prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) override;
+    void prepareTextures() override;
+    void resetFilter() override;
+
+    // The dilation filter while one is kept, for tests.
+    const DilationFilter* dilation() const { return dilation_.get(); }
 
 protected:
-    using LookFilter::LookFilter;
+    explicit DilatedLookFilter(const LookDescription& row);
+
+private:
+    std::unique_ptr<DilationFilter> dilation_;
 };
 
 template <const LookDescription& Row>

@@ -7,22 +7,53 @@
 //   <file name> <width> <height> <pattern> <arguments...>
 //
 // The file name's extension picks the encoding: ".png", ".jpg" (quality 92)
-// or ".pvr" (uncompressed RGBA, version 3). '#' starts a comment. Patterns:
+// or ".pvr" (uncompressed RGBA, version 3). '#' starts a comment. Arguments
+// are colours (#rrggbb or #rrggbbaa), options (name=number or
+// name=#colour) and flags (a bare word). An option a pattern does not know
+// is an error, so a misspelt name cannot pass unnoticed. Patterns:
 //
 //   solid    COLOR
 //   stripes  COLOR COLOR period=N      diagonal stripes, N pixels per pair;
 //                                      tiles when the size is a multiple of N
 //   checker  COLOR COLOR cell=N
-//   gradient COLOR COLOR [vertical]    left to right (top to bottom)
-//   radial   COLOR COLOR               centre colour to corner colour
-//   lookup3d [saturation=S] [contrast=C]
-//            a 3D colour lookup in the tile layout the kernels read (square:
-//            sqrt(n) x sqrt(n) tiles of n x n for n levels, so 512 x 512 is
-//            64 levels); with no arguments the identity
-//   curves   [gamma=G] [contrast=C]    a tone curve table, one row
+//   gradient COLOR COLOR... [vertical] evenly spaced stops, left to right
+//                                      (top to bottom); as a one-row image,
+//                                      a gradient map from black to white
+//   radial   COLOR COLOR [inner= outer= power= cx= cy=]
+//            centre colour to edge colour by the distance from (cx, cy)
+//            (0.5, 0.5), 1 at the corners: from `inner` to `outer`, eased
+//            by `power`
+//   noise    COLOR COLOR [scale= octaves= seed= stretch= contrast=]
+//            tileable fractal noise between the colours; `scale` cells
+//            across, `stretch` makes them that many times wider (brushed
+//            metal), `contrast` sharpens it
+//   frame    COLOR COLOR [width= softness= roughness= seed=]
+//            the inside colour with an edge colour along the borders,
+//            `width` a fraction of the shorter side, ragged by `roughness`
+//   lookup3d [grade options]
+//            a 3D colour lookup in the tile layout the kernels read: a
+//            square of sqrt(n) x sqrt(n) tiles of n x n for n levels (512 x
+//            512 is 64 levels), or a strip of n tiles (1089 x 33 is 33);
+//            each lattice colour goes through the grade below
+//   curves   [grade options]           tone curves, one row per image row;
+//                                      red, green and blue of an entry are
+//                                      each channel's curve
+//   radialcurves COLOR [inner= outer= amount= grade options]
+//            curves whose rows run from the centre (top row) to the corners
+//            (bottom row), falling off towards COLOR by `amount` between
+//            `inner` and `outer`
 //
-// COLOR is #rrggbb or #rrggbbaa. Files are written only when their bytes
-// change, so a rebuild touches nothing it need not.
+// The grade, applied in this order to each colour (all optional):
+//   exposure=stops  temperature= tint= (about -1...1: amber/blue,
+//   magenta/green)  mono= (towards grey by red= green= blue= weights)
+//   hue=degrees  saturation= vibrance=  contrast= (1 unchanged; an S-curve
+//   around pivot=)  gamma= lift= gain= and per channel rgamma= ggamma=
+//   bgamma= rlift= glift= blift= rgain= ggain= bgain=
+//   shadows=#c highlights=#c split=amount balance=  fade=amount
+//   fadecolor=#c  tintcolor=#c tintamount=
+//
+// Files are written only when their bytes change, so a rebuild touches
+// nothing it need not.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -78,6 +109,7 @@ struct Line {
     std::string pattern;
     std::vector<Color> colors;
     std::map<std::string, float> options;
+    std::map<std::string, Color> colorOptions;
     std::vector<std::string> flags;
 };
 
@@ -119,8 +151,20 @@ std::optional<Line> parseLine(const std::string& text, std::string& error) {
             }
             line.colors.push_back(*c);
         } else if (auto eq = word.find('='); eq != std::string::npos) {
+            std::string name = word.substr(0, eq), value = word.substr(eq + 1);
+            if (isColorWord(value)) {
+                auto c = parseColor(value);
+                if (!c) {
+                    error = "bad colour in " + word;
+                    return std::nullopt;
+                }
+                line.colorOptions[name] = *c;
+                continue;
+            }
             try {
-                line.options[word.substr(0, eq)] = std::stof(word.substr(eq + 1));
+                std::size_t used = 0;
+                line.options[name] = std::stof(value, &used);
+                if (used != value.size()) throw std::invalid_argument("trailing");
             } catch (...) {
                 error = "bad number in " + word;
                 return std::nullopt;
@@ -137,6 +181,11 @@ float option(const Line& l, const char* name, float fallback) {
     return it == l.options.end() ? fallback : it->second;
 }
 
+Color colorOption(const Line& l, const char* name, Color fallback) {
+    auto it = l.colorOptions.find(name);
+    return it == l.colorOptions.end() ? fallback : it->second;
+}
+
 // Coverage of pattern `inside(x, y)` over a pixel, 4 x 4 samples.
 template <class F>
 float coverage(int x, int y, F inside) {
@@ -146,18 +195,172 @@ float coverage(int x, int y, F inside) {
     return hits / 16.0f;
 }
 
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float smooth(float e0, float e1, float v) {
+    if (!(e1 > e0)) return v < e0 ? 0.0f : 1.0f;
+    float t = clamp01((v - e0) / (e1 - e0));
+    return t * t * (3 - 2 * t);
+}
+
+// --- The grade of lookup3d, curves and radialcurves.
+
+const std::vector<std::string> gradeOptions{
+    "exposure", "temperature", "tint",   "mono",   "red",    "green",  "blue",   "hue",       "saturation",
+    "vibrance", "contrast",    "pivot",  "gamma",  "lift",   "gain",   "rgamma", "ggamma",    "bgamma",
+    "rlift",    "glift",       "blift",  "rgain",  "ggain",  "bgain",  "shadows", "highlights", "split",
+    "balance",  "fade",        "fadecolor", "tintcolor", "tintamount"};
+
+float luma(const Color& c) { return 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b; }
+
+float softLight(float base, float blend) {
+    if (blend <= 0.5f) return base - (1 - 2 * blend) * base * (1 - base);
+    float d = base <= 0.25f ? ((16 * base - 12) * base + 4) * base : std::sqrt(base);
+    return base + (2 * blend - 1) * (d - base);
+}
+
+// contrast 1 leaves v; above it the curve steepens around the pivot and
+// rolls off into black and white (1.5 is a full S), below it flattens.
+float sCurve(float v, float contrast, float pivot) {
+    v = clamp01(v);
+    pivot = std::clamp(pivot, 0.05f, 0.95f);
+    float s;
+    if (v < pivot) {
+        float t = v / pivot;
+        s = pivot * t * t;
+    } else {
+        float t = (v - pivot) / (1 - pivot);
+        s = pivot + (1 - pivot) * (1 - (1 - t) * (1 - t));
+    }
+    return v + (s - v) * (contrast - 1) * 2;
+}
+
+Color grade(Color c, const Line& l) {
+    float e = std::exp2(option(l, "exposure", 0));
+    c = {c.r * e, c.g * e, c.b * e, c.a};
+    float warmth = option(l, "temperature", 0), tint = option(l, "tint", 0);
+    c = {c.r * (1 + 0.12f * warmth + 0.04f * tint), c.g * (1 - 0.08f * tint), c.b * (1 - 0.12f * warmth + 0.04f * tint),
+         c.a};
+    if (float m = option(l, "mono", 0); m != 0) {
+        float wr = option(l, "red", 0.2125f), wg = option(l, "green", 0.7154f), wb = option(l, "blue", 0.0721f);
+        float y = c.r * wr + c.g * wg + c.b * wb;
+        c = mix(c, Color{y, y, y, c.a}, m);
+    }
+    if (float h = option(l, "hue", 0); h != 0) {
+        float a = h * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+        float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+        float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b, q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+        float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
+        c = {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2, c.a};
+    }
+    float y = luma(c);
+    float sat = option(l, "saturation", 1);
+    if (float v = option(l, "vibrance", 0); v != 0) {
+        float spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+        sat *= 1 + v * (1 - clamp01(spread));
+    }
+    c = mix(Color{y, y, y, c.a}, c, sat);
+    float k = option(l, "contrast", 1), pivot = option(l, "pivot", 0.5f);
+    if (k != 1) c = {sCurve(c.r, k, pivot), sCurve(c.g, k, pivot), sCurve(c.b, k, pivot), c.a};
+    auto channel = [&](float v, const char* g, const char* lo, const char* hi) {
+        float gamma = option(l, "gamma", 1) * option(l, g, 1);
+        float lift = option(l, "lift", 0) + option(l, lo, 0);
+        float gain = option(l, "gain", 1) * option(l, hi, 1);
+        v = std::pow(clamp01(v), 1 / std::max(gamma, 0.01f));
+        return lift + (gain - lift) * v;
+    };
+    c = {channel(c.r, "rgamma", "rlift", "rgain"), channel(c.g, "ggamma", "glift", "ggain"),
+         channel(c.b, "bgamma", "blift", "bgain"), c.a};
+    if (float split = option(l, "split", 0); split != 0) {
+        Color sh = colorOption(l, "shadows", {0.5f, 0.5f, 0.5f, 1}), hi = colorOption(l, "highlights", {0.5f, 0.5f, 0.5f, 1});
+        float balance = option(l, "balance", 0.5f);
+        float w = smooth(balance - 0.35f, balance + 0.35f, clamp01(luma(c)));
+        Color base{clamp01(c.r), clamp01(c.g), clamp01(c.b), c.a};
+        Color toned{softLight(base.r, sh.r + (hi.r - sh.r) * w), softLight(base.g, sh.g + (hi.g - sh.g) * w),
+                    softLight(base.b, sh.b + (hi.b - sh.b) * w), c.a};
+        c = mix(c, toned, split);
+    }
+    if (float f = option(l, "fade", 0); f != 0) {
+        Color floor = colorOption(l, "fadecolor", {1, 1, 1, 1});
+        c = {floor.r * f + c.r * (1 - floor.r * f), floor.g * f + c.g * (1 - floor.g * f),
+             floor.b * f + c.b * (1 - floor.b * f), c.a};
+    }
+    if (float t = option(l, "tintamount", 0); t != 0) {
+        Color tc = colorOption(l, "tintcolor", {1, 1, 1, 1});
+        c = mix(c, Color{c.r * tc.r, c.g * tc.g, c.b * tc.b, c.a}, t);
+    }
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b), 1};
+}
+
+// --- Tileable fractal noise.
+
+float hash01(int x, int y, int seed) {
+    auto h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u ^
+             static_cast<std::uint32_t>(seed) * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffffu) / float(0xffffff);
+}
+
+// Value noise on a lattice of `cellsX` x `cellsY` that wraps, so the image
+// tiles; u and v in 0...1.
+float valueNoise(float u, float v, int cellsX, int cellsY, int seed) {
+    float fx = u * cellsX, fy = v * cellsY;
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    float tx = fx - x0, ty = fy - y0;
+    tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int x, int y) { return hash01(((x % cellsX) + cellsX) % cellsX, ((y % cellsY) + cellsY) % cellsY, seed); };
+    float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+float fractalNoise(float u, float v, const Line& l) {
+    int scale = std::max(1, static_cast<int>(option(l, "scale", 8)));
+    int octaves = std::clamp(static_cast<int>(option(l, "octaves", 4)), 1, 8);
+    int seed = static_cast<int>(option(l, "seed", 1));
+    float stretch = std::max(1.0f, option(l, "stretch", 1));
+    int cellsY = scale, cellsX = std::max(1, static_cast<int>(std::lround(scale / stretch)));
+    float sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += valueNoise(u, v, cellsX << o, cellsY << o, seed + o * 101) * weight;
+        total += weight;
+        weight *= 0.5f;
+    }
+    float n = sum / total;
+    return clamp01((n - 0.5f) * option(l, "contrast", 1) + 0.5f);
+}
+
+std::optional<std::string> unknownOption(const Line& l, const std::vector<std::string>& known) {
+    auto isKnown = [&](const std::string& name) { return std::find(known.begin(), known.end(), name) != known.end(); };
+    for (const auto& [name, value] : l.options)
+        if (!isKnown(name)) return "unknown option " + name + " for " + l.pattern;
+    for (const auto& [name, value] : l.colorOptions)
+        if (!isKnown(name)) return "unknown option " + name + " for " + l.pattern;
+    return std::nullopt;
+}
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 std::optional<Image> render(const Line& l, std::string& error) {
     Image img{l.width, l.height, std::vector<std::uint8_t>(static_cast<std::size_t>(l.width) * l.height * 4)};
     auto need = [&](std::size_t n) {
         if (l.colors.size() < n) error = l.pattern + " needs " + std::to_string(n) + " colours";
         return l.colors.size() >= n;
     };
+    auto known = [&](const std::vector<std::string>& names) {
+        if (auto why = unknownOption(l, names)) error = *why;
+        return error.empty();
+    };
     if (l.pattern == "solid") {
-        if (!need(1)) return std::nullopt;
+        if (!need(1) || !known({})) return std::nullopt;
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) img.set(x, y, l.colors[0]);
     } else if (l.pattern == "stripes") {
-        if (!need(2)) return std::nullopt;
+        if (!need(2) || !known({"period"})) return std::nullopt;
         float period = std::max(2.0f, option(l, "period", 16));
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) {
@@ -165,49 +368,91 @@ std::optional<Image> render(const Line& l, std::string& error) {
                 img.set(x, y, mix(l.colors[0], l.colors[1], t));
             }
     } else if (l.pattern == "checker") {
-        if (!need(2)) return std::nullopt;
+        if (!need(2) || !known({"cell"})) return std::nullopt;
         int cell = std::max(1, static_cast<int>(option(l, "cell", 8)));
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) img.set(x, y, l.colors[((x / cell) + (y / cell)) % 2]);
     } else if (l.pattern == "gradient") {
-        if (!need(2)) return std::nullopt;
+        if (!need(2) || !known({})) return std::nullopt;
         bool vertical = std::find(l.flags.begin(), l.flags.end(), "vertical") != l.flags.end();
+        const auto& stops = l.colors;
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) {
                 float t = vertical ? (l.height > 1 ? y / float(l.height - 1) : 0) : (l.width > 1 ? x / float(l.width - 1) : 0);
-                img.set(x, y, mix(l.colors[0], l.colors[1], t));
+                float at = t * static_cast<float>(stops.size() - 1);
+                auto i = std::min(static_cast<std::size_t>(at), stops.size() - 2);
+                img.set(x, y, mix(stops[i], stops[i + 1], at - static_cast<float>(i)));
             }
     } else if (l.pattern == "radial") {
-        if (!need(2)) return std::nullopt;
-        float cx = l.width / 2.0f, cy = l.height / 2.0f, corner = std::hypot(cx, cy);
+        if (!need(2) || !known({"inner", "outer", "power", "cx", "cy"})) return std::nullopt;
+        float inner = option(l, "inner", 0), outer = option(l, "outer", 1), power = option(l, "power", 1);
+        float cx = option(l, "cx", 0.5f) * l.width, cy = option(l, "cy", 0.5f) * l.height;
+        float corner = std::hypot(l.width / 2.0f, l.height / 2.0f);
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / corner;
+                float t = outer > inner ? clamp01((d - inner) / (outer - inner)) : (d < inner ? 0.0f : 1.0f);
+                img.set(x, y, mix(l.colors[0], l.colors[1], std::pow(t, std::max(power, 0.01f))));
+            }
+    } else if (l.pattern == "noise") {
+        if (!need(2) || !known({"scale", "octaves", "seed", "stretch", "contrast"})) return std::nullopt;
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x)
-                img.set(x, y, mix(l.colors[0], l.colors[1], std::hypot(x + 0.5f - cx, y + 0.5f - cy) / corner));
+                img.set(x, y, mix(l.colors[0], l.colors[1], fractalNoise((x + 0.5f) / l.width, (y + 0.5f) / l.height, l)));
+    } else if (l.pattern == "frame") {
+        if (!need(2) || !known({"width", "softness", "roughness", "seed"})) return std::nullopt;
+        float side = static_cast<float>(std::min(l.width, l.height));
+        float width = option(l, "width", 0.06f), softness = option(l, "softness", 0.02f);
+        float roughness = option(l, "roughness", 0.02f);
+        Line rough = l;
+        rough.options = {{"scale", 24}, {"octaves", 3}, {"seed", option(l, "seed", 1)}};
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                float edge = std::min({x + 0.5f, y + 0.5f, l.width - x - 0.5f, l.height - y - 0.5f}) / side;
+                float jitter = (fractalNoise((x + 0.5f) / l.width, (y + 0.5f) / l.height, rough) - 0.5f) * roughness;
+                float inside = smooth(width - softness, width, edge + jitter);
+                img.set(x, y, mix(l.colors[1], l.colors[0], inside));
+            }
     } else if (l.pattern == "lookup3d") {
-        int n = static_cast<int>(std::lround(std::cbrt(double(l.width) * l.width)));
-        int tiles = static_cast<int>(std::lround(std::sqrt(double(n))));
-        if (l.width != l.height || tiles * tiles != n || n * tiles != l.width || n < 2) {
-            error = "lookup3d needs a square of sqrt(n) x sqrt(n) tiles of n x n (64 x 64, 512 x 512, ...)";
+        if (!known(gradeOptions)) return std::nullopt;
+        int n = 0, tiles = 0;
+        if (l.width == l.height) {
+            n = static_cast<int>(std::lround(std::cbrt(double(l.width) * l.width)));
+            tiles = static_cast<int>(std::lround(std::sqrt(double(n))));
+            if (tiles * tiles != n || n * tiles != l.width) n = 0;
+        } else if (l.width == l.height * l.height) {
+            n = l.height, tiles = l.height;
+        }
+        if (n < 2) {
+            error = "lookup3d needs a square of sqrt(n) x sqrt(n) tiles of n x n (64 x 64, 512 x 512, ...) or a strip "
+                    "of n tiles (1089 x 33, ...)";
             return std::nullopt;
         }
-        float saturation = option(l, "saturation", 1), contrast = option(l, "contrast", 1);
         for (int b = 0; b < n; ++b)
             for (int g = 0; g < n; ++g)
                 for (int r = 0; r < n; ++r) {
                     Color c{r / float(n - 1), g / float(n - 1), b / float(n - 1), 1};
-                    float luma = 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b;
-                    c = mix(Color{luma, luma, luma, 1}, c, saturation);
-                    c = {(c.r - 0.5f) * contrast + 0.5f, (c.g - 0.5f) * contrast + 0.5f, (c.b - 0.5f) * contrast + 0.5f, 1};
-                    img.set((b % tiles) * n + r, (b / tiles) * n + g, c);
+                    img.set((b % tiles) * n + r, (b / tiles) * n + g, grade(c, l));
                 }
     } else if (l.pattern == "curves") {
-        float gamma = option(l, "gamma", 1), contrast = option(l, "contrast", 1);
-        for (int y = 0; y < l.height; ++y)
+        if (!known(gradeOptions)) return std::nullopt;
+        for (int x = 0; x < l.width; ++x) {
+            float v = l.width > 1 ? x / float(l.width - 1) : 0;
+            Color c = grade({v, v, v, 1}, l);
+            for (int y = 0; y < l.height; ++y) img.set(x, y, c);
+        }
+    } else if (l.pattern == "radialcurves") {
+        if (!need(1) || !known(join(gradeOptions, {"inner", "outer", "amount"}))) return std::nullopt;
+        float inner = option(l, "inner", 0.3f), outer = option(l, "outer", 1.0f), amount = option(l, "amount", 0.5f);
+        for (int y = 0; y < l.height; ++y) {
+            float d = l.height > 1 ? y / float(l.height - 1) : 0;
+            float falloff = smooth(inner, outer, d) * amount;
             for (int x = 0; x < l.width; ++x) {
                 float v = l.width > 1 ? x / float(l.width - 1) : 0;
-                v = (std::pow(v, 1.0f / gamma) - 0.5f) * contrast + 0.5f;
-                img.set(x, y, {v, v, v, 1});
+                Color c = grade({v, v, v, 1}, l);
+                img.set(x, y, mix(c, Color{c.r * l.colors[0].r, c.g * l.colors[0].g, c.b * l.colors[0].b, 1}, falloff));
             }
+        }
     } else {
         error = "unknown pattern " + l.pattern;
         return std::nullopt;

@@ -1,0 +1,287 @@
+// Time per frame of every look (film stocks, film titles, named colour
+// looks, black and white) on full-HD and 4K BGRA frames, each render as the
+// live path runs it (bundle images read and decoded, one pass, dilation
+// where the look has one), against a plain copy of the frame. The looks
+// that are a pure 3D lookup also run against FFmpeg's lut3d filter applying
+// the same table to the same frame with as many threads as our compute
+// runtime uses, in the same run. After the runs it prints a table of the
+// times and ratios and whether each look fits a 30 fps frame period.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
+
+#include "bench/looks/ffmpeg_lut3d.h"
+#include "filters/looks/named_colour_looks.h"
+#include "filters/titles/filter_factory.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/gpu/texture_loader.h"
+#include "platform/gpu/thread_pool.h"
+#include "platform/pix/format_description.h"
+
+namespace {
+
+using namespace quorin;
+
+struct FrameSize {
+    int width, height;
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+const FrameSize sizes[] = {{1920, 1080}, {3840, 2160}};
+
+// The looks whose kernel is the 3D lookup of their one image and nothing
+// else (shaders/colour_look_kernels.cpp: lookupOnly).
+struct PureLookup {
+    int code;
+    const char* table;
+};
+const PureLookup pureLookups[] = {{64, "luster_map"},  {66, "kelvinMap"},  {70, "nashvilleMap"}, {72, "inkwellMap"},
+                                  {86, "lark_map"},    {87, "reyes_map"},  {88, "juno_map"},     {89, "slumber_map"},
+                                  {90, "crema_map"},   {91, "ludwig_map"}, {92, "aden_map"}};
+
+// A frame with every colour and fine detail: hue across, brightness down,
+// saturation in bands, a little grain, so lookups land all over the table.
+pix::PixelBufferRef makeFrame(FrameSize size) {
+    auto frame = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < size.height; ++y) {
+        std::uint8_t* row = frame->row(y);
+        float value = 1.0f - static_cast<float>(y) / static_cast<float>(size.height);
+        for (int x = 0; x < size.width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            float hue = 6.0f * static_cast<float>(x) / static_cast<float>(size.width);
+            float saturation = 0.25f + 0.75f * static_cast<float>((x / 64 + y / 64) % 4) / 3.0f;
+            auto channel = [&](float offset) {
+                float h = std::fmod(hue + offset, 6.0f);
+                float c = std::clamp(std::fabs(h - 3.0f) - 1.0f, 0.0f, 1.0f);
+                float v = value * (1.0f - saturation + saturation * c) + static_cast<float>(seed >> 29) / 255.0f;
+                return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
+            };
+            row[x * 4 + 2] = channel(0.0f), row[x * 4 + 1] = channel(4.0f), row[x * 4 + 0] = channel(2.0f);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return frame;
+}
+
+pix::FormatDescriptionRef formatOf(FrameSize size) {
+    return pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, size.width, size.height);
+}
+
+void copyFrame(benchmark::State& state, FrameSize size) {
+    auto source = makeFrame(size);
+    auto target = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
+    for (auto _ : state) {
+        target->copyFrom(*source);
+        benchmark::DoNotOptimize(target->baseAddress());
+    }
+}
+
+// CPU time of the whole process (every thread), in milliseconds: on a
+// shared machine the wall time per frame depends on what else runs, the
+// work per frame does not.
+double processMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+void renderLook(benchmark::State& state, FrameSize size, int code) {
+    std::unique_ptr<FilterRenderer> look =
+        code ? makeFilterRenderer(code) : std::unique_ptr<FilterRenderer>(new BWFilter);
+    look->prepareFilter(formatOf(size), 3);
+    auto frame = makeFrame(size);
+    double start = processMilliseconds();
+    for (auto _ : state) {
+        auto out = look->renderPixelBuffer(frame);
+        if (!out) state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["cpu_ms"] = (processMilliseconds() - start) / static_cast<double>(state.iterations());
+}
+
+// The look's table as a .cube file, red running fastest.
+std::optional<std::filesystem::path> writeCube(const char* table, const std::filesystem::path& folder) {
+    auto path = foundation::Bundle::main().pathForResource(table, "png");
+    auto bytes = path ? foundation::readFile(*path) : std::nullopt;
+    auto image = bytes ? gpu::decodeImage(*bytes) : foundation::Expected<gpu::DecodedImage, std::string>(
+                                                         foundation::unexpected(std::string("missing")));
+    if (!image || image->width != image->height * image->height) return std::nullopt;
+    int n = image->height;
+    auto cube = folder / (std::string(table) + ".cube");
+    std::ofstream out(cube);
+    out << "LUT_3D_SIZE " << n << "\n";
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(g) * image->width + b * n + r) * 4];
+                out << p[0] / 255.0f << " " << p[1] / 255.0f << " " << p[2] / 255.0f << "\n";
+            }
+    return out ? std::optional(cube) : std::nullopt;
+}
+
+std::filesystem::path cubeFolder() {
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("quorin_bench_looks_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+void ffmpegLookup(benchmark::State& state, FrameSize size, const char* table) {
+    auto cube = writeCube(table, cubeFolder());
+    if (!cube) {
+        state.SkipWithError("no table");
+        return;
+    }
+    FfmpegLut3d peer(*cube, size.width, size.height, static_cast<int>(gpu::ThreadPool::shared().concurrency()));
+    auto frame = makeFrame(size);
+    if (!peer.ok() || !peer.load(*frame)) {
+        state.SkipWithError(peer.error().c_str());
+        return;
+    }
+    for (auto _ : state)
+        if (!peer.run()) state.SkipWithError("lut3d failed");
+}
+
+// How far our pure lookups land from FFmpeg's with the same table, in
+// 8-bit levels (both interpolate tetrahedrally).
+int largestDifference(FrameSize size, const PureLookup& lookup) {
+    auto cube = writeCube(lookup.table, cubeFolder());
+    if (!cube) return -1;
+    FfmpegLut3d peer(*cube, size.width, size.height, 1);
+    auto frame = makeFrame(size);
+    auto theirs = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
+    if (!peer.load(*frame) || !peer.run(theirs.get())) return -1;
+    auto look = makeFilterRenderer(lookup.code);
+    look->prepareFilter(formatOf(size), 3);
+    auto ours = look->renderPixelBuffer(frame);
+    if (!ours) return -1;
+    int largest = 0;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width * 4; ++x)
+            if (x % 4 != 3) largest = std::max(largest, std::abs(int(ours->row(y)[x]) - int(theirs->row(y)[x])));
+    return largest;
+}
+
+struct Row {
+    std::string name;
+    int code;
+    const char* table;  // for pure lookups
+};
+
+std::vector<Row> rows() {
+    std::vector<Row> out;
+    for (const auto& entry : filterCatalogue()) {
+        const char* table = nullptr;
+        for (const auto& p : pureLookups)
+            if (p.code == entry.code) table = p.table;
+        out.push_back({std::string(entry.className), entry.code, table});
+    }
+    out.push_back({"BWFilter", 0, nullptr});
+    return out;
+}
+
+std::string benchmarkName(const std::string& what, FrameSize size) { return what + "/" + size.name(); }
+
+// Collects each run's time per frame and prints the table with the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.rfind("/real_time"));
+            times_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        constexpr double framePeriod = 1000.0 / 30.0;
+        std::printf("\n%-34s %9s %7s %8s %9s %7s %8s %s\n", "look (code)", "1080p ms", "x copy", "x lut3d", "4K ms",
+                    "x copy", "x lut3d", "4K < 33.3 ms");
+        int slow = 0, behind = 0;
+        for (const auto& row : rows()) {
+            double t1 = time(benchmarkName(row.name, sizes[0])), t4 = time(benchmarkName(row.name, sizes[1]));
+            double c1 = time(benchmarkName("copy", sizes[0])), c4 = time(benchmarkName("copy", sizes[1]));
+            std::string label = row.name + " (" + std::to_string(row.code) + ")";
+            auto peer = [&](FrameSize size) {
+                return row.table ? time(benchmarkName(std::string("lut3d ") + row.table, size)) : 0.0;
+            };
+            auto peerRatio = [&](double ours, FrameSize size) {
+                char text[16] = "";
+                if (row.table) std::snprintf(text, sizeof text, "%.2f", ratio(ours, peer(size)));
+                return std::string(text);
+            };
+            std::printf("%-34s %9.2f %7.2f %8s %9.2f %7.2f %8s", label.c_str(), t1, ratio(t1, c1),
+                        peerRatio(t1, sizes[0]).c_str(), t4, ratio(t4, c4), peerRatio(t4, sizes[1]).c_str());
+            if (row.table && (t1 > peer(sizes[0]) || t4 > peer(sizes[1]))) ++behind;
+            bool fits = t4 > 0 && t4 < framePeriod;
+            slow += fits ? 0 : 1;
+            std::printf(" %s\n", fits ? "yes" : "NO");
+        }
+        std::printf("\n%u hardware threads, lut3d with %zu. Looks over a 30 fps frame period at 4K: %d. Pure "
+                    "lookups slower than lut3d: %d.\n",
+                    std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency(), slow, behind);
+        std::printf("Largest difference from lut3d with the same table (8-bit levels, 1080p):");
+        for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
+        std::printf("\n");
+    }
+
+private:
+    double time(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? 0.0 : it->second;
+    }
+    static double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+    std::map<std::string, double> times_;
+};
+
+void registerAll() {
+    auto add = [](const std::string& name, auto fn) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    for (auto size : sizes) {
+        add(benchmarkName("copy", size), [size](benchmark::State& s) { copyFrame(s, size); });
+        for (const auto& row : rows()) {
+            int code = row.code;
+            add(benchmarkName(row.name, size), [size, code](benchmark::State& s) { renderLook(s, size, code); });
+        }
+    }
+    for (auto size : sizes)
+        for (const auto& p : pureLookups) {
+            const char* table = p.table;
+            add(benchmarkName(std::string("lut3d ") + table, size),
+                [size, table](benchmark::State& s) { ffmpegLookup(s, size, table); });
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    foundation::setConsoleQuiet(true);  // the looks' per-preparation and per-frame lines
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(cubeFolder(), ignored);
+    return 0;
+}

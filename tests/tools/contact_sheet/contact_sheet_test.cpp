@@ -1,0 +1,60 @@
+// The contact sheet's looks: every coded look gives a picture of the test
+// scene, and no two looks give nearly the same picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/foundation/console.h"
+#include "tests/support/temp_folder.h"
+#include "tools/contact_sheet/contact_sheet.h"
+
+namespace {
+
+// Mean absolute difference per channel, in 8-bit levels.
+double difference(const pix::PixelBuffer& a, const pix::PixelBuffer& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 4; ++x)
+            if (x % 4 != 3) sum += std::abs(int(a.row(y)[x]) - int(b.row(y)[x]));
+    return sum / (a.width() * a.height() * 3.0);
+}
+
+TEST(ContactSheet, EveryLookGivesAVisiblyDistinctPicture) {
+    foundation::ConsoleCapture quiet;
+    auto scene = contact_sheet::testScene(64, 40);
+    auto cells = contact_sheet::renderLooks(scene);
+    ASSERT_EQ(cells.size(), 17u + 35u + 39u + 1u);  // film stocks, film titles, colour looks, black and white
+    for (const auto& cell : cells) {
+        ASSERT_TRUE(cell.image) << cell.code << " " << cell.name;
+        EXPECT_GT(difference(*cell.image, *scene), 4.0) << cell.name << " leaves the scene as it was";
+    }
+    struct Pair {
+        double difference;
+        std::string a, b;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        for (std::size_t j = i + 1; j < cells.size(); ++j)
+            pairs.push_back({difference(*cells[i].image, *cells[j].image), cells[i].name, cells[j].name});
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& p, const Pair& q) { return p.difference < q.difference; });
+    for (std::size_t i = 0; i < 25 && std::getenv("LOOKS_DEBUG"); ++i)
+        std::printf("%6.2f %s %s\n", pairs[i].difference, pairs[i].a.c_str(), pairs[i].b.c_str());
+    EXPECT_GT(pairs.front().difference, 5.0) << pairs.front().a << " and " << pairs.front().b << " look alike";
+}
+
+TEST(ContactSheet, TheSheetIsWrittenAsOnePng) {
+    testsupport::TempFolder folder;
+    foundation::ConsoleCapture quiet;
+    auto scene = contact_sheet::testScene(32, 20);
+    auto cells = contact_sheet::renderLooks(scene);
+    auto file = folder.path() / "sheet.png";
+    ASSERT_TRUE(contact_sheet::writeSheet(scene, cells, file, 10));
+    auto bytes = foundation::readFile(file);
+    ASSERT_TRUE(bytes);
+    ASSERT_GT(bytes->size(), 8u);
+    EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
+    EXPECT_FALSE(contact_sheet::writeSheet(scene, cells, folder.path() / "missing" / "sheet.png"));
+}
+
+}  // namespace
