@@ -25,7 +25,11 @@ inline constexpr int editorLastFilterCode = 111;
 // The film-title looks, codes 19 to 54 without 40, in code order.
 const std::vector<FilterCatalogueEntry>& filmTitleCatalogue();
 
-// Every coded class, in code order, each code once.
+// The coded looks (film stocks, film titles, named colour looks), without
+// the effects, in code order.
+const std::vector<FilterCatalogueEntry>& lookCatalogue();
+
+// Every coded class, looks and effects, in code order, each code once.
 const std::vector<FilterCatalogueEntry>& filterCatalogue();
 
 // A new renderer of the class of `code`; none for a code no class has.
