@@ -54,33 +54,34 @@ struct Fade {
 
 // Buffer 0: the level of the highlights (1 unchanged, below 1 darker,
 // above brighter), weighted by how bright the pixel is. Texture 2, when
-// bound: a tone curve the highlights take on, by the same weight.
+// bound: a colour table (3D lookup or curves) the highlights take on, by
+// the same weight.
 struct Highlights {
     float level;
-    Texture2D curve;
-    explicit Highlights(const Pass& pass) : level(pass.value<float>(0, 1.0f)), curve(pass.texture(2)) {}
+    ColorTable table;
+    explicit Highlights(const Pass& pass) : level(pass.value<float>(0, 1.0f)), table(pass.texture(2)) {}
     float4 operator()(float4 c) const {
         float weight = smoothstep(0.5f, 1.0f, luminance(c.rgb()));
         float3 out = c.rgb() * (1.0f + (level - 1.0f) * weight);
-        if (curve.bound()) out = mix(out, curves(curve, out), weight);
+        if (table.bound()) out = mix(out, table(out), weight);
         return {out, c.a};
     }
 };
 
 // Buffer 0: the level of the shadows (1 unchanged, above 1 lifted, below
 // deepened) as a gamma on the dark tones, weighted by how dark the pixel
-// is. Texture 2, when bound: a tone curve the shadows take on.
+// is. Texture 2, when bound: a colour table the shadows take on.
 struct Shadows {
     float inverseGamma;
-    Texture2D curve;
-    explicit Shadows(const Pass& pass) : curve(pass.texture(2)) {
+    ColorTable table;
+    explicit Shadows(const Pass& pass) : table(pass.texture(2)) {
         float level = pass.value<float>(0, 1.0f);
         inverseGamma = 1.0f / std::max(level, 0.01f);  // NaN too takes the floor
     }
     float4 operator()(float4 c) const {
         float weight = 1.0f - smoothstep(0.0f, 0.5f, luminance(c.rgb()));
         float3 out = mix(c.rgb(), pow(max(c.rgb(), float3(0.0f)), inverseGamma), weight);
-        if (curve.bound()) out = mix(out, curves(curve, out), weight);
+        if (table.bound()) out = mix(out, table(out), weight);
         return {out, c.a};
     }
 };
@@ -247,18 +248,15 @@ struct ColorMatrix {
     }
 };
 
-// Buffer 0: strength; texture 2: the lookup, a 3D colour table when it is
-// laid out as one, else a tone curve along its first row. Without a table
-// the picture passes unchanged.
+// Buffer 0: strength; texture 2: the colour table (a 3D lookup, or tone
+// curves). Without a table the picture passes unchanged.
 struct Lookup {
     float strength;
-    Texture2D table;
-    Lookup3D cube;
-    explicit Lookup(const Pass& pass) : strength(pass.value<float>(0, 1.0f)), table(pass.texture(2)), cube(table) {}
+    ColorTable table;
+    explicit Lookup(const Pass& pass) : strength(pass.value<float>(0, 1.0f)), table(pass.texture(2)) {}
     float4 operator()(float4 c) const {
         if (!table.bound()) return c;
-        float3 looked = cube.valid() ? cube(c.rgb()) : curves(table, c.rgb());
-        return {applyIntensity(c.rgb(), looked, strength), c.a};
+        return {applyIntensity(c.rgb(), table(c.rgb()), strength), c.a};
     }
 };
 

@@ -273,4 +273,20 @@ private:
     int levels_ = 0, tilesPerRow_ = 1;
 };
 
+// A colour table of either kind: a 3D lookup when the image is laid out as
+// one, else tone curves along its first row. Unbound: the colour as it is.
+class ColorTable {
+public:
+    explicit ColorTable(const Texture2D& table) : table_(table), cube_(table) {}
+    bool bound() const { return table_.bound(); }
+    float3 operator()(float3 c) const {
+        if (!table_.bound()) return c;
+        return cube_.valid() ? cube_(c) : curves(table_, c);
+    }
+
+private:
+    Texture2D table_;
+    Lookup3D cube_;
+};
+
 }  // namespace shaders

@@ -187,7 +187,7 @@ struct Row {
 
 std::vector<Row> rows() {
     std::vector<Row> out;
-    for (const auto& entry : filterCatalogue()) {
+    for (const auto& entry : lookCatalogue()) {
         const char* table = nullptr;
         for (const auto& p : pureLookups)
             if (p.code == entry.code) table = p.table;

@@ -25,7 +25,7 @@ const FilterDescription exposure{
     .className = "ExposureFilter", .kernel = "exposureKernel", .intensity = 0.0f};  // stops
 const FilterDescription contrast{.className = "ContrastFilter", .kernel = "contrastKernel"};
 const FilterDescription fade{.className = "FadeFilter", .kernel = "fadeKernel"};
-// Levels of the highlights and of the shadows (1 unchanged); the tone curve
+// Levels of the highlights and of the shadows (1 unchanged); the colour table
 // is bound on the texture path only (TexturePathImagesFilter).
 const FilterDescription highlight{
     .className = "HighlightFilter", .kernel = "highlightKernel", .images = {willowMap}};

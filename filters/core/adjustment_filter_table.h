@@ -26,8 +26,8 @@ extern const FilterDescription multiplyBlend, screenBlend, overlayBlend, darkenB
 extern const FilterDescription addBlend, subtractBlend, divideBlend, hueBlend, saturationBlend, colorBlend,
     luminosityBlend, normalBlend, sourceOverBlend, alphaBlend, dissolveBlend, maskBlend;
 
-// The image the blends lay over the frame, the lookup filter's table and
-// the highlight and shadow filters' tone curve.
+// The Willow look's colour table: the layer the blends lay over the frame,
+// the lookup filter's table and the highlight and shadow filters' tone.
 inline constexpr BundleImage willowMap{"willowMap"};
 // The images of the Willow family in binding order: "willowMap" and the
 // overlays laid over it. The alpha blend lays all six over the frame.

@@ -57,14 +57,14 @@ public:
 };
 
 // `intensity`: the level of the highlights (1 unchanged). On the texture
-// path the highlights also take the tone curve of "willowMap".
+// path the highlights also take the colour table "willowMap".
 class HighlightFilter : public TexturePathImagesFilter {
 public:
     HighlightFilter() : TexturePathImagesFilter(adjustment_filters::highlight) {}
 };
 
 // `intensity`: the level of the shadows (1 unchanged, above lifts). On the
-// texture path the shadows also take the tone curve of "willowMap".
+// texture path the shadows also take the colour table "willowMap".
 class ShadowsFilter : public TexturePathImagesFilter {
 public:
     ShadowsFilter() : TexturePathImagesFilter(adjustment_filters::shadows) {}

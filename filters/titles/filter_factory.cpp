@@ -49,15 +49,23 @@ const std::vector<FilterCatalogueEntry>& filmTitleCatalogue() {
     return entries;
 }
 
+namespace {
+std::vector<FilterCatalogueEntry> joined(std::initializer_list<const std::vector<FilterCatalogueEntry>*> parts) {
+    std::vector<FilterCatalogueEntry> all;
+    for (const auto* part : parts) all.insert(all.end(), part->begin(), part->end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    return all;
+}
+}  // namespace
+
+const std::vector<FilterCatalogueEntry>& lookCatalogue() {
+    static const std::vector<FilterCatalogueEntry> entries =
+        joined({&filmStockCatalogue(), &filmTitleCatalogue(), &namedColourLookCatalogue()});
+    return entries;
+}
+
 const std::vector<FilterCatalogueEntry>& filterCatalogue() {
-    static const std::vector<FilterCatalogueEntry> entries = [] {
-        std::vector<FilterCatalogueEntry> all;
-        for (const auto* part :
-             {&filmStockCatalogue(), &filmTitleCatalogue(), &namedColourLookCatalogue(), &effectCatalogue()})
-            all.insert(all.end(), part->begin(), part->end());
-        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
-        return all;
-    }();
+    static const std::vector<FilterCatalogueEntry> entries = joined({&lookCatalogue(), &effectCatalogue()});
     return entries;
 }
 

@@ -25,14 +25,12 @@ inline constexpr int editorLastFilterCode = 111;
 // The film-title looks, codes 19 to 54 without 40, in code order.
 const std::vector<FilterCatalogueEntry>& filmTitleCatalogue();
 
-// Every coded class, in code order, each code once.
-const std::vector<FilterCatalogueEntry>& filterCatalogue();
+// The coded looks (film stocks, film titles, named colour looks), without
+// the effects, in code order.
+const std::vector<FilterCatalogueEntry>& lookCatalogue();
 
-// True for the codes of the looks: film stocks (2 to 18), film-title looks
-// (19 to 54 but 40, the toon effect) and named colour looks (56 to 94).
-inline constexpr bool isLookCode(int code) {
-    return (code >= 2 && code <= 54 && code != 40) || (code >= 56 && code <= 94);
-}
+// Every coded class, looks and effects, in code order, each code once.
+const std::vector<FilterCatalogueEntry>& filterCatalogue();
 
 // A new renderer of the class of `code`; none for a code no class has.
 std::unique_ptr<FilterRenderer> makeFilterRenderer(int code);

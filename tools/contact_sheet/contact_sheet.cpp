@@ -66,8 +66,7 @@ std::vector<Cell> renderLooks(const pix::PixelBufferRef& scene) {
         name = name.substr(0, name.rfind(" (Metal)"));
         cells.push_back({code, name, look.renderPixelBuffer(scene)});
     };
-    for (const auto& entry : quorin::filterCatalogue()) {
-        if (!quorin::isLookCode(entry.code)) continue;  // the effects are not looks
+    for (const auto& entry : quorin::lookCatalogue()) {
         auto look = entry.make();
         render(entry.code, *look);
     }

@@ -11,6 +11,7 @@
 #include "filters/core/tone_filters.h"
 #include "platform/gpu/trace.h"
 #include "tests/filters/core/frames.h"
+#include "tests/filters/core/traced_passes.h"
 
 namespace {
 
@@ -20,23 +21,18 @@ using testframes::solid;
 using Floats = std::vector<std::vector<float>>;
 using Names = std::vector<std::string>;
 
+// Each buffer as floats (every parameter here is made of floats).
 Floats floatsOf(const gpu::TracedPass& pass) {
     Floats out;
-    for (const auto& b : pass.buffers) {
-        EXPECT_EQ(b.index, static_cast<int>(out.size())) << pass.label << ": buffers from 0 without gaps";
-        EXPECT_EQ(b.bytes.size() % 4, 0u);
+    for (const auto& bytes : testframes::boundBytes(pass)) {
+        EXPECT_EQ(bytes.size() % 4, 0u) << pass.label;
+        gpu::TracedBytes b{0, bytes};
         out.push_back(b.floats());
     }
     return out;
 }
 
-// The labels of the textures bound from index 2 up ("" for an unlabelled one).
-Names extraTexturesOf(const gpu::TracedPass& pass) {
-    Names out;
-    for (const auto& t : pass.textures)
-        if (t.index >= 2) out.push_back(t.label);
-    return out;
-}
+using testframes::extraTextureLabels;
 
 template <class F>
 std::function<std::unique_ptr<ComputeFilter>()> make() {
@@ -139,7 +135,7 @@ TEST(AdjustmentFilters, EachBindsItsParametersAndImagesOnThePixelBufferPath) {
         EXPECT_EQ(passes[0].texture(0)->contents, output->baseAddress()) << row.className;
         EXPECT_EQ(passes[0].texture(1)->contents, input->baseAddress()) << row.className;
         EXPECT_EQ(floatsOf(passes[0]), row.buffers) << row.className;
-        EXPECT_EQ(extraTexturesOf(passes[0]), row.images) << row.className;
+        EXPECT_EQ(extraTextureLabels(passes[0]), row.images) << row.className;
     }
 }
 
@@ -164,7 +160,7 @@ TEST(AdjustmentFilters, OnlyTheSingleStrengthToneFiltersAndThreeColourFiltersSer
         EXPECT_EQ(floatsOf(pass), row.buffers) << row.className;
         // The highlight and shadow filters bind their tone curve here only.
         bool curve = std::string(row.className) == "HighlightFilter" || std::string(row.className) == "ShadowsFilter";
-        EXPECT_EQ(extraTexturesOf(pass), curve ? willow : noImages) << row.className;
+        EXPECT_EQ(extraTextureLabels(pass), curve ? willow : noImages) << row.className;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "filters/core/tone_filters.h"
 #include "platform/foundation/bundle.h"
 #include "platform/gpu/texture_loader.h"
+#include "shaders/texture_access.h"
 #include "tests/filters/core/frames.h"
 
 namespace {
@@ -43,14 +44,14 @@ TEST(AdjustmentPixels, EveryImageTheFiltersNameIsInTheBundleAndDecodes) {
 }
 
 TEST(AdjustmentPixels, BlendsFollowTheirFormulaAgainstTheLayer) {
-    // A frame as wide as the layer "willowMap" (256 x 1), so every pixel
-    // meets one layer pixel.
+    // A frame of the layer's own size ("willowMap"), so every pixel meets
+    // one layer pixel.
     auto layer = bundleImage("willowMap");
     ASSERT_TRUE(layer);
-    ASSERT_EQ(layer->width(), 256);
-    ASSERT_EQ(layer->height(), 1);
-    auto frame = testframes::frame(256, 1, [](int x, int) {
-        return RGBA{std::uint8_t(255 - x), std::uint8_t((x * 7) % 256), 128, 255};
+    const int w = layer->width(), h = layer->height();
+    ASSERT_GE(w, 256);
+    auto frame = testframes::frame(w, h, [](int x, int y) {
+        return RGBA{std::uint8_t(255 - x % 256), std::uint8_t((x * 7 + y) % 256), 128, 255};
     });
     using Formula = std::function<float(float base, float layer)>;
     struct Case {
@@ -75,32 +76,42 @@ TEST(AdjustmentPixels, BlendsFollowTheirFormulaAgainstTheLayer) {
     };
     for (const auto& c : cases) {
         auto filter = c.make();
-        filter->prepareFilter(bgra(256, 1), 3);
+        filter->prepareFilter(bgra(w, h), 3);
         auto out = filter->renderPixelBuffer(frame);
         ASSERT_TRUE(out) << c.name;
-        for (int x : {0, 40, 128, 200, 255}) {
-            RGBA base = at(*frame, x, 0), over = at(*layer, x, 0), expected{};
+        for (auto [x, y] : {std::pair{0, 0}, {40, 3}, {128, h / 2}, {200, h - 1}, {w - 1, h - 1}}) {
+            RGBA base = at(*frame, x, y), over = at(*layer, x, y), expected{};
             for (int i = 0; i < 3; ++i)
                 expected[i] = std::uint8_t(std::lround(c.formula(base[i] / 255.0f, over[i] / 255.0f) * 255.0f));
             expected[3] = 255;
-            expectNear(at(*out, x, 0), expected, 1, std::string(c.name) + " at " + std::to_string(x));
+            expectNear(at(*out, x, y), expected, 1, std::string(c.name) + " at " + std::to_string(x) + "," + std::to_string(y));
         }
     }
 }
 
-TEST(AdjustmentPixels, TheAlphaBlendLaysItsLayersByCoverageAndStrength) {
-    // Layer 1 ("willowMap") is opaque; at strength 0 the frame stays, and a
-    // stronger blend moves the middle of the frame towards the layers.
+TEST(AdjustmentPixels, TheAlphaBlendLaysItsLayersInOrderByCoverageAndStrength) {
     AlphaBlendFilter filter;
     filter.prepareFilter(bgra(16, 16), 3);
     auto frame = testframes::solid(16, 16, {200, 30, 30, 255});
     filter.intensity = 0.0f;
     EXPECT_EQ(at(*filter.renderPixelBuffer(frame), 8, 8), (RGBA{200, 30, 30, 255}));
-    filter.intensity = 1.0f;
-    RGBA full = at(*filter.renderPixelBuffer(frame), 8, 8);
-    EXPECT_LT(full[0], 200);
-    EXPECT_GT(full[1], 30);
-    EXPECT_EQ(full[3], 255);
+    for (float strength : {0.5f, 1.0f}) {
+        filter.intensity = strength;
+        auto out = filter.renderPixelBuffer(frame);
+        // Each layer, stretched over the frame, mixed in by its alpha times the strength.
+        float r = 200 / 255.0f, g = 30 / 255.0f, b = 30 / 255.0f;
+        for (const auto& image : adjustment_filters::willowImages()) {
+            auto layer = bundleImage(std::string(image.name));
+            ASSERT_TRUE(layer) << image.name;
+            shaders::float4 l = shaders::Texture2D(layer.get()).sampleAt(8.5f * layer->width() / 16.0f,
+                                                                        8.5f * layer->height() / 16.0f);
+            float k = l.a * strength;
+            r += (l.r - r) * k, g += (l.g - g) * k, b += (l.b - b) * k;
+        }
+        RGBA expected{std::uint8_t(std::lround(r * 255)), std::uint8_t(std::lround(g * 255)),
+                      std::uint8_t(std::lround(b * 255)), 255};
+        expectNear(at(*out, 8, 8), expected, 2, "strength " + std::to_string(strength));
+    }
 }
 
 TEST(AdjustmentPixels, ToneAndColourAdjustments) {
@@ -165,8 +176,10 @@ TEST(AdjustmentPixels, TheLookupFilterMapsThroughItsTable) {
     filter.prepareFilter(bgra(2, 1), 3);
     auto frame = testframes::frame(2, 1, [](int x, int) { return x ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 255}; });
     auto out = filter.renderPixelBuffer(frame);
-    expectNear(at(*out, 0, 0), at(*table, 0, 0), 1, "black takes the table's first entry");
-    expectNear(at(*out, 1, 0), at(*table, 255, 0), 1, "white its last");
+    // Black and white take the table's first and last entries (a 3D table's
+    // corners, or a curve's ends).
+    expectNear(at(*out, 0, 0), at(*table, 0, 0), 1, "black");
+    expectNear(at(*out, 1, 0), at(*table, table->width() - 1, table->height() - 1), 1, "white");
     filter.intensity = 0.0f;
     EXPECT_EQ(at(*filter.renderPixelBuffer(frame), 1, 0), (RGBA{255, 255, 255, 255}));
 }

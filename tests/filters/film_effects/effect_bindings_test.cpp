@@ -11,6 +11,7 @@
 #include "filters/film_effects/unlisted_effect_filters.h"
 #include "platform/gpu/trace.h"
 #include "tests/filters/core/frames.h"
+#include "tests/filters/core/traced_passes.h"
 
 namespace {
 
@@ -31,21 +32,8 @@ Bytes bytesOf(const T&... values) {
     return out;
 }
 
-std::vector<Bytes> buffersOf(const gpu::TracedPass& pass) {
-    std::vector<Bytes> out;
-    for (const auto& b : pass.buffers) {
-        EXPECT_EQ(b.index, static_cast<int>(out.size())) << pass.label << ": buffers from 0 without gaps";
-        out.push_back(b.bytes);
-    }
-    return out;
-}
-
-std::vector<std::string> extraTexturesOf(const gpu::TracedPass& pass) {
-    std::vector<std::string> out;
-    for (const auto& t : pass.textures)
-        if (t.index >= 2) out.push_back(t.label);
-    return out;
-}
+const auto buffersOf = testframes::boundBytes;
+const auto extraTexturesOf = testframes::extraTextureLabels;
 
 template <class F>
 std::function<std::unique_ptr<ComputeFilter>()> make() {

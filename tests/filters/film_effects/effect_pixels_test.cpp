@@ -166,6 +166,10 @@ TEST(EffectPixels, SwirlZoomAndMotionBlurs) {
     zoom.intensity = 5.0f;
     auto zoomed = render(zoom, input);
     EXPECT_EQ(at(*zoomed, 4, 4), at(*input, 4, 4));  // the centre stays sharp
+    zoom.intensity = 20.0f;
+    auto streaked = zoom.renderPixelBuffer(input);
+    EXPECT_GT(at(*streaked, 1, 4)[0], 0);    // the line streaks outward along the rays...
+    EXPECT_EQ(at(*streaked, 4, 1)[0], 255);  // ...and stays where the ray runs along it
 
     MotionBlurFilter motion;
     motion.intensity = 4.0f;  // along the rows
