@@ -72,40 +72,43 @@ struct Image8 {
     float4 texel(int x, int y) const { return unpack(row(y)[x]); }
 };
 
-// Float rows of a small table image (curves, gradient maps), one array per
-// channel, all rows one after the other.
+// A small table image (curves, gradient maps, radial curves) resampled to
+// `entries` floats per row and channel, all rows one after the other. At
+// this resolution a lookup takes the nearest entry: one load per channel
+// instead of two and a mix, within a quarter of an 8-bit step.
 struct Table {
-    int width = 0, height = 0;
+    static constexpr int entries = 1024;
+    int height = 0;
     std::vector<float> r, g, b;
 
     explicit Table(const Image8& image = Image8()) {
         // A table needs at least two entries per row to interpolate along.
         if (!image.valid() || image.width < 2 || image.height > 64) return;
-        width = image.width;
         height = image.height;
-        auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        auto size = static_cast<std::size_t>(entries) * static_cast<std::size_t>(height);
         r.resize(size), g.resize(size), b.resize(size);
+        const float step = static_cast<float>(image.width - 1) / static_cast<float>(entries - 1);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                float4 t = image.texel(x, y);
-                auto k = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-                r[k] = t.r, g[k] = t.g, b[k] = t.b;
+            for (int e = 0; e < entries; ++e) {
+                float u = static_cast<float>(e) * step;
+                int x = std::min(static_cast<int>(u), image.width - 2);
+                float t = u - static_cast<float>(x);
+                float4 c = mix(image.texel(x, y), image.texel(x + 1, y), t);
+                auto k = static_cast<std::size_t>(y) * entries + static_cast<std::size_t>(e);
+                r[k] = c.r, g[k] = c.g, b[k] = c.b;
             }
     }
-    bool valid() const { return width > 0; }
+    bool valid() const { return height > 0; }
 };
 
-// Entry index and weight of a value 0...1 along `width` entries.
-struct Position {
-    int index;
-    float t;
-};
-LOOK_INLINE Position along(float v, int width) {
-    float u = unit(v) * static_cast<float>(width - 1);
-    int i = std::min(static_cast<int>(u), width - 2);
-    return {i, u - static_cast<float>(i)};
+// The entry of a value 0...1, held at the ends. Every value a stage sees is
+// finite and small (inputs are 8-bit, parameters from buffers are checked
+// when a band begins), so the conversion is exact; clamping the integer
+// rather than the float lets the compiler gather the entries in vectors.
+LOOK_INLINE int entryOf(float v) {
+    int e = static_cast<int>(v * static_cast<float>(Table::entries - 1) + 0.5f);
+    return e < 0 ? 0 : (e > Table::entries - 1 ? Table::entries - 1 : e);
 }
-LOOK_INLINE float lerpAt(const float* row, Position p) { return row[p.index] + (row[p.index + 1] - row[p.index]) * p.t; }
 
 // A 3D lookup stored as tiles of red (across) by green (down), one tile per
 // blue level: square images of sqrt(n) x sqrt(n) tiles, or strips of n
@@ -243,9 +246,9 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
             p.rowR.resize(w), p.rowG.resize(w), p.rowB.resize(w), p.rowA.resize(w);
             auto columns = static_cast<std::size_t>(frame.width);
             p.lineR.resize(columns), p.lineG.resize(columns), p.lineB.resize(columns), p.lineA.resize(columns);
-            planStretch(p, p.image.width, p.uScale, x0, x1);
             p.uScale = static_cast<float>(p.image.width) * frame.invWidth;
             p.vScale = static_cast<float>(p.image.height) * frame.invHeight;
+            planStretch(p, p.image.width, p.uScale, x0, x1);
         }
         break;
     case Op::tile:
@@ -280,9 +283,14 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
         p.colour = length > 1e-4f ? float3(i / length, q / length, 1.0f) : float3(0.0f);
         break;
     }
-    case Op::baseTone:
-        p.colour = Pass(arguments).value4(s.buffer, float4{0.7f, 0.6f, 0.5f, 1.0f}).rgb();
+    case Op::baseTone: {
+        // A tone that is not a colour (not finite, far outside 0...1) would
+        // carry into every later stage: the stock's own tone stands in.
+        float3 tone = Pass(arguments).value4(s.buffer, float4{0.7f, 0.6f, 0.5f, 1.0f}).rgb();
+        bool usable = std::isfinite(tone.r + tone.g + tone.b) && minComponent(tone) >= -1.0f && maxComponent(tone) <= 2.0f;
+        p.colour = usable ? tone : float3(0.7f, 0.6f, 0.5f);
         break;
+    }
     case Op::grain: p.tileScale = pixelsPerTexel(frame.height); break;
     default: break;
     }
@@ -403,11 +411,7 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     Fetched f;
-    for (int i = 0; i < n; ++i) {
-        f.r[i] = lerpAt(tr, along(px.r[i], t.width));
-        f.g[i] = lerpAt(tg, along(px.g[i], t.width));
-        f.b[i] = lerpAt(tb, along(px.b[i], t.width));
-    }
+    for (int i = 0; i < n; ++i) f.r[i] = tr[entryOf(px.r[i])], f.g[i] = tg[entryOf(px.g[i])], f.b[i] = tb[entryOf(px.b[i])];
     const float amount = p.stage->amount;
     eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
 }
@@ -423,10 +427,10 @@ LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, i
         int r0 = std::min(static_cast<int>(rowAt), std::max(t.height - 2, 0));
         int r1 = std::min(r0 + 1, t.height - 1);
         float rt = rowAt - static_cast<float>(r0);
+        const int top = r0 * Table::entries, bottom = r1 * Table::entries;
         auto sample = [&](const float* channel, float value) LOOK_LAMBDA {
-            Position q = along(value, t.width);
-            float top = lerpAt(channel + r0 * t.width, q), bottom = lerpAt(channel + r1 * t.width, q);
-            return top + (bottom - top) * rt;
+            int e = entryOf(value);
+            return channel[top + e] + (channel[bottom + e] - channel[top + e]) * rt;
         };
         f.r[i] = sample(tr, px.r[i]);
         f.g[i] = sample(tg, px.g[i]);
@@ -441,8 +445,8 @@ LOOK_LOOP void applyGradientMap(const Prepared& p, Pixels& px, int n) {
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     Fetched f;
     for (int i = 0; i < n; ++i) {
-        Position q = along(luminance({px.r[i], px.g[i], px.b[i]}), t.width);
-        f.r[i] = lerpAt(tr, q), f.g[i] = lerpAt(tg, q), f.b[i] = lerpAt(tb, q);
+        int e = entryOf(luminance({px.r[i], px.g[i], px.b[i]}));
+        f.r[i] = tr[e], f.g[i] = tg[e], f.b[i] = tb[e];
     }
     blendFetched(*p.stage, px, n, f, false);
 }

@@ -105,6 +105,9 @@ void renderLook(benchmark::State& state, FrameSize size, int code) {
         code ? makeFilterRenderer(code) : std::unique_ptr<FilterRenderer>(new BWFilter);
     look->prepareFilter(formatOf(size), 3);
     auto frame = makeFrame(size);
+    // The first frame after a preparation builds what the look keeps (a
+    // dilation's pools); the benchmark times the frames after it.
+    look->renderPixelBuffer(frame);
     double start = processMilliseconds();
     for (auto _ : state) {
         auto out = look->renderPixelBuffer(frame);
