@@ -147,7 +147,7 @@ LOOK_INLINE void withBlend(Blend mode, F f) {
     case Blend::multiply: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::multiply(b, l); });
     case Blend::screen: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::screen(b, l); });
     case Blend::overlay: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::overlay(b, l); });
-    case Blend::softLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::softLight(saturate(b), l); });
+    case Blend::softLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::softLightSelect(saturate(b), l); });
     case Blend::hardLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::hardLight(b, l); });
     case Blend::linearBurn: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::linearBurn(b, l); });
     case Blend::colorBurn: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::colorBurn(b, l); });
@@ -390,14 +390,15 @@ struct Fetched {
 // its amount (times `alpha` where given).
 LOOK_LOOP void blendOver(const Stage& s, Pixels& px, int n, const float* r, const float* g, const float* b,
                          const float* alpha) {
+    const float amount = s.amount;
     withBlend(s.blend, [&](auto blendWith) LOOK_LAMBDA {
         if (alpha) {
             eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
-                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), s.amount * alpha[i]);
+                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), amount * alpha[i]);
             });
         } else {
             eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
-                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), s.amount);
+                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), amount);
             });
         }
     });
@@ -491,9 +492,13 @@ LOOK_LOOP void applyGrain(const Prepared& p, Pixels& px, const Pixels& original,
 }
 
 LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& f) {
-    const Stage& s = *p.stage;
+    // Copies: the loops then need not read them again after every store to
+    // the pixels (which, as floats, the compiler could not tell apart).
+    const Stage s = *p.stage;
+    const float value = p.value, cosine = p.cosine, sine = p.sine;
+    const float3 colour = p.colour;
     switch (s.op) {
-    case Op::exposure: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return c * p.value; });
+    case Op::exposure: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return c * value; });
     case Op::contrast: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return (c - s.p1) * s.p0 + s.p1; });
     case Op::sCurve:
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
@@ -514,22 +519,27 @@ LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int
         return withBlend(s.blend, [&](auto blendWith) LOOK_LAMBDA {
             eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return mix(c, blendWith(c, s.colour1), s.amount); });
         });
-    case Op::mono: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return float3(dot(c, p.colour)); });
+    case Op::mono: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return float3(dot(c, colour)); });
     case Op::vignette: {
         const float v = (static_cast<float>(y) + 0.5f) * f.invHeight;
+        // smoothstep(p0, p1, d), with the range's width worked out once.
+        const float inner = s.p0, across = s.p1 > s.p0 ? 1.0f / (s.p1 - s.p0) : 1e6f;
         return eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
             float d = centreDistance((static_cast<float>(x0 + i) + 0.5f) * f.invWidth, v);
-            return mix(c, c * s.colour1, s.amount * smoothstep(s.p0, s.p1, d));
+            float t = saturate((d - inner) * across);
+            return mix(c, c * s.colour1, s.amount * t * t * (3.0f - 2.0f * t));
         });
     }
     case Op::hueRotate:
-        if (p.colour.b == 0.0f) return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return rotateHue(c, p.cosine, p.sine); });
+        if (colour.b == 0.0f) return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return rotateHue(c, cosine, sine); });
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            // Written without branches, so the loop vectorises.
             float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b, q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
             float chroma = std::sqrt(i * i + q * q);
-            float towards = chroma > 1e-4f ? (i * p.colour.r + q * p.colour.g) / chroma : 0.0f;
-            float weight = towards > 0.0f ? towards * towards * smoothstep(0.02f, 0.1f, chroma) : 0.0f;
-            return mix(c, rotateHue(c, p.cosine, p.sine), weight);
+            float towards = std::max((i * colour.r + q * colour.g) / std::max(chroma, 1e-4f), 0.0f);
+            float greyness = saturate((chroma - 0.02f) * (1.0f / 0.08f));
+            float weight = towards * towards * greyness * greyness * (3.0f - 2.0f * greyness);
+            return mix(c, rotateHue(c, cosine, sine), weight);
         });
     case Op::bleach:
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
@@ -540,7 +550,7 @@ LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int
     case Op::baseTone:
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
             float highlights = smoothstep(0.3f, 1.0f, luminance(c));
-            return mix(c, blend::softLight(saturate(c), p.colour), s.amount * highlights);
+            return mix(c, blend::softLightSelect(saturate(c), colour), s.amount * highlights);
         });
     default: return;
     }
