@@ -1,13 +1,82 @@
-// The entry point: hands control to the application loop with AppDelegate as
-// the application's delegate.
+// The entry point: reads the command line, picks the host (a window when a
+// display exists, else a scripted headless run on a manual clock) and hands
+// control to the application loop with AppDelegate as the application's
+// delegate.
+#include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
+#include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/ui/application.h"
+#include "platform/ui/renderer.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/host_options.h"
+#include "platform/window/script.h"
+#include "platform/window/sdl_host.h"
+
+namespace {
+
+constexpr int usageError = 2;
+
+std::filesystem::path screenshotFolder(const window::HostOptions& options) {
+    return options.screenshots.value_or(foundation::dataFolder() / "Screenshots");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     dispatch::setMainThread();
-    ui::applicationMain(argc, argv, std::make_unique<quorin::AppDelegate>());
-    return 0;
+    auto options = window::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) {
+        std::cerr << "quorin: " << options.error() << "\n" << window::hostUsage << "\n";
+        return usageError;
+    }
+    if (options->help) {
+        std::cout << window::hostUsage << "\n";
+        return 0;
+    }
+
+    std::vector<window::ScriptStep> steps = window::HeadlessHost::rootScreenshotSteps();
+    if (options->script) {
+        auto text = foundation::readFile(*options->script);
+        if (!text) {
+            std::cerr << "quorin: cannot read the script " << options->script->string() << "\n";
+            return usageError;
+        }
+        auto parsed = window::parseScript(std::string(text->begin(), text->end()));
+        if (!parsed) {
+            std::cerr << "quorin: " << options->script->string() << ": " << parsed.error() << "\n";
+            return usageError;
+        }
+        steps = std::move(*parsed);
+    }
+
+    ui::installDrawingTextMetrics();
+    auto& application = ui::Application::shared();
+    std::unique_ptr<dispatch::ManualClock> clock;
+    bool wantWindow = options->mode == window::HostMode::window ||
+                      (options->mode == window::HostMode::automatic && !options->script &&
+                       window::displayAvailable([](const char* name) { return std::getenv(name); }));
+    if (wantWindow) {
+        window::WindowSettings settings{options->frames, options->screenshots, options->scale};
+        if (auto host = window::SdlHost::open(settings)) application.setHost(std::move(host));
+        else if (options->mode == window::HostMode::window) return 1;
+        else foundation::print("Running without a window");
+    }
+    if (!application.hasHost()) {
+        // Time moves only as the script says; photos still get today's date.
+        clock = std::make_unique<dispatch::ManualClock>(dispatch::date());
+        application.setHost(std::make_unique<window::HeadlessHost>(*clock, std::move(steps), screenshotFolder(*options),
+                                                                   options->scale.value_or(0)));
+    }
+    int status = ui::applicationMain(argc, argv, std::make_unique<quorin::AppDelegate>());
+    application.setHost(nullptr);
+    return status;
 }

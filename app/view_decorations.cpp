@@ -6,6 +6,7 @@
 #include "app/view_helpers.h"
 #include "platform/ui/runtime_attributes.h"
 #include "platform/ui/view_controller.h"
+#include "screens/list_cell_palette.h"
 
 namespace quorin {
 
@@ -29,20 +30,10 @@ std::optional<ui::Color> shadowColor(const ui::View& view) { return view.layer()
 void setShadowOpacity(ui::View& view, float opacity) { view.layer().setShadowOpacity(opacity); }
 float shadowOpacity(const ui::View& view) { return view.layer().shadowOpacity(); }
 
-const ui::Color& cellGreenColor() {
-    static const ui::Color color = ui::Color::rgb255(60, 140, 37);
-    return color;
-}
-
-const ui::Color& cellRedColor() {
-    static const ui::Color color = ui::Color::rgb255(156, 2, 0);
-    return color;
-}
-
-const ui::Color& cellGreyColor() {
-    static const ui::Color color = ui::Color::rgb255(66, 66, 66);
-    return color;
-}
+// The list palette lives with the list cells; these are its names here.
+const ui::Color& cellGreenColor() { return selectedCellColor(); }
+const ui::Color& cellRedColor() { return unselectedCellColor(); }
+const ui::Color& cellGreyColor() { return unselectedCellGrayColor(); }
 
 namespace {
 

@@ -28,6 +28,38 @@ inline float3 adjustSaturation(float3 c, float amount) { return mix(float3(lumin
 // Contrast around mid grey: 1 unchanged.
 constexpr float3 adjustContrast(float3 c, float amount) { return (c - 0.5f) * amount + 0.5f; }
 
+// Each colour channel cut to `levels` steps above black (levels + 1 values
+// from 0 to 1); fewer than one step leaves the colour as it is.
+inline float3 posterize(float3 c, float levels) {
+    if (!(levels >= 1.0f)) return c;
+    return {std::floor(c.r * levels + 0.5f) / levels, std::floor(c.g * levels + 0.5f) / levels,
+            std::floor(c.b * levels + 0.5f) / levels};
+}
+
+// The colour turned about the grey axis by `radians`: the hue moves on
+// (red towards yellow and green) while luminance and chroma stay close. A
+// third of a turn moves red exactly to green.
+inline float3 rotateHue(float3 c, float radians) {
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    const float k = (1.0f - cs) / 3.0f, s = sn * 0.57735026f;  // 1 / sqrt(3)
+    const float a = cs + k, b = k - s, d = k + s;
+    return {a * c.r + b * c.g + d * c.b, d * c.r + a * c.g + b * c.b, b * c.r + d * c.g + a * c.b};
+}
+
+// Input levels (black and white points), a midtone gamma and output levels,
+// per channel.
+inline float3 levels(float3 c, float3 inBlack, float3 gamma, float3 inWhite, float3 outBlack, float3 outWhite) {
+    auto one = [](float v, float lo, float g, float hi, float oLo, float oHi) {
+        float range = hi - lo;
+        float t = range > 0.0f ? clamp((v - lo) / range, 0.0f, 1.0f) : (v >= hi ? 1.0f : 0.0f);
+        if (g > 0.0f && g != 1.0f) t = std::pow(t, 1.0f / g);
+        return mix(oLo, oHi, t);
+    };
+    return {one(c.r, inBlack.r, gamma.r, inWhite.r, outBlack.r, outWhite.r),
+            one(c.g, inBlack.g, gamma.g, inWhite.g, outBlack.g, outWhite.g),
+            one(c.b, inBlack.b, gamma.b, inWhite.b, outBlack.b, outWhite.b)};
+}
+
 // --- Separable blend modes: `base` is the picture, `blend` the layer over it.
 namespace blend {
 constexpr float3 multiply(float3 base, float3 blend) { return base * blend; }

@@ -8,8 +8,14 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addGeometryKernels(registry);
     shaders::addStackingKernels(registry);
     shaders::addBlendKernels(registry);
+    shaders::addFocusPeakKernels(registry);
     shaders::addColourLookKernels(registry);
     shaders::addFilmStockKernels(registry);
     shaders::addFilmTitleKernels(registry);
     shaders::addDilationKernels(registry);
+    shaders::addAdjustmentKernels(registry);
+    shaders::addLayerBlendKernels(registry);
+    shaders::addEdgeKernels(registry);
+    shaders::addSmoothingKernels(registry);
+    shaders::addStyliseKernels(registry);
 }

@@ -10,9 +10,15 @@ void addColorKernels(gpu::KernelRegistry& registry);     // color_kernels.cpp
 void addGeometryKernels(gpu::KernelRegistry& registry);  // geometry_kernels.cpp
 void addStackingKernels(gpu::KernelRegistry& registry);  // stacking_kernels.cpp
 void addBlendKernels(gpu::KernelRegistry& registry);     // blend_kernels.cpp
+void addFocusPeakKernels(gpu::KernelRegistry& registry); // focus_peak_kernels.cpp
 void addColourLookKernels(gpu::KernelRegistry& registry);  // colour_look_kernels.cpp
 void addFilmStockKernels(gpu::KernelRegistry& registry);   // film_stock_kernels.cpp
 void addFilmTitleKernels(gpu::KernelRegistry& registry);   // film_title_kernels.cpp
 void addDilationKernels(gpu::KernelRegistry& registry);    // dilation_kernels.cpp
+void addAdjustmentKernels(gpu::KernelRegistry& registry);  // adjustment_kernels.cpp
+void addLayerBlendKernels(gpu::KernelRegistry& registry);  // layer_blend_kernels.cpp
+void addEdgeKernels(gpu::KernelRegistry& registry);        // edge_kernels.cpp
+void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.cpp
+void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
 
 }  // namespace shaders

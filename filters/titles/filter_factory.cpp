@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "filters/film_effects/effect_catalogue.h"
 #include "filters/film_effects/film_effect_catalogue.h"
 #include "filters/titles/film_titles.h"
 
@@ -51,7 +52,8 @@ const std::vector<FilterCatalogueEntry>& filmTitleCatalogue() {
 const std::vector<FilterCatalogueEntry>& filterCatalogue() {
     static const std::vector<FilterCatalogueEntry> entries = [] {
         std::vector<FilterCatalogueEntry> all;
-        for (const auto* part : {&filmStockCatalogue(), &filmTitleCatalogue(), &namedColourLookCatalogue()})
+        for (const auto* part :
+             {&filmStockCatalogue(), &filmTitleCatalogue(), &namedColourLookCatalogue(), &effectCatalogue()})
             all.insert(all.end(), part->begin(), part->end());
         std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
         return all;

@@ -28,6 +28,12 @@ const std::vector<FilterCatalogueEntry>& filmTitleCatalogue();
 // Every coded class, in code order, each code once.
 const std::vector<FilterCatalogueEntry>& filterCatalogue();
 
+// True for the codes of the looks: film stocks (2 to 18), film-title looks
+// (19 to 54 but 40, the toon effect) and named colour looks (56 to 94).
+inline constexpr bool isLookCode(int code) {
+    return (code >= 2 && code <= 54 && code != 40) || (code >= 56 && code <= 94);
+}
+
 // A new renderer of the class of `code`; none for a code no class has.
 std::unique_ptr<FilterRenderer> makeFilterRenderer(int code);
 

@@ -90,7 +90,9 @@ void setMainThread() { mainThreadId = std::this_thread::get_id(); }
 bool isMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
 
 Queue::Queue(std::string label) : core_(std::make_shared<QueueCore>(std::move(label), false)) {
-    core_->thread = std::thread([core = core_.get()] { core->run(); });
+    // The thread keeps its core alive: a queue may be destroyed from its own
+    // work, and the thread then finishes on a core nobody else holds.
+    core_->thread = std::thread([core = core_] { core->run(); });
 }
 
 Queue::Queue(std::string label, MainTag) : core_(std::make_shared<QueueCore>(std::move(label), true)) {}

@@ -20,6 +20,7 @@ std::vector<DeviceProfile> builtInDeviceProfiles() {
     dual.hasLiDAR = false;
     dual.supportsProRAW = false;
     dual.supportsProRes = false;
+    dual.supports48MP = false;
 
     DeviceProfile single;
     single.name = "single";
@@ -34,6 +35,9 @@ std::vector<DeviceProfile> builtInDeviceProfiles() {
     single.hasTrueDepth = false;
     single.supportsProRAW = false;
     single.supportsProRes = false;
+    single.supports48MP = false;
+    single.supportsHDRVideo = false;
+    single.supportsMultiCam = false;
 
     DeviceProfile pad;
     pad.name = "pad";
@@ -46,6 +50,7 @@ std::vector<DeviceProfile> builtInDeviceProfiles() {
     pad.hasLiDAR = false;
     pad.supportsProRAW = false;
     pad.supportsProRes = false;
+    pad.supports48MP = false;
     pad.hasWatch = false;
 
     return {pro, dual, single, pad};

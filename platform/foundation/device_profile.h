@@ -39,6 +39,9 @@ struct DeviceProfile {
     bool hasTrueDepth = true;
     bool supportsProRAW = true;
     bool supportsProRes = true;
+    bool supportsHDRVideo = true;  // 10-bit HDR video formats
+    bool supports48MP = true;      // the back wide-angle camera offers 8064 x 6048 stills
+    bool supportsMultiCam = true;  // several cameras may stream at once
     double telephotoZoom = 3;  // optical factor of the telephoto lens
     bool hasWatch = true;
 };

@@ -14,13 +14,18 @@ bool isDepth(PixelFormat f) {
            f == PixelFormat::disparityFloat32;
 }
 
+bool isRaw(PixelFormat f) { return f == PixelFormat::bayerRGGB14 || f == PixelFormat::linearRGBA16; }
+
 PlaneLayout planeLayout(PixelFormat format, int plane) {
     switch (format) {
     case PixelFormat::bgra32:
     case PixelFormat::argb32:
     case PixelFormat::rgba32:
     case PixelFormat::depthFloat32:
-    case PixelFormat::disparityFloat32: return {1, 1, 4};
+    case PixelFormat::disparityFloat32:
+    case PixelFormat::oneComponentFloat32: return {1, 1, 4};
+    case PixelFormat::bayerRGGB14: return {1, 1, 2};
+    case PixelFormat::linearRGBA16: return {1, 1, 8};
     case PixelFormat::depthFloat16:
     case PixelFormat::disparityFloat16: return {1, 1, 2};
     case PixelFormat::oneComponent8: return {1, 1, 1};

@@ -16,6 +16,7 @@ enum class PixelFormat : std::uint32_t {
     argb32 = 0x00000020,                            // 8-bit A, R, G, B
     rgba32 = fourCC('R', 'G', 'B', 'A'),            // 8-bit R, G, B, A
     oneComponent8 = fourCC('L', '0', '0', '8'),     // 8-bit grey (mattes)
+    oneComponentFloat32 = fourCC('L', '0', '0', 'f'),  // 32-bit float grey (saliency maps)
     yuv420Video = fourCC('4', '2', '0', 'v'),       // bi-planar 4:2:0, video range
     yuv420Full = fourCC('4', '2', '0', 'f'),        // bi-planar 4:2:0, full range
     yuv420TenBit = fourCC('x', '4', '2', '0'),      // bi-planar 4:2:0, 10 bits in 16
@@ -24,6 +25,8 @@ enum class PixelFormat : std::uint32_t {
     depthFloat32 = fourCC('f', 'd', 'e', 'p'),
     disparityFloat16 = fourCC('h', 'd', 'i', 's'),
     disparityFloat32 = fourCC('f', 'd', 'i', 's'),
+    bayerRGGB14 = fourCC('r', 'g', 'g', '4'),       // sensor mosaic, RGGB, 14 bits in 16
+    linearRGBA16 = fourCC('l', '6', '4', 'r'),      // demosaiced linear R, G, B, A, 16 bits each
 };
 
 struct PlaneLayout {
@@ -37,6 +40,8 @@ int planeCount(PixelFormat format);
 PlaneLayout planeLayout(PixelFormat format, int plane);
 bool isYUV(PixelFormat format);
 bool isDepth(PixelFormat format);
+// Sensor data: a Bayer mosaic or demosaiced linear RGB.
+bool isRaw(PixelFormat format);
 
 // "BGRA", "420f", ... (32-bit ARGB prints as its number, 32).
 std::string formatName(PixelFormat format);

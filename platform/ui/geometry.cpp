@@ -14,7 +14,11 @@ double Rect::minY() const { return std::min(origin.y, origin.y + size.height); }
 double Rect::maxY() const { return std::max(origin.y, origin.y + size.height); }
 double Rect::midY() const { return origin.y + size.height / 2; }
 
-Rect Rect::standardized() const { return {minX(), minY(), maxX() - minX(), maxY() - minY()}; }
+Rect Rect::standardized() const {
+    // Recomputing a width as (x + w) - x rounds it: a scrolled view's size would drift.
+    if (size.width >= 0 && size.height >= 0) return *this;
+    return {minX(), minY(), maxX() - minX(), maxY() - minY()};
+}
 
 bool Rect::contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
 

@@ -67,6 +67,7 @@ std::vector<Cell> renderLooks(const pix::PixelBufferRef& scene) {
         cells.push_back({code, name, look.renderPixelBuffer(scene)});
     };
     for (const auto& entry : quorin::filterCatalogue()) {
+        if (!quorin::isLookCode(entry.code)) continue;  // the effects are not looks
         auto look = entry.make();
         render(entry.code, *look);
     }

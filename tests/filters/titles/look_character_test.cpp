@@ -94,7 +94,8 @@ TEST(LookCharacter, TheBlackAndWhiteStrengthChoosesTheTakingFilter) {
 TEST(LookCharacter, EveryLookStaysOnItsImagesWhateverTheGridAndInputSize) {
     foundation::ConsoleCapture quiet;
     std::vector<int> codes{0};
-    for (const auto& entry : filterCatalogue()) codes.push_back(entry.code);
+    for (const auto& entry : filterCatalogue())
+        if (isLookCode(entry.code)) codes.push_back(entry.code);
     auto big = testframes::frame(9, 7, [](int x, int y) { return RGBA{std::uint8_t(x * 25), std::uint8_t(y * 30), 90, 255}; });
     for (int code : codes) {
         auto look = lookOf(code);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch/notification_center.h"
@@ -80,6 +82,21 @@ TEST(NotificationCenter, QueuedDeliveryIsDroppedAfterRemoval) {
     EXPECT_EQ(calls, 0);
     dispatch::drainMain();
     EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Queue, CanBeDestroyedFromItsOwnWork) {
+    auto queue = std::make_unique<dispatch::Queue>("short-lived");
+    std::atomic<bool> done{false};
+    auto* raw = queue.release();
+    raw->async([raw, &done] {
+        delete raw;  // the worker finishes this item on a core only it holds
+        done = true;
+    });
+    while (!done) std::this_thread::yield();
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ TEST(Rect, InsetsOffsetsAndNegativeSizes) {
     EXPECT_EQ(r.offsetBy(-5, 7), Rect(-5, 7, 100, 40));
     Rect flipped{100, 40, -100, -40};
     EXPECT_EQ(flipped.standardized(), r);
+    Rect scrolled{199.99999999999955, 0, 200, 100};  // a size must not pick up rounding
+    EXPECT_EQ(scrolled.standardized(), scrolled);
     EXPECT_TRUE(flipped.contains(Point{50, 20}));
     EXPECT_EQ(Rect(0.5, 0.2, 10, 10).integral(), Rect(0, 0, 11, 11));
 }

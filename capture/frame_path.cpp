@@ -1,0 +1,314 @@
+// The per-sample work of the capture manager and the live-look routing.
+#include "capture/capture_values.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+
+namespace quorin {
+
+namespace {
+
+std::optional<imageio::Image> imageOf(const pix::PixelBuffer& buffer) {
+    if (buffer.format() != pix::PixelFormat::bgra32) return std::nullopt;
+    return imageio::Image::fromPixels(buffer.width(), buffer.height(), imageio::PixelLayout::bgraStraight,
+                                      buffer.baseAddress(), buffer.bytesPerRow());
+}
+
+const foundation::PlistDict* exifOf(const pix::SampleBuffer& sample) {
+    auto found = sample.attachments().find("{Exif}");
+    return found == sample.attachments().end() ? nullptr : found->second.get<foundation::PlistDict>();
+}
+
+std::int64_t modeTag() { return MainSettings::defaultSettings.quorinModeTag.get(); }
+
+// A sample over `buffer` at `time`; the format follows the buffer.
+pix::SampleBufferRef makeSampleBuffer(const pix::PixelBufferRef& buffer, pix::MediaTime time,
+                                      const pix::FormatDescriptionRef& format) {
+    if (!format || !buffer) return nullptr;
+    return pix::SampleBuffer::video(buffer, {pix::MediaTime::invalid(), time, pix::MediaTime::invalid()});
+}
+
+}  // namespace
+
+void QuorinCameraFeedManager::didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
+                                                    capture::Connection&) {
+    processVideoFrame(sample, output);
+}
+
+void QuorinCameraFeedManager::appendToWriter(const pix::SampleBufferRef& sample, capture::Output* deliveredBy,
+                                             capture::Output& treatedAs, const pix::PixelBufferRef& pixelBuffer) {
+    WriterAppend append;
+    {
+        std::lock_guard lock(mutex_);
+        append = writerAppend_;
+    }
+    if (append) append(sample, deliveredBy, treatedAs, pixelBuffer);
+}
+
+void QuorinCameraFeedManager::showInPreview(const pix::PixelBufferRef& buffer) {
+    if (previewMetalView_) previewMetalView_->setPixelBuffer(buffer);
+}
+
+void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output) {
+    namespace S = MainSettings;
+    std::lock_guard frameLock(frameMutex_);
+    auto target = delegate();
+    const auto& image = sample->imageBuffer();
+
+    if (S::isWatchViewActive && image && target) {
+        if (auto picture = imageOf(*image))
+            if (auto jpeg = imageio::jpegData(*picture, 0.1)) target->sendFrameToWatch(*jpeg);
+    }
+
+    if (S::defaultSettings.isHistorgramOn && modeTag() == 0) {
+        if (skipFrameForHistogram_-- == 1) {
+            skipFrameForHistogram_ = 60;
+            if (!image) return;
+            if (auto picture = imageOf(*image); picture && target) target->didUpdateHistogramImage(*picture);
+        }
+    }
+
+    if (modeTag() == 9 && S::isWriterRecording && isVideoOutput(output)) {
+        const auto interval = std::max<std::int64_t>(1, S::timeLapseInterval.get());
+        if (++fastMuliplierSkip_ >= interval) {
+            fastMuliplierSkip_ = 0;
+            const auto p = sample->presentationTimeStamp();
+            const auto rate = static_cast<std::int32_t>(S::selectedFrameRate.get());
+            if (lasttimeStamp_.value != 0) {
+                lasttimeStamp_ = lasttimeStamp_ + pix::MediaTime::make(1, rate);
+            } else {
+                const auto perKept = std::max<std::int64_t>(1, p.timescale / interval);
+                lasttimeStamp_ = pix::MediaTime::makeWithSeconds(static_cast<double>(p.value) / perKept, rate);
+            }
+            auto timing = sample->timing();
+            timing.presentationTimeStamp = lasttimeStamp_;
+            timing.decodeTimeStamp = lasttimeStamp_;
+            auto copy = sample->retimed(timing);
+            if (copy && copy->imageBuffer()) appendToWriter(copy, &output, output, copy->imageBuffer());
+        }
+    }
+
+    if (S::isLiveFilterSelected || S::isFocusPeakingOn || S::isExposurePeakingOn) filterVideoFrame(sample, output);
+
+    for (bool running : {S::isNDPhotoRunning.get(), S::isNDVideoRecording.get()}) {
+        if (!running || S::isLiveFilterSelected || S::isDepthFilterSelected) continue;
+        stackNDFrame(sample, output);
+        const auto* exif = exifOf(*sample);
+        if (!exif) return;
+        currentBufferMetaData_ = *exif;
+    }
+
+    if (!isVideoOutput(output)) return;
+    if (target) target->measureFrameRate();
+
+    if (S::isThirdEyeOn) {
+        if (skipFrameForThirdEye_-- == 1) {
+            skipFrameForThirdEye_ = 10;
+            if (!image) return;
+            if (target) {
+                SaliencyAnalyzer analyzer;
+                {
+                    std::lock_guard lock(mutex_);
+                    analyzer = saliencyAnalyzer_;
+                }
+                target->refreshSaliencyOverlay(analyzer ? analyzer(image) : std::nullopt);
+            }
+        }
+    }
+}
+
+void QuorinCameraFeedManager::filterVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output) {
+    namespace S = MainSettings;
+    if (!renderingEnabled) return;
+    const auto& buffer = sample->imageBuffer();
+    const auto& format = sample->formatDescription();
+    if (buffer && format) {
+        auto result = buffer;
+        if (videoFilter_) {
+            if (!videoFilter_->isPrepared()) videoFilter_->prepareFilter(format, kRetainedBufferHint);
+            result = videoFilter_->renderPixelBuffer(buffer);
+            if (!result) {
+                foundation::print("Unable to filter video buffer");
+                return;
+            }
+        }
+        if (S::isNDPhotoRunning || S::isNDVideoRecording) {
+            if (const auto* exif = exifOf(*sample)) currentBufferMetaData_ = *exif;
+            auto rebuilt = makeSampleBuffer(result, sample->presentationTimeStamp(), format);
+            stackNDFrame(rebuilt ? rebuilt : sample, output);
+        } else {
+            showInPreview(result);
+        }
+        if (modeTag() == 5 && S::isWriterRecording) appendToWriter(sample, &output, output, result);
+    } else {
+        const auto tag = modeTag();
+        if ((tag == 5 || tag == 6) && S::isWriterRecording) appendToWriter(sample, &output, output, nullptr);
+    }
+}
+
+void QuorinCameraFeedManager::stackNDFrame(const pix::SampleBufferRef& sample, capture::Output& output) {
+    namespace S = MainSettings;
+    const auto& buffer = sample->imageBuffer();
+    const auto& format = sample->formatDescription();
+    if (!buffer || !format) {
+        const auto tag = modeTag();
+        if ((tag == 5 || tag == 6) && S::isWriterRecording) appendToWriter(sample, &output, output, nullptr);
+        return;
+    }
+    currentFormatDescription_ = format;
+    if (!blendFilter_->isPrepared()) blendFilter_->prepareFilter(format, kRetainedBufferHint);
+    blendFilter_->intensity = S::defaultSettings.selectedNDsecondValue.get();
+    const bool first = !currentPixelBuffer_;
+    auto result = blendFilter_->renderPixelBuffer(buffer, first ? buffer : currentPixelBuffer_);
+    if (!result) {
+        foundation::print("Unable to filter video buffer");
+        return;
+    }
+    currentPixelBuffer_ = result;
+    foundation::print(first ? "blendedBuffer 1" : "blendedBuffer 2");
+    showInPreview(result);
+    // The first frame of a run only starts the stack: it is shown, not recorded.
+    if (!first && S::isNDVideoRecording && S::isWriterRecording) appendToWriter(sample, &output, output, result);
+}
+
+void QuorinCameraFeedManager::didOutputSynchronizedDataCollection(
+    capture::DataOutputSynchronizer&, const capture::SynchronizedDataCollection& collection) {
+    namespace S = MainSettings;
+    std::lock_guard frameLock(frameMutex_);
+    const auto* video = collection.sampleBufferData(videoDataOutput_.get());
+    if (S::isDepthFilterSelected) {
+        const auto* depth = collection.depthData(depthDataOutput_.get());
+        if (depth && !depth->depthDataWasDropped && depth->depthData && video && !video->sampleBufferWasDropped &&
+            video->sampleBuffer)
+            processDepthFrame(video->sampleBuffer, *depth->depthData);
+        const auto* sound = collection.sampleBufferData(audioOutput_.get());
+        if (sound && !sound->sampleBufferWasDropped && sound->sampleBuffer && modeTag() == 10 && S::isWriterRecording)
+            appendToWriter(sound->sampleBuffer, nullptr, *audioOutput_, nullptr);
+        return;
+    }
+    if (video && !video->sampleBufferWasDropped && video->sampleBuffer && video->sampleBuffer->imageBuffer())
+        showInPreview(video->sampleBuffer->imageBuffer());
+}
+
+void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& sample, const capture::DepthData& depth) {
+    namespace S = MainSettings;
+    if (!renderingEnabled || !depth.depthDataMap()) return;
+    const auto textureFormat = depthTextureFormat(depth.depthDataType());
+    if (!textureFormat) return;
+    const auto range = minMaxDepthValues(*depth.depthDataMap(), *textureFormat);
+    // A map without one finite value has no range to steer the mix by.
+    if (!range) return;
+    auto oriented = depth.byApplyingExifOrientation(6);
+    depthDataMap_ = oriented ? oriented->depthDataMap() : nullptr;
+
+    const auto& buffer = sample->imageBuffer();
+    const auto& format = sample->formatDescription();
+    if (!buffer || !format || !videoFilter_) return;
+    if (!videoFilter_->isPrepared()) videoFilter_->prepareFilter(format, kRetainedBufferHint);
+    auto effect = videoFilter_->renderPixelBuffer(buffer);
+    if (!effect || !depthDataMap_) return;
+    if (!depthMixFilter_.isPrepared()) depthMixFilter_.prepare(format, kRetainedBufferHint);
+    depthMixFilter_.depthRenderParameters = {range->first, range->second - range->first};
+    auto mixed = depthMixFilter_.render(*buffer, *effect, *depthDataMap_, *textureFormat);
+    if (!mixed) return;
+    showInPreview(mixed);
+    if (modeTag() == 10 && S::isWriterRecording) {
+        foundation::print("writing depth video");
+        appendToWriter(sample, nullptr, *videoDataOutput_, mixed);
+    }
+    if (S::isDepthFilterSelected && saveCurrentFilteredDepth) {
+        DepthFrameSaver saver;
+        {
+            std::lock_guard lock(mutex_);
+            saver = depthFrameSaver_;
+        }
+        if (saver) saver();
+    }
+}
+
+// Renderers.
+
+void QuorinCameraFeedManager::replaceFilter(std::shared_ptr<FilterRenderer>& slot,
+                                            std::shared_ptr<FilterRenderer> renderer) {
+    if (slot) slot->resetFilter();
+    slot = std::move(renderer);
+}
+
+void QuorinCameraFeedManager::installFilters(std::shared_ptr<FilterRenderer> video,
+                                             std::shared_ptr<FilterRenderer> photo) {
+    dataOutputQueue_.async([this, video = std::move(video)]() mutable {
+        std::lock_guard lock(frameMutex_);
+        replaceFilter(videoFilter_, std::move(video));
+    });
+    dataOutputQueue_.async([this, photo = std::move(photo)]() mutable {
+        std::lock_guard lock(frameMutex_);
+        replaceFilter(photoFilter_, std::move(photo));
+    });
+}
+
+// The caller's queue, but never in the middle of a frame: the frame lock
+// waits for the render that uses the renderer.
+void QuorinCameraFeedManager::clearFilters() {
+    std::lock_guard lock(frameMutex_);
+    replaceFilter(videoFilter_, nullptr);
+    replaceFilter(photoFilter_, nullptr);
+}
+
+void QuorinCameraFeedManager::setVideoFilter(std::shared_ptr<FilterRenderer> renderer) {
+    std::lock_guard lock(frameMutex_);
+    replaceFilter(videoFilter_, std::move(renderer));
+}
+
+void QuorinCameraFeedManager::setPhotoFilter(std::shared_ptr<FilterRenderer> renderer) {
+    std::lock_guard lock(frameMutex_);
+    replaceFilter(photoFilter_, std::move(renderer));
+}
+
+void QuorinCameraFeedManager::resetDepthMixFilter() {
+    std::lock_guard lock(frameMutex_);
+    depthMixFilter_.reset();
+}
+
+std::shared_ptr<FilterRenderer> QuorinCameraFeedManager::videoFilter() const {
+    std::lock_guard lock(frameMutex_);
+    return videoFilter_;
+}
+
+std::shared_ptr<FilterRenderer> QuorinCameraFeedManager::photoFilter() const {
+    std::lock_guard lock(frameMutex_);
+    return photoFilter_;
+}
+
+pix::PixelBufferRef QuorinCameraFeedManager::currentPixelBuffer() const {
+    std::lock_guard lock(frameMutex_);
+    return currentPixelBuffer_;
+}
+
+foundation::PlistDict QuorinCameraFeedManager::currentBufferMetaData() const {
+    std::lock_guard lock(frameMutex_);
+    return currentBufferMetaData_;
+}
+
+void QuorinCameraFeedManager::clearStackedFrame() {
+    std::lock_guard lock(frameMutex_);
+    currentPixelBuffer_ = nullptr;
+    currentFormatDescription_ = nullptr;
+    blendFilter_->resetFilter();
+}
+
+void QuorinCameraFeedManager::setWriterAppend(WriterAppend append) {
+    std::lock_guard lock(mutex_);
+    writerAppend_ = std::move(append);
+}
+
+void QuorinCameraFeedManager::setSaliencyAnalyzer(SaliencyAnalyzer analyzer) {
+    std::lock_guard lock(mutex_);
+    saliencyAnalyzer_ = std::move(analyzer);
+}
+
+void QuorinCameraFeedManager::setDepthFrameSaver(DepthFrameSaver saver) {
+    std::lock_guard lock(mutex_);
+    depthFrameSaver_ = std::move(saver);
+}
+
+}  // namespace quorin

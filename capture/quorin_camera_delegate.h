@@ -1,0 +1,71 @@
+// What the capture managers report to the camera screen. The screen is the
+// only implementation; tests stand in for it with a recording one.
+//
+// Callers' queues: photo start and finish, panorama frames, manual HDR
+// frames, the HDR bracket, sound-photo data and the two 10-bit format reports
+// come on the main queue; the histogram image, the watch frame, the saliency
+// result and the per-frame tick come from the video data queue; errors,
+// notices, interruptions, the resume-button refresh and the interface reset
+// may come from any queue. An implementation moves interface work to the main
+// queue itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/error_catalogue.h"
+#include "platform/foundation/data.h"
+#include "platform/foundation/plist.h"
+#include "platform/imageio/image.h"
+#include "platform/pix/pixel_buffer.h"
+
+namespace quorin {
+
+// The attention-based saliency of one frame: a heat map and the salient
+// regions in normalised image coordinates (origin bottom left).
+struct SaliencyObservation {
+    struct Region {
+        double x = 0, y = 0, width = 0, height = 0;
+        float confidence = 0;
+    };
+    pix::PixelBufferRef heatMap;  // one 32-bit float channel
+    std::vector<Region> salientObjects;
+};
+
+class QuorinCameraDelegate {
+public:
+    virtual ~QuorinCameraDelegate() = default;
+
+    // Errors and notices made with makeError.
+    virtual void showCaptureError(const QuorinError& error) = 0;
+    virtual void showCaptureWarning(const QuorinError& error) = 0;
+
+    // Photos.
+    virtual void didStartTakingPhoto() = 0;
+    virtual void didFinishTakingPhoto() = 0;
+    virtual void didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) = 0;
+    virtual void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) = 0;
+    virtual void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& exposureTimes,
+                                  const foundation::PlistDict& metadata) = 0;
+    virtual void presentPhotoAudioRecorder(const foundation::Data& photoData) = 0;
+
+    // The frame path.
+    virtual void didUpdateHistogramImage(const imageio::Image& image) = 0;
+    virtual void measureFrameRate() = 0;
+    virtual void sendFrameToWatch(const foundation::Data& jpeg) = 0;
+    virtual void refreshSaliencyOverlay(const std::optional<SaliencyObservation>& observation) = 0;
+
+    // The session.
+    virtual void sessionWasInterrupted() = 0;
+    virtual void sessionInterruptionEnded() = 0;
+    virtual void scheduleResumeButtonRefresh() = 0;
+    virtual void scheduleCaptureUIReset() = 0;
+    virtual void reapplyCameraMode() = 0;
+
+    // Video formats found for the current camera (video modes).
+    virtual void didFindHDRVideoFormat(bool available) = 0;
+    virtual void didFindProResFormat(bool available) = 0;
+};
+
+}  // namespace quorin

@@ -1,0 +1,259 @@
+// The single-camera capture engine behind the camera screen: one capture
+// session with its camera, microphone, video, audio, photo and depth outputs,
+// three serial queues, the per-frame path (watch frame, histogram, time-lapse
+// thinning, live look, ND stacking, preview, recording, frame tick,
+// saliency), the live-look renderers and the device-format work.
+//
+// Everything it reports goes to its delegate, the camera screen. Photo
+// requests, the asset writer and session notifications are attached through
+// the seams below (writerAppend, saliencyAnalyzer, addObservers).
+//
+// Threads: reconfiguration runs on the "session queue"; video frames, depth
+// data, synchronised deliveries and renderer replacement on "VideoDataQueue";
+// sound on "AudioDataQueue". The renderers and the frame-path state belong to
+// "VideoDataQueue": every change from elsewhere is sent there.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "app/error_catalogue.h"
+#include "capture/depth_mix_filter.h"
+#include "capture/preview_metal_view.h"
+#include "capture/quorin_camera_delegate.h"
+#include "filters/core/filter_renderer.h"
+#include "filters/core/stack_image.h"
+#include "platform/capture/audio_data_output.h"
+#include "platform/capture/capture_input.h"
+#include "platform/capture/capture_session.h"
+#include "platform/capture/depth_data_output.h"
+#include "platform/capture/photo_output.h"
+#include "platform/capture/video_data_output.h"
+#include "platform/dispatch/queue.h"
+
+namespace quorin {
+
+// The exposure duration for a slider value v in 0 ... 1: min + (max - min)·v⁵,
+// with both bounds at least 1/12000 s. Seconds.
+double exposureDurationForSliderValue(double value, double minSeconds, double maxSeconds);
+// The slider value that gives `seconds` on the same curve.
+double sliderValueForExposureDuration(double seconds, double minSeconds, double maxSeconds);
+// One frame at `framesPerSecond` as an exact duration: 29.97 is 1001/30000 s,
+// 30 is 1/30 s.
+pix::MediaTime frameDurationForRate(double framesPerSecond);
+// The first format of `target` subtype from `active` on, within the run of
+// formats of active's size and maximum frame rate that starts at it: null
+// when that run has none, none when `active` is not in the list.
+std::optional<capture::DeviceFormatRef> formatVariant(const std::vector<capture::DeviceFormatRef>& formats,
+                                                     const capture::DeviceFormatRef& active, pix::PixelFormat target);
+
+class QuorinCameraFeedManager : public capture::SampleBufferDelegate,
+                                public capture::DepthDataOutputDelegate,
+                                public capture::DataOutputSynchronizerDelegate {
+public:
+    enum class LivePhotoMode { on, off };
+    enum class DepthDataDeliveryMode { on, off };
+    enum class PortraitEffectsMatteDeliveryMode { on, off };
+    enum class HDRVideoMode { on, off };
+    enum class ProResVideoMode { on, off };
+    enum class SessionSetupResult { success, notAuthorized, configurationFailed };
+
+    static constexpr float kExposureDurationPower = 5.0f;
+    static constexpr float kExposureMinimumDuration = 1.0f / 12000.0f;
+    static constexpr int kRetainedBufferHint = 3;
+
+    // Configures nothing on the session.
+    QuorinCameraFeedManager(std::shared_ptr<PreviewMetalView> previewMetalView, int windowOrientation);
+    ~QuorinCameraFeedManager() override;
+    QuorinCameraFeedManager(const QuorinCameraFeedManager&) = delete;
+    QuorinCameraFeedManager& operator=(const QuorinCameraFeedManager&) = delete;
+
+    void setDelegate(std::shared_ptr<QuorinCameraDelegate> delegate);
+    std::shared_ptr<QuorinCameraDelegate> delegate() const;
+
+    // Life cycle. Set-up runs on the caller's thread; the rest is queued on
+    // the session queue.
+    virtual void setUpCaptureSession();
+    virtual void startSession();
+    virtual void stopSession(std::function<void(bool stopped)> completion = {});
+    virtual void addMicrophoneInput();
+    virtual void removeMicrophoneInput();
+    virtual void setVideoStabilization(bool on);
+    // On the caller's queue (the camera switch on the session queue).
+    virtual void addDepthOutput();
+
+    // Formats and frame rates.
+    virtual void setFrameRate(double framesPerSecond);
+    virtual void setVideoBufferSize(bool fullSize);
+    // The exposure duration for a slider value under the camera's active
+    // format; none without a camera.
+    std::optional<pix::MediaTime> exposureDurationForSliderValue(double sliderValue) const;
+    // The 10-bit ('x420') and ProRes-capable ('x422') variant of the active
+    // format: the format itself, or one of the same size and rate right after it.
+    capture::DeviceFormatRef tenBitVariantOfFormat(const capture::DeviceFormatRef& active) const;
+    capture::DeviceFormatRef proResVariantOfFormat(const capture::DeviceFormatRef& active) const;
+
+    // Camera selection. The completion runs on the main queue: false when
+    // the camera could not be found, opened or added (the previous camera
+    // stays).
+    virtual void selectCamera(capture::DeviceType type, capture::DevicePosition position,
+                              std::function<void(bool)> completion = {});
+    virtual void updateMaxPhotoDimensions();
+    // The completion runs on the session queue (at once with false when the
+    // session is not running with a camera).
+    virtual void applyVideoPreset(capture::SessionPreset preset, std::function<void(bool)> completion = {});
+    virtual void setLivePhotoMode(LivePhotoMode mode);
+    LivePhotoMode livePhotoMode() const { return livePhotoMode_; }
+    // Index 0, 1 or 2: speed, balanced, quality; others re-apply the stored one.
+    virtual void setPhotoQualityPrioritization(int index);
+    capture::DeviceFormatRef selectedMovieMode10BitDeviceFormat() const;
+    capture::DeviceFormatRef selectedMovieMode10BitDeviceFormatProRes() const;
+
+    // Live looks.
+    void installFilters(std::shared_ptr<FilterRenderer> video, std::shared_ptr<FilterRenderer> photo);
+    void clearFilters();
+    void setVideoFilter(std::shared_ptr<FilterRenderer> renderer);
+    void setPhotoFilter(std::shared_ptr<FilterRenderer> renderer);
+    void resetDepthMixFilter();
+    // The renderers as the video data queue holds them now.
+    std::shared_ptr<FilterRenderer> videoFilter() const;
+    std::shared_ptr<FilterRenderer> photoFilter() const;
+
+    // ND stacking: the running result, cleared by the camera screen when a
+    // run ends.
+    pix::PixelBufferRef currentPixelBuffer() const;
+    foundation::PlistDict currentBufferMetaData() const;
+    void clearStackedFrame();
+
+    // Seams for recording and analysis.
+    // appendSampleToWriter: the sample, the output that delivered it (none
+    // for synchronised deliveries), the output it counts as, and the pixel
+    // buffer to write (none for sound).
+    using WriterAppend = std::function<void(const pix::SampleBufferRef& sample, capture::Output* deliveredBy,
+                                            capture::Output& treatedAs, const pix::PixelBufferRef& pixelBuffer)>;
+    void setWriterAppend(WriterAppend append);
+    using SaliencyAnalyzer = std::function<std::optional<SaliencyObservation>(const pix::PixelBufferRef& frame)>;
+    void setSaliencyAnalyzer(SaliencyAnalyzer analyzer);
+    using DepthFrameSaver = std::function<void()>;
+    void setDepthFrameSaver(DepthFrameSaver saver);
+
+    // Capture-side delegates.
+    void didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
+                               capture::Connection& connection) override;
+    void didOutputDepthData(capture::DepthDataOutput&, const capture::DepthData&, pix::MediaTime,
+                            capture::Connection&) override {}
+    void didOutputSynchronizedDataCollection(capture::DataOutputSynchronizer& synchronizer,
+                                             const capture::SynchronizedDataCollection& collection) override;
+
+    // State (read by the camera screen and the tests).
+    capture::Session& session() { return *session_; }
+    dispatch::Queue& sessionQueue() { return sessionQueue_; }
+    dispatch::Queue& dataOutputQueue() { return dataOutputQueue_; }
+    dispatch::Queue& audioDataOutputQueue() { return audioDataOutputQueue_; }
+    SessionSetupResult setupResult() const { return setupResult_; }
+    bool isSessionRunning() const { return isSessionRunning_; }
+    capture::DeviceInputRef videoDeviceInput() const;
+    const std::shared_ptr<capture::VideoDataOutput>& videoDataOutput() const { return videoDataOutput_; }
+    const std::shared_ptr<capture::AudioDataOutput>& audioOutput() const { return audioOutput_; }
+    const std::shared_ptr<capture::PhotoOutput>& photoOutput() const { return photoOutput_; }
+    const std::shared_ptr<capture::DepthDataOutput>& depthDataOutput() const { return depthDataOutput_; }
+    std::shared_ptr<capture::DataOutputSynchronizer> outputSynchronizer() const;
+    bool depthVisualizationEnabled() const { return depthVisualizationEnabled_; }
+    DepthDataDeliveryMode depthDataDeliveryMode() const { return depthDataDeliveryMode_; }
+    PortraitEffectsMatteDeliveryMode portraitEffectsMatteDeliveryMode() const { return portraitMatteMode_; }
+    std::vector<capture::SemanticSegmentationMatteType> selectedSemanticSegmentationMatteTypes() const;
+    capture::QualityPrioritization photoQualityPrioritizationMode() const { return qualityMode_; }
+    DepthMixFilter& depthMixFilter() { return depthMixFilter_; }
+    const std::shared_ptr<PreviewMetalView>& previewMetalView() const { return previewMetalView_; }
+    std::atomic<bool> renderingEnabled{true};
+    std::atomic<bool> saveCurrentFilteredDepth{false};
+
+protected:
+    // Session observers; attached by the notifications work.
+    virtual void addObservers() {}
+    virtual void removeObservers() {}
+    // Reports through the delegate (warnings for cases 19 and 20).
+    void report(QuorinErrorType type, const std::optional<capture::CaptureError>& underlying = std::nullopt) const;
+    // Sets the photo output's maximum dimensions from the device's formats.
+    void applyMaxPhotoDimensions(const capture::CaptureDevice& device);
+    // Finds both 10-bit variants of the camera's active format and tells
+    // the camera screen which exist.
+    void refreshVideoFormatSupport(const capture::CaptureDevice& device);
+    void applyDepthOptions();
+    // ProRAW on when supported, the 48 MP flag, optionally the photo
+    // dimensions; saves the settings.
+    void applyProRAW(const capture::CaptureDevice& device, bool withDimensions);
+    void clearVideoFormats();
+    void replaceVideoInput(capture::DeviceType type, capture::DevicePosition position,
+                           const std::function<void(bool)>& completion);
+    capture::DeviceFormatRef variantOfFormat(const capture::DeviceFormatRef& active, pix::PixelFormat target) const;
+
+private:
+    void processVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output);
+    void filterVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output);
+    void stackNDFrame(const pix::SampleBufferRef& sample, capture::Output& output);
+    void processDepthFrame(const pix::SampleBufferRef& sample, const capture::DepthData& depth);
+    void appendToWriter(const pix::SampleBufferRef& sample, capture::Output* deliveredBy, capture::Output& treatedAs,
+                        const pix::PixelBufferRef& pixelBuffer);
+    void showInPreview(const pix::PixelBufferRef& buffer);
+    void replaceFilter(std::shared_ptr<FilterRenderer>& slot, std::shared_ptr<FilterRenderer> renderer);
+    // Runs `work` on the video data queue and waits (inline when already there).
+    void onVideoQueue(const std::function<void()>& work) const;
+    bool isVideoOutput(const capture::Output& output) const { return &output == videoDataOutput_.get(); }
+
+    // Made in this order by the initialiser.
+    std::shared_ptr<StackImage> blendFilter_;
+    DepthMixFilter depthMixFilter_;
+    std::unique_ptr<capture::Session> session_;
+    dispatch::Queue sessionQueue_{"session queue"};
+    mutable dispatch::Queue dataOutputQueue_{"VideoDataQueue"};
+    dispatch::Queue audioDataOutputQueue_{"AudioDataQueue"};
+    std::shared_ptr<capture::VideoDataOutput> videoDataOutput_;
+    std::shared_ptr<capture::AudioDataOutput> audioOutput_;
+    capture::CaptureDeviceRef audioDevice_;
+    std::shared_ptr<capture::DepthDataOutput> depthDataOutput_;
+    std::shared_ptr<capture::PhotoOutput> photoOutput_;
+
+    std::shared_ptr<PreviewMetalView> previewMetalView_;
+    int windowOrientation_;
+
+    mutable std::mutex mutex_;  // the delegate, the inputs, the seams
+    std::shared_ptr<QuorinCameraDelegate> delegate_;
+    capture::DeviceInputRef videoDeviceInput_;
+    capture::DeviceInputRef audioDeviceInput_;
+    std::shared_ptr<capture::DataOutputSynchronizer> outputSynchronizer_;
+    WriterAppend writerAppend_;
+    SaliencyAnalyzer saliencyAnalyzer_;
+    DepthFrameSaver depthFrameSaver_;
+    std::vector<capture::SemanticSegmentationMatteType> matteTypes_;
+    capture::DeviceFormatRef tenBitFormat_;
+    capture::DeviceFormatRef proResFormat_;
+    std::atomic<LivePhotoMode> livePhotoMode_{LivePhotoMode::off};
+
+    std::atomic<SessionSetupResult> setupResult_{SessionSetupResult::success};
+    std::atomic<bool> isSessionRunning_{false};
+    std::atomic<bool> depthVisualizationEnabled_{false};
+    std::atomic<DepthDataDeliveryMode> depthDataDeliveryMode_{DepthDataDeliveryMode::on};
+    std::atomic<PortraitEffectsMatteDeliveryMode> portraitMatteMode_{PortraitEffectsMatteDeliveryMode::off};
+    std::atomic<capture::QualityPrioritization> qualityMode_{capture::QualityPrioritization::quality};
+
+    // Frame-path state of "VideoDataQueue" (the counters also run for sound
+    // samples on "AudioDataQueue", hence the lock around the per-sample steps).
+    mutable std::recursive_mutex frameMutex_;
+    int skipFrameForHistogram_ = 20;
+    int skipFrameForThirdEye_ = 20;
+    std::int64_t fastMuliplierSkip_ = 0;
+    pix::MediaTime lasttimeStamp_ = pix::MediaTime::make(0, 0);
+    pix::PixelBufferRef currentPixelBuffer_;
+    pix::FormatDescriptionRef currentFormatDescription_;
+    foundation::PlistDict currentBufferMetaData_;
+    pix::PixelBufferRef depthDataMap_;
+    std::shared_ptr<FilterRenderer> videoFilter_;
+    std::shared_ptr<FilterRenderer> photoFilter_;
+};
+
+}  // namespace quorin

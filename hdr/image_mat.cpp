@@ -1,0 +1,84 @@
+#include "hdr/image_mat.h"
+
+#include <opencv2/imgproc.hpp>
+
+namespace quorin::cvbridge {
+
+namespace {
+
+// A matrix over the image's own stored bytes (B, G, R, A premultiplied): no
+// copy, read only.
+cv::Mat storedMat(const imageio::Image& image) {
+    return cv::Mat(image.pixelHeight(), image.pixelWidth(), CV_8UC4, const_cast<std::uint8_t*>(image.row(0)),
+                   image.bytesPerRow());
+}
+
+// The matrix drawn at the image's size in points (area averaging when it
+// shrinks).
+cv::Mat atPointSize(const cv::Mat& mat, const imageio::Image& image) {
+    const int w = static_cast<int>(image.pixelWidth() / image.scale());
+    const int h = static_cast<int>(image.pixelHeight() / image.scale());
+    if (w <= 0 || h <= 0) return {};
+    if (w == mat.cols && h == mat.rows) return mat;
+    cv::Mat out;
+    const bool shrinking = w < mat.cols || h < mat.rows;
+    cv::resize(mat, out, cv::Size(w, h), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return out;
+}
+
+cv::Mat converted(const imageio::Image& image, int code) {
+    if (!image) return {};
+    cv::Mat out;
+    cv::cvtColor(storedMat(image), out, code);
+    return out;
+}
+
+}  // namespace
+
+cv::Mat cvMatWithImage(const imageio::Image& image) {
+    return image ? atPointSize(converted(image, cv::COLOR_BGRA2RGBA), image) : cv::Mat();
+}
+
+cv::Mat CVMat(const imageio::Image& image) { return cvMatWithImage(image); }
+
+cv::Mat CVMat3(const imageio::Image& image) {
+    return image ? atPointSize(converted(image, cv::COLOR_BGRA2RGB), image) : cv::Mat();
+}
+
+cv::Mat CVGrayscaleMat(const imageio::Image& image) {
+    return image ? atPointSize(converted(image, cv::COLOR_BGRA2GRAY), image) : cv::Mat();
+}
+
+cv::Mat imageToMatPixels(const imageio::Image& image) { return converted(image, cv::COLOR_BGRA2RGB); }
+
+std::optional<imageio::Image> matToImage(const cv::Mat& mat) {
+    if (mat.empty() || mat.depth() != CV_8U) return std::nullopt;
+    imageio::PixelLayout layout;
+    cv::Mat source = mat;
+    switch (mat.channels()) {
+    case 1: layout = imageio::PixelLayout::gray; break;
+    case 3: layout = imageio::PixelLayout::rgbOpaque; break;
+    case 4:
+        cv::cvtColor(mat, source, cv::COLOR_RGBA2RGB);  // the fourth byte is not alpha
+        layout = imageio::PixelLayout::rgbOpaque;
+        break;
+    default: return std::nullopt;
+    }
+    return imageio::Image::fromPixels(source.cols, source.rows, layout, source.data, source.step);
+}
+
+std::optional<imageio::Image> imageWithCVMat(const cv::Mat& mat) { return matToImage(mat); }
+
+std::optional<imageio::Image> UIImageFromCVMat(const cv::Mat& mat) {
+    if (mat.empty() || mat.depth() != CV_8U) return std::nullopt;
+    cv::Mat rgb;
+    switch (mat.channels()) {
+    case 1: return matToImage(mat);
+    case 3: cv::cvtColor(mat, rgb, cv::COLOR_BGR2RGB); break;
+    case 4: cv::cvtColor(mat, rgb, cv::COLOR_BGRA2RGB); break;
+    default: return std::nullopt;
+    }
+    return matToImage(rgb);
+}
+
+}  // namespace quorin::cvbridge

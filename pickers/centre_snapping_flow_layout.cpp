@@ -1,0 +1,49 @@
+#include "pickers/centre_snapping_flow_layout.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorin {
+
+CentreSnappingFlowLayout::CentreSnappingFlowLayout(ui::Size itemSize, double lineSpacing, ui::EdgeInsets sectionInset)
+    : ownItemSize_(itemSize) {
+    setScrollDirection(ui::ScrollDirection::horizontal);
+    setMinimumLineSpacing(lineSpacing);
+    setMinimumInteritemSpacing(0);
+    setSectionInset(sectionInset);
+    setItemSize(itemSize);
+}
+
+void CentreSnappingFlowLayout::prepare() {
+    FlowLayout::prepare();
+    ui::CollectionView* cv = collectionView();
+    if (!cv) return;
+    setItemSize(ownItemSize_);
+    ui::EdgeInsets inset = sectionInset();
+    inset.left = inset.right = (cv->bounds().width() - itemSize().width) / 2;
+    setSectionInset(inset);
+}
+
+ui::Point CentreSnappingFlowLayout::targetContentOffset(ui::Point proposed, ui::Point) const {
+    ui::CollectionView* cv = collectionView();
+    if (!cv) return {0, 0};
+    ui::Size size = cv->bounds().size;
+    auto attributes = FlowLayout::layoutAttributesForElements({proposed.x, 0, size.width, size.height});
+    if (!attributes) return {0, 0};
+    double centre = proposed.x + size.width / 2;
+    const ui::LayoutAttributes* nearest = nullptr;
+    double adjustment = std::numeric_limits<double>::max();
+    for (const auto& a : *attributes) {
+        double d = a.center().x - centre;
+        if (std::abs(d) < std::abs(adjustment)) {
+            adjustment = d;
+            nearest = &a;
+        }
+    }
+    if (!nearest) return proposed;
+    // From the item's centre rather than as proposed + adjustment, which
+    // would carry the proposal's rounding into the resting offset.
+    return {nearest->center().x - size.width / 2, proposed.y};
+}
+
+}  // namespace quorin

@@ -1,0 +1,206 @@
+#include "platform/capture/video_data_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/capture/capture_session.h"
+
+namespace capture {
+
+namespace {
+
+pix::SampleTiming timingOf(const FrameTick& tick) {
+    return {tick.duration, tick.time, pix::MediaTime::invalid()};
+}
+
+void tagBT709(pix::PixelBuffer& buffer) {
+    auto& a = buffer.attachments();
+    a[pix::attachment::colorPrimaries] = std::string(pix::attachment::primariesITU709);
+    a[pix::attachment::yCbCrMatrix] = std::string(pix::attachment::matrixITU709);
+    a[pix::attachment::transferFunction] = std::string(pix::attachment::transferITU709);
+}
+
+}  // namespace
+
+foundation::PlistDict exifAttachment(const CaptureDevice& device, const CameraView& view, Dimensions size) {
+    foundation::PlistDict exif;
+    double t = view.exposureDuration;
+    double aperture = device.lensAperture();
+    exif["ExposureTime"] = t;
+    exif["ISOSpeedRatings"] = foundation::PlistArray{std::int64_t(std::lround(view.iso))};
+    exif["FNumber"] = aperture;
+    exif["ApertureValue"] = 2 * std::log2(aperture);
+    exif["ShutterSpeedValue"] = -std::log2(t);
+    exif["FocalLength"] = double(device.focalLength());
+    exif["ExposureBiasValue"] = double(device.exposureTargetBias());
+    // Brightness (APEX): aperture + shutter - sensitivity, from the exposure used.
+    exif["BrightnessValue"] = 2 * std::log2(aperture) - std::log2(t) - std::log2(view.iso / 3.125) +
+                              std::log2(std::max(1e-6, exposureScale(view)));
+    exif["WhiteBalance"] = std::int64_t(device.whiteBalanceMode() == WhiteBalanceMode::locked ? 1 : 0);
+    exif["ExposureMode"] = std::int64_t(device.exposureMode() == ExposureMode::custom ? 1 : 0);
+    exif["PixelXDimension"] = std::int64_t(size.width);
+    exif["PixelYDimension"] = std::int64_t(size.height);
+    exif["LensModel"] = device.localizedName() + " " + std::to_string(device.focalLength()).substr(0, 4) + "mm f/" +
+                        std::to_string(aperture).substr(0, 4);
+    return exif;
+}
+
+void convertToYUV420(const pix::PixelBuffer& bgra, pix::PixelBuffer& out) {
+    const bool full = out.format() == pix::PixelFormat::yuv420Full;
+    const int w = std::min(bgra.width(), out.width()), h = std::min(bgra.height(), out.height());
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = bgra.row(y);
+        std::uint8_t* luma = out.row(y, 0);
+        for (int x = 0; x < w; ++x) {
+            double yv = (0.2126 * src[x * 4 + 2] + 0.7152 * src[x * 4 + 1] + 0.0722 * src[x * 4]) / 255.0;
+            luma[x] = static_cast<std::uint8_t>(std::lround(full ? 255 * yv : 16 + 219 * yv));
+        }
+    }
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+        std::uint8_t* chroma = out.row(y, 1);
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            double r = 0, g = 0, b = 0;
+            int n = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
+                    const std::uint8_t* p = bgra.row(sy) + sx * 4;
+                    b += p[0], g += p[1], r += p[2];
+                    ++n;
+                }
+            }
+            r /= 255.0 * n, g /= 255.0 * n, b /= 255.0 * n;
+            double yv = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            double cb = (b - yv) / 1.8556, cr = (r - yv) / 1.5748;
+            double scale = full ? 255 : 224;
+            chroma[x * 2] = static_cast<std::uint8_t>(std::clamp(std::lround(128 + scale * cb), 0L, 255L));
+            chroma[x * 2 + 1] = static_cast<std::uint8_t>(std::clamp(std::lround(128 + scale * cr), 0L, 255L));
+        }
+    }
+}
+
+VideoDataOutput::VideoDataOutput() = default;
+VideoDataOutput::~VideoDataOutput() = default;
+
+void VideoDataOutput::setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue) {
+    std::lock_guard lock(mutex_);
+    delegate_ = delegate;
+    queue_ = delegate ? queue : nullptr;
+}
+
+SampleBufferDelegate* VideoDataOutput::sampleBufferDelegate() const {
+    std::lock_guard lock(mutex_);
+    return delegate_;
+}
+
+std::vector<pix::PixelFormat> VideoDataOutput::availableVideoPixelFormatTypes() const {
+    return {pix::PixelFormat::yuv420Video, pix::PixelFormat::yuv420Full, pix::PixelFormat::bgra32};
+}
+
+pix::PixelFormat VideoDataOutput::pixelFormat() const {
+    std::lock_guard lock(mutex_);
+    return format_;
+}
+
+bool VideoDataOutput::setPixelFormat(pix::PixelFormat format) {
+    auto available = availableVideoPixelFormatTypes();
+    if (std::find(available.begin(), available.end(), format) == available.end()) return false;
+    std::lock_guard lock(mutex_);
+    format_ = format;
+    return true;
+}
+
+Dimensions VideoDataOutput::outputDimensions() const {
+    auto c = connection(MediaType::video);
+    Session* s = session();
+    if (!c || !s) return {};
+    bool preview = autoDimensions_ ? s->sessionPreset() == SessionPreset::photo : previewSized_.load();
+    return orientedDimensions(s->videoDimensions(*c, preview), c->videoOrientation());
+}
+
+std::optional<media::VideoSettings> VideoDataOutput::recommendedVideoSettingsForAssetWriter(media::FileType type) const {
+    Dimensions d = outputDimensions();
+    if (d.isZero()) return std::nullopt;
+    bool large = std::int64_t(d.width) * d.height > 1920 * 1080;
+    return media::recommendedVideoSettings(large ? media::VideoCodec::hevc : media::VideoCodec::h264, d.width, d.height,
+                                           type);
+}
+
+pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelFormat format) {
+    if (!pool_ || pool_->attributes().width != size.width || pool_->attributes().height != size.height ||
+        pool_->attributes().format != format) {
+        pool_ = pix::PixelBufferPool::create({size.width, size.height, format, 6, {}});
+    }
+    return pool_ ? pool_->createPixelBuffer(15) : nullptr;
+}
+
+void VideoDataOutput::deliverFrame(FrameContext& context) {
+    auto c = activeConnection(MediaType::video);
+    if (!c) return;
+    SampleBufferDelegate* delegate;
+    dispatch::Queue* queue;
+    pix::PixelFormat format;
+    {
+        std::lock_guard lock(mutex_);
+        delegate = delegate_;
+        queue = queue_;
+        format = format_;
+    }
+    DataOutputSynchronizer* sync = synchronizer();
+    if (!sync && (!delegate || !queue)) return;  // nobody is listening
+    const FrameTick& tick = context.tick();
+    auto dropped = [&](DropReason reason) {
+        if (sync) {
+            sync->collect(this, SynchronizedSampleBufferData{nullptr, true, reason});
+            return;
+        }
+        queue->async([weak = weak_from_this(), c, time = tick.time, reason] {
+            auto self = std::static_pointer_cast<VideoDataOutput>(weak.lock());
+            if (!self) return;
+            if (auto* d = self->sampleBufferDelegate()) d->didDropSampleBuffer(*self, time, *c, reason);
+        });
+    };
+    if (!sync && discardLate_ && inFlight_->load() > 0) {
+        dropped(DropReason::lateData);
+        return;
+    }
+    Dimensions size = outputDimensions();
+    if (size.isZero()) return;
+    pix::PixelBufferRef buffer = takeBuffer(size, format);
+    if (!buffer) {
+        dropped(DropReason::outOfBuffers);
+        return;
+    }
+    pix::PixelBufferRef frame = context.frame(*c, size, format == pix::PixelFormat::bgra32 ? buffer : nullptr);
+    if (!frame) return;
+    if (format != pix::PixelFormat::bgra32) {
+        convertToYUV420(*frame, *buffer);
+    } else if (frame != buffer) {
+        buffer->copyFrom(*frame);  // rendered already for another output
+    }
+    tagBT709(*buffer);
+    auto sample = pix::SampleBuffer::video(buffer, timingOf(tick));
+    if (auto device = c->sourceDevice()) sample->attachments()["{Exif}"] = exifAttachment(*device, context.view(*c), size);
+    if (sync) {
+        sync->collect(this, SynchronizedSampleBufferData{sample, false, DropReason::none});
+        return;
+    }
+    inFlight_->fetch_add(1);
+    // The delegate is read again when the frame is handed over, so one set
+    // to null in the meantime gets nothing.
+    queue->async([weak = weak_from_this(), c, sample, inFlight = inFlight_] {
+        if (auto self = std::static_pointer_cast<VideoDataOutput>(weak.lock())) {
+            if (auto* d = self->sampleBufferDelegate()) d->didOutputSampleBuffer(*self, sample, *c);
+        }
+        inFlight->fetch_sub(1);
+    });
+}
+
+std::vector<std::weak_ptr<dispatch::QueueCore>> VideoDataOutput::deliveryQueues() const {
+    std::lock_guard lock(mutex_);
+    if (!queue_) return {};
+    return {queue_->core()};
+}
+
+}  // namespace capture

@@ -1,0 +1,74 @@
+// The video data output: every frame as a sample buffer (BGRA by default,
+// or bi-planar 4:2:0 video or full range) to a delegate on its queue, with
+// the frame's exposure facts as its "{Exif}" attachment. While the delegate
+// is still busy with a frame, a new one is dropped as late (unless late
+// frames are to be kept); frames are also dropped when the delegate holds on
+// to every buffer of the output's pool.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/capture/capture_output.h"
+#include "platform/capture/sample_buffer_delegate.h"
+#include "platform/foundation/plist.h"
+#include "platform/media/output_settings.h"
+#include "platform/pix/pixel_buffer_pool.h"
+
+namespace capture {
+
+class VideoDataOutput : public Output {
+public:
+    VideoDataOutput();
+    ~VideoDataOutput() override;
+
+    std::string text() const override { return "<VideoDataOutput>"; }
+    bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::video; }
+
+    // Non-owning; null stops deliveries.
+    void setSampleBufferDelegate(SampleBufferDelegate* delegate, dispatch::Queue* queue);
+    SampleBufferDelegate* sampleBufferDelegate() const;
+
+    std::vector<pix::PixelFormat> availableVideoPixelFormatTypes() const;
+    pix::PixelFormat pixelFormat() const;
+    // False for a format it does not offer.
+    bool setPixelFormat(pix::PixelFormat format);
+
+    bool alwaysDiscardsLateVideoFrames() const { return discardLate_; }
+    void setAlwaysDiscardsLateVideoFrames(bool discard) { discardLate_ = discard; }
+    bool automaticallyConfiguresOutputBufferDimensions() const { return autoDimensions_; }
+    void setAutomaticallyConfiguresOutputBufferDimensions(bool automatic) { autoDimensions_ = automatic; }
+    bool deliversPreviewSizedOutputBuffers() const { return previewSized_; }
+    void setDeliversPreviewSizedOutputBuffers(bool preview) { previewSized_ = preview; }
+
+    // What a movie writer would record these frames with in a file of that
+    // type: H.264, or HEVC above 1920 x 1080 (none outside a session).
+    std::optional<media::VideoSettings> recommendedVideoSettingsForAssetWriter(media::FileType type) const;
+    // Frame size the output delivers now (in its connection's orientation).
+    Dimensions outputDimensions() const;
+
+protected:
+    void deliverFrame(FrameContext& context) override;
+    std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override;
+
+private:
+    pix::PixelBufferRef takeBuffer(Dimensions size, pix::PixelFormat format);
+
+    mutable std::mutex mutex_;
+    SampleBufferDelegate* delegate_ = nullptr;
+    dispatch::Queue* queue_ = nullptr;
+    pix::PixelFormat format_ = pix::PixelFormat::bgra32;
+    std::atomic<bool> discardLate_{true};
+    std::atomic<bool> autoDimensions_{true};
+    std::atomic<bool> previewSized_{false};
+    std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
+    pix::PixelBufferPoolRef pool_;
+};
+
+// The frame's exposure facts, as a frame's or photo's "{Exif}" dictionary.
+foundation::PlistDict exifAttachment(const CaptureDevice& device, const CameraView& view, Dimensions size);
+// BGRA to bi-planar 4:2:0 (video range or full range, BT.709).
+void convertToYUV420(const pix::PixelBuffer& bgra, pix::PixelBuffer& out);
+
+}  // namespace capture

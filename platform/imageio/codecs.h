@@ -1,0 +1,50 @@
+// Implementation detail of imageio: the per-format codecs behind image
+// sources and image encoding. Pixels in and out are Images (stored pixels,
+// orientation not applied); metadata is handled by the callers.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/data.h"
+#include "platform/imageio/auxiliary_image.h"
+#include "platform/imageio/image.h"
+
+namespace imageio::detail {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// JPEG (libjpeg-turbo). `scaleDenominator` 1, 2, 4 or 8 decodes at that
+// fraction of the size, cheaply.
+std::optional<Image> decodeJPEG(const foundation::Data& data, int scaleDenominator = 1);
+std::optional<PixelSize> jpegPixelSize(const foundation::Data& data);
+std::optional<foundation::Data> encodeJPEG(const Image& image, double quality);
+
+// PNG (libpng).
+std::optional<Image> decodePNG(const foundation::Data& data);
+std::optional<PixelSize> pngPixelSize(const foundation::Data& data);
+std::optional<foundation::Data> encodePNG(const Image& image);
+
+// TIFF (libtiff): the first directory.
+std::optional<Image> decodeTIFF(const foundation::Data& data);
+std::optional<PixelSize> tiffPixelSize(const foundation::Data& data);
+std::optional<foundation::Data> encodeTIFF(const Image& image);
+
+// HEIF (libheif, HEVC). The EXIF block goes with the primary image; the
+// auxiliary images become auxiliary items of it.
+std::optional<Image> decodeHEIF(const foundation::Data& data);
+std::optional<PixelSize> heifPixelSize(const foundation::Data& data);
+std::optional<foundation::Data> encodeHEIF(const Image& image, double quality, const foundation::Data& exifBlock,
+                                           const std::vector<AuxiliaryImage>& auxiliary);
+foundation::Data heifExifBlock(const foundation::Data& data);
+std::vector<AuxiliaryType> heifAuxiliaryTypes(const foundation::Data& data);
+std::optional<AuxiliaryImage> heifAuxiliaryImage(const foundation::Data& data, AuxiliaryType type);
+
+// Raw files (LibRaw): developed to 8-bit sRGB, optionally at half size.
+std::optional<Image> decodeRaw(const foundation::Data& data, bool halfSize);
+std::optional<PixelSize> rawPixelSize(const foundation::Data& data);
+
+}  // namespace imageio::detail

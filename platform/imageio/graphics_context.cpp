@@ -1,0 +1,331 @@
+#include "platform/imageio/graphics_context.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/pix/pixel_buffer.h"
+
+namespace imageio {
+
+struct GraphicsContext::State {
+    struct Drawing {
+        AffineTransform user;
+        Color fill = Color::black();
+        Color stroke = Color::black();
+        double alpha = 1;
+        bool smooth = true;
+    };
+
+    std::shared_ptr<Bitmap> bitmap;        // memory drawn into (own bitmap or scratch)
+    pix::PixelBuffer* buffer = nullptr;    // target of makeOverPixelBuffer
+    bool bufferIsDirect = false;           // BGRA buffers are drawn into in place
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    bool yUp = true;
+    double scale = 1;
+    int width = 0, height = 0;
+    AffineTransform base;
+    std::vector<Drawing> stack{Drawing{}};
+
+    Drawing& top() { return stack.back(); }
+
+    ~State() {
+        if (cr) cairo_destroy(cr);
+        if (surface) cairo_surface_destroy(surface);
+    }
+
+    void applyMatrix() {
+        AffineTransform m = AffineTransform::concat(top().user, base);
+        cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+        cairo_set_matrix(cr, &cm);
+    }
+
+    void setSource(const Color& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * top().alpha); }
+
+    void addPath(const Path& path) {
+        cairo_new_path(cr);
+        for (const auto& e : path.elements()) {
+            switch (e.verb) {
+            case Path::Verb::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+            case Path::Verb::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+            case Path::Verb::cubic:
+                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+                break;
+            case Path::Verb::close: cairo_close_path(cr); break;
+            }
+        }
+    }
+
+    static std::unique_ptr<State> over(std::shared_ptr<Bitmap> bitmap, bool yUp, double scale) {
+        auto s = std::make_unique<State>();
+        s->width = bitmap->width();
+        s->height = bitmap->height();
+        s->surface = cairo_image_surface_create_for_data(bitmap->data(), CAIRO_FORMAT_ARGB32, s->width, s->height,
+                                                         static_cast<int>(bitmap->bytesPerRow()));
+        s->bitmap = std::move(bitmap);
+        return finish(std::move(s), yUp, scale);
+    }
+
+    static std::unique_ptr<State> finish(std::unique_ptr<State> s, bool yUp, double scale) {
+        if (cairo_surface_status(s->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+        s->cr = cairo_create(s->surface);
+        if (cairo_status(s->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+        cairo_set_line_width(s->cr, 1);
+        s->yUp = yUp;
+        s->scale = scale;
+        s->base = yUp ? AffineTransform{scale, 0, 0, -scale, 0, static_cast<double>(s->height)}
+                      : AffineTransform::scaling(scale, scale);
+        s->applyMatrix();
+        return s;
+    }
+};
+
+GraphicsContext::GraphicsContext(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+GraphicsContext::~GraphicsContext() {
+    if (s_) flush();
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::makeBitmap(int width, int height) {
+    auto bitmap = Bitmap::create(width, height);
+    if (!bitmap) return nullptr;
+    auto state = State::over(std::move(bitmap), true, 1);
+    if (!state) return nullptr;
+    return std::unique_ptr<GraphicsContext>(new GraphicsContext(std::move(state)));
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::makeImageContext(Size size, bool opaque, double scale) {
+    if (!(scale > 0) || !(size.width > 0) || !(size.height > 0)) return nullptr;
+    // Pixel sizes round up, so a fractional point size still gets its last partial pixel.
+    double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
+    if (pw > 1e6 || ph > 1e6) return nullptr;
+    auto bitmap = Bitmap::create(static_cast<int>(pw), static_cast<int>(ph));
+    if (!bitmap) return nullptr;
+    auto state = State::over(std::move(bitmap), false, scale);
+    if (!state) return nullptr;
+    std::unique_ptr<GraphicsContext> context(new GraphicsContext(std::move(state)));
+    if (opaque) {
+        cairo_set_source_rgba(context->s_->cr, 0, 0, 0, 1);
+        cairo_paint(context->s_->cr);
+    }
+    return context;
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::makeOverPixelBuffer(pix::PixelBuffer& buffer) {
+    auto format = buffer.format();
+    PixelLayout layout;
+    switch (format) {
+    case pix::PixelFormat::bgra32: layout = PixelLayout::bgraPremultiplied; break;
+    case pix::PixelFormat::rgba32: layout = PixelLayout::rgbaPremultiplied; break;
+    case pix::PixelFormat::argb32: layout = PixelLayout::argbPremultiplied; break;
+    default: return nullptr;
+    }
+    std::unique_ptr<State> state;
+    if (format == pix::PixelFormat::bgra32) {
+        state = std::make_unique<State>();
+        state->width = buffer.width();
+        state->height = buffer.height();
+        state->surface = cairo_image_surface_create_for_data(buffer.baseAddress(), CAIRO_FORMAT_ARGB32, buffer.width(),
+                                                             buffer.height(), static_cast<int>(buffer.bytesPerRow()));
+        state = State::finish(std::move(state), true, 1);
+        if (state) state->bufferIsDirect = true;
+    } else {
+        auto scratch = Bitmap::create(buffer.width(), buffer.height());
+        if (!scratch) return nullptr;
+        for (int y = 0; y < buffer.height(); ++y)
+            convertRow(buffer.row(y), layout, scratch->row(y), PixelLayout::bgraPremultiplied, buffer.width());
+        state = State::over(std::move(scratch), true, 1);
+    }
+    if (!state) return nullptr;
+    state->buffer = &buffer;
+    return std::unique_ptr<GraphicsContext>(new GraphicsContext(std::move(state)));
+}
+
+int GraphicsContext::pixelWidth() const { return s_->width; }
+int GraphicsContext::pixelHeight() const { return s_->height; }
+double GraphicsContext::scale() const { return s_->scale; }
+Size GraphicsContext::size() const { return {s_->width / s_->scale, s_->height / s_->scale}; }
+
+void GraphicsContext::saveState() {
+    cairo_save(s_->cr);
+    s_->stack.push_back(s_->top());
+}
+
+void GraphicsContext::restoreState() {
+    if (s_->stack.size() <= 1) return;
+    cairo_restore(s_->cr);
+    s_->stack.pop_back();
+    s_->applyMatrix();
+}
+
+void GraphicsContext::translate(double dx, double dy) { concat(AffineTransform::translation(dx, dy)); }
+void GraphicsContext::scaleBy(double sx, double sy) { concat(AffineTransform::scaling(sx, sy)); }
+void GraphicsContext::rotate(double radians) { concat(AffineTransform::rotation(radians)); }
+
+void GraphicsContext::concat(const AffineTransform& t) {
+    s_->top().user = AffineTransform::concat(t, s_->top().user);
+    s_->applyMatrix();
+}
+
+AffineTransform GraphicsContext::userTransform() const { return s_->top().user; }
+
+void GraphicsContext::setFillColor(const Color& c) { s_->top().fill = c; }
+void GraphicsContext::setStrokeColor(const Color& c) { s_->top().stroke = c; }
+void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(s_->cr, width); }
+void GraphicsContext::setAlpha(double alpha) { s_->top().alpha = std::clamp(alpha, 0.0, 1.0); }
+void GraphicsContext::setInterpolationHigh(bool high) { s_->top().smooth = high; }
+
+void GraphicsContext::setLineCap(LineCap cap) {
+    cairo_set_line_cap(s_->cr, cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                               : cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                        : CAIRO_LINE_CAP_BUTT);
+}
+
+void GraphicsContext::setLineJoin(LineJoin join) {
+    cairo_set_line_join(s_->cr, join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                                : join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                          : CAIRO_LINE_JOIN_MITER);
+}
+
+void GraphicsContext::setBlendMode(BlendMode mode) {
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    switch (mode) {
+    case BlendMode::normal: op = CAIRO_OPERATOR_OVER; break;
+    case BlendMode::copy: op = CAIRO_OPERATOR_SOURCE; break;
+    case BlendMode::clear: op = CAIRO_OPERATOR_CLEAR; break;
+    case BlendMode::multiply: op = CAIRO_OPERATOR_MULTIPLY; break;
+    case BlendMode::screen: op = CAIRO_OPERATOR_SCREEN; break;
+    case BlendMode::overlay: op = CAIRO_OPERATOR_OVERLAY; break;
+    case BlendMode::darken: op = CAIRO_OPERATOR_DARKEN; break;
+    case BlendMode::lighten: op = CAIRO_OPERATOR_LIGHTEN; break;
+    case BlendMode::sourceIn: op = CAIRO_OPERATOR_IN; break;
+    case BlendMode::sourceAtop: op = CAIRO_OPERATOR_ATOP; break;
+    case BlendMode::destinationIn: op = CAIRO_OPERATOR_DEST_IN; break;
+    case BlendMode::destinationOut: op = CAIRO_OPERATOR_DEST_OUT; break;
+    case BlendMode::plusLighter: op = CAIRO_OPERATOR_ADD; break;
+    }
+    cairo_set_operator(s_->cr, op);
+}
+
+void GraphicsContext::fillRect(const Rect& r) { fillPath(Path::rect(r)); }
+void GraphicsContext::strokeRect(const Rect& r) { strokePath(Path::rect(r)); }
+
+void GraphicsContext::clearRect(const Rect& r) {
+    cairo_save(s_->cr);
+    cairo_set_operator(s_->cr, CAIRO_OPERATOR_CLEAR);
+    s_->addPath(Path::rect(r));
+    cairo_fill(s_->cr);
+    cairo_restore(s_->cr);
+}
+
+void GraphicsContext::fillPath(const Path& path, FillRule rule) {
+    s_->addPath(path);
+    cairo_set_fill_rule(s_->cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    s_->setSource(s_->top().fill);
+    cairo_fill(s_->cr);
+}
+
+void GraphicsContext::strokePath(const Path& path) {
+    s_->addPath(path);
+    s_->setSource(s_->top().stroke);
+    cairo_stroke(s_->cr);
+}
+
+void GraphicsContext::clip(const Path& path, FillRule rule) {
+    s_->addPath(path);
+    cairo_set_fill_rule(s_->cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_clip(s_->cr);
+}
+
+void GraphicsContext::clipToRect(const Rect& r) { clip(Path::rect(r)); }
+
+void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, Point end, bool extend) {
+    if (gradient.stops.empty()) return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const auto& stop : gradient.stops)
+        cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
+                                          stop.color.alpha);
+    cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_set_source(s_->cr, pattern);
+    cairo_paint_with_alpha(s_->cr, s_->top().alpha);
+    cairo_pattern_destroy(pattern);
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& r) {
+    if (!image || r.isEmpty()) return;
+    const Bitmap* bitmap = image.bitmap();
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(bitmap->data()), CAIRO_FORMAT_ARGB32, bitmap->width(), bitmap->height(),
+        static_cast<int>(bitmap->bytesPerRow()));
+    if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(source);
+        return;
+    }
+    double w = bitmap->width(), h = bitmap->height();
+    bool swap = swapsWidthAndHeight(image.orientation());
+    double dw = swap ? h : w, dh = swap ? w : h;
+    // Stored pixel -> shown upright -> the rectangle in user space (the top of
+    // the picture at the rectangle's top in this context's convention).
+    AffineTransform shown = displayTransform(image.orientation(), w, h);
+    AffineTransform place = s_->yUp ? AffineTransform{r.width / dw, 0, 0, -r.height / dh, r.x, r.y + r.height}
+                                    : AffineTransform{r.width / dw, 0, 0, r.height / dh, r.x, r.y};
+    AffineTransform toUser = AffineTransform::concat(shown, place);
+    AffineTransform toPattern = toUser.inverted();
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_matrix_t m{toPattern.a, toPattern.b, toPattern.c, toPattern.d, toPattern.tx, toPattern.ty};
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, s_->top().smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+
+    cairo_save(s_->cr);
+    s_->addPath(Path::rect(r));
+    cairo_clip(s_->cr);
+    cairo_set_source(s_->cr, pattern);
+    cairo_paint_with_alpha(s_->cr, s_->top().alpha);
+    cairo_restore(s_->cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(source);
+}
+
+std::optional<Image> GraphicsContext::makeImage() const {
+    if (!s_->bitmap && !s_->buffer) return std::nullopt;
+    cairo_surface_flush(s_->surface);
+    if (cairo_status(s_->cr) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    auto copy = Bitmap::create(s_->width, s_->height);
+    if (!copy) return std::nullopt;
+    const unsigned char* data = cairo_image_surface_get_data(s_->surface);
+    int stride = cairo_image_surface_get_stride(s_->surface);
+    for (int y = 0; y < s_->height; ++y)
+        std::memcpy(copy->row(y), data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(s_->width) * 4);
+    return Image(std::move(copy), s_->scale);
+}
+
+std::optional<Image> GraphicsContext::takeImage() {
+    if (s_->buffer || !s_->bitmap) return std::nullopt;
+    cairo_surface_flush(s_->surface);
+    bool ok = cairo_status(s_->cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(s_->cr);
+    cairo_surface_destroy(s_->surface);
+    // Later calls draw into a scrap pixel rather than the handed-out image.
+    s_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    s_->cr = cairo_create(s_->surface);
+    auto bitmap = std::move(s_->bitmap);
+    if (!ok) return std::nullopt;
+    return Image(std::move(bitmap), s_->scale);
+}
+
+void GraphicsContext::flush() {
+    cairo_surface_flush(s_->surface);
+    if (!s_->buffer || s_->bufferIsDirect) return;
+    PixelLayout layout = s_->buffer->format() == pix::PixelFormat::rgba32 ? PixelLayout::rgbaPremultiplied
+                                                                          : PixelLayout::argbPremultiplied;
+    for (int y = 0; y < s_->height; ++y)
+        convertRow(s_->bitmap->row(y), PixelLayout::bgraPremultiplied, s_->buffer->row(y), layout, s_->width);
+}
+
+}  // namespace imageio

@@ -1,0 +1,143 @@
+// Drawing contexts: bitmap contexts and image contexts, standing where the
+// device platform had its 2D drawing contexts. Backed by Cairo (kept out of
+// this header).
+//
+// Two conventions, as on the original platform:
+// - a bitmap context measures in pixels with y growing upward from the
+//   bottom-left corner;
+// - an image context measures in points (scale pixels each) with y growing
+//   downward from the top-left corner.
+// Either way drawImage puts a picture upright in the rectangle it is given,
+// applying the image's orientation. Text, shadows and pattern fills are left
+// out (the ui area draws text).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/imageio/geometry.h"
+#include "platform/imageio/image.h"
+#include "platform/imageio/path.h"
+
+namespace pix {
+class PixelBuffer;
+}
+
+namespace imageio {
+
+// Straight (not premultiplied) components in 0...1.
+struct Color {
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    static Color black() { return {0, 0, 0, 1}; }
+    static Color white() { return {1, 1, 1, 1}; }
+    static Color clear() { return {0, 0, 0, 0}; }
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+struct Gradient {
+    struct Stop {
+        double location;  // 0...1
+        Color color;
+    };
+    std::vector<Stop> stops;
+};
+
+enum class FillRule { nonZero, evenOdd };
+
+enum class BlendMode {
+    normal,  // source over
+    copy,
+    clear,
+    multiply,
+    screen,
+    overlay,
+    darken,
+    lighten,
+    sourceIn,
+    sourceAtop,
+    destinationIn,
+    destinationOut,
+    plusLighter,
+};
+
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
+
+class GraphicsContext {
+public:
+    // A cleared (transparent) bitmap of width x height pixels; y up.
+    static std::unique_ptr<GraphicsContext> makeBitmap(int width, int height);
+    // An image context of `size` points at `scale` pixels a point, cleared
+    // to transparent (or black when opaque); y down. None for an empty size.
+    static std::unique_ptr<GraphicsContext> makeImageContext(Size size, bool opaque, double scale);
+    // Draws into a pixel buffer (BGRA, RGBA or 32-bit ARGB), over what it
+    // holds; y up as a bitmap context. The buffer holds the drawing after
+    // flush() or when the context goes. None for another format.
+    static std::unique_ptr<GraphicsContext> makeOverPixelBuffer(pix::PixelBuffer& buffer);
+
+    ~GraphicsContext();
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const;
+    // The drawable area in the context's own units.
+    Size size() const;
+
+    void saveState();
+    void restoreState();
+
+    // Transform calls act on what is drawn after them, in user space.
+    void translate(double dx, double dy);
+    void scaleBy(double sx, double sy);
+    void rotate(double radians);
+    void concat(const AffineTransform& t);
+    // The user-space transform built by the calls above.
+    AffineTransform userTransform() const;
+
+    void setFillColor(const Color& c);
+    void setStrokeColor(const Color& c);
+    void setLineWidth(double width);
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
+    void setAlpha(double alpha);
+    void setBlendMode(BlendMode mode);
+    void setInterpolationHigh(bool high);
+
+    void fillRect(const Rect& r);
+    void strokeRect(const Rect& r);
+    // Makes the rectangle transparent.
+    void clearRect(const Rect& r);
+    void fillPath(const Path& path, FillRule rule = FillRule::nonZero);
+    void strokePath(const Path& path);
+    // Narrows the clip to the inside of the path (kept until restoreState).
+    void clip(const Path& path, FillRule rule = FillRule::nonZero);
+    void clipToRect(const Rect& r);
+
+    // A linear gradient between two points across the clip area; beyond the
+    // ends the area stays untouched unless `extend`.
+    void drawLinearGradient(const Gradient& gradient, Point start, Point end, bool extend = false);
+
+    // Draws the image upright (its orientation applied), stretched into `r`.
+    void drawImage(const Image& image, const Rect& r);
+
+    // What has been drawn, as an image of the context's scale; none when
+    // the pixels cannot be copied.
+    std::optional<Image> makeImage() const;
+    // The same without a copy; the context can draw no more afterwards
+    // (none for a context over a pixel buffer).
+    std::optional<Image> takeImage();
+    // Writes the drawing into the pixel buffer now (makeOverPixelBuffer).
+    void flush();
+
+    struct State;
+
+private:
+    explicit GraphicsContext(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace imageio

@@ -1,0 +1,44 @@
+#include "platform/imageio/image_encoding.h"
+
+#include "platform/imageio/codecs.h"
+#include "platform/imageio/exif_bridge.h"
+#include "platform/imageio/metadata.h"
+
+namespace imageio {
+
+using foundation::Data;
+using foundation::PlistDict;
+
+std::optional<Data> encodeImage(const Image& image, ImageFormat format, const PlistDict& properties,
+                                const std::vector<AuxiliaryImage>& auxiliary) {
+    if (!image) return std::nullopt;
+    PlistDict metadata = properties;
+    double quality = kDefaultLossyQuality;
+    if (auto it = metadata.find(property::lossyCompressionQuality); it != metadata.end()) {
+        if (auto q = numberValue(&it->second)) quality = *q;
+        metadata.erase(it);
+    }
+    metadata.erase(property::pixelWidth);
+    metadata.erase(property::pixelHeight);
+    if (!orientationInProperties(metadata) && image.orientation() != Orientation::up)
+        metadata = withOrientation(std::move(metadata), image.orientation());
+
+    std::optional<Data> encoded;
+    switch (format) {
+    case ImageFormat::jpeg: encoded = detail::encodeJPEG(image, quality); break;
+    case ImageFormat::png: encoded = detail::encodePNG(image); break;
+    case ImageFormat::tiff: encoded = detail::encodeTIFF(image); break;
+    case ImageFormat::heif: return detail::encodeHEIF(image, quality, detail::exifBlock(metadata), auxiliary);
+    case ImageFormat::dng: return std::nullopt;
+    }
+    if (!encoded || metadata.empty()) return encoded;
+    return detail::writeMetadataIntoFile(*encoded, metadata);
+}
+
+std::optional<Data> jpegData(const Image& image, double quality) {
+    return encodeImage(image, ImageFormat::jpeg, {{property::lossyCompressionQuality, quality}});
+}
+
+std::optional<Data> pngData(const Image& image) { return encodeImage(image, ImageFormat::png); }
+
+}  // namespace imageio

@@ -1,0 +1,143 @@
+// JPEG through libjpeg-turbo. Errors leave libjpeg by longjmp, so the
+// functions keep every object with a destructor outside the jumped region.
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/imageio/codecs.h"
+
+namespace imageio::detail {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+void onMessage(j_common_ptr) {}
+
+void installErrors(jpeg_common_struct* info, ErrorManager& errors) {
+    info->err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.output_message = onMessage;
+}
+
+struct Decompress {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    ~Decompress() { jpeg_destroy_decompress(&info); }
+};
+
+// Reads the header; false on a broken stream.
+bool start(Decompress& d, const foundation::Data& data) {
+    installErrors(reinterpret_cast<jpeg_common_struct*>(&d.info), d.errors);
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, data.data(), static_cast<unsigned long>(data.size()));
+    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
+}
+
+// Decodes into `bitmap` (already sized); CMYK (Adobe, inverted) is converted by hand.
+bool decodeInto(Decompress& d, Bitmap* bitmap, std::uint8_t* scratch) {
+    if (setjmp(d.errors.jump)) return false;
+    bool cmyk = d.info.out_color_space == JCS_CMYK;
+    jpeg_start_decompress(&d.info);
+    if (static_cast<int>(d.info.output_width) != bitmap->width() ||
+        static_cast<int>(d.info.output_height) != bitmap->height())
+        return false;
+    while (d.info.output_scanline < d.info.output_height) {
+        int y = static_cast<int>(d.info.output_scanline);
+        JSAMPROW row = cmyk ? scratch : bitmap->row(y);
+        jpeg_read_scanlines(&d.info, &row, 1);
+        if (cmyk) {
+            std::uint8_t* out = bitmap->row(y);
+            for (int x = 0; x < bitmap->width(); ++x) {
+                const std::uint8_t* p = scratch + x * 4;
+                int k = p[3];
+                out[x * 4 + 0] = static_cast<std::uint8_t>(p[2] * k / 255);
+                out[x * 4 + 1] = static_cast<std::uint8_t>(p[1] * k / 255);
+                out[x * 4 + 2] = static_cast<std::uint8_t>(p[0] * k / 255);
+                out[x * 4 + 3] = 255;
+            }
+        }
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+}  // namespace
+
+std::optional<PixelSize> jpegPixelSize(const foundation::Data& data) {
+    Decompress d;
+    if (!start(d, data)) return std::nullopt;
+    return PixelSize{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)};
+}
+
+std::optional<Image> decodeJPEG(const foundation::Data& data, int scaleDenominator) {
+    Decompress d;
+    if (!start(d, data)) return std::nullopt;
+    bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    d.info.scale_num = 1;
+    d.info.scale_denom = static_cast<unsigned>(std::clamp(scaleDenominator, 1, 8));
+    jpeg_calc_output_dimensions(&d.info);
+    auto bitmap = Bitmap::create(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height));
+    if (!bitmap) return std::nullopt;
+    std::vector<std::uint8_t> scratch(cmyk ? static_cast<std::size_t>(bitmap->width()) * 4 : 0);
+    if (!decodeInto(d, bitmap.get(), scratch.data())) return std::nullopt;
+    return Image(std::move(bitmap));
+}
+
+namespace {
+
+struct Compress {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    unsigned char* output = nullptr;
+    unsigned long size = 0;
+    ~Compress() {
+        jpeg_destroy_compress(&info);
+        std::free(output);
+    }
+};
+
+bool compress(Compress& c, const Image& image, int quality) {
+    installErrors(reinterpret_cast<jpeg_common_struct*>(&c.info), c.errors);
+    if (setjmp(c.errors.jump)) return false;
+    jpeg_create_compress(&c.info);
+    jpeg_mem_dest(&c.info, &c.output, &c.size);
+    c.info.image_width = static_cast<JDIMENSION>(image.pixelWidth());
+    c.info.image_height = static_cast<JDIMENSION>(image.pixelHeight());
+    c.info.input_components = 4;
+    // Premultiplied colour is the picture over black, which is what a JPEG keeps.
+    c.info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&c.info);
+    jpeg_set_quality(&c.info, quality, TRUE);
+    c.info.optimize_coding = TRUE;
+    jpeg_start_compress(&c.info, TRUE);
+    while (c.info.next_scanline < c.info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int>(c.info.next_scanline)));
+        jpeg_write_scanlines(&c.info, &row, 1);
+    }
+    jpeg_finish_compress(&c.info);
+    return true;
+}
+
+}  // namespace
+
+std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
+    if (!image) return std::nullopt;
+    int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    Compress c;
+    if (!compress(c, image, std::max(q, 1)) || !c.output) return std::nullopt;
+    return foundation::Data(c.output, c.output + c.size);
+}
+
+}  // namespace imageio::detail

@@ -1,0 +1,43 @@
+// Conversions between images, pixel buffers and texture-shaped bytes (the
+// rows a GPU texture of 8-bit RGBA or BGRA holds).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/imageio/image.h"
+#include "platform/pix/pixel_buffer.h"
+
+namespace imageio {
+
+// An image of a buffer's pixels: BGRA, RGBA and 32-bit ARGB (taken as
+// premultiplied), 8-bit grey, and the YCbCr 4:2:0 / 4:2:2 formats (matrix
+// from the buffer's attachment, BT.709 when untagged; 10-bit samples sit in
+// the high bits of 16). None for depth formats.
+std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer);
+
+// A new buffer holding the image's stored pixels (BGRA, RGBA, 32-bit ARGB
+// or 8-bit grey); none for another format.
+pix::PixelBufferRef makePixelBuffer(const Image& image, pix::PixelFormat format = pix::PixelFormat::bgra32);
+
+enum class TextureFormat { rgba8Unorm, bgra8Unorm };
+
+// A view of texture bytes: width x height pixels of 4 bytes, taken as
+// premultiplied.
+struct TextureBytes {
+    int width = 0;
+    int height = 0;
+    std::size_t bytesPerRow = 0;
+    TextureFormat format = TextureFormat::rgba8Unorm;
+    const std::uint8_t* bytes = nullptr;
+};
+
+// Reads the texture's pixels by its format (BGRA textures keep their red and
+// blue); none for missing bytes or a bad size.
+std::optional<Image> imageFromTextureBytes(const TextureBytes& texture);
+// The image's stored pixels as texture rows of 4 x width bytes.
+std::vector<std::uint8_t> textureBytesFromImage(const Image& image, TextureFormat format);
+
+}  // namespace imageio

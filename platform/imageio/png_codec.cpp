@@ -1,0 +1,62 @@
+// PNG through libpng's simplified interface (sRGB, 8 bits, straight alpha
+// in the file; premultiplied in memory).
+#include <png.h>
+
+
+#include "platform/imageio/codecs.h"
+
+namespace imageio::detail {
+
+namespace {
+
+struct Reader {
+    png_image image{};
+    Reader() { image.version = PNG_IMAGE_VERSION; }
+    ~Reader() { png_image_free(&image); }
+};
+
+bool begin(Reader& r, const foundation::Data& data) {
+    return png_image_begin_read_from_memory(&r.image, data.data(), data.size()) != 0;
+}
+
+}  // namespace
+
+std::optional<PixelSize> pngPixelSize(const foundation::Data& data) {
+    Reader r;
+    if (!begin(r, data)) return std::nullopt;
+    return PixelSize{static_cast<int>(r.image.width), static_cast<int>(r.image.height)};
+}
+
+std::optional<Image> decodePNG(const foundation::Data& data) {
+    Reader r;
+    if (!begin(r, data)) return std::nullopt;
+    r.image.format = PNG_FORMAT_BGRA;
+    auto bitmap = Bitmap::create(static_cast<int>(r.image.width), static_cast<int>(r.image.height));
+    if (!bitmap) return std::nullopt;
+    if (!png_image_finish_read(&r.image, nullptr, bitmap->data(), static_cast<png_int_32>(bitmap->bytesPerRow()),
+                               nullptr))
+        return std::nullopt;
+    for (int y = 0; y < bitmap->height(); ++y)
+        convertRow(bitmap->row(y), PixelLayout::bgraStraight, bitmap->row(y), PixelLayout::bgraPremultiplied,
+                   bitmap->width());
+    return Image(std::move(bitmap));
+}
+
+std::optional<foundation::Data> encodePNG(const Image& image) {
+    if (!image) return std::nullopt;
+    bool opaque = image.isOpaque();
+    std::vector<std::uint8_t> straight = image.copyPixels(opaque ? PixelLayout::rgbOpaque : PixelLayout::rgbaStraight);
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = static_cast<png_uint_32>(image.pixelWidth());
+    out.height = static_cast<png_uint_32>(image.pixelHeight());
+    out.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&out, nullptr, &size, 0, straight.data(), 0, nullptr)) return std::nullopt;
+    foundation::Data data(size);
+    if (!png_image_write_to_memory(&out, data.data(), &size, 0, straight.data(), 0, nullptr)) return std::nullopt;
+    data.resize(size);
+    return data;
+}
+
+}  // namespace imageio::detail

@@ -1,0 +1,62 @@
+// Implementation detail of photos: the library folder's layout and the
+// staging area where a change's files wait until its transaction commits.
+//
+//   <library>/Catalogue.sqlite          the catalogue
+//   <library>/resources/<ab>/<id>/...   resource files, named by the catalogue
+//   <library>/staging/<owner>.lock      held (flock) while its owner runs
+//   <library>/staging/<owner>/...       that owner's staged files
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/data.h"
+#include "platform/photos/photos_types.h"
+
+namespace photos::detail {
+
+class LibraryFiles {
+public:
+    explicit LibraryFiles(std::filesystem::path folder);
+    ~LibraryFiles();  // releases the staging area
+    LibraryFiles(const LibraryFiles&) = delete;
+    LibraryFiles& operator=(const LibraryFiles&) = delete;
+
+    // Creates the folders and this owner's locked staging area.
+    bool prepare();
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path catalogue() const { return folder_ / "Catalogue.sqlite"; }
+    std::filesystem::path resourcesFolder() const { return folder_ / "resources"; }
+    std::filesystem::path stagingFolder() const { return folder_ / "staging"; }
+    const std::string& owner() const { return owner_; }
+
+    // A fresh relative path for a resource of an asset.
+    std::string newResourcePath(const std::string& assetIdentifier, ResourceType type, const std::string& extension) const;
+    // The absolute path of a catalogue path; none for a path that is not a
+    // plain relative path inside the resources or staging folders.
+    std::optional<std::filesystem::path> resolve(const std::string& relative) const;
+    std::string relative(const std::filesystem::path& absolute) const;
+
+    // Puts bytes, a copy of a file, or the file itself (a second link, so the
+    // original stays until the change is saved) into the staging area.
+    std::optional<std::filesystem::path> stageData(const foundation::Data& data);
+    std::optional<std::filesystem::path> stageFile(const std::filesystem::path& source, bool link);
+
+    // Owners whose process is gone (their lock is free), this one excluded.
+    std::vector<std::string> abandonedOwners() const;
+    bool isOwnerAlive(const std::string& owner) const;
+    void removeOwnerArea(const std::string& owner);
+
+private:
+    std::filesystem::path folder_;
+    std::string owner_;
+    int lockFd_ = -1;
+};
+
+// Makes a file's folder and renames it there; false on failure.
+bool moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace photos::detail

@@ -1,0 +1,54 @@
+// Implementation detail of photos: what a PhotoLibrary holds, shared by the
+// files that implement it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/dispatch/queue.h"
+#include "platform/photos/library_files.h"
+#include "platform/photos/photo_library.h"
+#include "platform/photos/sqlite_database.h"
+
+namespace photos {
+
+struct PhotoLibrary::State {
+    explicit State(std::filesystem::path folder) : files(std::move(folder)) {}
+
+    detail::LibraryFiles files;
+    std::optional<PhotosError> openError;
+    std::unique_ptr<detail::Database> db;
+    std::recursive_mutex dbMutex;  // the one connection; held for whole transactions
+
+    std::mutex mutex;  // the fields below
+    AuthorizationStatus answer = AuthorizationStatus::authorized;
+    DeletionConfirmation deletion = DeletionConfirmation::confirm;
+    std::vector<std::weak_ptr<ChangeObserver>> observers;
+    std::int64_t lastSeenSequence = 0;
+    // One object per item and version, so fetch results share them.
+    std::map<std::string, std::weak_ptr<const Asset>> assets;
+    std::map<std::string, std::weak_ptr<const Collection>> collections;
+};
+
+namespace detail {
+
+// The serial queue every library's changes run on, and the one its
+// completions and observer calls run on. They live for the whole process.
+dispatch::Queue& changeQueue();
+dispatch::Queue& callbackQueue();
+
+void reportPhase(ChangePhase phase);
+
+// Column list and reader shared by every asset query.
+extern const char* const kAssetColumns;
+Asset readAsset(const Statement& row);
+
+// Resource types that make an asset what it is, in order of preference.
+bool isPrimary(ResourceType type);
+
+}  // namespace detail
+
+}  // namespace photos

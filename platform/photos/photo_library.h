@@ -1,0 +1,175 @@
+// The photo library, standing where the device platform had its system
+// photo library: a folder of resource files with an SQLite catalogue under
+// the data folder.
+//
+// It offers authorisation, assets with their resources, user albums and
+// folders beside computed smart albums, one-transaction changes (creation
+// from data or files, favourites, deletion, content edits and reverts,
+// albums), fetches that give immutable results, change observation with
+// change details, a change log, and content-editing input. Image requests
+// are in image_manager.h.
+//
+// Reliability: every change is one catalogue transaction; files move into
+// place only after it commits, and opening the library finishes or removes
+// whatever a killed process left half done. Two processes may share one
+// library (SQLite locking with a busy timeout). A damaged catalogue is
+// reported as an error, never crashed on.
+//
+// Left out: cloud storage (an item can be marked as not on the device for
+// tests: requests then report download progress), shared and hidden
+// albums, bursts, and limited access to a chosen subset (limited counts as
+// authorised).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/expected.h"
+#include "platform/imageio/orientation.h"
+#include "platform/photos/asset.h"
+#include "platform/photos/change_details.h"
+#include "platform/photos/change_requests.h"
+#include "platform/photos/content_editing.h"
+#include "platform/photos/fetch_result.h"
+
+namespace photos {
+
+class PhotoLibrary;
+
+// What one saved change (or several, seen together) did, for observers.
+class Change {
+public:
+    // How a fetch result is affected; none when it is not.
+    std::optional<FetchResultChangeDetails<Asset>> changeDetails(const AssetFetchResult& result) const;
+    std::optional<FetchResultChangeDetails<Collection>> changeDetails(const CollectionFetchResult& result) const;
+    // How one asset is affected; none when it is not.
+    std::optional<ObjectChangeDetails<Asset>> changeDetails(const AssetRef& asset) const;
+
+private:
+    friend class PhotoLibrary;
+    explicit Change(PhotoLibrary& library) : library_(library) {}
+    PhotoLibrary& library_;
+};
+
+class ChangeObserver {
+public:
+    virtual ~ChangeObserver() = default;
+    // After each saved change, on the library's callback queue (never the
+    // main queue).
+    virtual void photoLibraryDidChange(const Change& change) = 0;
+};
+
+enum class DeletionConfirmation { confirm, refuse };
+
+// Points inside a change, for tests that stop a process there.
+enum class ChangePhase { staged, committed, filesInPlace };
+
+// How an asset's picture or movie is stored, for the readers of this area.
+struct ResourceFile {
+    std::filesystem::path path;
+    ResourceType type = ResourceType::photo;
+    std::string uniformTypeIdentifier;
+    imageio::Orientation orientation = imageio::Orientation::up;
+};
+
+enum class ContentVersion { current, unadjusted };
+
+class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
+public:
+    // The library in the data folder ("Photo Library"), opened on first use
+    // and again when the data folder changes. When it cannot be opened, the
+    // library answers every request with that error (openError()).
+    static std::shared_ptr<PhotoLibrary> shared();
+    // A library in `folder`, created when missing.
+    static foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> open(const std::filesystem::path& folder);
+    ~PhotoLibrary();
+
+    const std::filesystem::path& folder() const;
+    std::optional<PhotosError> openError() const;
+
+    // ---- authorisation
+    AuthorizationStatus authorizationStatus() const;
+    // Asks once; afterwards answers the status. The handler runs off the main queue.
+    void requestAuthorization(std::function<void(AuthorizationStatus)> handler);
+    // What the user will answer the first request (authorised unless set).
+    void setAuthorizationAnswer(AuthorizationStatus answer);
+    // Sets the status as the system settings would.
+    void setAuthorizationStatus(AuthorizationStatus status);
+
+    // Whether the user confirms deletions (confirm unless set).
+    void setDeletionConfirmation(DeletionConfirmation confirmation);
+
+    // ---- changes
+    using ChangeBlock = std::function<void(ChangeTransaction&)>;
+    using ChangeCompletion = std::function<void(bool success, const std::optional<PhotosError>& error)>;
+    // Runs the block on the library's change queue and saves what it asked
+    // for in one transaction; the completion runs on the callback queue.
+    void performChanges(ChangeBlock changes, ChangeCompletion completion = {});
+    // The same, waiting; none on success.
+    std::optional<PhotosError> performChangesAndWait(ChangeBlock changes);
+
+    // ---- fetches (empty without authorisation)
+    AssetFetchResult fetchAssets(const FetchOptions& options = {});
+    AssetFetchResult fetchAssets(const CollectionRef& collection, const FetchOptions& options = {});
+    AssetFetchResult fetchAssets(const std::vector<std::string>& localIdentifiers, const FetchOptions& options = {});
+    // Smart albums with `any` or `albumRegular` give every smart album.
+    CollectionFetchResult fetchAssetCollections(CollectionKind kind,
+                                                CollectionSubtype subtype = CollectionSubtype::any);
+    CollectionFetchResult fetchTopLevelUserCollections();
+    CollectionFetchResult fetchCollections(const CollectionRef& folder);
+    AssetFetchResult fetchAssets(const Query& query);
+    CollectionFetchResult fetchCollections(const Query& query);
+
+    // ---- resources and content
+    std::vector<AssetResource> resources(const AssetRef& asset);
+    // The file that shows the asset: the rendered edit for `current`, else
+    // the original (photo, else video, else audio).
+    std::optional<ResourceFile> contentFile(const AssetRef& asset, ContentVersion version);
+    std::optional<ResourceFile> resourceFile(const AssetRef& asset, ResourceType type);
+    // The handler runs on the main queue.
+    void requestContentEditingInput(
+        const AssetRef& asset, const ContentEditingInputRequestOptions& options,
+        std::function<void(std::optional<ContentEditingInput>, const ContentEditingInputInfo&)> handler);
+
+    // ---- observation
+    // Held weakly: an observer that goes stops hearing.
+    void registerChangeObserver(std::weak_ptr<ChangeObserver> observer);
+    void unregisterChangeObserver(const ChangeObserver* observer);
+
+    struct ChangeLogEntry {
+        std::int64_t sequence = 0;
+        double date = 0;
+        std::string kind;  // "insert", "update", "delete"
+        std::string identifier;
+    };
+    // Entries after `sequence`, oldest first.
+    std::vector<ChangeLogEntry> changeLog(std::int64_t afterSequence = 0);
+    // Tells observers of changes another process saved since the last look.
+    void checkForExternalChanges();
+
+    // Catalogue rows without files, files without rows, leftovers of
+    // unfinished changes; empty when the library is consistent.
+    std::vector<std::string> verifyConsistency();
+
+    // ---- items not on the device (tests)
+    void setCloudOnlyForTesting(const AssetRef& asset, bool cloudOnly);
+    bool isCloudOnly(const std::string& localIdentifier);
+    void markDownloaded(const std::string& localIdentifier);
+
+    // Called at each phase of every change, in the changing thread (tests).
+    static void setChangePhaseHookForTesting(std::function<void(ChangePhase)> hook);
+
+    struct State;
+
+private:
+    explicit PhotoLibrary(std::unique_ptr<State> state);
+    std::optional<PhotosError> applyChanges(const ChangeBlock& changes);
+    void notifyObservers();
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace photos

@@ -1,0 +1,264 @@
+#include "platform/ui/cairo_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace ui::drawing {
+
+std::shared_ptr<cairo_surface_t> shareSurface(SurfacePtr surface) {
+    return std::shared_ptr<cairo_surface_t>(surface.release(), SurfaceRelease{});
+}
+
+void setColor(cairo_t* cr, const Color& c, double alphaFactor) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, std::clamp(c.alpha * alphaFactor, 0.0, 1.0));
+}
+
+cairo_matrix_t toCairo(const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+void appendPath(cairo_t* cr, const Path& path) {
+    for (const PathElement& e : path.elements()) {
+        switch (e.kind) {
+            case PathElement::Kind::moveTo: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+            case PathElement::Kind::lineTo: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+            case PathElement::Kind::quadCurveTo: {
+                // Raised to a cubic: controls two thirds of the way to the quadratic's control.
+                double x0 = 0, y0 = 0;
+                if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+                Point c = e.points[0], p = e.points[1];
+                cairo_curve_to(cr, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0), p.x + 2.0 / 3 * (c.x - p.x),
+                               p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
+                break;
+            }
+            case PathElement::Kind::curveTo:
+                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+                break;
+            case PathElement::Kind::close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius) {
+    Rect r = rect.standardized();
+    double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+    if (rad <= 0) {
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    constexpr double pi = 3.14159265358979323846;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.maxX() - rad, r.minY() + rad, rad, -pi / 2, 0);
+    cairo_arc(cr, r.maxX() - rad, r.maxY() - rad, rad, 0, pi / 2);
+    cairo_arc(cr, r.minX() + rad, r.maxY() - rad, rad, pi / 2, pi);
+    cairo_arc(cr, r.minX() + rad, r.minY() + rad, rad, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+SurfacePtr surfaceFromBitmap(const Bitmap& bitmap) {
+    if (bitmap.empty()) return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0));
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return surface;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(data + std::size_t(y) * stride, bitmap.pixels.data() + std::size_t(y) * bitmap.width * 4,
+                    std::size_t(bitmap.width) * 4);
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+Bitmap bitmapFromSurface(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    Bitmap bitmap(w, h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data) return bitmap;
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bitmap.pixels.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
+    return bitmap;
+}
+
+// ---- offscreen pictures
+
+namespace {
+
+// Pixel memory of finished offscreen pictures, kept for the next ones: a
+// window drawing sixty frames a second would otherwise ask the system for
+// fresh pages (and fault them in) several times a frame.
+class MemoryPool {
+public:
+    static MemoryPool& local() {
+        thread_local MemoryPool pool;
+        return pool;
+    }
+    std::vector<unsigned char> take(std::size_t size) {
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if (it->capacity() >= size) {
+                std::vector<unsigned char> memory = std::move(*it);
+                free_.erase(it);
+                memory.assign(size, 0);
+                return memory;
+            }
+        }
+        return std::vector<unsigned char>(size, 0);
+    }
+    void give(std::vector<unsigned char> memory) {
+        if (memory.capacity() == 0) return;
+        free_.push_back(std::move(memory));
+        if (free_.size() > 8) free_.erase(free_.begin());  // the oldest goes
+    }
+
+private:
+    std::vector<std::vector<unsigned char>> free_;
+};
+
+}  // namespace
+
+Offscreen::Offscreen(cairo_t* parent, const std::optional<Rect>& area, double margin, cairo_format_t format) {
+    double x1, y1, x2, y2;
+    cairo_save(parent);
+    cairo_identity_matrix(parent);
+    cairo_clip_extents(parent, &x1, &y1, &x2, &y2);
+    cairo_restore(parent);
+    x1 -= margin;
+    y1 -= margin;
+    x2 += margin;
+    y2 += margin;
+    if (area) {
+        // The area's bounding box in device space.
+        cairo_matrix_t m;
+        cairo_get_matrix(parent, &m);
+        AffineTransform t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+        Rect device = area->applying(t);
+        x1 = std::max(x1, device.minX() - margin);
+        y1 = std::max(y1, device.minY() - margin);
+        x2 = std::min(x2, device.maxX() + margin);
+        y2 = std::min(y2, device.maxY() + margin);
+    }
+    x0_ = int(std::floor(x1));
+    y0_ = int(std::floor(y1));
+    width_ = std::max(0, int(std::ceil(x2)) - x0_);
+    height_ = std::max(0, int(std::ceil(y2)) - y0_);
+    int stride = cairo_format_stride_for_width(format, width_);
+    memory_ = MemoryPool::local().take(std::size_t(std::max(0, stride)) * std::size_t(height_));
+    surface_.reset(cairo_image_surface_create_for_data(memory_.data(), format, width_, height_, stride));
+    context_.reset(cairo_create(surface_.get()));
+    cairo_matrix_t m;
+    cairo_get_matrix(parent, &m);
+    m.x0 -= x0_;
+    m.y0 -= y0_;
+    cairo_set_matrix(context_.get(), &m);
+}
+
+Offscreen::~Offscreen() {
+    context_.reset();
+    surface_.reset();
+    MemoryPool::local().give(std::move(memory_));
+}
+
+void Offscreen::composite(cairo_t* parent, double alpha, const Offscreen* mask) const {
+    if (isEmpty() || alpha <= 0) return;
+    cairo_surface_flush(surface_.get());
+    cairo_save(parent);
+    cairo_identity_matrix(parent);
+    if (!mask) {
+        cairo_set_source_surface(parent, surface_.get(), x0_, y0_);
+        cairo_paint_with_alpha(parent, alpha);
+    } else {
+        cairo_surface_flush(mask->surface());
+        cairo_push_group(parent);
+        cairo_set_source_surface(parent, surface_.get(), x0_, y0_);
+        cairo_mask_surface(parent, mask->surface(), mask->originX(), mask->originY());
+        cairo_pop_group_to_source(parent);
+        cairo_paint_with_alpha(parent, alpha);
+    }
+    cairo_restore(parent);
+}
+
+// ---- blur
+
+namespace {
+
+// One box pass of width 2r+1 along rows (horizontal) or columns, every one
+// of the `channels` bytes of a pixel; outside the picture counts as clear.
+void boxPass(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, int w, int h, int stride,
+             int channels, int r, bool horizontal) {
+    int lines = horizontal ? h : w, length = horizontal ? w : h;
+    std::size_t step = horizontal ? std::size_t(channels) : std::size_t(stride);
+    // sum / (2r + 1), rounded, in fixed point.
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + std::uint64_t(r)) / std::uint64_t(2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        std::size_t base = horizontal ? std::size_t(line) * stride : std::size_t(line) * channels;
+        for (int ch = 0; ch < channels; ++ch) {
+            const std::uint8_t* in = src.data() + base + ch;
+            std::uint8_t* out = dst.data() + base + ch;
+            std::uint32_t sum = 0;
+            for (int i = 0; i <= r && i < length; ++i) sum += in[std::size_t(i) * step];
+            for (int i = 0; i < length; ++i) {
+                out[std::size_t(i) * step] = std::uint8_t((sum * reciprocal + (std::uint64_t(1) << 31)) >> 32);
+                if (i + r + 1 < length) sum += in[std::size_t(i + r + 1) * step];
+                if (i - r >= 0) sum -= in[std::size_t(i - r) * step];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void blurSurface(cairo_surface_t* surface, double sigma) {
+    if (sigma < 0.5) return;
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data || w <= 0 || h <= 0) return;
+    cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_A8) return;
+    int channels = format == CAIRO_FORMAT_A8 ? 1 : 4;
+    // Three boxes whose variances add up to sigma^2.
+    int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1) - 1) / 2)));
+    std::vector<std::uint8_t> a(data, data + std::size_t(stride) * h), b(a.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(a, b, w, h, stride, channels, r, true);
+        boxPass(b, a, w, h, stride, channels, r, false);
+    }
+    std::memcpy(data, a.data(), a.size());
+    cairo_surface_mark_dirty(surface);
+}
+
+void paintBlurred(cairo_t* cr, cairo_surface_t* source, const Rect& region, Point at, double sigma) {
+    Rect r = region.integral();
+    if (r.isEmpty()) return;
+    // Shrink until the blur is a few pixels wide; a blurred picture has no detail to lose.
+    double factor = std::clamp(std::floor(sigma / 3), 1.0, 8.0);
+    int w = int(std::ceil(r.width() / factor)), h = int(std::ceil(r.height() / factor));
+    SurfacePtr small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    {
+        ContextPtr c(cairo_create(small.get()));
+        cairo_scale(c.get(), 1 / factor, 1 / factor);
+        cairo_set_source_surface(c.get(), source, -r.x(), -r.y());
+        cairo_pattern_set_filter(cairo_get_source(c.get()), CAIRO_FILTER_GOOD);
+        cairo_paint(c.get());
+    }
+    blurSurface(small.get(), sigma / factor);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, at.x + (r.x() - region.x()), at.y + (r.y() - region.y()));
+    cairo_scale(cr, factor, factor);
+    cairo_set_source_surface(cr, small.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, r.width() / factor, r.height() / factor);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace ui::drawing

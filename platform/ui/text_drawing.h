@@ -1,0 +1,32 @@
+// Text with Pango, for the drawing sources of this folder (it brings Cairo's
+// header along): laying out and drawing attributed text into a rectangle,
+// and the text measurer backed by the same fonts.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+#include "platform/ui/text.h"
+#include "platform/ui/view.h"
+
+namespace ui::drawing {
+
+struct TextBox {
+    Rect rect;
+    TextAlignment alignment = TextAlignment::left;  // natural is resolved by the caller
+    LayoutDirection direction = LayoutDirection::leftToRight;
+    int numberOfLines = 1;  // 0: as many as fit
+    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
+    bool centredVertically = true;  // else from the top
+    double fontScale = 1;           // shrinking to fit the width
+    double alpha = 1;
+};
+
+// Draws `text` (runs without a font use `font`, without a colour `color`)
+// into the box; attachments are drawn as images in line with the text.
+void drawText(cairo_t* cr, const AttributedString& text, const Font& font, const Color& color, const TextBox& box);
+
+std::shared_ptr<const TextMeasurer> makePangoMeasurer();
+
+}  // namespace ui::drawing

@@ -1,0 +1,76 @@
+#include "platform/window/host_options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace window {
+
+const char* const hostUsage =
+    "usage: quorin [--window | --headless] [--script FILE] [--screenshots DIR] [--frames N] [--scale S]\n"
+    "  --window        show the application in a window (the default when a display exists)\n"
+    "  --headless      run without a window on a manual clock (the default without a display)\n"
+    "  --script FILE   headless: play FILE (tap X Y / drag X1 Y1 X2 Y2 [SECONDS] / wait SECONDS /\n"
+    "                  key volume-up|volume-down / screenshot NAME, one a line)\n"
+    "  --screenshots DIR  folder for the screenshots (headless: NAME.png; window: window.png on closing)\n"
+    "  --frames N      window: close after N frames\n"
+    "  --scale S       pixels per point of the window and of the screenshots";
+
+namespace {
+
+template <class T>
+std::optional<T> number(const std::string& text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vector<std::string>& arguments) {
+    HostOptions options;
+    auto fail = [](std::string message) { return foundation::unexpected(std::move(message)); };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= arguments.size()) return std::nullopt;
+            return arguments[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--window" || a == "--headless") {
+            HostMode mode = a == "--window" ? HostMode::window : HostMode::headless;
+            if (options.mode != HostMode::automatic && options.mode != mode)
+                return fail("--window and --headless exclude each other");
+            options.mode = mode;
+        } else if (a == "--script" || a == "--screenshots") {
+            auto v = value();
+            if (!v || v->empty()) return fail(a + " needs a path");
+            (a == "--script" ? options.script : options.screenshots) = std::filesystem::path(*v);
+        } else if (a == "--frames") {
+            auto v = value();
+            auto n = v ? number<int>(*v) : std::nullopt;
+            if (!n || *n < 1) return fail("--frames needs a whole number of at least 1");
+            options.frames = *n;
+        } else if (a == "--scale") {
+            auto v = value();
+            auto s = v ? number<double>(*v) : std::nullopt;
+            if (!s || !std::isfinite(*s) || *s < 0.1 || *s > 4) return fail("--scale needs a number from 0.1 to 4");
+            options.scale = *s;
+        } else {
+            return fail("unknown argument: " + a);
+        }
+    }
+    if (options.mode == HostMode::window && options.script) return fail("--script plays only headless");
+    return options;
+}
+
+bool displayAvailable(const std::function<const char*(const char*)>& environment) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = environment(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+}  // namespace window

@@ -1,0 +1,110 @@
+#include "platform/window/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace window {
+
+namespace {
+
+constexpr double longestWait = 600;
+constexpr double defaultDragSeconds = 0.3;
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::optional<double> number(std::string_view text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+bool isScreenshotName(std::string_view name) {
+    if (name.empty() || name.size() > 100 || name.front() == '.') return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                  c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::string_view text) {
+    std::vector<ScriptStep> steps;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        auto w = words(line);
+        if (w.empty()) continue;
+
+        auto fail = [&](const std::string& message) {
+            return foundation::unexpected("line " + std::to_string(lineNumber) + ": " + message);
+        };
+        // The numbers after the command, or none when one is not a number.
+        std::vector<double> values;
+        bool numeric = true;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            auto v = number(w[i]);
+            if (!v) numeric = false;
+            else values.push_back(*v);
+        }
+
+        ScriptStep step;
+        step.line = lineNumber;
+        std::string_view command = w[0];
+        if (command == "tap") {
+            if (!numeric || values.size() != 2) return fail("tap needs X Y");
+            step.kind = ScriptStep::Kind::tap;
+            step.from = {values[0], values[1]};
+        } else if (command == "drag") {
+            if (!numeric || (values.size() != 4 && values.size() != 5)) return fail("drag needs X1 Y1 X2 Y2 [SECONDS]");
+            step.kind = ScriptStep::Kind::drag;
+            step.from = {values[0], values[1]};
+            step.to = {values[2], values[3]};
+            step.seconds = values.size() == 5 ? values[4] : defaultDragSeconds;
+            if (step.seconds < 0 || step.seconds > longestWait) return fail("drag takes 0 to 600 seconds");
+        } else if (command == "wait") {
+            if (!numeric || values.size() != 1) return fail("wait needs SECONDS");
+            step.kind = ScriptStep::Kind::wait;
+            step.seconds = values[0];
+            if (step.seconds < 0 || step.seconds > longestWait) return fail("wait takes 0 to 600 seconds");
+        } else if (command == "key") {
+            if (w.size() != 2) return fail("key needs volume-up or volume-down");
+            step.kind = ScriptStep::Kind::key;
+            if (w[1] == "volume-up") step.button = ui::HardwareButton::volumeUp;
+            else if (w[1] == "volume-down") step.button = ui::HardwareButton::volumeDown;
+            else return fail("unknown key " + std::string(w[1]));
+        } else if (command == "screenshot") {
+            if (w.size() != 2 || !isScreenshotName(w[1]))
+                return fail("screenshot needs a NAME of letters, digits, '-', '_' and '.'");
+            step.kind = ScriptStep::Kind::screenshot;
+            step.name = std::string(w[1]);
+        } else {
+            return fail("unknown step " + std::string(command));
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+}  // namespace window

@@ -1,0 +1,43 @@
+// Scripts of what a person does with the device, played by the headless
+// host: one step a line, words separated by spaces, numbers in points and
+// seconds ("#" starts a comment).
+//
+//   tap X Y                        a finger down and up at a window point
+//   drag X1 Y1 X2 Y2 [SECONDS]     a finger moved from one point to another (0.3 s)
+//   wait SECONDS                   time passes on the clock (at most 600 s a step)
+//   key volume-up | volume-down    a volume button pressed
+//   screenshot NAME                the key window saved as NAME.png
+//
+// A screenshot name is a plain file name: letters, digits, "-", "_" and ".",
+// not starting with "." (so that a script cannot write outside its folder).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/expected.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/hardware_buttons.h"
+
+namespace window {
+
+struct ScriptStep {
+    enum class Kind { tap, drag, wait, key, screenshot };
+    Kind kind = Kind::wait;
+    ui::Point from;  // tap, drag
+    ui::Point to;    // drag
+    double seconds = 0;  // drag, wait
+    ui::HardwareButton button = ui::HardwareButton::volumeUp;
+    std::string name;  // screenshot
+    int line = 0;
+
+    friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
+};
+
+// The steps, or "line N: what is wrong" for the first bad line.
+foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::string_view text);
+
+bool isScreenshotName(std::string_view name);
+
+}  // namespace window

@@ -1,0 +1,68 @@
+#include "platform/window/script_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/ui/application.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/window.h"
+#include "platform/window/pointer_input.h"
+
+namespace window {
+
+namespace {
+constexpr double dragStepsPerSecond = 60;
+}
+
+ScriptPlayer::ScriptPlayer(dispatch::ManualClock& clock, std::filesystem::path screenshots, double scale)
+    : clock_(clock), screenshots_(std::move(screenshots)), scale_(scale) {}
+
+foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlayer::play(
+    const std::vector<ScriptStep>& steps) {
+    std::vector<std::filesystem::path> written;
+    PointerInput input([] { return ui::Application::shared().keyWindow(); });
+    clock_.drain();
+    for (const ScriptStep& step : steps) {
+        auto fail = [&](const std::string& why) {
+            return foundation::unexpected("line " + std::to_string(step.line) + ": " + why);
+        };
+        ui::Window* window = ui::Application::shared().keyWindow();
+        switch (step.kind) {
+            case ScriptStep::Kind::tap:
+                if (!window) return fail("no window to tap");
+                input.press(step.from);
+                input.release(step.from);
+                break;
+            case ScriptStep::Kind::drag: {
+                if (!window) return fail("no window to drag on");
+                int moves = std::max(1, int(std::ceil(step.seconds * dragStepsPerSecond)));
+                input.press(step.from);
+                for (int i = 1; i <= moves; ++i) {
+                    clock_.advance(step.seconds / moves);
+                    double t = double(i) / moves;
+                    input.move(step.from + (step.to - step.from) * t);
+                }
+                input.release(step.to);
+                break;
+            }
+            case ScriptStep::Kind::wait: clock_.advance(step.seconds); break;
+            case ScriptStep::Kind::key: input.key(step.button); break;
+            case ScriptStep::Kind::screenshot: {
+                if (!window) return fail("no window to take a screenshot of");
+                window->layoutIfNeeded();
+                auto png = ui::encodePNG(ui::render(*window, scale_));
+                std::filesystem::path file = screenshots_ / (step.name + ".png");
+                if (!png || !foundation::writeFileAtomically(file, *png)) return fail("cannot write " + file.string());
+                foundation::print("Screenshot: " + file.string());
+                written.push_back(file);
+                break;
+            }
+        }
+        clock_.drain();
+    }
+    return written;
+}
+
+}  // namespace window

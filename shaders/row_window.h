@@ -1,0 +1,225 @@
+// Neighbourhood access for kernels that read around each output pixel
+// (edges, sharpening, smoothing, rank filters). A RowWindow holds the rows
+// of a texture around the row being computed, each widened once into float
+// channel arrays and padded on both sides with the edge pixel repeated, so
+// that a kernel's inner loop reads x - reach ... x + reach without a check
+// and the compiler turns it into vector code. Rows above and below the
+// texture repeat its first and last row (clamped edges).
+//
+//   RowWindow window(in, 1, 1);
+//   for (int y = y0; y < y1; ++y) {
+//       window.centreOn(y);
+//       const float* up = window.luma(-1);  // up[x] for x in -1 ... width
+//       ...
+//   }
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "shaders/color_ops.h"
+#include "shaders/texture_access.h"
+
+// The row kernel, the window and their helpers are inlined into each of
+// the kernel loop's processor-specific copies, so all of them get its
+// vector instructions.
+#if defined(__GNUC__)
+#define QUORIN_KERNEL_FLATTEN __attribute__((flatten))
+#else
+#define QUORIN_KERNEL_FLATTEN
+#endif
+
+namespace shaders {
+
+// Scratch floats of the calling thread, kept from one band to the next so
+// that a pass allocates (and the system maps and clears) nothing per band.
+// `slot` tells apart buffers one band uses at once. Contents are left as
+// the last user left them.
+inline float* threadScratch(std::size_t count, int slot) {
+    thread_local std::vector<float> buffers[2];
+    auto& buffer = buffers[slot];
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
+
+class RowWindow {
+public:
+    // Channel arrays of one row, indexable from -reachX to width + reachX - 1.
+    struct Row {
+        const float *r, *g, *b, *a, *luma;
+        float4 at(int x) const { return {r[x], g[x], b[x], a[x]}; }
+    };
+
+    RowWindow(const Texture2D& texture, int reachX, int reachY)
+        : texture_(texture),
+          reachX_(std::max(reachX, 0)),
+          reachY_(std::max(reachY, 0)),
+          width_(texture.width()),
+          stride_(static_cast<std::size_t>(texture.width() + 2 * reachX_)),
+          slots_(2 * reachY_ + 1),
+          slotRow_(static_cast<std::size_t>(slots_), -1),
+          storage_(threadScratch(stride_ * kChannels * static_cast<std::size_t>(slots_), 0)) {}
+
+    int width() const { return width_; }
+    int reachX() const { return reachX_; }
+    int reachY() const { return reachY_; }
+
+    // Makes rows y - reachY ... y + reachY ready. Rows already widened for an
+    // earlier centre are kept, so walking down a band widens each row once.
+    void centreOn(int y) {
+        centre_ = y;
+        for (int dy = -reachY_; dy <= reachY_; ++dy) {
+            int source = clampRow(y + dy);
+            auto slot = static_cast<std::size_t>(source % slots_);
+            if (slotRow_[slot] != source) {
+                widenRow(source, slot);
+                slotRow_[slot] = source;
+            }
+        }
+    }
+
+    // The row `dy` rows from the centre (within the reach).
+    Row row(int dy) const {
+        auto slot = static_cast<std::size_t>(clampRow(centre_ + dy) % slots_);
+        const float* base = storage_ + slot * stride_ * kChannels + reachX_;
+        return {base, base + stride_, base + 2 * stride_, base + 3 * stride_, base + 4 * stride_};
+    }
+    const float* luma(int dy) const { return row(dy).luma; }
+
+private:
+    static constexpr std::size_t kChannels = 5;  // r, g, b, a, luminance
+
+    int clampRow(int y) const { return std::clamp(y, 0, std::max(texture_.height() - 1, 0)); }
+
+    void widenRow(int y, std::size_t slot) {
+        float* base = storage_ + slot * stride_ * kChannels;
+        float *r = base, *g = base + stride_, *b = base + 2 * stride_, *a = base + 3 * stride_, *l = base + 4 * stride_;
+        const int pad = reachX_;
+        if (width_ <= 0 || !texture_.bound()) {
+            std::fill(base, base + stride_ * kChannels, 0.0f);
+            return;
+        }
+        const std::uint8_t* src = texture_.row(y);
+        constexpr float k = 1.0f / 255.0f;
+        switch (texture_.format()) {
+        case gpu::PixelFormat::bgra8Unorm:
+            for (int x = 0; x < width_; ++x) {
+                r[pad + x] = src[4 * x + 2] * k, g[pad + x] = src[4 * x + 1] * k;
+                b[pad + x] = src[4 * x] * k, a[pad + x] = src[4 * x + 3] * k;
+            }
+            break;
+        case gpu::PixelFormat::rgba8Unorm:
+            for (int x = 0; x < width_; ++x) {
+                r[pad + x] = src[4 * x] * k, g[pad + x] = src[4 * x + 1] * k;
+                b[pad + x] = src[4 * x + 2] * k, a[pad + x] = src[4 * x + 3] * k;
+            }
+            break;
+        default:
+            for (int x = 0; x < width_; ++x) {
+                float4 c = texture_.load(x, y);
+                r[pad + x] = c.r, g[pad + x] = c.g, b[pad + x] = c.b, a[pad + x] = c.a;
+            }
+            break;
+        }
+        for (float* channel : {r, g, b, a}) {
+            std::fill(channel, channel + pad, channel[pad]);
+            std::fill(channel + pad + width_, channel + 2 * pad + width_, channel[pad + width_ - 1]);
+        }
+        const std::size_t n = stride_;
+        for (std::size_t i = 0; i < n; ++i)
+            l[i] = r[i] * lumaWeights.r + g[i] * lumaWeights.g + b[i] * lumaWeights.b;
+    }
+
+    Texture2D texture_;
+    int reachX_, reachY_, width_;
+    std::size_t stride_;
+    int slots_;
+    int centre_ = 0;
+    std::vector<int> slotRow_;
+    float* storage_;  // the thread's scratch: rows are widened before they are read
+};
+
+// The Sobel gradient of the luminance at x, from the rows above, at and
+// below it: (horizontal, vertical). A step from 0 to 1 gives 4.
+inline float2 sobelGradient(const float* up, const float* mid, const float* down, int x) {
+    float gx = (up[x + 1] + 2.0f * mid[x + 1] + down[x + 1]) - (up[x - 1] + 2.0f * mid[x - 1] + down[x - 1]);
+    float gy = (down[x - 1] + 2.0f * down[x] + down[x + 1]) - (up[x - 1] + 2.0f * up[x] + up[x + 1]);
+    return {gx, gy};
+}
+
+inline float sobelMagnitude(const float* up, const float* mid, const float* down, int x) {
+    float2 g = sobelGradient(up, mid, down, x);
+    return std::sqrt(g.x * g.x + g.y * g.y);
+}
+
+// One output row in float channel arrays: index x - x0 for column x.
+struct RowOut {
+    float *r, *g, *b, *a;
+    void set(int i, float4 c) const { r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = c.a; }
+};
+
+// Narrows a row of float channels into 8-bit pixels in memory order.
+template <bool BGRA>
+inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst) {
+    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+    for (int i = 0; i < count; ++i) {
+        dst[4 * i + R] = Texture2D::unorm8(r[i]);
+        dst[4 * i + 1] = Texture2D::unorm8(g[i]);
+        dst[4 * i + B] = Texture2D::unorm8(b[i]);
+        dst[4 * i + 3] = Texture2D::unorm8(a[i]);
+    }
+}
+
+// Runs a row kernel K over the rows of `region` that lie on texture 0, with
+// a RowWindow over texture 1 of K's reach. K is built from the pass, gives
+// its reach (which may follow its parameters) and says what one output row
+// is:
+//
+//   struct Sobel {
+//       explicit Sobel(const Pass& pass);
+//       std::pair<int, int> reach() const { return {1, 1}; }
+//       void operator()(const RowWindow& window, int y, int x0, int x1, const RowOut& out) const;
+//   };
+//
+// Output positions off the input are transparent black, as Texture2D::read
+// gives them.
+template <class K>
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void neighbourhoodKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), in = pass.texture(1);
+    if (!out.bound()) return;
+    const K kernel(pass);
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const int inX1 = in.bound() ? std::clamp(in.width(), x0, x1) : x0;
+    auto [reachX, reachY] = kernel.reach();
+    RowWindow window(in, reachX, reachY);
+    const auto n = static_cast<std::size_t>(x1 - x0);
+    float* channels = threadScratch(4 * n, 1);
+    const RowOut row{channels, channels + n, channels + 2 * n, channels + 3 * n};
+    const bool bgra = out.format() == gpu::PixelFormat::bgra8Unorm;
+    const bool rgba = out.format() == gpu::PixelFormat::rgba8Unorm;
+    for (int y = y0; y < y1; ++y) {
+        int computed = x0;
+        if (in.bound() && y < in.height() && inX1 > x0) {
+            window.centreOn(y);
+            kernel(window, y, x0, inX1, row);
+            computed = inX1;
+        }
+        for (int i = computed - x0; i < x1 - x0; ++i) row.set(i, float4{});
+        std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
+        const int count = x1 - x0;
+        if (bgra) {
+            storeRow8<true>(row, count, dst);
+        } else if (rgba) {
+            storeRow8<false>(row, count, dst);
+        } else {
+            for (int i = 0; i < count; ++i) out.store(x0 + i, y, {row.r[i], row.g[i], row.b[i], row.a[i]});
+        }
+    }
+}
+
+}  // namespace shaders

@@ -1,0 +1,223 @@
+// Stylising kernels: cells and dots, posterized colour, line hatching,
+// polar cells and swirls about a centre, and the chroma key. Sizes given
+// as fractions are fractions of the picture's width, so cells are square
+// in pixels whatever the picture's shape.
+#include <cmath>
+
+#include "shaders/kernel.h"
+#include "shaders/kernel_families.h"
+
+namespace shaders {
+
+namespace {
+
+constexpr float twoPi = 6.2831853f;
+
+// A size given as a fraction of the width, in pixels, at least one.
+float cellPixels(float fraction, int width) {
+    float pixels = fraction * static_cast<float>(width);
+    return pixels >= 1.0f ? std::min(pixels, 65536.0f) : 1.0f;  // NaN too
+}
+
+// The square cells of a grid: the cell of a position and its centre.
+struct CellGrid {
+    float size;
+    float2 centre(float px, float py) const {
+        return {(std::floor(px / size) + 0.5f) * size, (std::floor(py / size) + 0.5f) * size};
+    }
+};
+
+// The input pixel under a position, edges clamped.
+float4 pixelAt(const Texture2D& in, float px, float py) {
+    return in.readClamped(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)));
+}
+
+// Buffer 0: the cell size as a fraction of the width. Every cell takes the
+// colour of the pixel at its centre: square blocks.
+struct Pixellate {
+    Texture2D in;
+    CellGrid grid;
+    explicit Pixellate(const Pass& pass) : in(pass.texture(1)), grid{cellPixels(pass.value<float>(0), in.width())} {}
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float2 c = grid.centre(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        return pixelAt(in, c.x, c.y);
+    }
+};
+
+// Buffer 0: the number of steps per channel (rounded; below 1 the picture
+// is unchanged).
+struct Posterize {
+    float levels;
+    explicit Posterize(const Pass& pass) {
+        float v = pass.value<float>(0);
+        levels = v >= 1.0f ? std::round(std::min(v, 256.0f)) : 0.0f;
+    }
+    float4 operator()(float4 c) const { return {posterize(c.rgb(), levels), c.a}; }
+};
+
+// Buffer 0: the cell size (radial, angular) as fractions of the width and
+// of a full turn; buffer 1: the centre as fractions of the width and
+// height. Every polar cell takes the colour at its middle. A size of 0 in
+// one direction leaves that direction uncut.
+struct PolarPixellate {
+    Texture2D in;
+    float radial, angular;
+    float2 centre;
+    explicit PolarPixellate(const Pass& pass) : in(pass.texture(1)) {
+        float2 size = pass.value2(0);
+        radial = size.x > 0.0f ? size.x * static_cast<float>(in.width()) : 0.0f;
+        angular = size.y > 0.0f ? size.y * twoPi : 0.0f;
+        float2 c = pass.value2(1, {0.5f, 0.5f});
+        centre = {c.x * static_cast<float>(in.width()), c.y * static_cast<float>(in.height())};
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float dx = static_cast<float>(x) + 0.5f - centre.x, dy = static_cast<float>(y) + 0.5f - centre.y;
+        float r = std::sqrt(dx * dx + dy * dy), phi = std::atan2(dy, dx);
+        if (radial > 0.0f) r = (std::floor(r / radial) + 0.5f) * radial;
+        if (angular > 0.0f) phi = (std::floor(phi / angular) + 0.5f) * angular;
+        return pixelAt(in, centre.x + r * std::cos(phi), centre.y + r * std::sin(phi));
+    }
+};
+
+// Buffer 0: the cell size as a fraction of the width; buffer 1: the dot's
+// diameter as a fraction of the cell. Each cell shows one round dot of the
+// colour at its centre on black, with a one-pixel soft edge.
+struct PolkaDot {
+    Texture2D in;
+    CellGrid grid;
+    float radius;
+    explicit PolkaDot(const Pass& pass) : in(pass.texture(1)), grid{cellPixels(pass.value<float>(0), in.width())} {
+        float scaling = pass.value<float>(1, 0.9f);
+        radius = scaling > 0.0f ? std::min(scaling, 2.0f) * grid.size * 0.5f : 0.0f;
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        float2 c = grid.centre(px, py);
+        float d = std::sqrt((px - c.x) * (px - c.x) + (py - c.y) * (py - c.y));
+        float inside = clamp(radius - d + 0.5f, 0.0f, 1.0f);
+        float4 colour = pixelAt(in, c.x, c.y);
+        return {colour.rgb() * inside, in.load(x, y).a};
+    }
+};
+
+// Buffer 0: the screen's cell size as a fraction of the width. A printed
+// halftone: black ink dots on white paper on a screen turned 45 degrees,
+// each dot's area the darkness of the picture at its centre, with a soft
+// one-pixel edge.
+struct Halftone {
+    static constexpr float c45 = 0.70710678f;
+    Texture2D in;
+    float size;
+    explicit Halftone(const Pass& pass) : in(pass.texture(1)), size(cellPixels(pass.value<float>(0), in.width())) {}
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        // Screen coordinates: turned by 45 degrees.
+        float u = (px + py) * c45, v = (py - px) * c45;
+        float cu = (std::floor(u / size) + 0.5f) * size, cv = (std::floor(v / size) + 0.5f) * size;
+        float cx = (cu - cv) * c45, cy = (cu + cv) * c45;
+        float darkness = 1.0f - saturate(luminance(pixelAt(in, cx, cy).rgb()));
+        float radius = size * std::sqrt(darkness / 3.1415927f);  // dot area = darkness x cell area
+        float d = std::sqrt((u - cu) * (u - cu) + (v - cv) * (v - cv));
+        float ink = clamp(radius - d + 0.5f, 0.0f, 1.0f);
+        if (radius <= 0.0f) ink = 0.0f;
+        return {float3(1.0f - ink), in.load(x, y).a};
+    }
+};
+
+// Buffer 0: the spacing of the lines as a fraction of the width; buffer 1:
+// their width as a fraction of the width. Pen hatching: the darker the
+// picture, the more layers of lines cross it (down-right from below full
+// white, down-left below 75%, shifted down-right below 50%, shifted
+// down-left below 30%), black on white.
+struct Crosshatch {
+    static constexpr float paperWhite = 1.0f - 0.5f / 255.0f;  // white within rounding stays paper
+    Texture2D in;
+    float spacing, lineWidth;
+    explicit Crosshatch(const Pass& pass) : in(pass.texture(1)) {
+        spacing = cellPixels(pass.value<float>(0, 0.03f), in.width());
+        float w = pass.value<float>(1, 0.003f) * static_cast<float>(in.width());
+        lineWidth = w > 0.0f ? std::min(w, spacing) : 0.0f;
+    }
+    bool onLine(float t) const {
+        float m = std::fmod(t, spacing);
+        if (m < 0.0f) m += spacing;
+        return m < lineWidth;
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float4 c = in.load(x, y);
+        float l = luminance(c.rgb());
+        float fx = static_cast<float>(x), fy = static_cast<float>(y), half = spacing * 0.5f;
+        bool ink = (l < paperWhite && onLine(fx + fy)) || (l < 0.75f && onLine(fx - fy)) ||
+                   (l < 0.5f && onLine(fx + fy - half)) || (l < 0.3f && onLine(fx - fy - half));
+        return {float3(ink ? 0.0f : 1.0f), c.a};
+    }
+};
+
+// Buffer 0: the centre as fractions of the width and height; buffer 1:
+// the radius as a fraction of the width; buffer 2: the twist (radians at
+// the centre are 8 times the twist, falling to none at the radius).
+struct Swirl {
+    Texture2D in;
+    float2 centre;
+    float radius, twist;
+    explicit Swirl(const Pass& pass) : in(pass.texture(1)) {
+        float2 c = pass.value2(0, {0.5f, 0.5f});
+        centre = {c.x * static_cast<float>(in.width()), c.y * static_cast<float>(in.height())};
+        radius = pass.value<float>(1) * static_cast<float>(in.width());
+        twist = pass.value<float>(2);
+        if (!std::isfinite(twist)) twist = 0.0f;
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float dx = static_cast<float>(x) + 0.5f - centre.x, dy = static_cast<float>(y) + 0.5f - centre.y;
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (!(d < radius)) return in.load(x, y);
+        float percent = (radius - d) / radius;
+        float theta = percent * percent * twist * 8.0f;
+        float s = std::sin(theta), c = std::cos(theta);
+        return in.sampleAt(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+    }
+};
+
+// Buffer 0: how close in chroma to the key colour a pixel must be to vanish
+// (0 to about 0.7); buffer 1: the width of the soft edge beyond that;
+// buffer 2: the key colour. Keyed pixels become transparent; brightness
+// does not matter, only chroma, so shadows on a green screen key too.
+struct ChromaKey {
+    float closeness, smoothing;
+    float2 keyChroma;
+    static float2 chroma(float3 c) {
+        float y = dot(c, {0.2989f, 0.5866f, 0.1145f});
+        return {0.7132f * (c.r - y), 0.5647f * (c.b - y)};
+    }
+    explicit ChromaKey(const Pass& pass)
+        : closeness(pass.value<float>(0, 0.4f)),
+          smoothing(pass.value<float>(1, 0.1f)),
+          keyChroma(chroma(pass.value4(2, {0, 1, 0, 1}).rgb())) {}
+    float4 operator()(float4 c) const {
+        float2 k = chroma(c.rgb());
+        float d = distance(k, keyChroma);
+        float keep = smoothing > 0.0f ? smoothstep(closeness, closeness + smoothing, d) : step(closeness, d);
+        return {c.rgb(), c.a * keep};
+    }
+};
+
+}  // namespace
+
+void addStyliseKernels(gpu::KernelRegistry& registry) {
+    registry.add("pixellateKernel", pixelKernel<Pixellate>);
+    registry.add("posterizeKernel", pointKernel<Posterize>);
+    registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>);
+    registry.add("polkaDotKernel", pixelKernel<PolkaDot>);
+    registry.add("halftoneKernel", pixelKernel<Halftone>);
+    registry.add("crosshatchKernel", pixelKernel<Crosshatch>);
+    registry.add("swirlKernel", pixelKernel<Swirl>);
+    registry.add("chromaKeyKernel", pointKernel<ChromaKey>);
+}
+
+}  // namespace shaders

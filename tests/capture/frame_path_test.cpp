@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/foundation/console.h"
+#include "tests/capture/manager_fixture.h"
+
+namespace {
+
+using capturemgrtest::ManagerTest;
+using capturemgrtest::RecordingRenderer;
+namespace S = quorin::MainSettings;
+
+struct Append {
+    pix::MediaTime time;
+    bool video;
+    pix::PixelBufferRef buffer;
+};
+
+class FramePathTest : public ManagerTest {
+protected:
+    FramePathTest() {
+        make().setUpCaptureSession();
+        manager->setWriterAppend([this](const pix::SampleBufferRef& sample, capture::Output*, capture::Output& as,
+                                        const pix::PixelBufferRef& buffer) {
+            appends.push_back({sample->presentationTimeStamp(), &as == manager->videoDataOutput().get(), buffer});
+        });
+    }
+    static pix::MediaTime at(int frame) { return pix::MediaTime::make(frame, 30); }
+    std::vector<Append> appends;
+};
+
+TEST_F(FramePathTest, HistogramComesAfter20SamplesThenEvery60AndSaliencyAfter20FramesThenEvery10) {
+    S::defaultSettings.isHistorgramOn = true;
+    S::defaultSettings.quorinModeTag = 0;
+    S::isThirdEyeOn = true;
+    int saliencyCalls = 0;
+    manager->setSaliencyAnalyzer([&](const pix::PixelBufferRef& frame) {
+        ++saliencyCalls;
+        EXPECT_TRUE(frame);
+        return std::optional<quorin::SaliencyObservation>{};
+    });
+    for (int i = 1; i <= 200; ++i) feed(capturemgrtest::frame(at(i)));
+    // Each image is made before the tick of its own frame.
+    EXPECT_EQ(delegate->histogramAt, (std::vector<int>{19, 79, 139, 199}));
+    EXPECT_EQ(delegate->histogramWidth, 64);
+    std::vector<int> saliency;
+    for (int n = 20; n <= 200; n += 10) saliency.push_back(n);
+    EXPECT_EQ(delegate->saliencyAt, saliency);
+    EXPECT_EQ(saliencyCalls, static_cast<int>(saliency.size()));
+    EXPECT_EQ(delegate->frameTicks, 200);
+    EXPECT_TRUE(delegate->watchFrames.empty());
+
+    // Outside photo mode the histogram counter rests; sound samples count as samples.
+    S::defaultSettings.quorinModeTag = 5;
+    for (int i = 0; i < 100; ++i) feed(capturemgrtest::frame(at(i)));
+    S::defaultSettings.quorinModeTag = 0;
+    for (int i = 0; i < 59; ++i) feedSound(capturemgrtest::sound(at(i)));
+    EXPECT_EQ(delegate->histogramAt.size(), 4u);
+    feedSound(capturemgrtest::sound(at(60)));  // no image in a sound sample: the sample ends
+    EXPECT_EQ(delegate->histogramAt.size(), 4u);
+}
+
+TEST_F(FramePathTest, WatchGetsALowQualityJpegOfEveryFrame) {
+    S::isWatchViewActive = true;
+    S::defaultSettings.isHistorgramOn = false;
+    for (int i = 0; i < 3; ++i) feed(capturemgrtest::frame(at(i), 320, 240));
+    feedSound(capturemgrtest::sound(at(3)));
+    ASSERT_EQ(delegate->watchFrames.size(), 3u);
+    const auto& jpeg = delegate->watchFrames[0];
+    ASSERT_GE(jpeg.size(), 2u);
+    EXPECT_EQ(static_cast<std::uint8_t>(jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(jpeg[1]), 0xD8);
+    EXPECT_LT(jpeg.size(), 320u * 240u / 10);
+}
+
+TEST_F(FramePathTest, TimeLapseWritesEveryFifthFrameRetimedAndNoSound) {
+    S::defaultSettings.quorinModeTag = 9;
+    S::isWriterRecording = true;
+    S::timeLapseInterval = 5;
+    S::selectedFrameRate = 30.0;
+    for (int i = 1; i <= 15; ++i) {
+        feed(capturemgrtest::frame(at(i)));
+        feedSound(capturemgrtest::sound(at(i)));
+    }
+    ASSERT_EQ(appends.size(), 3u);
+    for (const auto& a : appends) EXPECT_TRUE(a.video && a.buffer);
+    // The first kept frame (5/30 s) lands at 5 × 5/30 s; each later one a frame period on.
+    EXPECT_NEAR(appends[0].time.seconds(), 25.0 / 30, 1e-9);
+    EXPECT_EQ(appends[0].time.timescale, 30);
+    EXPECT_NEAR(appends[1].time.seconds(), 26.0 / 30, 1e-9);
+    EXPECT_NEAR(appends[2].time.seconds(), 27.0 / 30, 1e-9);
+    // Nothing reaches the preview without a look.
+    EXPECT_FALSE(preview->pixelBuffer());
+}
+
+TEST_F(FramePathTest, LiveLookRunsPreparedWithHint3AndAMissingResultDropsTheFrame) {
+    S::defaultSettings.quorinModeTag = 5;
+    S::isWriterRecording = true;
+    S::isLiveFilterSelected = true;
+    auto look = std::make_shared<RecordingRenderer>(200);
+    manager->installFilters(look, std::make_shared<RecordingRenderer>());
+    drainVideo();
+    feed(capturemgrtest::frame(at(1)));
+    feedSound(capturemgrtest::sound(at(1)));
+    EXPECT_EQ(look->hints, std::vector<int>{3});
+    ASSERT_TRUE(preview->pixelBuffer());
+    EXPECT_EQ(preview->pixelBuffer()->row(0)[0], 200);
+    ASSERT_EQ(appends.size(), 2u);
+    EXPECT_EQ(appends[0].buffer, preview->pixelBuffer());  // the same buffer, by reference
+    EXPECT_EQ(appends[0].time, at(1));                      // the captured sample's timing
+    EXPECT_FALSE(appends[1].video);
+
+    foundation::ConsoleCapture console;
+    look->fail = true;
+    auto shown = preview->pixelBuffer();
+    feed(capturemgrtest::frame(at(2)));
+    EXPECT_TRUE(console.contains("Unable to filter video buffer"));
+    EXPECT_EQ(preview->pixelBuffer(), shown);
+    EXPECT_EQ(appends.size(), 2u);
+}
+
+TEST_F(FramePathTest, InstallingLooksResetsTheReplacedRenderersOnceAndClearingEmptiesBothSlots) {
+    auto video1 = std::make_shared<RecordingRenderer>(), photo1 = std::make_shared<RecordingRenderer>();
+    auto video2 = std::make_shared<RecordingRenderer>(), photo2 = std::make_shared<RecordingRenderer>();
+    manager->installFilters(video1, photo1);
+    manager->installFilters(video2, photo2);
+    drainVideo();
+    EXPECT_EQ(video1->resets, 1);
+    EXPECT_EQ(photo1->resets, 1);
+    EXPECT_EQ(video2->resets, 0);
+    EXPECT_EQ(manager->videoFilter(), video2);
+    EXPECT_EQ(manager->photoFilter(), photo2);
+    manager->clearFilters();
+    EXPECT_EQ(video2->resets, 1);
+    EXPECT_EQ(photo2->resets, 1);
+    EXPECT_FALSE(manager->videoFilter());
+    EXPECT_FALSE(manager->photoFilter());
+}
+
+TEST_F(FramePathTest, NDVideoStacksTheFirstFrameOnItselfAndRecordsOnlyLaterOnes) {
+    S::defaultSettings.quorinModeTag = 6;
+    S::isWriterRecording = true;
+    S::isNDVideoRecording = true;
+    foundation::ConsoleCapture console;
+    feed(capturemgrtest::frame(at(1), 64, 48, 100));
+    auto first = manager->currentPixelBuffer();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(preview->pixelBuffer(), first);
+    // A frame stacked on itself keeps its value.
+    EXPECT_NEAR(first->row(10)[40], 100, 1);
+    EXPECT_TRUE(appends.empty());
+    EXPECT_EQ(console.count("blendedBuffer 1"), 1u);
+    EXPECT_EQ(manager->currentBufferMetaData().count("ExposureTime"), 1u);
+
+    feed(capturemgrtest::frame(at(2), 64, 48, 200));
+    EXPECT_EQ(console.count("blendedBuffer 2"), 1u);
+    ASSERT_EQ(appends.size(), 1u);
+    EXPECT_EQ(appends[0].buffer, manager->currentPixelBuffer());
+    EXPECT_NE(manager->currentPixelBuffer(), first);
+
+    manager->clearStackedFrame();
+    EXPECT_FALSE(manager->currentPixelBuffer());
+}
+
+TEST_F(FramePathTest, WithoutADelegateFramesStillReachThePreview) {
+    manager->setDelegate(nullptr);
+    S::isLiveFilterSelected = true;
+    S::isThirdEyeOn = true;
+    manager->setVideoFilter(std::make_shared<RecordingRenderer>(7));
+    for (int i = 0; i < 30; ++i) feed(capturemgrtest::frame(at(i)));
+    ASSERT_TRUE(preview->pixelBuffer());
+    EXPECT_EQ(preview->pixelBuffer()->row(0)[0], 7);
+    EXPECT_EQ(delegate->frameTicks, 0);
+}
+
+// Frames flow from the running session while the test thread swaps looks.
+TEST_F(FramePathTest, LooksCanBeInstalledAndClearedWhileFramesFlow) {
+    S::isLiveFilterSelected = true;
+    manager->session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+    manager->startSession();
+    drainSession();
+    std::atomic<bool> done{false};
+    std::thread frames([&] {
+        while (!done) manager->session().deliverFrames(1);
+    });
+    std::vector<std::shared_ptr<RecordingRenderer>> looks;
+    for (int i = 0; i < 40; ++i) {
+        looks.push_back(std::make_shared<RecordingRenderer>(static_cast<std::uint8_t>(i)));
+        if (i % 3 == 2)
+            manager->clearFilters();
+        else
+            manager->installFilters(looks.back(), std::make_shared<RecordingRenderer>());
+        if (i % 5 == 0) manager->setVideoFilter(std::make_shared<RecordingRenderer>());
+    }
+    drainVideo();
+    while (delegate->frameTicks < 5) manager->dataOutputQueue().sync([] {});
+    done = true;
+    frames.join();
+    drainVideo();
+    EXPECT_GT(delegate->frameTicks, 0);
+    // Every look that was replaced was reset.
+    for (std::size_t i = 0; i + 1 < looks.size(); ++i)
+        if (i % 3 != 2) {
+            EXPECT_GE(looks[i]->resets, 1) << i;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "capture/histogram_display.h"
+
+namespace {
+
+TEST(HistogramDisplay, CountsEachChannelAndDrawsClosedCurvesOrNothing) {
+    // 10 x 10 of red 200, green 0, blue 255.
+    auto image = imageio::Image::filled(10, 10, 200.0 / 255, 0, 1);
+    ASSERT_TRUE(image);
+    auto counts = quorin::calculateHistograms(*image);
+    EXPECT_EQ(counts[0][255], 100u);  // alpha
+    EXPECT_EQ(counts[1][200], 100u);  // red
+    EXPECT_EQ(counts[2][0], 100u);
+    EXPECT_EQ(counts[3][255], 100u);
+    EXPECT_EQ(quorin::calculateHistograms(imageio::Image())[1][0], 0u);
+
+    quorin::HistogramDisplay display(ui::Rect(0, 0, 100, 30));
+    display.setImageRef(*image);
+    ASSERT_TRUE(display.redLayer().path());
+    const auto& elements = display.redLayer().path()->elements();
+    // Baseline move, curve move, 255 curves, two lines back along the baseline.
+    ASSERT_EQ(elements.size(), 1u + 1u + 255u + 2u);
+    EXPECT_EQ(elements.front().points[0].y, 30);
+    // The red peak at 200: 100 / 256 x 30 x 0.006 above the bottom.
+    const auto peak = elements[2 + 199].points[2];
+    EXPECT_NEAR(peak.x, 200.0 / 256 * 100, 1e-9);
+    EXPECT_NEAR(peak.y, 30 - 100.0 / 256 * 30 * 0.006, 1e-9);
+    display.setImageRef(std::nullopt);
+    EXPECT_FALSE(display.redLayer().path());
+    EXPECT_FALSE(display.blueLayer().path());
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A capture manager on the "pro" simulated phone with a recording delegate,
+// fresh settings and fresh run-time values.
+#pragma once
+
+#include "capture/capture_values.h"
+#include "platform/dispatch/clock.h"
+#include "tests/capture/capture_test_support.h"
+
+namespace capturemgrtest {
+
+inline void resetValues() {
+    namespace S = quorin::MainSettings;
+    S::defaultSettings = quorin::makeDefaultSettings();
+    for (auto* flag : {&S::isLiveFilterSelected, &S::isFocusPeakingActive, &S::isOverexposureActive,
+                       &S::isDepthEffectActive, &S::isNDCaptureRunning, &S::isNDVideoRecording, &S::isWriterRecording,
+                       &S::isThirdEyeOn, &S::isWatchViewActive})
+        *flag = false;
+    S::selectedFrameRate = 30.0;
+    S::timeLapseInterval = 5;
+    S::resolutionText = std::string();
+    S::sessionPreset = std::string("photo");
+}
+
+class ManagerTest : public ::testing::Test {
+protected:
+    ManagerTest() { resetValues(); }
+    ~ManagerTest() override { resetValues(); }
+
+    // Builds the manager (after the test has chosen its settings).
+    quorin::QuorinCameraFeedManager& make() {
+        manager = std::make_unique<quorin::QuorinCameraFeedManager>(preview, 1);
+        manager->setDelegate(delegate);
+        return *manager;
+    }
+    void drainSession() { manager->sessionQueue().sync([] {}); }
+    void drainVideo() { manager->dataOutputQueue().sync([] {}); }
+    capture::Connection& videoConnection() { return *manager->videoDataOutput()->connections().front(); }
+    // Hands samples to the manager as the video data output would.
+    void feed(const pix::SampleBufferRef& sample) {
+        manager->didOutputSampleBuffer(*manager->videoDataOutput(), sample, videoConnection());
+    }
+    void feedSound(const pix::SampleBufferRef& sample) {
+        manager->didOutputSampleBuffer(*manager->audioOutput(), sample, videoConnection());
+    }
+
+    dispatch::ManualClock clock;  // a running session makes frames only when a test asks
+    capturetest::ProfileScope profile;
+    std::shared_ptr<RecordingCameraDelegate> delegate = std::make_shared<RecordingCameraDelegate>();
+    std::shared_ptr<quorin::PreviewMetalView> preview = std::make_shared<quorin::PreviewMetalView>();
+    std::unique_ptr<quorin::QuorinCameraFeedManager> manager;
+};
+
+}  // namespace capturemgrtest

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/imageio/metadata.h"
+#include "platform/imageio/raw_image.h"
+
+namespace {
+
+using foundation::Data;
+using foundation::PlistDict;
+using imageio::Image;
+using imageio::ImageFormat;
+using imageio::ImageSource;
+using imageio::Orientation;
+
+// A smooth picture (lossy codecs keep it well): red across, green down.
+Image gradient(int w, int h, std::uint8_t alpha = 255) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(255 * x / (w - 1));
+            p[1] = static_cast<std::uint8_t>(255 * y / (h - 1));
+            p[2] = 90;
+            p[3] = alpha;
+        }
+    return *Image::fromPixels(w, h, imageio::PixelLayout::rgbaStraight, px.data(), static_cast<std::size_t>(w) * 4);
+}
+
+// Bytes of a literal, embedded zeros included.
+template <std::size_t N>
+Data bytes(const char (&literal)[N]) {
+    return Data(literal, literal + N - 1);
+}
+
+int largestDifference(const Image& a, const Image& b) {
+    int worst = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth() * 4; ++x) worst = std::max(worst, std::abs(a.row(y)[x] - b.row(y)[x]));
+    return worst;
+}
+
+PlistDict captureMetadata(Orientation orientation) {
+    PlistDict exif{{"ExposureTime", 1.0 / 250},
+                   {"ISOSpeedRatings", foundation::PlistArray{std::int64_t{400}}},
+                   {"FNumber", 1.8},
+                   {"LensModel", std::string("Back Camera 6.86mm f/1.78")}};
+    PlistDict tiff{{"Make", std::string("Quorin")}, {"Model", std::string("Simulated")}};
+    return {{"{Exif}", exif},
+            {"{TIFF}", tiff},
+            {"{GPS}", imageio::makeGPSDictionary(-33.8568, 151.2153, 12.5, 1.7e9)},
+            {"Orientation", std::int64_t{imageio::exifValue(orientation)}}};
+}
+
+const foundation::PlistValue* at(const PlistDict& d, const char* dict, const char* key) {
+    auto it = d.find(dict);
+    return it == d.end() ? nullptr : it->second.find(key);
+}
+
+void expectCaptureMetadata(const PlistDict& read, Orientation orientation) {
+    EXPECT_NEAR(*imageio::numberValue(at(read, "{Exif}", "ExposureTime")), 0.004, 1e-9);
+    EXPECT_NEAR(*imageio::numberValue(at(read, "{Exif}", "FNumber")), 1.8, 1e-6);
+    const auto* iso = at(read, "{Exif}", "ISOSpeedRatings");
+    ASSERT_TRUE(iso);
+    ASSERT_TRUE(iso->get<foundation::PlistArray>());
+    EXPECT_EQ(*imageio::numberValue(&iso->get<foundation::PlistArray>()->at(0)), 400);
+    EXPECT_EQ(*at(read, "{Exif}", "LensModel")->get<std::string>(), "Back Camera 6.86mm f/1.78");
+    EXPECT_EQ(*at(read, "{TIFF}", "Model")->get<std::string>(), "Simulated");
+    auto gps = read.find("{GPS}");
+    ASSERT_NE(gps, read.end());
+    auto position = imageio::positionFromGPSDictionary(*gps->second.get<PlistDict>());
+    ASSERT_TRUE(position);
+    EXPECT_NEAR(position->latitude, -33.8568, 1e-5);
+    EXPECT_NEAR(position->longitude, 151.2153, 1e-5);
+    EXPECT_NEAR(*position->altitude, 12.5, 1e-3);
+    EXPECT_EQ(imageio::orientationInProperties(read), orientation);
+}
+
+TEST(ImageCodecs, EachFormatRoundTripsPixelsAndMetadata) {
+    struct Case {
+        ImageFormat format;
+        int tolerance;  // largest channel difference allowed
+        const char* type;
+    } cases[] = {
+        {ImageFormat::jpeg, 12, "public.jpeg"},
+        {ImageFormat::png, 0, "public.png"},
+        {ImageFormat::tiff, 0, "public.tiff"},
+        {ImageFormat::heif, 12, "public.heic"},
+    };
+    Image picture = gradient(64, 48);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto encoded = imageio::encodeImage(picture, c.format, captureMetadata(Orientation::right));
+        ASSERT_TRUE(encoded);
+        auto source = ImageSource::create(*encoded);
+        ASSERT_TRUE(source);
+        EXPECT_STREQ(source->typeIdentifier(), c.type);
+        EXPECT_EQ(source->pixelSize(), (imageio::Size{64, 48}));
+        auto properties = source->properties();
+        expectCaptureMetadata(properties, Orientation::right);
+        EXPECT_EQ(*imageio::numberValue(&properties.at("PixelWidth")), 64);
+        auto image = source->createImage();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->orientation(), Orientation::up);  // stored pixels
+        EXPECT_LE(largestDifference(*image, picture), c.tolerance);
+        auto shown = imageio::decodeImage(*encoded);  // carries the file's orientation
+        EXPECT_EQ(shown->orientation(), Orientation::right);
+        EXPECT_EQ(shown->size(), (imageio::Size{48, 64}));
+    }
+}
+
+TEST(ImageCodecs, TransparencySurvivesTheFormatsThatKeepIt) {
+    Image translucent = gradient(16, 16, 128);
+    for (auto format : {ImageFormat::png, ImageFormat::tiff, ImageFormat::heif}) {
+        auto image = imageio::decodeImage(*imageio::encodeImage(translucent, format));
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->pixel(8, 8).a, 128, 2) << imageio::typeIdentifier(format);
+        EXPECT_NEAR(image->pixel(15, 0).r, 255, 16) << imageio::typeIdentifier(format);
+    }
+    // JPEG keeps the picture over black.
+    auto jpeg = imageio::decodeImage(*imageio::jpegData(translucent, 1.0));
+    EXPECT_EQ(jpeg->pixel(8, 8).a, 255);
+    EXPECT_NEAR(jpeg->pixel(15, 0).r, 128, 8);
+}
+
+TEST(ImageCodecs, QualityChangesJPEGSizeAndImageOrientationIsWrittenWhenNoneIsGiven) {
+    Image picture = gradient(128, 96);
+    auto low = imageio::jpegData(picture, 0.1), high = imageio::jpegData(picture, 1.0);
+    EXPECT_LT(low->size(), high->size());
+    auto tagged = imageio::encodeImage(picture.withOrientation(Orientation::left), ImageFormat::jpeg);
+    EXPECT_EQ(ImageSource::create(*tagged)->orientation(), Orientation::left);
+}
+
+TEST(ImageCodecs, BytesThatAreNoImageAreRefused) {
+    EXPECT_FALSE(ImageSource::create(foundation::dataFromString("not an image at all")));
+    EXPECT_FALSE(imageio::decodeImage({}));
+    auto jpeg = *imageio::jpegData(gradient(32, 32), 0.9);
+    Data truncated(jpeg.begin(), jpeg.begin() + 40);
+    EXPECT_FALSE(imageio::decodeImage(truncated));
+    EXPECT_FALSE(imageio::decodeImage(bytes("II*\0garbage")));
+    EXPECT_TRUE(imageio::readMetadata(truncated).empty());
+}
+
+TEST(ImageCodecs, FormatsAreRecognisedByTheirFirstBytes) {
+    EXPECT_EQ(imageio::sniffImageFormat(*imageio::pngData(gradient(4, 4))), ImageFormat::png);
+    EXPECT_EQ(imageio::imageFormatForTypeIdentifier("public.heic"), ImageFormat::heif);
+    EXPECT_EQ(imageio::imageFormatForTypeIdentifier("com.adobe.raw-image"), ImageFormat::dng);
+    EXPECT_FALSE(imageio::imageFormatForTypeIdentifier("public.mpeg-4"));
+    EXPECT_FALSE(imageio::sniffImageFormat(bytes("\0\0\0\x18" "ftypisom\0\0\0\0isommp42")));
+    EXPECT_EQ(imageio::sniffImageFormat(bytes("\0\0\0\x18" "ftypmif1\0\0\0\0mif1heic")), ImageFormat::heif);
+}
+
+TEST(ImageCodecs, ThumbnailsAreSmallAndOptionallyUpright) {
+    auto jpeg = *imageio::encodeImage(gradient(400, 300), ImageFormat::jpeg, {{"Orientation", std::int64_t{6}}});
+    auto source = ImageSource::create(jpeg);
+    auto upright = source->createThumbnail(100, true);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->pixelWidth(), 75);
+    EXPECT_EQ(upright->pixelHeight(), 100);
+    auto tagged = source->createThumbnail(100, false);
+    EXPECT_EQ(tagged->pixelWidth(), 100);
+    EXPECT_EQ(tagged->orientation(), Orientation::right);
+    EXPECT_EQ(source->createThumbnail(1000, false)->pixelWidth(), 400);  // never enlarged
+}
+
+pix::PixelBufferRef disparityMap(int w, int h) {
+    auto map = pix::PixelBuffer::create(w, h, pix::PixelFormat::disparityFloat16);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint16_t v = imageio::floatToHalf(0.25f + 1.5f * x / (w - 1));
+            std::memcpy(map->row(y) + x * 2, &v, 2);
+        }
+    return map;
+}
+
+pix::PixelBufferRef matte(int w, int h, int seed) {
+    auto m = pix::PixelBuffer::create(w, h, pix::PixelFormat::oneComponent8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) m->row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + seed) & 255);
+    return m;
+}
+
+TEST(HEIFAuxiliaryImages, DepthAndMattesTravelWithThePhoto) {
+    auto disparity = disparityMap(32, 24);
+    auto portrait = matte(64, 48, 1), skin = matte(32, 24, 99);
+    auto heif = imageio::encodeImage(gradient(64, 48), ImageFormat::heif, captureMetadata(Orientation::up),
+                                     {{imageio::AuxiliaryType::disparity, disparity},
+                                      {imageio::AuxiliaryType::portraitEffectsMatte, portrait},
+                                      {imageio::AuxiliaryType::skinMatte, skin}});
+    ASSERT_TRUE(heif);
+    auto source = ImageSource::create(*heif);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->auxiliaryTypes(),
+              (std::vector<imageio::AuxiliaryType>{imageio::AuxiliaryType::disparity,
+                                                   imageio::AuxiliaryType::portraitEffectsMatte,
+                                                   imageio::AuxiliaryType::skinMatte}));
+    expectCaptureMetadata(source->properties(), Orientation::up);
+    EXPECT_EQ(source->pixelSize(), (imageio::Size{64, 48}));  // the primary image, not an auxiliary one
+
+    auto depth = source->auxiliaryImage(imageio::AuxiliaryType::disparity);
+    ASSERT_TRUE(depth);
+    ASSERT_EQ(depth->buffer->format(), pix::PixelFormat::disparityFloat16);
+    ASSERT_EQ(depth->buffer->width(), 32);
+    auto range = imageio::depthRange(*depth->buffer);
+    EXPECT_NEAR(range->first, 0.25f, 1e-3);
+    EXPECT_NEAR(range->second, 1.75f, 1e-3);
+    std::uint16_t middle;
+    std::memcpy(&middle, depth->buffer->row(5) + 16 * 2, 2);
+    EXPECT_NEAR(imageio::halfToFloat(middle), 0.25f + 1.5f * 16 / 31, 3e-3);
+
+    for (auto [type, original] : {std::pair{imageio::AuxiliaryType::portraitEffectsMatte, portrait},
+                                  std::pair{imageio::AuxiliaryType::skinMatte, skin}}) {
+        auto read = source->auxiliaryImage(type);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->buffer->width(), original->width());
+        for (int y = 0; y < original->height(); ++y)
+            ASSERT_EQ(std::memcmp(read->buffer->row(y), original->row(y), original->width()), 0) << y;
+    }
+    EXPECT_FALSE(source->auxiliaryImage(imageio::AuxiliaryType::hairMatte));
+    EXPECT_TRUE(ImageSource::create(*imageio::jpegData(gradient(8, 8), 0.8))->auxiliaryTypes().empty());
+}
+
+imageio::RawImage bayer(int w, int h, imageio::CFAPattern pattern) {
+    imageio::RawImage raw;
+    raw.width = w;
+    raw.height = h;
+    raw.cfaPattern = pattern;
+    raw.whiteLevel = 4095;
+    raw.blackLevel = 64;
+    raw.samples.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) raw.samples[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(64 + (x * 31 + y * 17) % 4000);
+    return raw;
+}
+
+TEST(DNG, WrittenFilesOpenInTheRawReaderWithTheirSizeAndPattern) {
+    for (auto pattern : {imageio::CFAPattern::rggb, imageio::CFAPattern::bggr, imageio::CFAPattern::grbg,
+                         imageio::CFAPattern::gbrg}) {
+        SCOPED_TRACE(imageio::cfaPatternName(pattern));
+        auto dng = imageio::encodeDNG(bayer(96, 64, pattern), captureMetadata(Orientation::right));
+        ASSERT_TRUE(dng);
+        EXPECT_EQ(imageio::sniffImageFormat(*dng), ImageFormat::dng);
+        auto info = imageio::readRawInfo(*dng);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->width, 96);
+        EXPECT_EQ(info->height, 64);
+        EXPECT_EQ(info->cfaPattern, imageio::cfaPatternName(pattern));
+        EXPECT_EQ(info->make, "Quorin");
+        EXPECT_NEAR(info->exposureTime, 0.004, 1e-6);
+        EXPECT_EQ(info->isoSpeed, 400);
+        expectCaptureMetadata(imageio::readMetadata(*dng), Orientation::right);
+        auto developed = imageio::decodeImage(*dng);
+        ASSERT_TRUE(developed);
+        EXPECT_EQ(developed->pixelWidth(), 96);
+        EXPECT_EQ(developed->orientation(), Orientation::right);
+    }
+}
+
+TEST(DNG, LinearRawAndBadInput) {
+    imageio::RawImage linear;
+    linear.width = 32;  // raw readers refuse pictures under 22 pixels a side
+    linear.height = 24;
+    linear.samplesPerPixel = 3;
+    linear.samples.assign(32 * 24 * 3, 30000);
+    auto dng = imageio::encodeDNG(linear, {});
+    ASSERT_TRUE(dng);
+    auto info = imageio::readRawInfo(*dng);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 32);
+    EXPECT_EQ(info->colors, 3);
+    EXPECT_TRUE(info->cfaPattern.empty());
+    EXPECT_EQ(imageio::decodeImage(*dng)->pixelHeight(), 24);
+
+    auto mismatched = bayer(8, 8, imageio::CFAPattern::rggb);
+    mismatched.samples.pop_back();
+    EXPECT_FALSE(imageio::encodeDNG(mismatched, {}));
+    EXPECT_FALSE(imageio::readRawInfo(foundation::dataFromString("no raw")));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/imageio/image.h"
+#include "platform/imageio/image_transforms.h"
+#include "platform/imageio/pixel_conversion.h"
+
+namespace {
+
+using imageio::Image;
+using imageio::Orientation;
+using imageio::PixelLayout;
+
+// A 3 x 2 picture whose every pixel is different: red = 40 x + 1, green = 60 y + 1.
+Image labelled() {
+    std::uint8_t rgba[2][3][4];
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            rgba[y][x][0] = static_cast<std::uint8_t>(40 * x + 1);
+            rgba[y][x][1] = static_cast<std::uint8_t>(60 * y + 1);
+            rgba[y][x][2] = 7;
+            rgba[y][x][3] = 255;
+        }
+    return *Image::fromPixels(3, 2, PixelLayout::rgbaStraight, &rgba[0][0][0], 12);
+}
+
+struct Stored {
+    int x, y;
+};
+Stored label(const Image& image, int x, int y) {
+    auto p = image.pixel(x, y);
+    return {(p.r - 1) / 40, (p.g - 1) / 60};
+}
+
+TEST(ImageOrientation, DrawnUprightPutsEachStoredCornerWhereTheTagSays) {
+    // Which stored pixel shows at the top-left and top-right, from the EXIF
+    // definitions of the eight tags (stored picture 3 wide, 2 high).
+    struct Case {
+        Orientation orientation;
+        int width, height;
+        Stored topLeft, topRight;
+    } cases[] = {
+        {Orientation::up, 3, 2, {0, 0}, {2, 0}},
+        {Orientation::upMirrored, 3, 2, {2, 0}, {0, 0}},
+        {Orientation::down, 3, 2, {2, 1}, {0, 1}},
+        {Orientation::downMirrored, 3, 2, {0, 1}, {2, 1}},
+        {Orientation::leftMirrored, 2, 3, {0, 0}, {0, 1}},
+        {Orientation::right, 2, 3, {0, 1}, {0, 0}},
+        {Orientation::rightMirrored, 2, 3, {2, 1}, {2, 0}},
+        {Orientation::left, 2, 3, {2, 0}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(imageio::exifValue(c.orientation));
+        Image tagged = labelled().withOrientation(c.orientation);
+        EXPECT_EQ(tagged.size().width, c.width);
+        auto upright = imageio::drawnUpright(tagged);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->orientation(), Orientation::up);
+        ASSERT_EQ(upright->pixelWidth(), c.width);
+        ASSERT_EQ(upright->pixelHeight(), c.height);
+        auto tl = label(*upright, 0, 0), tr = label(*upright, c.width - 1, 0);
+        EXPECT_EQ(tl.x, c.topLeft.x);
+        EXPECT_EQ(tl.y, c.topLeft.y);
+        EXPECT_EQ(tr.x, c.topRight.x);
+        EXPECT_EQ(tr.y, c.topRight.y);
+    }
+}
+
+TEST(ImageOrientation, NumberingsConvert) {
+    // The image-object numbering (0 up ... 7 right mirrored) against EXIF.
+    int exifOf[] = {1, 3, 8, 6, 2, 4, 5, 7};
+    for (int raw = 0; raw < 8; ++raw) {
+        auto o = imageio::orientationFromImageOrientationValue(raw);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(imageio::exifValue(*o), exifOf[raw]);
+        EXPECT_EQ(imageio::imageOrientationValue(*o), raw);
+    }
+    EXPECT_FALSE(imageio::orientationFromImageOrientationValue(8));
+    EXPECT_FALSE(imageio::orientationFromEXIF(0));
+    EXPECT_FALSE(imageio::orientationFromEXIF(9));
+}
+
+TEST(Image, SizeInPointsFollowsScaleAndOrientation) {
+    auto image = *Image::filled(300, 200, 1, 0, 0);
+    EXPECT_EQ(image.withScale(2).size(), (imageio::Size{150, 100}));
+    EXPECT_EQ(image.withScale(2).withOrientation(Orientation::right).size(), (imageio::Size{100, 150}));
+    Image copy = image;  // shares its pixels
+    EXPECT_EQ(copy.bitmap(), image.bitmap());
+    EXPECT_FALSE(Image());
+    EXPECT_FALSE(Image::filled(0, 5, 0, 0, 0));
+}
+
+TEST(Image, LayoutsConvertBothWaysAndAlphaIsPremultipliedInStorage) {
+    const std::uint8_t straight[4] = {200, 100, 50, 128};
+    auto image = Image::fromPixels(1, 1, PixelLayout::rgbaStraight, straight, 4);
+    ASSERT_TRUE(image);
+    const std::uint8_t* stored = image->row(0);
+    EXPECT_EQ(stored[0], 25);   // blue 50 x 128 / 255
+    EXPECT_EQ(stored[2], 100);  // red 200 x 128 / 255
+    EXPECT_EQ(stored[3], 128);
+    auto back = image->copyPixels(PixelLayout::rgbaStraight);
+    EXPECT_NEAR(back[0], 200, 1);
+    EXPECT_NEAR(back[1], 100, 1);
+    EXPECT_NEAR(back[2], 50, 2);
+    auto argb = image->copyPixels(PixelLayout::argbPremultiplied);
+    EXPECT_EQ(argb[0], 128);
+    EXPECT_EQ(argb[1], 100);
+    EXPECT_FALSE(Image::fromPixels(2, 1, PixelLayout::rgbaStraight, straight, 4));  // row too short
+}
+
+TEST(ImageTransforms, ResizeAndCropKeepScaleAndOrientation) {
+    auto image = Image::filled(40, 20, 0, 0, 1)->withScale(2).withOrientation(Orientation::left);
+    auto smaller = imageio::resized(image, 10, 5);
+    ASSERT_TRUE(smaller);
+    EXPECT_EQ(smaller->pixelWidth(), 10);
+    EXPECT_EQ(smaller->orientation(), Orientation::left);
+    EXPECT_EQ(smaller->pixel(4, 2), (Image::RGBA{0, 0, 255, 255}));
+    auto part = imageio::cropped(image, {30, 10, 50, 50});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->pixelWidth(), 10);
+    EXPECT_EQ(part->pixelHeight(), 10);
+    EXPECT_EQ(part->scale(), 2);
+    EXPECT_FALSE(imageio::cropped(image, {50, 50, 5, 5}));
+}
+
+TEST(PixelConversion, TexturesAreReadByTheirFormat) {
+    // One orange pixel laid out as each texture format stores it.
+    const std::uint8_t rgba[4] = {255, 128, 0, 255};
+    const std::uint8_t bgra[4] = {0, 128, 255, 255};
+    auto fromRGBA = imageio::imageFromTextureBytes({1, 1, 4, imageio::TextureFormat::rgba8Unorm, rgba});
+    auto fromBGRA = imageio::imageFromTextureBytes({1, 1, 4, imageio::TextureFormat::bgra8Unorm, bgra});
+    ASSERT_TRUE(fromRGBA && fromBGRA);
+    EXPECT_EQ(fromRGBA->pixel(0, 0), (Image::RGBA{255, 128, 0, 255}));
+    EXPECT_EQ(fromBGRA->pixel(0, 0), (Image::RGBA{255, 128, 0, 255}));
+    EXPECT_EQ(imageio::textureBytesFromImage(*fromBGRA, imageio::TextureFormat::bgra8Unorm),
+              (std::vector<std::uint8_t>{0, 128, 255, 255}));
+    EXPECT_FALSE(imageio::imageFromTextureBytes({1, 1, 4, imageio::TextureFormat::rgba8Unorm, nullptr}));
+}
+
+TEST(PixelConversion, PixelBuffersOfEachFormatBecomeImages) {
+    auto bgra = pix::PixelBuffer::create(4, 2, pix::PixelFormat::bgra32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) std::memcpy(bgra->row(y) + x * 4, "\x10\x20\x30\xff", 4);
+    auto image = imageio::imageFromPixelBuffer(*bgra);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixel(3, 1), (Image::RGBA{0x30, 0x20, 0x10, 0xff}));
+    auto back = imageio::makePixelBuffer(*image, pix::PixelFormat::argb32);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->row(1)[12], 0xff);
+    EXPECT_EQ(back->row(1)[13], 0x30);
+
+    // Full-range 4:2:0: mid grey, then a pure colour difference.
+    auto yuv = pix::PixelBuffer::create(4, 2, pix::PixelFormat::yuv420Full);
+    std::memset(yuv->baseAddress(0), 128, yuv->bytesPerRow(0) * 2);
+    std::memset(yuv->baseAddress(1), 128, yuv->bytesPerRow(1));
+    auto grey = imageio::imageFromPixelBuffer(*yuv);
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->pixel(0, 0), (Image::RGBA{128, 128, 128, 255}));
+    yuv->row(0, 1)[1] = 255;  // Cr of the first two columns: towards red
+    auto reddish = imageio::imageFromPixelBuffer(*yuv);
+    EXPECT_GT(reddish->pixel(1, 1).r, 250);
+    EXPECT_LT(reddish->pixel(1, 1).g, 100);
+    EXPECT_EQ(reddish->pixel(2, 0), (Image::RGBA{128, 128, 128, 255}));
+
+    auto depth = pix::PixelBuffer::create(4, 2, pix::PixelFormat::depthFloat32);
+    EXPECT_FALSE(imageio::imageFromPixelBuffer(*depth));
+}
+
+}  // namespace

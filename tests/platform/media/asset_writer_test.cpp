@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "platform/dispatch/queue.h"
+
+#include "platform/media/asset.h"
+#include "platform/media/asset_writer.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using media::FileType;
+using media::VideoCodec;
+using media::WriterStatus;
+using pix::MediaTime;
+
+TEST(AssetWriter, EachVideoCodecWritesAMovieThatProbesRight) {
+    struct Case {
+        VideoCodec codec;
+        FileType type;
+        const char* codecName;
+        const char* profile;
+    } cases[] = {
+        {VideoCodec::h264, FileType::quickTimeMovie, "h264", nullptr},
+        {VideoCodec::h264, FileType::mpeg4, "h264", nullptr},
+        {VideoCodec::hevc, FileType::quickTimeMovie, "hevc", nullptr},
+        {VideoCodec::hevc, FileType::mpeg4, "hevc", nullptr},
+        {VideoCodec::proRes422Proxy, FileType::quickTimeMovie, "prores", "Proxy"},
+        {VideoCodec::proRes422LT, FileType::quickTimeMovie, "prores", "LT"},
+        {VideoCodec::proRes422, FileType::quickTimeMovie, "prores", "Standard"},
+        {VideoCodec::proRes422HQ, FileType::quickTimeMovie, "prores", "HQ"},
+        {VideoCodec::jpeg, FileType::quickTimeMovie, "mjpeg", nullptr},
+    };
+    testsupport::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(media::codecName(c.codec) + " in " + media::fileTypeName(c.type));
+        auto path = folder.path() / ("clip_" + std::to_string(int(c.codec)) + "." + media::fileExtension(c.type));
+        mediatest::MovieRecipe recipe;
+        recipe.type = c.type;
+        recipe.video = media::VideoSettings::make(c.codec, 64, 48);
+        recipe.frames = 15;
+        recipe.fps = 30;
+        ASSERT_EQ(mediatest::writeMovie(path, recipe), WriterStatus::completed);
+        auto probe = mediatest::ffprobe(path);
+        ASSERT_EQ(probe.streams.size(), 1u);
+        EXPECT_EQ(probe.stream(0, "codec_name"), c.codecName);
+        EXPECT_EQ(probe.stream(0, "width"), "64");
+        EXPECT_EQ(probe.stream(0, "height"), "48");
+        EXPECT_EQ(probe.stream(0, "nb_read_packets"), "15");
+        EXPECT_NEAR(probe.streamNumber(0, "duration"), 0.5, 1e-6);
+        if (c.profile) {
+            EXPECT_EQ(probe.stream(0, "profile"), c.profile);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using media::AssetWriter;
+using media::AssetWriterInput;
+using media::PixelBufferAdaptor;
+
+struct WriterFixture {
+    testsupport::TempFolder folder;
+    std::shared_ptr<AssetWriter> writer;
+    media::AssetWriterInputRef video;
+    std::shared_ptr<PixelBufferAdaptor> adaptor;
+
+    explicit WriterFixture(const char* name, FileType type = FileType::quickTimeMovie) {
+        writer = *AssetWriter::make(folder.path() / name, type);
+        video = AssetWriterInput::video(media::VideoSettings::make(VideoCodec::h264, 64, 48));
+        writer->add(video);
+        adaptor = PixelBufferAdaptor::make(video);
+    }
+    bool append(int number, MediaTime time) {
+        while (!video->isReadyForMoreMediaData() && writer->status() == WriterStatus::writing)
+            std::this_thread::yield();
+        return adaptor->append(mediatest::numberedFrame(64, 48, number), time);
+    }
+    WriterStatus finish() {
+        mediatest::waitFor([&](auto done) { writer->finishWriting(done); });
+        return writer->status();
+    }
+    std::filesystem::path path() const { return writer->outputURL(); }
+};
+
+TEST(AssetWriter, SessionTimesPlaceSamplesOnTheMovieTimeline) {
+    WriterFixture f("session.mov");
+    auto sound = AssetWriterInput::audio(media::AudioSettings{});
+    f.writer->add(sound);
+    f.writer->setMetadata({media::makeMetadataItem(media::metadata::formatQuickTimeUserData, "title", "Holiday")});
+    ASSERT_TRUE(f.writer->startWriting());
+    EXPECT_FALSE(f.append(0, MediaTime::make(10, 1)));  // no session yet
+    f.writer->startSession(MediaTime::make(100, 1));
+    EXPECT_TRUE(f.append(0, MediaTime::make(99, 1)));  // accepted, but before the session: left out
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(f.append(i, MediaTime::make(3000 + i * 4, 30)));
+    EXPECT_FALSE(f.append(21, MediaTime::make(3000 + 19 * 4, 30)));  // not after the previous picture
+    // A second of sound starting half a second into the movie.
+    pix::AudioSamples samples;
+    samples.interleaved.assign(44100, 0.25f);
+    pix::SampleTiming timing;
+    timing.presentationTimeStamp = MediaTime::make(201, 2);
+    EXPECT_TRUE(sound->append(pix::SampleBuffer::audio(samples, timing)));
+    f.writer->endSession(MediaTime::make(105, 1));  // the last picture lasts until 5 s
+    ASSERT_EQ(f.finish(), WriterStatus::completed);
+    EXPECT_FALSE(f.append(30, MediaTime::make(106, 1)));  // a finished writer takes nothing
+
+    auto probe = mediatest::ffprobe(f.path());
+    EXPECT_EQ(probe.firstOfType("video")->at("nb_read_packets"), "20");
+    EXPECT_NEAR(std::stod(probe.firstOfType("video")->at("duration")), 5.0, 1e-6);
+    EXPECT_NEAR(std::stod(probe.firstOfType("audio")->at("duration")), 1.5, 0.03);  // with the half second of silence
+    auto asset = media::Asset::make(f.path());
+    auto titles = media::metadataItems(asset->commonMetadata(), media::metadata::commonIdentifierTitle);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].stringValue, "Holiday");
+}
+
+TEST(AssetWriter, ReadinessCallbackFeedsAWholeMovieOnAQueue) {
+    WriterFixture f("pulled.mp4", FileType::mpeg4);
+    EXPECT_FALSE(f.adaptor->pixelBufferPool());  // none before writing starts
+    ASSERT_TRUE(f.writer->startWriting());
+    auto pool = f.adaptor->pixelBufferPool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->attributes().width, 64);
+    EXPECT_EQ(pool->attributes().format, pix::PixelFormat::bgra32);
+    f.writer->startSession(MediaTime::zero());
+    dispatch::Queue queue("media input");
+    std::atomic<int> next{0};
+    std::atomic<int> appendedWhileNotReady{0};
+    mediatest::waitFor([&](auto done) {
+        f.video->requestMediaDataWhenReady(queue, [&, done] {
+            while (f.video->isReadyForMoreMediaData() && next < 40) {
+                int i = next++;
+                if (!f.adaptor->append(mediatest::numberedFrame(64, 48, i % 30), MediaTime::make(i, 30)))
+                    ++appendedWhileNotReady;
+            }
+            if (next == 40) {
+                f.video->markAsFinished();
+                f.writer->finishWriting(done);
+            }
+        });
+    });
+    EXPECT_EQ(f.writer->status(), WriterStatus::completed);
+    EXPECT_EQ(appendedWhileNotReady, 0);
+    EXPECT_EQ(mediatest::ffprobe(f.path()).stream(0, "nb_read_packets"), "40");
+}
+
+TEST(AssetWriter, RefusalsAndFailures) {
+    testsupport::TempFolder folder;
+    auto existing = folder.path() / "there.mov";
+    std::ofstream(existing) << "x";
+    EXPECT_EQ(AssetWriter::make(existing, FileType::quickTimeMovie).error().code, media::ErrorCode::fileExists);
+    EXPECT_EQ(AssetWriter::make(folder.path() / "no" / "x.mov", FileType::quickTimeMovie).error().code,
+              media::ErrorCode::folderNotFound);
+
+    // ProRes cannot go into MPEG-4: the writer does not take the input, and
+    // settings forced through fail at the start.
+    auto mp4 = *AssetWriter::make(folder.path() / "prores.mp4", FileType::mpeg4);
+    auto prores = AssetWriterInput::video(media::VideoSettings::make(VideoCodec::proRes422, 64, 48));
+    EXPECT_FALSE(mp4->canAdd(*prores));
+    EXPECT_FALSE(media::recommendedVideoSettings(VideoCodec::proRes422, 64, 48, FileType::mpeg4));
+    EXPECT_TRUE(media::recommendedVideoSettings(VideoCodec::proRes422, 64, 48, FileType::quickTimeMovie));
+    EXPECT_EQ(media::availableVideoCodecs(FileType::mpeg4),
+              (std::vector<VideoCodec>{VideoCodec::hevc, VideoCodec::h264, VideoCodec::jpeg}));
+    EXPECT_TRUE(media::availableVideoCodecs(FileType::m4a).empty());
+
+    // A cancelled writer removes its file and refuses samples.
+    WriterFixture cancelled("cancelled.mov");
+    ASSERT_TRUE(cancelled.writer->startWriting());
+    cancelled.writer->startSession(MediaTime::zero());
+    EXPECT_TRUE(cancelled.append(0, MediaTime::zero()));
+    cancelled.writer->cancelWriting();
+    EXPECT_EQ(cancelled.writer->status(), WriterStatus::cancelled);
+    EXPECT_FALSE(cancelled.video->isReadyForMoreMediaData());
+    EXPECT_FALSE(cancelled.append(1, MediaTime::make(1, 30)));
+    cancelled.finish();
+    EXPECT_FALSE(std::filesystem::exists(cancelled.path()));
+
+    // A sound input that never gets sound (time-lapse) leaves a movie of pictures only.
+    WriterFixture silent("silent.mov");
+    silent.writer->add(AssetWriterInput::audio(media::AudioSettings{}));
+    ASSERT_TRUE(silent.writer->startWriting());
+    silent.writer->startSession(MediaTime::zero());
+    for (int i = 0; i < 3; ++i) silent.append(i, MediaTime::make(i, 30));
+    ASSERT_EQ(silent.finish(), WriterStatus::completed);
+    auto probe = mediatest::ffprobe(silent.path());
+    ASSERT_EQ(probe.streams.size(), 1u);
+    EXPECT_EQ(probe.stream(0, "codec_type"), "video");
+
+    // Finishing without any sample fails and leaves no file.
+    WriterFixture empty("empty.mov");
+    ASSERT_TRUE(empty.writer->startWriting());
+    empty.writer->startSession(MediaTime::zero());
+    EXPECT_EQ(empty.finish(), WriterStatus::failed);
+    EXPECT_TRUE(empty.writer->error());
+    EXPECT_FALSE(std::filesystem::exists(empty.path()));
+    EXPECT_FALSE(empty.append(0, MediaTime::zero()));
+}
+
+}  // namespace

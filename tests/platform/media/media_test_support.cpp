@@ -1,0 +1,144 @@
+#include "tests/platform/media/media_test_support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "platform/media/asset_writer.h"
+
+namespace mediatest {
+
+pix::PixelBufferRef numberedFrame(int w, int h, int index, pix::PixelFormat format) {
+    auto bgra = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
+    std::uint8_t level = static_cast<std::uint8_t>(20 + 7 * index);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = bgra->row(y);
+        for (int x = 0; x < w; ++x) {
+            row[4 * x + 0] = level;
+            row[4 * x + 1] = level;
+            row[4 * x + 2] = level;
+            row[4 * x + 3] = 255;
+        }
+    }
+    if (format == pix::PixelFormat::bgra32) return bgra;
+    // Grey in Y'CbCr: luma only, neutral chroma.
+    auto yuv = pix::PixelBuffer::create(w, h, format);
+    bool full = format == pix::PixelFormat::yuv420Full;
+    std::uint8_t luma = full ? level : static_cast<std::uint8_t>(16 + level * 219 / 255);
+    for (int y = 0; y < h; ++y) std::fill(yuv->row(y, 0), yuv->row(y, 0) + w, luma);
+    for (int y = 0; y < yuv->heightOfPlane(1); ++y)
+        std::fill(yuv->row(y, 1), yuv->row(y, 1) + 2 * yuv->widthOfPlane(1), 128);
+    return yuv;
+}
+
+int frameNumber(const pix::PixelBuffer& frame) {
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x, ++count) sum += frame.row(y)[4 * x + 1];  // green of BGRA
+    return static_cast<int>(std::lround((sum / count - 20) / 7));
+}
+
+void waitFor(const std::function<void(std::function<void()>)>& start) {
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    start([done] { done->set_value(); });
+    future.wait();
+}
+
+media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe) {
+    auto writer = media::AssetWriter::make(path, recipe.type);
+    if (!writer) return media::WriterStatus::failed;
+    auto& w = *writer;
+    std::optional<media::VideoSettings> video = recipe.video;
+    if (video) {
+        video->maxKeyFrameInterval = recipe.keyFrameInterval;
+        video->expectedFrameRate = recipe.fps;
+    }
+    auto input = media::AssetWriterInput::video(video);
+    input->setTransform(recipe.transform);
+    w->add(input);
+    media::AssetWriterInputRef audio;
+    if (recipe.toneSeconds > 0) {
+        audio = media::AssetWriterInput::audio(media::AudioSettings{});
+        w->add(audio);
+    }
+    auto adaptor = media::PixelBufferAdaptor::make(input);
+    if (!w->startWriting()) return w->status();
+    w->startSession(pix::MediaTime::zero());
+    int width = video && video->width ? video->width : 64, height = video && video->height ? video->height : 48;
+    for (int i = 0; i < recipe.frames; ++i) {
+        while (!input->isReadyForMoreMediaData()) {
+            if (w->status() != media::WriterStatus::writing) return w->status();
+            std::this_thread::yield();
+        }
+        adaptor->append(numberedFrame(width, height, i), pix::MediaTime::make(i, recipe.fps));
+    }
+    if (audio) {
+        const int rate = 44100, chunk = 4410;
+        int total = static_cast<int>(recipe.toneSeconds * rate);
+        for (int at = 0; at < total; at += chunk) {
+            pix::AudioSamples samples;
+            samples.sampleRate = rate;
+            samples.channelCount = 1;
+            for (int i = at; i < std::min(total, at + chunk); ++i)
+                samples.interleaved.push_back(0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * i / rate)));
+            pix::SampleTiming timing;
+            timing.presentationTimeStamp = pix::MediaTime::make(at, rate);
+            while (!audio->isReadyForMoreMediaData()) std::this_thread::yield();
+            audio->append(pix::SampleBuffer::audio(std::move(samples), timing));
+        }
+    }
+    waitFor([&](auto done) { w->finishWriting(done); });
+    return w->status();
+}
+
+std::string Probe::stream(std::size_t index, const std::string& key) const {
+    if (index >= streams.size()) return "";
+    auto it = streams[index].find(key);
+    return it == streams[index].end() ? "" : it->second;
+}
+
+double Probe::streamNumber(std::size_t index, const std::string& key) const {
+    std::string v = stream(index, key);
+    return v.empty() || v == "N/A" ? NAN : std::stod(v);
+}
+
+const std::map<std::string, std::string>* Probe::firstOfType(const std::string& codecType) const {
+    for (const auto& s : streams) {
+        auto it = s.find("codec_type");
+        if (it != s.end() && it->second == codecType) return &s;
+    }
+    return nullptr;
+}
+
+Probe ffprobe(const std::filesystem::path& path) {
+    Probe probe;
+    std::string command =
+        "ffprobe -v error -show_format -show_streams -count_packets '" + path.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return probe;
+    std::map<std::string, std::string>* section = nullptr;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (text == "[STREAM]") {
+            probe.streams.emplace_back();
+            section = &probe.streams.back();
+        } else if (text == "[FORMAT]") {
+            section = &probe.format;
+        } else if (text.rfind("[/", 0) == 0) {
+            section = nullptr;
+        } else if (section) {
+            auto eq = text.find('=');
+            if (eq != std::string::npos) (*section)[text.substr(0, eq)] = text.substr(eq + 1);
+        }
+    }
+    pclose(pipe);
+    return probe;
+}
+
+}  // namespace mediatest

@@ -1,0 +1,46 @@
+// Helpers of the media tests: generated frames whose number can be read back
+// from their brightness, blocking writes of small movies, and ffprobe.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/media/asset_writer.h"
+#include "platform/pix/pixel_buffer.h"
+
+namespace mediatest {
+
+// A w x h frame of uniform brightness that encodes `index` (0...30).
+pix::PixelBufferRef numberedFrame(int w, int h, int index, pix::PixelFormat format = pix::PixelFormat::bgra32);
+// The index a (decoded) numbered frame carries.
+int frameNumber(const pix::PixelBuffer& frame);
+
+struct MovieRecipe {
+    media::FileType type = media::FileType::quickTimeMovie;
+    std::optional<media::VideoSettings> video = media::VideoSettings::make(media::VideoCodec::h264, 64, 48);
+    int frames = 30;
+    int fps = 30;
+    int keyFrameInterval = 10;
+    double toneSeconds = 0;  // a 440 Hz tone of this length as an AAC track, 0 for none
+    media::AffineTransform transform;
+};
+// Writes a movie of numbered frames (frame i at i / fps) and waits for it.
+media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);
+
+// Waits for a callback-style operation: `start` gets the function to call when done.
+void waitFor(const std::function<void(std::function<void()>)>& start);
+
+// ffprobe's view of a file: format values and one map per stream.
+struct Probe {
+    std::map<std::string, std::string> format;
+    std::vector<std::map<std::string, std::string>> streams;
+    std::string stream(std::size_t index, const std::string& key) const;
+    double streamNumber(std::size_t index, const std::string& key) const;
+    const std::map<std::string, std::string>* firstOfType(const std::string& codecType) const;
+};
+Probe ffprobe(const std::filesystem::path& path);
+
+}  // namespace mediatest

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "platform/dispatch/queue.h"
+#include "platform/imageio/image_source.h"
+#include "platform/photos/image_manager.h"
+#include "tests/platform/photos/photos_fixture.h"
+
+namespace {
+
+using namespace photos;
+using imageio::Size;
+using photostest::LibraryTest;
+
+class Images : public LibraryTest {
+protected:
+    struct Answer {
+        std::optional<imageio::Image> image;
+        RequestInfo info;
+        bool onMain;
+    };
+    // Every answer of one request, running the main queue until the final one.
+    std::vector<Answer> request(ImageManager& manager, const AssetRef& asset, Size target, ContentMode mode,
+                                ImageRequestOptions options = {}) {
+        std::vector<Answer> answers;
+        manager.requestImage(asset, target, mode, options, [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+            answers.push_back({std::move(image), info, dispatch::isMainThread()});
+        });
+        dispatch::runMainLoop([&] { return !answers.empty() && !answers.back().info.degraded; });
+        return answers;
+    }
+};
+
+TEST(DeliveredSize, FitFillAndMaximum) {
+    struct Case {
+        Size shown, target;
+        ContentMode mode;
+        Size delivered;
+    } cases[] = {
+        {{4000, 3000}, {200, 200}, ContentMode::aspectFit, {200, 150}},
+        {{4000, 3000}, {200, 200}, ContentMode::aspectFill, {267, 200}},
+        {{3000, 4000}, {200, 200}, ContentMode::aspectFill, {200, 267}},
+        {{100, 50}, {400, 400}, ContentMode::aspectFill, {100, 50}},  // never enlarged
+        {{4000, 3000}, kMaximumSize, ContentMode::aspectFit, {4000, 3000}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(deliveredSize(c.shown, c.target, c.mode), c.delivered);
+}
+
+TEST_F(Images, OpportunisticRequestsAnswerDegradedThenFinalOnTheMainQueue) {
+    std::string id;
+    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
+        auto& r = t.creationRequestForAsset();
+        r.addResource(ResourceType::photo, photostest::jpeg(800, 600, 6));  // shown 600 x 800
+        id = r.identifier;
+    }));
+    auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    ImageManager manager(library);
+    auto answers = request(manager, asset, {300, 300}, ContentMode::aspectFit);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].info.degraded);
+    EXPECT_LT(answers[0].image->size().height, answers[1].image->size().height);
+    EXPECT_FALSE(answers[1].info.degraded);
+    EXPECT_TRUE(answers[0].onMain && answers[1].onMain);
+    const auto& final = *answers[1].image;
+    EXPECT_EQ(final.orientation(), imageio::Orientation::right);  // stored pixels, tagged
+    EXPECT_EQ(final.size(), (Size{225, 300}));
+
+    ImageRequestOptions once;
+    once.deliveryMode = ImageRequestOptions::DeliveryMode::highQualityFormat;
+    once.synchronous = true;
+    std::optional<imageio::Image> direct;
+    manager.requestImage(asset, kMaximumSize, ContentMode::aspectFit, once,
+                         [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                             EXPECT_FALSE(info.degraded);
+                             direct = std::move(image);
+                         });
+    ASSERT_TRUE(direct);  // answered before the call returned
+    EXPECT_EQ(direct->size(), (Size{600, 800}));
+}
+
+TEST_F(Images, ItemsNotOnTheDeviceFailWithoutNetworkAndDownloadWithIt) {
+    auto asset = addPhoto(64, 48);
+    library->setCloudOnlyForTesting(asset, true);
+    ImageManager manager(library);
+    auto refused = request(manager, asset, {32, 32}, ContentMode::aspectFit);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0].image);
+    EXPECT_TRUE(refused[0].info.inCloud);
+    EXPECT_EQ(refused[0].info.error->code, ErrorCode::networkAccessRequired);
+
+    ImageRequestOptions network;
+    network.networkAccessAllowed = true;
+    std::vector<double> progress;
+    bool offMain = true;
+    network.progressHandler = [&](double p) {
+        progress.push_back(p);
+        offMain = offMain && !dispatch::isMainThread();
+    };
+    auto fetched = request(manager, asset, {32, 32}, ContentMode::aspectFit, network);
+    ASSERT_TRUE(fetched.back().image);
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_TRUE(offMain);
+    EXPECT_FALSE(library->isCloudOnly(asset->localIdentifier));
+}
+
+TEST_F(Images, CachingManagerAnswersPreparedPicturesAtOnce) {
+    auto a = addPhoto(400, 300), b = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    manager.startCachingImages({a, b}, {200, 200}, ContentMode::aspectFill);
+    manager.waitForCaching();
+    EXPECT_EQ(manager.cachedImageCount(), 2u);
+    auto answers = request(manager, a, {200, 200}, ContentMode::aspectFill);
+    ASSERT_EQ(answers.size(), 1u);  // no degraded step
+    EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+    manager.stopCachingImages({a}, {200, 200}, ContentMode::aspectFill);
+    manager.waitForCaching();
+    EXPECT_EQ(manager.cachedImageCount(), 1u);
+    manager.stopCachingImagesForAllAssets();
+    manager.waitForCaching();
+    EXPECT_EQ(manager.cachedImageCount(), 0u);
+}
+
+TEST_F(Images, DataVideoAndLivePhotoRequests) {
+    std::filesystem::path clip = scratch("clip.mov"), live = scratch("live.mov");
+    photostest::writeMovie(clip, "qt  ", 640, 480, 30, 2);
+    photostest::writeMovie(live, "qt  ", 640, 480, 30, 2);
+    foundation::Data stored = photostest::jpeg(60, 40, 6);
+    std::string photoId, videoId, liveId;
+    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
+        auto& p = t.creationRequestForAsset();
+        p.addResource(ResourceType::photo, stored);
+        photoId = p.identifier;
+        videoId = t.creationRequestForAssetFromVideo(clip).identifier;
+        auto& l = t.creationRequestForAsset();
+        l.addResource(ResourceType::photo, photostest::jpeg(60, 40));
+        l.addResource(ResourceType::pairedVideo, live);
+        liveId = l.identifier;
+    }));
+    auto get = [&](const std::string& id) { return library->fetchAssets(std::vector<std::string>{id}).firstObject(); };
+    ImageManager manager(library);
+    bool done = false;
+    manager.requestImageDataAndOrientation(get(photoId), {}, [&](auto data, const std::string& uti, imageio::Orientation o, const RequestInfo&) {
+        EXPECT_EQ(data, stored);
+        EXPECT_EQ(uti, "public.jpeg");
+        EXPECT_EQ(o, imageio::Orientation::right);
+        done = true;
+    });
+    dispatch::runMainLoop([&] { return done; });
+
+    int answered = 0;
+    manager.requestVideo(get(videoId), {}, [&](std::optional<VideoFile> file, const RequestInfo&) {
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->uniformTypeIdentifier, "com.apple.quicktime-movie");
+        EXPECT_TRUE(std::filesystem::exists(file->path));
+        ++answered;
+    });
+    manager.requestVideo(get(photoId), {}, [&](std::optional<VideoFile> file, const RequestInfo& info) {
+        EXPECT_FALSE(file);  // a photo has no movie, and that is no error
+        EXPECT_FALSE(info.error);
+        ++answered;
+    });
+    manager.requestLivePhoto(get(liveId), {30, 30}, ContentMode::aspectFit, {}, [&](std::optional<LivePhoto> live, const RequestInfo&) {
+        ASSERT_TRUE(live);
+        EXPECT_EQ(live->still.size(), (Size{30, 20}));
+        EXPECT_TRUE(std::filesystem::exists(live->pairedVideo));
+        ++answered;
+    });
+    dispatch::runMainLoop([&] { return answered == 3; });
+
+    // Movie frames come from the registered provider.
+    auto none = request(manager, get(videoId), {64, 64}, ContentMode::aspectFit);
+    EXPECT_FALSE(none.back().image);
+    EXPECT_TRUE(none.back().info.error);
+    setVideoFrameProvider([](const std::filesystem::path&, int side) { return imageio::Image::filled(side, side * 3 / 4, 1, 1, 1); });
+    auto frame = request(manager, get(videoId), {64, 64}, ContentMode::aspectFit);
+    ASSERT_TRUE(frame.back().image);
+    EXPECT_EQ(frame.back().image->pixelWidth(), 64);
+    setVideoFrameProvider({});
+}
+
+TEST_F(Images, CancelledRequestsAreNotAnswered) {
+    auto asset = addPhoto(400, 300);
+    ImageManager manager(library);
+    int answers = 0;
+    RequestID id = manager.requestImage(asset, {100, 100}, ContentMode::aspectFit, {}, [&](auto, const auto&) { ++answers; });
+    manager.cancelImageRequest(id);
+    bool later = false;
+    manager.requestImage(asset, {10, 10}, ContentMode::aspectFit, {}, [&](auto, const RequestInfo& info) { later = !info.degraded; });
+    dispatch::runMainLoop([&] { return later; });  // requests are answered in order
+    EXPECT_EQ(answers, 0);
+}
+
+}  // namespace

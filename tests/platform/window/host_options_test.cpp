@@ -1,0 +1,124 @@
+// The command line and the script format of the host.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window/host_options.h"
+#include "platform/window/script.h"
+
+namespace {
+
+using window::HostMode;
+using window::ScriptStep;
+
+TEST(HostOptions, ArgumentsAndTheirErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"--headless", "--script", "s.txt", "--screenshots", "out", "--scale", "0.5"}, ""},
+        {{"--window", "--frames", "5"}, ""},
+        {{"--window", "--headless"}, "--window and --headless exclude each other"},
+        {{"--script"}, "--script needs a path"},
+        {{"--frames", "0"}, "--frames needs a whole number of at least 1"},
+        {{"--frames", "5x"}, "--frames needs a whole number of at least 1"},
+        {{"--scale", "nan"}, "--scale needs a number from 0.1 to 4"},
+        {{"--scale", "9"}, "--scale needs a number from 0.1 to 4"},
+        {{"--window", "--script", "s.txt"}, "--script plays only headless"},
+        {{"--fullscreen"}, "unknown argument: --fullscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+        auto parsed = window::parseHostOptions(c.args);
+        if (c.error.empty()) EXPECT_TRUE(parsed);
+        else {
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.error(), c.error);
+        }
+    }
+    auto full = window::parseHostOptions({"--headless", "--script", "s.txt", "--screenshots", "out", "--scale", "0.5"});
+    EXPECT_EQ(full->mode, HostMode::headless);
+    EXPECT_EQ(*full->script, "s.txt");
+    EXPECT_EQ(*full->screenshots, "out");
+    EXPECT_EQ(*full->scale, 0.5);
+    EXPECT_EQ(*window::parseHostOptions({"--window", "--frames", "5"})->frames, 5);
+}
+
+TEST(HostOptions, DisplayFromTheEnvironment) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool display;
+    };
+    const std::vector<Case> cases = {
+        {{}, false}, {{{"DISPLAY", ":0"}}, true}, {{{"WAYLAND_DISPLAY", "wayland-0"}}, true}, {{{"DISPLAY", ""}}, false}};
+    for (const auto& c : cases) {
+        auto lookup = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(window::displayAvailable(lookup), c.display);
+    }
+}
+
+TEST(Script, StepsOfAScript) {
+    auto steps = window::parseScript(
+        "# open the settings\n"
+        "tap 215 800\n"
+        "\n"
+        "drag 10 20 300 20   # a swipe\n"
+        "drag 0 0 0 100 1.5\n"
+        "wait 0.25\n"
+        "key volume-up\n"
+        "key volume-down\n"
+        "screenshot after-swipe_2");
+    ASSERT_TRUE(steps) << steps.error();
+    ASSERT_EQ(steps->size(), 7u);
+    const auto& s = *steps;
+    EXPECT_EQ(s[0].kind, ScriptStep::Kind::tap);
+    EXPECT_EQ(s[0].from, (ui::Point{215, 800}));
+    EXPECT_EQ(s[0].line, 2);
+    EXPECT_EQ(s[1].kind, ScriptStep::Kind::drag);
+    EXPECT_EQ(s[1].to, (ui::Point{300, 20}));
+    EXPECT_EQ(s[1].seconds, 0.3);
+    EXPECT_EQ(s[2].seconds, 1.5);
+    EXPECT_EQ(s[3].kind, ScriptStep::Kind::wait);
+    EXPECT_EQ(s[3].seconds, 0.25);
+    EXPECT_EQ(s[4].button, ui::HardwareButton::volumeUp);
+    EXPECT_EQ(s[5].button, ui::HardwareButton::volumeDown);
+    EXPECT_EQ(s[6].kind, ScriptStep::Kind::screenshot);
+    EXPECT_EQ(s[6].name, "after-swipe_2");
+    EXPECT_EQ(s[6].line, 9);
+}
+
+TEST(Script, BadLinesAreNamed) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"tap 1", "line 1: tap needs X Y"},
+        {"wait 1\ntap one two", "line 2: tap needs X Y"},
+        {"wait -1", "line 1: wait takes 0 to 600 seconds"},
+        {"wait 1e9", "line 1: wait takes 0 to 600 seconds"},
+        {"wait inf", "line 1: wait needs SECONDS"},
+        {"drag 0 0 1", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS]"},
+        {"key power", "line 1: unknown key power"},
+        {"screenshot ../escape", "line 1: screenshot needs a NAME of letters, digits, '-', '_' and '.'"},
+        {"screenshot .hidden", "line 1: screenshot needs a NAME of letters, digits, '-', '_' and '.'"},
+        {"screenshot a/b", "line 1: screenshot needs a NAME of letters, digits, '-', '_' and '.'"},
+        {"\n\npinch 1 2", "line 3: unknown step pinch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = window::parseScript(c.text);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error(), c.error);
+    }
+    EXPECT_TRUE(window::parseScript("")->empty());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The pointer and keys standing in for fingers and buttons, and scripts
+// played against a window on the manual clock.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/notification_center.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/ui/button.h"
+#include "platform/ui/renderer.h"
+#include "platform/window/pointer_input.h"
+#include "platform/window/script_player.h"
+#include "tests/platform/ui/ui_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A view that writes down the touches it receives.
+class TouchLog : public ui::View {
+public:
+    using ui::View::View;
+    struct Entry {
+        ui::TouchPhase phase;
+        ui::Point at;
+    };
+    std::vector<Entry> entries;
+    void touchesBegan(const ui::Touches& t, const ui::Event&) override { entries.push_back({ui::TouchPhase::began, t[0]->locationInWindow}); }
+    void touchesMoved(const ui::Touches& t, const ui::Event&) override { entries.push_back({ui::TouchPhase::moved, t[0]->locationInWindow}); }
+    void touchesEnded(const ui::Touches& t, const ui::Event&) override { entries.push_back({ui::TouchPhase::ended, t[0]->locationInWindow}); }
+    void touchesCancelled(const ui::Touches& t, const ui::Event&) override { entries.push_back({ui::TouchPhase::cancelled, t[0]->locationInWindow}); }
+};
+
+class InputTest : public uitest::WindowTest {
+protected:
+    void SetUp() override {
+        uitest::WindowTest::SetUp();
+        log = ui::make<TouchLog>(ui::Rect{0, 0, 400, 800});
+        window->addSubview(log);
+        button = ui::make<ui::Button>(ui::Rect{100, 100, 100, 50});
+        button->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) { ++taps; });
+        window->addSubview(button);
+    }
+    void TearDown() override {
+        input.reset();
+        uitest::WindowTest::TearDown();
+    }
+    std::unique_ptr<window::PointerInput> makeInput() {
+        return std::make_unique<window::PointerInput>([] { return ui::Application::shared().keyWindow(); });
+    }
+
+    std::shared_ptr<TouchLog> log;
+    std::shared_ptr<ui::Button> button;
+    std::unique_ptr<window::PointerInput> input;
+    int taps = 0;
+};
+
+TEST_F(InputTest, LeftButtonIsAFinger) {
+    input = makeInput();
+    input->press({150, 125});
+    input->release({150, 125});
+    EXPECT_EQ(taps, 1);
+    input->press({10, 10});
+    input->move({20, 30});
+    input->release({40, 50});
+    ASSERT_EQ(log->entries.size(), 4u);
+    EXPECT_EQ(log->entries[0].phase, ui::TouchPhase::began);
+    EXPECT_EQ(log->entries[1].at, (ui::Point{20, 30}));
+    EXPECT_EQ(log->entries[3].phase, ui::TouchPhase::ended);
+    EXPECT_EQ(log->entries[3].at, (ui::Point{40, 50}));
+    // A release without a press, or a move without a button, touches nothing.
+    input->release({5, 5});
+    input->move({6, 6});
+    EXPECT_EQ(log->entries.size(), 4u);
+}
+
+TEST_F(InputTest, WheelDragsAFingerUntilItRests) {
+    input = makeInput();
+    input->wheel({200, 400}, 0, 1, clock.now());  // away from the user: content moves down
+    clock.advance(0.05);
+    input->wheel({200, 400}, 1, 0, clock.now());  // to the right: content moves left
+    EXPECT_TRUE(input->isWheelTouching());
+    input->tick(clock.now() + window::PointerInput::wheelRest / 2);
+    EXPECT_TRUE(input->isWheelTouching());
+    input->tick(clock.now() + window::PointerInput::wheelRest);
+    EXPECT_FALSE(input->isWheelTouching());
+    const double notch = window::PointerInput::pointsPerNotch;
+    ASSERT_EQ(log->entries.size(), 4u);
+    EXPECT_EQ(log->entries[0].at, (ui::Point{200, 400}));
+    EXPECT_EQ(log->entries[1].at, (ui::Point{200, 400 + notch}));
+    EXPECT_EQ(log->entries[2].at, (ui::Point{200 - notch, 400 + notch}));
+    EXPECT_EQ(log->entries[3].phase, ui::TouchPhase::ended);
+}
+
+TEST_F(InputTest, KeysPressTheVolumeButtons) {
+    input = makeInput();
+    auto& buttons = ui::HardwareButtons::shared();
+    buttons.setOutputVolume(15.0f / 16);
+    std::vector<std::pair<ui::HardwareButton, float>> heard;
+    auto token = dispatch::NotificationCenter::defaultCenter().addObserver(
+        ui::HardwareButtons::pressedNotification, nullptr, nullptr, [&](const dispatch::Notification& n) {
+            heard.push_back({std::any_cast<ui::HardwareButton>(n.userInfo.at("button")),
+                             std::any_cast<float>(n.userInfo.at("outputVolume"))});
+        });
+    input->key(ui::HardwareButton::volumeUp);
+    input->key(ui::HardwareButton::volumeUp);  // at the top already: still a press
+    input->key(ui::HardwareButton::volumeDown);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], std::make_pair(ui::HardwareButton::volumeUp, 1.0f));
+    EXPECT_EQ(heard[1], std::make_pair(ui::HardwareButton::volumeUp, 1.0f));
+    EXPECT_EQ(heard[2], std::make_pair(ui::HardwareButton::volumeDown, 15.0f / 16));
+    buttons.setOutputVolume(0.5f);
+}
+
+TEST_F(InputTest, ScriptTapsWaitsAndTakesScreenshots) {
+    // The button turns green a second after a tap.
+    button->setBackgroundColor(ui::Color::redColor());
+    button->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control& b) {
+        dispatch::Queue::main().asyncAfter(1, [&b] { b.setBackgroundColor(ui::Color::greenColor()); });
+    });
+    testsupport::TempFolder folder;
+    auto steps = window::parseScript("tap 150 125\nscreenshot early\nwait 1\nscreenshot late\ndrag 10 10 10 110 0.5\n");
+    ASSERT_TRUE(steps);
+    foundation::ConsoleCapture console;
+    auto written = window::ScriptPlayer(clock, folder.path(), 1).play(*steps);
+    ASSERT_TRUE(written) << written.error();
+    ASSERT_EQ(written->size(), 2u);
+    EXPECT_TRUE(console.contains("Screenshot: " + (folder.path() / "early.png").string()));
+    auto early = ui::decodePNG(*foundation::readFile((*written)[0]));
+    auto late = ui::decodePNG(*foundation::readFile((*written)[1]));
+    ASSERT_TRUE(early && late);
+    EXPECT_EQ(early->width, 400);
+    EXPECT_EQ(early->colorAt(150, 125), ui::Color::redColor());
+    EXPECT_EQ(late->colorAt(150, 125), ui::Color::greenColor());
+    // The drag took half a second of clock time, in steady moves.
+    ASSERT_GE(log->entries.size(), 3u);
+    EXPECT_EQ(log->entries.back().at, (ui::Point{10, 110}));
+    EXPECT_GE(log->entries.size(), 30u);
+}
+
+TEST_F(InputTest, ScriptStopsWhereAStepCannotBeDone) {
+    testsupport::TempFolder folder;
+    auto blocked = folder.path() / "file";
+    ASSERT_TRUE(foundation::writeFileAtomically(blocked, foundation::dataFromString("x")));
+    auto written = window::ScriptPlayer(clock, blocked, 1).play(*window::parseScript("wait 1\nscreenshot shot"));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "line 2: cannot write " + (blocked / "shot.png").string());
+
+    window.reset();  // no key window left
+    auto none = window::ScriptPlayer(clock, folder.path(), 1).play(*window::parseScript("tap 1 1"));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), "line 1: no window to tap");
+}
+
+}  // namespace

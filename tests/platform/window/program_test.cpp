@@ -1,0 +1,118 @@
+// The quorin program itself: a headless run writes the root screen, a bad
+// script is refused, and under a virtual display the window shows the same
+// screen.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/data.h"
+#include "platform/ui/renderer.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the program with a fresh data folder and no display, unless the
+// command puts one in front (`prefix`).
+ProgramRun runProgram(const fs::path& folder, const std::vector<std::string>& args, const std::string& prefix = "") {
+    std::string command = "cd " + quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" +
+                          quoted((folder / "data").string()) + " timeout 120 " + prefix + quoted(QUORIN_PROGRAM);
+    for (const auto& a : args) command += " " + quoted(a);
+    command += " > " + quoted((folder / "output.txt").string()) + " 2>&1";
+    ProgramRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto text = foundation::readFile(folder / "output.txt");
+    if (text) run.output.assign(text->begin(), text->end());
+    return run;
+}
+
+bool programBuilt() { return fs::exists(QUORIN_PROGRAM); }
+
+// Pixels of the first-run screen: black, with the blue "Finish" title near the bottom.
+void expectRootScreen(const ui::Bitmap& b) {
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.colorAt(b.width / 2, b.height / 3), ui::Color::black());
+    int blue = 0;
+    for (int y = b.height * 8 / 10; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            ui::Color c = b.colorAt(x, y);
+            blue += c.blue > c.red + 0.25;
+        }
+    }
+    EXPECT_GT(blue, 15) << "the Finish button's title";
+}
+
+TEST(Program, HeadlessRunWritesTheRootScreen) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ProgramRun run = runProgram(folder.path(), {"--screenshots", "shots", "--scale", "0.5"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    fs::path shot = folder.path() / "shots" / "root.png";
+    EXPECT_NE(run.output.find("Screenshot: shots/root.png"), std::string::npos) << run.output;
+    auto png = foundation::readFile(shot);
+    ASSERT_TRUE(png);
+    auto picture = ui::decodePNG(*png);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 215);  // 430 points at half a pixel a point
+    EXPECT_EQ(picture->height, 466);
+    expectRootScreen(*picture);
+}
+
+TEST(Program, ScriptsAreCheckedBeforeLaunching) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "bad.txt", foundation::dataFromString("wait 1\nscreenshot ../../x\n")));
+    ProgramRun bad = runProgram(folder.path(), {"--headless", "--script", "bad.txt"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("bad.txt: line 2: screenshot needs a NAME"), std::string::npos) << bad.output;
+    EXPECT_FALSE(fs::exists(folder.path() / "data")) << "nothing launched";
+    ProgramRun unknown = runProgram(folder.path(), {"--frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("unknown argument: --frobnicate"), std::string::npos);
+}
+
+TEST(Program, WindowOnAVirtualDisplayShowsTheRootScreen) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::TempFolder folder;
+    ProgramRun run = runProgram(folder.path(), {"--window", "--frames", "5", "--scale", "0.5", "--screenshots", "window"},
+                         "xvfb-run -a -s '-screen 0 640x640x24' ");
+    if (run.output.find("Xvfb failed to start") != std::string::npos) GTEST_SKIP() << "Xvfb cannot start here";
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Window: 430 x 932 points at 0.5 pixels a point"), std::string::npos) << run.output;
+    auto shown = ui::decodePNG(*foundation::readFile(folder.path() / "window" / "window.png"));
+    ASSERT_TRUE(shown);
+    expectRootScreen(*shown);
+
+    // The same screen as a headless run draws it.
+    ProgramRun headless = runProgram(folder.path(), {"--screenshots", "headless", "--scale", "0.5"});
+    ASSERT_EQ(headless.status, 0) << headless.output;
+    auto drawn = ui::decodePNG(*foundation::readFile(folder.path() / "headless" / "root.png"));
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(shown->width, drawn->width);
+    ASSERT_EQ(shown->height, drawn->height);
+    double difference = 0;
+    for (std::size_t i = 0; i < shown->pixels.size(); ++i) difference += std::abs(int(shown->pixels[i]) - int(drawn->pixels[i]));
+    EXPECT_LT(difference / double(shown->pixels.size()), 0.5);
+}
+
+}  // namespace
