@@ -72,6 +72,24 @@ struct Image8 {
     float4 texel(int x, int y) const { return unpack(row(y)[x]); }
 };
 
+// The levels of a 3D lookup stored as tiles of red (across) by green
+// (down), one tile per blue level: a square of sqrt(n) x sqrt(n) tiles for
+// n levels, or a strip of n tiles in a row; with the tiles per row. None
+// for any other size.
+struct LutLayout {
+    int levels = 0, tilesPerRow = 0;
+};
+LutLayout lutLayout(int w, int h) {
+    if (w == h) {
+        int n = static_cast<int>(std::lround(std::cbrt(static_cast<double>(w) * w)));
+        int tiles = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
+        if (n >= 2 && tiles * tiles == n && n * tiles == w) return {n, tiles};
+    } else if (h >= 2 && w == h * h) {
+        return {h, h};
+    }
+    return {};
+}
+
 // A small table image (curves, gradient maps, radial curves) resampled to
 // `entries` floats per row and channel, all rows one after the other. At
 // this resolution a lookup takes the nearest entry: one load per channel
@@ -82,8 +100,11 @@ struct Table {
     std::vector<float> r, g, b;
 
     explicit Table(const Image8& image = Image8()) {
-        // A table needs at least two entries per row to interpolate along.
-        if (!image.valid() || image.width < 2 || image.height > 64) return;
+        // A table needs at least two entries per row to interpolate along,
+        // and a 3D lookup is not a table: a stage that wants one passes the
+        // picture through where a look binds the other.
+        if (!image.valid() || image.width < 2 || image.height > 64 || lutLayout(image.width, image.height).levels)
+            return;
         height = image.height;
         auto size = static_cast<std::size_t>(entries) * static_cast<std::size_t>(height);
         r.resize(size), g.resize(size), b.resize(size);
@@ -110,9 +131,7 @@ LOOK_INLINE int entryOf(float v) {
     return e < 0 ? 0 : (e > Table::entries - 1 ? Table::entries - 1 : e);
 }
 
-// A 3D lookup stored as tiles of red (across) by green (down), one tile per
-// blue level: square images of sqrt(n) x sqrt(n) tiles, or strips of n
-// tiles in a row.
+// A 3D lookup in the tile layout above.
 struct Lut {
     Image8 image;
     int levels = 0;
@@ -120,19 +139,11 @@ struct Lut {
 
     explicit Lut(const Image8& i = Image8()) : image(i) {
         if (!image.valid()) return;
-        int w = image.width, h = image.height, n = 0, tiles = 0;
-        if (w == h) {
-            n = static_cast<int>(std::lround(std::cbrt(static_cast<double>(w) * w)));
-            tiles = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
-            if (n < 2 || tiles * tiles != n || n * tiles != w) return;
-        } else if (h >= 2 && w == h * h) {
-            n = h, tiles = h;
-        } else {
-            return;
-        }
-        levels = n;
+        auto layout = lutLayout(image.width, image.height);
+        levels = layout.levels;
         auto rowTexels = static_cast<int>(image.rowTexels());
-        for (int b = 0; b < n; ++b) sliceStart.push_back((b / tiles) * n * rowTexels + (b % tiles) * n);
+        for (int b = 0; b < levels; ++b)
+            sliceStart.push_back((b / layout.tilesPerRow) * levels * rowTexels + (b % layout.tilesPerRow) * levels);
     }
     bool valid() const { return levels > 0; }
 };
@@ -421,13 +432,17 @@ LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, i
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;
+    const auto lastRow = static_cast<float>(t.height - 1);
+    const int secondLastRow = std::max(t.height - 2, 0);
     Fetched f;
     for (int i = 0; i < n; ++i) {
-        float d = unit(centreDistance((static_cast<float>(x0 + i) + 0.5f) * frame.invWidth, v));
-        float rowAt = d * static_cast<float>(t.height - 1);
-        int r0 = std::min(static_cast<int>(rowAt), std::max(t.height - 2, 0));
+        // The distance is finite and at most about 1; the row is clamped as
+        // an integer (see entryOf).
+        float rowAt = centreDistance((static_cast<float>(x0 + i) + 0.5f) * frame.invWidth, v) * lastRow;
+        int r0 = static_cast<int>(rowAt);
+        r0 = r0 < 0 ? 0 : (r0 > secondLastRow ? secondLastRow : r0);
         int r1 = std::min(r0 + 1, t.height - 1);
-        float rt = rowAt - static_cast<float>(r0);
+        float rt = std::min(rowAt - static_cast<float>(r0), 1.0f);
         const int top = r0 * Table::entries, bottom = r1 * Table::entries;
         auto sample = [&](const float* channel, float value) LOOK_LAMBDA {
             int e = entryOf(value);

@@ -191,6 +191,7 @@ struct Row {
 std::vector<Row> rows() {
     std::vector<Row> out;
     for (const auto& entry : filterCatalogue()) {
+        if (!isLookCode(entry.code)) continue;  // the effects have a benchmark of their own
         const char* table = nullptr;
         for (const auto& p : pureLookups)
             if (p.code == entry.code) table = p.table;
