@@ -133,6 +133,20 @@ constexpr float4 sourceOver(float4 base, float4 layer) {
 }
 }  // namespace blend
 
+// Soft light with both sides of its branches worked out and one selected:
+// the same results as blend::softLight, in a form loops vectorise.
+namespace blend {
+inline float softLightSelect(float base, float blend) {
+    float d = base <= 0.25f ? ((16.0f * base - 12.0f) * base + 4.0f) * base : std::sqrt(std::max(base, 0.0f));
+    float darker = base - (1.0f - 2.0f * blend) * base * (1.0f - base);
+    float lighter = base + (2.0f * blend - 1.0f) * (d - base);
+    return blend <= 0.5f ? darker : lighter;
+}
+inline float3 softLightSelect(float3 base, float3 blend) {
+    return {softLightSelect(base.r, blend.r), softLightSelect(base.g, blend.g), softLightSelect(base.b, blend.b)};
+}
+}  // namespace blend
+
 // --- Grading pieces.
 
 // Colour temperature (positive warmer, negative cooler) and tint (positive
@@ -151,13 +165,16 @@ constexpr float3 rotateHue(float3 c, float cosine, float sine) {
     return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
 }
 
-// Split toning: shadows soft-lit towards one colour, highlights towards
-// another, by `amount`; `balance` (0...1) is the luminance where they meet.
+// Split toning: the picture soft-lit by a tone that runs from one colour in
+// the shadows to another in the highlights, by `amount`; `balance` (0...1)
+// is the luminance where the two meet.
 inline float3 splitTone(float3 c, float3 shadows, float3 highlights, float amount, float balance = 0.5f) {
-    float l = luminance(saturate(c));
-    float toHighlights = smoothstep(balance - 0.35f, balance + 0.35f, l);
-    float3 toned = mix(blend::softLight(saturate(c), shadows), blend::softLight(saturate(c), highlights), toHighlights);
-    return mix(c, toned, amount);
+    float3 base = saturate(c);
+    // A smoothstep over 0.7 around the balance, without smoothstep's guard
+    // for empty ranges, so loops over pixels vectorise.
+    float t = saturate((luminance(base) - balance) * (1.0f / 0.7f) + 0.5f);
+    float toHighlights = t * t * (3.0f - 2.0f * t);
+    return mix(c, blend::softLightSelect(base, mix(shadows, highlights, toHighlights)), amount);
 }
 
 // Faded blacks: black becomes `floor`, white stays white.

@@ -120,12 +120,16 @@ constexpr Recipe earlybird = recipe({
 // Saturated and contrasty (2) with deep black corners (3).
 constexpr Recipe loFi = recipe({lut(2), layer(3, Blend::multiply, 0.75f)});
 
-// Soft monochrome with a lavender cast (2), a glow (4), gentle edges (5, 6,
-// 7) and a ragged pale border (3) on top. Raiders of the Lost Ark runs this
-// kernel with a colour table at 2 and a gradient map at 3 (a map is
-// transparent, so as a layer it shows nothing).
+// Toned monochrome: the picture's luminance mapped through willowMap (2,
+// a cool-black to paper-white ramp), a glow (4), gentle edges (5, 6, 7) and
+// a pale border (3) on top. Raiders of the Lost Ark runs this kernel with a
+// 3D table at 2, which the lookup stage reads (and the gradient map stage
+// passes by), and a gradient map at 3 (a map is transparent, so as a layer
+// it shows nothing).
 constexpr Recipe willow = recipe({
     lut(2),
+    gradientMap(2),
+    sCurve(0.15f),
     layer(4, Blend::screen, 0.15f),
     layer(5, Blend::overlay, 0.5f),
     layer(6, Blend::softLight, 0.5f),
@@ -135,9 +139,14 @@ constexpr Recipe willow = recipe({
     layer(3, Blend::normal),
 });
 
-// Soft, warm and faded with a smoky haze (4).
+// Soft, warm and faded, a warm glow in the middle (2, sierraMap) and a
+// smoky haze (4).
 constexpr Recipe sierra = recipe({
-    lut(2),
+    fade(0.1f, rgb(0xe8d8d0)),
+    saturation(0.8f),
+    contrast(0.9f),
+    temperature(0.15f),
+    layer(2, Blend::screen, 0.6f),
     layer(4, Blend::screen, 0.12f),
     layer(5, Blend::softLight, 0.5f),
     layer(3, Blend::overlay, 0.35f),

@@ -184,7 +184,7 @@ constexpr Recipe kodakColorplus200 = recipe({
 
 // Agfa: rich reds, cool shadows, punchy.
 constexpr Recipe agfaVistaPlus200 = recipe({
-    lut(2, 0.3f),
+    layer(2, Blend::screen, 0.25f),
     splitTone(rgb(0x204060), rgb(0xf8d0c0), 0.3f),
     saturation(1.2f),
     contrast(1.12f),

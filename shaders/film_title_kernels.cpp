@@ -62,9 +62,10 @@ constexpr Recipe moonlight = recipe({
 // Images of the willow set: 2 a table or curves, 3 borderTexture, 4
 // glowField, 5 overlayMap81, 6 willowSoftLight100, 7 willowVignette.
 
-// A hot jury room in black and white: hard contrast, heavy edges, grain.
+// A hot jury room in black and white: willowMap (2) as a toned ramp, hard
+// contrast, heavy edges, grain.
 constexpr Recipe angryMen = recipe({
-    lut(2),
+    gradientMap(2),
     contrast(1.35f),
     sCurve(0.3f),
     layer(5, Blend::overlay, 0.5f),
@@ -272,12 +273,12 @@ constexpr Recipe grandBudapest = recipe({lut(2), layer(3, Blend::multiply, 0.3f)
 // Neon cyan glowing out of black.
 constexpr Recipe tron = recipe({lut(2), layer(3, Blend::multiply, 0.6f), sCurve(0.3f)});
 
-// Images of the sierra set: 2 sierraMap (soft warm table), 3 overlayMap, 4
-// sierraSmoke, 5 softLight100, 6 sierraVignette.
+// Images of the sierra set: 2 sierraMap (a warm glow in the middle), 3
+// overlayMap, 4 sierraSmoke, 5 softLight100, 6 sierraVignette.
 
 // Dust and distance: cool, desaturated, amber highlights.
 constexpr Recipe interstellar = recipe({
-    lut(2, 0.3f),
+    layer(2, Blend::screen, 0.35f),
     temperature(-0.3f),
     saturation(0.5f),
     splitTone(rgb(0x405060), rgb(0xf0c080), 0.35f),
@@ -289,6 +290,7 @@ constexpr Recipe interstellar = recipe({
 
 // Clinical white: high key, cool, sharp.
 constexpr Recipe spaceOdyssey = recipe({
+    layer(2, Blend::screen, 0.1f),
     exposure(0.25f),
     temperature(-0.2f),
     saturation(0.8f),
@@ -299,7 +301,7 @@ constexpr Recipe spaceOdyssey = recipe({
 
 // Faded blue memories with warm highlights, dreamy.
 constexpr Recipe eternalSunshine = recipe({
-    lut(2, 0.5f),
+    layer(2, Blend::screen, 0.3f),
     temperature(-0.6f),
     splitTone(rgb(0x4060a0), rgb(0xffd0b0), 0.45f),
     fade(0.1f, rgb(0xc0d4ff)),

@@ -72,44 +72,66 @@ struct Image8 {
     float4 texel(int x, int y) const { return unpack(row(y)[x]); }
 };
 
-// Float rows of a small table image (curves, gradient maps), one array per
-// channel, all rows one after the other.
+// The levels of a 3D lookup stored as tiles of red (across) by green
+// (down), one tile per blue level: a square of sqrt(n) x sqrt(n) tiles for
+// n levels, or a strip of n tiles in a row; with the tiles per row. None
+// for any other size.
+struct LutLayout {
+    int levels = 0, tilesPerRow = 0;
+};
+LutLayout lutLayout(int w, int h) {
+    if (w == h) {
+        int n = static_cast<int>(std::lround(std::cbrt(static_cast<double>(w) * w)));
+        int tiles = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
+        if (n >= 2 && tiles * tiles == n && n * tiles == w) return {n, tiles};
+    } else if (h >= 2 && w == h * h) {
+        return {h, h};
+    }
+    return {};
+}
+
+// A small table image (curves, gradient maps, radial curves) resampled to
+// `entries` floats per row and channel, all rows one after the other. At
+// this resolution a lookup takes the nearest entry: one load per channel
+// instead of two and a mix, within a quarter of an 8-bit step.
 struct Table {
-    int width = 0, height = 0;
+    static constexpr int entries = 1024;
+    int height = 0;
     std::vector<float> r, g, b;
 
     explicit Table(const Image8& image = Image8()) {
-        // A table needs at least two entries per row to interpolate along.
-        if (!image.valid() || image.width < 2 || image.height > 64) return;
-        width = image.width;
+        // A table needs at least two entries per row to interpolate along,
+        // and a 3D lookup is not a table: a stage that wants one passes the
+        // picture through where a look binds the other.
+        if (!image.valid() || image.width < 2 || image.height > 64 || lutLayout(image.width, image.height).levels)
+            return;
         height = image.height;
-        auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        auto size = static_cast<std::size_t>(entries) * static_cast<std::size_t>(height);
         r.resize(size), g.resize(size), b.resize(size);
+        const float step = static_cast<float>(image.width - 1) / static_cast<float>(entries - 1);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                float4 t = image.texel(x, y);
-                auto k = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-                r[k] = t.r, g[k] = t.g, b[k] = t.b;
+            for (int e = 0; e < entries; ++e) {
+                float u = static_cast<float>(e) * step;
+                int x = std::min(static_cast<int>(u), image.width - 2);
+                float t = u - static_cast<float>(x);
+                float4 c = mix(image.texel(x, y), image.texel(x + 1, y), t);
+                auto k = static_cast<std::size_t>(y) * entries + static_cast<std::size_t>(e);
+                r[k] = c.r, g[k] = c.g, b[k] = c.b;
             }
     }
-    bool valid() const { return width > 0; }
+    bool valid() const { return height > 0; }
 };
 
-// Entry index and weight of a value 0...1 along `width` entries.
-struct Position {
-    int index;
-    float t;
-};
-LOOK_INLINE Position along(float v, int width) {
-    float u = unit(v) * static_cast<float>(width - 1);
-    int i = std::min(static_cast<int>(u), width - 2);
-    return {i, u - static_cast<float>(i)};
+// The entry of a value 0...1, held at the ends. Every value a stage sees is
+// finite and small (inputs are 8-bit, parameters from buffers are checked
+// when a band begins), so the conversion is exact; clamping the integer
+// rather than the float lets the compiler gather the entries in vectors.
+LOOK_INLINE int entryOf(float v) {
+    int e = static_cast<int>(v * static_cast<float>(Table::entries - 1) + 0.5f);
+    return e < 0 ? 0 : (e > Table::entries - 1 ? Table::entries - 1 : e);
 }
-LOOK_INLINE float lerpAt(const float* row, Position p) { return row[p.index] + (row[p.index + 1] - row[p.index]) * p.t; }
 
-// A 3D lookup stored as tiles of red (across) by green (down), one tile per
-// blue level: square images of sqrt(n) x sqrt(n) tiles, or strips of n
-// tiles in a row.
+// A 3D lookup in the tile layout above.
 struct Lut {
     Image8 image;
     int levels = 0;
@@ -117,19 +139,11 @@ struct Lut {
 
     explicit Lut(const Image8& i = Image8()) : image(i) {
         if (!image.valid()) return;
-        int w = image.width, h = image.height, n = 0, tiles = 0;
-        if (w == h) {
-            n = static_cast<int>(std::lround(std::cbrt(static_cast<double>(w) * w)));
-            tiles = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
-            if (n < 2 || tiles * tiles != n || n * tiles != w) return;
-        } else if (h >= 2 && w == h * h) {
-            n = h, tiles = h;
-        } else {
-            return;
-        }
-        levels = n;
+        auto layout = lutLayout(image.width, image.height);
+        levels = layout.levels;
         auto rowTexels = static_cast<int>(image.rowTexels());
-        for (int b = 0; b < n; ++b) sliceStart.push_back((b / tiles) * n * rowTexels + (b % tiles) * n);
+        for (int b = 0; b < levels; ++b)
+            sliceStart.push_back((b / layout.tilesPerRow) * levels * rowTexels + (b % layout.tilesPerRow) * levels);
     }
     bool valid() const { return levels > 0; }
 };
@@ -144,7 +158,7 @@ LOOK_INLINE void withBlend(Blend mode, F f) {
     case Blend::multiply: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::multiply(b, l); });
     case Blend::screen: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::screen(b, l); });
     case Blend::overlay: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::overlay(b, l); });
-    case Blend::softLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::softLight(saturate(b), l); });
+    case Blend::softLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::softLightSelect(saturate(b), l); });
     case Blend::hardLight: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::hardLight(b, l); });
     case Blend::linearBurn: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::linearBurn(b, l); });
     case Blend::colorBurn: return f([](float3 b, float3 l) LOOK_LAMBDA { return blend::colorBurn(b, l); });
@@ -243,9 +257,9 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
             p.rowR.resize(w), p.rowG.resize(w), p.rowB.resize(w), p.rowA.resize(w);
             auto columns = static_cast<std::size_t>(frame.width);
             p.lineR.resize(columns), p.lineG.resize(columns), p.lineB.resize(columns), p.lineA.resize(columns);
-            planStretch(p, p.image.width, p.uScale, x0, x1);
             p.uScale = static_cast<float>(p.image.width) * frame.invWidth;
             p.vScale = static_cast<float>(p.image.height) * frame.invHeight;
+            planStretch(p, p.image.width, p.uScale, x0, x1);
         }
         break;
     case Op::tile:
@@ -280,9 +294,14 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
         p.colour = length > 1e-4f ? float3(i / length, q / length, 1.0f) : float3(0.0f);
         break;
     }
-    case Op::baseTone:
-        p.colour = Pass(arguments).value4(s.buffer, float4{0.7f, 0.6f, 0.5f, 1.0f}).rgb();
+    case Op::baseTone: {
+        // A tone that is not a colour (not finite, far outside 0...1) would
+        // carry into every later stage: the stock's own tone stands in.
+        float3 tone = Pass(arguments).value4(s.buffer, float4{0.7f, 0.6f, 0.5f, 1.0f}).rgb();
+        bool usable = std::isfinite(tone.r + tone.g + tone.b) && minComponent(tone) >= -1.0f && maxComponent(tone) <= 2.0f;
+        p.colour = usable ? tone : float3(0.7f, 0.6f, 0.5f);
         break;
+    }
     case Op::grain: p.tileScale = pixelsPerTexel(frame.height); break;
     default: break;
     }
@@ -382,14 +401,15 @@ struct Fetched {
 // its amount (times `alpha` where given).
 LOOK_LOOP void blendOver(const Stage& s, Pixels& px, int n, const float* r, const float* g, const float* b,
                          const float* alpha) {
+    const float amount = s.amount;
     withBlend(s.blend, [&](auto blendWith) LOOK_LAMBDA {
         if (alpha) {
             eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
-                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), s.amount * alpha[i]);
+                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), amount * alpha[i]);
             });
         } else {
             eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
-                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), s.amount);
+                return mix(c, blendWith(c, float3(r[i], g[i], b[i])), amount);
             });
         }
     });
@@ -403,11 +423,7 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     Fetched f;
-    for (int i = 0; i < n; ++i) {
-        f.r[i] = lerpAt(tr, along(px.r[i], t.width));
-        f.g[i] = lerpAt(tg, along(px.g[i], t.width));
-        f.b[i] = lerpAt(tb, along(px.b[i], t.width));
-    }
+    for (int i = 0; i < n; ++i) f.r[i] = tr[entryOf(px.r[i])], f.g[i] = tg[entryOf(px.g[i])], f.b[i] = tb[entryOf(px.b[i])];
     const float amount = p.stage->amount;
     eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
 }
@@ -416,17 +432,21 @@ LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, i
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;
+    const auto lastRow = static_cast<float>(t.height - 1);
+    const int secondLastRow = std::max(t.height - 2, 0);
     Fetched f;
     for (int i = 0; i < n; ++i) {
-        float d = unit(centreDistance((static_cast<float>(x0 + i) + 0.5f) * frame.invWidth, v));
-        float rowAt = d * static_cast<float>(t.height - 1);
-        int r0 = std::min(static_cast<int>(rowAt), std::max(t.height - 2, 0));
+        // The distance is finite and at most about 1; the row is clamped as
+        // an integer (see entryOf).
+        float rowAt = centreDistance((static_cast<float>(x0 + i) + 0.5f) * frame.invWidth, v) * lastRow;
+        int r0 = static_cast<int>(rowAt);
+        r0 = r0 < 0 ? 0 : (r0 > secondLastRow ? secondLastRow : r0);
         int r1 = std::min(r0 + 1, t.height - 1);
-        float rt = rowAt - static_cast<float>(r0);
+        float rt = std::min(rowAt - static_cast<float>(r0), 1.0f);
+        const int top = r0 * Table::entries, bottom = r1 * Table::entries;
         auto sample = [&](const float* channel, float value) LOOK_LAMBDA {
-            Position q = along(value, t.width);
-            float top = lerpAt(channel + r0 * t.width, q), bottom = lerpAt(channel + r1 * t.width, q);
-            return top + (bottom - top) * rt;
+            int e = entryOf(value);
+            return channel[top + e] + (channel[bottom + e] - channel[top + e]) * rt;
         };
         f.r[i] = sample(tr, px.r[i]);
         f.g[i] = sample(tg, px.g[i]);
@@ -441,8 +461,8 @@ LOOK_LOOP void applyGradientMap(const Prepared& p, Pixels& px, int n) {
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     Fetched f;
     for (int i = 0; i < n; ++i) {
-        Position q = along(luminance({px.r[i], px.g[i], px.b[i]}), t.width);
-        f.r[i] = lerpAt(tr, q), f.g[i] = lerpAt(tg, q), f.b[i] = lerpAt(tb, q);
+        int e = entryOf(luminance({px.r[i], px.g[i], px.b[i]}));
+        f.r[i] = tr[e], f.g[i] = tg[e], f.b[i] = tb[e];
     }
     blendFetched(*p.stage, px, n, f, false);
 }
@@ -487,9 +507,13 @@ LOOK_LOOP void applyGrain(const Prepared& p, Pixels& px, const Pixels& original,
 }
 
 LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& f) {
-    const Stage& s = *p.stage;
+    // Copies: the loops then need not read them again after every store to
+    // the pixels (which, as floats, the compiler could not tell apart).
+    const Stage s = *p.stage;
+    const float value = p.value, cosine = p.cosine, sine = p.sine;
+    const float3 colour = p.colour;
     switch (s.op) {
-    case Op::exposure: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return c * p.value; });
+    case Op::exposure: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return c * value; });
     case Op::contrast: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return (c - s.p1) * s.p0 + s.p1; });
     case Op::sCurve:
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
@@ -510,22 +534,27 @@ LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int
         return withBlend(s.blend, [&](auto blendWith) LOOK_LAMBDA {
             eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return mix(c, blendWith(c, s.colour1), s.amount); });
         });
-    case Op::mono: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return float3(dot(c, p.colour)); });
+    case Op::mono: return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return float3(dot(c, colour)); });
     case Op::vignette: {
         const float v = (static_cast<float>(y) + 0.5f) * f.invHeight;
+        // smoothstep(p0, p1, d), with the range's width worked out once.
+        const float inner = s.p0, across = s.p1 > s.p0 ? 1.0f / (s.p1 - s.p0) : 1e6f;
         return eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
             float d = centreDistance((static_cast<float>(x0 + i) + 0.5f) * f.invWidth, v);
-            return mix(c, c * s.colour1, s.amount * smoothstep(s.p0, s.p1, d));
+            float t = saturate((d - inner) * across);
+            return mix(c, c * s.colour1, s.amount * t * t * (3.0f - 2.0f * t));
         });
     }
     case Op::hueRotate:
-        if (p.colour.b == 0.0f) return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return rotateHue(c, p.cosine, p.sine); });
+        if (colour.b == 0.0f) return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA { return rotateHue(c, cosine, sine); });
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
+            // Written without branches, so the loop vectorises.
             float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b, q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
             float chroma = std::sqrt(i * i + q * q);
-            float towards = chroma > 1e-4f ? (i * p.colour.r + q * p.colour.g) / chroma : 0.0f;
-            float weight = towards > 0.0f ? towards * towards * smoothstep(0.02f, 0.1f, chroma) : 0.0f;
-            return mix(c, rotateHue(c, p.cosine, p.sine), weight);
+            float towards = std::max((i * colour.r + q * colour.g) / std::max(chroma, 1e-4f), 0.0f);
+            float greyness = saturate((chroma - 0.02f) * (1.0f / 0.08f));
+            float weight = towards * towards * greyness * greyness * (3.0f - 2.0f * greyness);
+            return mix(c, rotateHue(c, cosine, sine), weight);
         });
     case Op::bleach:
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
@@ -536,7 +565,7 @@ LOOK_LOOP void applyProcedural(const Prepared& p, Pixels& px, int n, int x0, int
     case Op::baseTone:
         return eachPixel(px, n, [&](float3 c, int) LOOK_LAMBDA {
             float highlights = smoothstep(0.3f, 1.0f, luminance(c));
-            return mix(c, blend::softLight(saturate(c), p.colour), s.amount * highlights);
+            return mix(c, blend::softLightSelect(saturate(c), colour), s.amount * highlights);
         });
     default: return;
     }

@@ -52,8 +52,9 @@
 //   shadows=#c highlights=#c split=amount balance=  fade=amount
 //   fadecolor=#c  tintcolor=#c tintamount=
 //
-// Files are written only when their bytes change, so a rebuild touches
-// nothing it need not.
+// A file described twice (in one description or in two) is an error. Files
+// are written only when their bytes change, so a rebuild touches nothing
+// it need not.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -547,6 +548,9 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     int failures = 0;
+    // Where each file was described: the bundle's names are one flat set,
+    // so a second description of a file would silently replace the first.
+    std::map<std::string, std::string> describedAt;
     for (int a = 2; a < argc; ++a) {
         std::ifstream in(argv[a]);
         if (!in) {
@@ -569,6 +573,11 @@ int main(int argc, char** argv) {
                 else error = "unknown extension " + extension;
             }
             if (line && line->file.find('/') != std::string::npos) error = "a file name, not a path";
+            std::string here = std::string(argv[a]) + ":" + std::to_string(number);
+            if (line && error.empty()) {
+                auto [at, added] = describedAt.emplace(line->file, here);
+                if (!added) error = line->file + " is described already, at " + at->second;
+            }
             if (!error.empty() || (image && bytes.empty())) {
                 std::cerr << argv[a] << ":" << number << ": " << (error.empty() ? "could not encode" : error) << "\n";
                 ++failures;

@@ -29,24 +29,22 @@ std::vector<const LookDescription*> allRows() {
 
 TEST(FilterFactory, EveryCodeOfTheLooksMakesANewRendererOfItsClass) {
     foundation::ConsoleCapture quiet;
-    std::set<int> coded;
-    for (int code = 2; code <= 54; ++code)
-        if (code != 40) coded.insert(code);  // 40 is the toon effect's
-    for (int code = 56; code <= 94; ++code) coded.insert(code);
-    std::set<int> made;
+    std::set<int> looks;
     for (const auto& entry : filterCatalogue()) {
+        if (!isLookCode(entry.code)) continue;  // the effects' codes have tests of their own
+        looks.insert(entry.code);
         auto first = makeFilterRenderer(entry.code), second = makeFilterRenderer(entry.code);
         ASSERT_TRUE(first && second) << entry.code;
         EXPECT_NE(first.get(), second.get());
         EXPECT_EQ(first->description(), std::string(entry.className) + " (Metal)");
-        if (auto* look = dynamic_cast<LookFilter*>(first.get())) {
-            EXPECT_EQ(look->filterCode(), entry.code) << entry.className;
-            made.insert(entry.code);
-        }
-        EXPECT_TRUE(made.count(entry.code) || !coded.count(entry.code)) << entry.code;
+        auto* look = dynamic_cast<LookFilter*>(first.get());
+        ASSERT_TRUE(look) << entry.className;
+        EXPECT_EQ(look->filterCode(), entry.code) << entry.className;
     }
-    EXPECT_EQ(made, coded);
-    // Codes no class has give nothing.
+    std::set<int> expected;
+    for (int code = 2; code <= 94; ++code)
+        if (code != 40 && code != 55) expected.insert(code);  // the toon and beauty effects
+    EXPECT_EQ(looks, expected);
     for (int code : {-1, 0, 1, 113, 1000}) EXPECT_FALSE(makeFilterRenderer(code)) << code;
 }
 

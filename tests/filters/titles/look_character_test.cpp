@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "filters/looks/named_colour_looks.h"
 #include "filters/titles/filter_factory.h"
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
+#include "platform/gpu/trace.h"
 #include "tests/filters/core/frames.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -103,6 +108,40 @@ TEST(LookCharacter, EveryLookStaysOnItsImagesWhateverTheGridAndInputSize) {
         // A 1 x 1 still: a whole threadgroup for one pixel.
         look->prepareTextures();
         EXPECT_TRUE(look->renderTexture(testframes::rgbaTexture(1, 1, [](int, int) { return RGBA{9, 9, 9, 255}; })));
+    }
+}
+
+// Points the bundle's generated resources at an empty folder while it lives.
+class NoGeneratedImages {
+public:
+    NoGeneratedImages() {
+        if (const char* saved = std::getenv("QUORIN_GENERATED_RESOURCES")) saved_ = saved;
+        setenv("QUORIN_GENERATED_RESOURCES", empty_.path().c_str(), 1);
+        foundation::Bundle::main().reload();
+    }
+    ~NoGeneratedImages() {
+        if (saved_) setenv("QUORIN_GENERATED_RESOURCES", saved_->c_str(), 1);
+        else unsetenv("QUORIN_GENERATED_RESOURCES");
+        foundation::Bundle::main().reload();
+    }
+
+private:
+    testsupport::TempFolder empty_;
+    std::optional<std::string> saved_;
+};
+
+TEST(LookCharacter, WithoutTheirImagesLooksStillRender) {
+    NoGeneratedImages none;
+    foundation::ConsoleCapture quiet;
+    auto frame = testframes::frame(6, 4, [](int x, int y) { return RGBA{std::uint8_t(x * 40), std::uint8_t(y * 60), 90, 255}; });
+    for (const auto& entry : filterCatalogue()) {
+        if (!isLookCode(entry.code)) continue;
+        auto look = entry.make();
+        look->prepareFilter(testframes::bgra(6, 4), 3);
+        gpu::TraceRecorder trace;
+        EXPECT_TRUE(look->renderPixelBuffer(frame)) << entry.className;
+        ASSERT_FALSE(trace.passes().empty());
+        EXPECT_EQ(trace.passes()[0].textures.size(), 2u) << entry.className;  // the images' indices stay unbound
     }
 }
 

@@ -1,0 +1,152 @@
+// The look engine: its image stages read tables and layers as the
+// lookup-image tool writes them, the strength mixes the result over the
+// input, and it stays on its textures whatever it is given.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/gpu/device.h"
+#include "shaders/look_engine.h"
+#include "shaders/texture_access.h"
+
+namespace {
+
+using namespace shaders;
+using namespace shaders::look;
+using gpu::PixelFormat;
+
+gpu::TextureRef texture(PixelFormat format, int w, int h, const std::function<float4(int, int)>& pixel) {
+    auto t = gpu::Device::systemDefault()->newTexture({format, w, h, 3});
+    Texture2D view(t.get());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) view.write(x, y, pixel(x, y));
+    return t;
+}
+
+// A 3D lookup strip of n levels holding f(lattice colour).
+gpu::TextureRef lutStrip(int n, const std::function<float3(float3)>& f) {
+    return texture(PixelFormat::rgba8Unorm, n * n, n, [&](int x, int y) {
+        float3 c{static_cast<float>(x % n) / static_cast<float>(n - 1), static_cast<float>(y) / static_cast<float>(n - 1),
+                 static_cast<float>(x / n) / static_cast<float>(n - 1)};
+        return float4(f(c), 1.0f);
+    });
+}
+
+// Runs `kernel` over the whole of `input` into a new texture of its size
+// (or of `outSize`), with `textures` from index 2 and `strength` at buffer 0.
+gpu::TextureRef run(gpu::KernelFunction kernel, const gpu::TextureRef& input, std::vector<gpu::TextureRef> textures,
+                    float strength, std::pair<int, int> outSize = {0, 0}) {
+    int w = outSize.first ? outSize.first : input->width(), h = outSize.second ? outSize.second : input->height();
+    auto out = gpu::Device::systemDefault()->newTexture({input->pixelFormat(), w, h, 3});
+    gpu::KernelArguments arguments;
+    arguments.textures[0] = out.get();
+    arguments.textures[1] = input.get();
+    for (std::size_t i = 0; i < textures.size(); ++i) arguments.textures[i + 2] = textures[i].get();
+    arguments.buffers[0] = reinterpret_cast<const std::uint8_t*>(&strength);
+    arguments.bufferLengths[0] = sizeof strength;
+    // A grid rounded up well past both textures.
+    kernel(arguments, {0, input->width() + 37, 0, input->height() + 29});
+    return out;
+}
+
+constexpr Recipe lookupOnly = recipe({lut(2)});
+constexpr Recipe curvesOnly = recipe({curves(2)});
+constexpr Recipe layerOnly = recipe({layer(2, Blend::normal)});
+constexpr Recipe swapThenWarm = recipe({lut(2), temperature(1.0f)});
+
+float4 at(const gpu::TextureRef& t, int x, int y) { return Texture2D(t.get()).read(x, y); }
+
+TEST(LookEngine, A3DLookupIsExactOnTheLatticeAndInterpolatesBetween) {
+    // Red and blue swapped: linear, so tetrahedral interpolation is exact
+    // everywhere (to 8-bit rounding).
+    auto swap = lutStrip(5, [](float3 c) { return float3(c.b, c.g, c.r); });
+    for (auto format : {PixelFormat::bgra8Unorm, PixelFormat::rgba8Unorm}) {
+        auto input = texture(format, 9, 4, [](int x, int y) {
+            return float4(static_cast<float>(x) / 8.0f, static_cast<float>(y) / 3.0f, 0.3f, 0.6f);
+        });
+        auto out = run(look::lookKernel<lookupOnly>, input, {swap}, 1.0f);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 9; ++x) {
+                float4 in = at(input, x, y), o = at(out, x, y);
+                EXPECT_NEAR(o.r, in.b, 1.5f / 255) << x << "," << y;
+                EXPECT_NEAR(o.g, in.g, 1.5f / 255);
+                EXPECT_NEAR(o.b, in.r, 1.5f / 255);
+                EXPECT_EQ(o.a, in.a);  // alpha is the input's
+            }
+    }
+}
+
+TEST(LookEngine, TheStrengthMixesTheLookOverTheInputUnclamped) {
+    auto swap = lutStrip(3, [](float3 c) { return float3(c.b, c.g, c.r); });
+    auto input = texture(PixelFormat::rgba8Unorm, 2, 1, [](int, int) { return float4(0.8f, 0.5f, 0.2f, 1.0f); });
+    struct Case {
+        float strength, red;
+    } cases[] = {{0.0f, 0.8f}, {1.0f, 0.2f}, {0.5f, 0.5f}, {-0.5f, 1.0f}, {NAN, 0.0f}};
+    for (const auto& c : cases) {
+        auto out = run(look::lookKernel<lookupOnly>, input, {swap}, c.strength);
+        EXPECT_NEAR(at(out, 1, 0).r, c.red, 1.5f / 255) << c.strength;
+    }
+}
+
+TEST(LookEngine, StagesWithoutTheirImageLeaveThePictureAsItIs) {
+    auto input = texture(PixelFormat::bgra8Unorm, 4, 3, [](int x, int) { return float4(0.1f * x, 0.4f, 0.7f, 1.0f); });
+    auto notATable = texture(PixelFormat::rgba8Unorm, 7, 5, [](int, int) { return float4(1, 0, 0, 1); });
+    for (auto* images : {new std::vector<gpu::TextureRef>{}, new std::vector<gpu::TextureRef>{notATable}}) {
+        auto out = run(look::lookKernel<lookupOnly>, input, *images, 1.0f);
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_NEAR(at(out, x, 1).r, at(input, x, 1).r, 1e-6f);
+            EXPECT_NEAR(at(out, x, 1).b, at(input, x, 1).b, 1e-6f);
+        }
+        delete images;
+    }
+    // A later stage still runs.
+    auto out = run(look::lookKernel<swapThenWarm>, input, {}, 1.0f);
+    EXPECT_GT(at(out, 2, 1).r, at(input, 2, 1).r);
+    EXPECT_LT(at(out, 2, 1).b, at(input, 2, 1).b);
+}
+
+TEST(LookEngine, CurvesReadEachChannelFromItsOwnChannelOfTheTable) {
+    // Red inverted, green squared, blue unchanged.
+    auto table = texture(PixelFormat::rgba8Unorm, 256, 1, [](int x, int) {
+        float v = static_cast<float>(x) / 255.0f;
+        return float4(1.0f - v, v * v, v, 1.0f);
+    });
+    auto input = texture(PixelFormat::rgba8Unorm, 3, 1, [](int x, int) {
+        float v = 0.25f + 0.25f * static_cast<float>(x);
+        return float4(v, v, v, 1.0f);
+    });
+    auto out = run(look::lookKernel<curvesOnly>, input, {table}, 1.0f);
+    for (int x = 0; x < 3; ++x) {
+        float v = at(input, x, 0).r;
+        EXPECT_NEAR(at(out, x, 0).r, 1.0f - v, 2.0f / 255) << x;
+        EXPECT_NEAR(at(out, x, 0).g, v * v, 2.0f / 255) << x;
+        EXPECT_NEAR(at(out, x, 0).b, v, 2.0f / 255) << x;
+    }
+}
+
+TEST(LookEngine, LayersStretchOverTheFrameHeldAtTheEdgesAndUseTheirAlpha) {
+    // Two texels, black and white; the right one half transparent.
+    auto layer = texture(PixelFormat::rgba8Unorm, 2, 1, [](int x, int) {
+        return x == 0 ? float4(0, 0, 0, 1) : float4(1, 1, 1, 0.5f);
+    });
+    auto input = texture(PixelFormat::bgra8Unorm, 40, 2, [](int, int) { return float4(0.5f, 0.5f, 0.5f, 1.0f); });
+    auto out = run(look::lookKernel<layerOnly>, input, {layer}, 1.0f);
+    EXPECT_NEAR(at(out, 0, 0).r, 0.0f, 1.0f / 255);    // held at the left texel
+    EXPECT_NEAR(at(out, 39, 1).r, 0.75f, 1.5f / 255);  // white at half coverage
+    for (int x = 1; x < 40; ++x) EXPECT_GE(at(out, x, 0).r + 0.5f / 255, at(out, x - 1, 0).r) << x;
+}
+
+TEST(LookEngine, WritesStayOnTheOutputAndReadsOnTheInput) {
+    auto swap = lutStrip(3, [](float3 c) { return float3(c.b, c.g, c.r); });
+    auto input = texture(PixelFormat::bgra8Unorm, 6, 5, [](int, int) { return float4(0.2f, 0.4f, 0.6f, 1.0f); });
+    // Output smaller and larger than the input: positions off the input read
+    // as transparent black; nothing is written past the output.
+    auto smaller = run(look::lookKernel<lookupOnly>, input, {swap}, 1.0f, {3, 2});
+    EXPECT_NEAR(at(smaller, 2, 1).r, 0.6f, 1.5f / 255);
+    auto larger = run(look::lookKernel<lookupOnly>, input, {swap}, 1.0f, {9, 7});
+    EXPECT_NEAR(at(larger, 5, 4).b, 0.2f, 1.5f / 255);
+    EXPECT_EQ(at(larger, 8, 6).a, 0.0f);
+}
+
+}  // namespace
