@@ -79,7 +79,7 @@ TEST(AdjustmentPixels, BlendsFollowTheirFormulaAgainstTheLayer) {
         filter->prepareFilter(bgra(w, h), 3);
         auto out = filter->renderPixelBuffer(frame);
         ASSERT_TRUE(out) << c.name;
-        for (auto [x, y] : {std::pair{0, 0}, {40, 3}, {128, h / 2}, {200, h - 1}, {w - 1, h - 1}}) {
+        for (auto [x, y] : {std::pair{0, 0}, {40, std::min(3, h - 1)}, {128, h / 2}, {200, h - 1}, {w - 1, h - 1}}) {
             RGBA base = at(*frame, x, y), over = at(*layer, x, y), expected{};
             for (int i = 0; i < 3; ++i)
                 expected[i] = std::uint8_t(std::lround(c.formula(base[i] / 255.0f, over[i] / 255.0f) * 255.0f));

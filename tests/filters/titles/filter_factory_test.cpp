@@ -30,8 +30,7 @@ std::vector<const LookDescription*> allRows() {
 TEST(FilterFactory, EveryCodeOfTheLooksMakesANewRendererOfItsClass) {
     foundation::ConsoleCapture quiet;
     std::set<int> looks;
-    for (const auto& entry : filterCatalogue()) {
-        if (!isLookCode(entry.code)) continue;  // the effects' codes have tests of their own
+    for (const auto& entry : lookCatalogue()) {  // the effects' codes have tests of their own
         looks.insert(entry.code);
         auto first = makeFilterRenderer(entry.code), second = makeFilterRenderer(entry.code);
         ASSERT_TRUE(first && second) << entry.code;

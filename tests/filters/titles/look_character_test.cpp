@@ -134,8 +134,7 @@ TEST(LookCharacter, WithoutTheirImagesLooksStillRender) {
     NoGeneratedImages none;
     foundation::ConsoleCapture quiet;
     auto frame = testframes::frame(6, 4, [](int x, int y) { return RGBA{std::uint8_t(x * 40), std::uint8_t(y * 60), 90, 255}; });
-    for (const auto& entry : filterCatalogue()) {
-        if (!isLookCode(entry.code)) continue;
+    for (const auto& entry : lookCatalogue()) {
         auto look = entry.make();
         look->prepareFilter(testframes::bgra(6, 4), 3);
         gpu::TraceRecorder trace;
