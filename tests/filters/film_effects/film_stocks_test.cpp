@@ -2,9 +2,6 @@
 // index; the base tone of two stocks; Lomochrome Purple's hue angle.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
 #include "filters/film_effects/film_effect_catalogue.h"
 #include "filters/film_effects/film_stocks.h"
 #include "platform/foundation/console.h"
@@ -16,18 +13,10 @@ namespace {
 using namespace quorin;
 using lookchecks::bytesOf;
 using lookchecks::Expected;
+using lookchecks::Row;
+using lookchecks::row;
 
 const QuorinMetalColor baseTone{0.7f, 0.6f, 0.5f, 1.0f};
-
-struct Row {
-    Expected expected;
-    std::function<std::unique_ptr<LookFilter>()> make;
-};
-
-template <class Look>
-Row row(Expected e) {
-    return {std::move(e), [] { return std::make_unique<Look>(); }};
-}
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table{
@@ -60,24 +49,13 @@ const std::vector<Row>& rows() {
 
 TEST(FilmStocks, EachClassBindsItsKernelImagesAndBytesOnBothPaths) {
     foundation::ConsoleCapture quiet;
-    for (const auto& r : rows()) {
-        auto look = r.make();
-        EXPECT_EQ(look->description(), r.expected.className + " (Metal)");
-        EXPECT_EQ(look->filterCode(), r.expected.code);
-        EXPECT_EQ(float(look->intensity), 1.0f);
-        lookchecks::expectBindings(*look, r.expected);
-    }
+    lookchecks::expectEveryRow(rows());
+    for (const auto& r : rows()) EXPECT_EQ(float(r.make()->intensity), 1.0f) << r.expected.className;
 }
 
 TEST(FilmStocks, TheCatalogueHoldsCodes2To18InOrder) {
-    const auto& entries = filmStockCatalogue();
-    ASSERT_EQ(entries.size(), 17u);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].code, rows()[i].expected.code);
-        EXPECT_EQ(entries[i].className, rows()[i].expected.className);
-        auto made = entries[i].make();
-        EXPECT_EQ(typeid(*made), typeid(*rows()[i].make()));
-    }
+    ASSERT_EQ(filmStockCatalogue().size(), rows().size());
+    lookchecks::expectCatalogue(filmStockCatalogue(), rows());
 }
 
 TEST(FilmStocks, TheBaseToneIsBoundWholeAfterTheStrengthWhateverTheStrength) {

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "filters/core/filter_renderer.h"
+#include "filters/looks/filter_catalogue.h"
+#include "filters/looks/look_filter.h"
 #include "platform/gpu/trace.h"
 #include "tests/filters/core/frames.h"
 
@@ -43,6 +47,17 @@ struct Expected {
     }
     std::string encoderLabel() const { return label.empty() ? className : label; }
 };
+
+// A row of a test table: what a look should be, and how to make one.
+struct Row {
+    Expected expected;
+    std::function<std::unique_ptr<quorin::LookFilter>()> make;
+};
+
+template <class Look>
+Row row(Expected e) {
+    return {std::move(e), [] { return std::make_unique<Look>(); }};
+}
 
 // The pass of one render: label, kernel, texture 0 the output, 1 the input,
 // the images from 2 (each decoded, so found under its extension), nothing
@@ -97,6 +112,31 @@ inline void expectBindings(quorin::FilterRenderer& look, const Expected& e) {
     ASSERT_EQ(passes.size(), 1u) << e.className << ": the texture path is one pass";
     expectPass(passes.front(), e, output.get(), still.get());
     EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba8Unorm);
+}
+
+// Every row: its class's description, code, common defaults and bindings.
+inline void expectEveryRow(const std::vector<Row>& rows) {
+    for (const auto& r : rows) {
+        auto look = r.make();
+        EXPECT_EQ(look->description(), r.expected.className + " (Metal)");
+        EXPECT_EQ(look->filterCode(), r.expected.code) << r.expected.className;
+        EXPECT_EQ(float(look->threshold), 0.2f);
+        EXPECT_EQ(float(look->quantizationLevels), 15.0f);
+        EXPECT_FALSE(look->unavailableReason()) << r.expected.className;
+        expectBindings(*look, r.expected);
+    }
+}
+
+// A folder's catalogue lists the classes of the coded rows, in order.
+inline void expectCatalogue(const std::vector<quorin::FilterCatalogueEntry>& entries, const std::vector<Row>& rows) {
+    ASSERT_LE(entries.size(), rows.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].code, rows[i].expected.code);
+        EXPECT_EQ(entries[i].className, rows[i].expected.className);
+        auto made = entries[i].make();
+        auto expected = rows[i].make();
+        EXPECT_EQ(typeid(*made), typeid(*expected)) << rows[i].expected.className;
+    }
 }
 
 }  // namespace lookchecks

@@ -2,9 +2,6 @@
 // code in the catalogue, and what its renders bind where.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
 #include "filters/looks/filter_catalogue.h"
 #include "filters/looks/named_colour_looks.h"
 #include "platform/foundation/console.h"
@@ -14,16 +11,8 @@ namespace {
 
 using namespace quorin;
 using lookchecks::Expected;
-
-struct Row {
-    Expected expected;
-    std::function<std::unique_ptr<LookFilter>()> make;
-};
-
-template <class Look>
-Row row(Expected e) {
-    return {std::move(e), [] { return std::make_unique<Look>(); }};
-}
+using lookchecks::Row;
+using lookchecks::row;
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table{
@@ -80,29 +69,12 @@ const std::vector<Row>& rows() {
 
 TEST(NamedColourLooks, EachClassBindsItsKernelImagesAndStrengthOnBothPaths) {
     foundation::ConsoleCapture quiet;
-    for (const auto& r : rows()) {
-        auto look = r.make();
-        EXPECT_EQ(look->description(), r.expected.className + " (Metal)");
-        EXPECT_EQ(look->filterCode(), r.expected.code) << r.expected.className;
-        EXPECT_EQ(float(look->threshold), 0.2f);
-        EXPECT_EQ(float(look->quantizationLevels), 15.0f);
-        EXPECT_FALSE(look->unavailableReason()) << r.expected.className;
-        lookchecks::expectBindings(*look, r.expected);
-    }
+    lookchecks::expectEveryRow(rows());
 }
 
 TEST(NamedColourLooks, TheCatalogueHoldsCodes56To94EachWithItsClass) {
-    const auto& entries = namedColourLookCatalogue();
-    ASSERT_EQ(entries.size(), 39u);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto& expected = rows()[i].expected;
-        EXPECT_EQ(entries[i].code, 56 + static_cast<int>(i));
-        EXPECT_EQ(entries[i].code, expected.code);
-        EXPECT_EQ(entries[i].className, expected.className);
-        auto made = entries[i].make();
-        EXPECT_EQ(made->description(), expected.className + " (Metal)");
-        EXPECT_EQ(typeid(*made), typeid(*rows()[i].make()));
-    }
+    ASSERT_EQ(namedColourLookCatalogue().size(), 39u);  // every row but the black and white
+    lookchecks::expectCatalogue(namedColourLookCatalogue(), rows());
 }
 
 TEST(NamedColourLooks, ThresholdChangesNothingAndStrengthReachesTheKernelUnclamped) {

@@ -2,9 +2,6 @@
 // index, and the catalogue of codes 19 to 54.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
 #include "filters/titles/film_titles.h"
 #include "filters/titles/filter_factory.h"
 #include "platform/foundation/console.h"
@@ -14,16 +11,8 @@ namespace {
 
 using namespace quorin;
 using lookchecks::Expected;
-
-struct Row {
-    Expected expected;
-    std::function<std::unique_ptr<LookFilter>()> make;
-};
-
-template <class Look>
-Row row(Expected e) {
-    return {std::move(e), [] { return std::make_unique<Look>(); }};
-}
+using lookchecks::Row;
+using lookchecks::row;
 
 const char* const rise = "riseMap blackboard overlayMap";
 const char* const valencia = "valenciaMap valenciaGradientMap";
@@ -79,24 +68,12 @@ const std::vector<Row>& rows() {
 
 TEST(FilmTitles, EachClassBindsItsKernelImagesAndStrengthOnBothPaths) {
     foundation::ConsoleCapture quiet;
-    for (const auto& r : rows()) {
-        auto look = r.make();
-        EXPECT_EQ(look->description(), r.expected.className + " (Metal)");
-        EXPECT_EQ(look->filterCode(), r.expected.code);
-        lookchecks::expectBindings(*look, r.expected);
-    }
+    lookchecks::expectEveryRow(rows());
 }
 
 TEST(FilmTitles, TheCatalogueHoldsCodes19To54Without40) {
-    const auto& entries = filmTitleCatalogue();
-    ASSERT_EQ(entries.size(), rows().size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].code, rows()[i].expected.code);
-        EXPECT_EQ(entries[i].className, rows()[i].expected.className);
-        auto made = entries[i].make();
-        EXPECT_EQ(typeid(*made), typeid(*rows()[i].make()));
-        EXPECT_NE(entries[i].code, 40);
-    }
+    ASSERT_EQ(filmTitleCatalogue().size(), rows().size());  // 40 has no row
+    lookchecks::expectCatalogue(filmTitleCatalogue(), rows());
 }
 
 }  // namespace
