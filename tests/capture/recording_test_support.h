@@ -68,12 +68,13 @@ protected:
     }
 
     static std::vector<photos::AssetRef> libraryAssets() { return photos::PhotoLibrary::shared()->fetchAssets().objects(); }
-    // The tracks of the movie an asset holds.
-    media::AssetContents movieOf(const photos::AssetRef& asset) {
+    // The movie file an asset holds, and its tracks.
+    static std::filesystem::path moviePath(const photos::AssetRef& asset) {
         auto file = photos::PhotoLibrary::shared()->resourceFile(asset, photos::ResourceType::video);
         EXPECT_TRUE(file);
-        return file ? media::probeFile(file->path) : media::AssetContents{};
+        return file ? file->path : std::filesystem::path{};
     }
+    static media::AssetContents movieOf(const photos::AssetRef& asset) { return media::probeFile(moviePath(asset)); }
     static media::AssetTrackRef track(const media::AssetContents& movie, media::MediaType type) {
         for (const auto& t : movie.tracks)
             if (t->mediaType == type) return t;

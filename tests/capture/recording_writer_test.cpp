@@ -6,6 +6,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/location/location_manager.h"
+#include "platform/media/image_generator.h"
 #include "tests/capture/recording_test_support.h"
 
 namespace {
@@ -91,6 +92,13 @@ TEST_F(WriterRecordingTest, FilteredVideoWithSoundIsWrittenToDocumentsAndMovedIn
     EXPECT_NEAR(contents.duration.seconds(), 12.0 / 30, 0.05);
     // Moved, not copied.
     EXPECT_FALSE(fs::exists(movie));
+    // The look's pictures were written, not the camera's (grey 90).
+    auto picture = media::AssetImageGenerator::make(media::Asset::make(moviePath(assets[0])))
+                       ->copyImage(pix::MediaTime::make(5, 30));
+    ASSERT_TRUE(picture);
+    const auto& image = **picture;
+    ASSERT_EQ(image.format(), pix::PixelFormat::bgra32);
+    EXPECT_NEAR(image.row(image.height() / 2)[image.width() * 2], 200, 8);
 }
 
 TEST_F(WriterRecordingTest, TimeLapseKeepsEveryFifthFrameOneFramePeriodApartWithoutSound) {
@@ -143,20 +151,44 @@ TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     EXPECT_EQ(track(media::probeFile(movie), media::MediaType::video)->sampleCount, 3);
 }
 
-TEST_F(WriterRecordingTest, AWriterThatCannotBeMadeReportsAndLeavesTheRecordingState) {
-    // Documents is a file: no movie can be made there.
-    fs::remove_all(foundation::documentsFolder());
-    std::ofstream(foundation::dataFolder() / "Documents") << "not a folder";
+TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {
     chooseLook();
-    start();
-    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
-    EXPECT_FALSE(manager->isRecording());
-    EXPECT_FALSE(S::isWriterRecording);
-    dispatch::drainMain();
-    EXPECT_EQ(outcomes->indicators, 0);
-    feed(frame(at(0)));
-    manager->stopWriterRecording();
-    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int reported;
+    } cases[] = {
+        {"Documents is a file",
+         [] {
+             fs::remove_all(foundation::documentsFolder());
+             std::ofstream(foundation::dataFolder() / "Documents") << "not a folder";
+         },
+         33},
+        {"a folder holds the movie's name",
+         [this] {
+             fs::create_directories(expectedMovie());
+             std::ofstream(expectedMovie() / "inside") << "keeps the folder";
+         },
+         31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes->indicators = 0;
+        c.arrange();
+        const auto before = delegate->codes().size();
+        start();
+        ASSERT_EQ(delegate->codes().size(), before + 1);
+        EXPECT_EQ(delegate->codes().back(), recordingtest::code(c.reported));
+        EXPECT_FALSE(manager->isRecording());
+        EXPECT_FALSE(S::isWriterRecording);
+        dispatch::drainMain();
+        EXPECT_EQ(outcomes->indicators, 0);
+        feed(frame(at(0)));
+        manager->stopWriterRecording();
+        EXPECT_EQ(delegate->codes().size(), before + 1);
+        fs::remove_all(foundation::documentsFolder());
+        fs::remove(foundation::dataFolder() / "Documents");
+    }
 }
 
 TEST_F(WriterRecordingTest, ARecordingWithoutSamplesIsDroppedSilentlyAndAnOldFileAtTheNameIsReplaced) {
