@@ -17,6 +17,21 @@ namespace quorin {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The input's camera locked for configuration; none (with the reason
+// printed) when the lock is refused.
+capture::CaptureDevice* lockedCamera(const capture::DeviceInput& input) {
+    auto& device = *input.device();
+    if (auto error = device.lockForConfiguration()) {
+        foundation::print("Could not lock device for configuration: " + error->text());
+        return nullptr;
+    }
+    return &device;
+}
+
+}  // namespace
+
 std::optional<media::VideoCodec> movieFileCodec(const MovieCodecChoice& choice,
                                                 const std::vector<media::VideoCodec>& available) {
     using media::VideoCodec;
@@ -184,13 +199,10 @@ void QuorinCameraFeedManager::applyHDRVideoFormat(bool on) {
         return;
     }
     hdrVideoMode_ = HDRVideoMode::on;
-    auto& device = *input->device();
-    if (auto error = device.lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
-    device.setActiveFormat(format);
-    device.unlockForConfiguration();
+    auto* device = lockedCamera(*input);
+    if (!device) return;
+    device->setActiveFormat(format);
+    device->unlockForConfiguration();
 }
 
 void QuorinCameraFeedManager::applyProResVideoFormat(bool on) {
@@ -207,17 +219,14 @@ void QuorinCameraFeedManager::applyProResVideoFormat(bool on) {
         return;
     }
     proResVideoMode_ = ProResVideoMode::on;
-    auto& device = *input->device();
-    if (auto error = device.lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
+    auto* device = lockedCamera(*input);
+    if (!device) return;
     // ProRes frames are too large for the frame path: only the movie-file output sees them.
     session_->beginConfiguration();
     session_->removeOutput(videoDataOutput_);
     session_->commitConfiguration();
-    device.setActiveFormat(format);
-    device.unlockForConfiguration();
+    device->setActiveFormat(format);
+    device->unlockForConfiguration();
 }
 
 }  // namespace quorin

@@ -31,13 +31,14 @@ void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, Q
 void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target, const std::filesystem::path& url,
                             std::function<void(bool saved)> done, const std::string& failurePrefix) {
     auto library = photos::PhotoLibrary::shared();
+    // The recording's own clean-up comes before the camera screen hears.
     auto finish = [target, done](bool saved, const std::optional<std::string>& reason) {
+        if (done) done(saved);
         if (saved) {
             if (target) target->scheduleCaptureUIReset();
         } else {
             reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary, reason);
         }
-        if (done) done(saved);
     };
     library->requestAuthorization([library, url, finish, failurePrefix](photos::AuthorizationStatus status) {
         // Only full access takes a new movie; the file waits for a later try.

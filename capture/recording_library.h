@@ -25,7 +25,7 @@ void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, Q
 // screen's interface reset. Access refused or the change failed: the file
 // is kept and case 33 reported, with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
-// movie was saved, on the library's queue.
+// movie was saved, on the library's queue, before the camera screen does.
 void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target, const std::filesystem::path& url,
                             std::function<void(bool saved)> done, const std::string& failurePrefix = {});
 
