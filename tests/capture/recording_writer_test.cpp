@@ -137,6 +137,31 @@ TEST_F(WriterRecordingTest, EachRecordingIsFinishedOnItsOwnEvenWhenTheNextStarts
     EXPECT_TRUE(filesIn(foundation::documentsFolder()).empty());
 }
 
+TEST_F(WriterRecordingTest, SynchronisedDeliveriesCountAsTheOutputsTheyStandForAndTheFirstSampleStartsTheMovie) {
+    auto& video = *manager->videoDataOutput();
+    auto& audio = *manager->audioOutput();
+    start();
+    foundation::ConsoleCapture console;
+    // A frame without a picture is not written, but the movie's time starts with it.
+    manager->appendSampleToWriter(frame(at(0)), nullptr, video, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        auto picture = frame(at(i));
+        manager->appendSampleToWriter(picture, nullptr, video, picture->imageBuffer());
+        manager->appendSampleToWriter(sound(at(i)), nullptr, audio, nullptr);
+    }
+    EXPECT_EQ(console.count("captureOutput audioOutput 2"), 5u);
+    stop();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_TRUE(delegate->codes().empty());
+    auto assets = libraryAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    auto contents = movieOf(assets[0]);
+    ASSERT_TRUE(track(contents, media::MediaType::audio));
+    ASSERT_TRUE(track(contents, media::MediaType::video));
+    EXPECT_EQ(track(contents, media::MediaType::video)->sampleCount, 5);
+    EXPECT_NEAR(contents.duration.seconds(), 6.0 / 30, 0.01);
+}
+
 TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
     chooseLook();
