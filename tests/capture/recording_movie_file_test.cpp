@@ -144,6 +144,26 @@ TEST_F(MovieOutputTest, HDRVideoSwitchesTheCameraToTheTenBitFormatUnderABalanced
     EXPECT_FALSE(camera().isLockedForConfiguration());
 }
 
+TEST_F(MovieOutputTest, TogglesWithoutTheirFormatOrTheLockLeaveTheCameraAsItIs) {
+    const auto format = camera().activeFormat();
+    camera().resetLockCountersForTesting();
+    // No movie output yet: no variant has been looked for.
+    toggle(&Manager::setHDRVideo, true);
+    toggle(&Manager::setProResVideo, true);
+    EXPECT_EQ(manager->hdrVideoMode(), Manager::HDRVideoMode::off);
+    EXPECT_EQ(manager->proResVideoMode(), Manager::ProResVideoMode::off);
+    EXPECT_EQ(camera().lockCounters().locks + camera().lockCounters().failures, 0);
+
+    // With the format but a refused lock, ProRes is on and nothing else changes.
+    addMovieOutput();
+    camera().failLocksForTesting(1);
+    toggle(&Manager::setProResVideo, true);
+    EXPECT_EQ(manager->proResVideoMode(), Manager::ProResVideoMode::on);
+    EXPECT_EQ(camera().activeFormat(), format);
+    EXPECT_TRUE(inSession(*manager, manager->videoDataOutput()));
+    EXPECT_EQ(camera().lockCounters().unbalancedUnlocks, 0);
+}
+
 TEST_F(MovieOutputTest, ProResVideoIsRecordedWithTheChosenProResCodecAndLandsInTheLibrary) {
     S::defaultSettings.selectedVideoCodecIdProRes = 1;
     addMovieOutput();
