@@ -1,7 +1,12 @@
-// Mixes a camera frame with an effect image of it, steered by a depth or
-// disparity map: where the normalised depth passes the intensity the effect
-// shows, elsewhere the frame (flipValue 1 swaps near and far). The depth map
-// may be smaller than the frame; it is sampled on the frame's grid.
+// Mixes an image with an effect image of it, steered by a depth or
+// disparity map ("depthMixKernel"): where the normalised depth passes the
+// intensity the effect shows, elsewhere the image (flipValue 1 swaps near
+// and far). The depth map may be smaller than the image; the grid follows
+// the image.
+//
+// Two render paths share the preparation and the texture cache: pixel
+// buffers from a pool for the live camera frames, and a texture of its own
+// for the editor. An owner uses one of them.
 #pragma once
 
 #include <optional>
@@ -10,17 +15,21 @@
 
 #include "filters/core/filter_output_pool.h"
 #include "platform/foundation/field.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/texture_cache.h"
 #include "platform/pix/format_description.h"
 #include "platform/pix/pixel_buffer.h"
 
 namespace quorin {
 
-// The depth map texture formats the mix reads.
+// The depth map texture formats the mix reads (the texture pixel formats'
+// own numbers).
 enum class DepthTextureFormat { r16Float = 25, r32Float = 55 };
 
 // Texture format for a depth map's pixel format; none for other formats.
 std::optional<DepthTextureFormat> depthTextureFormat(pix::PixelFormat format);
 
+// Bound as the kernel's buffer 0.
 struct DepthRenderParameters {
     float offset = 0;  // lowest value of the map
     float range = 0;   // highest minus lowest
@@ -32,9 +41,19 @@ std::optional<std::pair<float, float>> minMaxDepthValues(const pix::PixelBuffer&
 
 class DepthMixFilter {
 public:
+    // Builds the kernel's pipeline; without one ("Could not create pipeline
+    // state: " and the reason) nothing renders.
+    DepthMixFilter();
+
     const std::string& description() const;
     bool isPrepared() const { return prepared_; }
+    // Reset, then an output pool for BGRA frames of `input`; stays
+    // unprepared for any other format.
     void prepare(const pix::FormatDescriptionRef& input, int retainedBufferCountHint);
+    // Reset, then ready for renderTexture.
+    void prepareTextures();
+    // Drops the pool, the formats and the texture cache; keeps the output
+    // texture of the texture path.
     void reset();
 
     foundation::Field<float> intensity{0.5f};
@@ -42,15 +61,38 @@ public:
     DepthRenderParameters depthRenderParameters;
 
     // A pooled buffer of the camera frame's size; none when unprepared, the
-    // pool is dry, the sizes of camera and effect differ or the depth map is
-    // not in `format`.
-    pix::PixelBufferRef render(const pix::PixelBuffer& camera, const pix::PixelBuffer& effect,
-                               const pix::PixelBuffer& depth, DepthTextureFormat format);
+    // pool is dry, the effect's size differs from the camera's or a texture
+    // cannot be made (the depth map not in `format`, for one).
+    pix::PixelBufferRef render(const pix::PixelBufferRef& camera, const pix::PixelBufferRef& effect,
+                               const pix::PixelBufferRef& depth, DepthTextureFormat format);
+    // outputTexture(), made for the input's size and pixel format when it
+    // has none of them; none when unprepared or a texture cannot be made.
+    gpu::TextureRef renderTexture(const gpu::TextureRef& input, const gpu::TextureRef& effect,
+                                  const pix::PixelBufferRef& depth, DepthTextureFormat format);
+
+    const pix::FormatDescriptionRef& inputFormatDescription() const { return inputFormat_; }
+    const pix::FormatDescriptionRef& outputFormatDescription() const { return pool_.outputFormatDescription; }
+    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return pool_.pool; }
+    const gpu::ComputePipelineRef& computePipelineState() const { return pipeline_; }
+    const gpu::TextureCacheRef& textureCache() const { return textureCache_; }
+    const gpu::TextureRef& outputTexture() const { return outputTexture_; }
 
 private:
+    // Binds the three textures after the output and the three values, runs
+    // the pass over the image's size; false (with the message and a cache
+    // flush) when no queue, command buffer or encoder can be had.
+    bool encode(const gpu::TextureRef& output, const gpu::TextureRef& image, const gpu::TextureRef& effect,
+                const gpu::TextureRef& depth);
+    gpu::TextureRef depthTexture(const pix::PixelBufferRef& depth, DepthTextureFormat format);
+
     bool prepared_ = false;
     FilterOutputPool pool_;
     pix::FormatDescriptionRef inputFormat_;
+    gpu::DeviceRef device_;
+    gpu::ComputePipelineRef pipeline_;
+    gpu::TextureCacheRef textureCache_;
+    std::optional<gpu::CommandQueueRef> commandQueue_;  // made on first use, not retried
+    gpu::TextureRef outputTexture_;
 };
 
 }  // namespace quorin
