@@ -12,11 +12,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "filters/core/filter_output_pool.h"
+#include "filters/core/filter_skeleton.h"
 #include "platform/foundation/field.h"
-#include "platform/gpu/device.h"
-#include "platform/gpu/texture_cache.h"
 #include "platform/pix/format_description.h"
 #include "platform/pix/pixel_buffer.h"
 
@@ -39,22 +38,22 @@ struct DepthRenderParameters {
 // value (or its format does not match).
 std::optional<std::pair<float, float>> minMaxDepthValues(const pix::PixelBuffer& depth, DepthTextureFormat format);
 
-class DepthMixFilter {
+class DepthMixFilter : private FilterPassBindings {
 public:
     // Builds the kernel's pipeline; without one ("Could not create pipeline
     // state: " and the reason) nothing renders.
     DepthMixFilter();
 
-    const std::string& description() const;
-    bool isPrepared() const { return prepared_; }
+    const std::string& description() const { return skeleton_.description(); }
+    bool isPrepared() const { return skeleton_.isPrepared(); }
     // Reset, then an output pool for BGRA frames of `input`; stays
     // unprepared for any other format.
     void prepare(const pix::FormatDescriptionRef& input, int retainedBufferCountHint);
     // Reset, then ready for renderTexture.
-    void prepareTextures();
+    void prepareTextures() { skeleton_.prepareTextures(); }
     // Drops the pool, the formats and the texture cache; keeps the output
     // texture of the texture path.
-    void reset();
+    void reset() { skeleton_.resetFilter(); }
 
     foundation::Field<float> intensity{0.5f};
     foundation::Field<float> flipValue{0.0f};
@@ -70,28 +69,22 @@ public:
     gpu::TextureRef renderTexture(const gpu::TextureRef& input, const gpu::TextureRef& effect,
                                   const pix::PixelBufferRef& depth, DepthTextureFormat format);
 
-    const pix::FormatDescriptionRef& inputFormatDescription() const { return inputFormat_; }
-    const pix::FormatDescriptionRef& outputFormatDescription() const { return pool_.outputFormatDescription; }
-    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return pool_.pool; }
-    const gpu::ComputePipelineRef& computePipelineState() const { return pipeline_; }
-    const gpu::TextureCacheRef& textureCache() const { return textureCache_; }
+    const pix::FormatDescriptionRef& inputFormatDescription() const { return skeleton_.inputFormatDescription(); }
+    const pix::FormatDescriptionRef& outputFormatDescription() const { return skeleton_.outputFormatDescription(); }
+    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return skeleton_.outputPixelBufferPool(); }
+    const gpu::ComputePipelineRef& computePipelineState() const { return skeleton_.computePipelineState(); }
+    const gpu::TextureCacheRef& textureCache() const { return skeleton_.textureCache(); }
     const gpu::TextureRef& outputTexture() const { return outputTexture_; }
 
 private:
-    // Binds the three textures after the output and the three values, runs
-    // the pass over the image's size; false (with the message and a cache
-    // flush) when no queue, command buffer or encoder can be had.
-    bool encode(const gpu::TextureRef& output, const gpu::TextureRef& image, const gpu::TextureRef& effect,
-                const gpu::TextureRef& depth);
+    // The depth map's texture for this render (texture 3).
+    std::vector<gpu::TextureRef> extraTextures(const std::vector<gpu::TextureRef>& inputs) override;
+    void encodeParameters(gpu::ComputeCommandEncoder& encoder) override;
     gpu::TextureRef depthTexture(const pix::PixelBufferRef& depth, DepthTextureFormat format);
 
-    bool prepared_ = false;
-    FilterOutputPool pool_;
-    pix::FormatDescriptionRef inputFormat_;
-    gpu::DeviceRef device_;
-    gpu::ComputePipelineRef pipeline_;
-    gpu::TextureCacheRef textureCache_;
-    std::optional<gpu::CommandQueueRef> commandQueue_;  // made on first use, not retried
+    FilterSkeleton skeleton_;
+    gpu::TextureRef pendingDepth_;                      // bound by the render under way
+    std::optional<gpu::CommandQueueRef> commandQueue_;  // the texture path's, made on first use, not retried
     gpu::TextureRef outputTexture_;
 };
 

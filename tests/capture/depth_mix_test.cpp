@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "capture/depth_mix_filter.h"
+#include "platform/foundation/console.h"
+#include "platform/gpu/faults.h"
 #include "platform/gpu/half_float.h"
 
 namespace {
@@ -106,6 +108,14 @@ TEST(DepthMixFilterTextures, KeepsItsOutputAcrossResetsAndRemakesItForAnotherSiz
     const int flushes = mix.textureCache()->flushCount();
     EXPECT_FALSE(mix.renderTexture(greyTexture(6, 3, 9), greyTexture(6, 3, 9), depth, DepthTextureFormat::r16Float));
     EXPECT_EQ(mix.textureCache()->flushCount(), flushes + 1);
+
+    quorin::DepthMixFilter queueless;
+    queueless.prepareTextures();
+    foundation::ConsoleCapture console;
+    gpu::FaultInjection noQueue(gpu::Fault::commandQueue);
+    EXPECT_FALSE(queueless.renderTexture(greyTexture(4, 2, 0), greyTexture(4, 2, 0), depth, DepthTextureFormat::r32Float));
+    EXPECT_TRUE(console.contains("Failed to create a Metal command queue."));
+    EXPECT_EQ(queueless.textureCache()->flushCount(), 1);
 }
 
 TEST(DepthMixFilterBuffers, PreparesOnlyForBGRAFramesAndRefusesMismatchedInputs) {
