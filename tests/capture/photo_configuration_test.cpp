@@ -66,6 +66,7 @@ TEST_F(PhotoConfigurationTest, SetsThePresetReappliesThePhotoOutputAndCompletesW
     EXPECT_EQ(photo.isDepthDataDeliveryEnabled(), photo.isDepthDataDeliverySupported());
     EXPECT_EQ(photo.maxPhotoDimensions(), dimensionsBefore);
     EXPECT_TRUE(delegate->reports().empty());
+    dispatch::drainMain();
 }
 
 TEST_F(PhotoConfigurationTest, ARefusedPresetFallsBackToHighWarnsAndStillSearchesAndCompletes) {
@@ -87,6 +88,7 @@ TEST_F(PhotoConfigurationTest, ARefusedPresetFallsBackToHighWarnsAndStillSearche
     EXPECT_EQ(done->size, (capture::Dimensions{1920, 1080}));
     EXPECT_EQ(done->maxFrameRate, 60.0);
     EXPECT_TRUE(m.selectedMovieMode10BitDeviceFormat());
+    dispatch::drainMain();
 }
 
 TEST_F(PhotoConfigurationTest, WithoutACameraOnlyWarns) {
@@ -97,6 +99,25 @@ TEST_F(PhotoConfigurationTest, WithoutACameraOnlyWarns) {
     EXPECT_FALSE(called);
     ASSERT_EQ(delegate->reports().size(), 1u);
     EXPECT_TRUE(delegate->reports()[0].warning);
+}
+
+class AvailabilityDelegate : public capturemgrtest::RecordingCameraDelegate {
+public:
+    void didFindHDRVideoFormat(bool found) override { hdr.push_back(found); }
+    std::vector<bool> hdr;  // main queue only
+};
+
+TEST_F(PhotoConfigurationTest, VideoFormatReportsReachTheCameraScreenAfterTheManagerIsGone) {
+    S::defaultSettings.quorinModeTag = 5;
+    S::sessionPreset = std::string("high");
+    auto screen = std::make_shared<AvailabilityDelegate>();
+    delegate = screen;
+    make().setUpCaptureSession();
+    manager->applyPhotoConfiguration(SessionPreset::hd1920x1080);
+    drainSession();
+    manager.reset();
+    dispatch::drainMain();
+    EXPECT_EQ(screen->hdr, std::vector<bool>{true});
 }
 
 }  // namespace
