@@ -66,7 +66,7 @@ TEST(PreviewMetalView, DrawsTheLatestFrameLetterBoxedAndMirrored) {
     EXPECT_FALSE(view.draw(*target));
 }
 
-// 16 x 9, left half red, right half blue.
+// A frame whose left half is red and right half blue.
 pix::PixelBufferRef twoColourFrame(int width = 16, int height = 9) {
     auto frame = pix::PixelBuffer::create(width, height, pix::PixelFormat::bgra32);
     for (int y = 0; y < height; ++y)
