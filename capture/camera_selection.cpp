@@ -52,9 +52,9 @@ void QuorinCameraFeedManager::refreshVideoFormatSupport(const capture::CaptureDe
     if (tenBit) MainSettings::isHDRSupported = true;
     if (proRes) MainSettings::isProResSupported = true;
     // The toggles exist in video mode only; ProRes only while it is chosen.
-    auto report = [this](bool found, bool proResToggle) {
-        dispatch::Queue::main().async([this, found, proResToggle] {
-            auto target = delegate();
+    // The reports hold the delegate, not the manager, which may be gone by the time they run.
+    auto report = [target = delegate()](bool found, bool proResToggle) {
+        dispatch::Queue::main().async([target, found, proResToggle] {
             if (!target || MainSettings::defaultSettings.quorinModeTag.get() != 5) return;
             if (!proResToggle) {
                 target->didFindHDRVideoFormat(found);

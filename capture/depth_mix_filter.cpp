@@ -58,59 +58,85 @@ std::optional<std::pair<float, float>> minMaxDepthValues(const pix::PixelBuffer&
     return std::pair{lo, hi};
 }
 
-const std::string& DepthMixFilter::description() const {
-    static const std::string text = "DepthMixFilter (Metal)";
-    return text;
-}
+DepthMixFilter::DepthMixFilter() : skeleton_("DepthMixFilter", "depthMixKernel") {}
 
 void DepthMixFilter::prepare(const pix::FormatDescriptionRef& input, int retainedBufferCountHint) {
-    reset();
-    pool_ = makeFilterOutputPool(input, retainedBufferCountHint);
-    if (!pool_.pool) return;
-    inputFormat_ = input;
-    prepared_ = true;
+    skeleton_.prepareFilter(input, retainedBufferCountHint);
 }
 
-void DepthMixFilter::reset() {
-    pool_ = {};
-    inputFormat_ = nullptr;
-    prepared_ = false;
+gpu::TextureRef DepthMixFilter::depthTexture(const pix::PixelBufferRef& depth, DepthTextureFormat format) {
+    const auto& cache = skeleton_.textureCache();
+    if (!cache || !depth) return nullptr;
+    auto texture = cache->createTexture(depth, static_cast<gpu::PixelFormat>(format), depth->width(), depth->height());
+    if (!texture) cache->flush();
+    return texture;
 }
 
-pix::PixelBufferRef DepthMixFilter::render(const pix::PixelBuffer& camera, const pix::PixelBuffer& effect,
-                                           const pix::PixelBuffer& depth, DepthTextureFormat format) {
-    if (!prepared_ || !pool_.pool) return nullptr;
-    if (camera.format() != pix::PixelFormat::bgra32 || effect.format() != pix::PixelFormat::bgra32 ||
-        effect.width() != camera.width() || effect.height() != camera.height() || !matches(depth, format) ||
-        depth.width() <= 0 || depth.height() <= 0)
+std::vector<gpu::TextureRef> DepthMixFilter::extraTextures(const std::vector<gpu::TextureRef>&) {
+    return {pendingDepth_};
+}
+
+void DepthMixFilter::encodeParameters(gpu::ComputeCommandEncoder& encoder) {
+    const auto parameters = depthRenderParameters;
+    const float intensityValue = intensity, flip = flipValue;
+    encoder.setBytes(&parameters, sizeof parameters, 0);
+    encoder.setBytes(&intensityValue, sizeof intensityValue, 1);
+    encoder.setBytes(&flip, sizeof flip, 2);
+}
+
+pix::PixelBufferRef DepthMixFilter::render(const pix::PixelBufferRef& camera, const pix::PixelBufferRef& effect,
+                                           const pix::PixelBufferRef& depth, DepthTextureFormat format) {
+    if (!isPrepared() || !computePipelineState()) return nullptr;
+    // An effect of another size would be mixed in at the wrong places.
+    if (!camera || !effect || effect->width() != camera->width() || effect->height() != camera->height())
         return nullptr;
-    auto out = pool_.pool->createPixelBuffer();
-    if (!out) {
-        foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description() + ")");
-        return nullptr;
-    }
-    const auto params = depthRenderParameters;
-    const float threshold = intensity;
-    const bool flip = flipValue.get() >= 0.5f;
-    const int w = camera.width(), h = camera.height();
-    for (int y = 0; y < h; ++y) {
-        const int dy = std::min(depth.height() - 1, y * depth.height() / h);
-        const std::uint8_t* c = camera.row(y);
-        const std::uint8_t* e = effect.row(y);
-        std::uint8_t* o = out->row(y);
-        for (int x = 0; x < w; ++x) {
-            const int dx = std::min(depth.width() - 1, x * depth.width() / w);
-            float v = depthAt(depth, format, dx, dy);
-            float n = params.range > 0 && std::isfinite(v) ? (v - params.offset) / params.range : 0.f;
-            n = std::clamp(n, 0.f, 1.f);
-            if (flip) n = 1.f - n;
-            // A soft edge of 0.1 around the threshold keeps the boundary free of stair steps.
-            float t = std::clamp((n - threshold) / 0.1f + 0.5f, 0.f, 1.f);
-            for (int k = 0; k < 4; ++k)
-                o[x * 4 + k] = static_cast<std::uint8_t>(std::lround(c[x * 4 + k] * (1 - t) + e[x * 4 + k] * t));
-        }
-    }
+    pendingDepth_ = depthTexture(depth, format);
+    if (!pendingDepth_) return nullptr;
+    // Output, camera and effect textures, the depth map's after them.
+    auto out = skeleton_.renderPixelBuffer({camera, effect}, *this);
+    pendingDepth_ = nullptr;
     return out;
+}
+
+gpu::TextureRef DepthMixFilter::renderTexture(const gpu::TextureRef& input, const gpu::TextureRef& effect,
+                                              const pix::PixelBufferRef& depth, DepthTextureFormat format) {
+    const auto& pipeline = computePipelineState();
+    if (!isPrepared() || !input || !pipeline) return nullptr;
+    // The texture is kept across resets; one made for another size or format
+    // would show a part of the image or misread it, so it is made again.
+    if (!outputTexture_ || outputTexture_->width() != input->width() || outputTexture_->height() != input->height() ||
+        outputTexture_->pixelFormat() != input->pixelFormat()) {
+        auto made = skeleton_.metalDevice()->newTexture({input->pixelFormat(), input->width(), input->height(),
+                                                         gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
+        if (!made) {
+            foundation::print("can not create outputTexture");
+            return nullptr;
+        }
+        outputTexture_ = std::move(made);
+    }
+    auto depthMap = depthTexture(depth, format);
+    if (!depthMap) return nullptr;
+
+    if (!commandQueue_) commandQueue_ = skeleton_.metalDevice()->newCommandQueue();
+    gpu::CommandBufferRef buffer = *commandQueue_ ? (*commandQueue_)->commandBuffer() : nullptr;
+    gpu::ComputeCommandEncoderRef encoder = buffer ? buffer->computeCommandEncoder() : nullptr;
+    if (!encoder) {
+        foundation::print("Failed to create a Metal command queue.");
+        textureCache()->flush();
+        return nullptr;
+    }
+    encoder->setLabel("DepthMixFilter");
+    encoder->setComputePipelineState(pipeline);
+    encoder->setTexture(outputTexture_, 0);
+    encoder->setTexture(input, 1);
+    encoder->setTexture(effect, 2);
+    encoder->setTexture(depthMap, 3);
+    encodeParameters(*encoder);
+    const auto threads = filterThreadsPerThreadgroup(*pipeline);
+    encoder->dispatchThreadgroups(filterThreadgroups(input->width(), input->height(), threads), threads);
+    encoder->endEncoding();
+    buffer->commit();
+    return outputTexture_;
 }
 
 }  // namespace quorin

@@ -145,4 +145,46 @@ void QuorinCameraFeedManager::setVideoBufferSize(bool fullSize) {
     });
 }
 
+void QuorinCameraFeedManager::applyPhotoConfiguration(capture::SessionPreset preset,
+                                                      PhotoConfigurationCompletion completion) {
+    if (!videoDeviceInput()) {
+        report(QuorinErrorType::selectedpresetnotsupportedswitchingtoHighpreset);
+        return;
+    }
+    clearVideoFormats();
+    sessionQueue_.async([this, preset] {
+        auto input = videoDeviceInput();
+        if (!input) return;  // the camera went away meanwhile: nothing to configure
+        auto& session = *session_;
+        if (!session.canSetSessionPreset(preset)) {
+            session.setSessionPreset(capture::SessionPreset::high);
+            report(QuorinErrorType::selectedpresetnotsupportedswitchingtoHighpreset);
+            return;
+        }
+        session.beginConfiguration();
+        session.setSessionPreset(preset);
+        // The photo dimensions and the quality prioritisation stay as they are.
+        applyProRAW(*input->device(), false);
+        auto& photo = *photoOutput_;
+        photo.setLivePhotoCaptureEnabled(photo.isLivePhotoCaptureSupported());
+        applyDepthOptions();
+        session.commitConfiguration();
+    });
+    sessionQueue_.async([this, completion = std::move(completion)] {
+        auto input = videoDeviceInput();
+        if (!input) return;
+        auto& device = *input->device();
+        refreshVideoFormatSupport(device);
+        const auto active = device.activeFormat();
+        const auto size = active ? active->dimensions : capture::Dimensions{};
+        std::optional<double> bound;
+        for (const auto& format : device.formats()) {
+            if (format->dimensions != size) continue;
+            for (const auto& range : format->videoSupportedFrameRateRanges)
+                bound = std::max(bound.value_or(range.maxFrameRate), range.maxFrameRate);
+        }
+        if (completion) completion(size, bound);
+    });
+}
+
 }  // namespace quorin

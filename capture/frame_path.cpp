@@ -213,7 +213,7 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
     if (!effect || !depthDataMap_) return;
     if (!depthMixFilter_.isPrepared()) depthMixFilter_.prepare(format, kRetainedBufferHint);
     depthMixFilter_.depthRenderParameters = {range->first, range->second - range->first};
-    auto mixed = depthMixFilter_.render(*buffer, *effect, *depthDataMap_, *textureFormat);
+    auto mixed = depthMixFilter_.render(buffer, effect, depthDataMap_, *textureFormat);
     if (!mixed) return;
     showInPreview(mixed);
     if (modeTag() == 10 && S::isWriterRecording) {

@@ -1,47 +1,187 @@
 #include "capture/preview_metal_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "platform/foundation/console.h"
+#include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
 
 namespace quorin {
 
-PreviewMetalView::PreviewMetalView() = default;
+namespace {
+
+struct Pixels {
+    const std::uint8_t* data;
+    int width, height;
+    std::size_t bytesPerRow;
+};
+
+// The quad of `g` over the whole of `out` (BGRA), textured from `frame`
+// (BGRA, nearest texel); black outside the quad. View coordinates run from
+// -1 to 1 with y up, as the vertices do.
+void rasterise(const PreviewGeometry& g, const Pixels& frame, std::uint8_t* out, int w, int h,
+               std::size_t outBytesPerRow) {
+    const auto* t = g.textureCoordinates;
+    for (int py = 0; py < h; ++py) {
+        std::uint8_t* row = out + static_cast<std::size_t>(py) * outBytesPerRow;
+        const float ny = 1.f - 2.f * (static_cast<float>(py) + 0.5f) / static_cast<float>(h);
+        for (int px = 0; px < w; ++px) {
+            const float nx = 2.f * (static_cast<float>(px) + 0.5f) / static_cast<float>(w) - 1.f;
+            // Position inside the strip: a runs from vertex 0 to vertex 1, b from 0 to 2.
+            const float a = (nx - g.vertices[0][0]) / (g.vertices[1][0] - g.vertices[0][0]);
+            const float b = (ny - g.vertices[0][1]) / (g.vertices[2][1] - g.vertices[0][1]);
+            std::uint8_t* pixel = row + static_cast<std::size_t>(px) * 4;
+            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1)) {
+                std::memset(pixel, 0, 3);
+                pixel[3] = 255;
+                continue;
+            }
+            const float u = t[0][0] + a * (t[1][0] - t[0][0]) + b * (t[2][0] - t[0][0]);
+            const float v = t[0][1] + a * (t[1][1] - t[0][1]) + b * (t[2][1] - t[0][1]);
+            const int sx = std::clamp(static_cast<int>(u * static_cast<float>(frame.width)), 0, frame.width - 1);
+            const int sy = std::clamp(static_cast<int>(v * static_cast<float>(frame.height)), 0, frame.height - 1);
+            std::memcpy(pixel, frame.data + static_cast<std::size_t>(sy) * frame.bytesPerRow + static_cast<std::size_t>(sx) * 4,
+                        4);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<PreviewRotation> previewRotation(int rawValue) {
+    if (rawValue < 0 || rawValue > 3) return std::nullopt;
+    return static_cast<PreviewRotation>(rawValue);
+}
+
+PreviewMetalView::PreviewMetalView() : contentScaleFactor_(ui::Screen::main().scale()) {}
+
+PreviewMetalView::~PreviewMetalView() {
+    if (displayLink_) displayLink_->invalidate();
+}
+
+PreviewMetalView::State PreviewMetalView::snapshot() const {
+    State out;
+    syncQueue_.sync([&] { out = state_; });
+    return out;
+}
 
 void PreviewMetalView::setPixelBuffer(pix::PixelBufferRef buffer) {
     syncQueue_.sync([&] { state_.pixelBuffer = std::move(buffer); });
 }
 
-pix::PixelBufferRef PreviewMetalView::pixelBuffer() const {
-    pix::PixelBufferRef out;
-    syncQueue_.sync([&] { out = state_.pixelBuffer; });
-    return out;
-}
+pix::PixelBufferRef PreviewMetalView::pixelBuffer() const { return snapshot().pixelBuffer; }
 
 void PreviewMetalView::setMirroring(bool mirroring) {
     syncQueue_.sync([&] { state_.mirroring = mirroring; });
 }
 
-bool PreviewMetalView::mirroring() const {
-    bool out = false;
-    syncQueue_.sync([&] { out = state_.mirroring; });
-    return out;
-}
+bool PreviewMetalView::mirroring() const { return snapshot().mirroring; }
 
 void PreviewMetalView::setRotation(Rotation rotation) {
     syncQueue_.sync([&] { state_.rotation = rotation; });
 }
 
-PreviewMetalView::Rotation PreviewMetalView::rotation() const {
-    Rotation out{};
-    syncQueue_.sync([&] { out = state_.rotation; });
-    return out;
-}
+PreviewMetalView::Rotation PreviewMetalView::rotation() const { return snapshot().rotation; }
 
 void PreviewMetalView::clear() { setPixelBuffer(nullptr); }
 
-}  // namespace quorin
+gpu::TextureCacheRef PreviewMetalView::textureCache() const {
+    std::lock_guard lock(cacheMutex_);
+    return textureCache_;
+}
 
-namespace quorin {
+void PreviewMetalView::setTextureCache(gpu::TextureCacheRef cache) {
+    std::lock_guard lock(cacheMutex_);
+    textureCache_ = std::move(cache);
+}
+
+void PreviewMetalView::prepareDrawing() {
+    if (isViewReady_) return;
+    device_ = gpu::Device::systemDefault();
+    commandQueue_ = device_->newCommandQueue();
+    // A cache that cannot be made now is made by the first draw that needs it.
+    if (auto cache = gpu::TextureCache::create(device_)) setTextureCache(std::move(cache));
+    isDrawing_ = true;
+    isViewReady_ = true;
+}
+
+void PreviewMetalView::didMoveToWindow() {
+    if (!window()) {
+        if (displayLink_) displayLink_->invalidate();
+        displayLink_.reset();
+        return;
+    }
+    if (displayLink_) return;
+    std::weak_ptr<ui::View> weak = weak_from_this();
+    displayLink_ = dispatch::Timer::scheduled(1.0 / preferredFramesPerSecond, true, [weak](dispatch::Timer& timer) {
+        auto view = std::static_pointer_cast<PreviewMetalView>(weak.lock());
+        if (!view) return timer.invalidate();
+        view->drawFrame();
+    });
+}
+
+bool PreviewMetalView::fail(const char* message) {
+    foundation::print(message);
+    if (auto cache = textureCache()) cache->flush();
+    return false;
+}
+
+void PreviewMetalView::updateGeometry(int width, int height, bool mirroring, Rotation rotation) {
+    const auto b = bounds();
+    geometryInputs_ = {width, height, mirroring, rotation, b};
+    geometry_ = previewGeometry(width, height, b.width(), b.height(), mirroring, rotation);
+    ++geometryBuilds_;
+}
+
+bool PreviewMetalView::drawFrame() {
+    if (!isDrawing_) return false;
+    const State frame = snapshot();
+    const auto b = bounds();
+    const int drawableWidth = static_cast<int>(std::ceil(b.width() * contentScaleFactor_));
+    const int drawableHeight = static_cast<int>(std::ceil(b.height() * contentScaleFactor_));
+    // An empty view has no drawable.
+    if (drawableWidth <= 0 || drawableHeight <= 0 || !frame.pixelBuffer) return false;
+
+    const int width = frame.pixelBuffer->width(), height = frame.pixelBuffer->height();
+    auto cache = textureCache();
+    if (!cache) {
+        cache = gpu::TextureCache::create(device_ ? device_ : gpu::Device::systemDefault());
+        if (!cache) return false;
+        setTextureCache(cache);
+    }
+    auto texture = cache->createTexture(frame.pixelBuffer, gpu::PixelFormat::bgra8Unorm, width, height);
+    if (!texture) return fail("Failed to create preview texture");
+
+    const auto& in = geometryInputs_;
+    if (in.textureWidth != width || in.textureHeight != height || !in.internalBounds || !(*in.internalBounds == b) ||
+        in.textureMirroring != frame.mirroring || in.textureRotation != frame.rotation)
+        updateGeometry(width, height, frame.mirroring, frame.rotation);
+
+    if (!commandQueue_) return fail("Failed to create Metal command queue");
+    auto commandBuffer = commandQueue_->commandBuffer();
+    if (!commandBuffer) return fail("Failed to create Metal command buffer");
+    if (!drawable_ || drawable_->width() != drawableWidth || drawable_->height() != drawableHeight)
+        drawable_ = pix::PixelBuffer::create(drawableWidth, drawableHeight, pix::PixelFormat::bgra32);
+    auto drawable = drawable_;
+    const PreviewGeometry geometry = geometry_;
+    commandBuffer->encodeHostPass({"Preview display", "previewDisplay", {{1, texture}}, [geometry, texture, drawable] {
+                                       const Pixels source{texture->contents(), texture->width(), texture->height(),
+                                                           texture->bytesPerRow()};
+                                       rasterise(geometry, source, drawable->row(0), drawable->width(),
+                                                 drawable->height(), drawable->bytesPerRow());
+                                   }});
+    commandBuffer->commit();
+
+    // Present: the drawable becomes what the view shows.
+    ui::Bitmap shown(drawableWidth, drawableHeight);
+    for (int y = 0; y < drawableHeight; ++y)
+        std::memcpy(shown.pixels.data() + static_cast<std::size_t>(y) * drawableWidth * 4, drawable->row(y),
+                    static_cast<std::size_t>(drawableWidth) * 4);
+    layer().setContents(ui::imageFromBitmap(std::move(shown), contentScaleFactor_));
+    return true;
+}
 
 PreviewGeometry previewGeometry(int width, int height, double boundsWidth, double boundsHeight, bool mirroring,
                                 PreviewRotation rotation) {
@@ -82,36 +222,14 @@ PreviewGeometry previewGeometry(int width, int height, double boundsWidth, doubl
 }
 
 bool PreviewMetalView::draw(pix::PixelBuffer& target) const {
-    State snapshot;
-    syncQueue_.sync([&] { snapshot = state_; });
-    const auto& frame = snapshot.pixelBuffer;
-    if (!frame || frame->format() != pix::PixelFormat::bgra32 || target.format() != pix::PixelFormat::bgra32)
+    const State frame = snapshot();
+    const auto& buffer = frame.pixelBuffer;
+    if (!buffer || buffer->format() != pix::PixelFormat::bgra32 || target.format() != pix::PixelFormat::bgra32)
         return false;
-    const auto g = previewGeometry(frame->width(), frame->height(), target.width(), target.height(),
-                                   snapshot.mirroring, snapshot.rotation);
-    const int w = target.width(), h = target.height();
-    for (int py = 0; py < h; ++py) {
-        std::uint8_t* out = target.row(py);
-        // View coordinates: y up, as the vertices are.
-        const float ny = 1.f - 2.f * (py + 0.5f) / h;
-        for (int px = 0; px < w; ++px) {
-            const float nx = 2.f * (px + 0.5f) / w - 1.f;
-            // Position inside the strip: a runs from vertex 0 to vertex 1, b from 0 to 2.
-            const float a = (nx - g.vertices[0][0]) / (g.vertices[1][0] - g.vertices[0][0]);
-            const float b = (ny - g.vertices[0][1]) / (g.vertices[2][1] - g.vertices[0][1]);
-            if (a < 0 || a > 1 || b < 0 || b > 1) {
-                std::memset(out + px * 4, 0, 3);
-                out[px * 4 + 3] = 255;
-                continue;
-            }
-            const auto* t = g.textureCoordinates;
-            const float u = t[0][0] + a * (t[1][0] - t[0][0]) + b * (t[2][0] - t[0][0]);
-            const float v = t[0][1] + a * (t[1][1] - t[0][1]) + b * (t[2][1] - t[0][1]);
-            const int sx = std::clamp(static_cast<int>(u * frame->width()), 0, frame->width() - 1);
-            const int sy = std::clamp(static_cast<int>(v * frame->height()), 0, frame->height() - 1);
-            std::memcpy(out + px * 4, frame->row(sy) + sx * 4, 4);
-        }
-    }
+    const auto g = previewGeometry(buffer->width(), buffer->height(), target.width(), target.height(),
+                                   frame.mirroring, frame.rotation);
+    rasterise(g, {buffer->row(0), buffer->width(), buffer->height(), buffer->bytesPerRow()}, target.row(0),
+              target.width(), target.height(), target.bytesPerRow());
     return true;
 }
 

@@ -91,6 +91,15 @@ public:
     // Formats and frame rates.
     virtual void setFrameRate(double framesPerSecond);
     virtual void setVideoBufferSize(bool fullSize);
+    // Photo configuration.
+    // The completion gets the active format's size and the highest frame
+    // rate any format of that size reaches (none when none lists a rate).
+    using PhotoConfigurationCompletion = std::function<void(capture::Dimensions, std::optional<double> maxFrameRate)>;
+    // Switches the session to `preset` (or, when it refuses it, to the high
+    // preset with a warning) and re-applies the photo output's capabilities,
+    // then searches the 10-bit variants again and completes on the session
+    // queue. Without a camera: a warning, and no completion.
+    virtual void applyPhotoConfiguration(capture::SessionPreset preset, PhotoConfigurationCompletion completion = {});
     // The exposure duration for a slider value under the camera's active
     // format; none without a camera.
     std::optional<pix::MediaTime> exposureDurationForSliderValue(double sliderValue) const;

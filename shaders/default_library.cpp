@@ -18,4 +18,5 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addEdgeKernels(registry);
     shaders::addSmoothingKernels(registry);
     shaders::addStyliseKernels(registry);
+    shaders::addDepthMixKernels(registry);
 }

@@ -20,5 +20,6 @@ void addLayerBlendKernels(gpu::KernelRegistry& registry);  // layer_blend_kernel
 void addEdgeKernels(gpu::KernelRegistry& registry);        // edge_kernels.cpp
 void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.cpp
 void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
+void addDepthMixKernels(gpu::KernelRegistry& registry);    // depth_mix_kernels.cpp
 
 }  // namespace shaders

@@ -61,6 +61,13 @@ SystemPressureLevel pressureForThermal(foundation::ThermalState thermal) {
     return SystemPressureLevel::nominal;
 }
 
+// The system-pressure observers of one device.
+struct PressureObservers {
+    std::mutex mutex;
+    std::map<int, std::function<void(SystemPressureState)>> entries;
+    int next = 0;
+};
+
 }  // namespace
 
 struct CaptureDevice::State {
@@ -95,8 +102,10 @@ struct CaptureDevice::State {
 
     bool monitoring = false;
     SystemPressureState pressure;
-    std::map<int, std::function<void(SystemPressureState)>> pressureObservers;
-    int nextObserver = 0;
+    // Shared with the observers' tokens, which may outlive the device (a
+    // test's resetDevices, a session torn down late): a token removes its
+    // entry only while the list still exists.
+    std::shared_ptr<PressureObservers> pressureObservers = std::make_shared<PressureObservers>();
 
     const void* session = nullptr;
 };
@@ -805,21 +814,33 @@ SystemPressureState CaptureDevice::systemPressureState() const {
 }
 
 dispatch::ObserverToken CaptureDevice::observeSystemPressureState(std::function<void(SystemPressureState)> observer) {
-    std::lock_guard lock(mutex_);
-    int id = state_->nextObserver++;
-    state_->pressureObservers[id] = std::move(observer);
-    return dispatch::ObserverToken([this, id] {
-        std::lock_guard l(mutex_);
-        state_->pressureObservers.erase(id);
+    std::shared_ptr<PressureObservers> list;
+    {
+        std::lock_guard lock(mutex_);
+        list = state_->pressureObservers;
+    }
+    std::lock_guard lock(list->mutex);
+    int id = list->next++;
+    list->entries[id] = std::move(observer);
+    return dispatch::ObserverToken([weak = std::weak_ptr<PressureObservers>(list), id] {
+        auto alive = weak.lock();
+        if (!alive) return;
+        std::lock_guard l(alive->mutex);
+        alive->entries.erase(id);
     });
 }
 
 void CaptureDevice::setSystemPressureStateForTesting(SystemPressureState pressure) {
-    std::vector<std::function<void(SystemPressureState)>> observers;
+    std::shared_ptr<PressureObservers> list;
     {
         std::lock_guard lock(mutex_);
         state_->pressure = pressure;
-        for (auto& [id, fn] : state_->pressureObservers) observers.push_back(fn);
+        list = state_->pressureObservers;
+    }
+    std::vector<std::function<void(SystemPressureState)>> observers;
+    {
+        std::lock_guard lock(list->mutex);
+        for (auto& [id, fn] : list->entries) observers.push_back(fn);
     }
     for (auto& fn : observers) fn(pressure);
 }

@@ -160,16 +160,16 @@ TEST(DepthHelpers, MixShowsTheEffectWhereTheDepthPassesTheIntensity) {
     }
     auto depth = depthMap({0, 1}, 2);  // left half near, right half far
     quorin::DepthMixFilter mix;
-    EXPECT_FALSE(mix.render(*camera, *effect, *depth, quorin::DepthTextureFormat::r32Float));
+    EXPECT_FALSE(mix.render(camera, effect, depth, quorin::DepthTextureFormat::r32Float));
     mix.prepare(pix::makeFormatDescription(*camera), 3);
     ASSERT_TRUE(mix.isPrepared());
     mix.depthRenderParameters = {0, 1};
-    auto out = mix.render(*camera, *effect, *depth, quorin::DepthTextureFormat::r32Float);
+    auto out = mix.render(camera, effect, depth, quorin::DepthTextureFormat::r32Float);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->row(0)[0], 10);
     EXPECT_EQ(out->row(0)[3 * 4], 250);
     mix.flipValue = 1;
-    out = mix.render(*camera, *effect, *depth, quorin::DepthTextureFormat::r32Float);
+    out = mix.render(camera, effect, depth, quorin::DepthTextureFormat::r32Float);
     EXPECT_EQ(out->row(1)[0], 250);
     EXPECT_EQ(out->row(1)[3 * 4], 10);
 }

@@ -295,4 +295,26 @@ TEST(CaptureDevice, SubjectAreaChangesArePostedOnlyWhileMonitored) {
     EXPECT_EQ(posted, 1);
 }
 
+TEST(CaptureDevice, PressureObserverTokensMayOutliveTheirDevice) {
+    ProfileScope profile;
+    int calls = 0;
+    dispatch::ObserverToken kept, removed;
+    {
+        auto device = capture::defaultDevice(capture::MediaType::video);
+        kept = device->observeSystemPressureState([&](capture::SystemPressureState) { ++calls; });
+        removed = device->observeSystemPressureState([&](capture::SystemPressureState) { calls += 100; });
+        removed.remove();
+        device->setSystemPressureStateForTesting({capture::SystemPressureLevel::fair});
+        EXPECT_EQ(calls, 1);
+    }
+    // Fresh devices: the old one is gone while its token still lives.
+    capture::resetDevices();
+    EXPECT_TRUE(kept.active());
+    kept.remove();
+    EXPECT_FALSE(kept.active());
+    auto fresh = capture::defaultDevice(capture::MediaType::video);
+    fresh->setSystemPressureStateForTesting({capture::SystemPressureLevel::serious});
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
