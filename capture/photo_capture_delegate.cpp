@@ -2,13 +2,14 @@
 // the HDR frames, the mattes and the end of a request.
 #include "capture/photo_capture_delegate.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
 #include "app/image_helpers.h"
 #include "app/jpeg_encoding_helpers.h"
 #include "capture/capture_values.h"
+#include "capture/photo_capture_request.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/uuid.h"
@@ -25,15 +26,6 @@ namespace {
 
 namespace S = MainSettings;
 namespace fs = std::filesystem;
-
-std::string numberText(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return "nan";
-    std::string text(buffer, end);
-    if (text.find_first_of(".en") == std::string::npos) text += ".0";
-    return text;
-}
 
 bool isBracketRequest() {
     return S::defaultSettings.quorinModeTag == 4 && S::defaultSettings.isHDRManual != 1;
@@ -140,7 +132,7 @@ void PhotoCaptureProcessor::willCapturePhoto(const capture::ResolvedPhotoSetting
         time = maxPhotoProcessingTime_;
     }
     if (!time) return;
-    foundation::print("maxPhotoProcessingTime : " + numberText(*time) + " - " + numberText(1.0));
+    foundation::print("maxPhotoProcessingTime : " + photoLogNumber(*time) + " - " + photoLogNumber(1.0));
     setProcessing(true);
 }
 
@@ -407,7 +399,7 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
     const auto tag = S::defaultSettings.quorinModeTag.get();
     if (isBracketRequest()) {
         std::string times;
-        for (float t : imageTimes_) times += (times.empty() ? "" : ", ") + numberText(t);
+        for (float t : imageTimes_) times += (times.empty() ? "" : ", ") + photoLogNumber(t);
         foundation::print("imageTimes : [" + times + "]");
         if (S::defaultSettings.useAdvancedToneMapping) {
             if (handlers_.photoListForHDRToneEditor) handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_);

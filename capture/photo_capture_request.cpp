@@ -30,15 +30,6 @@ bool contains(const std::vector<T>& list, const T& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::string numberText(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return "nan";
-    std::string text(buffer, end);
-    if (text.find_first_of(".en") == std::string::npos) text += ".0";
-    return text;
-}
-
 bool systemAtLeast16() {
     const std::string version = foundation::deviceProfile().systemVersion;
     int major = 0;
@@ -133,8 +124,8 @@ PhotoSettings bracketOf(const capture::PhotoOutput& output, std::vector<capture:
 foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const PhotoRequestContext& c) {
     const float shutters[] = {S::hdrShutter1, S::hdrShutter2, S::hdrShutter3};
     const float isos[] = {S::hdrISO1, S::hdrISO2, S::hdrISO3};
-    foundation::print(numberText(shutters[0]) + " " + numberText(shutters[1]) + " " + numberText(shutters[2]) + " " +
-                      numberText(isos[0]) + " " + numberText(isos[1]) + " " + numberText(isos[2]));
+    foundation::print(photoLogNumber(shutters[0]) + " " + photoLogNumber(shutters[1]) + " " + photoLogNumber(shutters[2]) + " " +
+                      photoLogNumber(isos[0]) + " " + photoLogNumber(isos[1]) + " " + photoLogNumber(isos[2]));
     std::vector<capture::BracketedStillImageSettings> frames;
     for (int i = 0; i < 3; ++i) {
         auto duration = c.exposureDuration ? c.exposureDuration(shutters[i]) : std::nullopt;
@@ -142,17 +133,17 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const Pho
         frames.push_back(capture::BracketedStillImageSettings::manualExposure(*duration, isos[i]));
     }
     for (int i = 0; i < 3; ++i)
-        foundation::print("shutterTime" + std::to_string(i + 1) + " : " + numberText(frames[i].exposureDuration.seconds()));
+        foundation::print("shutterTime" + std::to_string(i + 1) + " : " + photoLogNumber(frames[i].exposureDuration.seconds()));
     for (int i = 0; i < 3; ++i)
         foundation::print("makeManualExposureSettings" + std::to_string(i + 1) + " : " +
-                          numberText(frames[i].exposureDuration.seconds()) + " s, ISO " + numberText(frames[i].iso));
+                          photoLogNumber(frames[i].exposureDuration.seconds()) + " s, ISO " + photoLogNumber(frames[i].iso));
     return bracketOf(c.output, std::move(frames));
 }
 
 PhotoSettings automaticBracket(const capture::PhotoOutput& output) {
     const float biases[] = {S::hdrExposure3, S::hdrExposure1, S::hdrExposure2};
-    foundation::print("exposureValues : [" + numberText(biases[0]) + ", " + numberText(biases[1]) + ", " +
-                      numberText(biases[2]) + "]");
+    foundation::print("exposureValues : [" + photoLogNumber(biases[0]) + ", " + photoLogNumber(biases[1]) + ", " +
+                      photoLogNumber(biases[2]) + "]");
     std::vector<capture::BracketedStillImageSettings> frames;
     for (float bias : biases) frames.push_back(capture::BracketedStillImageSettings::autoExposure(bias));
     return bracketOf(output, std::move(frames));
@@ -185,6 +176,15 @@ void completeSettings(const PhotoRequestContext& c, PhotoSettings& settings) {
 }
 
 }  // namespace
+
+std::string photoLogNumber(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return "nan";
+    std::string text(buffer, end);
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
+    return text;
+}
 
 capture::VideoOrientation photoCaptureOrientation(std::int64_t deviceOrientationMode, bool dofOn) {
     using O = capture::VideoOrientation;
@@ -292,22 +292,25 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         if (request.saveFilteredDepth) saveCurrentFilteredDepth = true;
 
         const std::int64_t id = request.settings.uniqueID();
-        auto onMain = [this](std::function<void(QuorinCameraDelegate&)> call) {
-            dispatch::Queue::main().async([this, call = std::move(call)] {
-                if (auto target = delegate()) call(*target);
+        // Main-queue work may run after the manager has gone: it holds the
+        // delegate weakly rather than the manager.
+        std::weak_ptr<QuorinCameraDelegate> screen = delegate();
+        auto onMain = [screen](std::function<void(QuorinCameraDelegate&)> call) {
+            dispatch::Queue::main().async([screen, call = std::move(call)] {
+                if (auto target = screen.lock()) call(*target);
             });
         };
         PhotoCaptureProcessor::Handlers handlers;
         handlers.willCapturePhotoAnimation = [] {};
-        handlers.livePhotoCaptureHandler = [this](bool capturing) {
-            sessionQueue_.async([this, capturing] {
+        handlers.livePhotoCaptureHandler = [this, onMain](bool capturing) {
+            sessionQueue_.async([this, onMain, capturing] {
                 const int count = inProgressLivePhotoCapturesCount_ += capturing ? 1 : -1;
-                dispatch::Queue::main().async([this, count] {
-                    if (count >= 0) return;
-                    if (auto target = delegate())
-                        target->showCaptureError(makeError(QuorinErrorType::errorInprogressLivePhotocapturecountislessthan0));
-                    foundation::print("Error: In progress Live Photo capture count is less than 0.");
+                if (count >= 0) return;
+                onMain([](QuorinCameraDelegate& d) {
+                    d.showCaptureError(makeError(QuorinErrorType::errorInprogressLivePhotocapturecountislessthan0));
                 });
+                dispatch::Queue::main().async(
+                    [] { foundation::print("Error: In progress Live Photo capture count is less than 0."); });
             });
         };
         handlers.completionHandler = [this, id](PhotoCaptureProcessor&) {

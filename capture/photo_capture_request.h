@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/capture/capture_device.h"
@@ -41,6 +42,10 @@ enum class PhotoRequestFailure {
 // run-time values). A RAW choice the camera cannot meet becomes JPEG here and
 // in the settings record; ProRAW sets resolutionText.
 foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& context);
+
+// A number as the photo diagnostics print it: the shortest text that reads
+// back, with at least one decimal.
+std::string photoLogNumber(double value);
 
 // The connection orientation of a photo: portrait (or upside down with the
 // depth-of-field turn) while the phone is upright, landscape otherwise.

@@ -249,6 +249,12 @@ private:
     std::atomic<int> inProgressLivePhotoCapturesCount_{0};
     std::unique_ptr<location::LocationManager> locationManager_ = std::make_unique<location::LocationManager>();
     std::shared_ptr<photos::PhotoLibrary> photoLibrary_;
+    // Requests in flight call back into the manager: it goes only once they
+    // have ended.
+    struct PhotoRequestsDrain {
+        const QuorinCameraFeedManager* owner;
+        ~PhotoRequestsDrain() { owner->waitForPhotoCaptures(); }
+    } photoRequestsDrain_{this};
 
     std::shared_ptr<PreviewMetalView> previewMetalView_;
     int windowOrientation_;

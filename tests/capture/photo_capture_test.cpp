@@ -245,6 +245,7 @@ TEST_F(PhotoTest, DepthPhotosStoreTheirMattesAsSeparateHEIFAssets) {
     auto photo = resource(stored[0], ResourceType::photo);
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->format(), imageio::ImageFormat::heif);
+    EXPECT_TRUE(photo->auxiliaryImage(imageio::AuxiliaryType::portraitEffectsMatte));  // the photo keeps its own
     auto portrait = resource(stored[1], ResourceType::photo);
     ASSERT_TRUE(portrait);
     EXPECT_EQ(portrait->format(), imageio::ImageFormat::heif);
@@ -263,7 +264,7 @@ TEST_F(PhotoTest, DepthPhotosStoreTheirMattesAsSeparateHEIFAssets) {
     expectEnded();
 }
 
-TEST_F(PhotoTest, GeotaggingPutsTheLocationOnTheAssetAndIntoTheFile) {
+TEST_F(PhotoTest, GeotaggingPutsTheLocationOnTheAsset) {
     auto& world = location::SimulatedWorld::shared();
     world.setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
     world.moveTo(48.8584, 2.2945, 35);
