@@ -79,20 +79,33 @@ TEST_F(PhotoTest, NoCaptureWithoutASetUpSession) {
     EXPECT_EQ(m.photoCapturesInProgress(), 0);
 }
 
-TEST_F(PhotoTest, ALookThatFailsOnARawPhotoKeepsTheRaw) {
-    auto look = std::make_shared<phototest::FillTextureRenderer>();
-    look->fail = true;
+// A look without a result, or a live look without a photo renderer, leaves
+// the photo as the camera took it; a RAW photo is never lost.
+TEST_F(PhotoTest, ALookWithoutAResultKeepsThePhotoAsTaken) {
+    auto failing = std::make_shared<phototest::FillTextureRenderer>();
+    failing->fail = true;
     S::isLiveFilterSelected = true;
-    S::defaultSettings.selectedFileFormatId = 3;
     start();
-    manager->setPhotoFilter(look);
-    drainVideo();
-    foundation::ConsoleCapture console;
-    shoot();
-    EXPECT_TRUE(printed(console, "Unable to filter photo buffer"));
-    auto stored = assets();
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored.front().resources.front().uniformTypeIdentifier, "com.adobe.raw-image");
+    struct Case {
+        bool renderer;
+        int format;
+        const char* type;
+    } cases[] = {{true, 3, "com.adobe.raw-image"}, {false, 3, "com.adobe.raw-image"}, {true, 0, "public.jpeg"},
+                 {false, 0, "public.jpeg"}};
+    std::size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + (c.renderer ? " failing look" : " no renderer"));
+        manager->setPhotoFilter(c.renderer ? failing : nullptr);
+        drainVideo();
+        S::defaultSettings.selectedFileFormatId = c.format;
+        foundation::ConsoleCapture console;
+        shoot();
+        EXPECT_EQ(printed(console, "Unable to filter photo buffer"), c.renderer);
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), ++count);
+        ASSERT_EQ(stored.back().resources.size(), 1u);
+        EXPECT_EQ(stored.back().resources.front().uniformTypeIdentifier, c.type);
+    }
     expectEnded();
 }
 
