@@ -214,6 +214,15 @@ TEST_F(PhotoTest, AnHDRBracketReachesTheEditorWithEachFramesExposureTime) {
     EXPECT_TRUE(photoDelegate->manualFrames.front().first);
     EXPECT_GT(photoDelegate->manualFrames.front().second, 0);
     EXPECT_EQ(assets().size(), 3u);
+
+    // Without the tone-mapping editor a bracket reaches no one; its
+    // unprocessed frames are still stored.
+    S::defaultSettings.isHDRManual = 0;
+    S::defaultSettings.useAdvancedToneMapping = false;
+    S::defaultSettings.isSaveHDRUnprocessed = true;
+    shoot();
+    EXPECT_EQ(photoDelegate->brackets.size(), 2u);
+    EXPECT_EQ(assets().size(), 6u);
     expectEnded();
 }
 
