@@ -14,6 +14,7 @@
 // "VideoDataQueue": every change from elsewhere is sent there.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,8 +37,12 @@
 #include "platform/capture/photo_output.h"
 #include "platform/capture/video_data_output.h"
 #include "platform/dispatch/queue.h"
+#include "platform/location/location_manager.h"
+#include "platform/photos/photo_library.h"
 
 namespace quorin {
+
+class PhotoCaptureProcessor;
 
 // The exposure duration for a slider value v in 0 ... 1: min + (max - min)·v⁵,
 // with both bounds at least 1/12000 s. Seconds.
@@ -123,6 +128,24 @@ public:
     virtual void setPhotoQualityPrioritization(int index);
     capture::DeviceFormatRef selectedMovieMode10BitDeviceFormat() const;
     capture::DeviceFormatRef selectedMovieMode10BitDeviceFormatProRes() const;
+
+    // Photo capture.
+    // The shutter: builds the photo settings for the camera mode and its file
+    // format, makes the request's PhotoCaptureProcessor and starts the
+    // capture. Returns at once; the work runs on the session queue and every
+    // outcome comes back through the delegate.
+    virtual void startPhotoCapture();
+    // Requests whose processor has not finished yet.
+    int photoCapturesInProgress() const;
+    // Blocks until no photo request is left (never from the session queue or
+    // a processor's queue).
+    void waitForPhotoCaptures() const;
+    int inProgressLivePhotoCapturesCount() const { return inProgressLivePhotoCapturesCount_; }
+    // Where geotagged photos get their location from.
+    location::LocationManager& locationManager() { return *locationManager_; }
+    // The library captures are written to (the shared one unless set).
+    void setPhotoLibrary(std::shared_ptr<photos::PhotoLibrary> library);
+    std::shared_ptr<photos::PhotoLibrary> photoLibrary() const;
 
     // Live looks.
     void installFilters(std::shared_ptr<FilterRenderer> video, std::shared_ptr<FilterRenderer> photo);
@@ -265,6 +288,21 @@ private:
     capture::CaptureDeviceRef audioDevice_;
     std::shared_ptr<capture::DepthDataOutput> depthDataOutput_;
     std::shared_ptr<capture::PhotoOutput> photoOutput_;
+    // Photo requests: the processors by their settings' unique id (changed on
+    // the session queue), the Live Photo movies under way, the location source
+    // and the library the captures go to.
+    std::map<std::int64_t, std::shared_ptr<PhotoCaptureProcessor>> inProgressPhotoCaptureDelegates_;
+    mutable std::mutex photoRequestsMutex_;
+    mutable std::condition_variable photoRequestsIdle_;
+    std::atomic<int> inProgressLivePhotoCapturesCount_{0};
+    std::unique_ptr<location::LocationManager> locationManager_ = std::make_unique<location::LocationManager>();
+    std::shared_ptr<photos::PhotoLibrary> photoLibrary_;
+    // Requests in flight call back into the manager: it goes only once they
+    // have ended.
+    struct PhotoRequestsDrain {
+        const QuorinCameraFeedManager* owner;
+        ~PhotoRequestsDrain() { owner->waitForPhotoCaptures(); }
+    } photoRequestsDrain_{this};
 
     std::shared_ptr<PreviewMetalView> previewMetalView_;
     int windowOrientation_;

@@ -1,0 +1,146 @@
+// PhotoCaptureProcessor: the photo output's delegate for one photo request
+// of the capture manager. It turns the photos of the request into results:
+// the encoded still (cropped to the chosen aspect ratio in photo mode, run
+// through the photo renderer when a live look is selected), RAW data as a
+// temporary DNG file, the frames of an HDR bracket with their exposure
+// times, the mattes as HEIF, the hand-offs to the camera screen, and the
+// photo-library write (photo_library_write.cpp).
+//
+// Threads: the photo output calls on its own queue; will-begin, will-capture
+// and the Live Photo movie reports only touch the handlers and the movie
+// fields (under a lock). Everything else runs on the processor's serial
+// "photo processing queue", one step at a time, so finishCapture always runs
+// after every photo of the request has been processed.
+//
+// Every request ends exactly once (didFinish): the processing state is turned
+// off if it is still on, temporary files the library did not take over are
+// removed, and completionHandler releases the processor.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filters/core/filter_renderer.h"
+#include "platform/capture/photo_output.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/data.h"
+#include "platform/foundation/plist.h"
+#include "platform/imageio/image.h"
+#include "platform/photos/photos_types.h"
+
+namespace photos {
+class PhotoLibrary;
+class AssetCreationRequest;
+class ChangeTransaction;
+}  // namespace photos
+
+namespace quorin {
+
+class PhotoCaptureProcessor : public capture::PhotoCaptureDelegate,
+                              public std::enable_shared_from_this<PhotoCaptureProcessor> {
+public:
+    // What the request hands back to the camera screen.
+    struct Handlers {
+        std::function<void()> willCapturePhotoAnimation;
+        std::function<void(bool capturing)> livePhotoCaptureHandler;
+        std::function<void(PhotoCaptureProcessor&)> completionHandler;
+        std::function<void(bool processing)> photoProcessingHandler;
+        std::function<void(const foundation::Data&)> photoDataForPanaroma;
+        std::function<void(const std::optional<imageio::Image>&, double exposureTime)> photoDataForHDRManual;
+        std::function<void(const std::vector<imageio::Image>&, const std::vector<float>&, const foundation::PlistDict&)>
+            photoListForHDRToneEditor;
+        std::function<void(const foundation::Data&)> photoDataForDoubleStitch;
+        std::function<void(const foundation::Data&)> photoDataForAudioRecording;
+    };
+
+    PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings, std::shared_ptr<FilterRenderer> photoFilter,
+                          Handlers handlers, std::shared_ptr<photos::PhotoLibrary> library);
+    ~PhotoCaptureProcessor() override;
+    PhotoCaptureProcessor(const PhotoCaptureProcessor&) = delete;
+    PhotoCaptureProcessor& operator=(const PhotoCaptureProcessor&) = delete;
+
+    const capture::PhotoSettings& requestedPhotoSettings() const { return requestedPhotoSettings_; }
+    // Set by the request before the capture starts (geotagging).
+    void setLocation(std::optional<photos::Location> location) { location_ = std::move(location); }
+
+    // Photo-output callbacks.
+    void willBeginCapture(const capture::ResolvedPhotoSettings& resolved) override;
+    void willCapturePhoto(const capture::ResolvedPhotoSettings& resolved) override;
+    void didFinishProcessingPhoto(const capture::CapturePhoto& photo, std::optional<capture::CaptureError> error) override;
+    void didFinishRecordingLivePhotoMovie(const std::filesystem::path& url,
+                                          const capture::ResolvedPhotoSettings& resolved) override;
+    void didFinishProcessingLivePhotoToMovieFile(const std::filesystem::path& url, pix::MediaTime duration,
+                                                 pix::MediaTime photoDisplayTime,
+                                                 const capture::ResolvedPhotoSettings& resolved,
+                                                 std::optional<capture::CaptureError> error) override;
+    void didFinishCapture(const capture::ResolvedPhotoSettings& resolved, std::optional<capture::CaptureError> error) override;
+
+    // The still cropped to the aspect ratio chosen in photo mode; none when
+    // no crop applies or a step fails (the caller keeps its data).
+    std::optional<foundation::Data> cropToAspectRatio(const std::optional<foundation::Data>& data) const;
+
+    // A new file name in the temporary folder with the extension "dng".
+    static std::filesystem::path makeTemporaryDNGURL();
+
+private:
+    void processCapturedPhoto(const capture::CapturePhoto& photo, const std::optional<capture::CaptureError>& error);
+    void processBracketFrame(const capture::CapturePhoto& photo);
+    void processRawPhoto(const capture::CapturePhoto& photo);
+    void processProcessedPhoto();
+    void encodePortraitEffectsMatte(const capture::CapturePhoto& photo);
+    void encodeSemanticSegmentationMatte(const capture::CapturePhoto& photo, capture::SemanticSegmentationMatteType type);
+    // The renderer's result for the encoded still, as JPEG with the photo's
+    // metadata; none (with its diagnostic) when any step fails.
+    std::optional<foundation::Data> filteredStill(const foundation::Data& data);
+    void finishCapture(const std::optional<capture::CaptureError>& error);
+    void deliverManualHDRFrame();
+    void didFinish();
+    void setProcessing(bool processing);
+    std::optional<double> exifExposureTime() const;
+
+    // The library writes (photo_library_write.cpp).
+    void saveCaptureToLibrary(const foundation::Data& data);
+    void addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data);
+    void saveSinglePhotoAsset(const foundation::Data& data);
+    void saveSinglePhotoFileAsset(const std::filesystem::path& file);
+
+    capture::PhotoSettings requestedPhotoSettings_;
+    std::shared_ptr<FilterRenderer> photoFilter_;
+    Handlers handlers_;
+    std::shared_ptr<photos::PhotoLibrary> library_;
+
+    // State of the processing queue.
+    std::optional<foundation::Data> photoData_;
+    foundation::PlistDict metaData_;
+    std::optional<foundation::Data> hdrPhotoData1_, hdrPhotoData2_, hdrPhotoData3_;
+    std::vector<imageio::Image> images_;
+    std::vector<float> imageTimes_;
+    double shutterSpeed_ = 0;
+    // The RAW photo as a real DNG, and a picture made from it (cropped or
+    // filtered) that the library shows in its place.
+    std::optional<std::filesystem::path> rawFileURL_;
+    std::optional<foundation::Data> processedFromRawData_;
+    std::optional<std::filesystem::path> rawFileURLFilterOriginal_;
+    std::optional<foundation::Data> compressedData_;
+    bool photoWasCropped_ = false;  // compressedData_ holds the crop
+    std::optional<foundation::Data> portraitEffectsMatteData_;
+    std::vector<foundation::Data> semanticSegmentationMatteDataArray_;
+    std::optional<photos::Location> location_;
+
+    // Shared with the photo output's queue.
+    mutable std::mutex mutex_;
+    std::optional<std::filesystem::path> livePhotoCompanionMovieURL_;
+    std::optional<std::filesystem::path> livePhotoMovieFile_;  // removed at the end unless taken over
+    std::optional<double> maxPhotoProcessingTime_;
+    bool processing_ = false;
+    bool finished_ = false;
+
+    dispatch::Queue processingQueue_{"photo processing queue"};
+};
+
+}  // namespace quorin

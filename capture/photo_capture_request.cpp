@@ -1,0 +1,377 @@
+// The capture manager's answer to the shutter: the photo settings for the
+// camera mode and file format, the request's processor and its hand-offs to
+// the camera screen, and the map of requests in progress.
+#include "capture/photo_capture_request.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "capture/capture_values.h"
+#include "capture/photo_capture_delegate.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/foundation/uuid.h"
+#include "platform/imageio/image_source.h"
+#include "platform/imageio/image_transforms.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+using capture::PhotoCodec;
+using capture::PhotoSettings;
+using capture::ProcessedFormat;
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool systemAtLeast16() {
+    const std::string version = foundation::deviceProfile().systemVersion;
+    int major = 0;
+    std::from_chars(version.data(), version.data() + version.size(), major);
+    return major >= 16;
+}
+
+// Settings with `codec` when the output offers it, else the plain ones.
+PhotoSettings withCodec(const capture::PhotoOutput& output, PhotoCodec codec) {
+    if (contains(output.availablePhotoCodecTypes(), codec)) return PhotoSettings::withFormat(ProcessedFormat::withCodec(codec));
+    return PhotoSettings::make();
+}
+
+PhotoSettings uncompressed() { return PhotoSettings::withFormat(ProcessedFormat::withPixelFormat(pix::PixelFormat::bgra32)); }
+
+// JPEG in place of a RAW choice the camera cannot meet.
+PhotoSettings rawFallback(const capture::PhotoOutput& output, PhotoRequest& request) {
+    request.rawFormatMissing = true;
+    S::defaultSettings.selectedFileFormatId = 0;
+    return withCodec(output, PhotoCodec::jpeg);
+}
+
+void logMemory() {
+    foundation::print("ProcessInfo.processInfo.physicalMemory : " +
+                      std::to_string(foundation::deviceProfile().physicalMemory));
+}
+
+foundation::Expected<PhotoSettings, PhotoRequestFailure> proRAWSettings(const PhotoRequestContext& c,
+                                                                         PhotoRequest& request) {
+    const auto& output = c.output;
+    if (!output.isAppleProRAWEnabled()) return rawFallback(output, request);
+    const auto formats = output.availableRawPhotoPixelFormatTypes();
+    auto proRAW = std::find_if(formats.begin(), formats.end(), capture::PhotoOutput::isAppleProRAWPixelFormat);
+    if (proRAW == formats.end()) {
+        auto bayer = std::find_if(formats.begin(), formats.end(), capture::PhotoOutput::isBayerRAWPixelFormat);
+        if (bayer == formats.end()) return rawFallback(output, request);
+        return PhotoSettings::withRawPixelFormat(*bayer, ProcessedFormat::withCodec(PhotoCodec::hevc));
+    }
+    logMemory();
+    auto settings = PhotoSettings::withRawPixelFormat(*proRAW);
+    const auto tag = S::defaultSettings.quorinModeTag.get();
+    if (tag == 0 || tag == 2 || tag == 4) {
+        const bool fullSize = S::defaultSettings.isApplePRoRawSupport48mp && S::defaultSettings.isApplePRoRawSupport48mpEnabled &&
+                              S::defaultSettings.selectedFileFormatId == 5 && c.device &&
+                              c.device->deviceType() == capture::DeviceType::builtInWideAngleCamera &&
+                              c.device->position() == capture::DevicePosition::back;
+        if (fullSize) {
+            if (systemAtLeast16()) {
+                settings.maxPhotoDimensions = {8064, 6048};
+                S::resolutionText = std::string("8064x6048");
+            }
+        } else {
+            if (systemAtLeast16()) settings.maxPhotoDimensions = {4032, 3024};
+            S::resolutionText = std::string("4032x3024");
+        }
+    }
+    const auto codecs = settings.availableRawEmbeddedThumbnailPhotoCodecTypes();
+    if (codecs.empty()) return foundation::unexpected(PhotoRequestFailure::noRawThumbnailCodec);
+    if (systemAtLeast16()) {
+        const auto size = output.maxPhotoDimensions();
+        foundation::print("dimensions : " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        settings.rawEmbeddedThumbnailPhotoFormat = capture::ThumbnailFormat{codecs.front(), size.width, size.height};
+    }
+    return settings;
+}
+
+foundation::Expected<PhotoSettings, PhotoRequestFailure> fileFormatSettings(const PhotoRequestContext& c,
+                                                                             PhotoRequest& request) {
+    const auto& output = c.output;
+    switch (S::defaultSettings.selectedFileFormatId.get()) {
+        case 0: return withCodec(output, PhotoCodec::jpeg);
+        case 1: return withCodec(output, PhotoCodec::hevc);
+        case 2: return uncompressed();
+        case 3:
+        case 4: {
+            const auto formats = output.availableRawPhotoPixelFormatTypes();
+            auto bayer = std::find_if(formats.begin(), formats.end(), capture::PhotoOutput::isBayerRAWPixelFormat);
+            if (bayer == formats.end()) return rawFallback(output, request);
+            return PhotoSettings::withRawPixelFormat(*bayer, ProcessedFormat::withCodec(PhotoCodec::jpeg));
+        }
+        case 5: return proRAWSettings(c, request);
+        default: return PhotoSettings::make();
+    }
+}
+
+PhotoSettings bracketOf(const capture::PhotoOutput& output, std::vector<capture::BracketedStillImageSettings> frames) {
+    auto bracket = PhotoSettings::bracket(std::nullopt, ProcessedFormat::withCodec(PhotoCodec::hevc), std::move(frames));
+    bracket.lensStabilizationEnabled = output.isLensStabilizationDuringBracketedCaptureSupported();
+    return bracket;
+}
+
+foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const PhotoRequestContext& c) {
+    const float shutters[] = {S::hdrShutter1, S::hdrShutter2, S::hdrShutter3};
+    const float isos[] = {S::hdrISO1, S::hdrISO2, S::hdrISO3};
+    foundation::print(photoLogNumber(shutters[0]) + " " + photoLogNumber(shutters[1]) + " " + photoLogNumber(shutters[2]) + " " +
+                      photoLogNumber(isos[0]) + " " + photoLogNumber(isos[1]) + " " + photoLogNumber(isos[2]));
+    std::vector<capture::BracketedStillImageSettings> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto duration = c.exposureDuration ? c.exposureDuration(shutters[i]) : std::nullopt;
+        if (!duration) return foundation::unexpected(PhotoRequestFailure::noExposureDuration);
+        frames.push_back(capture::BracketedStillImageSettings::manualExposure(*duration, isos[i]));
+    }
+    for (int i = 0; i < 3; ++i)
+        foundation::print("shutterTime" + std::to_string(i + 1) + " : " + photoLogNumber(frames[i].exposureDuration.seconds()));
+    for (int i = 0; i < 3; ++i)
+        foundation::print("makeManualExposureSettings" + std::to_string(i + 1) + " : " +
+                          photoLogNumber(frames[i].exposureDuration.seconds()) + " s, ISO " + photoLogNumber(frames[i].iso));
+    return bracketOf(c.output, std::move(frames));
+}
+
+PhotoSettings automaticBracket(const capture::PhotoOutput& output) {
+    const float biases[] = {S::hdrExposure3, S::hdrExposure1, S::hdrExposure2};
+    foundation::print("exposureValues : [" + photoLogNumber(biases[0]) + ", " + photoLogNumber(biases[1]) + ", " +
+                      photoLogNumber(biases[2]) + "]");
+    std::vector<capture::BracketedStillImageSettings> frames;
+    for (float bias : biases) frames.push_back(capture::BracketedStillImageSettings::autoExposure(bias));
+    return bracketOf(output, std::move(frames));
+}
+
+// Photos of the video, sound-photo and Live Photo modes: 0 JPEG, 1 HEVC,
+// anything else uncompressed.
+PhotoSettings companionPhotoSettings(const capture::PhotoOutput& output, std::int64_t id) {
+    if (id == 0) return withCodec(output, PhotoCodec::jpeg);
+    if (id == 1) return withCodec(output, PhotoCodec::hevc);
+    return uncompressed();
+}
+
+void completeSettings(const PhotoRequestContext& c, PhotoSettings& settings) {
+    const auto& output = c.output;
+    settings.photoQualityPrioritization = output.maxPhotoQualityPrioritization();
+    const auto flash = S::defaultSettings.selectedFlashModeId.get();
+    if (c.device && c.device->hasFlash() && flash >= 0 && flash <= 2) settings.flashMode = static_cast<capture::FlashMode>(flash);
+    if (auto previews = settings.availablePreviewPhotoPixelFormatTypes(); !previews.empty())
+        settings.previewPhotoFormat = previews.front();
+    if (c.livePhoto && output.isLivePhotoCaptureSupported())
+        settings.livePhotoMovieFileURL = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
+    settings.depthDataDeliveryEnabled = c.depthDelivery && output.isDepthDataDeliveryEnabled();
+    settings.portraitEffectsMatteDeliveryEnabled =
+        c.portraitEffectsMatteDelivery && output.isPortraitEffectsMatteDeliveryEnabled();
+    foundation::print(std::string("photoSettings.isDepthDataDeliveryEnabled : ") +
+                      (settings.depthDataDeliveryEnabled ? "true" : "false"));
+    if (settings.depthDataDeliveryEnabled && !output.availableSemanticSegmentationMatteTypes().empty())
+        settings.enabledSemanticSegmentationMatteTypes = c.selectedMatteTypes;
+}
+
+}  // namespace
+
+std::string photoLogNumber(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return "nan";
+    std::string text(buffer, end);
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
+    return text;
+}
+
+capture::VideoOrientation photoCaptureOrientation(std::int64_t deviceOrientationMode, bool dofOn) {
+    using O = capture::VideoOrientation;
+    if (deviceOrientationMode == 2) return dofOn ? O::portraitUpsideDown : O::portrait;
+    return dofOn ? O::landscapeLeft : O::landscapeRight;
+}
+
+foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& c) {
+    PhotoRequest request{PhotoSettings::make(), std::nullopt, false, false};
+    const auto tag = S::defaultSettings.quorinModeTag.get();
+    foundation::Expected<PhotoSettings, PhotoRequestFailure> chosen = PhotoSettings::make();
+    if (tag == 4 && S::defaultSettings.isHDRManual != 1) {
+        auto bracket = S::defaultSettings.isHDRManual == 2 ? manualBracket(c) : automaticBracket(c.output);
+        if (!bracket) return foundation::unexpected(bracket.error());
+        request.bracket = std::move(*bracket);
+    } else if (tag == 3 || tag == 10) {
+        chosen = withCodec(c.output, S::defaultSettings.selectedDepthFileFormatId != 0 ? PhotoCodec::hevc : PhotoCodec::jpeg);
+        request.saveFilteredDepth = S::isDepthFilterSelected && S::defaultSettings.isSaveDepthFilteredOn;
+    } else if (tag == 5 || tag == 12) {
+        chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedVideoPhotoCaptureFileFormatId);
+    } else if (tag == 11) {
+        chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedLiveFileFormatId);
+    } else {
+        chosen = fileFormatSettings(c, request);
+    }
+    if (!chosen) return foundation::unexpected(chosen.error());
+    request.settings = std::move(*chosen);
+    completeSettings(c, request.settings);
+    return request;
+}
+
+// ---- the manager's side -----------------------------------------------------------------
+
+namespace {
+
+photos::Location libraryLocation(const location::Location& l) {
+    return {l.coordinate.latitude, l.coordinate.longitude, l.altitude, l.horizontalAccuracy, l.timestamp};
+}
+
+// The panorama frame as the camera screen takes it: turned a quarter
+// clockwise while the phone is upright, as the file shows it otherwise.
+std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
+    if (S::deviceOrientationMode == 0) return imageio::decodeImage(data);
+    auto source = imageio::ImageSource::create(data);
+    if (!source) return std::nullopt;
+    auto stored = source->createImage();
+    if (!stored) return std::nullopt;
+    return imageio::drawnUpright(stored->withOrientation(imageio::Orientation::right));
+}
+
+}  // namespace
+
+int QuorinCameraFeedManager::photoCapturesInProgress() const {
+    std::lock_guard lock(photoRequestsMutex_);
+    return static_cast<int>(inProgressPhotoCaptureDelegates_.size());
+}
+
+void QuorinCameraFeedManager::waitForPhotoCaptures() const {
+    std::unique_lock lock(photoRequestsMutex_);
+    photoRequestsIdle_.wait(lock, [this] { return inProgressPhotoCaptureDelegates_.empty(); });
+}
+
+void QuorinCameraFeedManager::setPhotoLibrary(std::shared_ptr<photos::PhotoLibrary> library) {
+    std::lock_guard lock(photoRequestsMutex_);
+    photoLibrary_ = std::move(library);
+}
+
+std::shared_ptr<photos::PhotoLibrary> QuorinCameraFeedManager::photoLibrary() const {
+    std::lock_guard lock(photoRequestsMutex_);
+    return photoLibrary_ ? photoLibrary_ : photos::PhotoLibrary::shared();
+}
+
+void QuorinCameraFeedManager::startPhotoCapture() {
+    if (setupResult_ != SessionSetupResult::success) {
+        report(QuorinErrorType::setupResultFailed);
+        return;
+    }
+    logMemory();
+    foundation::print("maxBracketedCapturePhotoCount : " + std::to_string(photoOutput_->maxBracketedCapturePhotoCount()));
+    const auto orientation = photoCaptureOrientation(MainSettings::deviceOrientationMode, MainSettings::isDofOn);
+
+    sessionQueue_.async([this, orientation] {
+        if (auto connection = photoOutput_->connection(capture::MediaType::video))
+            connection->setVideoOrientation(orientation);
+        auto input = videoDeviceInput();
+        PhotoRequestContext context{*photoOutput_,
+                                    input ? input->device() : nullptr,
+                                    livePhotoMode_ == LivePhotoMode::on,
+                                    depthDataDeliveryMode_ == DepthDataDeliveryMode::on,
+                                    portraitMatteMode_ == PortraitEffectsMatteDeliveryMode::on,
+                                    selectedSemanticSegmentationMatteTypes(),
+                                    [this](double value) { return exposureDurationForSliderValue(value); }};
+        auto made = makePhotoRequest(context);
+        if (!made) {
+            // A request the camera cannot carry out is reported, never dropped silently.
+            report(made.error() == PhotoRequestFailure::noExposureDuration
+                       ? QuorinErrorType::defaultVideoDeviceisUnavailable
+                       : QuorinErrorType::cannotcreatepreviewphotopixelformattype);
+            return;
+        }
+        PhotoRequest& request = *made;
+        if (request.rawFormatMissing) {
+            if (auto target = delegate()) target->showCaptureWarning(makeError(QuorinErrorType::noRAWFormatFound));
+        }
+        if (request.saveFilteredDepth) saveCurrentFilteredDepth = true;
+
+        const std::int64_t id = request.settings.uniqueID();
+        // Main-queue work may run after the manager has gone: it holds the
+        // delegate weakly rather than the manager.
+        std::weak_ptr<QuorinCameraDelegate> screen = delegate();
+        auto onMain = [screen](std::function<void(QuorinCameraDelegate&)> call) {
+            dispatch::Queue::main().async([screen, call = std::move(call)] {
+                if (auto target = screen.lock()) call(*target);
+            });
+        };
+        PhotoCaptureProcessor::Handlers handlers;
+        handlers.willCapturePhotoAnimation = [] {};
+        handlers.livePhotoCaptureHandler = [this, onMain](bool capturing) {
+            sessionQueue_.async([this, onMain, capturing] {
+                const int count = inProgressLivePhotoCapturesCount_ += capturing ? 1 : -1;
+                if (count >= 0) return;
+                onMain([](QuorinCameraDelegate& d) {
+                    d.showCaptureError(makeError(QuorinErrorType::errorInprogressLivePhotocapturecountislessthan0));
+                });
+                dispatch::Queue::main().async(
+                    [] { foundation::print("Error: In progress Live Photo capture count is less than 0."); });
+            });
+        };
+        handlers.completionHandler = [this, id](PhotoCaptureProcessor&) {
+            sessionQueue_.async([this, id] {
+                std::shared_ptr<PhotoCaptureProcessor> released;  // let go outside the lock
+                {
+                    std::lock_guard lock(photoRequestsMutex_);
+                    auto found = inProgressPhotoCaptureDelegates_.find(id);
+                    if (found == inProgressPhotoCaptureDelegates_.end()) return;
+                    released = std::move(found->second);
+                    inProgressPhotoCaptureDelegates_.erase(found);
+                }
+                photoRequestsIdle_.notify_all();
+            });
+        };
+        handlers.photoProcessingHandler = [onMain](bool processing) {
+            onMain([processing](QuorinCameraDelegate& d) {
+                if (processing)
+                    d.didStartTakingPhoto();
+                else
+                    d.didFinishTakingPhoto();
+            });
+        };
+        handlers.photoDataForPanaroma = [onMain](const foundation::Data& data) {
+            auto image = panoramaImage(data);
+            if (!image && MainSettings::deviceOrientationMode != 0) return;
+            onMain([image](QuorinCameraDelegate& d) { d.didCapturePanoramaPhoto(image); });
+        };
+        handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time) {
+            onMain([image, time](QuorinCameraDelegate& d) { d.didCaptureManualHDRFrame(image, time); });
+        };
+        handlers.photoListForHDRToneEditor = [onMain](const std::vector<imageio::Image>& images,
+                                                      const std::vector<float>& times, const foundation::PlistDict& meta) {
+            onMain([images, times, meta](QuorinCameraDelegate& d) { d.presentHDREditor(images, times, meta); });
+        };
+        handlers.photoDataForDoubleStitch = [](const foundation::Data&) {};
+        handlers.photoDataForAudioRecording = [onMain](const foundation::Data& data) {
+            onMain([data](QuorinCameraDelegate& d) { d.presentPhotoAudioRecorder(data); });
+        };
+
+        auto processor = std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers),
+                                                                 photoLibrary());
+        if (MainSettings::defaultSettings.isGeoTaggingOn) {
+            if (auto where = locationManager_->location()) processor->setLocation(libraryLocation(*where));
+        }
+        {
+            std::lock_guard lock(photoRequestsMutex_);
+            inProgressPhotoCaptureDelegates_[id] = processor;
+        }
+        const PhotoSettings& captured = request.bracket ? *request.bracket : request.settings;
+        if (auto error = photoOutput_->capturePhoto(captured, processor)) {
+            {
+                std::lock_guard lock(photoRequestsMutex_);
+                inProgressPhotoCaptureDelegates_.erase(id);
+            }
+            photoRequestsIdle_.notify_all();
+            report(QuorinErrorType::cannotcreatepreviewphotopixelformattype, error);
+            return;
+        }
+        if (request.bracket) foundation::print("photoBracketSettings");
+    });
+}
+
+}  // namespace quorin

@@ -1,0 +1,54 @@
+// The photo settings of one shutter press: what the capture manager's photo
+// request asks the photo output for in each camera mode and file format,
+// with the fallbacks when the camera cannot give what was chosen.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/capture/capture_device.h"
+#include "platform/capture/photo_output.h"
+#include "platform/foundation/expected.h"
+
+namespace quorin {
+
+struct PhotoRequestContext {
+    const capture::PhotoOutput& output;
+    capture::CaptureDeviceRef device;  // may be null
+    bool livePhoto = false;
+    bool depthDelivery = false;
+    bool portraitEffectsMatteDelivery = false;
+    std::vector<capture::SemanticSegmentationMatteType> selectedMatteTypes;
+    // The exposure duration of a shutter slider position; none without a camera.
+    std::function<std::optional<pix::MediaTime>(double sliderValue)> exposureDuration;
+};
+
+struct PhotoRequest {
+    // The processor's settings; the capture uses `bracket` instead when set.
+    capture::PhotoSettings settings;
+    std::optional<capture::PhotoSettings> bracket;
+    bool rawFormatMissing = false;   // the choice fell back to JPEG
+    bool saveFilteredDepth = false;  // the next filtered depth frame is to be saved
+};
+
+enum class PhotoRequestFailure {
+    noExposureDuration,       // manual bracket without a camera
+    noRawThumbnailCodec,      // ProRAW without an embedded-thumbnail codec
+};
+
+// Builds the settings for the current camera mode (settings record and
+// run-time values). A RAW choice the camera cannot meet becomes JPEG here and
+// in the settings record; ProRAW sets resolutionText.
+foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& context);
+
+// A number as the photo diagnostics print it: the shortest text that reads
+// back, with at least one decimal.
+std::string photoLogNumber(double value);
+
+// The connection orientation of a photo: portrait (or upside down with the
+// depth-of-field turn) while the phone is upright, landscape otherwise.
+capture::VideoOrientation photoCaptureOrientation(std::int64_t deviceOrientationMode, bool dofOn);
+
+}  // namespace quorin

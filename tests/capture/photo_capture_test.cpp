@@ -1,0 +1,345 @@
+// Photo requests end to end: shutter, processor, library.
+#include <gtest/gtest.h>
+
+#include "platform/imageio/raw_image.h"
+#include "platform/imageio/metadata.h"
+#include "tests/capture/photo_test_support.h"
+
+namespace {
+
+using phototest::PhotoTest;
+using phototest::StoredAsset;
+using photos::ResourceType;
+namespace S = quorin::MainSettings;
+
+using Types = std::vector<ResourceType>;
+
+// The DNG resource as LibRaw reads it.
+std::optional<imageio::RawInfo> rawInfo(const std::shared_ptr<photos::PhotoLibrary>& library, const StoredAsset& stored,
+                                        ResourceType type) {
+    auto file = library->resourceFile(stored.asset, type);
+    if (!file) return std::nullopt;
+    auto bytes = foundation::readFile(file->path);
+    if (!bytes) return std::nullopt;
+    return imageio::readRawInfo(*bytes);
+}
+
+TEST_F(PhotoTest, EachFileFormatBecomesOneAssetWithItsResources) {
+    struct Case {
+        int format;
+        Types types;
+        const char* photoType;  // of the photo resource
+    } cases[] = {
+        {0, {ResourceType::photo}, "public.jpeg"},
+        {1, {ResourceType::photo}, "public.heic"},
+        {2, {ResourceType::photo}, "public.tiff"},
+        {3, {ResourceType::photo}, "com.adobe.raw-image"},
+        {4, {ResourceType::photo, ResourceType::alternatePhoto}, "public.jpeg"},
+    };
+    S::defaultSettings.selectedFileFormatId = 0;
+    start();
+    std::size_t before = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        shoot();
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), before + 1);
+        before = stored.size();
+        const auto& asset = stored.back();
+        EXPECT_EQ(asset.types(), c.types);
+        EXPECT_EQ(asset.resources.front().uniformTypeIdentifier, c.photoType);
+        EXPECT_FALSE(asset.asset->location);  // geotagging is off
+        if (c.format >= 3) {
+            // The DNG opens in a raw reader, at the full still size.
+            auto kind = c.format == 3 ? ResourceType::photo : ResourceType::alternatePhoto;
+            auto info = rawInfo(library(), asset, kind);
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->width, 640);
+            EXPECT_GT(info->exposureTime, 0);
+        } else {
+            auto source = resource(asset, ResourceType::photo);
+            ASSERT_TRUE(source);
+            EXPECT_GT(phototest::exposureTime(*source), 0);
+        }
+        expectEnded();
+    }
+    EXPECT_EQ(photoDelegate->started, 5);
+    EXPECT_TRUE(delegate->reports().empty());
+    // The metadata of the last photo stays for the HDR code.
+    EXPECT_TRUE(S::lastCaptureMetadata.get().count("{Exif}"));
+}
+
+TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
+    struct Case {
+        int ratio;
+        int orientationMode;
+        double aspect;  // width / height as shown
+    } cases[] = {
+        {0, 2, 1.0}, {1, 2, 2.0 / 3}, {2, 2, 3.0 / 5}, {3, 2, 3.0 / 4}, {4, 2, 4.0 / 5},
+        {5, 2, 5.0 / 7}, {6, 2, 9.0 / 16}, {0, 0, 1.0}, {6, 0, 16.0 / 9}, {9, 2, 3.0 / 4},
+    };
+    start();
+    std::size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ratio) + " in mode " + std::to_string(c.orientationMode));
+        S::defaultSettings.currentAspectratioId = c.ratio;
+        S::deviceOrientationMode = c.orientationMode;
+        shoot();
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), ++count);
+        auto source = resource(stored.back(), ResourceType::photo);
+        ASSERT_TRUE(source);
+        EXPECT_NEAR(phototest::shownAspect(*source), c.aspect, 0.01);
+        EXPECT_GT(phototest::exposureTime(*source), 0);  // the crop keeps the metadata
+    }
+
+    // A RAW photo cropped: the square JPEG is shown, the DNG stays whole.
+    S::defaultSettings.selectedFileFormatId = 3;
+    S::defaultSettings.currentAspectratioId = 0;
+    S::deviceOrientationMode = 2;
+    shoot();
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), count + 1);
+    EXPECT_EQ(stored.back().types(), (Types{ResourceType::photo, ResourceType::alternatePhoto}));
+    auto shown = resource(stored.back(), ResourceType::photo);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->format(), imageio::ImageFormat::jpeg);
+    EXPECT_NEAR(phototest::shownAspect(*shown), 1.0, 0.01);
+    auto raw = rawInfo(library(), stored.back(), ResourceType::alternatePhoto);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->width, 640);
+    expectEnded();
+}
+
+TEST_F(PhotoTest, ALiveLookFiltersTheStillAndKeepsTheOriginalWhenAsked) {
+    auto look = std::make_shared<phototest::FillTextureRenderer>();
+    S::isLiveFilterSelected = true;
+    S::defaultSettings.isSaveFilterOriginalImageON = true;
+    start();
+    manager->setPhotoFilter(look);
+    drainVideo();
+
+    auto colourOf = [&](const StoredAsset& stored, ResourceType type) {
+        auto source = resource(stored, type);
+        EXPECT_TRUE(source);
+        auto image = source ? source->createImage() : std::nullopt;
+        return image ? image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2) : imageio::Image::RGBA{};
+    };
+    auto isLook = [](imageio::Image::RGBA p) { return p.r < 50 && p.g > 170 && p.b < 70; };
+
+    // JPEG: the filtered still, and the unfiltered original as its own asset.
+    shoot();
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), 2u);
+    int filtered = 0;
+    for (const auto& s : stored) filtered += isLook(colourOf(s, ResourceType::photo));
+    EXPECT_EQ(filtered, 1);
+    EXPECT_GT(look->resets.load(), 0);
+
+    // RAW: the filtered picture is shown, the DNG is kept beside it, and the
+    // original DNG is saved on its own too.
+    S::defaultSettings.selectedFileFormatId = 3;
+    shoot();
+    stored = assets();
+    ASSERT_EQ(stored.size(), 4u);
+    std::vector<Types> kinds;
+    for (std::size_t i = 2; i < 4; ++i) kinds.push_back(stored[i].types());
+    const auto& main = kinds[0].size() == 2 ? stored[2] : stored[3];
+    EXPECT_EQ(main.types(), (Types{ResourceType::photo, ResourceType::alternatePhoto}));
+    EXPECT_TRUE(isLook(colourOf(main, ResourceType::photo)));
+    EXPECT_TRUE(rawInfo(library(), main, ResourceType::alternatePhoto));
+
+    // RAW plus processed: only the RAW photo carries the look.
+    S::defaultSettings.selectedFileFormatId = 4;
+    S::defaultSettings.isSaveFilterOriginalImageON = false;
+    shoot();
+    stored = assets();
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored.back().types(), (Types{ResourceType::photo, ResourceType::alternatePhoto}));
+    EXPECT_TRUE(isLook(colourOf(stored.back(), ResourceType::photo)));
+
+    // A look that gives nothing leaves the photo unfiltered.
+    look->fail = true;
+    S::defaultSettings.selectedFileFormatId = 0;
+    shoot();
+    stored = assets();
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_FALSE(isLook(colourOf(stored.back(), ResourceType::photo)));
+    expectEnded();
+}
+
+TEST_F(PhotoTest, AnHDRBracketReachesTheEditorWithEachFramesExposureTime) {
+    S::defaultSettings.quorinModeTag = 4;
+    S::defaultSettings.hdrImageQuality = 1.5;
+    S::defaultSettings.isSaveHDRUnprocessed = true;
+    start();
+    shoot();
+    ASSERT_EQ(photoDelegate->brackets.size(), 1u);
+    const auto& [images, times] = photoDelegate->brackets.front();
+    ASSERT_EQ(images.size(), 3u);
+    ASSERT_EQ(times.size(), 3u);
+    // Biases -2, 0, +1 in that order (the camera caps the last at one frame).
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LE(times[1], times[2]);
+    for (const auto& image : images) EXPECT_DOUBLE_EQ(image.scale(), 1.5);
+    // Only the unprocessed frames are stored, each on its own with its time.
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto source = resource(stored[i], ResourceType::photo);
+        ASSERT_TRUE(source);
+        EXPECT_NEAR(phototest::exposureTime(*source), times[i], times[i] * 0.01);
+    }
+    expectEnded();
+
+    // The manual bracket: each frame its own shutter position.
+    S::defaultSettings.isHDRManual = 2;
+    S::defaultSettings.isSaveHDRUnprocessed = false;
+    shoot();
+    ASSERT_EQ(photoDelegate->brackets.size(), 2u);
+    const auto& manual = photoDelegate->brackets.back().second;
+    const float sliders[] = {0.21f, 0.47f, 0.69f};
+    ASSERT_EQ(manual.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        auto expected = manager->exposureDurationForSliderValue(sliders[i]);
+        ASSERT_TRUE(expected);
+        EXPECT_NEAR(manual[i], expected->seconds(), expected->seconds() * 0.02);
+    }
+
+    // Single manual frames go to the camera screen one at a time.
+    S::defaultSettings.isHDRManual = 1;
+    shoot();
+    ASSERT_EQ(photoDelegate->manualFrames.size(), 1u);
+    EXPECT_TRUE(photoDelegate->manualFrames.front().first);
+    EXPECT_GT(photoDelegate->manualFrames.front().second, 0);
+    EXPECT_EQ(assets().size(), 3u);
+
+    // Without the tone-mapping editor a bracket reaches no one; its
+    // unprocessed frames are still stored.
+    S::defaultSettings.isHDRManual = 0;
+    S::defaultSettings.useAdvancedToneMapping = false;
+    S::defaultSettings.isSaveHDRUnprocessed = true;
+    shoot();
+    EXPECT_EQ(photoDelegate->brackets.size(), 2u);
+    EXPECT_EQ(assets().size(), 6u);
+    expectEnded();
+}
+
+TEST_F(PhotoTest, ALivePhotoKeepsItsMovieAsPairedVideo) {
+    S::defaultSettings.quorinModeTag = 11;
+    S::defaultSettings.selectedLiveFileFormatId = 2;  // uncompressed: still stored as data
+    start();
+    manager->setLivePhotoMode(quorin::QuorinCameraFeedManager::LivePhotoMode::on);
+    shoot();
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().types(), (Types{ResourceType::photo, ResourceType::pairedVideo}));
+    EXPECT_TRUE(stored.front().asset->hasSubtype(photos::media_subtype::photoLive));
+    EXPECT_EQ(manager->inProgressLivePhotoCapturesCount(), 0);
+    expectEnded();  // the movie moved into the library
+}
+
+TEST_F(PhotoTest, DepthPhotosStoreTheirMattesAsSeparateHEIFAssets) {
+    S::defaultSettings.isCameraManual = false;  // a depth camera
+    S::defaultSettings.quorinModeTag = 3;
+    start();
+    ASSERT_EQ(manager->portraitEffectsMatteDeliveryMode(),
+              quorin::QuorinCameraFeedManager::PortraitEffectsMatteDeliveryMode::on);
+    const auto mattes = manager->selectedSemanticSegmentationMatteTypes();
+    ASSERT_FALSE(mattes.empty());
+    shoot();
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), 2 + mattes.size());
+    auto photo = resource(stored[0], ResourceType::photo);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->format(), imageio::ImageFormat::heif);
+    EXPECT_TRUE(photo->auxiliaryImage(imageio::AuxiliaryType::portraitEffectsMatte));  // the photo keeps its own
+    auto portrait = resource(stored[1], ResourceType::photo);
+    ASSERT_TRUE(portrait);
+    EXPECT_EQ(portrait->format(), imageio::ImageFormat::heif);
+    EXPECT_TRUE(portrait->auxiliaryImage(imageio::AuxiliaryType::portraitEffectsMatte));
+    for (std::size_t i = 2; i < stored.size(); ++i) {
+        auto matte = resource(stored[i], ResourceType::photo);
+        ASSERT_TRUE(matte);
+        EXPECT_EQ(matte->auxiliaryTypes().size(), 1u);
+    }
+
+    // With both switches off only the photo is stored.
+    S::defaultSettings.isSaveDepthMatteOn = false;
+    S::defaultSettings.isSaveDepthSemanticOn = false;
+    shoot();
+    EXPECT_EQ(assets().size(), 3 + mattes.size());
+    expectEnded();
+}
+
+TEST_F(PhotoTest, GeotaggingPutsTheLocationOnTheAsset) {
+    auto& world = location::SimulatedWorld::shared();
+    world.setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
+    world.moveTo(48.8584, 2.2945, 35);
+    S::defaultSettings.isGeoTaggingOn = true;
+    start();
+    shoot();
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_TRUE(stored.front().asset->location);
+    EXPECT_NEAR(stored.front().asset->location->latitude, 48.8584, 1e-6);
+    EXPECT_NEAR(stored.front().asset->location->longitude, 2.2945, 1e-6);
+
+    S::defaultSettings.isGeoTaggingOn = false;
+    shoot();
+    stored = assets();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_FALSE(stored.back().asset->location);
+    expectEnded();
+}
+
+TEST_F(PhotoTest, HandOffModesReachTheCameraScreen) {
+    struct Case {
+        int tag;
+        bool saveSetting;
+        std::size_t assets;
+    } cases[] = {
+        {2, false, 0},   // panorama frame only
+        {2, true, 1},    // and the original
+        {12, false, 0},  // the sound-photo recorder only
+        {12, true, 1},
+        {1, false, 0},   // ND photo: the stacked frame is saved elsewhere
+        {1, true, 1},
+    };
+    start();
+    std::size_t total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        S::defaultSettings.quorinModeTag = c.tag;
+        S::defaultSettings.isSaveFilterOriginalPanoramaOn = c.saveSetting;
+        S::defaultSettings.isAudioPhotoCaptureSaveOriginal = c.saveSetting;
+        S::defaultSettings.isSaveNDOriginalImageON = c.saveSetting;
+        shoot();
+        total += c.assets;
+        EXPECT_EQ(assets().size(), total);
+    }
+    EXPECT_EQ(photoDelegate->panoramas.size(), 2u);
+    ASSERT_TRUE(photoDelegate->panoramas.front());
+    // Upright: the landscape still turned a quarter.
+    EXPECT_EQ(photoDelegate->panoramas.front()->pixelWidth(), 480);
+    EXPECT_EQ(photoDelegate->soundPhotos.size(), 2u);
+    expectEnded();
+}
+
+TEST_F(PhotoTest, RequestsInFlightKeepTheirOwnEntries) {
+    start();
+    manager->startPhotoCapture();
+    manager->startPhotoCapture();
+    drainSession();
+    EXPECT_EQ(manager->photoCapturesInProgress(), 2);
+    clock.advance(3.0);
+    manager->waitForPhotoCaptures();
+    drainSession();
+    clock.drain();
+    EXPECT_EQ(assets().size(), 2u);
+    EXPECT_EQ(photoDelegate->started, 2);
+    expectEnded();
+}
+
+}  // namespace
