@@ -179,7 +179,7 @@ void QuorinCameraFeedManager::stopWriterRecording() {
     recording->video->markAsFinished();
     if (recording->audio) recording->audio->markAsFinished();
     auto writer = recording->writer;
-    writer->finishWriting([recording, target] {
+    writer->finishWriting([recording, target, library = photoLibrary(), location = geotagLocation()] {
         const auto& writer = *recording->writer;
         if (writer.status() != media::WriterStatus::completed) {
             deleteMovieFile(target, recording->url);
@@ -188,7 +188,7 @@ void QuorinCameraFeedManager::stopWriterRecording() {
                                  error ? error->description() : "The movie could not be finished");
             return;
         }
-        saveRecordingToLibrary(target, recording->url, {});
+        saveRecordingToLibrary(target, library, recording->url, location, {});
     });
 }
 

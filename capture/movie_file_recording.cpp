@@ -63,9 +63,12 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     // Main thread only.
     std::optional<int> backgroundRecordingID;
 
-    void willStart(std::shared_ptr<QuorinCameraDelegate> screen) {
+    void willStart(std::shared_ptr<QuorinCameraDelegate> screen, std::shared_ptr<photos::PhotoLibrary> toLibrary,
+                   std::optional<photos::Location> where) {
         std::lock_guard lock(mutex);
         target = std::move(screen);
+        library = std::move(toLibrary);
+        location = std::move(where);
         ++unfinished;
         keepAlive = shared_from_this();
     }
@@ -92,9 +95,13 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
                             std::optional<capture::CaptureError> error) override {
         foundation::print("fileOutput");
         std::shared_ptr<QuorinCameraDelegate> screen;
+        std::shared_ptr<photos::PhotoLibrary> toLibrary;
+        std::optional<photos::Location> where;
         {
             std::lock_guard lock(mutex);
             screen = target;
+            toLibrary = library;
+            where = location;
         }
         if (error) {
             foundation::print("Movie file finishing error: " + error->text());
@@ -105,7 +112,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
         // A recording that ended badly is still offered when it left a file.
         std::error_code ec;
         if (fs::exists(url, ec)) {
-            saveRecordingToLibrary(screen, url, cleanUp, "DORaz couldn't save the movie to your photo library: ");
+            saveRecordingToLibrary(screen, toLibrary, url, where, cleanUp, "DORaz couldn't save the movie to your photo library: ");
         } else {
             cleanUp(false);
         }
@@ -128,6 +135,8 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
 
     std::mutex mutex;
     std::shared_ptr<QuorinCameraDelegate> target;  // the camera screen of the latest recording
+    std::shared_ptr<photos::PhotoLibrary> library;  // where it is saved, with the location it began at
+    std::optional<photos::Location> location;
     std::shared_ptr<MovieFileDelegate> keepAlive;
     int unfinished = 0;
 };
@@ -168,7 +177,7 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
                 output->setOutputSettings(media::VideoSettings::make(*codec, 0, 0), *connection);
         }
         auto url = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
-        recorder->willStart(delegate());
+        recorder->willStart(delegate(), photoLibrary(), geotagLocation());
         output->startRecording(url, recorder.get());
         dispatch::Queue::main().async([target = delegate()] {
             if (target) target->showRecordingIndicator();

@@ -237,6 +237,13 @@ std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
 
 }  // namespace
 
+std::optional<photos::Location> QuorinCameraFeedManager::geotagLocation() const {
+    if (!MainSettings::defaultSettings.isGeoTaggingOn) return std::nullopt;
+    auto where = locationManager_->location();
+    if (!where) return std::nullopt;
+    return libraryLocation(*where);
+}
+
 int QuorinCameraFeedManager::photoCapturesInProgress() const {
     std::lock_guard lock(photoRequestsMutex_);
     return static_cast<int>(inProgressPhotoCaptureDelegates_.size());
@@ -353,9 +360,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
 
         auto processor = std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers),
                                                                  photoLibrary());
-        if (MainSettings::defaultSettings.isGeoTaggingOn) {
-            if (auto where = locationManager_->location()) processor->setLocation(libraryLocation(*where));
-        }
+        if (auto where = geotagLocation()) processor->setLocation(*where);
         {
             std::lock_guard lock(photoRequestsMutex_);
             inProgressPhotoCaptureDelegates_[id] = processor;

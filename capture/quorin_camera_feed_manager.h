@@ -143,6 +143,9 @@ public:
     int inProgressLivePhotoCapturesCount() const { return inProgressLivePhotoCapturesCount_; }
     // Where geotagged photos get their location from.
     location::LocationManager& locationManager() { return *locationManager_; }
+    // Where the phone is, for what is stored now: none unless geotagging is
+    // on and a location is known.
+    std::optional<photos::Location> geotagLocation() const;
     // The library captures are written to (the shared one unless set).
     void setPhotoLibrary(std::shared_ptr<photos::PhotoLibrary> library);
     std::shared_ptr<photos::PhotoLibrary> photoLibrary() const;

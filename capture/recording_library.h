@@ -12,6 +12,11 @@
 
 #include "app/error_catalogue.h"
 #include "capture/quorin_camera_delegate.h"
+#include "platform/photos/photos_types.h"
+
+namespace photos {
+class PhotoLibrary;
+}
 
 namespace quorin {
 
@@ -20,13 +25,15 @@ namespace quorin {
 void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
-// Asks for library access, then moves the movie at `url` into the library
-// (with the current location when geotagging is on). Saved: the camera
+// Asks `library` for access, then moves the movie at `url` into it (with
+// `location`, when there is one). Saved: the camera
 // screen's interface reset. Access refused or the change failed: the file
 // is kept and case 33 reported, with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
 // movie was saved, on the library's queue, before the camera screen does.
-void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target, const std::filesystem::path& url,
-                            std::function<void(bool saved)> done, const std::string& failurePrefix = {});
+void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target,
+                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
+                            std::optional<photos::Location> location, std::function<void(bool saved)> done,
+                            const std::string& failurePrefix = {});
 
 }  // namespace quorin
