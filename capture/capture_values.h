@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/main_settings.h"
+#include "platform/foundation/plist.h"
 
 namespace quorin::MainSettings {
 
@@ -23,5 +25,10 @@ inline Field<bool>& isFocusPeakingOn = isFocusPeakingActive;
 inline Field<bool>& isExposurePeakingOn = isOverexposureActive;
 inline Field<bool>& isDepthFilterSelected = isDepthEffectActive;
 inline Field<bool>& isNDPhotoRunning = isNDCaptureRunning;
+
+// Session events and frame saves.
+// Metadata of the last photo taken; none before the first. The photo
+// processor writes it; the ND frame save tags its JPEG with it.
+inline Field<std::optional<foundation::PlistDict>> lastCaptureMetadata{};
 
 }  // namespace quorin::MainSettings
