@@ -266,6 +266,8 @@ private:
     std::atomic<bool> isSessionRunning_{false};
     // Session events.
     void stopRenderingInBackground();
+    // Asks for library access, then adds the JPEG as a new photo.
+    void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
     void addPhotoDataAsset(photos::AuthorizationStatus status, foundation::Data jpeg, FrameSaveCompletion done);
     std::mutex observersMutex_;
     std::vector<dispatch::ObserverToken> notificationObservers_;

@@ -87,10 +87,7 @@ void QuorinCameraFeedManager::saveCurrentFrame(FrameSaveCompletion done) {
         foundation::print("Unable to create JPEG photo");
         return end();
     }
-    photos::PhotoLibrary::shared()->requestAuthorization(
-        [this, jpeg = std::move(*jpeg), end = std::move(end)](photos::AuthorizationStatus status) mutable {
-            addPhotoDataAsset(status, std::move(jpeg), std::move(end.done));
-        });
+    savePhotoData(std::move(*jpeg), std::move(end.done));
 }
 
 void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
@@ -104,9 +101,13 @@ void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
         foundation::print("Unable to create JPEG photo");
         return end();
     }
+    savePhotoData(std::move(*jpeg), std::move(end.done));
+}
+
+void QuorinCameraFeedManager::savePhotoData(foundation::Data jpeg, FrameSaveCompletion done) {
     photos::PhotoLibrary::shared()->requestAuthorization(
-        [this, jpeg = std::move(*jpeg), end = std::move(end)](photos::AuthorizationStatus status) mutable {
-            addPhotoDataAsset(status, std::move(jpeg), std::move(end.done));
+        [this, jpeg = std::move(jpeg), done = std::move(done)](photos::AuthorizationStatus status) mutable {
+            addPhotoDataAsset(status, std::move(jpeg), std::move(done));
         });
 }
 

@@ -29,22 +29,21 @@ TEST_F(SessionEventsTest, ObserversLiveFromStartToStop) {
         camera().setSystemPressureStateForTesting({capture::SystemPressureLevel::fair});
         clock.drain();
     };
+    auto expectEachOnce = [&] {
+        EXPECT_EQ(events->interruptions, 1);
+        EXPECT_EQ(events->interruptionEnds, 1);
+        EXPECT_EQ(events->resumeRefreshes, 1);
+        EXPECT_EQ(events->galleryUpdates, 1);
+        EXPECT_EQ(console.count("setRecommendedFrameRateRangeForPressureState"), 1u);
+    };
     everyEvent();
-    EXPECT_EQ(events->interruptions, 1);
-    EXPECT_EQ(events->interruptionEnds, 1);
-    EXPECT_EQ(events->resumeRefreshes, 1);
-    EXPECT_EQ(events->galleryUpdates, 1);
-    EXPECT_EQ(console.count("setRecommendedFrameRateRangeForPressureState"), 1u);
+    expectEachOnce();
 
     stop();
     EXPECT_EQ(console.count("removeObservers"), 1u);
     m.session().startRunning();  // outside the manager: nothing is observed again
     everyEvent();
-    EXPECT_EQ(events->interruptions, 1);
-    EXPECT_EQ(events->interruptionEnds, 1);
-    EXPECT_EQ(events->resumeRefreshes, 1);
-    EXPECT_EQ(events->galleryUpdates, 1);
-    EXPECT_EQ(console.count("setRecommendedFrameRateRangeForPressureState"), 1u);
+    expectEachOnce();
 }
 
 TEST_F(SessionEventsTest, WithoutACameraNothingIsObserved) {
