@@ -268,7 +268,8 @@ private:
     void stopRenderingInBackground();
     // Asks for library access, then adds the JPEG as a new photo.
     void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
-    void addPhotoDataAsset(photos::AuthorizationStatus status, foundation::Data jpeg, FrameSaveCompletion done);
+    static void addPhotoDataAsset(photos::AuthorizationStatus status, foundation::Data jpeg,
+                                  const std::optional<photos::Location>& where, FrameSaveCompletion done);
     std::mutex observersMutex_;
     std::vector<dispatch::ObserverToken> notificationObservers_;
     std::vector<dispatch::ObserverToken> keyValueObservations_;

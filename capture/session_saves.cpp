@@ -105,22 +105,25 @@ void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
 }
 
 void QuorinCameraFeedManager::savePhotoData(foundation::Data jpeg, FrameSaveCompletion done) {
-    photos::PhotoLibrary::shared()->requestAuthorization(
-        [this, jpeg = std::move(jpeg), done = std::move(done)](photos::AuthorizationStatus status) mutable {
-            addPhotoDataAsset(status, std::move(jpeg), std::move(done));
-        });
-}
-
-void QuorinCameraFeedManager::addPhotoDataAsset(photos::AuthorizationStatus status, foundation::Data jpeg,
-                                                FrameSaveCompletion done) {
-    SaveEnd end{std::move(done)};
-    if (status != photos::AuthorizationStatus::authorized) return end();
+    // The position is taken now, so the library's answer needs nothing of
+    // a manager that may be gone by then.
     std::optional<photos::Location> where;
     if (MainSettings::defaultSettings.isGeoTaggingOn) {
         if (auto position = locationManager_->location())
             where = photos::Location{position->coordinate.latitude, position->coordinate.longitude,
                                      position->altitude, position->horizontalAccuracy, position->timestamp};
     }
+    photos::PhotoLibrary::shared()->requestAuthorization(
+        [jpeg = std::move(jpeg), where, done = std::move(done)](photos::AuthorizationStatus status) mutable {
+            addPhotoDataAsset(status, std::move(jpeg), where, std::move(done));
+        });
+}
+
+void QuorinCameraFeedManager::addPhotoDataAsset(photos::AuthorizationStatus status, foundation::Data jpeg,
+                                                const std::optional<photos::Location>& where,
+                                                FrameSaveCompletion done) {
+    SaveEnd end{std::move(done)};
+    if (status != photos::AuthorizationStatus::authorized) return end();
     photos::PhotoLibrary::shared()->performChanges(
         [jpeg = std::move(jpeg), where](photos::ChangeTransaction& transaction) {
             auto& request = transaction.creationRequestForAsset();
