@@ -42,7 +42,11 @@ void QuorinCameraFeedManager::appendToWriter(const pix::SampleBufferRef& sample,
         std::lock_guard lock(mutex_);
         append = writerAppend_;
     }
-    if (append) append(sample, deliveredBy, treatedAs, pixelBuffer);
+    if (append) {
+        append(sample, deliveredBy, treatedAs, pixelBuffer);
+    } else {
+        appendSampleToWriter(sample, deliveredBy, treatedAs, pixelBuffer);
+    }
 }
 
 void QuorinCameraFeedManager::showInPreview(const pix::PixelBufferRef& buffer) {

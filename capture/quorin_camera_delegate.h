@@ -72,6 +72,9 @@ public:
     // Video formats found for the current camera (video modes).
     virtual void didFindHDRVideoFormat(bool available) = 0;
     virtual void didFindProResFormat(bool available) = 0;
+
+    // Recording: the camera screen's recording indicator comes up (main queue).
+    virtual void showRecordingIndicator() {}
 };
 
 }  // namespace quorin

@@ -14,6 +14,7 @@
 // "VideoDataQueue": every change from elsewhere is sent there.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "platform/capture/capture_input.h"
 #include "platform/capture/capture_session.h"
 #include "platform/capture/depth_data_output.h"
+#include "platform/capture/movie_file_output.h"
 #include "platform/capture/photo_output.h"
 #include "platform/capture/video_data_output.h"
 #include "platform/dispatch/notification_center.h"
@@ -131,6 +133,43 @@ public:
     pix::PixelBufferRef currentPixelBuffer() const;
     foundation::PlistDict currentBufferMetaData() const;
     void clearStackedFrame();
+
+    // Recording.
+    // Asset-writer recording of processed pictures (live looks, ND video,
+    // time-lapse, depth effects); start and stop on the main thread. A start
+    // that cannot make its writer reports and leaves the recording state; a
+    // stop finishes that one recording and saves it into the photo library,
+    // keeping the file and reporting when it cannot.
+    void startWriterRecording();
+    void stopWriterRecording();
+    bool isRecording() const { return isRecording_; }
+    // The movie file of the running recording; empty when none.
+    std::filesystem::path videoUrl() const;
+    // The next movie in Documents, named by epoch milliseconds with ".mov";
+    // a file already there is removed first (none when it cannot be).
+    std::optional<std::filesystem::path> makeMovieOutputURL();
+    // The frame path's append: the sample, the output that delivered it (none
+    // for synchronised deliveries), the output it counts as, and the picture
+    // to write (none for sound).
+    void appendSampleToWriter(const pix::SampleBufferRef& sample, capture::Output* deliveredBy,
+                              capture::Output& treatedAs, const pix::PixelBufferRef& pixelBuffer);
+    // The session's movie-file output: added (with a search for the 10-bit
+    // and ProRes variants of the camera's format) or removed on the session
+    // queue; reports case 0 after a failed set-up.
+    void setMovieOutput(bool remove);
+    std::shared_ptr<capture::MovieFileOutput> movieFileOutput() const;
+    // Stops the running movie-file recording or starts a new one (main
+    // thread); the finished movie goes into the photo library.
+    void startOrStopMovieFile();
+    // 10-bit HDR and ProRes video: the camera's active format follows, on the
+    // main queue after the work already on the session queue.
+    void setHDRVideo(bool on);
+    void setProResVideo(bool on);
+    HDRVideoMode hdrVideoMode() const { return hdrVideoMode_; }
+    ProResVideoMode proResVideoMode() const { return proResVideoMode_; }
+    // The background task that keeps a movie-file recording alive; none
+    // while no recording holds one (main thread).
+    std::optional<int> backgroundRecordingID() const;
 
     // Seams for recording and analysis.
     // appendSampleToWriter: the sample, the output that delivered it (none
@@ -261,6 +300,20 @@ private:
     capture::DeviceFormatRef tenBitFormat_;
     capture::DeviceFormatRef proResFormat_;
     std::atomic<LivePhotoMode> livePhotoMode_{LivePhotoMode::off};
+    // Recording: the asset-writer recording under way (its writer, inputs,
+    // file and session start) and the movie-file output with its delegate.
+    struct WriterRecording;
+    struct MovieFileDelegate;
+    void applyHDRVideoFormat(bool on);
+    void applyProResVideoFormat(bool on);
+    std::shared_ptr<MovieFileDelegate> movieFileDelegate() const;
+    mutable std::mutex recordingMutex_;  // the writer recording, the movie-file output and its delegate
+    std::shared_ptr<WriterRecording> writerRecording_;
+    std::atomic<bool> isRecording_{false};
+    std::shared_ptr<capture::MovieFileOutput> movieFileOutput_;
+    mutable std::shared_ptr<MovieFileDelegate> movieFileDelegate_;
+    std::atomic<HDRVideoMode> hdrVideoMode_{HDRVideoMode::off};
+    std::atomic<ProResVideoMode> proResVideoMode_{ProResVideoMode::off};
 
     std::atomic<SessionSetupResult> setupResult_{SessionSetupResult::success};
     std::atomic<bool> isSessionRunning_{false};

@@ -18,6 +18,11 @@ endfunction()
 # quorin_test(<target> DEPS ...)
 # One test program from every .cpp in the calling folder, run by CTest with a
 # fresh data folder and the project's resources.
+# What every test run gets: the resource folders, and the leak checker's
+# list of what libraries keep for the life of the process.
+set(QUORIN_TEST_ENVIRONMENT
+  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt")
+
 function(quorin_test target)
   cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -25,7 +30,7 @@ function(quorin_test target)
   target_link_libraries(${target} PRIVATE ${Q_DEPS} quorin_test_support)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources"
+    ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}"
     TIMEOUT 900)
 endfunction()
 

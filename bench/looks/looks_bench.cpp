@@ -105,6 +105,7 @@ void renderLook(benchmark::State& state, FrameSize size, int code) {
         code ? makeFilterRenderer(code) : std::unique_ptr<FilterRenderer>(new BWFilter);
     look->prepareFilter(formatOf(size), 3);
     auto frame = makeFrame(size);
+    look->renderPixelBuffer(frame);  // a first frame outside the timing: steady state is what a live look costs
     double start = processMilliseconds();
     for (auto _ : state) {
         auto out = look->renderPixelBuffer(frame);

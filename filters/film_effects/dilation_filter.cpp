@@ -27,6 +27,12 @@ DilationFilter::~DilationFilter() = default;
 void DilationFilter::prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) {
     firstPass_.reset();
     DilationSinglePassFilter::prepareFilter(format, retainedBufferCountHint);
+    if (isPrepared()) prepareFirstPass();  // its buffers now, not on the first frame
+}
+
+void DilationFilter::prepareFirstPass() {
+    firstPass_ = std::make_unique<DilationSinglePassFilter>();
+    firstPass_->prepareFilter(inputFormatDescription(), 2);
 }
 
 void DilationFilter::resetFilter() {
@@ -44,10 +50,7 @@ pix::PixelBufferRef DilationFilter::renderPixelBuffer(const pix::PixelBufferRef&
         foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description() + ")");
         return nullptr;
     }
-    if (!firstPass_ || !firstPass_->isPrepared()) {
-        firstPass_ = std::make_unique<DilationSinglePassFilter>();
-        firstPass_->prepareFilter(inputFormatDescription(), 2);
-    }
+    if (!firstPass_ || !firstPass_->isPrepared()) prepareFirstPass();
     firstPass_->isVertical = false;
     firstPass_->pixelRadius = std::int64_t{0};
     auto intermediate = firstPass_->renderPixelBuffer(input);

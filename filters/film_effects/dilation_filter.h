@@ -59,6 +59,8 @@ public:
     const DilationSinglePassFilter* firstPass() const { return firstPass_.get(); }
 
 private:
+    void prepareFirstPass();
+
     std::unique_ptr<DilationSinglePassFilter> firstPass_;
 };
 

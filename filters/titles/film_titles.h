@@ -37,6 +37,8 @@ protected:
     explicit DilatedLookFilter(const LookDescription& row);
 
 private:
+    void prepareDilation();
+
     std::unique_ptr<DilationFilter> dilation_;
 };
 

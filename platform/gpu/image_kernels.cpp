@@ -1,8 +1,10 @@
 #include "platform/gpu/image_kernels.h"
 
+#include <array>
 #include <cmath>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/gpu/half_float.h"
@@ -76,6 +78,41 @@ void encodeFilter(CommandBuffer& buffer, const char* label, const char* name, co
     buffer.encodeHostPass(std::move(pass));
 }
 
+// Widths of three box blurs whose succession matches a Gaussian of `sigma`
+// in variance (odd widths, the narrower ones first).
+std::array<int, 3> boxWidthsForSigma(float sigma) {
+    const double variance12 = 12.0 * double(sigma) * double(sigma);
+    int lower = static_cast<int>(std::floor(std::sqrt(variance12 / 3.0 + 1.0)));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double narrow = (variance12 - 3.0 * lower * lower - 12.0 * lower - 9.0) / (-4.0 * lower - 4.0);
+    const int narrowCount = static_cast<int>(std::lround(narrow));
+    std::array<int, 3> widths{};
+    for (int i = 0; i < 3; ++i) widths[static_cast<std::size_t>(i)] = i < narrowCount ? lower : upper;
+    return widths;
+}
+
+// A box blur over bands of rows in parallel. Each band reads the rows
+// around it from the whole image (a band is a view into it), so the result
+// is the one of a single blur; only the image's own edges are replicated.
+void parallelBoxBlur(const cv::Mat& in, cv::Mat& out, int width, int height) {
+    out.create(in.size(), in.type());
+    const int bandRows = 64;
+    const int bands = (in.rows + bandRows - 1) / bandRows;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int band = range.start; band < range.end; ++band) {
+            const int y0 = band * bandRows, y1 = std::min(in.rows, y0 + bandRows);
+            cv::Mat target = out.rowRange(y0, y1);
+            cv::blur(in.rowRange(y0, y1), target, cv::Size(width, height), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        }
+    });
+}
+
+// From this sigma on, three box blurs stand in for the Gaussian: they cost
+// the same at any radius (running sums), where the Gaussian's cost grows
+// with it, and differ from it by less than one 8-bit step on real images.
+constexpr float boxApproximationSigma = 8.0f;
+
 }  // namespace
 
 void GaussianBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source, const TextureRef& destination) const {
@@ -84,6 +121,14 @@ void GaussianBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source
                  [sigma](const cv::Mat& in, cv::Mat& out) {
                      if (!(sigma > 0)) {
                          in.copyTo(out);
+                         return;
+                     }
+                     if (sigma >= boxApproximationSigma) {
+                         cv::Mat a, b;
+                         const auto widths = boxWidthsForSigma(sigma);
+                         parallelBoxBlur(in, a, widths[0], widths[0]);
+                         parallelBoxBlur(a, b, widths[1], widths[1]);
+                         parallelBoxBlur(b, out, widths[2], widths[2]);
                          return;
                      }
                      int radius = static_cast<int>(std::ceil(3.0f * sigma));
@@ -102,7 +147,7 @@ BoxBlur::BoxBlur(DeviceRef device, int kernelWidth, int kernelHeight)
 void BoxBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source, const TextureRef& destination) const {
     cv::Size size(width_, height_);
     encodeFilter(commandBuffer, "BoxBlur", "boxBlur", source, destination, [size](const cv::Mat& in, cv::Mat& out) {
-        cv::blur(in, out, size, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        parallelBoxBlur(in, out, size.width, size.height);
     });
 }
 

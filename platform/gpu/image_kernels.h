@@ -2,7 +2,9 @@
 // encoded into a command buffer like any pass. Edges are clamped (pixels
 // past the border repeat the border). Source and destination must have the
 // same size and pixel format; otherwise the pass leaves the destination as
-// it was. Any of the four texture formats.
+// it was. Any of the four texture formats. Wide Gaussians (sigma 8 and
+// more) run as three box blurs of the same variance, at a cost that does
+// not grow with the radius.
 #pragma once
 
 #include "platform/gpu/command_buffer.h"

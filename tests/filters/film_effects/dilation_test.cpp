@@ -43,16 +43,20 @@ TEST(Dilation, BothFiltersStartWithTheirDefaultsAndHaveNoTexturePath) {
 
 TEST(Dilation, TheFirstPassRunsWithDefaultsAndTheSecondWithTheFiltersOwnValues) {
     DilationFilter dilation;
+    foundation::ConsoleCapture console;
     dilation.prepareFilter(bgra(6, 4), 2);
+    // The first pass's single-pass filter is prepared with it, with a pool of its own.
+    const std::string prepared = "inputFormatDescription :  " + bgra(6, 4)->text();
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{prepared, prepared}));
+    ASSERT_TRUE(dilation.firstPass());
+    EXPECT_TRUE(dilation.firstPass()->isPrepared());
     dilation.pixelRadius = std::int64_t{3};
     dilation.isVertical = true;
     auto frame = spot(6, 4, 2, 1);
-    foundation::ConsoleCapture console;
     gpu::TraceRecorder trace;
     auto out = dilation.renderPixelBuffer(frame);
     ASSERT_TRUE(out);
-    // The single-pass filter made for the call prepares its own pool.
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"inputFormatDescription :  " + bgra(6, 4)->text()});
+    EXPECT_EQ(console.lines().size(), 2u);  // nothing more to prepare per frame
     auto passes = trace.passes();
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[0].label, "DilationSinglePassFilter");

@@ -311,6 +311,31 @@ TEST(ImageKernels, GaussianBlurSpreadsEvenlyAndKeepsFlatAreas) {
     EXPECT_EQ(hAfter, h);
 }
 
+TEST(ImageKernels, WideGaussianBlursFollowTheGaussianAcrossAStep) {
+    // A step from 0 to 1 at 100, across the columns and then across the rows
+    // (which the blurs work on in bands): the blurred profile follows the
+    // Gaussian's integral, whichever way the blur is computed at each width.
+    const int n = 240, across = 6;
+    for (bool rows : {false, true})
+        for (float sigma : {6.0f, 12.0f, 33.0f}) {
+            SCOPED_TRACE(std::string(rows ? "rows " : "columns ") + std::to_string(sigma));
+            const int w = rows ? across : n, h = rows ? n : across;
+            std::vector<float> step(static_cast<std::size_t>(w * h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) step[static_cast<std::size_t>(y * w + x)] = (rows ? y : x) >= 100 ? 1.0f : 0.0f;
+            auto in = floatTexture(w, h, step);
+            auto out = floatTexture(w, h, step);
+            run([&](gpu::CommandBuffer& c) { gpu::GaussianBlur(device(), sigma).encode(c, in, out); });
+            auto v = floatsOf(*out);
+            for (int i = 0; i < n; i += 3) {
+                // Replicated edges: 0 before the step and 1 after it, out to infinity.
+                double expected = 0.5 * (1.0 + std::erf((i - 99.5) / (sigma * std::sqrt(2.0))));
+                auto at = static_cast<std::size_t>(rows ? i * w + across / 2 : (across / 2) * w + i);
+                EXPECT_NEAR(v[at], expected, 0.012) << "at " << i;
+            }
+        }
+}
+
 TEST(ImageKernels, MismatchedTexturesLeaveTheDestinationAlone) {
     auto in = floatTexture(3, 3, std::vector<float>(9, 1));
     auto out = floatTexture(4, 3, std::vector<float>(12, 5));

@@ -31,15 +31,11 @@ struct ProgramRun {
 };
 
 // Runs the program with a fresh data folder and no display, unless the
-// command puts one in front (`prefix`). In sanitizer builds the leak checker
-// looks past what Fontconfig and the desktop bus library (opened by SDL for
-// the window) keep for the life of the process, and past nothing else.
+// command puts one in front (`prefix`). The program inherits the test's
+// environment, the leak checker's list of suppressions with it.
 ProgramRun runProgram(const fs::path& folder, const std::vector<std::string>& args, const std::string& prefix = "") {
-    fs::path suppressions = folder / "leaks.supp";
-    foundation::writeFileAtomically(suppressions, foundation::dataFromString("leak:libfontconfig.so\nleak:libdbus-1.so\n"));
     std::string command = "cd " + quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" +
-                          quoted((folder / "data").string()) + " LSAN_OPTIONS=suppressions=" + quoted(suppressions.string()) +
-                          " timeout 120 " + prefix + quoted(QUORIN_PROGRAM);
+                          quoted((folder / "data").string()) + " timeout 120 " + prefix + quoted(QUORIN_PROGRAM);
     for (const auto& a : args) command += " " + quoted(a);
     command += " > " + quoted((folder / "output.txt").string()) + " 2>&1";
     ProgramRun run;

@@ -1,0 +1,195 @@
+// Asset-writer recording: the movies the frame path writes itself (live
+// looks, ND video, time-lapse, depth effects), from the writer's creation to
+// the photo-library save.
+//
+// Each recording owns its writer, inputs and file. A stop takes the
+// recording out of the manager under the lock the appends hold, so no late
+// sample reaches a finishing writer and a new recording started at once
+// never meets the old one's finish.
+#include <cmath>
+#include <numbers>
+
+#include "app/device_orientation_mode.h"
+#include "capture/capture_values.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "capture/recording_library.h"
+#include "platform/capture/writer_append.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+struct QuorinCameraFeedManager::WriterRecording {
+    fs::path url;
+    media::AssetWriterRef writer;
+    media::AssetWriterInputRef video;
+    media::AssetWriterInputRef audio;
+    // The source time the writer session started at; none until the first sample.
+    std::optional<pix::MediaTime> sessionAtSourceTime;
+};
+
+namespace {
+
+constexpr auto kMovieType = media::FileType::quickTimeMovie;
+
+// Real-time samples that find the input busy are dropped, as a camera's
+// would be; frames made on the manual clock wait for the encoder instead.
+void appendSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
+    if (capture::manualClockInForce()) {
+        capture::appendWhenReady(writer, input, sample);
+    } else if (input.isReadyForMoreMediaData()) {
+        input.append(sample);
+    }
+}
+
+// Removes a finished recording that could not become a movie.
+void deleteMovieFile(const std::shared_ptr<QuorinCameraDelegate>& target, const fs::path& url) {
+    const auto name = url.filename().string();
+    foundation::print("about to delete " + name);
+    std::error_code ec;
+    fs::remove(url, ec);
+    if (ec) {
+        reportRecordingError(target, QuorinErrorType::couldnotremovefile, ec.message());
+        return;
+    }
+    foundation::print("deleted " + name);
+}
+
+}  // namespace
+
+fs::path QuorinCameraFeedManager::videoUrl() const {
+    std::lock_guard lock(recordingMutex_);
+    return writerRecording_ ? writerRecording_->url : fs::path{};
+}
+
+std::optional<fs::path> QuorinCameraFeedManager::makeMovieOutputURL() {
+    const auto milliseconds = static_cast<std::int64_t>(dispatch::date() * 1000.0);
+    auto url = foundation::documentsFolder() / (std::to_string(milliseconds) + ".mov");
+    std::error_code ec;
+    if (fs::exists(url, ec)) {
+        if (!fs::remove(url, ec) || ec) {
+            reportRecordingError(delegate(), QuorinErrorType::filelocationerror,
+                                 ec ? ec.message() : "The file could not be removed");
+            return std::nullopt;
+        }
+        foundation::print("file removed");
+    }
+    return url;
+}
+
+void QuorinCameraFeedManager::startWriterRecording() {
+    namespace S = MainSettings;
+    if (!videoDeviceInput()) return;
+
+    auto failed = [this](const std::string& reason) {
+        reportRecordingError(delegate(), QuorinErrorType::couldntsavethemovietoyourphotolibrary, reason);
+        // Nothing is recording: the camera screen's flag follows.
+        S::isWriterRecording = false;
+    };
+    auto url = makeMovieOutputURL();
+    if (!url) {
+        S::isWriterRecording = false;
+        return;
+    }
+    auto made = media::AssetWriter::make(*url, kMovieType);
+    if (!made) return failed(made.error().description());
+    auto recording = std::make_shared<WriterRecording>();
+    recording->url = *url;
+    recording->writer = *made;
+    auto& writer = *recording->writer;
+
+    recording->video = media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
+    recording->video->setExpectsMediaDataInRealTime(true);
+    const auto orientation = S::deviceOrientationMode.get();
+    if (orientation == 0 || orientation == 1) {
+        const double turn = S::currentCameraCode.get() == 9 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+        recording->video->setTransform(media::AffineTransform::rotation(turn));
+    }
+    // An input the writer refuses is dropped: nothing would ever take its samples.
+    if (!writer.canAdd(*recording->video) || !writer.add(recording->video)) recording->video = nullptr;
+
+    recording->audio = media::AssetWriterInput::audio(audioOutput_->recommendedAudioSettingsForAssetWriter(kMovieType));
+    recording->audio->setExpectsMediaDataInRealTime(true);
+    if (!writer.canAdd(*recording->audio) || !writer.add(recording->audio)) recording->audio = nullptr;
+
+    if (!writer.startWriting()) {
+        auto error = writer.error();
+        return failed(error ? error->description() : "The movie could not be started");
+    }
+    {
+        std::lock_guard lock(recordingMutex_);
+        writerRecording_ = std::move(recording);
+        isRecording_ = true;
+    }
+    dispatch::Queue::main().async([target = delegate()] {
+        if (target) target->showRecordingIndicator();
+    });
+}
+
+void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& sample, capture::Output* deliveredBy,
+                                                   capture::Output& treatedAs, const pix::PixelBufferRef& pixelBuffer) {
+    if (!sample || !isRecording_) return;
+    std::lock_guard lock(recordingMutex_);
+    auto* recording = writerRecording_.get();
+    if (!isRecording_ || !recording || recording->writer->status() != media::WriterStatus::writing) return;
+    auto& writer = *recording->writer;
+
+    // Whatever the first sample is, the movie's time starts with it.
+    if (!recording->sessionAtSourceTime) {
+        recording->sessionAtSourceTime = sample->presentationTimeStamp();
+        writer.startSession(*recording->sessionAtSourceTime);
+    }
+
+    auto* video = videoDataOutput_.get();
+    auto* audio = audioOutput_.get();
+    if (deliveredBy == video || &treatedAs == video) {
+        if (!recording->video || !pixelBuffer) return;
+        // Picture times are kept to 1/600 s, the movie's own timescale.
+        const auto time = pix::MediaTime::makeWithSeconds(sample->presentationTimeStamp().seconds(), 600);
+        appendSample(writer, *recording->video,
+                     pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()}));
+    } else if (deliveredBy == audio || &treatedAs == audio) {
+        foundation::print(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
+        if (recording->audio) appendSample(writer, *recording->audio, sample);
+    }
+}
+
+void QuorinCameraFeedManager::stopWriterRecording() {
+    std::shared_ptr<WriterRecording> recording;
+    {
+        std::lock_guard lock(recordingMutex_);
+        isRecording_ = false;
+        recording = std::move(writerRecording_);
+    }
+    if (!recording) return;
+    auto target = delegate();
+    if (!recording->sessionAtSourceTime) {
+        // No sample arrived: there is no movie, only an empty file to drop.
+        recording->writer->cancelWriting();
+        return;
+    }
+    if (!recording->video) {
+        recording->writer->cancelWriting();
+        reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
+        return;
+    }
+    recording->video->markAsFinished();
+    if (recording->audio) recording->audio->markAsFinished();
+    auto writer = recording->writer;
+    writer->finishWriting([recording, target] {
+        const auto& writer = *recording->writer;
+        if (writer.status() != media::WriterStatus::completed) {
+            deleteMovieFile(target, recording->url);
+            auto error = writer.error();
+            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                                 error ? error->description() : "The movie could not be finished");
+            return;
+        }
+        saveRecordingToLibrary(target, recording->url, {});
+    });
+}
+
+}  // namespace quorin

@@ -1,0 +1,232 @@
+// Movie-file recording (the camera's own pictures, recorded by the session's
+// movie-file output) and the 10-bit HDR and ProRes video formats.
+#include <algorithm>
+
+#include "app/device_orientation_mode.h"
+#include "capture/capture_values.h"
+#include "capture/movie_file_codec.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "capture/recording_library.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/uuid.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The input's camera locked for configuration; none (with the reason
+// printed) when the lock is refused.
+capture::CaptureDevice* lockedCamera(const capture::DeviceInput& input) {
+    auto& device = *input.device();
+    if (auto error = device.lockForConfiguration()) {
+        foundation::print("Could not lock device for configuration: " + error->text());
+        return nullptr;
+    }
+    return &device;
+}
+
+}  // namespace
+
+std::optional<media::VideoCodec> movieFileCodec(const MovieCodecChoice& choice,
+                                                const std::vector<media::VideoCodec>& available) {
+    using media::VideoCodec;
+    if (choice.proRes) {
+        switch (choice.proResCodecId) {
+            case 1: return VideoCodec::proRes422HQ;
+            case 2: return VideoCodec::proRes422LT;
+            case 3: return VideoCodec::proRes422Proxy;
+            default: return VideoCodec::proRes422;
+        }
+    }
+    auto offers = [&](VideoCodec codec) { return std::find(available.begin(), available.end(), codec) != available.end(); };
+    if (!offers(VideoCodec::hevc)) return std::nullopt;
+    if (choice.frameRate > 120.0 || choice.modeTag == 8) return VideoCodec::hevc;
+    switch (choice.codecId) {
+        case 0: return VideoCodec::h264;
+        case 1: return VideoCodec::hevc;
+        case 2: return offers(VideoCodec::hevcWithAlpha) ? VideoCodec::hevcWithAlpha : VideoCodec::hevc;
+        default: return VideoCodec::jpeg;
+    }
+}
+
+// The output's recording delegate. It holds what a finishing recording
+// needs (the camera screen, the background task), so a recording that ends
+// after the manager has gone still reaches the library; it keeps itself alive
+// while the output may still call it.
+struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecordingDelegate,
+                                                   std::enable_shared_from_this<MovieFileDelegate> {
+    // Main thread only.
+    std::optional<int> backgroundRecordingID;
+
+    void willStart(std::shared_ptr<QuorinCameraDelegate> screen) {
+        std::lock_guard lock(mutex);
+        target = std::move(screen);
+        ++unfinished;
+        keepAlive = shared_from_this();
+    }
+
+    void beginBackgroundTask() {
+        dispatch::Queue::main().async([self = shared_from_this()] {
+            self->backgroundRecordingID = ui::Application::shared().beginBackgroundTask();
+        });
+    }
+
+    // Main thread.
+    void endBackgroundTask() {
+        if (!backgroundRecordingID) return;
+        const int task = *backgroundRecordingID;
+        backgroundRecordingID = ui::Application::invalidBackgroundTask;
+        if (task != ui::Application::invalidBackgroundTask) ui::Application::shared().endBackgroundTask(task);
+    }
+
+    void didStartRecording(capture::MovieFileOutput&, const fs::path&, const std::vector<capture::ConnectionRef>&) override {
+        foundation::print("fileOutput 1");
+    }
+
+    void didFinishRecording(capture::MovieFileOutput&, const fs::path& url, const std::vector<capture::ConnectionRef>&,
+                            std::optional<capture::CaptureError> error) override {
+        foundation::print("fileOutput");
+        std::shared_ptr<QuorinCameraDelegate> screen;
+        {
+            std::lock_guard lock(mutex);
+            screen = target;
+        }
+        if (error) {
+            foundation::print("Movie file finishing error: " + error->text());
+            reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary);
+        }
+        auto self = shared_from_this();
+        auto cleanUp = [self, url](bool saved) { self->cleanUp(url, saved); };
+        // A recording that ended badly is still offered when it left a file.
+        std::error_code ec;
+        if (fs::exists(url, ec)) {
+            saveRecordingToLibrary(screen, url, cleanUp, "DORaz couldn't save the movie to your photo library: ");
+        } else {
+            cleanUp(false);
+        }
+        std::shared_ptr<MovieFileDelegate> release;
+        {
+            std::lock_guard lock(mutex);
+            if (--unfinished == 0) release = std::move(keepAlive);
+        }
+    }
+
+    void cleanUp(const fs::path& url, bool saved) {
+        // The library moved a saved movie away; one it did not take stays for a later try.
+        std::error_code ec;
+        if (saved && fs::exists(url, ec)) {
+            fs::remove(url, ec);
+            if (ec) foundation::print("Could not remove file at url: " + url.string());
+        }
+        dispatch::Queue::main().async([self = shared_from_this()] { self->endBackgroundTask(); });
+    }
+
+    std::mutex mutex;
+    std::shared_ptr<QuorinCameraDelegate> target;  // the camera screen of the latest recording
+    std::shared_ptr<MovieFileDelegate> keepAlive;
+    int unfinished = 0;
+};
+
+std::shared_ptr<QuorinCameraFeedManager::MovieFileDelegate> QuorinCameraFeedManager::movieFileDelegate() const {
+    std::lock_guard lock(recordingMutex_);
+    if (!movieFileDelegate_) movieFileDelegate_ = std::make_shared<MovieFileDelegate>();
+    return movieFileDelegate_;
+}
+
+std::optional<int> QuorinCameraFeedManager::backgroundRecordingID() const {
+    return movieFileDelegate()->backgroundRecordingID;
+}
+
+void QuorinCameraFeedManager::startOrStopMovieFile() {
+    namespace S = MainSettings;
+    auto output = movieFileOutput();
+    if (!output) return;
+    auto recorder = movieFileDelegate();
+    recorder->endBackgroundTask();
+    sessionQueue_.async([this, output, recorder] {
+        if (output->isRecording()) {
+            output->stopRecording();
+            return;
+        }
+        if (ui::Device::current().isMultitaskingSupported()) recorder->beginBackgroundTask();
+        if (auto connection = output->connection(capture::MediaType::video)) {
+            connection->setVideoOrientation(S::deviceOrientationMode.get() == 2 ? capture::VideoOrientation::portrait
+                                                                                 : capture::VideoOrientation::landscapeRight);
+            const auto& settings = S::defaultSettings;
+            MovieCodecChoice choice;
+            choice.frameRate = S::selectedFrameRate.get();
+            choice.modeTag = settings.quorinModeTag.get();
+            choice.codecId = settings.selectedVideoCodecId.get();
+            choice.proRes = proResVideoMode_ == ProResVideoMode::on;
+            choice.proResCodecId = settings.selectedVideoCodecIdProRes.get();
+            if (auto codec = movieFileCodec(choice, output->availableVideoCodecTypes()))
+                output->setOutputSettings(media::VideoSettings::make(*codec, 0, 0), *connection);
+        }
+        auto url = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
+        recorder->willStart(delegate());
+        output->startRecording(url, recorder.get());
+        dispatch::Queue::main().async([target = delegate()] {
+            if (target) target->showRecordingIndicator();
+        });
+    });
+}
+
+// The toggles run after whatever the session queue holds, on the main queue.
+
+void QuorinCameraFeedManager::setHDRVideo(bool on) {
+    sessionQueue_.async([this, on] { dispatch::Queue::main().async([this, on] { applyHDRVideoFormat(on); }); });
+}
+
+void QuorinCameraFeedManager::setProResVideo(bool on) {
+    sessionQueue_.async([this, on] { dispatch::Queue::main().async([this, on] { applyProResVideoFormat(on); }); });
+}
+
+void QuorinCameraFeedManager::applyHDRVideoFormat(bool on) {
+    if (!on) {
+        // The camera keeps its format; the next format change leaves 10-bit.
+        hdrVideoMode_ = HDRVideoMode::off;
+        return;
+    }
+    auto input = videoDeviceInput();
+    auto format = selectedMovieMode10BitDeviceFormat();
+    if (!input || !format) {
+        foundation::print("No 10-bit format for HDR video");
+        return;
+    }
+    hdrVideoMode_ = HDRVideoMode::on;
+    auto* device = lockedCamera(*input);
+    if (!device) return;
+    device->setActiveFormat(format);
+    device->unlockForConfiguration();
+}
+
+void QuorinCameraFeedManager::applyProResVideoFormat(bool on) {
+    auto input = videoDeviceInput();
+    if (!on) {
+        proResVideoMode_ = ProResVideoMode::off;
+        // Choosing the camera again brings back its input and the video data output.
+        if (input) selectCamera(input->device()->deviceType(), input->device()->position(), [](bool) {});
+        return;
+    }
+    auto format = selectedMovieMode10BitDeviceFormatProRes();
+    if (!input || !format) {
+        foundation::print("No ProRes format for ProRes video");
+        return;
+    }
+    proResVideoMode_ = ProResVideoMode::on;
+    auto* device = lockedCamera(*input);
+    if (!device) return;
+    // ProRes frames are too large for the frame path: only the movie-file output sees them.
+    session_->beginConfiguration();
+    session_->removeOutput(videoDataOutput_);
+    session_->commitConfiguration();
+    device->setActiveFormat(format);
+    device->unlockForConfiguration();
+}
+
+}  // namespace quorin

@@ -1,0 +1,65 @@
+#include "capture/recording_library.h"
+
+#include "app/main_settings.h"
+#include "platform/foundation/console.h"
+#include "platform/location/location_manager.h"
+#include "platform/photos/photo_library.h"
+
+namespace quorin {
+
+namespace {
+
+std::optional<photos::Location> geotag() {
+    if (!MainSettings::defaultSettings.isGeoTaggingOn) return std::nullopt;
+    static auto* manager = new location::LocationManager();
+    auto where = manager->location();
+    if (!where) return std::nullopt;
+    return photos::Location{where->coordinate.latitude, where->coordinate.longitude, where->altitude,
+                            where->horizontalAccuracy, where->timestamp};
+}
+
+}  // namespace
+
+void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
+                          const std::optional<std::string>& reason) {
+    if (!target) return;
+    std::optional<UnderlyingError> underlying;
+    if (reason) underlying = UnderlyingError{*reason, std::nullopt};
+    target->showCaptureError(makeError(type, underlying));
+}
+
+void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target, const std::filesystem::path& url,
+                            std::function<void(bool saved)> done, const std::string& failurePrefix) {
+    auto library = photos::PhotoLibrary::shared();
+    // The recording's own clean-up comes before the camera screen hears.
+    auto finish = [target, done](bool saved, const std::optional<std::string>& reason) {
+        if (done) done(saved);
+        if (saved) {
+            if (target) target->scheduleCaptureUIReset();
+        } else {
+            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary, reason);
+        }
+    };
+    library->requestAuthorization([library, url, finish, failurePrefix](photos::AuthorizationStatus status) {
+        // Only full access takes a new movie; the file waits for a later try.
+        if (status != photos::AuthorizationStatus::authorized)
+            return finish(false, std::string("Photo library access was not granted"));
+        const auto location = geotag();
+        library->performChanges(
+            [url, location](photos::ChangeTransaction& changes) {
+                auto& request = changes.creationRequestForAsset();
+                photos::ResourceCreationOptions options;
+                options.shouldMoveFile = true;
+                request.addResource(photos::ResourceType::video, url, options);
+                request.location = location;
+            },
+            [finish, failurePrefix](bool success, const std::optional<photos::PhotosError>& error) {
+                std::optional<std::string> reason;
+                if (error) reason = error->message;
+                if (!success && !failurePrefix.empty()) foundation::print(failurePrefix + reason.value_or("nil"));
+                finish(success, success ? std::nullopt : reason);
+            });
+    });
+}
+
+}  // namespace quorin

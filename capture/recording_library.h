@@ -1,0 +1,32 @@
+// What both kinds of movie recording do with a finished movie: move it into
+// the photo library as one video asset, and report what went wrong to the
+// camera screen. A movie the library does not take stays where it is, to be
+// found among the leftover recordings.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/error_catalogue.h"
+#include "capture/quorin_camera_delegate.h"
+
+namespace quorin {
+
+// Shows `type` (with `reason` as the underlying failure) through the
+// delegate; nothing without one.
+void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
+                          const std::optional<std::string>& reason = std::nullopt);
+
+// Asks for library access, then moves the movie at `url` into the library
+// (with the current location when geotagging is on). Saved: the camera
+// screen's interface reset. Access refused or the change failed: the file
+// is kept and case 33 reported, with the library's error printed after
+// `failurePrefix` when one is given. `done` (may be empty) hears whether the
+// movie was saved, on the library's queue, before the camera screen does.
+void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target, const std::filesystem::path& url,
+                            std::function<void(bool saved)> done, const std::string& failurePrefix = {});
+
+}  // namespace quorin

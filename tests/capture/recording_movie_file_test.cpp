@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "capture/movie_file_codec.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/ui/application.h"
+#include "tests/capture/recording_test_support.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+namespace fs = std::filesystem;
+using Manager = quorin::QuorinCameraFeedManager;
+using media::VideoCodec;
+
+TEST(MovieFileCodec, FollowsRateModeAndCodecSettingAndProResReplacesIt) {
+    const std::vector<VideoCodec> offered = {VideoCodec::h264, VideoCodec::hevc, VideoCodec::jpeg, VideoCodec::proRes422};
+    const std::vector<VideoCodec> withAlpha = {VideoCodec::h264, VideoCodec::hevc, VideoCodec::hevcWithAlpha};
+    const std::vector<VideoCodec> noHEVC = {VideoCodec::h264, VideoCodec::jpeg};
+    struct Case {
+        double rate;
+        std::int64_t mode, codec;
+        bool proRes;
+        std::int64_t proResId;
+        const std::vector<VideoCodec>& available;
+        std::optional<VideoCodec> expected;
+    } cases[] = {
+        {30, 5, 0, false, 0, offered, VideoCodec::h264},
+        {120, 5, 0, false, 0, offered, VideoCodec::h264},  // exactly 120 follows the setting
+        {120.5, 5, 0, false, 0, offered, VideoCodec::hevc},
+        {30, 8, 0, false, 0, offered, VideoCodec::hevc},  // slow motion
+        {30, 5, 1, false, 0, offered, VideoCodec::hevc},
+        {30, 5, 2, false, 0, offered, VideoCodec::hevc},  // no HEVC with alpha on offer
+        {30, 5, 2, false, 0, withAlpha, VideoCodec::hevcWithAlpha},
+        {30, 5, 3, false, 0, offered, VideoCodec::jpeg},
+        {30, 5, 1, false, 0, noHEVC, std::nullopt},  // the output keeps its own
+        {240, 8, 1, true, 0, offered, VideoCodec::proRes422},
+        {30, 5, 0, true, 1, offered, VideoCodec::proRes422HQ},
+        {30, 5, 0, true, 2, noHEVC, VideoCodec::proRes422LT},
+        {30, 5, 0, true, 3, offered, VideoCodec::proRes422Proxy},
+        {30, 5, 0, true, 9, offered, VideoCodec::proRes422},
+    };
+    for (const auto& c : cases) {
+        quorin::MovieCodecChoice choice{c.rate, c.mode, c.codec, c.proRes, c.proResId};
+        EXPECT_EQ(quorin::movieFileCodec(choice, c.available), c.expected)
+            << c.rate << " fps, mode " << c.mode << ", codec " << c.codec << ", ProRes " << c.proRes << " " << c.proResId;
+    }
+}
+
+bool inSession(Manager& m, const capture::OutputRef& output) {
+    auto outputs = m.session().outputs();
+    return std::find(outputs.begin(), outputs.end(), output) != outputs.end();
+}
+
+class MovieOutputTest : public recordingtest::RecordingTest {
+protected:
+    MovieOutputTest() : RecordingTest(1) {}  // 1920 x 1080: 10-bit and ProRes variants follow the format
+    void addMovieOutput() {
+        manager->setMovieOutput(false);
+        drainSession();
+        dispatch::drainMain();
+    }
+    void toggle(void (Manager::*set)(bool), bool on) {
+        (manager.get()->*set)(on);
+        drainSession();
+        dispatch::drainMain();
+    }
+    capture::CaptureDevice& camera() { return *manager->videoDeviceInput()->device(); }
+};
+
+TEST_F(MovieOutputTest, AddingFindsTheVideoFormatsAndRemovingForgetsTheOutput) {
+    S::defaultSettings.isProResSelected = true;
+    S::isHDRSupported = false;
+    S::isProResSupported = false;
+    foundation::ConsoleCapture console;
+    addMovieOutput();
+    auto output = manager->movieFileOutput();
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(inSession(*manager, output));
+    EXPECT_EQ(outcomes->formatReports, (std::vector<std::string>{"HDR", "ProRes"}));
+    EXPECT_TRUE(S::isHDRSupported && S::isProResSupported);
+    ASSERT_TRUE(manager->selectedMovieMode10BitDeviceFormat() && manager->selectedMovieMode10BitDeviceFormatProRes());
+    EXPECT_EQ(manager->selectedMovieMode10BitDeviceFormat()->mediaSubType, pix::PixelFormat::yuv420TenBit);
+    EXPECT_EQ(manager->selectedMovieMode10BitDeviceFormatProRes()->mediaSubType, pix::PixelFormat::yuv422TenBit);
+    EXPECT_TRUE(console.contains("MainSettings.defaultSettings.isProResSupported: true"));
+
+    addMovieOutput();  // a second add keeps the output
+    EXPECT_EQ(manager->movieFileOutput(), output);
+    manager->setMovieOutput(true);
+    drainSession();
+    EXPECT_FALSE(manager->movieFileOutput());
+    EXPECT_FALSE(inSession(*manager, output));
+    S::isHDRSupported = false;
+    S::isProResSupported = false;
+
+    // An output the session refuses is dropped without a report.
+    manager->session().setOutputRefusalForTesting([](const capture::Output& o) { return o.text() == "<MovieFileOutput>"; });
+    addMovieOutput();
+    EXPECT_FALSE(manager->movieFileOutput());
+    EXPECT_TRUE(delegate->codes().empty());
+    manager->startOrStopMovieFile();  // without an output the toggle does nothing
+    drainSession();
+    EXPECT_EQ(outcomes->indicators, 0);
+}
+
+TEST_F(MovieOutputTest, AfterAFailedSetUpNothingIsAdded) {
+    auto& m = make();
+    m.session().setOutputRefusalForTesting([](const capture::Output& o) { return o.text() == "<VideoDataOutput>"; });
+    m.setUpCaptureSession();
+    ASSERT_EQ(m.setupResult(), Manager::SessionSetupResult::configurationFailed);
+    const auto before = delegate->codes().size();
+    m.setMovieOutput(false);
+    drainSession();
+    EXPECT_EQ(delegate->codes().size(), before + 1);
+    EXPECT_EQ(delegate->codes().back(), recordingtest::code(0));
+    EXPECT_FALSE(m.movieFileOutput());
+}
+
+TEST_F(MovieOutputTest, HDRVideoSwitchesTheCameraToTheTenBitFormatUnderABalancedLock) {
+    addMovieOutput();
+    const auto eightBit = camera().activeFormat();
+    const auto tenBit = manager->selectedMovieMode10BitDeviceFormat();
+    ASSERT_TRUE(tenBit);
+    camera().resetLockCountersForTesting();
+
+    camera().failLocksForTesting(1);
+    foundation::ConsoleCapture console;
+    toggle(&Manager::setHDRVideo, true);
+    EXPECT_EQ(manager->hdrVideoMode(), Manager::HDRVideoMode::on);
+    EXPECT_EQ(camera().activeFormat(), eightBit);
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines()[0].rfind("Could not lock device for configuration: ", 0), 0u);
+
+    toggle(&Manager::setHDRVideo, false);
+    EXPECT_EQ(manager->hdrVideoMode(), Manager::HDRVideoMode::off);
+    toggle(&Manager::setHDRVideo, true);
+    EXPECT_EQ(camera().activeFormat(), tenBit);
+    toggle(&Manager::setHDRVideo, false);  // off keeps the format
+    EXPECT_EQ(camera().activeFormat(), tenBit);
+    const auto locks = camera().lockCounters();
+    EXPECT_EQ(locks.locks, locks.unlocks);
+    EXPECT_EQ(locks.unbalancedUnlocks, 0);
+    EXPECT_FALSE(camera().isLockedForConfiguration());
+}
+
+TEST_F(MovieOutputTest, TogglesWithoutTheirFormatOrTheLockLeaveTheCameraAsItIs) {
+    const auto format = camera().activeFormat();
+    camera().resetLockCountersForTesting();
+    // No movie output yet: no variant has been looked for.
+    toggle(&Manager::setHDRVideo, true);
+    toggle(&Manager::setProResVideo, true);
+    EXPECT_EQ(manager->hdrVideoMode(), Manager::HDRVideoMode::off);
+    EXPECT_EQ(manager->proResVideoMode(), Manager::ProResVideoMode::off);
+    EXPECT_EQ(camera().lockCounters().locks + camera().lockCounters().failures, 0);
+
+    // With the format but a refused lock, ProRes is on and nothing else changes.
+    addMovieOutput();
+    camera().failLocksForTesting(1);
+    toggle(&Manager::setProResVideo, true);
+    EXPECT_EQ(manager->proResVideoMode(), Manager::ProResVideoMode::on);
+    EXPECT_EQ(camera().activeFormat(), format);
+    EXPECT_TRUE(inSession(*manager, manager->videoDataOutput()));
+    EXPECT_EQ(camera().lockCounters().unbalancedUnlocks, 0);
+}
+
+TEST_F(MovieOutputTest, ProResVideoIsRecordedWithTheChosenProResCodecAndLandsInTheLibrary) {
+    S::defaultSettings.selectedVideoCodecIdProRes = 1;
+    addMovieOutput();
+    manager->startSession();
+    drainSession();
+    const auto tasksBefore = ui::Application::shared().backgroundTaskCount();
+
+    toggle(&Manager::setProResVideo, true);
+    EXPECT_EQ(manager->proResVideoMode(), Manager::ProResVideoMode::on);
+    EXPECT_EQ(camera().activeFormat(), manager->selectedMovieMode10BitDeviceFormatProRes());
+    EXPECT_FALSE(inSession(*manager, manager->videoDataOutput()));
+
+    manager->startOrStopMovieFile();
+    drainSession();
+    dispatch::drainMain();
+    EXPECT_EQ(outcomes->indicators, 1);
+    ASSERT_TRUE(manager->backgroundRecordingID());
+    EXPECT_NE(*manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
+    auto output = manager->movieFileOutput();
+    ASSERT_TRUE(output->isRecording());
+    const auto file = output->outputFileURL();
+    EXPECT_EQ(file.parent_path(), foundation::temporaryFolder());
+    EXPECT_EQ(file.extension(), ".mov");
+    clock.advance(0.3);
+
+    manager->startOrStopMovieFile();  // the second press stops, and ends the background task at once
+    EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
+    EXPECT_EQ(ui::Application::shared().backgroundTaskCount(), tasksBefore);
+    drainSession();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_TRUE(delegate->codes().empty());
+    auto assets = libraryAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    auto video = track(movieOf(assets[0]), media::MediaType::video);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, "prores");
+    EXPECT_FALSE(fs::exists(file));
+
+    // Off: the camera is chosen again and frames reach the frame path once more.
+    toggle(&Manager::setProResVideo, false);
+    drainSession();
+    EXPECT_EQ(manager->proResVideoMode(), Manager::ProResVideoMode::off);
+    EXPECT_TRUE(inSession(*manager, manager->videoDataOutput()));
+}
+
+class MovieFileTest : public recordingtest::RecordingTest {
+protected:
+    MovieFileTest() {
+        manager->setMovieOutput(false);
+        manager->startSession();
+        drainSession();
+    }
+    // Starts a recording and lets it run for a few frames; its file.
+    fs::path recordAWhile() {
+        manager->startOrStopMovieFile();
+        drainSession();
+        auto file = manager->movieFileOutput()->outputFileURL();
+        clock.advance(0.2);
+        return file;
+    }
+};
+
+TEST_F(MovieFileTest, AMovieCutShortByTheSessionStoppingIsReportedAndStillSaved) {
+    const auto file = recordAWhile();
+    manager->stopSession();
+    drainSession();
+    ASSERT_TRUE(outcomes->waitForOutcomes(2));
+    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    EXPECT_EQ(outcomes->saves, 1);
+    ASSERT_EQ(libraryAssets().size(), 1u);
+    EXPECT_EQ(track(movieOf(libraryAssets()[0]), media::MediaType::video)->codec, "h264");
+    EXPECT_FALSE(fs::exists(file));
+    dispatch::drainMain();
+    EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
+}
+
+TEST_F(MovieFileTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
+    photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    const auto file = recordAWhile();
+    manager->startOrStopMovieFile();
+    drainSession();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    EXPECT_EQ(outcomes->saves, 0);
+    EXPECT_TRUE(fs::exists(file));
+    dispatch::drainMain();
+    EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
+}
+
+}  // namespace

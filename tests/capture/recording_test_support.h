@@ -1,0 +1,93 @@
+// Recording tests: a manager in video mode over a fresh data folder (so
+// Documents and the photo library start empty) with a delegate that can be
+// waited on until a recording has been saved or reported.
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+
+#include "platform/media/asset.h"
+#include "platform/photos/photo_library.h"
+#include "tests/capture/manager_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace recordingtest {
+
+class OutcomeDelegate : public capturemgrtest::RecordingCameraDelegate {
+public:
+    void showCaptureError(const quorin::QuorinError& e) override {
+        RecordingCameraDelegate::showCaptureError(e);
+        signal();
+    }
+    void scheduleCaptureUIReset() override {
+        ++saves;
+        signal();
+    }
+    void showRecordingIndicator() override { ++indicators; }
+    void didFindHDRVideoFormat(bool available) override { formatReports.push_back(available ? "HDR" : "no HDR"); }
+    void didFindProResFormat(bool available) override { formatReports.push_back(available ? "ProRes" : "no ProRes"); }
+
+    // Waits until `count` outcomes (saves and errors) have come in; the bound
+    // only keeps a broken build from hanging.
+    bool waitForOutcomes(int count) {
+        std::unique_lock lock(waitMutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(120), [&] { return outcomes_ >= count; });
+    }
+
+    std::atomic<int> saves{0};
+    std::atomic<int> indicators{0};
+    std::vector<std::string> formatReports;  // main queue
+
+private:
+    void signal() {
+        std::lock_guard lock(waitMutex_);
+        ++outcomes_;
+        changed_.notify_all();
+    }
+    std::mutex waitMutex_;
+    std::condition_variable changed_;
+    int outcomes_ = 0;
+};
+
+// The code a catalogue case is reported with.
+inline std::int64_t code(int type) { return quorin::catalogueEntry(static_cast<quorin::QuorinErrorType>(type)).code; }
+
+class RecordingTest : public capturemgrtest::ManagerTest {
+protected:
+    // Video mode at the given preset (3: 1280 x 720, 1: 1920 x 1080).
+    explicit RecordingTest(std::int64_t presetId = 3) {
+        delegate = outcomes;
+        quorin::MainSettings::defaultSettings.quorinModeTag = 5;
+        quorin::MainSettings::defaultSettings.selectedVideoPresetId = presetId;
+        make().setUpCaptureSession();
+    }
+    // Work the manager left for the main queue runs while it is still there.
+    ~RecordingTest() override {
+        drainSession();
+        dispatch::drainMain();
+    }
+
+    static std::vector<photos::AssetRef> libraryAssets() { return photos::PhotoLibrary::shared()->fetchAssets().objects(); }
+    // The movie file an asset holds, and its tracks.
+    static std::filesystem::path moviePath(const photos::AssetRef& asset) {
+        auto file = photos::PhotoLibrary::shared()->resourceFile(asset, photos::ResourceType::video);
+        EXPECT_TRUE(file);
+        return file ? file->path : std::filesystem::path{};
+    }
+    static media::AssetContents movieOf(const photos::AssetRef& asset) { return media::probeFile(moviePath(asset)); }
+    static media::AssetTrackRef track(const media::AssetContents& movie, media::MediaType type) {
+        for (const auto& t : movie.tracks)
+            if (t->mediaType == type) return t;
+        return nullptr;
+    }
+    static std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+        return files;
+    }
+
+    testsupport::FreshDataFolder data;
+    std::shared_ptr<OutcomeDelegate> outcomes = std::make_shared<OutcomeDelegate>();
+};
+
+}  // namespace recordingtest

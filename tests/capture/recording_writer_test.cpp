@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/location/location_manager.h"
+#include "platform/media/image_generator.h"
+#include "tests/capture/recording_test_support.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+namespace fs = std::filesystem;
+using capturemgrtest::frame;
+using capturemgrtest::sound;
+
+pix::MediaTime at(int frameNumber) { return pix::MediaTime::make(frameNumber, 30); }
+
+class WriterRecordingTest : public recordingtest::RecordingTest {
+protected:
+    ~WriterRecordingTest() override { location::SimulatedWorld::shared().reset(); }
+    // A live look on, as the camera screen records filtered video.
+    void chooseLook() {
+        S::isLiveFilterSelected = true;
+        manager->setVideoFilter(renderer);
+    }
+    void start() {
+        S::isWriterRecording = true;
+        manager->startWriterRecording();
+    }
+    void stop() {
+        S::isWriterRecording = false;
+        manager->stopWriterRecording();
+    }
+    // `count` frames from `first` on, each with its sound.
+    void record(int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            feed(frame(at(i)));
+            feedSound(sound(at(i)));
+        }
+    }
+    fs::path expectedMovie() const {
+        return foundation::documentsFolder() / (std::to_string(static_cast<std::int64_t>(dispatch::date() * 1000)) + ".mov");
+    }
+
+    std::shared_ptr<capturemgrtest::RecordingRenderer> renderer = std::make_shared<capturemgrtest::RecordingRenderer>();
+};
+
+TEST_F(WriterRecordingTest, FilteredVideoWithSoundIsWrittenToDocumentsAndMovedIntoTheLibrary) {
+    S::defaultSettings.isGeoTaggingOn = true;
+    location::SimulatedWorld::shared().setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
+    location::SimulatedWorld::shared().moveTo(48.8584, 2.2945);
+    chooseLook();
+    auto& camera = *manager->videoDeviceInput()->device();
+    camera.resetLockCountersForTesting();
+
+    const auto movie = expectedMovie();
+    start();
+    EXPECT_TRUE(manager->isRecording());
+    EXPECT_EQ(manager->videoUrl(), movie);
+    EXPECT_TRUE(fs::exists(movie));
+    // The start leaves the camera's configuration lock alone.
+    EXPECT_EQ(camera.lockCounters().unbalancedUnlocks, 0);
+    EXPECT_FALSE(camera.isLockedForConfiguration());
+    dispatch::drainMain();
+    EXPECT_EQ(outcomes->indicators, 1);
+
+    record(30, 12);
+    stop();
+    EXPECT_FALSE(manager->isRecording());
+    EXPECT_TRUE(manager->videoUrl().empty());
+    feed(frame(at(42)));  // late frames are ignored
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_TRUE(delegate->codes().empty());
+    EXPECT_EQ(outcomes->saves, 1);
+
+    auto assets = libraryAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0]->mediaType, photos::MediaType::video);
+    ASSERT_TRUE(assets[0]->location);
+    EXPECT_NEAR(assets[0]->location->latitude, 48.8584, 1e-6);
+    auto contents = movieOf(assets[0]);
+    auto video = track(contents, media::MediaType::video);
+    auto audio = track(contents, media::MediaType::audio);
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(video->codec, "h264");  // the video data output's recommendation at 1280 x 720
+    EXPECT_EQ(video->sampleCount, 12);
+    EXPECT_EQ(audio->codec, "aac");
+    // The session started at the first sample: the movie lasts 12 frames, not 42.
+    EXPECT_NEAR(contents.duration.seconds(), 12.0 / 30, 0.05);
+    // Moved, not copied.
+    EXPECT_FALSE(fs::exists(movie));
+    // The look's pictures were written, not the camera's (grey 90).
+    auto picture = media::AssetImageGenerator::make(media::Asset::make(moviePath(assets[0])))
+                       ->copyImage(pix::MediaTime::make(5, 30));
+    ASSERT_TRUE(picture);
+    const auto& image = **picture;
+    ASSERT_EQ(image.format(), pix::PixelFormat::bgra32);
+    EXPECT_NEAR(image.row(image.height() / 2)[image.width() * 2], 200, 8);
+}
+
+TEST_F(WriterRecordingTest, TimeLapseKeepsEveryFifthFrameOneFramePeriodApartWithoutSound) {
+    S::defaultSettings.quorinModeTag = 9;
+    S::timeLapseInterval = 5;
+    start();
+    record(0, 50);
+    stop();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_TRUE(delegate->codes().empty());
+    auto assets = libraryAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    auto contents = movieOf(assets[0]);
+    auto video = track(contents, media::MediaType::video);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->sampleCount, 10);
+    EXPECT_NEAR(contents.duration.seconds(), 10.0 / 30, 0.02);
+    EXPECT_FALSE(track(contents, media::MediaType::audio));
+}
+
+TEST_F(WriterRecordingTest, EachRecordingIsFinishedOnItsOwnEvenWhenTheNextStartsAtOnce) {
+    chooseLook();
+    start();
+    record(0, 4);
+    stop();
+    clock.advance(0.25);  // a new millisecond, a new name
+    start();
+    record(100, 7);
+    stop();
+    ASSERT_TRUE(outcomes->waitForOutcomes(2));
+    EXPECT_TRUE(delegate->codes().empty());
+    std::vector<std::int64_t> frames;
+    for (const auto& asset : libraryAssets()) frames.push_back(track(movieOf(asset), media::MediaType::video)->sampleCount);
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::int64_t>{4, 7}));
+    EXPECT_TRUE(filesIn(foundation::documentsFolder()).empty());
+}
+
+TEST_F(WriterRecordingTest, SynchronisedDeliveriesCountAsTheOutputsTheyStandForAndTheFirstSampleStartsTheMovie) {
+    auto& video = *manager->videoDataOutput();
+    auto& audio = *manager->audioOutput();
+    start();
+    foundation::ConsoleCapture console;
+    // A frame without a picture is not written, but the movie's time starts with it.
+    manager->appendSampleToWriter(frame(at(0)), nullptr, video, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        auto picture = frame(at(i));
+        manager->appendSampleToWriter(picture, nullptr, video, picture->imageBuffer());
+        manager->appendSampleToWriter(sound(at(i)), nullptr, audio, nullptr);
+    }
+    EXPECT_EQ(console.count("captureOutput audioOutput 2"), 5u);
+    stop();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_TRUE(delegate->codes().empty());
+    auto assets = libraryAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    auto contents = movieOf(assets[0]);
+    ASSERT_TRUE(track(contents, media::MediaType::audio));
+    ASSERT_TRUE(track(contents, media::MediaType::video));
+    EXPECT_EQ(track(contents, media::MediaType::video)->sampleCount, 5);
+    EXPECT_NEAR(contents.duration.seconds(), 6.0 / 30, 0.01);
+}
+
+TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
+    photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    chooseLook();
+    const auto movie = expectedMovie();
+    start();
+    record(0, 3);
+    stop();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    EXPECT_EQ(outcomes->saves, 0);
+    ASSERT_TRUE(fs::exists(movie));
+    EXPECT_EQ(track(media::probeFile(movie), media::MediaType::video)->sampleCount, 3);
+}
+
+TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {
+    chooseLook();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int reported;
+    } cases[] = {
+        {"Documents is a file",
+         [] {
+             fs::remove_all(foundation::documentsFolder());
+             std::ofstream(foundation::dataFolder() / "Documents") << "not a folder";
+         },
+         33},
+        {"a folder holds the movie's name",
+         [this] {
+             fs::create_directories(expectedMovie());
+             std::ofstream(expectedMovie() / "inside") << "keeps the folder";
+         },
+         31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes->indicators = 0;
+        c.arrange();
+        const auto before = delegate->codes().size();
+        start();
+        ASSERT_EQ(delegate->codes().size(), before + 1);
+        EXPECT_EQ(delegate->codes().back(), recordingtest::code(c.reported));
+        EXPECT_FALSE(manager->isRecording());
+        EXPECT_FALSE(S::isWriterRecording);
+        dispatch::drainMain();
+        EXPECT_EQ(outcomes->indicators, 0);
+        feed(frame(at(0)));
+        manager->stopWriterRecording();
+        EXPECT_EQ(delegate->codes().size(), before + 1);
+        fs::remove_all(foundation::documentsFolder());
+        fs::remove(foundation::dataFolder() / "Documents");
+    }
+}
+
+TEST_F(WriterRecordingTest, ARecordingWithoutSamplesIsDroppedSilentlyAndAnOldFileAtTheNameIsReplaced) {
+    const auto movie = expectedMovie();
+    std::ofstream(movie) << "an old file";
+    foundation::ConsoleCapture console;
+    start();
+    EXPECT_TRUE(console.contains("file removed"));
+    stop();
+    EXPECT_TRUE(delegate->codes().empty());
+    EXPECT_TRUE(libraryAssets().empty());
+}
+
+}  // namespace
