@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/main_settings.h"
+#include "platform/foundation/plist.h"
 
 namespace quorin::MainSettings {
 
@@ -24,23 +26,21 @@ inline Field<bool>& isExposurePeakingOn = isOverexposureActive;
 inline Field<bool>& isDepthFilterSelected = isDepthEffectActive;
 inline Field<bool>& isNDPhotoRunning = isNDCaptureRunning;
 
-}  // namespace quorin::MainSettings
+// Session events and frame saves.
+// Metadata of the last photo taken; none before the first. The photo
+// processor writes it; the ND frame save tags its JPEG with it and the HDR
+// merge reads it.
+inline Field<std::optional<foundation::PlistDict>> lastCaptureMetadata{};
 
 // Photo capture: the manual HDR bracket's shutter slider positions (0 to 1)
-// and ISO values, the metadata of the photo last taken (the HDR merge reads
-// it), and the capture pipeline's names for two flags of the camera screen.
-#include "app/device_orientation_mode.h"
-#include "platform/foundation/plist.h"
-
-namespace quorin::MainSettings {
-
+// and ISO values, and the capture pipeline's names for two flags of the
+// camera screen.
 inline Field<float> hdrShutter1{0.21f};
 inline Field<float> hdrShutter2{0.47f};
 inline Field<float> hdrShutter3{0.69f};
 inline Field<float> hdrISO1{332.0f};
 inline Field<float> hdrISO2{332.0f};
 inline Field<float> hdrISO3{332.0f};
-inline Field<foundation::PlistDict> lastCaptureMetadata{};
 inline Field<bool>& isDofOn = isDepthOfFieldOn;
 inline Field<std::int64_t>& activeCameraCode = currentCameraCode;
 

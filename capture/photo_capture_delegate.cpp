@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/device_orientation_mode.h"
 #include "app/image_helpers.h"
 #include "app/jpeg_encoding_helpers.h"
 #include "capture/capture_values.h"

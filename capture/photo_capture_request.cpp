@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/device_orientation_mode.h"
 #include "capture/capture_values.h"
 #include "capture/photo_capture_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"

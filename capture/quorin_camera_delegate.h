@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/error_catalogue.h"
+#include "platform/capture/capture_types.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/plist.h"
 #include "platform/imageio/image.h"
@@ -62,6 +63,11 @@ public:
     virtual void scheduleResumeButtonRefresh() = 0;
     virtual void scheduleCaptureUIReset() = 0;
     virtual void reapplyCameraMode() = 0;
+    // Back from the background: the gallery button shows the newest item and
+    // the torch is off again, button included ("torchOff").
+    virtual void updateGalleryThumbnail() {}
+    virtual void setTorchMode(capture::TorchMode) {}
+    virtual void setTorchButtonImage(const std::string& /*imageName*/) {}
 
     // Video formats found for the current camera (video modes).
     virtual void didFindHDRVideoFormat(bool available) = 0;

@@ -2,6 +2,7 @@
 
 #include "app/default_settings.h"
 #include "capture/capture_values.h"
+#include "capture/saliency_analysis.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 
@@ -63,7 +64,10 @@ QuorinCameraFeedManager::QuorinCameraFeedManager(std::shared_ptr<PreviewMetalVie
       depthDataOutput_(std::make_shared<capture::DepthDataOutput>()),
       photoOutput_(std::make_shared<capture::PhotoOutput>()),
       previewMetalView_(std::move(previewMetalView)),
-      windowOrientation_(windowOrientation) {}
+      windowOrientation_(windowOrientation) {
+    saliencyAnalyzer_ = analyzeSaliency;
+    depthFrameSaver_ = [this] { saveCurrentDepthFrame(); };
+}
 
 QuorinCameraFeedManager::~QuorinCameraFeedManager() {
     // No delivery may reach a half-destroyed manager.

@@ -36,9 +36,11 @@
 #include "platform/capture/movie_file_output.h"
 #include "platform/capture/photo_output.h"
 #include "platform/capture/video_data_output.h"
+#include "platform/dispatch/notification_center.h"
 #include "platform/dispatch/queue.h"
 #include "platform/location/location_manager.h"
 #include "platform/photos/photo_library.h"
+#include "platform/photos/photos_types.h"
 
 namespace quorin {
 
@@ -141,7 +143,7 @@ public:
     // a processor's queue).
     void waitForPhotoCaptures() const;
     int inProgressLivePhotoCapturesCount() const { return inProgressLivePhotoCapturesCount_; }
-    // Where geotagged photos get their location from.
+    // Where geotagged photos, recordings and frame saves get their location from.
     location::LocationManager& locationManager() { return *locationManager_; }
     // Where the phone is, for what is stored now: none unless geotagging is
     // on and a location is known.
@@ -215,6 +217,29 @@ public:
     using DepthFrameSaver = std::function<void()>;
     void setDepthFrameSaver(DepthFrameSaver saver);
 
+    // Session events. The handlers run on the posting thread; the delegate
+    // moves its interface work to the main queue itself.
+    void subjectAreaDidChange(const dispatch::Notification& notification);
+    void sessionRuntimeError(const dispatch::Notification& notification);
+    void didEnterBackground(const dispatch::Notification& notification);
+    void willEnterForground(const dispatch::Notification& notification);
+    void didBecomeActive(const dispatch::Notification& notification);
+    void sessionWasInterrupted(const dispatch::Notification& notification);
+    void sessionInterruptionEnded(const dispatch::Notification& notification);
+    void setRecommendedFrameRateRangeForPressureState(const capture::SystemPressureState& state);
+    // Points of interest for the focus (unless focus is locked in the
+    // settings) and the exposure, then subject-area monitoring; on the
+    // session queue. `devicePoint` is in 0 ... 1 on both axes.
+    void focusAndExpose(capture::FocusMode focusMode, capture::ExposureMode exposureMode, capture::Point devicePoint,
+                        bool monitorSubjectAreaChange);
+    // One-shot saves of a single frame into the photo library: the stacked
+    // ND frame (turned upright, with the last photo's metadata) and the
+    // filtered depth preview frame. `done` runs once the save has ended,
+    // whichever way; a failure reaches no one but the console.
+    using FrameSaveCompletion = std::function<void()>;
+    void saveCurrentFrame(FrameSaveCompletion done = {});
+    void saveCurrentDepthFrame(FrameSaveCompletion done = {});
+
     // Capture-side delegates.
     void didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
                                capture::Connection& connection) override;
@@ -247,9 +272,9 @@ public:
     std::atomic<bool> saveCurrentFilteredDepth{false};
 
 protected:
-    // Session observers; attached by the notifications work.
-    virtual void addObservers() {}
-    virtual void removeObservers() {}
+    // Session observers: registered when the session starts, removed when it stops.
+    virtual void addObservers();
+    virtual void removeObservers();
     // Reports through the delegate (warnings for cases 19 and 20).
     void report(QuorinErrorType type, const std::optional<capture::CaptureError>& underlying = std::nullopt) const;
     // Sets the photo output's maximum dimensions from the device's formats.
@@ -339,6 +364,16 @@ private:
 
     std::atomic<SessionSetupResult> setupResult_{SessionSetupResult::success};
     std::atomic<bool> isSessionRunning_{false};
+    // Session events.
+    void stopRenderingInBackground();
+    // Asks for library access, then adds the JPEG as a new photo.
+    void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
+    static void addPhotoDataAsset(photos::PhotoLibrary& library, photos::AuthorizationStatus status,
+                                  foundation::Data jpeg, const std::optional<photos::Location>& where,
+                                  FrameSaveCompletion done);
+    std::mutex observersMutex_;
+    std::vector<dispatch::ObserverToken> notificationObservers_;
+    std::vector<dispatch::ObserverToken> keyValueObservations_;
     std::atomic<bool> depthVisualizationEnabled_{false};
     std::atomic<DepthDataDeliveryMode> depthDataDeliveryMode_{DepthDataDeliveryMode::on};
     std::atomic<PortraitEffectsMatteDeliveryMode> portraitMatteMode_{PortraitEffectsMatteDeliveryMode::off};

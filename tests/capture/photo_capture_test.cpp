@@ -67,7 +67,8 @@ TEST_F(PhotoTest, EachFileFormatBecomesOneAssetWithItsResources) {
     EXPECT_EQ(photoDelegate->started, 5);
     EXPECT_TRUE(delegate->reports().empty());
     // The metadata of the last photo stays for the HDR code.
-    EXPECT_TRUE(S::lastCaptureMetadata.get().count("{Exif}"));
+    ASSERT_TRUE(S::lastCaptureMetadata.get());
+    EXPECT_TRUE(S::lastCaptureMetadata.get()->count("{Exif}"));
 }
 
 TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/device_orientation_mode.h"
 #include "capture/capture_values.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/gpu/texture.h"
@@ -94,7 +95,7 @@ inline void resetPhotoValues() {
     S::hdrExposure1 = 0.0f;
     S::hdrExposure2 = 1.0f;
     S::hdrExposure3 = -2.0f;
-    S::lastCaptureMetadata = foundation::PlistDict{};
+    S::lastCaptureMetadata = std::nullopt;
     S::isDofOn = false;
     S::deviceOrientationMode = 2;
     S::currentCameraCode = 0;

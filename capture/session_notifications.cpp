@@ -1,0 +1,169 @@
+// What the manager watches while its session runs: the camera's subject
+// area and system pressure, the session's run-time errors and
+// interruptions, and the application going to and coming back from the
+// background.
+
+#include <any>
+#include <cstdint>
+
+#include "capture/capture_values.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/application.h"
+
+namespace quorin {
+
+namespace {
+
+// The reason an interruption carries, whichever integer type it came as.
+std::optional<std::int64_t> interruptionReason(const dispatch::UserInfo& info) {
+    auto found = info.find(capture::kSessionInterruptionReasonKey);
+    if (found == info.end()) return std::nullopt;
+    const std::any& value = found->second;
+    if (const auto* reason = std::any_cast<capture::InterruptionReason>(&value)) return static_cast<std::int64_t>(*reason);
+    if (const auto* number = std::any_cast<int>(&value)) return *number;
+    if (const auto* number = std::any_cast<std::int64_t>(&value)) return *number;
+    return std::nullopt;
+}
+
+std::string reasonText(std::int64_t reason) {
+    if (reason >= 1 && reason <= 5) return capture::name(static_cast<capture::InterruptionReason>(reason));
+    return std::to_string(reason);
+}
+
+}  // namespace
+
+void QuorinCameraFeedManager::addObservers() {
+    foundation::print("addObservers");
+    auto input = videoDeviceInput();
+    // Without a camera there is no pressure to follow and nothing to observe.
+    if (!input) return;
+    std::lock_guard lock(observersMutex_);
+    // The observation keeps its camera alive: the camera may be switched
+    // while the session runs.
+    auto device = input->device();
+    auto pressure = std::make_shared<dispatch::ObserverToken>(device->observeSystemPressureState(
+        [this](capture::SystemPressureState state) { setRecommendedFrameRateRangeForPressureState(state); }));
+    keyValueObservations_.emplace_back([device, pressure] { pressure->remove(); });
+
+    auto& center = dispatch::NotificationCenter::defaultCenter();
+    using Handler = void (QuorinCameraFeedManager::*)(const dispatch::Notification&);
+    auto observe = [&](const char* name, const void* object, Handler handler) {
+        notificationObservers_.push_back(center.addObserver(
+            name, object, nullptr, [this, handler](const dispatch::Notification& n) { (this->*handler)(n); }));
+    };
+    const void* session = session_.get();
+    observe(capture::kSubjectAreaDidChangeNotification, input->device().get(),
+            &QuorinCameraFeedManager::subjectAreaDidChange);
+    observe(capture::kSessionRuntimeErrorNotification, session, &QuorinCameraFeedManager::sessionRuntimeError);
+    observe(ui::ApplicationNotification::didEnterBackground, nullptr, &QuorinCameraFeedManager::didEnterBackground);
+    observe(ui::ApplicationNotification::willEnterForeground, nullptr,
+            &QuorinCameraFeedManager::willEnterForground);
+    observe(ui::ApplicationNotification::didBecomeActive, nullptr, &QuorinCameraFeedManager::didBecomeActive);
+    observe(capture::kSessionWasInterruptedNotification, session, &QuorinCameraFeedManager::sessionWasInterrupted);
+    observe(capture::kSessionInterruptionEndedNotification, session,
+            &QuorinCameraFeedManager::sessionInterruptionEnded);
+}
+
+void QuorinCameraFeedManager::removeObservers() {
+    foundation::print("removeObservers");
+    std::vector<dispatch::ObserverToken> notifications, observations;
+    {
+        std::lock_guard lock(observersMutex_);
+        notifications.swap(notificationObservers_);
+        observations.swap(keyValueObservations_);
+    }
+    // The tokens remove their observers as they go, outside the lock: a
+    // handler running meanwhile may be waiting to read the manager's state.
+}
+
+void QuorinCameraFeedManager::setRecommendedFrameRateRangeForPressureState(const capture::SystemPressureState&) {
+    foundation::print("setRecommendedFrameRateRangeForPressureState");
+}
+
+void QuorinCameraFeedManager::subjectAreaDidChange(const dispatch::Notification&) {
+    foundation::print("subjectAreaDidChange");
+    focusAndExpose(capture::FocusMode::continuousAutoFocus, capture::ExposureMode::continuousAutoExposure, {0.5, 0.5},
+                   false);
+}
+
+void QuorinCameraFeedManager::sessionRuntimeError(const dispatch::Notification& notification) {
+    foundation::print("sessionRuntimeError");
+    auto found = notification.userInfo.find(capture::kSessionErrorKey);
+    if (found == notification.userInfo.end()) return;
+    const auto* error = std::any_cast<capture::CaptureError>(&found->second);
+    if (!error) return;
+    foundation::print("Capture session runtime error: " + error->text());
+    // A reset of the media services is no different: the camera screen
+    // decides what to show, and nothing is restarted here.
+    // The screen is taken now: the manager may be gone by the time the
+    // main queue runs.
+    if (auto target = delegate()) dispatch::Queue::main().async([target] { target->sessionWasInterrupted(); });
+}
+
+void QuorinCameraFeedManager::sessionWasInterrupted(const dispatch::Notification& notification) {
+    foundation::print("sessionWasInterrupted");
+    auto reason = interruptionReason(notification.userInfo);
+    if (!reason) return;
+    foundation::print("Capture session was interrupted with reason " + reasonText(*reason));
+    if (auto target = delegate()) target->sessionWasInterrupted();
+    if (*reason == static_cast<std::int64_t>(capture::InterruptionReason::videoDeviceNotAvailableDueToSystemPressure))
+        foundation::print("Session stopped running due to shutdown system pressure level.");
+}
+
+void QuorinCameraFeedManager::sessionInterruptionEnded(const dispatch::Notification&) {
+    foundation::print("Capture session interruption ended");
+    if (auto target = delegate()) target->sessionInterruptionEnded();
+}
+
+void QuorinCameraFeedManager::didEnterBackground(const dispatch::Notification&) {
+    dataOutputQueue_.async([this] { stopRenderingInBackground(); });
+}
+
+void QuorinCameraFeedManager::stopRenderingInBackground() {
+    std::lock_guard frameLock(frameMutex_);
+    renderingEnabled = false;
+    if (videoFilter_) videoFilter_->resetFilter();
+    if (previewMetalView_) previewMetalView_->clear();
+}
+
+void QuorinCameraFeedManager::willEnterForground(const dispatch::Notification&) {
+    dataOutputQueue_.async([this] { renderingEnabled = true; });
+    auto target = delegate();
+    if (!target) return;
+    target->updateGalleryThumbnail();
+    MainSettings::torchState = 0;
+    target->setTorchMode(capture::TorchMode::off);
+    target->setTorchButtonImage("torchOff");
+}
+
+void QuorinCameraFeedManager::didBecomeActive(const dispatch::Notification&) {
+    if (auto target = delegate()) target->scheduleResumeButtonRefresh();
+}
+
+void QuorinCameraFeedManager::focusAndExpose(capture::FocusMode focusMode, capture::ExposureMode exposureMode,
+                                             capture::Point devicePoint, bool monitorSubjectAreaChange) {
+    foundation::print("focus camera");
+    sessionQueue_.async([this, focusMode, exposureMode, devicePoint, monitorSubjectAreaChange] {
+        auto input = videoDeviceInput();
+        if (!input) return;
+        auto& device = *input->device();
+        if (auto error = device.lockForConfiguration()) {
+            foundation::print("Could not lock device for configuration: " + error->text());
+            return;
+        }
+        if (!MainSettings::defaultSettings.isFocusLocked && device.isFocusPointOfInterestSupported() &&
+            device.isFocusModeSupported(focusMode)) {
+            (void)device.setFocusPointOfInterest(devicePoint);
+            (void)device.setFocusMode(focusMode);
+        }
+        if (device.isExposurePointOfInterestSupported() && device.isExposureModeSupported(exposureMode)) {
+            (void)device.setExposurePointOfInterest(devicePoint);
+            (void)device.setExposureMode(exposureMode);
+        }
+        (void)device.setSubjectAreaChangeMonitoringEnabled(monitorSubjectAreaChange);
+        device.unlockForConfiguration();
+    });
+}
+
+}  // namespace quorin

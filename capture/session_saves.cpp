@@ -1,0 +1,134 @@
+// The two one-shot frame saves into the photo library: the stacked ND frame
+// once an ND photo has finished, and the filtered depth preview frame after
+// a depth-effect photo. Failures only print; the camera screen hears of none.
+
+#include <cstdio>
+
+#include "app/jpeg_encoding_helpers.h"
+#include "capture/capture_values.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/capture/buffer_orientation.h"
+#include "platform/capture/video_data_output.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/photos/photo_library.h"
+
+namespace quorin {
+
+namespace {
+
+// Runs the save's completion once, however the save ends.
+struct SaveEnd {
+    QuorinCameraFeedManager::FrameSaveCompletion done;
+    void operator()() {
+        if (auto run = std::exchange(done, nullptr)) run();
+    }
+};
+
+std::string valueText(const foundation::PlistValue& value);
+
+std::string dictText(const foundation::PlistDict& dict) {
+    std::string out = "{";
+    for (const auto& [key, value] : dict) out += (out.size() > 1 ? ", " : "") + key + " = " + valueText(value);
+    return out + "}";
+}
+
+std::string valueText(const foundation::PlistValue& value) {
+    if (const auto* b = value.get<bool>()) return *b ? "1" : "0";
+    if (const auto* i = value.get<std::int64_t>()) return std::to_string(*i);
+    if (const auto* d = value.get<double>()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", *d);
+        return text;
+    }
+    if (const auto* s = value.get<std::string>()) return *s;
+    if (const auto* data = value.get<foundation::Data>()) return "<" + std::to_string(data->size()) + " bytes>";
+    if (const auto* array = value.get<foundation::PlistArray>()) {
+        std::string out = "(";
+        for (std::size_t i = 0; i < array->size(); ++i) out += (i ? ", " : "") + valueText((*array)[i]);
+        return out + ")";
+    }
+    if (const auto* dict = value.get<foundation::PlistDict>()) return dictText(*dict);
+    return "";
+}
+
+// The frame as one BGRA plane, converting two-plane frames first.
+pix::PixelBufferRef singlePlane(const pix::PixelBufferRef& frame) {
+    if (frame->planeCount() == 1) return frame;
+    auto image = imageio::imageFromPixelBuffer(*frame);
+    return image ? imageio::makePixelBuffer(*image) : nullptr;
+}
+
+// The frame turned a quarter anticlockwise (EXIF orientation 8, "left"),
+// as full-range bi-planar 4:2:0: its width is the source's height.
+pix::PixelBufferRef uprightFrameCopy(const pix::PixelBufferRef& frame) {
+    if (!frame) return nullptr;
+    auto flat = singlePlane(frame);
+    if (!flat) return nullptr;
+    auto turned = capture::orientedCopy(*flat, 8);
+    if (!turned || turned->format() != pix::PixelFormat::bgra32) return nullptr;
+    auto copy = pix::PixelBuffer::create(turned->width(), turned->height(), pix::PixelFormat::yuv420Full);
+    if (!copy) return nullptr;
+    capture::convertToYUV420(*turned, *copy);
+    return copy;
+}
+
+}  // namespace
+
+void QuorinCameraFeedManager::saveCurrentFrame(FrameSaveCompletion done) {
+    SaveEnd end{std::move(done)};
+    auto copy = uprightFrameCopy(currentPixelBuffer());
+    if (!copy) return end();
+    auto metadata = MainSettings::lastCaptureMetadata.get();
+    if (!metadata) return end();
+    foundation::print("currentBufferMetaData : " + dictText(*metadata));
+    auto jpeg = jpegDataFromPixelBuffer(*copy, *metadata);
+    if (!jpeg) {
+        foundation::print("Unable to create JPEG photo");
+        return end();
+    }
+    savePhotoData(std::move(*jpeg), std::move(end.done));
+}
+
+void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
+    SaveEnd end{std::move(done)};
+    saveCurrentFilteredDepth = false;
+    auto frame = previewMetalView_ ? previewMetalView_->pixelBuffer() : nullptr;
+    if (!frame) return end();
+    // Upright when the phone is held upright; else turned for the camera in use.
+    auto jpeg = orientedJPEGDataFromPixelBuffer(*frame, {});
+    if (!jpeg) {
+        foundation::print("Unable to create JPEG photo");
+        return end();
+    }
+    savePhotoData(std::move(*jpeg), std::move(end.done));
+}
+
+void QuorinCameraFeedManager::savePhotoData(foundation::Data jpeg, FrameSaveCompletion done) {
+    // The position and the library are taken now, so the library's answer
+    // needs nothing of a manager that may be gone by then.
+    auto library = photoLibrary();
+    library->requestAuthorization([library, jpeg = std::move(jpeg), where = geotagLocation(),
+                                   done = std::move(done)](photos::AuthorizationStatus status) mutable {
+        addPhotoDataAsset(*library, status, std::move(jpeg), where, std::move(done));
+    });
+}
+
+void QuorinCameraFeedManager::addPhotoDataAsset(photos::PhotoLibrary& library, photos::AuthorizationStatus status,
+                                                foundation::Data jpeg, const std::optional<photos::Location>& where,
+                                                FrameSaveCompletion done) {
+    SaveEnd end{std::move(done)};
+    if (status != photos::AuthorizationStatus::authorized) return end();
+    library.performChanges(
+        [jpeg = std::move(jpeg), where](photos::ChangeTransaction& transaction) {
+            auto& request = transaction.creationRequestForAsset();
+            request.location = where;
+            request.addResource(photos::ResourceType::photo, jpeg);
+        },
+        [end = std::move(end)](bool, const std::optional<photos::PhotosError>& error) mutable {
+            if (error) foundation::print("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+            end();
+        });
+}
+
+}  // namespace quorin
