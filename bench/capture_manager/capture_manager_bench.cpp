@@ -19,8 +19,9 @@
 // The writer is honest about its cost: the run uses a manual clock, under
 // which the recording waits for the encoder instead of dropping frames that
 // arrive while it is busy (a real-time camera would drop them). The movie is
-// probed afterwards and the frames it holds are reported beside the frames
-// delivered.
+// probed afterwards: the table names the codec the recording chose (the
+// video data output's recommendation for the frame size) and the frames the
+// movie holds beside the frames delivered. The fps counts the movie's finish.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +34,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/default_settings_store.h"
 #include "capture/capture_values.h"
@@ -175,6 +178,8 @@ struct Row {
     std::int64_t delivered = 0, written = 0;
 };
 std::map<std::string, Row> rows;
+std::vector<std::string> rowOrder;                        // as registered
+std::map<std::string, std::string> lookDescriptions;      // by the look's name in the table
 
 constexpr auto kSmall = capture::SessionPreset::hd1920x1080;
 constexpr auto kLarge = capture::SessionPreset::hd3840x2160;
@@ -196,6 +201,12 @@ std::optional<media::AssetTrack> writtenVideoTrack(photos::PhotoLibrary& library
 }
 
 void framePath(benchmark::State& state, capture::SessionPreset preset, std::string lookName, int lookCode) {
+    std::shared_ptr<FilterRenderer> look;
+    if (lookCode) {
+        look = makeFilterRenderer(lookCode);
+        if (!look) return state.SkipWithError("no look with that code");
+        lookDescriptions[lookName] = look->description();
+    }
     // A fresh library per run: the newest movie is this run's.
     const auto data = fs::temp_directory_path() / ("quorin_bench_frame_path_" + foundation::makeUUIDString());
     foundation::setDataFolder(data);
@@ -238,7 +249,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
                     manager.appendSampleToWriter(s, by, as, b);
                 }
             });
-            if (lookCode) manager.setVideoFilter(std::make_shared<TimedLook>(makeFilterRenderer(lookCode), lookTime));
+            if (look) manager.setVideoFilter(std::make_shared<TimedLook>(look, lookTime));
             manager.setPhotoFilter(nullptr);
             manager.startSession();
             manager.sessionQueue().sync([] {});
@@ -248,7 +259,10 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
             // Warm-up: buffer pools, the look's preparation, the preview's cache.
             manager.session().deliverFrames(3);
             preview->drawFrame();
-            cameraTime = lookTime = 0;
+            cameraTime = 0;
+            lookTime = 0;
+            previewTime = 0;
+            writerTime = 0;
 
             S::isWriterRecording = true;
             manager.startWriterRecording();
@@ -307,11 +321,12 @@ void registerAll() {
         const char* name;
         int code;
     };
-    const Look looks[] = {{"none", 0}, {"lookup (66)", kLookupLook}, {"beauty (55)", kBeautyLook}};
+    const Look looks[] = {{"none", 0}, {kLookupName.c_str(), kLookupLook}, {"beauty (55)", kBeautyLook}};
     for (auto preset : {kSmall, kLarge}) {
         // Enough frames for a steady figure; the large frames are slower.
         const int frames = preset == kLarge ? 45 : 90;
         for (const auto& look : looks) {
+            rowOrder.push_back(rowKey(preset, look.name));
             benchmark::RegisterBenchmark(("frame_path/" + capture::name(preset) + "/" + look.name).c_str(), framePath,
                                          preset, std::string(look.name), look.code)
                 ->Iterations(frames)
@@ -322,14 +337,20 @@ void registerAll() {
 }
 
 void printTable() {
-    std::printf("\n%-32s %-10s %-6s %7s %7s %7s %8s %7s %7s %10s\n", "frame path (preset, look)", "frame", "codec",
-                "fps", "camera", "look", "preview", "writer", "rest", "written");
-    for (const auto& [name, r] : rows) {
-        std::printf("%-32s %-10s %-6s %7.1f %6.0f%% %6.0f%% %7.0f%% %6.0f%% %6.0f%% %5lld/%-4lld\n", name.c_str(),
+    std::printf("\nframe path on %u cores; shares of the wall time; written: frames in the movie / frames delivered\n",
+                std::thread::hardware_concurrency());
+    std::printf("%-26s %-10s %-6s %6s %7s %7s %8s %7s %7s %10s\n", "preset, look", "frame", "codec", "fps",
+                "camera", "look", "preview", "writer", "rest", "written");
+    for (const auto& name : rowOrder) {
+        auto found = rows.find(name);
+        if (found == rows.end()) continue;
+        const auto& r = found->second;
+        std::printf("%-26s %-10s %-6s %6.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %6.1f%% %5lld/%-4lld\n", name.c_str(),
                     r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps, r.camera * 100, r.look * 100,
                     r.preview * 100, r.writer * 100, r.rest * 100, static_cast<long long>(r.written),
                     static_cast<long long>(r.delivered));
     }
+    for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
     const auto goal = rows.find(rowKey(kLarge, kLookupName));
     if (goal == rows.end()) {
         std::printf("\ngoal (%s at 30 fps with the lookup look): not measured\n", capture::name(kLarge).c_str());
