@@ -18,13 +18,14 @@ struct Pixels {
     std::size_t bytesPerRow;
 };
 
-// The quad of `g` over the whole of `out` (BGRA), textured from `frame`
-// (BGRA, nearest texel); black outside the quad. View coordinates run from
-// -1 to 1 with y up, as the vertices do.
+// Rows `rowBegin` to `rowEnd` of the quad of `g` over the whole of `out`
+// (BGRA, `w` × `h`), textured from `frame` (BGRA, nearest texel); black
+// outside the quad. View coordinates run from -1 to 1 with y up, as the
+// vertices do.
 void rasterise(const PreviewGeometry& g, const Pixels& frame, std::uint8_t* out, int w, int h,
-               std::size_t outBytesPerRow) {
+               std::size_t outBytesPerRow, int rowBegin, int rowEnd) {
     const auto* t = g.textureCoordinates;
-    for (int py = 0; py < h; ++py) {
+    for (int py = rowBegin; py < rowEnd; ++py) {
         std::uint8_t* row = out + static_cast<std::size_t>(py) * outBytesPerRow;
         const float ny = 1.f - 2.f * (static_cast<float>(py) + 0.5f) / static_cast<float>(h);
         for (int px = 0; px < w; ++px) {
@@ -166,12 +167,17 @@ bool PreviewMetalView::drawFrame() {
         drawable_ = pix::PixelBuffer::create(drawableWidth, drawableHeight, pix::PixelFormat::bgra32);
     auto drawable = drawable_;
     const PreviewGeometry geometry = geometry_;
-    commandBuffer->encodeHostPass({"Preview display", "previewDisplay", {{1, texture}}, [geometry, texture, drawable] {
-                                       const Pixels source{texture->contents(), texture->width(), texture->height(),
-                                                           texture->bytesPerRow()};
-                                       rasterise(geometry, source, drawable->row(0), drawable->width(),
-                                                 drawable->height(), drawable->bytesPerRow());
-                                   }});
+    gpu::HostPass pass{"Preview display", "previewDisplay", {{1, texture}}};
+    // Bands of rows drawn side by side on the compute threads.
+    pass.parts = static_cast<std::size_t>(std::max(1, drawableHeight / 64));
+    pass.part = [geometry, texture, drawable](std::size_t part, std::size_t parts) {
+        const Pixels source{texture->contents(), texture->width(), texture->height(), texture->bytesPerRow()};
+        const int h = drawable->height();
+        const int begin = static_cast<int>(part * static_cast<std::size_t>(h) / parts);
+        const int end = static_cast<int>((part + 1) * static_cast<std::size_t>(h) / parts);
+        rasterise(geometry, source, drawable->row(0), drawable->width(), h, drawable->bytesPerRow(), begin, end);
+    };
+    commandBuffer->encodeHostPass(std::move(pass));
     commandBuffer->commit();
 
     // Present: the drawable becomes what the view shows.
@@ -229,7 +235,7 @@ bool PreviewMetalView::draw(pix::PixelBuffer& target) const {
     const auto g = previewGeometry(buffer->width(), buffer->height(), target.width(), target.height(),
                                    frame.mirroring, frame.rotation);
     rasterise(g, {buffer->row(0), buffer->width(), buffer->height(), buffer->bytesPerRow()}, target.row(0),
-              target.width(), target.height(), target.bytesPerRow());
+              target.width(), target.height(), target.bytesPerRow(), 0, target.height());
     return true;
 }
 

@@ -41,7 +41,7 @@ void trace(const CommandBuffer::Pass& pass) {
         t.textures.push_back({index, texture->label(), texture->width(), texture->height(), texture->pixelFormat(),
                               texture.get(), texture->pixelBuffer() ? texture->contents() : nullptr});
     };
-    if (pass.host.run) {
+    if (pass.host.run || pass.host.part) {
         t.kernel = pass.host.name;
         for (const auto& [index, texture] : pass.host.textures) addTexture(index, texture);
     } else {
@@ -59,6 +59,11 @@ void run(const CommandBuffer::Pass& pass) {
     if (isTracing()) trace(pass);
     if (pass.host.run) {
         pass.host.run();
+        return;
+    }
+    if (pass.host.part) {
+        const std::size_t parts = std::max<std::size_t>(1, pass.host.parts);
+        ThreadPool::shared().parallelFor(parts, [&](std::size_t i) { pass.host.part(i, parts); });
         return;
     }
     if (!pass.pipeline || !pass.pipeline->kernel()) return;

@@ -49,12 +49,16 @@ private:
 
 using ComputeCommandEncoderRef = std::shared_ptr<ComputeCommandEncoder>;
 
-// A pass the platform runs itself (the image kernels: blurs).
+// A pass the platform runs itself (the image kernels: blurs; drawing a
+// frame into a view). Either `run` once, or, for work that divides, `part`
+// once for each of `parts` pieces, spread over the compute threads.
 struct HostPass {
     std::string label;
     std::string name;
     std::vector<std::pair<int, TextureRef>> textures;  // for the trace, and kept alive until done
     std::function<void()> run;
+    std::function<void(std::size_t part, std::size_t parts)> part;
+    std::size_t parts = 1;
 };
 
 class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {

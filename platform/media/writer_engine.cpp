@@ -286,7 +286,9 @@ bool WriterEngine::State::openVideo(Track& t, const pix::PixelBuffer& image, con
     c->framerate = av_d2q(fps, 100000);
     c->max_b_frames = 0;
     c->gop_size = s.maxKeyFrameInterval.value_or(std::max(1, static_cast<int>(std::lround(fps))));
-    c->thread_count = 2;
+    // A live recording takes every core, as the hardware encoder it stands
+    // in for would keep up; other writes leave room for the rest of the work.
+    c->thread_count = t.speed == EncoderSpeed::realTime ? 0 : 2;
 
     std::string primaries = tag(s, image, &VideoSettings::colorPrimaries, pix::attachment::colorPrimaries);
     std::string transfer = tag(s, image, &VideoSettings::transferFunction, pix::attachment::transferFunction);
@@ -300,7 +302,7 @@ bool WriterEngine::State::openVideo(Track& t, const pix::PixelBuffer& image, con
     c->color_range = AVCOL_RANGE_MPEG;
 
     AVDictionary* options = nullptr;
-    const char* preset = t.speed == EncoderSpeed::realTime ? "veryfast"
+    const char* preset = t.speed == EncoderSpeed::realTime ? "ultrafast"
                          : t.speed == EncoderSpeed::best   ? "slow"
                                                            : "fast";
     switch (s.codec) {
