@@ -25,26 +25,30 @@ struct Pixels {
 void rasterise(const PreviewGeometry& g, const Pixels& frame, std::uint8_t* out, int w, int h,
                std::size_t outBytesPerRow, int rowBegin, int rowEnd) {
     const auto* t = g.textureCoordinates;
+    // Along a row only `a` changes, and u and v follow it linearly.
+    const float spanA = g.vertices[1][0] - g.vertices[0][0], spanB = g.vertices[2][1] - g.vertices[0][1];
+    const float stepA = 2.f / (static_cast<float>(w) * spanA);
+    const float du = stepA * (t[1][0] - t[0][0]), dv = stepA * (t[1][1] - t[0][1]);
+    const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
     for (int py = rowBegin; py < rowEnd; ++py) {
-        std::uint8_t* row = out + static_cast<std::size_t>(py) * outBytesPerRow;
+        auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(py) * outBytesPerRow);
         const float ny = 1.f - 2.f * (static_cast<float>(py) + 0.5f) / static_cast<float>(h);
+        // Position inside the strip: a runs from vertex 0 to vertex 1, b from 0 to 2.
+        const float b = (ny - g.vertices[0][1]) / spanB;
+        const float a0 = (1.f / static_cast<float>(w) - 1.f - g.vertices[0][0]) / spanA;  // at px = 0
+        const float u0 = t[0][0] + a0 * (t[1][0] - t[0][0]) + b * (t[2][0] - t[0][0]);
+        const float v0 = t[0][1] + a0 * (t[1][1] - t[0][1]) + b * (t[2][1] - t[0][1]);
+        const bool rowInside = b >= 0 && b <= 1;
         for (int px = 0; px < w; ++px) {
-            const float nx = 2.f * (static_cast<float>(px) + 0.5f) / static_cast<float>(w) - 1.f;
-            // Position inside the strip: a runs from vertex 0 to vertex 1, b from 0 to 2.
-            const float a = (nx - g.vertices[0][0]) / (g.vertices[1][0] - g.vertices[0][0]);
-            const float b = (ny - g.vertices[0][1]) / (g.vertices[2][1] - g.vertices[0][1]);
-            std::uint8_t* pixel = row + static_cast<std::size_t>(px) * 4;
-            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1)) {
-                std::memset(pixel, 0, 3);
-                pixel[3] = 255;
+            const float a = a0 + static_cast<float>(px) * stepA;
+            if (!rowInside || !(a >= 0 && a <= 1)) {
+                row[px] = 0xff000000u;  // opaque black (BGRA in memory)
                 continue;
             }
-            const float u = t[0][0] + a * (t[1][0] - t[0][0]) + b * (t[2][0] - t[0][0]);
-            const float v = t[0][1] + a * (t[1][1] - t[0][1]) + b * (t[2][1] - t[0][1]);
-            const int sx = std::clamp(static_cast<int>(u * static_cast<float>(frame.width)), 0, frame.width - 1);
-            const int sy = std::clamp(static_cast<int>(v * static_cast<float>(frame.height)), 0, frame.height - 1);
-            std::memcpy(pixel, frame.data + static_cast<std::size_t>(sy) * frame.bytesPerRow + static_cast<std::size_t>(sx) * 4,
-                        4);
+            const float u = u0 + static_cast<float>(px) * du, v = v0 + static_cast<float>(px) * dv;
+            const int sx = std::clamp(static_cast<int>(u * fw), 0, frame.width - 1);
+            const int sy = std::clamp(static_cast<int>(v * fh), 0, frame.height - 1);
+            std::memcpy(&row[px], frame.data + static_cast<std::size_t>(sy) * frame.bytesPerRow + static_cast<std::size_t>(sx) * 4, 4);
         }
     }
 }
