@@ -275,7 +275,7 @@ TEST_F(Controllers, AlertActionsRunTheirHandlerOnceTheAlertHasClosed) {
 TEST_F(Controllers, TheShareSheetRecordsItsItemsAndWhatTheUserChose) {
     auto host = screen("Host");
     window->setRootViewController(host);
-    auto sheet = std::make_shared<ui::ActivityViewController>(std::vector{ui::ActivityItem::url("file:///tmp/IMG_1.jpg")});
+    auto sheet = std::make_shared<ui::ActivityViewController>(std::vector{ui::ActivityItem::url("file:///photos/IMG_1.jpg")});
     sheet->excludedActivityTypes = {ui::ActivityType::airDrop};
     std::vector<std::pair<std::optional<std::string>, bool>> results;
     sheet->completionWithItemsHandler = [&](std::optional<std::string> type, bool completed) {
@@ -283,7 +283,7 @@ TEST_F(Controllers, TheShareSheetRecordsItsItemsAndWhatTheUserChose) {
     };
     host->present(sheet, false);
     clock.drain();
-    EXPECT_EQ(sheet->activityItems().front().value, "file:///tmp/IMG_1.jpg");
+    EXPECT_EQ(sheet->activityItems().front().value, "file:///photos/IMG_1.jpg");
     auto offered = sheet->availableActivityTypes();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), ui::ActivityType::airDrop), 0);
     EXPECT_FALSE(sheet->perform(ui::ActivityType::airDrop));
