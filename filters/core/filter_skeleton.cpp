@@ -8,10 +8,10 @@
 namespace quorin {
 
 FilterSkeleton::FilterSkeleton(std::string_view className, std::string_view kernel, std::string_view encoderLabel)
-    : className_(className),
-      encoderLabel_(encoderLabel.empty() ? className : encoderLabel),
-      description_(std::string(className) + " (Metal)"), metalDevice_(gpu::Device::systemDefault()) {
-    auto library = metalDevice_->newDefaultLibrary();
+    : FilterResources(std::string(className) + " (Metal)"),
+      className_(className),
+      encoderLabel_(encoderLabel.empty() ? className : encoderLabel) {
+    auto library = metalDevice()->newDefaultLibrary();
     auto function = library ? library->newFunction(kernel) : std::nullopt;
     if (!function) {
         foundation::print("Could not create pipeline state: " +
@@ -19,7 +19,7 @@ FilterSkeleton::FilterSkeleton(std::string_view className, std::string_view kern
                                    : std::string("no default library")));
         return;
     }
-    auto pipeline = metalDevice_->newComputePipelineState(*function);
+    auto pipeline = metalDevice()->newComputePipelineState(*function);
     if (!pipeline) {
         foundation::print("Could not create pipeline state: " + pipeline.error());
         return;
@@ -27,44 +27,13 @@ FilterSkeleton::FilterSkeleton(std::string_view className, std::string_view kern
     computePipelineState_ = *pipeline;
 }
 
-void FilterSkeleton::prepareFilter(const pix::FormatDescriptionRef& format, int hint, PoolLog log) {
-    resetFilter();
-    auto made = makeFilterOutputPool(format, hint, log);
-    outputPixelBufferPool_ = made.pool;
-    outputFormatDescription_ = made.outputFormatDescription;
-    if (!outputPixelBufferPool_) return;
-    inputFormatDescription_ = format;
-    textureCache_ = gpu::TextureCache::create(metalDevice_);
-    isPrepared_ = true;
-}
-
-void FilterSkeleton::prepareTextures() {
-    resetFilter();
-    textureCache_ = gpu::TextureCache::create(metalDevice_);
-    isPrepared_ = true;
-}
-
-void FilterSkeleton::resetFilter() {
-    outputPixelBufferPool_.reset();
-    outputFormatDescription_.reset();
-    inputFormatDescription_.reset();
-    textureCache_.reset();
-    isPrepared_ = false;
-    outputTexture_.reset();
-}
-
-gpu::CommandQueueRef FilterSkeleton::commandQueue() {
-    if (!commandQueue_) commandQueue_ = metalDevice_->newCommandQueue();
-    return *commandQueue_;
-}
-
 std::optional<FilterSkeleton::Encoding> FilterSkeleton::beginPass() {
     Encoding encoding;
-    if (auto queue = commandQueue()) encoding.buffer = queue->commandBuffer();
-    if (encoding.buffer) encoding.encoder = encoding.buffer->computeCommandEncoder();
+    encoding.buffer = beginCommandBuffer();
+    if (!encoding.buffer) return std::nullopt;
+    encoding.encoder = encoding.buffer->computeCommandEncoder();
     if (!encoding.encoder) {
-        foundation::print("Failed to create a Metal command queue.");
-        if (textureCache_) textureCache_->flush();
+        reportNoCommandQueue();
         return std::nullopt;
     }
     return encoding;
@@ -93,57 +62,34 @@ bool FilterSkeleton::encodePass(const gpu::TextureRef& output, const std::vector
 
 pix::PixelBufferRef FilterSkeleton::renderPixelBuffer(const std::vector<pix::PixelBufferRef>& inputs,
                                                       FilterPassBindings& bindings) {
-    if (!isPrepared_ || !outputPixelBufferPool_ || inputs.empty()) return nullptr;
-    auto output = outputPixelBufferPool_->createPixelBuffer();
-    if (!output) {
-        foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description_ + ")");
-        return nullptr;
-    }
-    if (!textureCache_) return nullptr;
+    if (!isPrepared() || !outputPixelBufferPool() || inputs.empty()) return nullptr;
+    auto output = claimOutputBuffer();
+    if (!output || !textureCache()) return nullptr;
     std::vector<gpu::TextureRef> inputTextures;
     for (const auto& input : inputs) {
-        auto texture = input ? textureCache_->createTexture(input, gpu::PixelFormat::bgra8Unorm, input->width(),
-                                                            input->height())
-                             : nullptr;
-        if (!texture) {
-            textureCache_->flush();
-            return nullptr;
-        }
+        auto texture = textureOf(input);
+        if (!texture) return nullptr;
         inputTextures.push_back(std::move(texture));
     }
-    auto outputTexture =
-        textureCache_->createTexture(output, gpu::PixelFormat::bgra8Unorm, output->width(), output->height());
-    if (!outputTexture) {
-        textureCache_->flush();
-        return nullptr;
-    }
+    auto outputTexture = textureOf(output);
+    if (!outputTexture) return nullptr;
     auto extras = bindings.extraTextures(inputTextures);
     if (!encodePass(outputTexture, inputTextures, extras, bindings)) return nullptr;
     return output;
 }
 
 gpu::TextureRef FilterSkeleton::renderTexture(const gpu::TextureRef& input, FilterPassBindings& bindings) {
-    if (!isPrepared_ || !input) return nullptr;
-    // A texture made for another size or format would be written past its
-    // end or misread: make it again for this input.
-    if (!outputTexture_ || outputTexture_->width() != input->width() || outputTexture_->height() != input->height() ||
-        outputTexture_->pixelFormat() != input->pixelFormat()) {
-        outputTexture_ = metalDevice_->newTexture(
-            {input->pixelFormat(), input->width(), input->height(),
-             gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
-        if (!outputTexture_) {
-            foundation::print("can not create outputTexture");
-            return nullptr;
-        }
-    }
+    if (!isPrepared() || !input) return nullptr;
+    auto output = outputTextureFor(input);
+    if (!output) return nullptr;
     std::vector<gpu::TextureRef> inputs{input};
     auto extras = bindings.extraTextures(inputs);
-    if (!encodePass(outputTexture_, inputs, extras, bindings)) return nullptr;
-    return outputTexture_;
+    if (!encodePass(output, inputs, extras, bindings)) return nullptr;
+    return output;
 }
 
 gpu::TextureRef FilterSkeleton::loadLookupTexture(const foundation::Data& data) const {
-    auto texture = gpu::TextureLoader(metalDevice_).newTexture(data);
+    auto texture = gpu::TextureLoader(metalDevice()).newTexture(data);
     return texture ? *texture : nullptr;
 }
 

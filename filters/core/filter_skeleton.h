@@ -1,6 +1,6 @@
-// The skeleton every compute filter runs on: device, pipeline, lazily made
-// command queue, texture cache, output pool and output texture, and the one
-// pass of a render. A filter owns one and adds what its pass binds beyond
+// The skeleton every compute filter runs on: the filter's resources (pool,
+// texture cache, command queue, output texture), the kernel's pipeline, and
+// the one pass of a render. A filter owns one and adds what its pass binds beyond
 // the output (texture 0) and its inputs (textures 1, 2, ...) through
 // FilterPassBindings.
 #pragma once
@@ -10,10 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filters/core/filter_output_pool.h"
-#include "platform/gpu/command_buffer.h"
-#include "platform/gpu/device.h"
-#include "platform/gpu/texture_cache.h"
+#include "filters/core/filter_resources.h"
 
 namespace quorin {
 
@@ -29,7 +26,7 @@ protected:
     ~FilterPassBindings() = default;
 };
 
-class FilterSkeleton {
+class FilterSkeleton : public FilterResources {
 public:
     // Takes the default device and builds the kernel's pipeline. A kernel
     // that cannot be had prints "Could not create pipeline state: " and the
@@ -38,15 +35,6 @@ public:
     FilterSkeleton(std::string_view className, std::string_view kernel, std::string_view encoderLabel = {});
 
     const std::string& className() const { return className_; }
-    const std::string& description() const { return description_; }
-    bool isPrepared() const { return isPrepared_; }
-
-    // Reset, then an output pool for `format`; prepared only when a pool came.
-    void prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint,
-                       PoolLog log = PoolLog::formatLine);
-    // Reset, then ready for renderTexture (no pool).
-    void prepareTextures();
-    void resetFilter();
 
     // One pass from `inputs` (BGRA buffers, bound from texture 1) into a
     // new buffer of the pool; the grid follows the first input.
@@ -59,18 +47,11 @@ public:
     // Turns image file bytes into a texture; none when they do not decode.
     gpu::TextureRef loadLookupTexture(const foundation::Data& data) const;
 
-    const pix::FormatDescriptionRef& inputFormatDescription() const { return inputFormatDescription_; }
-    const pix::FormatDescriptionRef& outputFormatDescription() const { return outputFormatDescription_; }
-    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return outputPixelBufferPool_; }
-    const gpu::DeviceRef& metalDevice() const { return metalDevice_; }
     const gpu::ComputePipelineRef& computePipelineState() const { return computePipelineState_; }
-    const gpu::TextureCacheRef& textureCache() const { return textureCache_; }
-    const gpu::TextureRef& outputTexture() const { return outputTexture_; }
 
 private:
-    gpu::CommandQueueRef commandQueue();
-    // Takes a queue, a command buffer and an encoder; prints the queue
-    // message and flushes the cache when any is missing.
+    // Takes a command buffer and an encoder; prints the queue message and
+    // flushes the cache when either is missing.
     struct Encoding {
         gpu::CommandBufferRef buffer;
         gpu::ComputeCommandEncoderRef encoder;
@@ -82,16 +63,7 @@ private:
 
     std::string className_;
     std::string encoderLabel_;
-    std::string description_;
-    bool isPrepared_ = false;
-    pix::FormatDescriptionRef inputFormatDescription_;
-    pix::FormatDescriptionRef outputFormatDescription_;
-    pix::PixelBufferPoolRef outputPixelBufferPool_;
-    gpu::DeviceRef metalDevice_;
     gpu::ComputePipelineRef computePipelineState_;
-    gpu::TextureCacheRef textureCache_;
-    std::optional<gpu::CommandQueueRef> commandQueue_;  // made once, also when that failed
-    gpu::TextureRef outputTexture_;
 };
 
 // Threads per threadgroup (execution width by as many rows as the thread

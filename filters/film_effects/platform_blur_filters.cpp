@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filters/core/filter_output_pool.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
@@ -39,98 +38,45 @@ gpu::TextureRef fittedSource(gpu::CommandBuffer& buffer, const gpu::Device& devi
 }  // namespace
 
 PlatformBlurFilter::PlatformBlurFilter(std::string className, float intensity, float threshold)
-    : FilterRenderer(intensity, threshold, 15.0f),
-      description_(className + " (Metal)"),
-      metalDevice_(gpu::Device::systemDefault()) {}
+    : FilterRenderer(intensity, threshold, 15.0f), resources_(className + " (Metal)") {}
 
 void PlatformBlurFilter::prepareFilter(const pix::FormatDescriptionRef& format, int hint) {
-    resetFilter();
-    auto made = makeFilterOutputPool(format, hint);
-    outputPixelBufferPool_ = made.pool;
-    outputFormatDescription_ = made.outputFormatDescription;
-    if (!outputPixelBufferPool_) return;
-    inputFormatDescription_ = format;
-    textureCache_ = gpu::TextureCache::create(metalDevice_);
-    isPrepared_ = true;
+    resources_.prepareFilter(format, hint);
 }
 
-void PlatformBlurFilter::prepareTextures() {
-    resetFilter();
-    textureCache_ = gpu::TextureCache::create(metalDevice_);
-    isPrepared_ = true;
-}
+void PlatformBlurFilter::prepareTextures() { resources_.prepareTextures(); }
 
-void PlatformBlurFilter::resetFilter() {
-    outputPixelBufferPool_.reset();
-    outputFormatDescription_.reset();
-    inputFormatDescription_.reset();
-    textureCache_.reset();
-    isPrepared_ = false;
-    outputTexture_.reset();
-}
+void PlatformBlurFilter::resetFilter() { resources_.resetFilter(); }
 
-gpu::CommandQueueRef PlatformBlurFilter::commandQueue() {
-    if (!commandQueue_) commandQueue_ = metalDevice_->newCommandQueue();
-    return *commandQueue_;
-}
-
-gpu::CommandBufferRef PlatformBlurFilter::beginBlur() {
-    gpu::CommandBufferRef buffer;
-    if (auto queue = commandQueue()) buffer = queue->commandBuffer();
-    if (!buffer) {
-        foundation::print("Failed to create a Metal command queue.");
-        if (textureCache_) textureCache_->flush();
+bool PlatformBlurFilter::blur(const gpu::TextureRef& source, const gpu::TextureRef& destination) {
+    auto buffer = resources_.beginCommandBuffer();
+    if (!buffer) return false;
+    auto fitted = source;
+    if (source->width() != destination->width() || source->height() != destination->height()) {
+        fitted = fittedSource(*buffer, *metalDevice(), source, destination->width(), destination->height());
+        if (!fitted) return false;
     }
-    return buffer;
+    encodeBlur(*buffer, fitted, destination);
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    return true;
 }
 
 pix::PixelBufferRef PlatformBlurFilter::renderPixelBuffer(const pix::PixelBufferRef& input) {
-    if (!isPrepared_ || !outputPixelBufferPool_ || !input) return nullptr;
-    auto output = outputPixelBufferPool_->createPixelBuffer();
-    if (!output) {
-        foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description_ + ")");
-        return nullptr;
-    }
-    if (!textureCache_) return nullptr;
-    auto source = textureCache_->createTexture(input, gpu::PixelFormat::bgra8Unorm, input->width(), input->height());
-    auto destination =
-        source ? textureCache_->createTexture(output, gpu::PixelFormat::bgra8Unorm, output->width(), output->height())
-               : nullptr;
-    if (!destination) {
-        textureCache_->flush();
-        return nullptr;
-    }
-    auto buffer = beginBlur();
-    if (!buffer) return nullptr;
-    if (source->width() != destination->width() || source->height() != destination->height()) {
-        source = fittedSource(*buffer, *metalDevice_, source, destination->width(), destination->height());
-        if (!source) return nullptr;
-    }
-    encodeBlur(*buffer, source, destination);
-    buffer->commit();
-    buffer->waitUntilCompleted();
+    if (!isPrepared() || !outputPixelBufferPool() || !input) return nullptr;
+    auto output = resources_.claimOutputBuffer();
+    if (!output || !textureCache()) return nullptr;
+    auto source = resources_.textureOf(input);
+    auto destination = source ? resources_.textureOf(output) : nullptr;
+    if (!destination || !blur(source, destination)) return nullptr;
     return output;
 }
 
 gpu::TextureRef PlatformBlurFilter::renderTexture(const gpu::TextureRef& input) {
-    if (!isPrepared_ || !input) return nullptr;
-    // An output texture of another size or format would not match the
-    // blur's source: make it again for this input.
-    if (!outputTexture_ || outputTexture_->width() != input->width() || outputTexture_->height() != input->height() ||
-        outputTexture_->pixelFormat() != input->pixelFormat()) {
-        outputTexture_ = metalDevice_->newTexture({input->pixelFormat(), input->width(), input->height(),
-                                                   gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
-        if (!outputTexture_) {
-            foundation::print("can not create outputTexture");
-            return nullptr;
-        }
-    }
-    auto buffer = beginBlur();
-    if (!buffer) return nullptr;
-    encodeBlur(*buffer, input, outputTexture_);
-    buffer->commit();
-    buffer->waitUntilCompleted();
-    return outputTexture_;
+    if (!isPrepared() || !input) return nullptr;
+    auto output = resources_.outputTextureFor(input);
+    if (!output || !blur(input, output)) return nullptr;
+    return output;
 }
 
 std::optional<float> GaussianBlurFilter::kernelSigma() const {

@@ -10,35 +10,34 @@
 #include <string>
 
 #include "filters/core/filter_renderer.h"
+#include "filters/core/filter_resources.h"
 #include "filters/core/metal_value_types.h"
 #include "platform/gpu/command_buffer.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/image_kernels.h"
-#include "platform/gpu/texture_cache.h"
-#include "platform/pix/pixel_buffer_pool.h"
 
 namespace quorin {
 
 class PlatformBlurFilter : public FilterRenderer {
 public:
-    const std::string& description() const override { return description_; }
-    bool isPrepared() const override { return isPrepared_; }
+    const std::string& description() const override { return resources_.description(); }
+    bool isPrepared() const override { return resources_.isPrepared(); }
     void prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) override;
     void prepareTextures() override;
     gpu::TextureRef renderTexture(const gpu::TextureRef& input) override;
     void resetFilter() override;
-    pix::FormatDescriptionRef outputFormatDescription() const override { return outputFormatDescription_; }
-    pix::FormatDescriptionRef inputFormatDescription() const override { return inputFormatDescription_; }
+    pix::FormatDescriptionRef outputFormatDescription() const override { return resources_.outputFormatDescription(); }
+    pix::FormatDescriptionRef inputFormatDescription() const override { return resources_.inputFormatDescription(); }
     pix::PixelBufferRef renderPixelBuffer(const pix::PixelBufferRef& input) override;
 
     // Held for the filter's owners; the blur reads neither.
     foundation::Field<float> blurSize{0.0f};
     foundation::Field<QuorinMetalPosition> blurCenter{QuorinMetalPosition::center};
 
-    const gpu::DeviceRef& metalDevice() const { return metalDevice_; }
-    const gpu::TextureCacheRef& textureCache() const { return textureCache_; }
-    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return outputPixelBufferPool_; }
-    const gpu::TextureRef& outputTexture() const { return outputTexture_; }
+    const gpu::DeviceRef& metalDevice() const { return resources_.metalDevice(); }
+    const gpu::TextureCacheRef& textureCache() const { return resources_.textureCache(); }
+    const pix::PixelBufferPoolRef& outputPixelBufferPool() const { return resources_.outputPixelBufferPool(); }
+    const gpu::TextureRef& outputTexture() const { return resources_.outputTexture(); }
 
 protected:
     PlatformBlurFilter(std::string className, float intensity, float threshold);
@@ -47,20 +46,10 @@ protected:
                             const gpu::TextureRef& destination) = 0;
 
 private:
-    gpu::CommandQueueRef commandQueue();
-    // A command buffer of the filter's queue; prints the queue message and
-    // flushes the cache when there is none.
-    gpu::CommandBufferRef beginBlur();
+    // Commits the blur of `source` into `destination` and waits for it.
+    bool blur(const gpu::TextureRef& source, const gpu::TextureRef& destination);
 
-    std::string description_;
-    bool isPrepared_ = false;
-    pix::FormatDescriptionRef inputFormatDescription_;
-    pix::FormatDescriptionRef outputFormatDescription_;
-    pix::PixelBufferPoolRef outputPixelBufferPool_;
-    gpu::DeviceRef metalDevice_;
-    gpu::TextureCacheRef textureCache_;
-    std::optional<gpu::CommandQueueRef> commandQueue_;  // made once, also when that failed
-    gpu::TextureRef outputTexture_;
+    FilterResources resources_;
 };
 
 // A Gaussian blur whose standard deviation, in pixels, is `intensity`
