@@ -117,12 +117,11 @@ gpu::TextureRef DepthMixFilter::renderTexture(const gpu::TextureRef& input, cons
     auto depthMap = depthTexture(depth, format);
     if (!depthMap) return nullptr;
 
-    if (!commandQueue_) commandQueue_ = skeleton_.metalDevice()->newCommandQueue();
-    gpu::CommandBufferRef buffer = *commandQueue_ ? (*commandQueue_)->commandBuffer() : nullptr;
-    gpu::ComputeCommandEncoderRef encoder = buffer ? buffer->computeCommandEncoder() : nullptr;
+    auto buffer = skeleton_.beginCommandBuffer();
+    if (!buffer) return nullptr;
+    auto encoder = buffer->computeCommandEncoder();
     if (!encoder) {
-        foundation::print("Failed to create a Metal command queue.");
-        textureCache()->flush();
+        skeleton_.reportNoCommandQueue();
         return nullptr;
     }
     encoder->setLabel("DepthMixFilter");

@@ -84,7 +84,6 @@ private:
 
     FilterSkeleton skeleton_;
     gpu::TextureRef pendingDepth_;                      // bound by the render under way
-    std::optional<gpu::CommandQueueRef> commandQueue_;  // the texture path's, made on first use, not retried
     gpu::TextureRef outputTexture_;
 };
 
