@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/imageio/geometry.h"
+
 namespace capture {
 
 enum class MediaType { video, audio, depthData };
@@ -71,22 +73,10 @@ struct Dimensions {
     friend bool operator==(const Dimensions&, const Dimensions&) = default;
 };
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-    double x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+// Points, sizes and rectangles are the image layer's.
+using imageio::Point;
+using imageio::Rect;
+using imageio::Size;
 
 struct WhiteBalanceGains {
     float red = 1;
