@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/bench_support.h"
 #include "filters/film_effects/beauty_filter.h"
 #include "filters/film_effects/effect_filters.h"
 #include "filters/film_effects/platform_blur_filters.h"
@@ -95,8 +96,7 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             std::string name = run.benchmark_name();
             name = name.substr(0, name.find('/'));
-            double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times_[name] = seconds * 1e3;
+            times_[name] = benchsupport::runMilliseconds(run);
             order_.push_back(name);
         }
     }

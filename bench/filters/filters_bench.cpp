@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
 #include "filters/core/crop_filter.h"
@@ -23,12 +24,8 @@ namespace {
 
 using namespace quorin;
 
-struct FrameSize {
-    int width, height;
-    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
-
-const FrameSize sizes[] = {{1920, 1080}, {3840, 2160}};
+using benchsupport::FrameSize;
+using benchsupport::sizes;
 
 // A frame with detail everywhere: gradients plus a little pseudo-random grain,
 // with some near-white areas for the overlay to mark.
@@ -49,14 +46,7 @@ pix::PixelBufferRef makeFrame(FrameSize size) {
     return frame;
 }
 
-void copyFrame(benchmark::State& state, FrameSize size) {
-    auto source = makeFrame(size);
-    auto target = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
-    for (auto _ : state) {
-        target->copyFrom(*source);
-        benchmark::DoNotOptimize(target->baseAddress());
-    }
-}
+void copyFrame(benchmark::State& state, FrameSize size) { benchsupport::copyFrame(state, makeFrame(size)); }
 
 template <class Filter>
 void renderFilter(benchmark::State& state, FrameSize size, std::function<void(Filter&)> configure) {
@@ -90,8 +80,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times_[run.benchmark_name()] = seconds * 1e3;
+            times_[run.benchmark_name()] = benchsupport::runMilliseconds(run);
             order_.push_back(run.benchmark_name());
         }
     }

@@ -22,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/bench_support.h"
 #include "bench/looks/ffmpeg_lut3d.h"
 #include "filters/looks/named_colour_looks.h"
 #include "filters/titles/filter_factory.h"
@@ -36,12 +37,8 @@ namespace {
 
 using namespace quorin;
 
-struct FrameSize {
-    int width, height;
-    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
-
-const FrameSize sizes[] = {{1920, 1080}, {3840, 2160}};
+using benchsupport::FrameSize;
+using benchsupport::sizes;
 
 // The looks whose kernel is the 3D lookup of their one image and nothing
 // else (shaders/colour_look_kernels.cpp: lookupOnly).
@@ -82,14 +79,7 @@ pix::FormatDescriptionRef formatOf(FrameSize size) {
     return pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, size.width, size.height);
 }
 
-void copyFrame(benchmark::State& state, FrameSize size) {
-    auto source = makeFrame(size);
-    auto target = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
-    for (auto _ : state) {
-        target->copyFrom(*source);
-        benchmark::DoNotOptimize(target->baseAddress());
-    }
-}
+void copyFrame(benchmark::State& state, FrameSize size) { benchsupport::copyFrame(state, makeFrame(size)); }
 
 // CPU time of the whole process (every thread), in milliseconds: on a
 // shared machine the wall time per frame depends on what else runs, the
@@ -209,7 +199,7 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             std::string name = run.benchmark_name();
             name = name.substr(0, name.rfind("/real_time"));
-            times_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            times_[name] = benchsupport::runMilliseconds(run);
         }
     }
     void Finalize() override {
