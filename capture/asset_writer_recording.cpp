@@ -35,16 +35,6 @@ namespace {
 
 constexpr auto kMovieType = media::FileType::quickTimeMovie;
 
-// Real-time samples that find the input busy are dropped, as a camera's
-// would be; frames made on the manual clock wait for the encoder instead.
-void appendSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
-    if (capture::manualClockInForce()) {
-        capture::appendWhenReady(writer, input, sample);
-    } else if (input.isReadyForMoreMediaData()) {
-        input.append(sample);
-    }
-}
-
 // Removes a finished recording that could not become a movie.
 void deleteMovieFile(const std::shared_ptr<QuorinCameraDelegate>& target, const fs::path& url) {
     const auto name = url.filename().string();
@@ -149,11 +139,11 @@ void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& s
         if (!recording->video || !pixelBuffer) return;
         // Picture times are kept to 1/600 s, the movie's own timescale.
         const auto time = pix::MediaTime::makeWithSeconds(sample->presentationTimeStamp().seconds(), 600);
-        appendSample(writer, *recording->video,
+        capture::appendLiveSample(writer, *recording->video,
                      pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()}));
     } else if (deliveredBy == audio || &treatedAs == audio) {
         foundation::print(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
-        if (recording->audio) appendSample(writer, *recording->audio, sample);
+        if (recording->audio) capture::appendLiveSample(writer, *recording->audio, sample);
     }
 }
 

@@ -179,15 +179,8 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
             });
         }
     }
-    // In real time a writer that falls behind loses frames, as a camera's
-    // would; frames made on the manual clock wait for it, so tests see them all.
-    const bool wait = manualClockInForce();
     auto append = [&](media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
-        if (wait) {
-            appendWhenReady(*r.writer, input, sample);
-        } else if (input.isReadyForMoreMediaData()) {
-            input.append(sample);
-        }
+        appendLiveSample(*r.writer, input, sample);
     };
     Dimensions size = s->videoDimensions(*video, false);
     if (auto frame = context.sensorFrame(*video, size)) {

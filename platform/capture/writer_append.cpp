@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/capture/capture_output.h"
+
 namespace capture {
 
 namespace {
@@ -32,6 +34,11 @@ bool appendWhenReady(media::AssetWriter& writer, media::AssetWriterInput& input,
         wait->ready.wait_for(lock, std::chrono::milliseconds(200), [&] { return wait->signalled; });
     }
     return input.append(sample);
+}
+
+bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
+    if (manualClockInForce()) return appendWhenReady(writer, input, sample);
+    return input.isReadyForMoreMediaData() && input.append(sample);
 }
 
 }  // namespace capture

@@ -10,4 +10,9 @@ namespace capture {
 
 bool appendWhenReady(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample);
 
+// A live recording's append: in real time a writer that falls behind loses
+// the sample, as a camera's would; on the manual clock it waits for the
+// writer, so tests see every frame.
+bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample);
+
 }  // namespace capture
