@@ -220,14 +220,7 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
         foundation::print("writing depth video");
         appendToWriter(sample, nullptr, *videoDataOutput_, mixed);
     }
-    if (S::isDepthFilterSelected && saveCurrentFilteredDepth) {
-        DepthFrameSaver saver;
-        {
-            std::lock_guard lock(mutex_);
-            saver = depthFrameSaver_;
-        }
-        if (saver) saver();
-    }
+    if (S::isDepthFilterSelected && saveCurrentFilteredDepth) saveCurrentDepthFrame();
 }
 
 // Renderers.
@@ -308,11 +301,6 @@ void QuorinCameraFeedManager::setWriterAppend(WriterAppend append) {
 void QuorinCameraFeedManager::setSaliencyAnalyzer(SaliencyAnalyzer analyzer) {
     std::lock_guard lock(mutex_);
     saliencyAnalyzer_ = std::move(analyzer);
-}
-
-void QuorinCameraFeedManager::setDepthFrameSaver(DepthFrameSaver saver) {
-    std::lock_guard lock(mutex_);
-    depthFrameSaver_ = std::move(saver);
 }
 
 }  // namespace quorin

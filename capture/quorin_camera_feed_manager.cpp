@@ -66,7 +66,6 @@ QuorinCameraFeedManager::QuorinCameraFeedManager(std::shared_ptr<PreviewMetalVie
       previewMetalView_(std::move(previewMetalView)),
       windowOrientation_(windowOrientation) {
     saliencyAnalyzer_ = analyzeSaliency;
-    depthFrameSaver_ = [this] { saveCurrentDepthFrame(); };
 }
 
 QuorinCameraFeedManager::~QuorinCameraFeedManager() {

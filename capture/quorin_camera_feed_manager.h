@@ -2,11 +2,13 @@
 // session with its camera, microphone, video, audio, photo and depth outputs,
 // three serial queues, the per-frame path (watch frame, histogram, time-lapse
 // thinning, live look, ND stacking, preview, recording, frame tick,
-// saliency), the live-look renderers and the device-format work.
+// saliency), the live-look renderers, the device-format work, photo
+// requests, movie recording and the session's events.
 //
-// Everything it reports goes to its delegate, the camera screen. Photo
-// requests, the asset writer and session notifications are attached through
-// the seams below (writerAppend, saliencyAnalyzer, addObservers).
+// Everything it reports goes to its delegate, the camera screen. Its code is
+// spread over one file per concern (frame_path, device_formats,
+// camera_selection, photo_capture_request, asset_writer_recording,
+// movie_file_recording, session_notifications, session_saves).
 //
 // Threads: reconfiguration runs on the "session queue"; video frames, depth
 // data, synchronised deliveries and renderer replacement on "VideoDataQueue";
@@ -205,8 +207,9 @@ public:
     // while no recording holds one (main thread).
     std::optional<int> backgroundRecordingID() const;
 
-    // Seams for recording and analysis.
-    // appendSampleToWriter: the sample, the output that delivered it (none
+    // Stand-ins a test or a benchmark may install in place of the writer's
+    // append (appendSampleToWriter) and of the saliency analysis.
+    // WriterAppend takes the sample, the output that delivered it (none
     // for synchronised deliveries), the output it counts as, and the pixel
     // buffer to write (none for sound).
     using WriterAppend = std::function<void(const pix::SampleBufferRef& sample, capture::Output* deliveredBy,
@@ -214,8 +217,6 @@ public:
     void setWriterAppend(WriterAppend append);
     using SaliencyAnalyzer = std::function<std::optional<SaliencyObservation>(const pix::PixelBufferRef& frame)>;
     void setSaliencyAnalyzer(SaliencyAnalyzer analyzer);
-    using DepthFrameSaver = std::function<void()>;
-    void setDepthFrameSaver(DepthFrameSaver saver);
 
     // Session events. The handlers run on the posting thread; the delegate
     // moves its interface work to the main queue itself.
@@ -335,14 +336,13 @@ private:
     std::shared_ptr<PreviewMetalView> previewMetalView_;
     int windowOrientation_;
 
-    mutable std::mutex mutex_;  // the delegate, the inputs, the seams
+    mutable std::mutex mutex_;  // the delegate, the inputs, the stand-ins
     std::shared_ptr<QuorinCameraDelegate> delegate_;
     capture::DeviceInputRef videoDeviceInput_;
     capture::DeviceInputRef audioDeviceInput_;
     std::shared_ptr<capture::DataOutputSynchronizer> outputSynchronizer_;
     WriterAppend writerAppend_;
     SaliencyAnalyzer saliencyAnalyzer_;
-    DepthFrameSaver depthFrameSaver_;
     std::vector<capture::SemanticSegmentationMatteType> matteTypes_;
     capture::DeviceFormatRef tenBitFormat_;
     capture::DeviceFormatRef proResFormat_;
