@@ -76,7 +76,7 @@ void PreviewView::refreshContents() {
     // A live picture follows the camera at once, never by an implicit animation.
     ui::Transaction transaction;
     transaction.setDisableActions(true);
-    picture->setFrame(ui::Rect(area.x, area.y, area.width, area.height));
+    picture->setFrame(area);
     picture->setContents(ui::imageFromBitmap(std::move(bitmap)));
     picture->setHidden(false);
 }

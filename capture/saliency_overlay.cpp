@@ -124,8 +124,7 @@ void SaliencyOverlay::removeSaliencyLayers() {
 
 void SaliencyOverlay::layoutSaliencyLayers(const capture::PreviewLayer& previewLayer) {
     foundation::print("updateLayersGeometry");
-    const auto r = previewLayer.layerRectForMetadataOutputRect({0, 0, 1, 1});
-    const ui::Rect frame(r.x, r.y, r.width, r.height);
+    const ui::Rect frame = previewLayer.layerRectForMetadataOutputRect({0, 0, 1, 1});
     state_->maskLayer->setFrame(frame);
     state_->objectsLayer->setFrame(frame);
     const auto bounds = state_->objectsLayer->bounds();

@@ -142,14 +142,14 @@ Point PreviewLayer::pointForCaptureDevicePointOfInterest(Point devicePoint) cons
 }
 
 Rect PreviewLayer::layerRectForMetadataOutputRect(Rect r) const {
-    Point a = pointForCaptureDevicePointOfInterest({r.x, r.y});
-    Point c = pointForCaptureDevicePointOfInterest({r.x + r.width, r.y + r.height});
+    Point a = pointForCaptureDevicePointOfInterest({r.x(), r.y()});
+    Point c = pointForCaptureDevicePointOfInterest({r.x() + r.width(), r.y() + r.height()});
     return {std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
 }
 
 Rect PreviewLayer::metadataOutputRectForLayerRect(Rect r) const {
-    Point a = captureDevicePointOfInterestForPoint({r.x, r.y});
-    Point c = captureDevicePointOfInterestForPoint({r.x + r.width, r.y + r.height});
+    Point a = captureDevicePointOfInterestForPoint({r.x(), r.y()});
+    Point c = captureDevicePointOfInterestForPoint({r.x() + r.width(), r.y() + r.height()});
     return {std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
 }
 

@@ -156,7 +156,7 @@ void resetForTesting() {
 
 Point ballCentre(double t) {
     const auto& b = object("ball").bounds;
-    double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+    double cx = b.x() + b.width() / 2, cy = b.y() + b.height() / 2;
     return {cx + 0.03 * std::sin(2 * kPi * t / 4.0), cy};
 }
 

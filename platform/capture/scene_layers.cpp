@@ -173,8 +173,8 @@ std::unique_ptr<LensCache> build(Lens lens) {
         const SceneObject& o = scene::object(name);
         Layer& layer = cache->layers[index];
         layer.depth = o.depth;
-        double x0 = std::max(o.bounds.x, -half), y0 = std::max(o.bounds.y, -half);
-        double x1 = std::min(o.bounds.x + o.bounds.width, half), y1 = std::min(o.bounds.y + o.bounds.height, half);
+        double x0 = std::max(o.bounds.x(), -half), y0 = std::max(o.bounds.y(), -half);
+        double x1 = std::min(o.bounds.x() + o.bounds.width(), half), y1 = std::min(o.bounds.y() + o.bounds.height(), half);
         if (x1 <= x0 || y1 <= y0) return;
         layer.present = true;
         double left = x0 - kMargin * texel, top = y0 - kMargin * texel;
@@ -211,7 +211,7 @@ std::unique_ptr<LensCache> build(Lens lens) {
         const SceneObject& o = scene::object("ball");
         layer.present = true;
         layer.depth = o.depth;
-        double radius = o.bounds.width / 2;
+        double radius = o.bounds.width() / 2;
         int size = static_cast<int>(std::ceil(2 * radius / texel)) + 2 * kMargin;
         double left = -size * texel / 2;
         Image img = paintBox(left, left, size, size, texel, [](double x, double y) { return paint::ball(x, y); });

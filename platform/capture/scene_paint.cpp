@@ -119,7 +119,7 @@ Texel wall(double x, double y) {
     // Colour chart on a black card.
     if (inside(x, y, -0.268, -0.228, 0.28, 0.194)) {
         for (const auto& p : scene::chartPatches()) {
-            if (inside(x, y, p.bounds.x, p.bounds.y, p.bounds.width, p.bounds.height)) return {p.red, p.green, p.blue, 1};
+            if (inside(x, y, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height())) return {p.red, p.green, p.blue, 1};
         }
         return srgb(20, 20, 20);
     }
@@ -210,10 +210,10 @@ Texel figure(double x, double y, FigureParts* parts) {
 
 Texel block(double x, double y) {
     const auto& b = scene::object("block").bounds;
-    if (!inside(x, y, b.x, b.y, b.width, b.height)) return {};
-    double bx = x - b.x, by = y - b.y;
+    if (!inside(x, y, b.x(), b.y(), b.width(), b.height())) return {};
+    double bx = x - b.x(), by = y - b.y();
     const double border = 0.008;
-    if (bx < border || by < border || bx > b.width - border || by > b.height - border) return srgb(180, 40, 30);
+    if (bx < border || by < border || bx > b.width() - border || by > b.height() - border) return srgb(180, 40, 30);
     int cell = static_cast<int>(std::floor(bx / 0.01)) + static_cast<int>(std::floor(by / 0.01));
     return (cell & 1) ? srgb(235, 235, 230) : srgb(25, 25, 30);
 }

@@ -35,8 +35,10 @@ std::optional<Image> resized(const Image& image, int pixelWidth, int pixelHeight
 
 std::optional<Image> cropped(const Image& image, const Rect& pixelRect) {
     if (!image) return std::nullopt;
-    Rect r = pixelRect.standardized().intersection({0, 0, double(image.pixelWidth()), double(image.pixelHeight())});
-    int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    auto inside = pixelRect.intersection({0, 0, double(image.pixelWidth()), double(image.pixelHeight())});
+    if (!inside) return std::nullopt;
+    Rect r = *inside;
+    int x0 = static_cast<int>(std::floor(r.minX())), y0 = static_cast<int>(std::floor(r.minY()));
     int x1 = static_cast<int>(std::ceil(r.maxX())), y1 = static_cast<int>(std::ceil(r.maxY()));
     auto bitmap = Bitmap::create(x1 - x0, y1 - y0);
     if (!bitmap) return std::nullopt;

@@ -436,7 +436,7 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
     if (video) {
         bool composing = videoComposition && videoComposition->handler;
         Size natural = video->naturalSize;
-        Size upright = video->preferredTransform.apply(natural);
+        Size upright = video->preferredTransform.applyToSize(natural);
         upright = {std::fabs(upright.width), std::fabs(upright.height)};
         Size outSize = composing && videoComposition->renderSize.width > 0 ? videoComposition->renderSize
                        : composing                                         ? upright

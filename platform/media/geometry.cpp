@@ -4,35 +4,6 @@
 
 namespace media {
 
-namespace {
-// Snaps values within rounding distance of -1, 0 and 1, so that a rotation
-// by pi/2 gives an exact quarter turn.
-double snap(double v) {
-    for (double r : {-1.0, 0.0, 1.0})
-        if (std::fabs(v - r) < 1e-9) return r;
-    return v;
-}
-}  // namespace
-
-AffineTransform AffineTransform::rotation(double radians) {
-    double c = snap(std::cos(radians)), s = snap(std::sin(radians));
-    return {c, s, -s, c, 0, 0};
-}
-
-bool AffineTransform::isIdentity() const { return *this == identity(); }
-
-AffineTransform AffineTransform::concatenating(const AffineTransform& n) const {
-    return {a * n.a + b * n.c, a * n.b + b * n.d,          c * n.a + d * n.c,
-            c * n.b + d * n.d, tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
-}
-
-double AffineTransform::rotationDegrees() const {
-    double degrees = std::atan2(b, a) * 180.0 / M_PI;
-    return degrees <= -180.0 ? degrees + 360.0 : degrees;
-}
-
-Size AffineTransform::apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
-
 bool pixelOrientation(const AffineTransform& t, PixelOrientation* out) {
     auto unit = [](double v, int* i) {
         if (std::fabs(v) < 1e-6)

@@ -34,7 +34,7 @@ std::shared_ptr<VideoComposition> VideoComposition::make(const Asset& asset, Vid
     auto composition = std::make_shared<VideoComposition>();
     composition->handler = std::move(handler);
     if (auto track = asset.firstTrack(MediaType::video)) {
-        Size upright = track->preferredTransform.apply(track->naturalSize);
+        Size upright = track->preferredTransform.applyToSize(track->naturalSize);
         composition->renderSize = {std::fabs(upright.width), std::fabs(upright.height)};
         if (track->nominalFrameRate > 0)
             composition->frameDuration = MediaTime::makeWithSeconds(1.0 / track->nominalFrameRate, 600000);

@@ -46,9 +46,9 @@ struct PixelRect {
 };
 PixelRect pixelRect(const CameraView& view, const pix::PixelBuffer& b, Rect world, double inset) {
     Point a = capture::bufferPointForWorld(view, {b.width(), b.height()},
-                                           {world.x + world.width * inset, world.y + world.height * inset});
+                                           {world.x() + world.width() * inset, world.y() + world.height() * inset});
     Point c = capture::bufferPointForWorld(view, {b.width(), b.height()},
-                                           {world.x + world.width * (1 - inset), world.y + world.height * (1 - inset)});
+                                           {world.x() + world.width() * (1 - inset), world.y() + world.height() * (1 - inset)});
     return {int(std::min(a.x, c.x)), int(std::min(a.y, c.y)), int(std::max(a.x, c.x)), int(std::max(a.y, c.y))};
 }
 
@@ -217,7 +217,7 @@ TEST_F(SceneRenderer, DepthMapMatchesTheFrameAndHasHolesOnlyWhenUnfiltered) {
     capture::renderDepth(view, *depth, true);
     for (const auto& o : capture::scene::objects()) {
         if (o.name == "wall") continue;
-        Point centre{o.bounds.x + o.bounds.width / 2, o.bounds.y + o.bounds.height / 2};
+        Point centre{o.bounds.x() + o.bounds.width() / 2, o.bounds.y() + o.bounds.height() / 2};
         EXPECT_FLOAT_EQ(at(centre), float(o.depth)) << o.name;
     }
     EXPECT_FLOAT_EQ(at({-0.27, -0.27}), 3.0f);
@@ -279,7 +279,7 @@ TEST_F(SceneRenderer, RawDataIsTheSensorSignalWithoutWhiteBalance) {
     const auto& grey = capture::scene::chartPatches()[21];
     auto bayer = pix::PixelBuffer::create(480, 360, pix::PixelFormat::bayerRGGB14);
     capture::renderRaw(view, *bayer);
-    Point c = capture::bufferPointForWorld(view, {480, 360}, {grey.bounds.x + 0.02, grey.bounds.y + 0.02});
+    Point c = capture::bufferPointForWorld(view, {480, 360}, {grey.bounds.x() + 0.02, grey.bounds.y() + 0.02});
     int x = int(c.x) & ~1, y = int(c.y) & ~1;
     auto at = [&](int xx, int yy) { return reinterpret_cast<const std::uint16_t*>(bayer->row(yy))[xx]; };
     // A grey patch: the sensor's green channel is its most sensitive.

@@ -1,9 +1,9 @@
-#include "platform/ui/geometry.h"
+#include "platform/graphics/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ui {
+namespace graphics {
 
 double distance(Point p, Point q) { return std::hypot(p.x - q.x, p.y - q.y); }
 
@@ -71,8 +71,16 @@ Rect Rect::applying(const AffineTransform& t) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+double snapToUnit(double v) {
+    for (double r : {-1.0, 0.0, 1.0})
+        if (std::fabs(v - r) < 1e-9) return r;
+    return v;
+}
+}  // namespace
+
 AffineTransform AffineTransform::rotation(double radians) {
-    double s = std::sin(radians), c = std::cos(radians);
+    double s = snapToUnit(std::sin(radians)), c = snapToUnit(std::cos(radians));
     return {c, s, -s, c, 0, 0};
 }
 
@@ -103,4 +111,9 @@ std::optional<AffineTransform> AffineTransform::invert() const {
 
 double AffineTransform::rotationAngle() const { return std::atan2(b, a); }
 
-}  // namespace ui
+double AffineTransform::rotationDegrees() const {
+    double degrees = rotationAngle() * 180.0 / M_PI;
+    return degrees <= -180.0 ? degrees + 360.0 : degrees;
+}
+
+}  // namespace graphics

@@ -3,16 +3,19 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/ui/geometry.h"
-#include "tests/platform/ui/ui_fixture.h"
+#include "platform/graphics/geometry.h"
 
 namespace {
 
-using ui::AffineTransform;
-using ui::Point;
-using ui::Rect;
+using graphics::AffineTransform;
+using graphics::Point;
+using graphics::Rect;
+using graphics::Size;
 
-using uitest::expectNear;
+void expectNear(Point a, Point b) {
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+}
 
 TEST(Rect, ContainsIsHalfOpenAndIntersectionNeedsOverlap) {
     Rect r{10, 20, 100, 50};
@@ -21,6 +24,8 @@ TEST(Rect, ContainsIsHalfOpenAndIntersectionNeedsOverlap) {
     for (const auto& c : cases) EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;
 
     EXPECT_EQ(r.intersection({60, 40, 100, 100}), Rect(60, 40, 50, 30));
+    EXPECT_EQ(r.intersection({160, 40, 10, 10}), std::nullopt);  // apart: none, not an empty rectangle
+    EXPECT_EQ(r.intersection({160, 90, -60, -30}), Rect(100, 60, 10, 10));  // a flipped one counts by its area
     EXPECT_FALSE(r.intersects({110, 20, 10, 10}));  // touching edges do not overlap
     EXPECT_EQ(r.unionWith({0, 0, 5, 5}), Rect(0, 0, 110, 70));
     EXPECT_TRUE(r.contains(Rect{10, 20, 100, 50}));
@@ -69,6 +74,32 @@ TEST(Rect, ApplyingATransformGivesTheBoundingBox) {
     EXPECT_NEAR(rotated.x(), -20, 1e-9);
     EXPECT_NEAR(rotated.width(), 20, 1e-9);
     EXPECT_NEAR(rotated.height(), 10, 1e-9);
+}
+
+// Quarter turns are exact, so a movie's display matrix and a picture's pixel
+// mapping read back whole numbers.
+TEST(AffineTransform, QuarterTurnsAreExactAndReportTheirDegrees) {
+    constexpr double pi = std::numbers::pi;
+    struct Case { double radians; AffineTransform exact; double degrees; } cases[] = {
+        {0, {1, 0, 0, 1, 0, 0}, 0},
+        {pi / 2, {0, 1, -1, 0, 0, 0}, 90},
+        {pi, {-1, 0, 0, -1, 0, 0}, 180},
+        {-pi / 2, {0, -1, 1, 0, 0, 0}, -90},
+        {3 * pi / 2, {0, -1, 1, 0, 0, 0}, -90},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AffineTransform::rotation(c.radians), c.exact) << c.radians;
+        EXPECT_EQ(AffineTransform::rotation(c.radians).rotationDegrees(), c.degrees) << c.radians;
+    }
+    // Other angles are not rounded.
+    EXPECT_NEAR(AffineTransform::rotation(0.3).a, std::cos(0.3), 1e-15);
+    EXPECT_NEAR(AffineTransform::rotation(pi / 6).rotationDegrees(), 30, 1e-9);
+}
+
+TEST(AffineTransform, SizesGoThroughTheLinearPartWithSignsKept) {
+    auto turned = AffineTransform::rotation(std::numbers::pi / 2).concatenating(AffineTransform::translation(50, 0));
+    EXPECT_EQ(turned.applyToSize({1920, 1080}), (Size{-1080, 1920}));
+    EXPECT_EQ(AffineTransform::scale(2, -1).applyToSize({3, 4}), (Size{6, -4}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "platform/ui/path.h"
+#include "platform/graphics/path.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace ui {
+namespace graphics {
 
 namespace {
 // Control-point distance of a cubic quarter circle.
@@ -146,4 +146,4 @@ Path Path::applying(const AffineTransform& t) const {
     return out;
 }
 
-}  // namespace ui
+}  // namespace graphics
