@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/imageio/cairo_drawing.h"
 #include "platform/pix/pixel_buffer.h"
 
 namespace imageio {
+
+using drawing::appendPath;
+using drawing::setFillRule;
 
 struct GraphicsContext::State {
     struct Drawing {
@@ -22,8 +26,9 @@ struct GraphicsContext::State {
     std::shared_ptr<Bitmap> bitmap;        // memory drawn into (own bitmap or scratch)
     pix::PixelBuffer* buffer = nullptr;    // target of makeOverPixelBuffer
     bool bufferIsDirect = false;           // BGRA buffers are drawn into in place
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    cairo_surface_t* surface = nullptr;    // none over a borrowed Cairo context
+    cairo_t* cr = nullptr;                 // a reference of our own either way
+    bool borrowed = false;                 // contextOver: cr's state is handed back as found
     bool yUp = true;
     double scale = 1;
     int width = 0, height = 0;
@@ -32,32 +37,30 @@ struct GraphicsContext::State {
 
     Drawing& top() { return stack.back(); }
 
+    static std::unique_ptr<GraphicsContext> adopt(std::unique_ptr<State> s) {
+        return std::unique_ptr<GraphicsContext>(new GraphicsContext(std::move(s)));
+    }
+    static cairo_t* cairo(GraphicsContext& c) { return c.s_->cr; }
+
     ~State() {
+        if (cr && borrowed) {
+            for (std::size_t i = 0; i < stack.size(); ++i) cairo_restore(cr);
+        }
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
     }
 
     void applyMatrix() {
-        AffineTransform m = AffineTransform::concat(top().user, base);
+        AffineTransform m = top().user.concatenating(base);
         cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_set_matrix(cr, &cm);
     }
 
-    void setSource(const Color& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * top().alpha); }
+    void setSource(const Color& c) { drawing::setColor(cr, c, top().alpha); }
 
     void addPath(const Path& path) {
         cairo_new_path(cr);
-        for (const auto& e : path.elements()) {
-            switch (e.verb) {
-            case Path::Verb::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-            case Path::Verb::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-            case Path::Verb::cubic:
-                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                               e.points[2].y);
-                break;
-            case Path::Verb::close: cairo_close_path(cr); break;
-            }
-        }
+        appendPath(cr, path);
     }
 
     static std::unique_ptr<State> over(std::shared_ptr<Bitmap> bitmap, bool yUp, double scale) {
@@ -78,13 +81,34 @@ struct GraphicsContext::State {
         s->yUp = yUp;
         s->scale = scale;
         s->base = yUp ? AffineTransform{scale, 0, 0, -scale, 0, static_cast<double>(s->height)}
-                      : AffineTransform::scaling(scale, scale);
+                      : AffineTransform::scale(scale, scale);
         s->applyMatrix();
         return s;
     }
 };
 
 GraphicsContext::GraphicsContext(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+std::unique_ptr<GraphicsContext> drawing::contextOver(cairo_t* cr, double scale) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !(scale > 0)) return nullptr;
+    auto s = std::make_unique<GraphicsContext::State>();
+    s->cr = cairo_reference(cr);
+    s->borrowed = true;
+    cairo_save(cr);
+    s->yUp = false;
+    s->scale = scale;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        s->width = cairo_image_surface_get_width(target);
+        s->height = cairo_image_surface_get_height(target);
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    s->base = drawing::fromCairo(m);
+    return GraphicsContext::State::adopt(std::move(s));
+}
+
+cairo_t* drawing::cairoOf(GraphicsContext& context) { return GraphicsContext::State::cairo(context); }
 
 GraphicsContext::~GraphicsContext() {
     if (s_) flush();
@@ -163,11 +187,11 @@ void GraphicsContext::restoreState() {
 }
 
 void GraphicsContext::translate(double dx, double dy) { concat(AffineTransform::translation(dx, dy)); }
-void GraphicsContext::scaleBy(double sx, double sy) { concat(AffineTransform::scaling(sx, sy)); }
+void GraphicsContext::scaleBy(double sx, double sy) { concat(AffineTransform::scale(sx, sy)); }
 void GraphicsContext::rotate(double radians) { concat(AffineTransform::rotation(radians)); }
 
 void GraphicsContext::concat(const AffineTransform& t) {
-    s_->top().user = AffineTransform::concat(t, s_->top().user);
+    s_->top().user = t.concatenating(s_->top().user);
     s_->applyMatrix();
 }
 
@@ -222,9 +246,9 @@ void GraphicsContext::clearRect(const Rect& r) {
     cairo_restore(s_->cr);
 }
 
-void GraphicsContext::fillPath(const Path& path, FillRule rule) {
+void GraphicsContext::fillPath(const Path& path) {
     s_->addPath(path);
-    cairo_set_fill_rule(s_->cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    setFillRule(s_->cr, path.fillRule);
     s_->setSource(s_->top().fill);
     cairo_fill(s_->cr);
 }
@@ -235,9 +259,9 @@ void GraphicsContext::strokePath(const Path& path) {
     cairo_stroke(s_->cr);
 }
 
-void GraphicsContext::clip(const Path& path, FillRule rule) {
+void GraphicsContext::clip(const Path& path) {
     s_->addPath(path);
-    cairo_set_fill_rule(s_->cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    setFillRule(s_->cr, path.fillRule);
     cairo_clip(s_->cr);
 }
 
@@ -271,9 +295,9 @@ void GraphicsContext::drawImage(const Image& image, const Rect& r) {
     // Stored pixel -> shown upright -> the rectangle in user space (the top of
     // the picture at the rectangle's top in this context's convention).
     AffineTransform shown = displayTransform(image.orientation(), w, h);
-    AffineTransform place = s_->yUp ? AffineTransform{r.width / dw, 0, 0, -r.height / dh, r.x, r.y + r.height}
-                                    : AffineTransform{r.width / dw, 0, 0, r.height / dh, r.x, r.y};
-    AffineTransform toUser = AffineTransform::concat(shown, place);
+    AffineTransform place = s_->yUp ? AffineTransform{r.width() / dw, 0, 0, -r.height() / dh, r.x(), r.y() + r.height()}
+                                    : AffineTransform{r.width() / dw, 0, 0, r.height() / dh, r.x(), r.y()};
+    AffineTransform toUser = shown.concatenating(place);
     AffineTransform toPattern = toUser.inverted();
 
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
@@ -320,6 +344,7 @@ std::optional<Image> GraphicsContext::takeImage() {
 }
 
 void GraphicsContext::flush() {
+    if (!s_->surface) return;
     cairo_surface_flush(s_->surface);
     if (!s_->buffer || s_->bufferIsDirect) return;
     PixelLayout layout = s_->buffer->format() == pix::PixelFormat::rgba32 ? PixelLayout::rgbaPremultiplied

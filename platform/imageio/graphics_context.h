@@ -17,9 +17,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/color.h"
+#include "platform/graphics/path.h"
 #include "platform/imageio/geometry.h"
 #include "platform/imageio/image.h"
-#include "platform/imageio/path.h"
 
 namespace pix {
 class PixelBuffer;
@@ -27,14 +28,9 @@ class PixelBuffer;
 
 namespace imageio {
 
-// Straight (not premultiplied) components in 0...1.
-struct Color {
-    double red = 0, green = 0, blue = 0, alpha = 1;
-    static Color black() { return {0, 0, 0, 1}; }
-    static Color white() { return {1, 1, 1, 1}; }
-    static Color clear() { return {0, 0, 0, 0}; }
-    friend bool operator==(const Color&, const Color&) = default;
-};
+using graphics::Color;
+using graphics::FillRule;
+using graphics::Path;
 
 struct Gradient {
     struct Stop {
@@ -43,8 +39,6 @@ struct Gradient {
     };
     std::vector<Stop> stops;
 };
-
-enum class FillRule { nonZero, evenOdd };
 
 enum class BlendMode {
     normal,  // source over
@@ -111,10 +105,12 @@ public:
     void strokeRect(const Rect& r);
     // Makes the rectangle transparent.
     void clearRect(const Rect& r);
-    void fillPath(const Path& path, FillRule rule = FillRule::nonZero);
+    // Fills by the path's own fill rule.
+    void fillPath(const Path& path);
     void strokePath(const Path& path);
-    // Narrows the clip to the inside of the path (kept until restoreState).
-    void clip(const Path& path, FillRule rule = FillRule::nonZero);
+    // Narrows the clip to the inside of the path, by its fill rule (kept
+    // until restoreState).
+    void clip(const Path& path);
     void clipToRect(const Rect& r);
 
     // A linear gradient between two points across the clip area; beyond the

@@ -7,43 +7,6 @@
 
 namespace ui::drawing {
 
-std::shared_ptr<cairo_surface_t> shareSurface(SurfacePtr surface) {
-    return std::shared_ptr<cairo_surface_t>(surface.release(), SurfaceRelease{});
-}
-
-void setColor(cairo_t* cr, const Color& c, double alphaFactor) {
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, std::clamp(c.alpha * alphaFactor, 0.0, 1.0));
-}
-
-cairo_matrix_t toCairo(const AffineTransform& t) {
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    return m;
-}
-
-void appendPath(cairo_t* cr, const Path& path) {
-    for (const PathElement& e : path.elements()) {
-        switch (e.kind) {
-            case PathElement::Kind::moveTo: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-            case PathElement::Kind::lineTo: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-            case PathElement::Kind::quadCurveTo: {
-                // Raised to a cubic: controls two thirds of the way to the quadratic's control.
-                double x0 = 0, y0 = 0;
-                if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
-                Point c = e.points[0], p = e.points[1];
-                cairo_curve_to(cr, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0), p.x + 2.0 / 3 * (c.x - p.x),
-                               p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
-                break;
-            }
-            case PathElement::Kind::curveTo:
-                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                               e.points[2].y);
-                break;
-            case PathElement::Kind::close: cairo_close_path(cr); break;
-        }
-    }
-}
-
 void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius) {
     Rect r = rect.standardized();
     double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
@@ -136,8 +99,7 @@ Offscreen::Offscreen(cairo_t* parent, const std::optional<Rect>& area, double ma
         // The area's bounding box in device space.
         cairo_matrix_t m;
         cairo_get_matrix(parent, &m);
-        AffineTransform t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-        Rect device = area->applying(t);
+        Rect device = area->applying(fromCairo(m));
         x1 = std::max(x1, device.minX() - margin);
         y1 = std::max(y1, device.minY() - margin);
         x2 = std::min(x2, device.maxX() + margin);

@@ -1,7 +1,7 @@
 // Cairo helpers shared by the drawing sources of this folder (not for
-// inclusion elsewhere: it brings Cairo's header along). Owning handles,
-// colours, paths, transforms, offscreen pictures and the blur that shadows
-// and blurred backgrounds use.
+// inclusion elsewhere: it brings Cairo's header along): the drawing
+// context's Cairo side (handles, colours, paths, transforms), offscreen
+// pictures, and the blur that shadows and blurred backgrounds use.
 #pragma once
 
 #include <cairo.h>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/imageio/cairo_drawing.h"
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/path.h"
@@ -17,21 +18,15 @@
 
 namespace ui::drawing {
 
-struct SurfaceRelease {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextRelease {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
-
-// A shared surface handle (for caches that hand the same picture out).
-std::shared_ptr<cairo_surface_t> shareSurface(SurfacePtr surface);
-
-void setColor(cairo_t* cr, const Color& color, double alphaFactor = 1);
-cairo_matrix_t toCairo(const AffineTransform& t);
-void appendPath(cairo_t* cr, const Path& path);
+using imageio::drawing::appendPath;
+using imageio::drawing::ContextPtr;
+using imageio::drawing::fromCairo;
+using imageio::drawing::setColor;
+using imageio::drawing::setFillRule;
+using imageio::drawing::shareSurface;
+using imageio::drawing::surfaceFromImage;
+using imageio::drawing::SurfacePtr;
+using imageio::drawing::toCairo;
 // A rectangle with round corners (radius clamped to half the shorter side).
 void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius);
 

@@ -76,7 +76,7 @@ TEST(GraphicsContext, TransformsApplyInUserSpace) {
 
 TEST(GraphicsContext, ClippingToAnOvalLeavesTheCornersClear) {
     auto context = GraphicsContext::makeImageContext({30, 20}, false, 1);
-    context->clip(imageio::Path::ellipse({0, 0, 30, 20}));
+    context->clip(imageio::Path::oval({0, 0, 30, 20}));
     context->drawImage(*Image::filled(3, 2, 1, 0, 0), {0, 0, 30, 20});
     auto out = context->makeImage();
     EXPECT_EQ(out->pixel(0, 0), kClear);
@@ -86,9 +86,10 @@ TEST(GraphicsContext, ClippingToAnOvalLeavesTheCornersClear) {
     // An even-odd hole: the ring is filled, its middle is not.
     auto ring = GraphicsContext::makeBitmap(20, 20);
     imageio::Path path = imageio::Path::rect({0, 0, 20, 20});
-    path.addEllipse({5, 5, 10, 10});
+    path.append(imageio::Path::oval({5, 5, 10, 10}));
+    path.fillRule = imageio::FillRule::evenOdd;
     ring->setFillColor({0, 0, 1, 1});
-    ring->fillPath(path, imageio::FillRule::evenOdd);
+    ring->fillPath(path);
     auto r = ring->makeImage();
     EXPECT_EQ(r->pixel(1, 1), kBlue);
     EXPECT_EQ(r->pixel(10, 10), kClear);
