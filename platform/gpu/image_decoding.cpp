@@ -1,12 +1,9 @@
-// PNG, JPEG and PVR decoding for the texture loader.
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
-
-#include <jpeglib.h>
-#include <png.h>
+// Image decoding for the texture loader: PNG and JPEG through the image
+// layer, uncompressed PVR here.
+#include <algorithm>
 
 #include "platform/gpu/texture_loader.h"
+#include "platform/imageio/image_source.h"
 
 namespace gpu {
 
@@ -21,84 +18,17 @@ bool startsWith(const foundation::Data& d, std::initializer_list<std::uint8_t> m
     return d.size() >= magic.size() && std::equal(magic.begin(), magic.end(), d.begin());
 }
 
-Result decodePNG(const foundation::Data& data) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        return failure(std::string("PNG: ") + image.message);
-    if (image.width == 0 || image.height == 0 || image.width > maxSide || image.height > maxSide) {
-        png_image_free(&image);
-        return failure("PNG: unsupported size");
-    }
-    image.format = PNG_FORMAT_RGBA;
-    DecodedImage out;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        std::string why = std::string("PNG: ") + image.message;
-        png_image_free(&image);
-        return failure(why);
-    }
-    return out;
-}
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegErrorExit(j_common_ptr info) {
-    auto* error = reinterpret_cast<JpegError*>(info->err);
-    (*info->err->format_message)(info, error->message);
-    std::longjmp(error->jump, 1);
-}
-
-void jpegSilence(j_common_ptr, int) {}
-
-// Kept free of objects with destructors: a decoding error jumps out of libjpeg.
-bool decodeJPEGInto(const foundation::Data& data, DecodedImage& out, char* why, std::size_t whySize) {
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegErrorExit;
-    error.manager.emit_message = jpegSilence;
-    if (setjmp(error.jump)) {
-        std::snprintf(why, whySize, "JPEG: %s", error.message);
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > maxSide || info.image_height > maxSide ||
-        (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
-         info.jpeg_color_space != JCS_RGB)) {
-        std::snprintf(why, whySize, "JPEG: unsupported size or colour space");
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    info.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&info);
-    out.width = static_cast<int>(info.output_width);
-    out.height = static_cast<int>(info.output_height);
-    out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgba.data() + static_cast<std::size_t>(info.output_scanline) * out.width * 4;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
-Result decodeJPEG(const foundation::Data& data) {
-    DecodedImage out;
-    char why[JMSG_LENGTH_MAX + 16] = {};
-    if (!decodeJPEGInto(data, out, why, sizeof why)) return failure(why);
-    return out;
+// PNG and JPEG decode in the image layer, as the file holds them (straight,
+// so a lookup table's values survive in clear pixels).
+Result decodeEncodedImage(const foundation::Data& data, const char* kind) {
+    auto source = imageio::ImageSource::create(data);
+    auto size = source ? source->pixelSize() : std::nullopt;
+    if (!size) return failure(std::string(kind) + ": unreadable header");
+    if (size->width < 1 || size->height < 1 || size->width > maxSide || size->height > maxSide)
+        return failure(std::string(kind) + ": unsupported size");
+    auto pixels = imageio::decodeRGBAPixels(data);
+    if (!pixels) return failure(std::string(kind) + ": the data does not decode");
+    return DecodedImage{pixels->width, pixels->height, std::move(pixels->bytes)};
 }
 
 std::uint32_t le32(const std::uint8_t* p) {
@@ -161,8 +91,8 @@ Result decodePVR(const foundation::Data& data) {
 }  // namespace
 
 foundation::Expected<DecodedImage, std::string> decodeImage(const foundation::Data& data) {
-    if (startsWith(data, {0x89, 'P', 'N', 'G'})) return decodePNG(data);
-    if (startsWith(data, {0xFF, 0xD8, 0xFF})) return decodeJPEG(data);
+    if (startsWith(data, {0x89, 'P', 'N', 'G'})) return decodeEncodedImage(data, "PNG");
+    if (startsWith(data, {0xFF, 0xD8, 0xFF})) return decodeEncodedImage(data, "JPEG");
     if (startsWith(data, {'P', 'V', 'R', 3})) return decodePVR(data);
     return failure("unrecognised image data");
 }

@@ -9,6 +9,7 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/auxiliary_image.h"
 #include "platform/imageio/image.h"
+#include "platform/imageio/image_source.h"
 
 namespace imageio::detail {
 
@@ -25,6 +26,7 @@ std::optional<foundation::Data> encodeJPEG(const Image& image, double quality);
 
 // PNG (libpng).
 std::optional<Image> decodePNG(const foundation::Data& data);
+std::optional<RGBAPixels> decodePNGPixels(const foundation::Data& data);
 std::optional<PixelSize> pngPixelSize(const foundation::Data& data);
 std::optional<foundation::Data> encodePNG(const Image& image);
 

@@ -104,4 +104,14 @@ std::optional<Image> decodeImage(const Data& data) {
     return image->withOrientation(source->orientation());
 }
 
+std::optional<RGBAPixels> decodeRGBAPixels(const Data& data) {
+    auto format = sniffImageFormat(data);
+    if (format == ImageFormat::png) return detail::decodePNGPixels(data);
+    if (format != ImageFormat::jpeg) return std::nullopt;
+    // A JPEG is opaque: its straight and premultiplied bytes are the same.
+    auto image = detail::decodeJPEG(data);
+    if (!image) return std::nullopt;
+    return RGBAPixels{image->pixelWidth(), image->pixelHeight(), image->copyPixels(PixelLayout::rgbaStraight)};
+}
+
 }  // namespace imageio

@@ -48,6 +48,17 @@ private:
     ImageFormat format_;
 };
 
+// Pixels as a PNG or JPEG file holds them, for data rather than pictures
+// (lookup tables, textures): straight R, G, B, A bytes, rows packed, neither
+// premultiplied nor oriented. None for other formats or bytes that do not
+// decode.
+struct RGBAPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;  // width * height * 4
+};
+std::optional<RGBAPixels> decodeRGBAPixels(const foundation::Data& data);
+
 // The picture in encoded bytes as an image shows it: stored pixels carrying
 // the file's orientation, scale 1. None when the bytes do not decode.
 std::optional<Image> decodeImage(const foundation::Data& data);

@@ -27,19 +27,21 @@ std::optional<PixelSize> pngPixelSize(const foundation::Data& data) {
     return PixelSize{static_cast<int>(r.image.width), static_cast<int>(r.image.height)};
 }
 
-std::optional<Image> decodePNG(const foundation::Data& data) {
+std::optional<RGBAPixels> decodePNGPixels(const foundation::Data& data) {
     Reader r;
     if (!begin(r, data)) return std::nullopt;
-    r.image.format = PNG_FORMAT_BGRA;
-    auto bitmap = Bitmap::create(static_cast<int>(r.image.width), static_cast<int>(r.image.height));
-    if (!bitmap) return std::nullopt;
-    if (!png_image_finish_read(&r.image, nullptr, bitmap->data(), static_cast<png_int_32>(bitmap->bytesPerRow()),
-                               nullptr))
-        return std::nullopt;
-    for (int y = 0; y < bitmap->height(); ++y)
-        convertRow(bitmap->row(y), PixelLayout::bgraStraight, bitmap->row(y), PixelLayout::bgraPremultiplied,
-                   bitmap->width());
-    return Image(std::move(bitmap));
+    r.image.format = PNG_FORMAT_RGBA;
+    RGBAPixels out{static_cast<int>(r.image.width), static_cast<int>(r.image.height), {}};
+    out.bytes.resize(PNG_IMAGE_SIZE(r.image));
+    if (!png_image_finish_read(&r.image, nullptr, out.bytes.data(), 0, nullptr)) return std::nullopt;
+    return out;
+}
+
+std::optional<Image> decodePNG(const foundation::Data& data) {
+    auto pixels = decodePNGPixels(data);
+    if (!pixels) return std::nullopt;
+    return Image::fromPixels(pixels->width, pixels->height, PixelLayout::rgbaStraight, pixels->bytes.data(),
+                             static_cast<std::size_t>(pixels->width) * 4);
 }
 
 std::optional<foundation::Data> encodePNG(const Image& image) {

@@ -15,6 +15,9 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_format.h"
+#include "platform/imageio/image_source.h"
 #include "platform/ui/cairo_support.h"
 
 namespace ui {
@@ -72,31 +75,12 @@ std::optional<SvgDocument> loadSvg(const foundation::Data& bytes, const std::str
     return doc;
 }
 
-cairo_status_t readFromVector(void* closure, unsigned char* out, unsigned int length) {
-    auto* cursor = static_cast<std::pair<const std::vector<std::uint8_t>*, std::size_t>*>(closure);
-    const auto& bytes = *cursor->first;
-    if (cursor->second + length > bytes.size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, bytes.data() + cursor->second, length);
-    cursor->second += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
+// PNG resources decode through the image layer; Cairo gets a copy.
 SurfacePtr pngSurface(const std::vector<std::uint8_t>& bytes) {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return nullptr;
-    std::pair<const std::vector<std::uint8_t>*, std::size_t> cursor{&bytes, 0};
-    SurfacePtr surface(cairo_image_surface_create_from_png_stream(readFromVector, &cursor));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    if (cairo_image_surface_get_format(surface.get()) != CAIRO_FORMAT_ARGB32) {
-        // Keep one pixel format: redraw opaque or grey pictures as ARGB32.
-        int w = cairo_image_surface_get_width(surface.get()), h = cairo_image_surface_get_height(surface.get());
-        SurfacePtr argb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-        ContextPtr cr(cairo_create(argb.get()));
-        cairo_set_source_surface(cr.get(), surface.get(), 0, 0);
-        cairo_paint(cr.get());
-        return argb;
-    }
-    return surface;
+    if (imageio::sniffImageFormat(bytes) != imageio::ImageFormat::png) return nullptr;
+    auto image = imageio::decodeImage(bytes);
+    if (!image) return nullptr;
+    return surfaceFromImage(*image);
 }
 
 // Cached by file, so that a bundle pointed elsewhere finds its own files.
@@ -256,15 +240,10 @@ std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& bytes) {
 
 std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap) {
     if (bitmap.empty() || bitmap.pixels.size() < std::size_t(bitmap.width) * bitmap.height * 4) return std::nullopt;
-    auto surface = drawing::surfaceFromBitmap(bitmap);
-    std::vector<std::uint8_t> out;
-    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
-        bytes->insert(bytes->end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    if (cairo_surface_write_to_png_stream(surface.get(), write, &out) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    return out;
+    auto image = imageio::Image::fromPixels(bitmap.width, bitmap.height, imageio::PixelLayout::bgraPremultiplied,
+                                            bitmap.pixels.data(), std::size_t(bitmap.width) * 4);
+    if (!image) return std::nullopt;
+    return imageio::pngData(*image);
 }
 
 }  // namespace ui
