@@ -14,32 +14,20 @@ using imageio::GraphicsContext;
 using imageio::Image;
 using imageio::Size;
 
-namespace {
-
-std::optional<imageio::TextureFormat> byteOrderOf(gpu::PixelFormat format) {
-    if (format == gpu::PixelFormat::rgba8Unorm) return imageio::TextureFormat::rgba8Unorm;
-    if (format == gpu::PixelFormat::bgra8Unorm) return imageio::TextureFormat::bgra8Unorm;
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<Image> makeCGImage(const gpu::Texture& texture) {
-    auto order = byteOrderOf(texture.pixelFormat());
-    if (!order) return std::nullopt;
     return imageio::imageFromTextureBytes(
-        {texture.width(), texture.height(), texture.bytesPerRow(), *order, texture.contents()});
+        {texture.width(), texture.height(), texture.bytesPerRow(), texture.pixelFormat(), texture.contents()});
 }
 
 std::optional<Image> makeUIImage(const gpu::Texture& texture) { return makeCGImage(texture); }
 
 gpu::TextureRef makeTexture(const Image& image, gpu::PixelFormat format) {
-    auto order = byteOrderOf(format);
-    if (!image || !order) return nullptr;
+    if (!image) return nullptr;
+    auto bytes = imageio::textureBytesFromImage(image, format);
+    if (!bytes) return nullptr;
     auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(format, image.pixelWidth(), image.pixelHeight()));
     if (!texture) return nullptr;
-    auto bytes = imageio::textureBytesFromImage(image, *order);
-    if (!texture->replaceRegion({0, 0, image.pixelWidth(), image.pixelHeight()}, bytes.data(),
+    if (!texture->replaceRegion({0, 0, image.pixelWidth(), image.pixelHeight()}, bytes->data(),
                                 static_cast<std::size_t>(image.pixelWidth()) * 4))
         return nullptr;
     return texture;
@@ -63,8 +51,8 @@ std::optional<Image> rotatedImage(const Image& image, float angle) {
     if (!image) return std::nullopt;
     Size size = image.size();
     double radians = static_cast<double>(angle);
-    imageio::Rect turned = imageio::AffineTransform::rotation(radians).apply(imageio::Rect{0, 0, size.width, size.height});
-    Size canvas{std::floor(turned.width), std::floor(turned.height)};
+    imageio::Rect turned = imageio::Rect{0, 0, size.width, size.height}.applying(imageio::AffineTransform::rotation(radians));
+    Size canvas{std::floor(turned.width()), std::floor(turned.height())};
     auto context = GraphicsContext::makeImageContext(canvas, false, image.scale());
     if (!context) return std::nullopt;
     context->translate(canvas.width / 2, canvas.height / 2);

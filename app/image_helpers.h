@@ -20,7 +20,7 @@ namespace quorin {
 std::optional<imageio::Image> makeCGImage(const gpu::Texture& texture);
 std::optional<imageio::Image> makeUIImage(const gpu::Texture& texture);
 // A texture (RGBA8 or BGRA8) of the image's stored pixels, for filters.
-gpu::TextureRef makeTexture(const imageio::Image& image, gpu::PixelFormat format = gpu::PixelFormat::rgba8Unorm);
+gpu::TextureRef makeTexture(const imageio::Image& image, gpu::PixelFormat format = gpu::PixelFormat::rgba32);
 
 // The image's stored pixels redrawn so that EXIF orientation 1...8 becomes
 // up; none for another value.

@@ -67,7 +67,9 @@ void DepthMixFilter::prepare(const pix::FormatDescriptionRef& input, int retaine
 gpu::TextureRef DepthMixFilter::depthTexture(const pix::PixelBufferRef& depth, DepthTextureFormat format) {
     const auto& cache = skeleton_.textureCache();
     if (!cache || !depth) return nullptr;
-    auto texture = cache->createTexture(depth, static_cast<gpu::PixelFormat>(format), depth->width(), depth->height());
+    const auto textureFormat = format == DepthTextureFormat::r32Float ? gpu::PixelFormat::oneComponentFloat32
+                                                                      : gpu::PixelFormat::oneComponentFloat16;
+    auto texture = cache->createTexture(depth, textureFormat, depth->width(), depth->height());
     if (!texture) cache->flush();
     return texture;
 }

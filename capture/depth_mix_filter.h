@@ -21,9 +21,9 @@
 
 namespace quorin {
 
-// The depth map texture formats the mix reads (the texture pixel formats'
-// own numbers).
-enum class DepthTextureFormat { r16Float = 25, r32Float = 55 };
+// The depth map texture formats the mix reads: one 16- or 32-bit float
+// channel (pix::PixelFormat::oneComponentFloat16 / oneComponentFloat32).
+enum class DepthTextureFormat { r16Float, r32Float };
 
 // Texture format for a depth map's pixel format; none for other formats.
 std::optional<DepthTextureFormat> depthTextureFormat(pix::PixelFormat format);

@@ -320,7 +320,7 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
     foundation::print("makeTextureFromImageData 1");
     foundation::print("makeTextureFromImageData 2");
     foundation::print("makeTextureFromImageData 3");
-    auto texture = makeTexture(*image, gpu::PixelFormat::rgba8Unorm);
+    auto texture = makeTexture(*image, gpu::PixelFormat::rgba32);
     if (!texture) {
         foundation::print("makeTextureFromImageData 7");
         return std::nullopt;

@@ -156,7 +156,7 @@ bool PreviewMetalView::drawFrame() {
         if (!cache) return false;
         setTextureCache(cache);
     }
-    auto texture = cache->createTexture(frame.pixelBuffer, gpu::PixelFormat::bgra8Unorm, width, height);
+    auto texture = cache->createTexture(frame.pixelBuffer, gpu::PixelFormat::bgra32, width, height);
     if (!texture) return fail("Failed to create preview texture");
 
     const auto& in = geometryInputs_;

@@ -84,7 +84,7 @@ void dilationKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion
     const Texture2D out = pass.texture(0), in = pass.texture(1);
     if (!out.bound()) return;
     const bool bytes8 = out.format() == in.format() &&
-                        (in.format() == gpu::PixelFormat::bgra8Unorm || in.format() == gpu::PixelFormat::rgba8Unorm);
+                        (in.format() == gpu::PixelFormat::bgra32 || in.format() == gpu::PixelFormat::rgba32);
     if (!bytes8 || out.width() != in.width() || out.height() != in.height()) {
         pixelKernel<Dilation>(arguments, region);
         return;

@@ -51,12 +51,12 @@ struct Image8 {
 
     explicit Image8(const gpu::Texture* t = nullptr) {
         if (!t || t->width() < 1 || t->height() < 1 || t->bytesPerRow() % 4 != 0) return;
-        if (t->pixelFormat() != gpu::PixelFormat::rgba8Unorm && t->pixelFormat() != gpu::PixelFormat::bgra8Unorm) return;
+        if (t->pixelFormat() != gpu::PixelFormat::rgba32 && t->pixelFormat() != gpu::PixelFormat::bgra32) return;
         data = t->contents();
         rowBytes = t->bytesPerRow();
         width = t->width();
         height = t->height();
-        if (t->pixelFormat() == gpu::PixelFormat::bgra8Unorm) redShift = 16, blueShift = 0;
+        if (t->pixelFormat() == gpu::PixelFormat::bgra32) redShift = 16, blueShift = 0;
     }
     bool valid() const { return data != nullptr; }
     const std::uint32_t* row(int y) const {
@@ -593,8 +593,8 @@ LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px) {
     if (have > 0) {
         const std::uint8_t* src = in.row(y) + static_cast<std::size_t>(x0) * 4;
         switch (in.format()) {
-        case gpu::PixelFormat::bgra8Unorm: detail::widen<true>(src, have, px); break;
-        case gpu::PixelFormat::rgba8Unorm: detail::widen<false>(src, have, px); break;
+        case gpu::PixelFormat::bgra32: detail::widen<true>(src, have, px); break;
+        case gpu::PixelFormat::rgba32: detail::widen<false>(src, have, px); break;
         default:
             for (int i = 0; i < have; ++i) {
                 float4 c = in.load(x0 + i, y);
@@ -608,8 +608,8 @@ LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px) {
 LOOK_INLINE void store(const Texture2D& out, int y, int x0, int n, const Pixels& px) {
     std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
     switch (out.format()) {
-    case gpu::PixelFormat::bgra8Unorm: return detail::narrow<true>(px, n, dst);
-    case gpu::PixelFormat::rgba8Unorm: return detail::narrow<false>(px, n, dst);
+    case gpu::PixelFormat::bgra32: return detail::narrow<true>(px, n, dst);
+    case gpu::PixelFormat::rgba32: return detail::narrow<false>(px, n, dst);
     default:
         for (int i = 0; i < n; ++i) out.store(x0 + i, y, {px.r[i], px.g[i], px.b[i], px.a[i]});
     }

@@ -103,13 +103,13 @@ private:
         const std::uint8_t* src = texture_.row(y);
         constexpr float k = 1.0f / 255.0f;
         switch (texture_.format()) {
-        case gpu::PixelFormat::bgra8Unorm:
+        case gpu::PixelFormat::bgra32:
             for (int x = 0; x < width_; ++x) {
                 r[pad + x] = src[4 * x + 2] * k, g[pad + x] = src[4 * x + 1] * k;
                 b[pad + x] = src[4 * x] * k, a[pad + x] = src[4 * x + 3] * k;
             }
             break;
-        case gpu::PixelFormat::rgba8Unorm:
+        case gpu::PixelFormat::rgba32:
             for (int x = 0; x < width_; ++x) {
                 r[pad + x] = src[4 * x] * k, g[pad + x] = src[4 * x + 1] * k;
                 b[pad + x] = src[4 * x + 2] * k, a[pad + x] = src[4 * x + 3] * k;
@@ -200,8 +200,8 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void neighbourhoodKernel(const gpu::Ker
     const auto n = static_cast<std::size_t>(x1 - x0);
     float* channels = threadScratch(4 * n, 1);
     const RowOut row{channels, channels + n, channels + 2 * n, channels + 3 * n};
-    const bool bgra = out.format() == gpu::PixelFormat::bgra8Unorm;
-    const bool rgba = out.format() == gpu::PixelFormat::rgba8Unorm;
+    const bool bgra = out.format() == gpu::PixelFormat::bgra32;
+    const bool rgba = out.format() == gpu::PixelFormat::rgba32;
     for (int y = y0; y < y1; ++y) {
         int computed = x0;
         if (in.bound() && y < in.height() && inX1 > x0) {

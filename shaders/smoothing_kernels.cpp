@@ -374,8 +374,8 @@ void zoomBlurKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion
     if (!out.bound()) return;
     const ZoomBlur zoom(pass);
     switch (zoom.in.format()) {
-    case gpu::PixelFormat::bgra8Unorm: zoomRows8<true>(zoom, out, region); break;
-    case gpu::PixelFormat::rgba8Unorm: zoomRows8<false>(zoom, out, region); break;
+    case gpu::PixelFormat::bgra32: zoomRows8<true>(zoom, out, region); break;
+    case gpu::PixelFormat::rgba32: zoomRows8<false>(zoom, out, region); break;
     default: zoomRows(zoom, out, AnyBilinear{zoom.in}, region); break;
     }
 }

@@ -114,34 +114,34 @@ public:
     float4 load(int x, int y) const {
         const std::uint8_t* p = row(y);
         switch (format_) {
-        case gpu::PixelFormat::bgra8Unorm: return decode8<true>(p + static_cast<std::size_t>(x) * 4);
-        case gpu::PixelFormat::rgba8Unorm: return decode8<false>(p + static_cast<std::size_t>(x) * 4);
-        case gpu::PixelFormat::r32Float: {
+        case gpu::PixelFormat::bgra32: return decode8<true>(p + static_cast<std::size_t>(x) * 4);
+        case gpu::PixelFormat::rgba32: return decode8<false>(p + static_cast<std::size_t>(x) * 4);
+        case gpu::PixelFormat::oneComponentFloat32: {
             float v;
             std::memcpy(&v, p + static_cast<std::size_t>(x) * 4, sizeof v);
             return {v, 0.0f, 0.0f, 1.0f};
         }
-        case gpu::PixelFormat::r16Float: {
+        case gpu::PixelFormat::oneComponentFloat16: {
             std::uint16_t h;
             std::memcpy(&h, p + static_cast<std::size_t>(x) * 2, sizeof h);
             return {gpu::halfToFloat(h), 0.0f, 0.0f, 1.0f};
         }
-        case gpu::PixelFormat::invalid: break;
+        default: break;
         }
         return {};
     }
     void store(int x, int y, float4 c) const {
         std::uint8_t* p = row(y);
         switch (format_) {
-        case gpu::PixelFormat::bgra8Unorm: encode8<true>(p + static_cast<std::size_t>(x) * 4, c); return;
-        case gpu::PixelFormat::rgba8Unorm: encode8<false>(p + static_cast<std::size_t>(x) * 4, c); return;
-        case gpu::PixelFormat::r32Float: std::memcpy(p + static_cast<std::size_t>(x) * 4, &c.r, sizeof c.r); return;
-        case gpu::PixelFormat::r16Float: {
+        case gpu::PixelFormat::bgra32: encode8<true>(p + static_cast<std::size_t>(x) * 4, c); return;
+        case gpu::PixelFormat::rgba32: encode8<false>(p + static_cast<std::size_t>(x) * 4, c); return;
+        case gpu::PixelFormat::oneComponentFloat32: std::memcpy(p + static_cast<std::size_t>(x) * 4, &c.r, sizeof c.r); return;
+        case gpu::PixelFormat::oneComponentFloat16: {
             std::uint16_t h = gpu::floatToHalf(c.r);
             std::memcpy(p + static_cast<std::size_t>(x) * 2, &h, sizeof h);
             return;
         }
-        case gpu::PixelFormat::invalid: return;
+        default: return;
         }
     }
 
@@ -283,12 +283,12 @@ void pointRows(const gpu::KernelArguments& arguments, const gpu::GridRegion& reg
     const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
     if (x0 >= x1) return;
     auto is8 = [](const Texture2D& t) {
-        return t.format() == gpu::PixelFormat::bgra8Unorm || t.format() == gpu::PixelFormat::rgba8Unorm;
+        return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
     };
     // The fast rows need every texture 8-bit, in one byte order for the inputs.
     const bool fast = is8(in) && is8(out) && (!Pair || !other.bound() || other.format() == in.format());
-    const bool inBGRA = in.format() == gpu::PixelFormat::bgra8Unorm;
-    const bool outBGRA = out.format() == gpu::PixelFormat::bgra8Unorm;
+    const bool inBGRA = in.format() == gpu::PixelFormat::bgra32;
+    const bool outBGRA = out.format() == gpu::PixelFormat::bgra32;
     auto apply = [&](float4 c, int x, int y) {
         if constexpr (Pair) return applyPair(kernel, c, other.contains(x, y) ? other.load(x, y) : c, x, y);
         else return applyPoint(kernel, c, x, y);

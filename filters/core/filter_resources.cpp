@@ -43,7 +43,7 @@ pix::PixelBufferRef FilterResources::claimOutputBuffer() const {
 gpu::TextureRef FilterResources::textureOf(const pix::PixelBufferRef& buffer) const {
     if (!textureCache_) return nullptr;
     auto texture =
-        buffer ? textureCache_->createTexture(buffer, gpu::PixelFormat::bgra8Unorm, buffer->width(), buffer->height())
+        buffer ? textureCache_->createTexture(buffer, gpu::PixelFormat::bgra32, buffer->width(), buffer->height())
                : nullptr;
     if (!texture) textureCache_->flush();
     return texture;

@@ -20,10 +20,10 @@ public:
     explicit TextureMat(Texture& t) : texture_(t) {
         auto rows = t.height(), cols = t.width();
         switch (t.pixelFormat()) {
-        case PixelFormat::rgba8Unorm:
-        case PixelFormat::bgra8Unorm: mat_ = cv::Mat(rows, cols, CV_8UC4, t.contents(), t.bytesPerRow()); break;
-        case PixelFormat::r32Float: mat_ = cv::Mat(rows, cols, CV_32FC1, t.contents(), t.bytesPerRow()); break;
-        case PixelFormat::r16Float:
+        case PixelFormat::rgba32:
+        case PixelFormat::bgra32: mat_ = cv::Mat(rows, cols, CV_8UC4, t.contents(), t.bytesPerRow()); break;
+        case PixelFormat::oneComponentFloat32: mat_ = cv::Mat(rows, cols, CV_32FC1, t.contents(), t.bytesPerRow()); break;
+        case PixelFormat::oneComponentFloat16:
             mat_.create(rows, cols, CV_32FC1);
             for (int y = 0; y < rows; ++y) {
                 auto* src = reinterpret_cast<const std::uint16_t*>(t.contents() + y * t.bytesPerRow());
@@ -32,7 +32,7 @@ public:
             }
             widened_ = true;
             break;
-        case PixelFormat::invalid: break;
+        default: break;
         }
     }
     cv::Mat& mat() { return mat_; }

@@ -16,24 +16,13 @@ bool validRegion(const Texture& t, Region r) {
 
 std::size_t bytesPerPixel(PixelFormat format) {
     switch (format) {
-    case PixelFormat::r16Float: return 2;
-    case PixelFormat::r32Float:
-    case PixelFormat::rgba8Unorm:
-    case PixelFormat::bgra8Unorm: return 4;
-    case PixelFormat::invalid: break;
+    case PixelFormat::oneComponentFloat16: return 2;
+    case PixelFormat::oneComponentFloat32:
+    case PixelFormat::rgba32:
+    case PixelFormat::bgra32: return 4;
+    default: break;
     }
     return 0;
-}
-
-std::string_view pixelFormatName(PixelFormat format) {
-    switch (format) {
-    case PixelFormat::r16Float: return "R16Float";
-    case PixelFormat::r32Float: return "R32Float";
-    case PixelFormat::rgba8Unorm: return "RGBA8Unorm";
-    case PixelFormat::bgra8Unorm: return "BGRA8Unorm";
-    case PixelFormat::invalid: break;
-    }
-    return "Invalid";
 }
 
 std::shared_ptr<Texture> Texture::make(const TextureDescriptor& d) {

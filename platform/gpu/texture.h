@@ -16,17 +16,12 @@
 
 namespace gpu {
 
-// Values as the platform numbers them ("pixel format 80" is BGRA8Unorm).
-enum class PixelFormat : std::uint32_t {
-    invalid = 0,
-    r16Float = 25,
-    r32Float = 55,
-    rgba8Unorm = 70,
-    bgra8Unorm = 80,
-};
+// Textures use the pixel buffers' enumeration; a texture takes one of the
+// one-plane formats bgra32, rgba32, oneComponentFloat16 and
+// oneComponentFloat32.
+using pix::PixelFormat;
 
-std::size_t bytesPerPixel(PixelFormat format);  // 0 for invalid
-std::string_view pixelFormatName(PixelFormat format);
+std::size_t bytesPerPixel(PixelFormat format);  // 0 for a format a texture cannot take
 
 namespace TextureUsage {
 inline constexpr std::uint32_t shaderRead = 1;
@@ -34,7 +29,7 @@ inline constexpr std::uint32_t shaderWrite = 2;
 }  // namespace TextureUsage
 
 struct TextureDescriptor {
-    PixelFormat pixelFormat = PixelFormat::rgba8Unorm;
+    PixelFormat pixelFormat = PixelFormat::rgba32;
     int width = 0;
     int height = 0;
     std::uint32_t usage = TextureUsage::shaderRead;

@@ -7,13 +7,13 @@ namespace gpu {
 namespace {
 bool holds(pix::PixelFormat buffer, PixelFormat texture) {
     switch (texture) {
-    case PixelFormat::bgra8Unorm: return buffer == pix::PixelFormat::bgra32;
-    case PixelFormat::rgba8Unorm: return buffer == pix::PixelFormat::rgba32;
-    case PixelFormat::r16Float:
+    case PixelFormat::bgra32:
+    case PixelFormat::rgba32: return buffer == texture;
+    case PixelFormat::oneComponentFloat16:
         return buffer == pix::PixelFormat::depthFloat16 || buffer == pix::PixelFormat::disparityFloat16;
-    case PixelFormat::r32Float:
+    case PixelFormat::oneComponentFloat32:
         return buffer == pix::PixelFormat::depthFloat32 || buffer == pix::PixelFormat::disparityFloat32;
-    case PixelFormat::invalid: break;
+    default: break;
     }
     return false;
 }

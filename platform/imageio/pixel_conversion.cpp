@@ -85,15 +85,24 @@ pix::PixelBufferRef makePixelBuffer(const Image& image, pix::PixelFormat format)
     return buffer;
 }
 
+namespace {
+std::optional<PixelLayout> textureLayout(pix::PixelFormat format) {
+    if (format == pix::PixelFormat::bgra32) return PixelLayout::bgraPremultiplied;
+    if (format == pix::PixelFormat::rgba32) return PixelLayout::rgbaPremultiplied;
+    return std::nullopt;
+}
+}  // namespace
+
 std::optional<Image> imageFromTextureBytes(const TextureBytes& texture) {
-    PixelLayout layout = texture.format == TextureFormat::bgra8Unorm ? PixelLayout::bgraPremultiplied
-                                                                      : PixelLayout::rgbaPremultiplied;
-    return Image::fromPixels(texture.width, texture.height, layout, texture.bytes, texture.bytesPerRow);
+    auto layout = textureLayout(texture.format);
+    if (!layout) return std::nullopt;
+    return Image::fromPixels(texture.width, texture.height, *layout, texture.bytes, texture.bytesPerRow);
 }
 
-std::vector<std::uint8_t> textureBytesFromImage(const Image& image, TextureFormat format) {
-    return image.copyPixels(format == TextureFormat::bgra8Unorm ? PixelLayout::bgraPremultiplied
-                                                                : PixelLayout::rgbaPremultiplied);
+std::optional<std::vector<std::uint8_t>> textureBytesFromImage(const Image& image, pix::PixelFormat format) {
+    auto layout = textureLayout(format);
+    if (!layout) return std::nullopt;
+    return image.copyPixels(*layout);
 }
 
 }  // namespace imageio

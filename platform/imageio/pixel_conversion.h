@@ -22,22 +22,21 @@ std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer);
 // or 8-bit grey); none for another format.
 pix::PixelBufferRef makePixelBuffer(const Image& image, pix::PixelFormat format = pix::PixelFormat::bgra32);
 
-enum class TextureFormat { rgba8Unorm, bgra8Unorm };
-
-// A view of texture bytes: width x height pixels of 4 bytes, taken as
-// premultiplied.
+// A view of texture bytes: width x height pixels of 4 bytes (rgba32 or
+// bgra32), taken as premultiplied.
 struct TextureBytes {
     int width = 0;
     int height = 0;
     std::size_t bytesPerRow = 0;
-    TextureFormat format = TextureFormat::rgba8Unorm;
+    pix::PixelFormat format = pix::PixelFormat::rgba32;
     const std::uint8_t* bytes = nullptr;
 };
 
 // Reads the texture's pixels by its format (BGRA textures keep their red and
-// blue); none for missing bytes or a bad size.
+// blue); none for missing bytes, a bad size or another format.
 std::optional<Image> imageFromTextureBytes(const TextureBytes& texture);
-// The image's stored pixels as texture rows of 4 x width bytes.
-std::vector<std::uint8_t> textureBytesFromImage(const Image& image, TextureFormat format);
+// The image's stored pixels as texture rows of 4 x width bytes (rgba32 or
+// bgra32; none for another format).
+std::optional<std::vector<std::uint8_t>> textureBytesFromImage(const Image& image, pix::PixelFormat format);
 
 }  // namespace imageio

@@ -1,4 +1,6 @@
-// Pixel formats of pixel buffers, by their four-character codes.
+// Pixel formats by their four-character codes: of pixel buffers, of GPU
+// textures (the one-plane formats: BGRA, RGBA, one float channel) and of
+// texture bytes. One enumeration for every area.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +14,12 @@ constexpr std::uint32_t fourCC(char a, char b, char c, char d) {
 }
 
 enum class PixelFormat : std::uint32_t {
+    invalid = 0,                                    // no format (a texture not yet made)
     bgra32 = fourCC('B', 'G', 'R', 'A'),            // 8-bit B, G, R, A
     argb32 = 0x00000020,                            // 8-bit A, R, G, B
     rgba32 = fourCC('R', 'G', 'B', 'A'),            // 8-bit R, G, B, A
     oneComponent8 = fourCC('L', '0', '0', '8'),     // 8-bit grey (mattes)
+    oneComponentFloat16 = fourCC('L', '0', '0', 'h'),  // 16-bit float grey (half-float textures)
     oneComponentFloat32 = fourCC('L', '0', '0', 'f'),  // 32-bit float grey (saliency maps)
     yuv420Video = fourCC('4', '2', '0', 'v'),       // bi-planar 4:2:0, video range
     yuv420Full = fourCC('4', '2', '0', 'f'),        // bi-planar 4:2:0, full range

@@ -146,16 +146,16 @@ TEST(ImageHelpers, TexturesConvertByTheirFormatAndPNGKeepsThePixels) {
         t->replaceRegion({0, 0, 2, 2}, bgra, 8);
         return t;
     };
-    auto image = quorin::makeCGImage(*makeTexture(gpu::PixelFormat::bgra8Unorm));
+    auto image = quorin::makeCGImage(*makeTexture(gpu::PixelFormat::bgra32));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 2);
     EXPECT_EQ(image->scale(), 1);
     EXPECT_EQ(image->pixel(0, 0), red);
     EXPECT_EQ(image->pixel(0, 1), blue);
-    EXPECT_EQ(quorin::makeUIImage(*makeTexture(gpu::PixelFormat::rgba8Unorm))->pixel(0, 0), blue);  // same bytes read as RGBA
-    EXPECT_FALSE(quorin::makeCGImage(*gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::r32Float, 2, 2))));
+    EXPECT_EQ(quorin::makeUIImage(*makeTexture(gpu::PixelFormat::rgba32))->pixel(0, 0), blue);  // same bytes read as RGBA
+    EXPECT_FALSE(quorin::makeCGImage(*gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::oneComponentFloat32, 2, 2))));
 
-    auto texture = quorin::makeTexture(*image, gpu::PixelFormat::rgba8Unorm);
+    auto texture = quorin::makeTexture(*image, gpu::PixelFormat::rgba32);
     ASSERT_TRUE(texture);
     EXPECT_TRUE(quorin::makeCGImage(*texture)->samePixels(*image));
 

@@ -15,7 +15,7 @@ using quorin::DepthTextureFormat;
 
 gpu::TextureRef greyTexture(int width, int height, std::uint8_t grey) {
     auto texture = gpu::Device::systemDefault()->newTexture(
-        {gpu::PixelFormat::bgra8Unorm, width, height, gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
+        {gpu::PixelFormat::bgra32, width, height, gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4, grey);
     for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
     texture->replaceRegion({0, 0, width, height}, bytes.data(), static_cast<std::size_t>(width) * 4);

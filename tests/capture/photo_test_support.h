@@ -62,7 +62,7 @@ public:
     gpu::TextureRef renderTexture(const gpu::TextureRef& input) override {
         ++renders;
         if (fail || !prepared_ || !input) return nullptr;
-        auto out = gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::rgba8Unorm, input->width(),
+        auto out = gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::rgba32, input->width(),
                                                                          input->height()));
         for (int y = 0; y < out->height(); ++y) {
             auto* row = out->contents() + static_cast<std::size_t>(y) * out->bytesPerRow();

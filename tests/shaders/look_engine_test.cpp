@@ -26,7 +26,7 @@ gpu::TextureRef texture(PixelFormat format, int w, int h, const std::function<fl
 
 // A 3D lookup strip of n levels holding f(lattice colour).
 gpu::TextureRef lutStrip(int n, const std::function<float3(float3)>& f) {
-    return texture(PixelFormat::rgba8Unorm, n * n, n, [&](int x, int y) {
+    return texture(PixelFormat::rgba32, n * n, n, [&](int x, int y) {
         float3 c{static_cast<float>(x % n) / static_cast<float>(n - 1), static_cast<float>(y) / static_cast<float>(n - 1),
                  static_cast<float>(x / n) / static_cast<float>(n - 1)};
         return float4(f(c), 1.0f);
@@ -61,7 +61,7 @@ TEST(LookEngine, A3DLookupIsExactOnTheLatticeAndInterpolatesBetween) {
     // Red and blue swapped: linear, so tetrahedral interpolation is exact
     // everywhere (to 8-bit rounding).
     auto swap = lutStrip(5, [](float3 c) { return float3(c.b, c.g, c.r); });
-    for (auto format : {PixelFormat::bgra8Unorm, PixelFormat::rgba8Unorm}) {
+    for (auto format : {PixelFormat::bgra32, PixelFormat::rgba32}) {
         auto input = texture(format, 9, 4, [](int x, int y) {
             return float4(static_cast<float>(x) / 8.0f, static_cast<float>(y) / 3.0f, 0.3f, 0.6f);
         });
@@ -79,7 +79,7 @@ TEST(LookEngine, A3DLookupIsExactOnTheLatticeAndInterpolatesBetween) {
 
 TEST(LookEngine, TheStrengthMixesTheLookOverTheInputUnclamped) {
     auto swap = lutStrip(3, [](float3 c) { return float3(c.b, c.g, c.r); });
-    auto input = texture(PixelFormat::rgba8Unorm, 2, 1, [](int, int) { return float4(0.8f, 0.5f, 0.2f, 1.0f); });
+    auto input = texture(PixelFormat::rgba32, 2, 1, [](int, int) { return float4(0.8f, 0.5f, 0.2f, 1.0f); });
     struct Case {
         float strength, red;
     } cases[] = {{0.0f, 0.8f}, {1.0f, 0.2f}, {0.5f, 0.5f}, {-0.5f, 1.0f}, {NAN, 0.0f}};
@@ -90,8 +90,8 @@ TEST(LookEngine, TheStrengthMixesTheLookOverTheInputUnclamped) {
 }
 
 TEST(LookEngine, StagesWithoutTheirImageLeaveThePictureAsItIs) {
-    auto input = texture(PixelFormat::bgra8Unorm, 4, 3, [](int x, int) { return float4(0.1f * x, 0.4f, 0.7f, 1.0f); });
-    auto notATable = texture(PixelFormat::rgba8Unorm, 7, 5, [](int, int) { return float4(1, 0, 0, 1); });
+    auto input = texture(PixelFormat::bgra32, 4, 3, [](int x, int) { return float4(0.1f * x, 0.4f, 0.7f, 1.0f); });
+    auto notATable = texture(PixelFormat::rgba32, 7, 5, [](int, int) { return float4(1, 0, 0, 1); });
     for (auto* images : {new std::vector<gpu::TextureRef>{}, new std::vector<gpu::TextureRef>{notATable}}) {
         auto out = run(look::lookKernel<lookupOnly>, input, *images, 1.0f);
         for (int x = 0; x < 4; ++x) {
@@ -108,11 +108,11 @@ TEST(LookEngine, StagesWithoutTheirImageLeaveThePictureAsItIs) {
 
 TEST(LookEngine, CurvesReadEachChannelFromItsOwnChannelOfTheTable) {
     // Red inverted, green squared, blue unchanged.
-    auto table = texture(PixelFormat::rgba8Unorm, 256, 1, [](int x, int) {
+    auto table = texture(PixelFormat::rgba32, 256, 1, [](int x, int) {
         float v = static_cast<float>(x) / 255.0f;
         return float4(1.0f - v, v * v, v, 1.0f);
     });
-    auto input = texture(PixelFormat::rgba8Unorm, 3, 1, [](int x, int) {
+    auto input = texture(PixelFormat::rgba32, 3, 1, [](int x, int) {
         float v = 0.25f + 0.25f * static_cast<float>(x);
         return float4(v, v, v, 1.0f);
     });
@@ -127,10 +127,10 @@ TEST(LookEngine, CurvesReadEachChannelFromItsOwnChannelOfTheTable) {
 
 TEST(LookEngine, LayersStretchOverTheFrameHeldAtTheEdgesAndUseTheirAlpha) {
     // Two texels, black and white; the right one half transparent.
-    auto layer = texture(PixelFormat::rgba8Unorm, 2, 1, [](int x, int) {
+    auto layer = texture(PixelFormat::rgba32, 2, 1, [](int x, int) {
         return x == 0 ? float4(0, 0, 0, 1) : float4(1, 1, 1, 0.5f);
     });
-    auto input = texture(PixelFormat::bgra8Unorm, 40, 2, [](int, int) { return float4(0.5f, 0.5f, 0.5f, 1.0f); });
+    auto input = texture(PixelFormat::bgra32, 40, 2, [](int, int) { return float4(0.5f, 0.5f, 0.5f, 1.0f); });
     auto out = run(look::lookKernel<layerOnly>, input, {layer}, 1.0f);
     EXPECT_NEAR(at(out, 0, 0).r, 0.0f, 1.0f / 255);    // held at the left texel
     EXPECT_NEAR(at(out, 39, 1).r, 0.75f, 1.5f / 255);  // white at half coverage
@@ -139,7 +139,7 @@ TEST(LookEngine, LayersStretchOverTheFrameHeldAtTheEdgesAndUseTheirAlpha) {
 
 TEST(LookEngine, WritesStayOnTheOutputAndReadsOnTheInput) {
     auto swap = lutStrip(3, [](float3 c) { return float3(c.b, c.g, c.r); });
-    auto input = texture(PixelFormat::bgra8Unorm, 6, 5, [](int, int) { return float4(0.2f, 0.4f, 0.6f, 1.0f); });
+    auto input = texture(PixelFormat::bgra32, 6, 5, [](int, int) { return float4(0.2f, 0.4f, 0.6f, 1.0f); });
     // Output smaller and larger than the input: positions off the input read
     // as transparent black; nothing is written past the output.
     auto smaller = run(look::lookKernel<lookupOnly>, input, {swap}, 1.0f, {3, 2});

@@ -25,8 +25,8 @@ TEST(Texture2D, ReadsAndWritesLogicalRgbaWhateverTheByteOrder) {
         std::vector<std::uint8_t> bytes;  // of one pixel
         float4 logical;
     } cases[] = {
-        {PixelFormat::bgra8Unorm, {51, 102, 255, 0}, {1.0f, 0.4f, 0.2f, 0.0f}},
-        {PixelFormat::rgba8Unorm, {255, 102, 51, 0}, {1.0f, 0.4f, 0.2f, 0.0f}},
+        {PixelFormat::bgra32, {51, 102, 255, 0}, {1.0f, 0.4f, 0.2f, 0.0f}},
+        {PixelFormat::rgba32, {255, 102, 51, 0}, {1.0f, 0.4f, 0.2f, 0.0f}},
     };
     for (const auto& c : cases) {
         auto t = texture(c.format, 2, 1);
@@ -40,21 +40,21 @@ TEST(Texture2D, ReadsAndWritesLogicalRgbaWhateverTheByteOrder) {
         view.write(0, 0, c.logical);
         std::uint8_t back[4];
         t->getBytes(back, 4, {0, 0, 1, 1});
-        EXPECT_EQ(std::vector<std::uint8_t>(back, back + 4), c.bytes) << gpu::pixelFormatName(c.format);
+        EXPECT_EQ(std::vector<std::uint8_t>(back, back + 4), c.bytes) << pix::formatName(c.format);
     }
-    auto half = texture(PixelFormat::r16Float, 1, 1);
+    auto half = texture(PixelFormat::oneComponentFloat16, 1, 1);
     Texture2D(half.get()).write(0, 0, {0.5f, 9, 9, 9});
     float4 h = Texture2D(half.get()).read(0, 0);
     EXPECT_EQ(h.r, 0.5f);
     EXPECT_EQ(h.g, 0.0f);
     EXPECT_EQ(h.a, 1.0f);
-    auto single = texture(PixelFormat::r32Float, 1, 1);
+    auto single = texture(PixelFormat::oneComponentFloat32, 1, 1);
     Texture2D(single.get()).write(0, 0, {-3.25f, 0, 0, 0});
     EXPECT_EQ(Texture2D(single.get()).read(0, 0).r, -3.25f);  // floats are not clamped
 }
 
 TEST(Texture2D, ChecksEveryCoordinate) {
-    auto t = texture(PixelFormat::rgba8Unorm, 3, 2);
+    auto t = texture(PixelFormat::rgba32, 3, 2);
     Texture2D view(t.get());
     view.write(0, 0, {1, 1, 1, 1});
     view.write(2, 1, {0.2f, 0.2f, 0.2f, 1});
@@ -81,7 +81,7 @@ TEST(Texture2D, ChecksEveryCoordinate) {
 }
 
 TEST(Texture2D, SamplesBilinearlyWithClampedEdges) {
-    auto t = texture(PixelFormat::r32Float, 2, 1);
+    auto t = texture(PixelFormat::oneComponentFloat32, 2, 1);
     Texture2D view(t.get());
     view.write(0, 0, {0, 0, 0, 0});
     view.write(1, 0, {1, 0, 0, 0});
@@ -128,7 +128,7 @@ TEST(BlendModes, MatchTheirDefinitions) {
 gpu::TextureRef lookupTable(int levels, bool square, float3 (*f)(float3)) {
     int tiles = square ? static_cast<int>(std::lround(std::sqrt(levels))) : levels;
     int w = levels * tiles, h = square ? w : levels;
-    auto t = texture(PixelFormat::rgba8Unorm, w, h);
+    auto t = texture(PixelFormat::rgba32, w, h);
     Texture2D view(t.get());
     for (int b = 0; b < levels; ++b)
         for (int g = 0; g < levels; ++g)
@@ -159,14 +159,14 @@ TEST(Lookup3D, InterpolatesTetrahedrallyInBothLayouts) {
         }
     }
     // Not a lookup (or unbound): the colour passes unchanged.
-    auto odd = texture(PixelFormat::rgba8Unorm, 30, 20);
+    auto odd = texture(PixelFormat::rgba32, 30, 20);
     float3 c{0.3f, 0.6f, 0.9f};
     EXPECT_EQ(shaders::Lookup3D(Texture2D(odd.get()))(c).g, 0.6f);
     EXPECT_EQ(shaders::Lookup3D(Texture2D())(c).b, 0.9f);
 }
 
 TEST(Curves, EachChannelReadsItsOwnColumnOfTheTable) {
-    auto table = texture(PixelFormat::rgba8Unorm, 256, 1);
+    auto table = texture(PixelFormat::rgba32, 256, 1);
     Texture2D view(table.get());
     for (int x = 0; x < 256; ++x) {
         float v = x / 255.0f;

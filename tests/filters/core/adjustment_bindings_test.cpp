@@ -156,7 +156,7 @@ TEST(AdjustmentFilters, OnlyTheSingleStrengthToneFiltersAndThreeColourFiltersSer
             continue;
         }
         auto pass = trace.passes().at(0);
-        EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba8Unorm);
+        EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba32);
         EXPECT_EQ(floatsOf(pass), row.buffers) << row.className;
         // The highlight and shadow filters bind their tone curve here only.
         bool curve = std::string(row.className) == "HighlightFilter" || std::string(row.className) == "ShadowsFilter";

@@ -68,7 +68,7 @@ TEST(FilterBindings, PixelBufferPassBindsOutputInputAndParametersByIndex) {
         ASSERT_TRUE(pass.texture(0) && pass.texture(1)) << c.label;
         EXPECT_EQ(pass.texture(0)->contents, output->baseAddress()) << c.label;  // the pool buffer, not a copy
         EXPECT_EQ(pass.texture(1)->contents, input->baseAddress());
-        EXPECT_EQ(pass.texture(0)->pixelFormat, gpu::PixelFormat::bgra8Unorm);
+        EXPECT_EQ(pass.texture(0)->pixelFormat, gpu::PixelFormat::bgra32);
         EXPECT_EQ(pass.buffers.size(), c.byteCounts.size());
         for (const auto& b : pass.buffers) EXPECT_EQ(b.bytes.size(), c.byteCounts[static_cast<std::size_t>(b.index)]);
         EXPECT_EQ(buffersOf(pass), c.buffers) << c.label;
@@ -90,7 +90,7 @@ TEST(FilterBindings, TexturePassBindsTheSameAsThePixelBufferPass) {
         EXPECT_EQ(pass.texture(1)->texture, input.get());
         EXPECT_EQ(pass.textures.size(), 2u);
         EXPECT_EQ(buffersOf(pass), c.buffers);
-        EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba8Unorm);  // the input's format
+        EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba32);  // the input's format
     }
 }
 
@@ -235,7 +235,7 @@ TEST(FilterBindings, ThreadgroupsCoverTheInputFromThePipelinesLimits) {
         auto& pipeline = *filter.skeleton().computePipelineState();
         pipeline.setThreadExecutionWidthForTesting(d.executionWidth);
         pipeline.setMaxTotalThreadsPerThreadgroupForTesting(d.maxThreads);
-        auto input = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::bgra8Unorm, d.width, d.height, 3});
+        auto input = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::bgra32, d.width, d.height, 3});
         gpu::TraceRecorder trace;
         ASSERT_TRUE(filter.renderTexture(input));
         auto pass = trace.passes().at(0);

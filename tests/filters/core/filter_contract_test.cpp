@@ -204,9 +204,9 @@ TEST(FilterContract, TheOutputTextureIsKeptPerPreparationAndRemadeForAnotherSize
     EXPECT_NE(larger, first);
     EXPECT_EQ(larger->width(), 9);
     EXPECT_EQ(larger->height(), 7);
-    auto bgraInput = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::bgra8Unorm, 9, 7, 3});
+    auto bgraInput = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::bgra32, 9, 7, 3});
     auto reformatted = filter.renderTexture(bgraInput);
-    EXPECT_EQ(reformatted->pixelFormat(), gpu::PixelFormat::bgra8Unorm);
+    EXPECT_EQ(reformatted->pixelFormat(), gpu::PixelFormat::bgra32);
 
     filter.resetFilter();
     filter.prepareTextures();

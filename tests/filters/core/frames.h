@@ -39,7 +39,7 @@ inline pix::FormatDescriptionRef bgra(int w, int h) {
 
 // An RGBA8 texture (the photo path's kind) from a frame's pixels.
 inline gpu::TextureRef rgbaTexture(int w, int h, const std::function<RGBA(int x, int y)>& pixel) {
-    auto t = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::rgba8Unorm, w, h, 3});
+    auto t = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::rgba32, w, h, 3});
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             RGBA c = pixel(x, y);
@@ -51,7 +51,7 @@ inline gpu::TextureRef rgbaTexture(int w, int h, const std::function<RGBA(int x,
 inline RGBA at(const gpu::Texture& t, int x, int y) {
     RGBA c;
     t.getBytes(c.data(), 4, {x, y, 1, 1});
-    if (t.pixelFormat() == gpu::PixelFormat::bgra8Unorm) std::swap(c[0], c[2]);
+    if (t.pixelFormat() == gpu::PixelFormat::bgra32) std::swap(c[0], c[2]);
     return c;
 }
 

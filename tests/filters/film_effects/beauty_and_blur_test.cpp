@@ -80,7 +80,7 @@ TEST(BeautyFilter, RunsTwoSmoothingPassesAnEdgePassAndTheCombinationInOrder) {
     EXPECT_EQ(passes[3].texture(0)->texture, result.get());
     EXPECT_EQ(passes[3].texture(3)->texture, photo.get());
     EXPECT_EQ(passes[3].texture(2)->texture, passes[2].texture(0)->texture);
-    EXPECT_EQ(result->pixelFormat(), gpu::PixelFormat::rgba8Unorm);
+    EXPECT_EQ(result->pixelFormat(), gpu::PixelFormat::rgba32);
 }
 
 TEST(BeautyFilter, SmoothsSkinKeepsOutlinesAndLeavesTheFrameAtStrengthZero) {
@@ -141,7 +141,7 @@ gpu::TextureRef reference(const gpu::TextureRef& input, float sigma) {
 
 gpu::TextureRef impulse(gpu::PixelFormat format, int w, int h, float value) {
     auto t = gpu::Device::systemDefault()->newTexture({format, w, h, 3});
-    if (format == gpu::PixelFormat::r32Float) {
+    if (format == gpu::PixelFormat::oneComponentFloat32) {
         t->replaceRegion({w / 2, h / 2, 1, 1}, &value, sizeof value);
     } else {
         std::uint8_t white[4] = {255, 255, 255, 255};
@@ -163,7 +163,7 @@ TEST(GaussianBlurFilter, BlursWithTheSigmaIntensityHoldsAtEachRender) {
     EXPECT_EQ(float(blur.threshold), 0.2f);
     EXPECT_EQ(blur.kernelSigma(), std::nullopt);
     blur.prepareTextures();
-    auto input = impulse(gpu::PixelFormat::rgba8Unorm, 21, 21, 0);
+    auto input = impulse(gpu::PixelFormat::rgba32, 21, 21, 0);
 
     auto first = blur.renderTexture(input);
     ASSERT_TRUE(first);
@@ -188,7 +188,7 @@ TEST(GaussianBlurFilter, BlursWithTheSigmaIntensityHoldsAtEachRender) {
     auto blurred = blur.renderPixelBuffer(frame);
     ASSERT_TRUE(blurred);
     EXPECT_EQ(blur.kernelSigma(), 2.0f);
-    auto expected = reference(impulse(gpu::PixelFormat::rgba8Unorm, 21, 21, 0), 2.0f);
+    auto expected = reference(impulse(gpu::PixelFormat::rgba32, 21, 21, 0), 2.0f);
     for (int x : {10, 11, 13}) EXPECT_EQ(at(*blurred, x, 10)[0], at(*expected, x, 10)[0]) << x;
 }
 
@@ -203,9 +203,9 @@ TEST(BoxBlurFilter, AveragesA25By65WindowWhateverItsParameters) {
     box.prepareTextures();
     // An impulse of 25 x 65 spreads into a block of ones, 25 wide and 65 high.
     const int w = 41, h = 91;
-    auto out = box.renderTexture(impulse(gpu::PixelFormat::r32Float, w, h, 25.0f * 65.0f));
+    auto out = box.renderTexture(impulse(gpu::PixelFormat::oneComponentFloat32, w, h, 25.0f * 65.0f));
     ASSERT_TRUE(out);
-    EXPECT_EQ(out->pixelFormat(), gpu::PixelFormat::r32Float);
+    EXPECT_EQ(out->pixelFormat(), gpu::PixelFormat::oneComponentFloat32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float v;

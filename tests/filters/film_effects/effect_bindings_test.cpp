@@ -121,7 +121,7 @@ TEST(EffectBindings, BothPathsBindTheTable) {
         if (row.texturePath) {
             EXPECT_EQ(passes[1].texture(0)->texture, photo.get());
             EXPECT_EQ(passes[1].texture(1)->texture, texture.get());
-            EXPECT_EQ(photo->pixelFormat(), gpu::PixelFormat::rgba8Unorm);  // the input's format
+            EXPECT_EQ(photo->pixelFormat(), gpu::PixelFormat::rgba32);  // the input's format
         }
     }
 }

@@ -111,7 +111,7 @@ inline void expectBindings(quorin::FilterRenderer& look, const Expected& e) {
     auto passes = trace.passes();
     ASSERT_EQ(passes.size(), 1u) << e.className << ": the texture path is one pass";
     expectPass(passes.front(), e, output.get(), still.get());
-    EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba8Unorm);
+    EXPECT_EQ(output->pixelFormat(), gpu::PixelFormat::rgba32);
 }
 
 // Every row: its class's description, code, common defaults and bindings.

@@ -60,7 +60,7 @@ struct Runtime : testing::Test {
         return *device->newComputePipelineState(*function);
     }
     gpu::TextureRef floats(int w, int h) {
-        return device->newTexture({gpu::PixelFormat::r32Float, w, h, gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
+        return device->newTexture({gpu::PixelFormat::oneComponentFloat32, w, h, gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(Runtime, TraceRecordsBindingsCopiedAtTheCall) {
     ASSERT_EQ(pass.textures.size(), 1u);
     EXPECT_EQ(pass.texture(0)->texture, t.get());
     EXPECT_EQ(pass.texture(0)->label, "target");
-    EXPECT_EQ(pass.texture(0)->pixelFormat, gpu::PixelFormat::r32Float);
+    EXPECT_EQ(pass.texture(0)->pixelFormat, gpu::PixelFormat::oneComponentFloat32);
     ASSERT_EQ(pass.buffers.size(), 2u);
     EXPECT_EQ(pass.buffer(0)->as<float>(), 3.0f);
     EXPECT_EQ(pass.buffer(4)->bytes, std::vector<std::uint8_t>{1});
@@ -197,10 +197,10 @@ TEST_F(Runtime, NewTextureRefusesInvalidDescriptors) {
         gpu::TextureDescriptor descriptor;
         bool made;
     } cases[] = {
-        {{gpu::PixelFormat::bgra8Unorm, 1, 1}, true},
-        {{gpu::PixelFormat::r16Float, 16384, 1}, true},
-        {{gpu::PixelFormat::rgba8Unorm, 0, 5}, false},
-        {{gpu::PixelFormat::rgba8Unorm, 16385, 1}, false},
+        {{gpu::PixelFormat::bgra32, 1, 1}, true},
+        {{gpu::PixelFormat::oneComponentFloat16, 16384, 1}, true},
+        {{gpu::PixelFormat::rgba32, 0, 5}, false},
+        {{gpu::PixelFormat::rgba32, 16385, 1}, false},
         {{gpu::PixelFormat::invalid, 4, 4}, false},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,7 @@ using gpu::PixelFormat;
 gpu::DeviceRef device() { return gpu::Device::systemDefault(); }
 
 TEST(Texture, ReplaceRegionAndGetBytesStayInside) {
-    auto t = device()->newTexture({PixelFormat::rgba8Unorm, 4, 3});
+    auto t = device()->newTexture({PixelFormat::rgba32, 4, 3});
     std::uint8_t block[2 * 2 * 4];
     for (int i = 0; i < 16; ++i) block[i] = static_cast<std::uint8_t>(i + 1);
     EXPECT_TRUE(t->replaceRegion({1, 1, 2, 2}, block, 8));
@@ -49,20 +49,20 @@ TEST(TextureCache, WrapsPixelBufferMemoryOfAMatchingFormat) {
         int width, height;
         bool made;
     } cases[] = {
-        {pix::PixelFormat::bgra32, PixelFormat::bgra8Unorm, 6, 4, true},
-        {pix::PixelFormat::bgra32, PixelFormat::bgra8Unorm, 3, 2, true},   // a smaller view
-        {pix::PixelFormat::bgra32, PixelFormat::bgra8Unorm, 7, 4, false},  // wider than the buffer
-        {pix::PixelFormat::bgra32, PixelFormat::rgba8Unorm, 6, 4, false},  // byte order differs
-        {pix::PixelFormat::rgba32, PixelFormat::rgba8Unorm, 6, 4, true},
-        {pix::PixelFormat::depthFloat16, PixelFormat::r16Float, 6, 4, true},
-        {pix::PixelFormat::disparityFloat32, PixelFormat::r32Float, 6, 4, true},
-        {pix::PixelFormat::yuv420Full, PixelFormat::bgra8Unorm, 6, 4, false},
-        {pix::PixelFormat::argb32, PixelFormat::bgra8Unorm, 6, 4, false},
+        {pix::PixelFormat::bgra32, PixelFormat::bgra32, 6, 4, true},
+        {pix::PixelFormat::bgra32, PixelFormat::bgra32, 3, 2, true},   // a smaller view
+        {pix::PixelFormat::bgra32, PixelFormat::bgra32, 7, 4, false},  // wider than the buffer
+        {pix::PixelFormat::bgra32, PixelFormat::rgba32, 6, 4, false},  // byte order differs
+        {pix::PixelFormat::rgba32, PixelFormat::rgba32, 6, 4, true},
+        {pix::PixelFormat::depthFloat16, PixelFormat::oneComponentFloat16, 6, 4, true},
+        {pix::PixelFormat::disparityFloat32, PixelFormat::oneComponentFloat32, 6, 4, true},
+        {pix::PixelFormat::yuv420Full, PixelFormat::bgra32, 6, 4, false},
+        {pix::PixelFormat::argb32, PixelFormat::bgra32, 6, 4, false},
     };
     for (const auto& c : cases) {
         auto buffer = pix::PixelBuffer::create(6, 4, c.buffer);
         auto texture = cache->createTexture(buffer, c.texture, c.width, c.height);
-        ASSERT_EQ(bool(texture), c.made) << pix::formatName(c.buffer) << " as " << gpu::pixelFormatName(c.texture);
+        ASSERT_EQ(bool(texture), c.made) << pix::formatName(c.buffer) << " as " << pix::formatName(c.texture);
         if (!texture) continue;
         EXPECT_EQ(texture->contents(), buffer->baseAddress());  // no copy
         EXPECT_EQ(texture->bytesPerRow(), buffer->bytesPerRow());
@@ -70,7 +70,7 @@ TEST(TextureCache, WrapsPixelBufferMemoryOfAMatchingFormat) {
         texture->contents()[texture->bytesPerRow() + 1] = 77;
         EXPECT_EQ(buffer->row(1)[1], 77);
     }
-    EXPECT_FALSE(cache->createTexture(nullptr, PixelFormat::bgra8Unorm, 1, 1));
+    EXPECT_FALSE(cache->createTexture(nullptr, PixelFormat::bgra32, 1, 1));
 }
 
 TEST(TextureCache, FailuresCanBeInjected) {
@@ -82,9 +82,9 @@ TEST(TextureCache, FailuresCanBeInjected) {
     auto buffer = pix::PixelBuffer::create(2, 2, pix::PixelFormat::bgra32);
     {
         gpu::FaultInjection fault(gpu::Fault::cacheTexture);
-        EXPECT_FALSE(cache->createTexture(buffer, PixelFormat::bgra8Unorm, 2, 2));
+        EXPECT_FALSE(cache->createTexture(buffer, PixelFormat::bgra32, 2, 2));
     }
-    EXPECT_TRUE(cache->createTexture(buffer, PixelFormat::bgra8Unorm, 2, 2));
+    EXPECT_TRUE(cache->createTexture(buffer, PixelFormat::bgra32, 2, 2));
     cache->flush();
     EXPECT_EQ(cache->flushCount(), 1);
 }
@@ -185,7 +185,7 @@ TEST(TextureLoader, DecodesPngAndPvrExactlyWithoutSrgbConversion) {
     for (const auto& c : cases) {
         auto t = loader.newTexture(c.data);
         ASSERT_TRUE(t) << c.name << ": " << t.error();
-        EXPECT_EQ((*t)->pixelFormat(), PixelFormat::rgba8Unorm) << c.name;
+        EXPECT_EQ((*t)->pixelFormat(), PixelFormat::rgba32) << c.name;
         EXPECT_EQ((*t)->width(), 3);
         EXPECT_EQ(rgbaOf(**t), expected) << c.name;
     }
@@ -246,7 +246,7 @@ TEST(TextureLoader, RejectsWhatItCannotDecode) {
 // --- Blurs.
 
 gpu::TextureRef floatTexture(int w, int h, const std::vector<float>& values) {
-    auto t = device()->newTexture({PixelFormat::r32Float, w, h, 3});
+    auto t = device()->newTexture({PixelFormat::oneComponentFloat32, w, h, 3});
     t->replaceRegion({0, 0, w, h}, values.data(), static_cast<std::size_t>(w) * 4);
     return t;
 }
@@ -291,11 +291,11 @@ TEST(ImageKernels, GaussianBlurSpreadsEvenlyAndKeepsFlatAreas) {
     EXPECT_FLOAT_EQ(v[3 * 9 + 4], v[4 * 9 + 3]);
 
     // 8-bit and half-float textures too, edges clamped.
-    auto bgra = device()->newTexture({PixelFormat::bgra8Unorm, 6, 5, 3});
+    auto bgra = device()->newTexture({PixelFormat::bgra32, 6, 5, 3});
     std::vector<std::uint8_t> px(6 * 5 * 4, 0);
     for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 10, px[i + 1] = 20, px[i + 2] = 200, px[i + 3] = 255;
     bgra->replaceRegion({0, 0, 6, 5}, px.data(), 24);
-    auto half = device()->newTexture({PixelFormat::r16Float, 6, 5, 3});
+    auto half = device()->newTexture({PixelFormat::oneComponentFloat16, 6, 5, 3});
     std::vector<std::uint16_t> h(30, gpu::floatToHalf(0.75f));
     half->replaceRegion({0, 0, 6, 5}, h.data(), 12);
     run([&](gpu::CommandBuffer& c) {

@@ -128,14 +128,17 @@ TEST(PixelConversion, TexturesAreReadByTheirFormat) {
     // One orange pixel laid out as each texture format stores it.
     const std::uint8_t rgba[4] = {255, 128, 0, 255};
     const std::uint8_t bgra[4] = {0, 128, 255, 255};
-    auto fromRGBA = imageio::imageFromTextureBytes({1, 1, 4, imageio::TextureFormat::rgba8Unorm, rgba});
-    auto fromBGRA = imageio::imageFromTextureBytes({1, 1, 4, imageio::TextureFormat::bgra8Unorm, bgra});
+    auto fromRGBA = imageio::imageFromTextureBytes({1, 1, 4, pix::PixelFormat::rgba32, rgba});
+    auto fromBGRA = imageio::imageFromTextureBytes({1, 1, 4, pix::PixelFormat::bgra32, bgra});
     ASSERT_TRUE(fromRGBA && fromBGRA);
     EXPECT_EQ(fromRGBA->pixel(0, 0), (Image::RGBA{255, 128, 0, 255}));
     EXPECT_EQ(fromBGRA->pixel(0, 0), (Image::RGBA{255, 128, 0, 255}));
-    EXPECT_EQ(imageio::textureBytesFromImage(*fromBGRA, imageio::TextureFormat::bgra8Unorm),
+    EXPECT_EQ(imageio::textureBytesFromImage(*fromBGRA, pix::PixelFormat::bgra32),
               (std::vector<std::uint8_t>{0, 128, 255, 255}));
-    EXPECT_FALSE(imageio::imageFromTextureBytes({1, 1, 4, imageio::TextureFormat::rgba8Unorm, nullptr}));
+    EXPECT_FALSE(imageio::imageFromTextureBytes({1, 1, 4, pix::PixelFormat::rgba32, nullptr}));
+    // Only the two 8-bit byte orders are texture bytes.
+    EXPECT_FALSE(imageio::imageFromTextureBytes({1, 1, 4, pix::PixelFormat::oneComponentFloat32, rgba}));
+    EXPECT_FALSE(imageio::textureBytesFromImage(*fromBGRA, pix::PixelFormat::argb32));
 }
 
 TEST(PixelConversion, PixelBuffersOfEachFormatBecomeImages) {
