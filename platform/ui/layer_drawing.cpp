@@ -1,3 +1,4 @@
+// How the layer kinds draw their content: shapes, gradients and text.
 #include <algorithm>
 #include <cmath>
 #include <numbers>

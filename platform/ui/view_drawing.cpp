@@ -1,3 +1,5 @@
+// How the built-in views with content of their own draw it: labels, image
+// views, a button's background image and the frosted glass.
 #include <cmath>
 
 #include "platform/ui/button.h"
