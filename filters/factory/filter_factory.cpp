@@ -1,53 +1,13 @@
-#include "filters/titles/filter_factory.h"
+#include "filters/factory/filter_factory.h"
 
 #include <algorithm>
 
+#include "filters/factory/filter_descriptions.h"
 #include "filters/film_effects/effect_catalogue.h"
 #include "filters/film_effects/film_effect_catalogue.h"
-#include "filters/titles/film_titles.h"
+#include "filters/titles/film_title_catalogue.h"
 
 namespace quorin {
-
-const std::vector<FilterCatalogueEntry>& filmTitleCatalogue() {
-    static const std::vector<FilterCatalogueEntry> entries{
-        catalogueEntry<StarWars>(),
-        catalogueEntry<Moonlight>(),
-        catalogueEntry<AngryMen12>(),
-        catalogueEntry<Eskiya>(),
-        catalogueEntry<TheGodfather>(),
-        catalogueEntry<TheLordoftheRings>(),
-        catalogueEntry<PulpFiction>(),
-        catalogueEntry<TheGoodtheBadandtheUgly>(),
-        catalogueEntry<TheMatrix>(),
-        catalogueEntry<SevenSamurai>(),
-        catalogueEntry<TheGreenMile>(),
-        catalogueEntry<HababamSinifi>(),
-        catalogueEntry<Interstellar>(),
-        catalogueEntry<Leon>(),
-        catalogueEntry<TheUsualSuspects>(),
-        catalogueEntry<BacktotheFuture>(),
-        catalogueEntry<TheTerminator>(),
-        catalogueEntry<Casablanca>(),
-        catalogueEntry<Alien>(),
-        catalogueEntry<RaidersoftheLostArk>(),
-        catalogueEntry<Braveheart>(),
-        catalogueEntry<ASpaceOdyssey2001>(),
-        catalogueEntry<EternalSunshineoftheSpotlessMind>(),
-        catalogueEntry<AClockworkOrange>(),
-        catalogueEntry<Metropolis1927>(),
-        catalogueEntry<SenAydinlatirsinGeceyi>(),
-        catalogueEntry<PansLabyrinth>(),
-        catalogueEntry<VforVendetta>(),
-        catalogueEntry<JurassicPark>(),
-        catalogueEntry<BladeRunner>(),
-        catalogueEntry<TheTrumanShow>(),
-        catalogueEntry<KillBill>(),
-        catalogueEntry<TheBigLebowski>(),
-        catalogueEntry<TheGrandBudapestHotel>(),
-        catalogueEntry<Tron>(),
-    };
-    return entries;
-}
 
 namespace {
 std::vector<FilterCatalogueEntry> joined(std::initializer_list<const std::vector<FilterCatalogueEntry>*> parts) {
@@ -65,7 +25,12 @@ const std::vector<FilterCatalogueEntry>& lookCatalogue() {
 }
 
 const std::vector<FilterCatalogueEntry>& filterCatalogue() {
-    static const std::vector<FilterCatalogueEntry> entries = joined({&lookCatalogue(), &effectCatalogue()});
+    // Built once, on first use at start-up: a description that does not
+    // match its kernel stops the program here, before anything renders.
+    static const std::vector<FilterCatalogueEntry> entries = [] {
+        requireSoundFilterDescriptions();
+        return joined({&lookCatalogue(), &effectCatalogue()});
+    }();
     return entries;
 }
 
