@@ -9,6 +9,9 @@
 namespace graphics {
 
 enum class FillRule { nonZero, evenOdd };
+// How a stroke's open ends and its corners are drawn.
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
 
 struct PathElement {
     enum class Kind { moveTo, lineTo, quadCurveTo, curveTo, close };

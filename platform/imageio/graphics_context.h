@@ -30,6 +30,8 @@ namespace imageio {
 
 using graphics::Color;
 using graphics::FillRule;
+using graphics::LineCap;
+using graphics::LineJoin;
 using graphics::Path;
 
 struct Gradient {
@@ -56,8 +58,6 @@ enum class BlendMode {
     plusLighter,
 };
 
-enum class LineCap { butt, round, square };
-enum class LineJoin { miter, round, bevel };
 
 class GraphicsContext {
 public:

@@ -7,6 +7,12 @@
 
 namespace ui::drawing {
 
+double deviceScale(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+}
+
 void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius) {
     Rect r = rect.standardized();
     double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);

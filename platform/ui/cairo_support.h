@@ -27,6 +27,9 @@ using imageio::drawing::shareSurface;
 using imageio::drawing::surfaceFromImage;
 using imageio::drawing::SurfacePtr;
 using imageio::drawing::toCairo;
+
+// Device pixels per point at the current transform (its mean linear scale).
+double deviceScale(cairo_t* cr);
 // A rectangle with round corners (radius clamped to half the shorter side).
 void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius);
 

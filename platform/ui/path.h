@@ -7,6 +7,8 @@
 namespace ui {
 
 using graphics::FillRule;
+using graphics::LineCap;
+using graphics::LineJoin;
 using graphics::Path;
 using graphics::PathElement;
 
