@@ -77,31 +77,36 @@ ui::Rect CropViewModel::lockedUpdate(double dx, double dy, const ui::Rect& conte
         const double s = ((1 - cx / W0) + (1 - cy / H0)) / 2;
         frame.size = {std::ceil(s * W0), std::ceil(s * H0)};
     };
-    switch (tappedEdge) {
-    case CropViewOverlayEdge::top: {
+    // On an edge the cross dimension follows the current box, centred on the box at touch start.
+    auto widthFromHeight = [&] {
         frame.size.width = frame.height() * r;
         frame.origin.x = orig.midX() - frame.width() / 2;
+    };
+    auto heightFromWidth = [&] {
+        frame.size.height = frame.width() / r;
+        frame.origin.y = orig.midY() - frame.height() / 2;
+    };
+    switch (tappedEdge) {
+    case CropViewOverlayEdge::top: {
+        widthFromHeight();
         const double d = std::max(dy, 0.0);
         frame.origin.y = Y0 + d;
         frame.size.height = H0 - d;
         break;
     }
     case CropViewOverlayEdge::bottom:
-        frame.size.width = frame.height() * r;
-        frame.origin.x = orig.midX() - frame.width() / 2;
+        widthFromHeight();
         frame.size.height = std::min(contentFrame.width() / r, H0 + dy);
         break;
     case CropViewOverlayEdge::left: {
-        frame.size.height = frame.width() / r;
-        frame.origin.y = orig.midY() - frame.height() / 2;
+        heightFromWidth();
         const double d = std::max(dx, 0.0);
         frame.origin.x = X0 + d;
         frame.size.width = W0 - d;
         break;
     }
     case CropViewOverlayEdge::right:
-        frame.size.height = frame.width() / r;
-        frame.origin.y = orig.midY() - frame.height() / 2;
+        heightFromWidth();
         frame.size.width = std::min(contentFrame.height() * r, W0 + dx);
         break;
     case CropViewOverlayEdge::topLeft:
