@@ -316,13 +316,17 @@ PlistDict readMetadata(const Data& encoded) {
     initialiseExiv2();
     try {
         if (sniffImageFormat(encoded) == ImageFormat::heif) {
+            PlistDict properties;
             Data block = detail::heifExifBlock(encoded);
-            if (block.empty()) return {};
-            Exiv2::ExifData exif;
-            Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
-            PlistDict properties = propertiesFromExif(exif);
-            // The transform properties are what HEIF readers turn the picture by.
-            if (auto turned = detail::transformOrientation(encoded)) properties = withOrientation(std::move(properties), *turned);
+            if (!block.empty()) {
+                Exiv2::ExifData exif;
+                Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+                properties = propertiesFromExif(exif);
+            }
+            // The transform properties are what HEIF readers turn the picture
+            // by, with or without an EXIF tag.
+            if (auto turned = detail::transformOrientation(encoded))
+                properties = withOrientation(std::move(properties), *turned);
             return properties;
         }
         auto image = Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));

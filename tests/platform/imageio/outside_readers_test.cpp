@@ -149,6 +149,37 @@ TEST(HEIFForOtherReaders, ReadersThatFollowTheTransformsShowThePictureTurnedAsTh
     }
 }
 
+heif_error appendTo(heif_context*, const void* bytes, size_t size, void* out) {
+    auto* data = static_cast<Data*>(out);
+    data->insert(data->end(), static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + size);
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+TEST(HEIFForOtherReaders, TheTransformsAloneGiveTheOrientationOfAFileWithoutEXIF) {
+    // Another program's file: turned by its transforms, no EXIF block.
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+    heif_encoder* encoder = nullptr;
+    ASSERT_EQ(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder).code, heif_error_Ok);
+    heif_image* picture = nullptr;
+    heif_image_create(64, 48, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
+    heif_image_add_plane(picture, heif_channel_interleaved, 64, 48, 8);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation_rotate_270_cw;
+    EXPECT_EQ(heif_context_encode_image(context.get(), picture, encoder, options, nullptr).code, heif_error_Ok);
+    heif_encoding_options_free(options);
+    heif_image_release(picture);
+    heif_encoder_release(encoder);
+    Data file;
+    heif_writer writer{1, appendTo};
+    ASSERT_EQ(heif_context_write(context.get(), &writer, &file).code, heif_error_Ok);
+
+    auto source = ImageSource::create(file);
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->properties().count("{TIFF}"));
+    EXPECT_EQ(source->orientation(), Orientation::left);
+    EXPECT_EQ(source->pixelSize(), (imageio::Size{64, 48}));
+}
+
 TEST(HEIFForOtherReaders, DepthAndDisparityMapsAreStandardDepthImagesAndMattesKeepTheirOwnType) {
     for (auto type : {AuxiliaryType::disparity, AuxiliaryType::depth}) {
         SCOPED_TRACE(imageio::auxiliaryTypeName(type));
