@@ -42,10 +42,7 @@ TEST_F(TimelineTest, BadFilesLeaveTheTimelineEmpty) {
 
 TEST_F(TimelineTest, ASoundOnlyFileAndARotatedMovieLayOutUpright) {
     auto sound = folder->path() / "only-sound.m4a";
-    MovieSpec soundOnly;
-    soundOnly.video = false;
-    soundOnly.toneSeconds = 2;
-    ASSERT_TRUE(writeMovie(sound, soundOnly));
+    ASSERT_TRUE(writeSoundOnly(sound, 2));
     load(sound);
     EXPECT_NEAR(view->duration, 2, 0.05);
     exercise(*this, *view, *fingers, clock);

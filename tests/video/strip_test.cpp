@@ -46,10 +46,7 @@ TEST_F(TimelineTest, SlotSizeFollowsTheTrackUpright) {
     EXPECT_DOUBLE_EQ(strip().thumbnailFrameSize.height, 60);
 
     auto sound = folder->path() / "sound.m4a";
-    MovieSpec soundOnly;
-    soundOnly.video = false;
-    soundOnly.toneSeconds = 2;
-    ASSERT_TRUE(writeMovie(sound, soundOnly));
+    ASSERT_TRUE(writeSoundOnly(sound, 2));
     load(sound, {0, 400, 430, 75});
     EXPECT_DOUBLE_EQ(strip().thumbnailFrameSize.width, 80);  // 4:3
     EXPECT_DOUBLE_EQ(strip().thumbnailFrameSize.height, 60);
@@ -134,10 +131,7 @@ TEST_F(TimelineTest, StaleThumbnailsAreAskedAgain) {
 TEST_F(TimelineTest, AFailedRequestCanBeAskedAgain) {
     // A sound-only file: slots but no pictures.
     auto sound = folder->path() / "tone.m4a";
-    MovieSpec soundOnly;
-    soundOnly.video = false;
-    soundOnly.toneSeconds = 3;
-    ASSERT_TRUE(writeMovie(sound, soundOnly));
+    ASSERT_TRUE(writeSoundOnly(sound, 3));
     load(sound);
     ASSERT_FALSE(strip().frameImagesArray.empty());
     settleThumbnails();

@@ -84,6 +84,13 @@ bool writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
     return writer->status() == media::WriterStatus::completed;
 }
 
+bool writeSoundOnly(const std::filesystem::path& path, double seconds) {
+    MovieSpec spec;
+    spec.video = false;
+    spec.toneSeconds = seconds;
+    return writeMovie(path, spec);
+}
+
 void TimelineTest::SetUpTestSuite() {
     folder = new testsupport::TempFolder;
     tenSeconds = folder->path() / "ten.mov";

@@ -40,6 +40,8 @@ struct MovieSpec {
 ui::Color frameColour(int index, int frames);
 // Writes the movie (every frame a key frame) and waits for it; false on failure.
 bool writeMovie(const std::filesystem::path& path, const MovieSpec& spec);
+// A file with a sound track of `seconds` and no pictures.
+bool writeSoundOnly(const std::filesystem::path& path, double seconds);
 
 struct Recorder : ui::Object, quorin::TimelinePlayStatusReceiver {
     int stopped = 0, positionChanged = 0, trimChanged = 0;
