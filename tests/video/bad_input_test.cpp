@@ -48,10 +48,10 @@ TEST_F(TimelineTest, ASoundOnlyFileAndARotatedMovieLayOutUpright) {
     exercise(*this, *view, *fingers, clock);
 
     auto turned = folder->path() / "upright.mov";
-    MovieSpec spec;
-    spec.seconds = 2;
-    spec.transform = media::AffineTransform::rotation(-M_PI / 2);
-    ASSERT_TRUE(writeMovie(turned, spec));
+    ColourMovie recipe;
+    recipe.seconds = 2;
+    recipe.transform = media::AffineTransform::rotation(-M_PI / 2);
+    ASSERT_TRUE(writeMovie(turned, recipe));
     load(turned);
     settleThumbnails();
     // 64 x 48 turned a quarter: slots 3:4, images upright.

@@ -35,12 +35,12 @@ TEST(FrameLevels, SetsForTheZoom) {
 
 TEST_F(TimelineTest, SlotSizeFollowsTheTrackUpright) {
     auto turned = folder->path() / "turned.mov";
-    MovieSpec spec;
-    spec.seconds = 1;
-    spec.width = 192;
-    spec.height = 108;
-    spec.transform = media::AffineTransform::rotation(M_PI / 2);
-    ASSERT_TRUE(writeMovie(turned, spec));
+    ColourMovie recipe;
+    recipe.seconds = 1;
+    recipe.width = 192;
+    recipe.height = 108;
+    recipe.transform = media::AffineTransform::rotation(M_PI / 2);
+    ASSERT_TRUE(writeMovie(turned, recipe));
     load(turned, {0, 400, 430, 75});  // 75 high: a 15-point ruler over a 60-point strip
     EXPECT_DOUBLE_EQ(strip().thumbnailFrameSize.width, 33.75);
     EXPECT_DOUBLE_EQ(strip().thumbnailFrameSize.height, 60);

@@ -40,35 +40,35 @@ pix::PixelBufferRef colourFrame(int w, int h, ui::Color colour) {
 
 ui::Color frameColour(int index, int frames) { return ui::Color::hsb(double(index) / frames, 1, 1); }
 
-bool writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
+bool writeMovie(const std::filesystem::path& path, const ColourMovie& recipe) {
     auto made = media::AssetWriter::make(path, media::FileType::quickTimeMovie);
     if (!made) return false;
     auto writer = *made;
     media::AssetWriterInputRef video, audio;
     std::shared_ptr<media::PixelBufferAdaptor> adaptor;
-    if (spec.video) {
-        auto settings = media::VideoSettings::make(media::VideoCodec::h264, spec.width, spec.height);
+    if (recipe.video) {
+        auto settings = media::VideoSettings::make(media::VideoCodec::h264, recipe.width, recipe.height);
         settings.maxKeyFrameInterval = 1;
-        settings.expectedFrameRate = spec.fps;
+        settings.expectedFrameRate = recipe.fps;
         video = media::AssetWriterInput::video(settings);
-        video->setTransform(spec.transform);
+        video->setTransform(recipe.transform);
         writer->add(video);
         adaptor = media::PixelBufferAdaptor::make(video);
     }
-    if (spec.toneSeconds > 0) {
+    if (recipe.toneSeconds > 0) {
         audio = media::AssetWriterInput::audio(media::AudioSettings{});
         writer->add(audio);
     }
     if (!writer->startWriting()) return false;
     writer->startSession(pix::MediaTime::zero());
-    int frames = static_cast<int>(spec.seconds * spec.fps);
+    int frames = static_cast<int>(recipe.seconds * recipe.fps);
     for (int i = 0; video && i < frames; ++i) {
         while (!video->isReadyForMoreMediaData()) std::this_thread::yield();
-        adaptor->append(colourFrame(spec.width, spec.height, frameColour(i, frames)), pix::MediaTime::make(i, spec.fps));
+        adaptor->append(colourFrame(recipe.width, recipe.height, frameColour(i, frames)), pix::MediaTime::make(i, recipe.fps));
     }
     if (audio) {
         const int rate = 44100, chunk = 4410;
-        int total = static_cast<int>(spec.toneSeconds * rate);
+        int total = static_cast<int>(recipe.toneSeconds * rate);
         for (int at = 0; at < total; at += chunk) {
             pix::AudioSamples samples;
             samples.sampleRate = rate;
@@ -85,10 +85,10 @@ bool writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
 }
 
 bool writeSoundOnly(const std::filesystem::path& path, double seconds) {
-    MovieSpec spec;
-    spec.video = false;
-    spec.toneSeconds = seconds;
-    return writeMovie(path, spec);
+    ColourMovie recipe;
+    recipe.video = false;
+    recipe.toneSeconds = seconds;
+    return writeMovie(path, recipe);
 }
 
 void TimelineTest::SetUpTestSuite() {

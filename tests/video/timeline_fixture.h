@@ -27,7 +27,7 @@
 
 namespace timelinetest {
 
-struct MovieSpec {
+struct ColourMovie {
     double seconds = 10;
     int fps = 2;
     int width = 64;
@@ -39,7 +39,7 @@ struct MovieSpec {
 // Frame i of a movie of `frames` frames has hue i / frames.
 ui::Color frameColour(int index, int frames);
 // Writes the movie (every frame a key frame) and waits for it; false on failure.
-bool writeMovie(const std::filesystem::path& path, const MovieSpec& spec);
+bool writeMovie(const std::filesystem::path& path, const ColourMovie& recipe);
 // A file with a sound track of `seconds` and no pictures.
 bool writeSoundOnly(const std::filesystem::path& path, double seconds);
 
