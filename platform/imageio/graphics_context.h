@@ -32,7 +32,6 @@ using graphics::Color;
 using graphics::FillRule;
 using graphics::LineCap;
 using graphics::LineJoin;
-using graphics::Path;
 
 struct Gradient {
     struct Stop {
