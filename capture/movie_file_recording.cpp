@@ -2,8 +2,7 @@
 // movie-file output) and the 10-bit HDR and ProRes video formats.
 #include <algorithm>
 
-#include "app/device_orientation_mode.h"
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/movie_file_codec.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -164,11 +163,11 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
         }
         if (ui::Device::current().isMultitaskingSupported()) recorder->beginBackgroundTask();
         if (auto connection = output->connection(capture::MediaType::video)) {
-            connection->setVideoOrientation(S::deviceOrientationMode.get() == 2 ? capture::VideoOrientation::portrait
+            connection->setVideoOrientation(S::runTimeValues.deviceOrientationMode.get() == 2 ? capture::VideoOrientation::portrait
                                                                                  : capture::VideoOrientation::landscapeRight);
             const auto& settings = S::defaultSettings;
             MovieCodecChoice choice;
-            choice.frameRate = S::selectedFrameRate.get();
+            choice.frameRate = S::runTimeValues.selectedFrameRate.get();
             choice.modeTag = settings.quorinModeTag.get();
             choice.codecId = settings.selectedVideoCodecId.get();
             choice.proRes = proResVideoMode_ == ProResVideoMode::on;

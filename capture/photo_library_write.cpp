@@ -7,7 +7,7 @@
 // are added with shouldMoveFile and leave the temporary folder with the save.
 #include <future>
 
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
@@ -88,7 +88,7 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
                 break;
             case 4:
                 if (!rawFileURL_ || !compressedData_) return missing();
-                addRaw(request(), S::isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData_);
+                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData_);
                 break;
             default:
                 break;

@@ -6,7 +6,7 @@
 #include <any>
 #include <cstdint>
 
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/application.h"
@@ -132,7 +132,7 @@ void QuorinCameraFeedManager::willEnterForground(const dispatch::Notification&) 
     auto target = delegate();
     if (!target) return;
     target->updateGalleryThumbnail();
-    MainSettings::torchState = 0;
+    MainSettings::runTimeValues.torchState = 0;
     target->setTorchMode(capture::TorchMode::off);
     target->setTorchButtonImage("torchOff");
 }

@@ -13,6 +13,10 @@ function(quorin_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${Q_DEPS} PRIVATE ${Q_PRIVATE_DEPS})
+  # For the layer checks (cmake/Layers.cmake): which folder the target is.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(TARGET ${target} PROPERTY QUORIN_FOLDER ${folder})
+  set_property(GLOBAL APPEND PROPERTY QUORIN_LIBRARIES ${target})
 endfunction()
 
 # quorin_test(<target> DEPS ...)

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "hdr/hdr_flow_layout.h"
+#include "app/core/list_cell_nibs.h"
+#include "app/core/list_cell_palette.h"
+#include "app/core/photo_quality_cell.h"
+#include "pickers/hdr_flow_layout.h"
 #include "platform/ui/image.h"
-#include "screens/list_cell_nibs.h"
-#include "screens/list_cell_palette.h"
-#include "screens/photo_quality_cell.h"
 
 namespace quorin {
 

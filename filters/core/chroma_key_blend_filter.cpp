@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/main_settings.h"
+#include "app/core/main_settings.h"
 
 namespace quorin {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/main_settings.h"
+#include "app/core/main_settings.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
 #include "filters/core/converter_filter.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/core/main_settings.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
 #include "filters/core/converter_filter.h"
@@ -11,7 +12,6 @@
 #include "filters/core/monochrome_filter.h"
 #include "filters/core/resize_filter.h"
 #include "filters/core/stack_image.h"
-#include "app/main_settings.h"
 #include "tests/filters/core/frames.h"
 
 namespace {
