@@ -35,7 +35,7 @@ namespace {
 constexpr auto kMovieType = media::FileType::quickTimeMovie;
 
 // Removes a finished recording that could not become a movie.
-void deleteMovieFile(const std::shared_ptr<QuorinCameraDelegate>& target, const fs::path& url) {
+void deleteMovieFile(const ui::Weak<QuorinCameraDelegate>& target, const fs::path& url) {
     const auto name = url.filename().string();
     foundation::print("about to delete " + name);
     std::error_code ec;

@@ -62,7 +62,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     // Main thread only.
     std::optional<int> backgroundRecordingID;
 
-    void willStart(std::shared_ptr<QuorinCameraDelegate> screen, std::shared_ptr<photos::PhotoLibrary> toLibrary,
+    void willStart(ui::Weak<QuorinCameraDelegate> screen, std::shared_ptr<photos::PhotoLibrary> toLibrary,
                    std::optional<photos::Location> where) {
         std::lock_guard lock(mutex);
         target = std::move(screen);
@@ -93,7 +93,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     void didFinishRecording(capture::MovieFileOutput&, const fs::path& url, const std::vector<capture::ConnectionRef>&,
                             std::optional<capture::CaptureError> error) override {
         foundation::print("fileOutput");
-        std::shared_ptr<QuorinCameraDelegate> screen;
+        ui::Weak<QuorinCameraDelegate> screen;
         std::shared_ptr<photos::PhotoLibrary> toLibrary;
         std::optional<photos::Location> where;
         {
@@ -133,7 +133,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     }
 
     std::mutex mutex;
-    std::shared_ptr<QuorinCameraDelegate> target;  // the camera screen of the latest recording
+    ui::Weak<QuorinCameraDelegate> target;  // the camera screen of the latest recording
     std::shared_ptr<photos::PhotoLibrary> library;  // where it is saved, with the location it began at
     std::optional<photos::Location> location;
     std::shared_ptr<MovieFileDelegate> keepAlive;

@@ -301,10 +301,10 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         const std::int64_t id = request.settings.uniqueID();
         // Main-queue work may run after the manager has gone: it holds the
         // delegate weakly rather than the manager.
-        std::weak_ptr<QuorinCameraDelegate> screen = delegate();
+        ui::Weak<QuorinCameraDelegate> screen = delegate();
         auto onMain = [screen](std::function<void(QuorinCameraDelegate&)> call) {
             dispatch::Queue::main().async([screen, call = std::move(call)] {
-                if (auto target = screen.lock()) call(*target);
+                if (auto target = screen.get()) call(*target);
             });
         };
         PhotoCaptureProcessor::Handlers handlers;

@@ -80,12 +80,12 @@ QuorinCameraFeedManager::~QuorinCameraFeedManager() {
     if (session_->isRunning()) session_->stopRunning();
 }
 
-void QuorinCameraFeedManager::setDelegate(std::shared_ptr<QuorinCameraDelegate> delegate) {
+void QuorinCameraFeedManager::setDelegate(ui::Weak<QuorinCameraDelegate> delegate) {
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
 }
 
-std::shared_ptr<QuorinCameraDelegate> QuorinCameraFeedManager::delegate() const {
+ui::Weak<QuorinCameraDelegate> QuorinCameraFeedManager::delegate() const {
     std::lock_guard lock(mutex_);
     return delegate_;
 }

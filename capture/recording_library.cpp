@@ -5,7 +5,7 @@
 
 namespace quorin {
 
-void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
+void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason) {
     if (!target) return;
     std::optional<UnderlyingError> underlying;
@@ -13,7 +13,7 @@ void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, Q
     target->showCaptureError(makeError(type, underlying));
 }
 
-void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target,
+void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
                             const std::string& failurePrefix) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/error_catalogue.h"
+#include "app/core/error_catalogue.h"
 #include "capture/quorin_camera_delegate.h"
 #include "platform/photos/photos_types.h"
 
@@ -22,7 +22,7 @@ namespace quorin {
 
 // Shows `type` (with `reason` as the underlying failure) through the
 // delegate; nothing without one.
-void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
+void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
 // Asks `library` for access, then moves the movie at `url` into it (with
@@ -31,7 +31,7 @@ void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, Q
 // is kept and case 33 reported, with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
 // movie was saved, on the library's queue, before the camera screen does.
-void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target,
+void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
                             const std::string& failurePrefix = {});

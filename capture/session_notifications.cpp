@@ -98,7 +98,9 @@ void QuorinCameraFeedManager::sessionRuntimeError(const dispatch::Notification& 
     // decides what to show, and nothing is restarted here.
     // The screen is taken now: the manager may be gone by the time the
     // main queue runs.
-    if (auto target = delegate()) dispatch::Queue::main().async([target] { target->sessionWasInterrupted(); });
+    dispatch::Queue::main().async([target = delegate()] {
+        if (target) target->sessionWasInterrupted();
+    });
 }
 
 void QuorinCameraFeedManager::sessionWasInterrupted(const dispatch::Notification& notification) {

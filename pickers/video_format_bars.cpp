@@ -112,7 +112,7 @@ void VideoPresetSelection::loadContentView() {
     view = loadHostedContent(*this, "VideoPresetSelection");
     if (auto bar = selectionList.get()) {
         // Not owning: the host holds the bar, so the bar must not hold the host.
-        bar->selectDelegate = std::shared_ptr<VideoPresetSelectionListDelegate>(std::shared_ptr<void>(), this);
+        bar->selectDelegate = this;
         bar->parent = this;
         bar->setUpList();
     }
