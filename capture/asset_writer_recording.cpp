@@ -139,10 +139,11 @@ void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& s
         // Picture times are kept to 1/600 s, the movie's own timescale.
         const auto time = pix::MediaTime::makeWithSeconds(sample->presentationTimeStamp().seconds(), 600);
         capture::appendLiveSample(writer, *recording->video,
-                     pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()}));
+                                  pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()}),
+                                  session_->lateFramePolicy());
     } else if (deliveredBy == audio || &treatedAs == audio) {
         foundation::print(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
-        if (recording->audio) capture::appendLiveSample(writer, *recording->audio, sample);
+        if (recording->audio) capture::appendLiveSample(writer, *recording->audio, sample, session_->lateFramePolicy());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/drawing_context.h"
+
 namespace quorin {
 
 ChannelHistograms calculateHistograms(const imageio::Image& image) {
@@ -41,14 +43,6 @@ HistogramDisplay::HistogramDisplay(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::clear());
     layer().setBorderColor(ui::Color::black());
     layer().setBorderWidth(1);
-    for (auto& shape : layers_) {
-        shape = std::make_shared<ui::ShapeLayer>();
-        shape->setStrokeColor(ui::Color::white());
-        shape->setFillColor(ui::Color::gray(1, 0.5));
-        shape->setMasksToBounds(true);
-        shape->lineJoin = ui::LineJoin::round;
-        layer().addSublayer(shape);
-    }
 }
 
 void HistogramDisplay::setImageRef(std::optional<imageio::Image> image) {
@@ -57,20 +51,31 @@ void HistogramDisplay::setImageRef(std::optional<imageio::Image> image) {
 }
 
 void HistogramDisplay::redraw() {
+    setNeedsDisplay();
     if (!image_) {
-        for (auto& shape : layers_) shape->setPath(std::nullopt);
+        curves_ = {};
         return;
     }
     const auto counts = calculateHistograms(*image_);
     const double maxLength = 256;  // the longest of the three count arrays
     const auto size = frame();
     for (int c = 0; c < 3; ++c)
-        layers_[c]->setPath(histogramPath(counts[c + 1], maxLength, size.size.width, size.size.height, kScale));
+        curves_[c] = histogramPath(counts[c + 1], maxLength, size.size.width, size.size.height, kScale);
 }
 
-void HistogramDisplay::layoutSubviews() {
-    ui::View::layoutSubviews();
-    for (auto& shape : layers_) shape->setFrame(layer().bounds());
+void HistogramDisplay::draw(ui::DrawingContext& context, const ui::Rect& rect) const {
+    // Curves keep the size they were built with; what rises past the
+    // bounds is cut off.
+    context.saveState();
+    context.clipToRect(rect);
+    ui::StrokeStyle outline;
+    outline.lineJoin = ui::LineJoin::round;
+    for (const auto& curve : curves_) {
+        if (!curve) continue;
+        context.fillPath(*curve, ui::Color::gray(1, 0.5));
+        context.strokePath(*curve, ui::Color::white(), outline);
+    }
+    context.restoreState();
 }
 
 }  // namespace quorin

@@ -1,6 +1,6 @@
 // The camera screen's histogram: three filled curves (red, green, blue) of
-// the channel counts of the last image it was given, drawn over the view's
-// frame with a fixed vertical gain.
+// the channel counts of the last image it was given, drawn by the view over
+// its frame with a fixed vertical gain, clipped to its bounds.
 #pragma once
 
 #include <array>
@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "platform/imageio/image.h"
-#include "platform/ui/layers.h"
 #include "platform/ui/path.h"
 #include "platform/ui/view.h"
 
@@ -32,16 +31,20 @@ public:
     const std::optional<imageio::Image>& imageRef() const { return image_; }
     // Redraws at once.
     void setImageRef(std::optional<imageio::Image> image);
+    // Recomputes the curves from the image at the view's current size.
     void redraw();
-    void layoutSubviews() override;
 
-    ui::ShapeLayer& redLayer() { return *layers_[0]; }
-    ui::ShapeLayer& greenLayer() { return *layers_[1]; }
-    ui::ShapeLayer& blueLayer() { return *layers_[2]; }
+    // The curves, drawn as layers one above the other in this order: each
+    // filled in translucent white and outlined in white. None without an image.
+    const std::optional<ui::Path>& redLayer() const { return curves_[0]; }
+    const std::optional<ui::Path>& greenLayer() const { return curves_[1]; }
+    const std::optional<ui::Path>& blueLayer() const { return curves_[2]; }
+
+    void draw(ui::DrawingContext& context, const ui::Rect& rect) const override;
 
 private:
     std::optional<imageio::Image> image_;
-    std::array<std::shared_ptr<ui::ShapeLayer>, 3> layers_;
+    std::array<std::optional<ui::Path>, 3> curves_;
 };
 
 }  // namespace quorin

@@ -17,6 +17,15 @@ function(quorin_library target)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(TARGET ${target} PROPERTY QUORIN_FOLDER ${folder})
   set_property(GLOBAL APPEND PROPERTY QUORIN_LIBRARIES ${target})
+  if(folder IN_LIST QUORIN_LIGHT_FOLDERS)
+    quorin_build_light(${target} -O1)
+  endif()
+endfunction()
+
+# Lighter optimisation for a target in the optimised build (the sanitizer
+# build is -O0 already). Later -O options win over the build type's.
+function(quorin_build_light target level)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${level}>)
 endfunction()
 
 # quorin_test(<target> DEPS ...)
@@ -27,11 +36,28 @@ endfunction()
 set(QUORIN_TEST_ENVIRONMENT
   "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt")
 
+# The GoogleTest headers, compiled once by the test support library and
+# reused by every test program. A precompiled header is only taken with the
+# flags it was made with, so the test code leaves the position-independence
+# flag to the compiler's default on both sides.
+function(quorin_test_pch target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(target STREQUAL quorin_test_support)
+    target_precompile_headers(${target} PUBLIC <gtest/gtest.h> <gmock/gmock.h>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM quorin_test_support)
+  endif()
+endfunction()
+
 function(quorin_test target)
   cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${Q_DEPS} quorin_test_support)
+  # Test bodies are many small functions run once: compile them for speed
+  # of building, from one precompiled GoogleTest header.
+  quorin_build_light(${target} -Og)
+  quorin_test_pch(${target})
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}"

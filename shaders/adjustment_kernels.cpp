@@ -298,29 +298,29 @@ struct LuminanceThreshold {
 }  // namespace
 
 void addAdjustmentKernels(gpu::KernelRegistry& registry) {
-    registry.add("brightnessKernel", pointKernel<Brightness>);
-    registry.add("gammaKernel", pointKernel<Gamma>);
-    registry.add("exposureKernel", pointKernel<Exposure>);
-    registry.add("contrastKernel", pointKernel<Contrast>);
-    registry.add("fadeKernel", pointKernel<Fade>);
-    registry.add("highlightKernel", pointKernel<Highlights>);
-    registry.add("shadowsKernel", pointKernel<Shadows>);
-    registry.add("levelsKernel", pointKernel<Levels>);
-    registry.add("highlightShadowKernel", pointKernel<HighlightShadow>);
-    registry.add("highlightShadowTintKernel", pointKernel<HighlightShadowTint>);
-    registry.add("hazeKernel", pointKernel<Haze>);
-    registry.add("saturationKernel", pointKernel<Saturation>);
-    registry.add("vibranceKernel", pointKernel<Vibrance>);
-    registry.add("hueKernel", pointKernel<Hue>);
-    registry.add("temperatureKernel", pointKernel<Temperature>);
-    registry.add("whiteBalanceKernel", pointKernel<WhiteBalance>);
-    registry.add("rgbaKernel", pointKernel<ChannelScale>);
-    registry.add("falseColorKernel", pointKernel<FalseColor>);
-    registry.add("colorMatrixKernel", pointKernel<ColorMatrix>);
-    registry.add("lookupKernel", pointKernel<Lookup>);
-    registry.add("rotateKernel", pixelKernel<Rotate>);
-    registry.add("luminanceKernel", pointKernel<Luminance>);
-    registry.add("luminanceThresholdKernel", pointKernel<LuminanceThreshold>);
+    registry.add("brightnessKernel", pointKernel<Brightness>, onFrame({{0, arg::float1}}));
+    registry.add("gammaKernel", pointKernel<Gamma>, onFrame({{0, arg::float1}}));
+    registry.add("exposureKernel", pointKernel<Exposure>, onFrame({{0, arg::float1}}));
+    registry.add("contrastKernel", pointKernel<Contrast>, onFrame({{0, arg::float1}}));
+    registry.add("fadeKernel", pointKernel<Fade>, onFrame({{0, arg::float1}}));
+    registry.add("highlightKernel", pointKernel<Highlights>, onFrameAndLayer({{0, arg::float1}}));
+    registry.add("shadowsKernel", pointKernel<Shadows>, onFrameAndLayer({{0, arg::float1}}));
+    registry.add("levelsKernel", pointKernel<Levels>, onFrame({{0, arg::float4}, {1, arg::float4}, {2, arg::float4}, {3, arg::float4}, {4, arg::float4}}));
+    registry.add("highlightShadowKernel", pointKernel<HighlightShadow>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("highlightShadowTintKernel", pointKernel<HighlightShadowTint>, onFrame({{0, arg::float4}, {1, arg::float1}, {2, arg::float4}, {3, arg::float1}}));
+    registry.add("hazeKernel", pointKernel<Haze>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("saturationKernel", pointKernel<Saturation>, onFrame({{0, arg::float1}}));
+    registry.add("vibranceKernel", pointKernel<Vibrance>, onFrame({{0, arg::float1}}));
+    registry.add("hueKernel", pointKernel<Hue>, onFrame({{0, arg::float1}}));
+    registry.add("temperatureKernel", pointKernel<Temperature>, onFrame({{0, arg::float1}}));
+    registry.add("whiteBalanceKernel", pointKernel<WhiteBalance>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("rgbaKernel", pointKernel<ChannelScale>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float1}}));
+    registry.add("falseColorKernel", pointKernel<FalseColor>, onFrame({{0, arg::float4}, {1, arg::float4}}));
+    registry.add("colorMatrixKernel", pointKernel<ColorMatrix>, onFrame({{0, arg::float1}, {1, arg::float4x4}}));
+    registry.add("lookupKernel", pointKernel<Lookup>, onFrameAndLayer({{0, arg::float1}}));
+    registry.add("rotateKernel", pixelKernel<Rotate>, onFrame({{0, arg::float1}}));
+    registry.add("luminanceKernel", pointKernel<Luminance>, onFrame());
+    registry.add("luminanceThresholdKernel", pointKernel<LuminanceThreshold>, onFrame({{0, arg::float1}}));
 }
 
 }  // namespace shaders

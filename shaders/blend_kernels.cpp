@@ -39,7 +39,7 @@ struct ChromaKeyBlend {
 }  // namespace
 
 void addBlendKernels(gpu::KernelRegistry& registry) {
-    registry.add("chromaKeyBlendKernel", pointKernel<ChromaKeyBlend>);
+    registry.add("chromaKeyBlendKernel", pointKernel<ChromaKeyBlend>, onFrameAndLayer({{0, arg::float1}, {1, arg::float1}, {2, arg::float4}}));
 }
 
 }  // namespace shaders

@@ -3,7 +3,9 @@
 // This file is the example to copy for a new kernel: a struct that takes
 // what its pass bound in its constructor and says in operator() what one
 // output pixel is; pointKernel runs it over the frame on every core, handing
-// it the input pixel at the same position.
+// it the input pixel at the same position. It is registered with what it
+// reads (kernel.h): the filters' descriptions are checked against that, and
+// a test runs every kernel to hold the declaration to the code.
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 
@@ -34,8 +36,8 @@ struct Monochrome {
 }  // namespace
 
 void addColorKernels(gpu::KernelRegistry& registry) {
-    registry.add("colorInversionKernel", pointKernel<ColorInversion>);
-    registry.add("monochromeKernel", pointKernel<Monochrome>);
+    registry.add("colorInversionKernel", pointKernel<ColorInversion>, onFrame());
+    registry.add("monochromeKernel", pointKernel<Monochrome>, onFrame({{0, arg::float4}, {1, arg::float1}}));
 }
 
 }  // namespace shaders

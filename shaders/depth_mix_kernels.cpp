@@ -53,6 +53,6 @@ struct DepthMix {
 
 }  // namespace
 
-void addDepthMixKernels(gpu::KernelRegistry& registry) { registry.add("depthMixKernel", pairKernel<DepthMix>); }
+void addDepthMixKernels(gpu::KernelRegistry& registry) { registry.add("depthMixKernel", pairKernel<DepthMix>, reads({0, 1, 2, 3}, {{0, arg::float2}, {1, arg::float1}, {2, arg::float1}})); }
 
 }  // namespace shaders

@@ -134,6 +134,6 @@ void dilationKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion
 
 }  // namespace
 
-void addDilationKernels(gpu::KernelRegistry& registry) { registry.add("dilationKernel", dilationKernel); }
+void addDilationKernels(gpu::KernelRegistry& registry) { registry.add("dilationKernel", dilationKernel, onFrame({{0, arg::int64}, {1, arg::boolean}})); }
 
 }  // namespace shaders

@@ -165,13 +165,13 @@ struct Convolution3x3 {
 }  // namespace
 
 void addEdgeKernels(gpu::KernelRegistry& registry) {
-    registry.add("sobelEdgeDetectionKernel", neighbourhoodKernel<SobelEdges>);
-    registry.add("sketchKernel", neighbourhoodKernel<Sketch>);
-    registry.add("thresholdSketchKernel", neighbourhoodKernel<ThresholdSketch>);
-    registry.add("toonKernel", neighbourhoodKernel<Toon>);
-    registry.add("sharpenKernel", neighbourhoodKernel<Sharpen>);
-    registry.add("unsharpMaskKernel", neighbourhoodKernel<UnsharpMask>);
-    registry.add("convolution3x3Kernel", neighbourhoodKernel<Convolution3x3>);
+    registry.add("sobelEdgeDetectionKernel", neighbourhoodKernel<SobelEdges>, onFrame({{0, arg::float1}}));
+    registry.add("sketchKernel", neighbourhoodKernel<Sketch>, onFrame({{0, arg::float1}}));
+    registry.add("thresholdSketchKernel", neighbourhoodKernel<ThresholdSketch>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("toonKernel", neighbourhoodKernel<Toon>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("sharpenKernel", neighbourhoodKernel<Sharpen>, onFrame({{0, arg::float1}}));
+    registry.add("unsharpMaskKernel", neighbourhoodKernel<UnsharpMask>, onFrame({{0, arg::float1}}));
+    registry.add("convolution3x3Kernel", neighbourhoodKernel<Convolution3x3>, onFrame({{0, arg::float3x3}}));
 }
 
 }  // namespace shaders

@@ -201,23 +201,23 @@ constexpr Recipe ilfordHP5Plus400 = recipe({lut(2), sCurve(-0.2f), grain(0.1f), 
 }  // namespace
 
 void addFilmStockKernels(gpu::KernelRegistry& registry) {
-    registry.add("kodakPortra400", lookKernel<kodakPortra400>);
-    registry.add("kodakGold200", lookKernel<kodakGold200>);
-    registry.add("kodakEktar100", lookKernel<kodakEktar100>);
-    registry.add("fujifilmProvia100F", lookKernel<fujifilmProvia100F>);
-    registry.add("kodakTriX400TX", lookKernel<kodakTriX400TX>);
-    registry.add("lomographyColor400", lookKernel<lomographyColor400>);
-    registry.add("fujiPro400H", lookKernel<fujiPro400H>);
-    registry.add("lomochromePurple", lookKernel<lomochromePurple>);
-    registry.add("ektachrome100", lookKernel<ektachrome100>);
-    registry.add("fujiVelvia50", lookKernel<fujiVelvia50>);
-    registry.add("ilfordSFX200", lookKernel<ilfordSFX200>);
-    registry.add("lomographyXPro200", lookKernel<lomographyXPro200>);
-    registry.add("kodakUltramax400", lookKernel<kodakUltramax400>);
-    registry.add("fujifilmSuperiaXTra400", lookKernel<fujifilmSuperiaXTra400>);
-    registry.add("kodakColorplus200", lookKernel<kodakColorplus200>);
-    registry.add("agfaVistaPlus200", lookKernel<agfaVistaPlus200>);
-    registry.add("ilfordHP5Plus400", lookKernel<ilfordHP5Plus400>);
+    addLook<kodakPortra400>(registry, "kodakPortra400");
+    addLook<kodakGold200>(registry, "kodakGold200");
+    addLook<kodakEktar100>(registry, "kodakEktar100");
+    addLook<fujifilmProvia100F>(registry, "fujifilmProvia100F");
+    addLook<kodakTriX400TX>(registry, "kodakTriX400TX");
+    addLook<lomographyColor400>(registry, "lomographyColor400");
+    addLook<fujiPro400H>(registry, "fujiPro400H");
+    addLook<lomochromePurple>(registry, "lomochromePurple");
+    addLook<ektachrome100>(registry, "ektachrome100");
+    addLook<fujiVelvia50>(registry, "fujiVelvia50");
+    addLook<ilfordSFX200>(registry, "ilfordSFX200");
+    addLook<lomographyXPro200>(registry, "lomographyXPro200");
+    addLook<kodakUltramax400>(registry, "kodakUltramax400");
+    addLook<fujifilmSuperiaXTra400>(registry, "fujifilmSuperiaXTra400");
+    addLook<kodakColorplus200>(registry, "kodakColorplus200");
+    addLook<agfaVistaPlus200>(registry, "agfaVistaPlus200");
+    addLook<ilfordHP5Plus400>(registry, "ilfordHP5Plus400");
 }
 
 }  // namespace shaders

@@ -40,6 +40,6 @@ struct FocusPeak {
 
 }  // namespace
 
-void addFocusPeakKernels(gpu::KernelRegistry& registry) { registry.add("focusPeakKernel", pixelKernel<FocusPeak>); }
+void addFocusPeakKernels(gpu::KernelRegistry& registry) { registry.add("focusPeakKernel", pixelKernel<FocusPeak>, onFrame({{0, arg::float1}, {1, arg::float1}})); }
 
 }  // namespace shaders

@@ -158,10 +158,10 @@ struct Convert {
 }  // namespace
 
 void addGeometryKernels(gpu::KernelRegistry& registry) {
-    registry.add("cropKernel", cropKernel);
-    registry.add("resizeKernel", resizeKernel);
-    registry.add("flipKernel", pixelKernel<Flip>);
-    registry.add("converterKernel", pixelKernel<Convert>);
+    registry.add("cropKernel", cropKernel, onFrame({{0, arg::float4}}));
+    registry.add("resizeKernel", resizeKernel, onFrame({{0, arg::float2}}));
+    registry.add("flipKernel", pixelKernel<Flip>, onFrame({{0, arg::boolean}, {1, arg::boolean}}));
+    registry.add("converterKernel", pixelKernel<Convert>, onFrame({{0, arg::float1}}));
 }
 
 }  // namespace shaders

@@ -121,33 +121,33 @@ struct AlphaBlend {
 
 void addLayerBlendKernels(gpu::KernelRegistry& registry) {
     // Separable modes.
-    registry.add("multiplyBlendKernel", pointKernel<ModeBlend<blend::multiply>>);
-    registry.add("screenBlendKernel", pointKernel<ModeBlend<blend::screen>>);
-    registry.add("overlayBlendKernel", pointKernel<ModeBlend<blend::overlay>>);
-    registry.add("darkenBlendKernel", pointKernel<ModeBlend<blend::darken>>);
-    registry.add("lightenBlendKernel", pointKernel<ModeBlend<blend::lighten>>);
-    registry.add("colorDodgeBlendKernel", pointKernel<ModeBlend<blend::colorDodge>>);
-    registry.add("colorBurnBlendKernel", pointKernel<ModeBlend<blend::colorBurn>>);
-    registry.add("hardLightBlendKernel", pointKernel<ModeBlend<blend::hardLight>>);
-    registry.add("softLightBlendKernel", pointKernel<ModeBlend<blend::softLight>>);
-    registry.add("differenceBlendKernel", pointKernel<ModeBlend<blend::difference>>);
-    registry.add("exclusionBlendKernel", pointKernel<ModeBlend<blend::exclusion>>);
-    registry.add("linearBurnBlendKernel", pointKernel<ModeBlend<blend::linearBurn>>);
+    registry.add("multiplyBlendKernel", pointKernel<ModeBlend<blend::multiply>>, onFrameAndLayer());
+    registry.add("screenBlendKernel", pointKernel<ModeBlend<blend::screen>>, onFrameAndLayer());
+    registry.add("overlayBlendKernel", pointKernel<ModeBlend<blend::overlay>>, onFrameAndLayer());
+    registry.add("darkenBlendKernel", pointKernel<ModeBlend<blend::darken>>, onFrameAndLayer());
+    registry.add("lightenBlendKernel", pointKernel<ModeBlend<blend::lighten>>, onFrameAndLayer());
+    registry.add("colorDodgeBlendKernel", pointKernel<ModeBlend<blend::colorDodge>>, onFrameAndLayer());
+    registry.add("colorBurnBlendKernel", pointKernel<ModeBlend<blend::colorBurn>>, onFrameAndLayer());
+    registry.add("hardLightBlendKernel", pointKernel<ModeBlend<blend::hardLight>>, onFrameAndLayer());
+    registry.add("softLightBlendKernel", pointKernel<ModeBlend<blend::softLight>>, onFrameAndLayer());
+    registry.add("differenceBlendKernel", pointKernel<ModeBlend<blend::difference>>, onFrameAndLayer());
+    registry.add("exclusionBlendKernel", pointKernel<ModeBlend<blend::exclusion>>, onFrameAndLayer());
+    registry.add("linearBurnBlendKernel", pointKernel<ModeBlend<blend::linearBurn>>, onFrameAndLayer());
     // Arithmetic.
-    registry.add("addBlendKernel", pointKernel<AddBlend>);
-    registry.add("subtractBlendKernel", pointKernel<ModeBlend<blend::subtract>>);
-    registry.add("divideBlendKernel", pointKernel<ModeBlend<blend::divide>>);
+    registry.add("addBlendKernel", pointKernel<AddBlend>, onFrameAndLayer({{0, arg::float1}}));
+    registry.add("subtractBlendKernel", pointKernel<ModeBlend<blend::subtract>>, onFrameAndLayer());
+    registry.add("divideBlendKernel", pointKernel<ModeBlend<blend::divide>>, onFrameAndLayer());
     // Component modes.
-    registry.add("hueBlendKernel", pointKernel<ModeBlend<blend::hue>>);
-    registry.add("saturationBlendKernel", pointKernel<ModeBlend<blend::saturation>>);
-    registry.add("colorBlendKernel", pointKernel<ModeBlend<blend::color>>);
-    registry.add("luminosityBlendKernel", pointKernel<ModeBlend<blend::luminosity>>);
+    registry.add("hueBlendKernel", pointKernel<ModeBlend<blend::hue>>, onFrameAndLayer());
+    registry.add("saturationBlendKernel", pointKernel<ModeBlend<blend::saturation>>, onFrameAndLayer());
+    registry.add("colorBlendKernel", pointKernel<ModeBlend<blend::color>>, onFrameAndLayer());
+    registry.add("luminosityBlendKernel", pointKernel<ModeBlend<blend::luminosity>>, onFrameAndLayer());
     // Compositing.
-    registry.add("normalBlendKernel", pointKernel<ModeBlend<normalMode>>);
-    registry.add("sourceOverBlendKernel", pointKernel<SourceOverBlend>);
-    registry.add("alphaBlendKernel", pointKernel<AlphaBlend>);
-    registry.add("dissolveBlendKernel", pointKernel<DissolveBlend>);
-    registry.add("maskBlendKernel", pointKernel<MaskBlend>);
+    registry.add("normalBlendKernel", pointKernel<ModeBlend<normalMode>>, onFrameAndLayer());
+    registry.add("sourceOverBlendKernel", pointKernel<SourceOverBlend>, onFrameAndLayer());
+    registry.add("alphaBlendKernel", pointKernel<AlphaBlend>, reads({0, 1, 2, 3, 4, 5, 6, 7}, {{0, arg::float1}}));
+    registry.add("dissolveBlendKernel", pointKernel<DissolveBlend>, onFrameAndLayer({{0, arg::float1}}));
+    registry.add("maskBlendKernel", pointKernel<MaskBlend>, onFrameAndLayer());
 }
 
 }  // namespace shaders

@@ -658,4 +658,17 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
     }
 }
 
+gpu::KernelLayout lookLayout(const Recipe& recipe) {
+    gpu::KernelLayout layout{{0, 1}, {{0, gpu::ArgumentType::float1}}};
+    for (int i = 0; i < recipe.count; ++i) {
+        const Stage& s = recipe.stages[static_cast<std::size_t>(i)];
+        if (s.texture != noTexture && !layout.readsTexture(s.texture)) layout.textures.push_back(s.texture);
+        if (s.buffer == noBuffer || layout.buffer(s.buffer)) continue;
+        auto type = s.op == Op::baseTone ? gpu::ArgumentType::float4 : gpu::ArgumentType::float1;
+        layout.buffers.push_back({s.buffer, type});
+    }
+    std::sort(layout.textures.begin(), layout.textures.end());
+    return layout;
+}
+
 }  // namespace shaders::look

@@ -27,7 +27,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/gpu/kernel.h"
+#include <string>
+
+#include "platform/gpu/library.h"
 #include "shaders/shader_math.h"
 
 namespace shaders::look {
@@ -183,6 +185,17 @@ void runLook(const Recipe& recipe, const gpu::KernelArguments& arguments, const 
 template <const Recipe& R>
 void lookKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
     runLook(R, arguments, region);
+}
+
+// What a recipe's kernel reads: the output and the input, each stage's
+// texture, the float at buffer 0 (the strength, or what a Strength::full
+// recipe's stages take from it) and each stage's buffer.
+gpu::KernelLayout lookLayout(const Recipe& recipe);
+
+// Registers the kernel of a recipe with its layout.
+template <const Recipe& R>
+void addLook(gpu::KernelRegistry& registry, std::string name) {
+    registry.add(std::move(name), lookKernel<R>, lookLayout(R));
 }
 
 }  // namespace shaders::look

@@ -383,14 +383,14 @@ void zoomBlurKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion
 }  // namespace
 
 void addSmoothingKernels(gpu::KernelRegistry& registry) {
-    registry.add("bilateralBlurKernel", neighbourhoodKernel<Bilateral>);
-    registry.add("beautyCombinationKernel", pairKernel<BeautyCombination>);
-    registry.add("rgbaDilationKernel", neighbourhoodKernel<Rank<true>>);
-    registry.add("erosionKernel", neighbourhoodKernel<Rank<false>>);
-    registry.add("kuwaharaKernel", neighbourhoodKernel<Kuwahara>);
-    registry.add("tiltShiftKernel", pixelKernel<TiltShift>);
-    registry.add("motionBlurKernel", neighbourhoodKernel<MotionBlur>);
-    registry.add("zoomBlurKernel", zoomBlurKernel);
+    registry.add("bilateralBlurKernel", neighbourhoodKernel<Bilateral>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float2}}));
+    registry.add("beautyCombinationKernel", pairKernel<BeautyCombination>, reads({0, 1, 2, 3}, {{0, arg::float1}}));
+    registry.add("rgbaDilationKernel", neighbourhoodKernel<Rank<true>>, onFrame({{0, arg::float1}}));
+    registry.add("erosionKernel", neighbourhoodKernel<Rank<false>>, onFrame({{0, arg::float1}}));
+    registry.add("kuwaharaKernel", neighbourhoodKernel<Kuwahara>, onFrame({{0, arg::int64}}));
+    registry.add("tiltShiftKernel", pixelKernel<TiltShift>, onFrame({{0, arg::float1}}));
+    registry.add("motionBlurKernel", neighbourhoodKernel<MotionBlur>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("zoomBlurKernel", zoomBlurKernel, onFrame({{0, arg::float1}, {1, arg::float2}}));
 }
 
 }  // namespace shaders

@@ -36,6 +36,6 @@ struct AverageStacking {
 
 }  // namespace
 
-void addStackingKernels(gpu::KernelRegistry& registry) { registry.add("avgStacking", pairKernel<AverageStacking>); }
+void addStackingKernels(gpu::KernelRegistry& registry) { registry.add("avgStacking", pairKernel<AverageStacking>, onFrameAndLayer({{0, arg::float1}})); }
 
 }  // namespace shaders

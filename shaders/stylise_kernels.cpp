@@ -210,14 +210,14 @@ struct ChromaKey {
 }  // namespace
 
 void addStyliseKernels(gpu::KernelRegistry& registry) {
-    registry.add("pixellateKernel", pixelKernel<Pixellate>);
-    registry.add("posterizeKernel", pointKernel<Posterize>);
-    registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>);
-    registry.add("polkaDotKernel", pixelKernel<PolkaDot>);
-    registry.add("halftoneKernel", pixelKernel<Halftone>);
-    registry.add("crosshatchKernel", pixelKernel<Crosshatch>);
-    registry.add("swirlKernel", pixelKernel<Swirl>);
-    registry.add("chromaKeyKernel", pointKernel<ChromaKey>);
+    registry.add("pixellateKernel", pixelKernel<Pixellate>, onFrame({{0, arg::float1}}));
+    registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
+    registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
+    registry.add("polkaDotKernel", pixelKernel<PolkaDot>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("halftoneKernel", pixelKernel<Halftone>, onFrame({{0, arg::float1}}));
+    registry.add("crosshatchKernel", pixelKernel<Crosshatch>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("swirlKernel", pixelKernel<Swirl>, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
+    registry.add("chromaKeyKernel", pointKernel<ChromaKey>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float4}}));
 }
 
 }  // namespace shaders

@@ -40,7 +40,7 @@
 #include "app/core/default_settings_store.h"
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
-#include "filters/titles/filter_factory.h"
+#include "filters/factory/filter_factory.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"

@@ -25,7 +25,7 @@
 #include "bench/bench_support.h"
 #include "bench/looks/ffmpeg_lut3d.h"
 #include "filters/looks/named_colour_looks.h"
-#include "filters/titles/filter_factory.h"
+#include "filters/factory/filter_factory.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"

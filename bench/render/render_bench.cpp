@@ -1,14 +1,18 @@
 // Time to draw a camera-screen-like view tree (a dozen labels, icon buttons,
-// a shadowed panel with a blurred backdrop) at window and screenshot scales:
-// the window redraws the key window up to 60 times a second.
+// a shadowed panel with a blurred backdrop) at window and screenshot scales,
+// and what a window's tick costs when nothing changed against one that
+// draws the whole screen again: the window ticks up to 60 times a second.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/visual_effect_view.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_display.h"
 
 namespace {
 
@@ -47,6 +51,39 @@ void BM_RenderScreen(benchmark::State& state) {
     state.SetLabel("scale " + std::to_string(scale));
 }
 BENCHMARK(BM_RenderScreen)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// Each iteration: one tick after the screen was marked (a full redraw), then
+// a batch of idle ticks (nothing changed). The counters give the time of
+// each and the idle tick's share of a full redraw, measured side by side.
+void BM_WindowTickIdleAgainstFullRedraw(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int idleTicks = 100;
+    ui::installDrawingTextMetrics();
+    auto window = ui::make<ui::Window>(ui::Rect{0, 0, 430, 932});
+    auto screen = makeScreen();
+    window->addSubview(screen);
+    window->makeKeyAndVisible();
+    ui::WindowDisplay display(double(state.range(0)) / 2);
+    display.tick(*window);
+    double full = 0, idle = 0;
+    for (auto _ : state) {
+        screen->setNeedsDisplay();
+        auto t0 = Clock::now();
+        bool drawn = display.tick(*window);
+        auto t1 = Clock::now();
+        for (int i = 0; i < idleTicks; ++i) drawn = display.tick(*window) || drawn;
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(drawn);
+        full += std::chrono::duration<double>(t1 - t0).count();
+        idle += std::chrono::duration<double>(t2 - t1).count() / idleTicks;
+    }
+    double n = double(state.iterations());
+    state.counters["full_redraw_ms"] = full / n * 1e3;
+    state.counters["idle_tick_us"] = idle / n * 1e6;
+    state.counters["idle_to_full"] = full > 0 ? idle / full : 0;
+    state.SetLabel("scale " + std::to_string(display.scale()));
+}
+BENCHMARK(BM_WindowTickIdleAgainstFullRedraw)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

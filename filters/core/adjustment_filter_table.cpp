@@ -18,24 +18,37 @@ FilterDescription blendRow(std::string_view className, std::string_view kernel) 
 // --- Tone. The strengths' defaults leave the picture as it is, except
 // fade's (a full fade).
 
-const FilterDescription brightness{
-    .className = "BrightnessFilter", .kernel = "brightnessKernel", .intensity = 0.0f};  // added to each channel
-const FilterDescription gamma{.className = "GammaFilter", .kernel = "gammaKernel"};     // the exponent
-const FilterDescription exposure{
-    .className = "ExposureFilter", .kernel = "exposureKernel", .intensity = 0.0f};  // stops
-const FilterDescription contrast{.className = "ContrastFilter", .kernel = "contrastKernel"};
-const FilterDescription fade{.className = "FadeFilter", .kernel = "fadeKernel"};
+// The strengths' ranges are the photo editor's for the tools of the same
+// names.
+const FilterDescription brightness{.className = "BrightnessFilter",
+                                   .kernel = "brightnessKernel",
+                                   .intensity = 0.0f,  // added to each channel
+                                   .intensityRange = {-1.0f, 1.0f, 0.01f}};
+const FilterDescription gamma{
+    .className = "GammaFilter", .kernel = "gammaKernel", .intensityRange = {0.0f, 3.0f, 0.05f}};  // the exponent
+const FilterDescription exposure{.className = "ExposureFilter",
+                                 .kernel = "exposureKernel",
+                                 .intensity = 0.0f,  // stops
+                                 .intensityRange = {-8.0f, 8.0f, 0.01f}};
+const FilterDescription contrast{
+    .className = "ContrastFilter", .kernel = "contrastKernel", .intensityRange = {-1.0f, 5.0f, 0.01f}};
+const FilterDescription fade{.className = "FadeFilter", .kernel = "fadeKernel", .intensityRange = {-5.0f, 5.0f, 0.01f}};
 // Levels of the highlights and of the shadows (1 unchanged); the colour table
 // is bound on the texture path only (TexturePathImagesFilter).
-const FilterDescription highlight{
-    .className = "HighlightFilter", .kernel = "highlightKernel", .images = {willowMap}};
-const FilterDescription shadows{.className = "ShadowsFilter", .kernel = "shadowsKernel", .images = {willowMap}};
+const FilterDescription highlight{.className = "HighlightFilter",
+                                  .kernel = "highlightKernel",
+                                  .intensityRange = {-10.0f, 10.0f, 0.1f},
+                                  .images = {willowMap}};
+const FilterDescription shadows{.className = "ShadowsFilter",
+                                .kernel = "shadowsKernel",
+                                .intensityRange = {-10.0f, 10.0f, 0.1f},
+                                .images = {willowMap}};
 
 const FilterDescription levels{
     .className = "LevelsFilter",
     .kernel = "levelsKernel",
     .parameters = {{"minimum", metal_color::black},
-                   {"middle", metal_color::white},  // the midtone gamma per channel: 1 unchanged
+                   {"middle", metal_color::white, {0.0f, 3.0f, 0.01f}},  // the midtone gamma per channel: 1 unchanged
                    {"maximum", metal_color::white},
                    {"minOutput", metal_color::black},
                    {"maxOutput", metal_color::white}},
@@ -65,37 +78,49 @@ const FilterDescription highlightShadowTint{
 const FilterDescription haze{
     .className = "HazeFilter",
     .kernel = "hazeKernel",
-    .parameters = {{"distance", 0.2f}, {"slope", 0.0f}},
+    .parameters = {{"distance", 0.2f, {-1.5f, 1.5f, 0.01f}}, {"slope", 0.0f, {-1.5f, 1.5f, 0.01f}}},
     .buffers = {"distance", "slope"},
     .texturePath = false,
 };
 
 // --- Colour.
 
-const FilterDescription saturation{.className = "SaturationFilter", .kernel = "saturationKernel"};
-const FilterDescription vibrance{
-    .className = "VibranceFilter", .kernel = "vibranceKernel", .intensity = 0.0f, .texturePath = false};
+const FilterDescription saturation{
+    .className = "SaturationFilter", .kernel = "saturationKernel", .intensityRange = {-5.0f, 5.0f, 0.01f}};
+const FilterDescription vibrance{.className = "VibranceFilter",
+                                 .kernel = "vibranceKernel",
+                                 .intensity = 0.0f,
+                                 .intensityRange = {-5.0f, 5.0f, 0.01f},
+                                 .texturePath = false};
 // `_hue` is derived from `hue` (degrees) at every render (HueFilter).
 const FilterDescription hue{
     .className = "HueFilter",
     .kernel = "hueKernel",
-    .parameters = {{"_hue", 0.0f}, {"hue", 0.0f}},
+    .parameters = {{"_hue", 0.0f, {-6.3f, 6.3f, 0.01f}}, {"hue", 0.0f, {0.0f, 360.0f, 1.0f}}},
     .buffers = {"_hue"},
 };
-const FilterDescription temperature{
-    .className = "TemperatureFilter", .kernel = "temperatureKernel", .intensity = 0.0f};  // warmth
+const FilterDescription temperature{.className = "TemperatureFilter",
+                                    .kernel = "temperatureKernel",
+                                    .intensity = 0.0f,  // warmth
+                                    .intensityRange = {-8.0f, 8.0f, 0.1f}};
 // `_temperature` and `_tint` are derived at every render (WhiteBalanceFilter).
 const FilterDescription whiteBalance{
     .className = "WhiteBalanceFilter",
     .kernel = "whiteBalanceKernel",
-    .parameters = {{"temperature", 5000.0f}, {"tint", 0.0f}, {"_temperature", 0.0f}, {"_tint", 0.0f}},
+    .parameters = {{"temperature", 5000.0f, {1000.0f, 10000.0f, 100.0f}},
+                   {"tint", 0.0f, {-1000.0f, 1000.0f, 10.0f}},
+                   {"_temperature", 0.0f, {-2.0f, 2.0f, 0.0001f}},
+                   {"_tint", 0.0f, {-10.0f, 10.0f, 0.1f}}},
     .buffers = {"_temperature", "_tint"},
     .texturePath = false,
 };
 const FilterDescription rgba{
     .className = "RGBAFilter",
     .kernel = "rgbaKernel",
-    .parameters = {{"red", 1.0f}, {"green", 1.0f}, {"blue", 1.0f}, {"alpha", 1.0f}},
+    .parameters = {{"red", 1.0f, {0.0f, 2.0f, 0.01f}},
+                   {"green", 1.0f, {0.0f, 2.0f, 0.01f}},
+                   {"blue", 1.0f, {0.0f, 2.0f, 0.01f}},
+                   {"alpha", 1.0f, {0.0f, 1.0f, 0.01f}}},
     .buffers = {"red", "green", "blue", "alpha"},
     .texturePath = false,
 };
@@ -109,14 +134,17 @@ const FilterDescription falseColor{
 const FilterDescription colorMatrix{
     .className = "ColorMatrixFilter",
     .kernel = "colorMatrixKernel",
-    .parameters = {{"colorMatrix", Float4x4{}}},  // the identity
+    .parameters = {{"colorMatrix", Float4x4{}, {-2.0f, 2.0f, 0.01f}}},  // the identity
     .buffers = {"intensity", "colorMatrix"},
     .texturePath = false,
 };
 const FilterDescription lookup{
     .className = "LookupFilter", .kernel = "lookupKernel", .images = {willowMap}, .texturePath = false};
-const FilterDescription rotate{
-    .className = "RotateFilter", .kernel = "rotateKernel", .intensity = 0.0f, .texturePath = false};  // degrees
+const FilterDescription rotate{.className = "RotateFilter",
+                               .kernel = "rotateKernel",
+                               .intensity = 0.0f,  // degrees
+                               .intensityRange = {-360.0f, 360.0f, 1.0f},
+                               .texturePath = false};
 const FilterDescription luminance{
     .className = "LuminanceFilter", .kernel = "luminanceKernel", .buffers = {}, .texturePath = false};
 const FilterDescription luminanceThreshold{
@@ -129,8 +157,11 @@ const FilterDescription multiplyBlend = blendRow("MultiplyBlendFilter", "multipl
 const FilterDescription screenBlend = blendRow("ScreenBlendFilter", "screenBlendKernel");
 const FilterDescription overlayBlend = blendRow("OverlayBlendFilter", "overlayBlendKernel");
 // Its layer is the frame itself (DarkenBlendFilter), no image.
-const FilterDescription darkenBlend{
-    .className = "DarkenBlendFilter", .kernel = "darkenBlendKernel", .buffers = {}, .texturePath = false};
+const FilterDescription darkenBlend{.className = "DarkenBlendFilter",
+                                    .kernel = "darkenBlendKernel",
+                                    .buffers = {},
+                                    .classTextures = 1,
+                                    .texturePath = false};
 const FilterDescription lightenBlend = blendRow("LightenBlendFilter", "lightenBlendKernel");
 const FilterDescription colorDodgeBlend = blendRow("ColorDodgeBlendFilter", "colorDodgeBlendKernel");
 const FilterDescription colorBurnBlend = blendRow("ColorBurnBlendFilter", "colorBurnBlendKernel");
@@ -149,8 +180,11 @@ const FilterDescription addBlend{.className = "AddBlendFilter",
 const FilterDescription subtractBlend = blendRow("SubtractBlendFilter", "subtractBlendKernel");
 const FilterDescription divideBlend = blendRow("DivideBlendFilter", "divideBlendKernel");
 // No layer at all: only the output and the frame are bound.
-const FilterDescription hueBlend{
-    .className = "HueBlendFilter", .kernel = "hueBlendKernel", .buffers = {}, .texturePath = false};
+const FilterDescription hueBlend{.className = "HueBlendFilter",
+                                 .kernel = "hueBlendKernel",
+                                 .buffers = {},
+                                 .unboundTextures = {2},
+                                 .texturePath = false};
 const FilterDescription saturationBlend = blendRow("SaturationBlendFilter", "saturationBlendKernel");
 const FilterDescription colorBlend = blendRow("ColorBlendFilter", "colorBlendKernel");
 const FilterDescription luminosityBlend = blendRow("LuminosityBlendFilter", "luminosityBlendKernel");

@@ -46,10 +46,8 @@ void ComputeFilter::encodeParameters(gpu::ComputeCommandEncoder& encoder) {
 foundation::Field<ParameterValue>* ComputeFilter::slot(std::string_view name) {
     for (std::size_t i = 0; i < description_.parameters.size(); ++i)
         if (description_.parameters[i].name == name) return parameters_[i].get();
-    // A class asking for a parameter its row does not declare is a mistake
-    // in the table; a detached slot keeps it harmless.
-    parameters_.push_back(std::make_unique<foundation::Field<ParameterValue>>());
-    return parameters_.back().get();
+    descriptionFault(std::string(description_.className) + ": no parameter \"" + std::string(name) +
+                     "\" in its description");
 }
 
 std::optional<ParameterValue> ComputeFilter::parameterValue(std::string_view name) const {

@@ -29,11 +29,8 @@ public:
         return *this;
     }
     operator T() const { return get(); }
-    T get() const {
-        ParameterValue v = slot_->get();
-        const T* typed = std::get_if<T>(&v);
-        return typed ? *typed : T{};
-    }
+    // Only values of type T are ever stored (ComputeFilter::parameter).
+    T get() const { return std::get<T>(slot_->get()); }
 
 private:
     friend class ComputeFilter;
@@ -66,10 +63,15 @@ public:
 
 protected:
     // A typed handle on the own parameter `name`, which the description
-    // declares with a value of type T.
+    // must declare with a value of type T: another name or type stops the
+    // program when the filter is made (descriptionFault).
     template <class T>
     Parameter<T> parameter(std::string_view name) {
-        return Parameter<T>(slot(name));
+        auto* field = slot(name);
+        if (!std::holds_alternative<T>(field->get()))
+            descriptionFault(std::string(description_.className) + ": parameter \"" + std::string(name) +
+                             "\" is declared with another type");
+        return Parameter<T>(field);
     }
     // The bundle images of this render (the description's by default).
     virtual std::vector<BundleImage> imagesForRender() const;

@@ -1,5 +1,5 @@
 // Parameter value types of the filters: a point, sizes, a rectangle, a
-// colour and a matrix, laid out exactly as kernels read them (32-bit floats
+// colour and matrices, laid out exactly as kernels read them (32-bit floats
 // or 64-bit integers in field order, no gaps), so a filter passes one to its
 // kernel byte for byte.
 #pragma once
@@ -41,6 +41,14 @@ inline constexpr QuorinMetalColor blue{0, 0, 1, 1};
 inline constexpr QuorinMetalColor clear{0, 0, 0, 0};
 }  // namespace metal_color
 
+// A 3 x 3 float matrix as three columns of three floats, each column padded
+// to four (48 bytes), as kernels read it (convolution weights).
+struct Float3x3 {
+    std::array<float, 12> columns{};
+    float& at(int column, int row) { return columns[static_cast<std::size_t>(column * 4 + row)]; }
+    float at(int column, int row) const { return columns[static_cast<std::size_t>(column * 4 + row)]; }
+};
+
 // A 4 x 4 float matrix as four columns of four floats (colour matrices).
 struct Float4x4 {
     std::array<float, 16> columns{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -48,6 +56,6 @@ struct Float4x4 {
 
 static_assert(sizeof(QuorinMetalPosition) == 8 && sizeof(QuorinMetalSize) == 8);
 static_assert(sizeof(QuorinMetalIntSize) == 16 && sizeof(QuorinMetalRect) == 16 && sizeof(QuorinMetalColor) == 16);
-static_assert(sizeof(Float4x4) == 64);
+static_assert(sizeof(Float3x3) == 48 && sizeof(Float4x4) == 64);
 
 }  // namespace quorin

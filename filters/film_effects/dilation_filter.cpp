@@ -11,7 +11,7 @@ LookDescription dilationRow(std::string_view className) {
     return {noFilterCode,
             {.className = className,
              .kernel = "dilationKernel",
-             .parameters = {{"isVertical", false}, {"pixelRadius", std::int64_t{0}}},
+             .parameters = {{"isVertical", false}, {"pixelRadius", std::int64_t{0}, {0.0f, 20.0f, 1.0f}}},
              .buffers = {"pixelRadius", "isVertical"},
              .texturePath = false}};
 }

@@ -22,6 +22,10 @@ extern const FilterDescription bilateralBlur, beauty;
 extern const FilterDescription kuwahara, convolution3x3, thresholdSketch, chromaKey, tiltShift, rgbaDilation, erosion,
     unsharpMask;
 
+// The convolution that leaves the picture as it is: the pixel itself as
+// the only weight.
+Float3x3 unchangedConvolution();
+
 // Every row above, for checks over the whole table.
 const std::vector<const FilterDescription*>& all();
 

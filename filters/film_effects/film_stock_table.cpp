@@ -25,6 +25,7 @@ const LookDescription kodakGold200{
     .code = 3,
     .filter = {.className = "KodakGold200",
                .kernel = "kodakGold200",
+               .intensityRange = lookStrength,
                .images = {{"reyes_map"}},
                .encoderLabel = "Gold 200 film pass"},
 };
@@ -42,7 +43,8 @@ const LookDescription lomochromePurple{
     .code = 9,
     .filter = {.className = "LomochromePurple",
                .kernel = "lomochromePurple",
-               .parameters = {{"_hue", 1.0f}},
+               .intensityRange = lookStrength,
+               .parameters = {{"_hue", 1.0f, {-6.3f, 6.3f, 0.01f}}},
                .buffers = {"_hue"}},
 };
 const LookDescription ektachrome100 = lookRow(10, "Ektachrome100", "ektachrome100",

@@ -6,8 +6,6 @@
 // leave unread. Rows of effect_filter_table.cpp on ComputeFilter.
 #pragma once
 
-#include <array>
-
 #include "filters/core/compute_filter.h"
 #include "filters/film_effects/effect_filter_table.h"
 
@@ -22,14 +20,6 @@ public:
     Parameter<std::int64_t> radius = parameter<std::int64_t>("radius");
 };
 
-// A 3 x 3 float matrix as three columns of three floats, each column padded
-// to 16 bytes (48 bytes in all), as kernels read it.
-struct alignas(16) Float3x3 {
-    std::array<float, 12> columns{};
-    float& at(int column, int row) { return columns[static_cast<std::size_t>(column * 4 + row)]; }
-};
-static_assert(sizeof(Float3x3) == 48);
-
 // A 3 x 3 convolution of the colour. Column 0 of `convolution` weighs the
 // row above the pixel, column 1 its own row, column 2 the row below, each
 // from left to right; bound whole at buffer 0. Starts with the pixel
@@ -37,16 +27,9 @@ static_assert(sizeof(Float3x3) == 48);
 class Convolution3x3Filter : public ComputeFilter {
 public:
     Convolution3x3Filter() : ComputeFilter(effect_filters::convolution3x3) {}
-    foundation::Field<Float3x3> convolution{unchanged()};
+    Parameter<Float3x3> convolution = parameter<Float3x3>("convolution");
 
-    static Float3x3 unchanged() {
-        Float3x3 m;
-        m.at(1, 1) = 1.0f;
-        return m;
-    }
-
-private:
-    void encodeParameters(gpu::ComputeCommandEncoder& encoder) override;
+    static Float3x3 unchanged() { return effect_filters::unchangedConvolution(); }
 };
 
 // Black lines where the Sobel edge times `edgeStrength` (1.0; buffer 0)

@@ -1,7 +1,7 @@
 // Catalogue entries: how a filter code becomes a new renderer. Each look
 // folder lists its coded classes (namedColourLookCatalogue here, the film
 // stocks and effects in filters/film_effects, the film titles in
-// filters/titles); makeFilterRenderer (filters/titles/filter_factory.h)
+// filters/titles); makeFilterRenderer (filters/factory/filter_factory.h)
 // joins the lists.
 #pragma once
 

@@ -20,7 +20,8 @@ std::string whyNoPipeline(const FilterDescription& row, const gpu::Device& devic
 
 LookDescription lookRow(int code, std::string_view className, std::string_view kernel,
                         std::vector<BundleImage> images) {
-    return {code, {.className = className, .kernel = kernel, .images = std::move(images)}};
+    return {code,
+            {.className = className, .kernel = kernel, .intensityRange = lookStrength, .images = std::move(images)}};
 }
 
 LookFilter::LookFilter(const LookDescription& look) : ComputeFilter(look.filter), look_(look) {

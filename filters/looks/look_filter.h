@@ -35,8 +35,11 @@ struct LookDescription {
     FilterDescription filter;
 };
 
-// A row of the common shape: `intensity` (1.0) alone at buffer 0, the
-// images at textures 2 onward.
+// The range of a look's strength, as the photo editor's ruler offers it.
+inline constexpr ParameterRange lookStrength{0.0f, 10.0f, 0.05f};
+
+// A row of the common shape: `intensity` (1.0, range lookStrength) alone
+// at buffer 0, the images at textures 2 onward.
 LookDescription lookRow(int code, std::string_view className, std::string_view kernel,
                         std::vector<BundleImage> images);
 

@@ -9,8 +9,10 @@ namespace quorin::named_looks {
 // at texture 2, the next at 3. Images are PNG unless the row says "pvr";
 // each is generated at build time from its line in
 // resources/lookup_images/*.images. Everything else keeps the shape's
-// defaults: `intensity` 1.0 bound alone at buffer 0, `threshold` 0.2 and
-// `quantizationLevels` 15.0 held but never bound. A row with own parameters
+// defaults: `intensity` 1.0 bound alone at buffer 0 (with the range the
+// editor's ruler offers), `threshold` 0.2 and `quantizationLevels` 15.0
+// held but never bound. The kernel declares what it reads where it is
+// registered; the filter catalogue checks the row against it. A row with own parameters
 // lists them with their initial values and names what each buffer index
 // binds (see KodakPortra400 in filters/film_effects/film_stock_table.cpp).
 const LookDescription xpro2{
@@ -19,6 +21,7 @@ const LookDescription xpro2{
         {
             .className = "Xpro2Filter",
             .kernel = "xpro2Lookup",
+            .intensityRange = lookStrength,
             .images = {{"xproMap"}, {"plusDarker"}},
         },
 };
@@ -95,17 +98,23 @@ const LookDescription perpetua =
 const LookDescription amaro =
     lookRow(94, "AmaroFilter", "amaroLookup", {{"blackboard"}, {"amaroMap"}, {"overlayMap"}});
 
-// Strength 0 by default: the kernel's plain monochrome (see "kernelbw").
+// Strength 0 by default: the kernel's plain monochrome (see "kernelbw");
+// towards 1 a red taking filter, towards -1 a blue one.
 const LookDescription blackAndWhite{
-    .filter = {.className = "BWFilter", .kernel = "kernelbw", .intensity = 0.0f},
+    .filter = {.className = "BWFilter",
+               .kernel = "kernelbw",
+               .intensity = 0.0f,
+               .intensityRange = {-1.0f, 1.0f, 0.01f}},
 };
 
-const LookDescription clarendon{.filter = {.className = "ClarendonFilter", .kernel = {}, .images = {{"Glacial2"}}}};
+const LookDescription clarendon{
+    .filter = {.className = "ClarendonFilter", .kernel = {}, .intensityRange = lookStrength, .images = {{"Glacial2"}}}};
 const LookDescription rgbaErosion{
     .filter =
         {
             .className = "RGBAErosionFilter",
             .kernel = {},
+            .intensityRange = lookStrength,
             .images = {{"willowMap"},
                        {"borderTexture"},
                        {"glowField"},

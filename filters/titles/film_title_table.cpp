@@ -50,7 +50,11 @@ const LookDescription casablanca = lookRow(36, "Casablanca", "Casablanca", epic(
 const LookDescription alien = lookRow(37, "Alien", "Alien", {{"lomoMap"}, {"blackOverlayMapRGB"}});
 // Runs the named colour look Willow's kernel with two images only; its
 // textures 4 to 7 stay unbound.
-const LookDescription raidersoftheLostArk = lookRow(38, "RaidersoftheLostArk", "willowLookup", valenciaSet());
+const LookDescription raidersoftheLostArk = [] {
+    auto row = lookRow(38, "RaidersoftheLostArk", "willowLookup", valenciaSet());
+    row.filter.unboundTextures = {4, 5, 6, 7};
+    return row;
+}();
 const LookDescription braveheart = lookRow(39, "Braveheart", "Braveheart", epic("epic_1"));
 const LookDescription aSpaceOdyssey2001 = lookRow(41, "ASpaceOdyssey2001", "ASpaceOdyssey", sierraSet());
 const LookDescription eternalSunshineoftheSpotlessMind =

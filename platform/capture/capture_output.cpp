@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dispatch/clock.h"
-
 namespace capture {
-
-bool manualClockInForce() { return dynamic_cast<dispatch::ManualClock*>(&dispatch::clock()) != nullptr; }
 
 Dimensions orientedDimensions(Dimensions landscape, VideoOrientation orientation) {
     bool portrait = orientation == VideoOrientation::portrait || orientation == VideoOrientation::portraitUpsideDown;

@@ -59,10 +59,6 @@ private:
     std::vector<Rendered> rendered_;
 };
 
-// True while a dispatch::ManualClock drives the program (tests): frames are
-// then handed over and recorded without losing any.
-bool manualClockInForce();
-
 // Landscape dimensions of a buffer in a connection's orientation.
 Dimensions orientedDimensions(Dimensions landscape, VideoOrientation orientation);
 

@@ -61,6 +61,7 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
     std::atomic<InterruptionReason> interruptionReason{InterruptionReason::videoDeviceInUseByAnotherClient};
     std::atomic<int> generation{0};
     std::atomic<Session::FrameDelivery> delivery{Session::FrameDelivery::automatic};
+    std::atomic<LateFramePolicy> lateFrames{LateFramePolicy::dropWhenBusy};
 
     // One frame at a time; stopping waits for a frame in progress.
     std::mutex tickMutex;
@@ -227,7 +228,7 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
         frameQueue.asyncAfter(delay, [weak = weak_from_this(), gen] {
             auto core = weak.lock();
             if (!core || core->generation != gen || !core->running) return;
-            core->tick(manualClockInForce());
+            core->tick(core->lateFrames == LateFramePolicy::waitWhenBusy);
             core->advanceDue();
             core->schedule(gen);
         });
@@ -580,6 +581,10 @@ int Session::deliverFrames(int count, bool waitForDelegates) {
     while (made < count && core_->tick(waitForDelegates)) ++made;
     return made;
 }
+
+void Session::setLateFramePolicy(LateFramePolicy policy) { core_->lateFrames = policy; }
+
+LateFramePolicy Session::lateFramePolicy() const { return core_->lateFrames; }
 
 pix::MediaTime Session::currentTime() const {
     std::lock_guard lock(core_->tickMutex);

@@ -7,8 +7,9 @@
 // the session makes one frame per frame duration of its cameras: on the
 // program clock (real time in the application; a ManualClock in tests, whose
 // advance makes the frames due), or on demand with deliverFrames. Frames made
-// under a ManualClock or by deliverFrames are handed to the outputs'
-// delegates and waited for, so a test sees them all when the call returns.
+// by deliverFrames, or on the clock under the waitWhenBusy policy, are handed
+// to the outputs' delegates and waited for, so a test sees them all when the
+// call returns.
 //
 // The session posts its notifications on the default notification centre
 // with itself as the object: started and stopped running, run-time errors
@@ -92,6 +93,11 @@ public:
     // them to the outputs and, unless told not to, waits for their delegates
     // (other than the main queue's) to take them; returns how many were made.
     int deliverFrames(int count = 1, bool waitForDelegates = true);
+    // A taker that falls behind (an output's delegate, a live recording's
+    // writer) loses frames by default; under waitWhenBusy each clock frame
+    // waits for the delegates and each recorded sample for its writer.
+    void setLateFramePolicy(LateFramePolicy policy);
+    LateFramePolicy lateFramePolicy() const;
     // Presentation time of the latest frame (zero before the first).
     pix::MediaTime currentTime() const;
     std::uint64_t framesDelivered() const;

@@ -66,6 +66,11 @@ enum class SemanticSegmentationMatteType { hair, skin, teeth, glasses };
 
 enum class PhotoCodec { jpeg, hevc };
 
+// What becomes of a frame whose taker (a delegate's queue, a movie writer) is
+// still busy with earlier ones: in real time it is lost, as a camera's would
+// be; a run that must see every frame (tests on the manual clock) waits.
+enum class LateFramePolicy { dropWhenBusy, waitWhenBusy };
+
 struct Dimensions {
     std::int32_t width = 0;
     std::int32_t height = 0;

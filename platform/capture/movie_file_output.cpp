@@ -180,7 +180,7 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
         }
     }
     auto append = [&](media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
-        appendLiveSample(*r.writer, input, sample);
+        appendLiveSample(*r.writer, input, sample, s->lateFramePolicy());
     };
     Dimensions size = s->videoDimensions(*video, false);
     if (auto frame = context.sensorFrame(*video, size)) {

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/capture/capture_output.h"
+#include "platform/dispatch/queue.h"
 
 namespace capture {
 
@@ -36,8 +36,9 @@ bool appendWhenReady(media::AssetWriter& writer, media::AssetWriterInput& input,
     return input.append(sample);
 }
 
-bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
-    if (manualClockInForce()) return appendWhenReady(writer, input, sample);
+bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample,
+                      LateFramePolicy policy) {
+    if (policy == LateFramePolicy::waitWhenBusy) return appendWhenReady(writer, input, sample);
     return input.isReadyForMoreMediaData() && input.append(sample);
 }
 

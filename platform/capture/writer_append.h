@@ -1,18 +1,19 @@
 // Appending to a movie writer from the capture area: at once when the
 // writer's input is ready, else (for recordings that must not lose frames:
-// Live Photo movies, and frames made on the manual clock) after waiting for
-// it to drain. A writer that stops writing ends the wait.
+// Live Photo movies, and sessions that wait for busy takers) after waiting
+// for it to drain. A writer that stops writing ends the wait.
 #pragma once
 
+#include "platform/capture/capture_types.h"
 #include "platform/media/asset_writer.h"
 
 namespace capture {
 
 bool appendWhenReady(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample);
 
-// A live recording's append: in real time a writer that falls behind loses
-// the sample, as a camera's would; on the manual clock it waits for the
-// writer, so tests see every frame.
-bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample);
+// A live recording's append under its session's policy: a writer that falls
+// behind loses the sample (dropWhenBusy) or is waited for (waitWhenBusy).
+bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input, const pix::SampleBufferRef& sample,
+                      LateFramePolicy policy);
 
 }  // namespace capture

@@ -31,7 +31,7 @@ std::size_t gridSide(std::size_t groups, std::size_t threads) {
     return std::min(groups * threads, maxGridSide);
 }
 
-void trace(const CommandBuffer::Pass& pass) {
+void trace(const CommandBuffer::Pass& pass, const KernelReads* reads) {
     TracedPass t;
     t.label = pass.label;
     t.threadgroups = pass.threadgroups;
@@ -52,22 +52,18 @@ void trace(const CommandBuffer::Pass& pass) {
             if (pass.bound[slot]) t.buffers.push_back({i, pass.buffers[slot]});
         }
     }
+    if (reads) {
+        for (int i = 0; i < maxTextureBindings; ++i)
+            if (reads->textures.load() & (1u << i)) t.texturesRead.push_back(i);
+        for (int i = 0; i < maxBufferBindings; ++i)
+            if (auto bytes = reads->bufferBytes[static_cast<std::size_t>(i)].load()) t.buffersRead.push_back({i, bytes});
+    }
     recordPass(std::move(t));
 }
 
-void run(const CommandBuffer::Pass& pass) {
-    if (isTracing()) trace(pass);
-    if (pass.host.run) {
-        pass.host.run();
-        return;
-    }
-    if (pass.host.part) {
-        const std::size_t parts = std::max<std::size_t>(1, pass.host.parts);
-        ThreadPool::shared().parallelFor(parts, [&](std::size_t i) { pass.host.part(i, parts); });
-        return;
-    }
-    if (!pass.pipeline || !pass.pipeline->kernel()) return;
+void runKernel(const CommandBuffer::Pass& pass, KernelReads* reads) {
     KernelArguments arguments;
+    arguments.reads = reads;
     for (std::size_t i = 0; i < arguments.textures.size(); ++i) arguments.textures[i] = pass.textures[i].get();
     for (std::size_t i = 0; i < arguments.buffers.size(); ++i) {
         if (!pass.bound[i]) continue;
@@ -90,6 +86,24 @@ void run(const CommandBuffer::Pass& pass) {
                           static_cast<int>(std::min(height, (band + 1) * rowsPerBand))};
         kernel(arguments, region);
     });
+}
+
+void run(const CommandBuffer::Pass& pass) {
+    const bool tracing = isTracing();
+    if (pass.host.run || pass.host.part || !pass.pipeline || !pass.pipeline->kernel()) {
+        if (tracing) trace(pass, nullptr);
+        if (pass.host.run) {
+            pass.host.run();
+        } else if (pass.host.part) {
+            const std::size_t parts = std::max<std::size_t>(1, pass.host.parts);
+            ThreadPool::shared().parallelFor(parts, [&](std::size_t i) { pass.host.part(i, parts); });
+        }
+        return;
+    }
+    // The kernel runs first so that the trace holds what it read.
+    KernelReads reads;
+    runKernel(pass, tracing ? &reads : nullptr);
+    if (tracing) trace(pass, &reads);
 }
 
 }  // namespace

@@ -15,15 +15,19 @@ namespace {
 
 class DefaultRegistry final : public KernelRegistry {
 public:
-    void add(std::string name, KernelFunction kernel) override {
-        std::lock_guard lock(mutex_);
-        kernels_[std::move(name)] = kernel;
+    void add(std::string name, KernelFunction kernel, KernelLayout layout) override {
+        put(std::move(name), kernel, std::move(layout));
     }
-    KernelFunction find(std::string_view name) {
+    void put(std::string name, KernelFunction kernel, std::optional<KernelLayout> layout) {
+        std::lock_guard lock(mutex_);
+        kernels_[std::move(name)] = {kernel, std::move(layout)};
+    }
+    std::optional<Function> find(std::string_view name) {
         loadShaders();
         std::lock_guard lock(mutex_);
         auto it = kernels_.find(name);
-        return it == kernels_.end() ? nullptr : it->second;
+        if (it == kernels_.end() || !it->second.kernel) return std::nullopt;
+        return Function(std::string(name), it->second.kernel, it->second.layout);
     }
     std::vector<std::string> names() {
         loadShaders();
@@ -41,7 +45,11 @@ private:
     }
     std::once_flag loaded_;
     std::mutex mutex_;
-    std::map<std::string, KernelFunction, std::less<>> kernels_;
+    struct Entry {
+        KernelFunction kernel = nullptr;
+        std::optional<KernelLayout> layout;
+    };
+    std::map<std::string, Entry, std::less<>> kernels_;
 };
 
 DefaultRegistry& registry() {
@@ -51,13 +59,12 @@ DefaultRegistry& registry() {
 
 }  // namespace
 
-std::optional<Function> Library::newFunction(std::string_view name) const {
-    if (auto kernel = registry().find(name)) return Function(std::string(name), kernel);
-    return std::nullopt;
-}
+std::optional<Function> Library::newFunction(std::string_view name) const { return registry().find(name); }
 
 std::vector<std::string> Library::functionNames() const { return registry().names(); }
 
-void registerDefaultKernel(std::string name, KernelFunction kernel) { registry().add(std::move(name), kernel); }
+void registerDefaultKernel(std::string name, KernelFunction kernel, std::optional<KernelLayout> layout) {
+    registry().put(std::move(name), kernel, std::move(layout));
+}
 
 }  // namespace gpu

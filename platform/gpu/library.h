@@ -1,6 +1,7 @@
-// The shader library: kernels registered under their names. The default
-// library holds the kernels of shaders/ (linking that library registers
-// them) and any a test registers itself.
+// The shader library: kernels registered under their names, each with the
+// layout of what it reads (kernel_layout.h). The default library holds the
+// kernels of shaders/ (linking that library registers them) and any a test
+// registers itself.
 #pragma once
 
 #include <memory>
@@ -10,24 +11,29 @@
 #include <vector>
 
 #include "platform/gpu/kernel.h"
+#include "platform/gpu/kernel_layout.h"
 
 namespace gpu {
 
 class Function {
 public:
-    Function(std::string name, KernelFunction kernel) : name_(std::move(name)), kernel_(kernel) {}
+    Function(std::string name, KernelFunction kernel, std::optional<KernelLayout> layout = std::nullopt)
+        : name_(std::move(name)), kernel_(kernel), layout_(std::move(layout)) {}
     const std::string& name() const { return name_; }
     KernelFunction kernel() const { return kernel_; }
+    // What the kernel reads; none for a kernel registered without one.
+    const std::optional<KernelLayout>& layout() const { return layout_; }
 
 private:
     std::string name_;
     KernelFunction kernel_;
+    std::optional<KernelLayout> layout_;
 };
 
 class KernelRegistry {
 public:
-    // Adds or replaces the kernel of that name.
-    virtual void add(std::string name, KernelFunction kernel) = 0;
+    // Adds or replaces the kernel of that name, with what it reads.
+    virtual void add(std::string name, KernelFunction kernel, KernelLayout layout) = 0;
 
 protected:
     ~KernelRegistry() = default;
@@ -42,7 +48,8 @@ public:
 
 using LibraryRef = std::shared_ptr<const Library>;
 
-// Registers a kernel in the default library (tests register their own).
-void registerDefaultKernel(std::string name, KernelFunction kernel);
+// Registers a kernel in the default library (tests register their own,
+// with or without a layout).
+void registerDefaultKernel(std::string name, KernelFunction kernel, std::optional<KernelLayout> layout = std::nullopt);
 
 }  // namespace gpu

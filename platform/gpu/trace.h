@@ -40,11 +40,20 @@ struct TracedBytes {
     std::vector<float> floats() const;
 };
 
+// A value a kernel read at a buffer index, and its size.
+struct TracedRead {
+    int index = 0;
+    std::size_t bytes = 0;
+};
+
 struct TracedPass {
     std::string label;   // the encoder's label
     std::string kernel;  // the pipeline's function, or a platform image kernel's name
     std::vector<TracedTexture> textures;  // by ascending index
     std::vector<TracedBytes> buffers;     // by ascending index
+    // What the kernel asked for, bound or not (compute kernels only).
+    std::vector<int> texturesRead;        // ascending
+    std::vector<TracedRead> buffersRead;  // by ascending index
     Size threadgroups;
     Size threadsPerThreadgroup;
 

@@ -51,6 +51,7 @@ public:
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;

@@ -15,6 +15,12 @@ void setColor(cairo_t* cr, const Color& c, double alphaFactor) {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, std::clamp(c.alpha * alphaFactor, 0.0, 1.0));
 }
 
+double deviceScale(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+}
+
 cairo_matrix_t toCairo(const AffineTransform& t) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);

@@ -31,6 +31,8 @@ std::shared_ptr<cairo_surface_t> shareSurface(SurfacePtr surface);
 
 void setColor(cairo_t* cr, const Color& color, double alphaFactor = 1);
 cairo_matrix_t toCairo(const AffineTransform& t);
+// Device pixels per point at the current transform (its mean linear scale).
+double deviceScale(cairo_t* cr);
 void appendPath(cairo_t* cr, const Path& path);
 // A rectangle with round corners (radius clamped to half the shorter side).
 void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius);

@@ -1,10 +1,10 @@
-#include "platform/ui/control_drawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "platform/ui/cairo_support.h"
+#include "platform/ui/drawing_context.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image_drawing.h"
 #include "platform/ui/indicators.h"
@@ -253,23 +253,58 @@ void drawScrollIndicators(cairo_t* cr, const ScrollView& s, const Rect& b) {
 
 }  // namespace
 
-void drawViewOverlay(cairo_t* cr, const View& view, const Rect& b) {
-    if (auto* s = dynamic_cast<const ScrollView*>(&view)) {
-        cairo_save(cr);
-        drawScrollIndicators(cr, *s, b);
-        cairo_restore(cr);
-    }
-}
+}  // namespace ui::drawing
 
-void drawControlContent(cairo_t* cr, const View& view, const Rect& b, double time) {
+namespace ui {
+
+using namespace drawing;
+
+namespace {
+
+// Runs a drawing function on the context's Cairo state, leaving it as it was.
+template <class Draw>
+void drawSaved(DrawingContext& context, Draw draw) {
+    cairo_t* cr = context.cairo();
     cairo_save(cr);
-    if (auto* s = dynamic_cast<const Switch*>(&view)) drawSwitch(cr, *s, b);
-    else if (auto* s = dynamic_cast<const Slider*>(&view)) drawSlider(cr, *s, b);
-    else if (auto* s = dynamic_cast<const SegmentedControl*>(&view)) drawSegments(cr, *s, b);
-    else if (auto* p = dynamic_cast<const PageControl*>(&view)) drawPageDots(cr, *p, b);
-    else if (auto* a = dynamic_cast<const ActivityIndicatorView*>(&view)) drawSpinner(cr, *a, b, time);
-    else if (auto* f = dynamic_cast<const TextField*>(&view)) drawTextField(cr, *f, b, time);
+    draw(cr);
     cairo_restore(cr);
 }
 
-}  // namespace ui::drawing
+}  // namespace
+
+void Switch::draw(DrawingContext& context, const Rect& b) const {
+    drawSaved(context, [&](cairo_t* cr) { drawSwitch(cr, *this, b); });
+}
+
+void Slider::draw(DrawingContext& context, const Rect& b) const {
+    drawSaved(context, [&](cairo_t* cr) { drawSlider(cr, *this, b); });
+}
+
+void SegmentedControl::draw(DrawingContext& context, const Rect& b) const {
+    drawSaved(context, [&](cairo_t* cr) { drawSegments(cr, *this, b); });
+}
+
+void PageControl::draw(DrawingContext& context, const Rect& b) const {
+    drawSaved(context, [&](cairo_t* cr) { drawPageDots(cr, *this, b); });
+}
+
+void ActivityIndicatorView::draw(DrawingContext& context, const Rect& b) const {
+    // Only a turning indicator moves with the clock.
+    double time = isAnimating() ? context.time() : 0;
+    drawSaved(context, [&](cairo_t* cr) { drawSpinner(cr, *this, b, time); });
+}
+
+void TextField::draw(DrawingContext& context, const Rect& b) const {
+    // The caret blinks while editing.
+    double time = isEditing() ? context.time() : 0;
+    drawSaved(context, [&](cairo_t* cr) { drawTextField(cr, *this, b, time); });
+}
+
+void ScrollView::drawOverlay(DrawingContext& context, const Rect& b) const {
+    if (!(isDragging() || isDecelerating() || isAnimating())) return;
+    // Shown while the content moves: redrawn until they are gone.
+    context.noteMovesWithTime();
+    drawSaved(context, [&](cairo_t* cr) { drawScrollIndicators(cr, *this, b); });
+}
+
+}  // namespace ui

@@ -40,12 +40,14 @@ void Slider::setMinimumValue(float value) {
     minimum_ = value;
     maximum_ = std::max(maximum_, minimum_);
     value_ = std::clamp(value_, minimum_, maximum_);
+    setNeedsDisplay();
 }
 
 void Slider::setMaximumValue(float value) {
     maximum_ = value;
     minimum_ = std::min(minimum_, maximum_);
     value_ = std::clamp(value_, minimum_, maximum_);
+    setNeedsDisplay();
 }
 
 Rect Slider::thumbRect() const {
@@ -148,7 +150,9 @@ bool SegmentedControl::isEnabledForSegment(std::size_t index) const {
 }
 
 void SegmentedControl::setEnabled(bool enabled, std::size_t index) {
-    if (index < segments_.size()) segments_[index].enabled = enabled;
+    if (index >= segments_.size()) return;
+    segments_[index].enabled = enabled;
+    setNeedsDisplay();
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {

@@ -21,6 +21,7 @@ public:
     std::optional<Color> thumbTintColor;
     Size intrinsicContentSize() const override { return {51, 31}; }
     Size sizeThatFits(Size) const override { return {51, 31}; }
+    void draw(DrawingContext& context, const Rect& rect) const override;
     void endTracking(const Touch* touch, const Event& event) override;
 
 private:
@@ -47,6 +48,7 @@ public:
     float valueAt(double x) const;
 
     Size intrinsicContentSize() const override { return {noIntrinsicMetric, 31}; }
+    void draw(DrawingContext& context, const Rect& rect) const override;
     bool beginTracking(const Touch& touch, const Event& event) override;
     bool continueTracking(const Touch& touch, const Event& event) override;
     void endTracking(const Touch* touch, const Event& event) override;
@@ -88,6 +90,7 @@ public:
 
     Size intrinsicContentSize() const override;
     void endTracking(const Touch* touch, const Event& event) override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
 private:
     struct Segment {
@@ -111,6 +114,7 @@ public:
     std::optional<Color> pageIndicatorTintColor;
     std::optional<Color> currentPageIndicatorTintColor;
     Size intrinsicContentSize() const override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
     // A tap right of the centre goes one page on, left of it one page back.
     void endTracking(const Touch* touch, const Event& event) override;
 

@@ -20,15 +20,32 @@ void ImageView::setImage(std::optional<Image> image) {
     setNeedsDisplay();
 }
 
+void ImageView::setHighlightedImage(std::optional<Image> image) {
+    highlightedImage_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+}
+
 const std::optional<Image>& ImageView::currentImage() const {
     return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
 }
 
 void ImageView::startAnimating() {
-    if (!animationImages.empty()) animating_ = true;
+    if (animationImages.empty()) return;
+    animating_ = true;
+    setNeedsDisplay();
 }
 
-void ImageView::stopAnimating() { animating_ = false; }
+void ImageView::stopAnimating() {
+    if (!animating_) return;
+    animating_ = false;
+    setNeedsDisplay();
+}
 
 Size ImageView::intrinsicContentSize() const {
     if (!image_) return {noIntrinsicMetric, noIntrinsicMetric};

@@ -19,9 +19,9 @@ public:
     const std::optional<Image>& image() const { return image_; }
     void setImage(std::optional<Image> image);
     const std::optional<Image>& highlightedImage() const { return highlightedImage_; }
-    void setHighlightedImage(std::optional<Image> image) { highlightedImage_ = std::move(image); }
+    void setHighlightedImage(std::optional<Image> image);
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    void setHighlighted(bool highlighted);
     // The image drawn now.
     const std::optional<Image>& currentImage() const;
 
@@ -35,6 +35,7 @@ public:
     // The image's size, or no intrinsic size without an image.
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
 private:
     std::optional<Image> image_;

@@ -53,6 +53,7 @@ public:
 
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size) const override { return intrinsicContentSize(); }
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
 private:
     ActivityIndicatorStyle style_;

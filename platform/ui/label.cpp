@@ -40,6 +40,17 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
 void Label::setFont(Font font) {
     font_ = std::move(font);
     invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(Color color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
 }
 
 TextAlignment Label::effectiveTextAlignment() const {
@@ -50,11 +61,13 @@ TextAlignment Label::effectiveTextAlignment() const {
 void Label::setNumberOfLines(int lines) {
     numberOfLines_ = std::max(0, lines);
     invalidateIntrinsicContentSize();
+    setNeedsDisplay();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode) {
     lineBreakMode_ = mode;
     invalidateIntrinsicContentSize();
+    setNeedsDisplay();
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
@@ -62,7 +75,10 @@ void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
     setNeedsDisplay();
 }
 
-void Label::setMinimumScaleFactor(double factor) { minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0); }
+void Label::setMinimumScaleFactor(double factor) {
+    minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
+    setNeedsDisplay();
+}
 
 void Label::setPreferredMaxLayoutWidth(double width) {
     if (preferredMaxLayoutWidth_ == width) return;

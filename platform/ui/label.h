@@ -26,12 +26,12 @@ public:
     const Font& font() const { return font_; }
     void setFont(Font font);
     Color textColor() const { return textColor_; }
-    void setTextColor(Color color) { textColor_ = color; }
+    void setTextColor(Color color);
     std::optional<Color> highlightedTextColor;
     bool isHighlighted = false;
     bool isEnabled = true;
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    void setTextAlignment(TextAlignment alignment);
     // Left or right for natural alignment, from the layout direction.
     TextAlignment effectiveTextAlignment() const;
     int numberOfLines() const { return numberOfLines_; }
@@ -47,6 +47,7 @@ public:
 
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
     // Drawing: the rectangle the text is drawn into for the given bounds
     // (subclasses inset it), and the point size drawn, which shrinks (down to

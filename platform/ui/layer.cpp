@@ -7,6 +7,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/view.h"
 
 namespace ui {
 
@@ -47,10 +48,12 @@ Layer::Layer() = default;
 
 Layer::~Layer() {
     for (auto& sub : sublayers_) sub->superlayer_ = nullptr;
+    if (mask_ && mask_->masked_ == this) mask_->masked_ = nullptr;
 }
 
 void Layer::didChange(const char* key, AnimationValue from, AnimationValue to) {
     if (from == to) return;
+    setNeedsDisplay();
     if (auto* scope = detail::currentAnimationScope()) {
         detail::recordChange(*scope, *this, key, from, to);
         return;
@@ -66,7 +69,10 @@ void Layer::didChange(const char* key, AnimationValue from, AnimationValue to) {
 
 void Layer::setBounds(const Rect& bounds) { change(bounds_, bounds, "bounds"); }
 void Layer::setPosition(Point position) { change(position_, position, "position"); }
-void Layer::setAnchorPoint(Point anchor) { anchorPoint_ = anchor; }
+void Layer::setAnchorPoint(Point anchor) {
+    anchorPoint_ = anchor;
+    setNeedsDisplay();
+}
 void Layer::setTransform(const AffineTransform& transform) { change(transform_, transform, "transform"); }
 
 AffineTransform layerToParentTransform(const Rect& bounds, Point anchorPoint, const AffineTransform& transform,
@@ -90,17 +96,74 @@ void Layer::setFrame(const Rect& frame) {
     setPosition({f.origin.x + anchorPoint_.x * f.size.width, f.origin.y + anchorPoint_.y * f.size.height});
 }
 
-void Layer::setHidden(bool hidden) { hidden_ = hidden; }
+void Layer::setHidden(bool hidden) {
+    if (hidden_ == hidden) return;
+    hidden_ = hidden;
+    setNeedsDisplay();
+}
 void Layer::setOpacity(float opacity) { change(opacity_, std::clamp(opacity, 0.0f, 1.0f), "opacity"); }
 void Layer::setBackgroundColor(std::optional<Color> color) { change(backgroundColor_, color, "backgroundColor"); }
 void Layer::setCornerRadius(double radius) { change(cornerRadius_, radius, "cornerRadius"); }
-void Layer::setMasksToBounds(bool masks) { masksToBounds_ = masks; }
+void Layer::setMasksToBounds(bool masks) {
+    if (masksToBounds_ == masks) return;
+    masksToBounds_ = masks;
+    setNeedsDisplay();
+}
 void Layer::setBorderWidth(double width) { change(borderWidth_, width, "borderWidth"); }
 void Layer::setBorderColor(std::optional<Color> color) { change(borderColor_, color, "borderColor"); }
 void Layer::setShadowColor(std::optional<Color> color) { change(shadowColor_, color, "shadowColor"); }
 void Layer::setShadowOpacity(float opacity) { change(shadowOpacity_, std::clamp(opacity, 0.0f, 1.0f), "shadowOpacity"); }
 void Layer::setShadowOffset(Size offset) { change(shadowOffset_, offset, "shadowOffset"); }
 void Layer::setShadowRadius(double radius) { change(shadowRadius_, radius, "shadowRadius"); }
+
+void Layer::setShadowPath(std::optional<Path> path) {
+    shadowPath_ = std::move(path);
+    setNeedsDisplay();
+}
+
+void Layer::setContents(std::optional<Image> image) {
+    contents_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void Layer::setMask(std::shared_ptr<Layer> mask) {
+    if (mask_ && mask_->masked_ == this) mask_->masked_ = nullptr;
+    mask_ = std::move(mask);
+    if (mask_) mask_->masked_ = this;
+    setNeedsDisplay();
+}
+
+void Layer::setZPosition(double z) {
+    if (zPosition_ == z) return;
+    zPosition_ = z;
+    setNeedsDisplay();
+}
+
+// ---- drawing
+
+void Layer::draw(DrawingContext&, const Rect&) const {}
+
+Layer* Layer::drawingParent() const {
+    if (superlayer_) return superlayer_;
+    if (view_ && view_->superview()) return &view_->superview()->layer();
+    return masked_;
+}
+
+void Layer::setNeedsDisplay() {
+    needsDisplay_ = true;
+    // Everything above a marked layer is marked already (attaching marks
+    // the new parent), so the walk stops at the first mark.
+    for (Layer* l = drawingParent(); l && !l->needsDisplay_; l = l->drawingParent()) l->needsDisplay_ = true;
+}
+
+void Layer::clearNeedsDisplay() {
+    needsDisplay_ = false;
+    for (const auto& sub : sublayers_) sub->clearNeedsDisplay();
+    if (mask_) mask_->clearNeedsDisplay();
+    if (view_) {
+        for (const auto& sub : view_->subviews()) sub->layer().clearNeedsDisplay();
+    }
+}
 
 void Layer::addSublayer(std::shared_ptr<Layer> layer) { insertSublayer(std::move(layer), sublayers_.size()); }
 
@@ -110,6 +173,7 @@ void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
     layer->superlayer_ = this;
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
+    setNeedsDisplay();
 }
 
 void Layer::removeFromSuperlayer() {
@@ -119,6 +183,7 @@ void Layer::removeFromSuperlayer() {
     auto& list = parent->sublayers_;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; }), list.end());
     superlayer_ = nullptr;
+    parent->setNeedsDisplay();
 }
 
 // ---- animations
@@ -138,6 +203,7 @@ void Layer::addAnimation(const Animation& animation, const std::string& key) {
     }
     Entry entry{key, copy, ++nextId};
     animations_.push_back(entry);
+    setNeedsDisplay();
 
     double active = copy->activeDuration();
     if (!std::isfinite(active)) return;
@@ -154,6 +220,7 @@ void Layer::finishIfCurrent(std::uint64_t id) {
     if (it == animations_.end()) return;
     Entry entry = *it;
     if (entry.animation->removedOnCompletion) animations_.erase(it);
+    setNeedsDisplay();
     stopEntry(std::move(entry), true);
 }
 
@@ -179,12 +246,14 @@ void Layer::removeAnimation(const std::string& key) {
     if (it == animations_.end()) return;
     Entry entry = std::move(*it);
     animations_.erase(it);
+    setNeedsDisplay();
     stopEntry(std::move(entry), false);
 }
 
 void Layer::removeAllAnimations() {
     auto entries = std::move(animations_);
     animations_.clear();
+    if (!entries.empty()) setNeedsDisplay();
     for (auto& e : entries) stopEntry(std::move(e), false);
 }
 

@@ -34,6 +34,7 @@
 
 namespace ui {
 
+class DrawingContext;
 class View;
 
 // Values a property animation moves between; monostate for "absent".
@@ -125,16 +126,34 @@ public:
     double shadowRadius() const { return shadowRadius_; }
     void setShadowRadius(double radius);
     const std::optional<Path>& shadowPath() const { return shadowPath_; }
-    void setShadowPath(std::optional<Path> path) { shadowPath_ = std::move(path); }
+    void setShadowPath(std::optional<Path> path);
     const std::optional<Image>& contents() const { return contents_; }
-    void setContents(std::optional<Image> image) { contents_ = std::move(image); }
+    void setContents(std::optional<Image> image);
     // Alpha of the mask layer's content limits what this layer shows.
     const std::shared_ptr<Layer>& mask() const { return mask_; }
-    void setMask(std::shared_ptr<Layer> mask) { mask_ = std::move(mask); }
+    void setMask(std::shared_ptr<Layer> mask);
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     double zPosition() const { return zPosition_; }
-    void setZPosition(double z) { zPosition_ = z; }
+    void setZPosition(double z);
+
+    // ---- drawing
+    // Draws this layer's own content (a shape, a gradient, text) in its
+    // bounds space `rect`, above its background and contents image and
+    // beneath its sublayers. Nothing by default.
+    virtual void draw(DrawingContext& context, const Rect& rect) const;
+    // Marks this layer as changed in its look, and the layers and views
+    // above it as holding a change: the window redraws at its next tick.
+    // Setters that change the look mark for themselves, as do the tree's
+    // changes and animations being added, ending or removed.
+    void setNeedsDisplay();
+    // Whether this layer or something beneath it (sublayers, the backed
+    // view's subviews, the mask) changed since the marks were cleared.
+    bool needsDisplay() const { return needsDisplay_; }
+    // Clears the marks of this layer and of everything beneath it (the
+    // window does this when it redraws the tree).
+    void clearNeedsDisplay();
+    bool hasAnimations() const { return !animations_.empty(); }
 
     // ---- tree
     Layer* superlayer() const { return superlayer_; }
@@ -188,6 +207,9 @@ private:
     };
     void stopEntry(Entry entry, bool finished);
     void finishIfCurrent(std::uint64_t id);
+    // What holds this layer in the drawn tree: its superlayer, the layer of
+    // its view's superview, or the layer it masks.
+    Layer* drawingParent() const;
 
     Rect bounds_;
     Point position_;
@@ -207,6 +229,7 @@ private:
     std::optional<Path> shadowPath_;
     std::optional<Image> contents_;
     std::shared_ptr<Layer> mask_;
+    Layer* masked_ = nullptr;  // the layer this one is the mask of
     std::string name_;
     double zPosition_ = 0;
 
@@ -214,6 +237,7 @@ private:
     std::vector<std::shared_ptr<Layer>> sublayers_;
     View* view_ = nullptr;
     std::vector<Entry> animations_;
+    bool needsDisplay_ = true;
 };
 
 // Transactions: scopes that set how free-standing layers animate their

@@ -4,6 +4,11 @@
 
 namespace ui {
 
+void ShapeLayer::setPath(std::optional<Path> path) {
+    path_ = std::move(path);
+    setNeedsDisplay();
+}
+
 void ShapeLayer::setFillColor(std::optional<Color> color) { change(fillColor_, color, "fillColor"); }
 void ShapeLayer::setStrokeColor(std::optional<Color> color) { change(strokeColor_, color, "strokeColor"); }
 void ShapeLayer::setLineWidth(double width) { change(lineWidth_, width, "lineWidth"); }

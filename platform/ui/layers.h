@@ -1,23 +1,24 @@
-// Layer kinds with content of their own, as data for the renderer: shapes
-// (a path filled and stroked), gradients, text, and replicators that draw
+// Layer kinds with content of their own, each drawing itself: shapes (a
+// path filled and stroked), gradients, text, and replicators that draw
 // their sublayers several times, each copy transformed from the previous.
+// Setters mark the layer as changed; the plain data members are meant to be
+// set while a layer is built: a change to them once it is on screen shows
+// after `setNeedsDisplay()`.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/ui/drawing_context.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text.h"
 
 namespace ui {
 
-enum class LineCap { butt, round, square };
-enum class LineJoin { miter, round, bevel };
-
 class ShapeLayer : public Layer {
 public:
     const std::optional<Path>& path() const { return path_; }
-    void setPath(std::optional<Path> path) { path_ = std::move(path); }
+    void setPath(std::optional<Path> path);
     std::optional<Color> fillColor() const { return fillColor_; }
     void setFillColor(std::optional<Color> color);
     std::optional<Color> strokeColor() const { return strokeColor_; }
@@ -34,6 +35,7 @@ public:
     std::vector<double> lineDashPattern;
 
     AnimationValue modelValue(const std::string& keyPath) const override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
 private:
     std::optional<Path> path_;
@@ -53,6 +55,8 @@ public:
     Point startPoint{0.5, 0};       // unit coordinates of the bounds
     Point endPoint{0.5, 1};
     GradientType type = GradientType::axial;
+
+    void draw(DrawingContext& context, const Rect& rect) const override;
 };
 
 class TextLayer : public Layer {
@@ -63,6 +67,8 @@ public:
     TextAlignment alignment = TextAlignment::natural;
     bool wrapped = false;
     double contentsScale = 1;
+
+    void draw(DrawingContext& context, const Rect& rect) const override;
 };
 
 class ReplicatorLayer : public Layer {

@@ -4,10 +4,10 @@
 // `render` draws a view and its subtree as the root of an image (its bounds
 // fill the image) at a scale of pixels per point: layer decoration
 // (backgrounds, borders, corner radii and masks, shadows, opacity, affine
-// transforms, clipping), shape, gradient, text and replicator layers, images
-// with content modes, labels, buttons and the value controls, text with font
-// runs, image attachments and right-to-left scripts. Running animations are
-// drawn at their value on the program's clock.
+// transforms, clipping, contents images) and replicator layers; each layer
+// and view draws its own content through its `draw` (shapes, gradients,
+// text, images, the controls). Running animations are drawn at their value
+// on the program's clock.
 //
 // Cairo, Pango and librsvg do the work; none of their types appear here.
 // Left out: 3D transforms, filters on layers, blend modes.
@@ -44,9 +44,11 @@ struct Bitmap {
 // `scale`, rounded up, transparent where nothing is drawn.
 Bitmap render(const View& view, double scale);
 // The same into `into`, whose memory is reused when it has the size already
-// (a window redrawing every frame); false when nothing can be drawn (an
-// empty or absurdly large view), leaving `into` empty.
-bool renderInto(const View& view, double scale, Bitmap& into);
+// (a window redrawing); false when nothing can be drawn (an empty or
+// absurdly large view), leaving `into` empty. `movesWithTime`, when given,
+// tells whether the picture shows something that moves with the clock
+// (running animations, drawing that read the time).
+bool renderInto(const View& view, double scale, Bitmap& into, bool* movesWithTime = nullptr);
 
 // PNG bytes of a bitmap (none when it is empty), and a PNG read back (none
 // for bytes that are not a PNG).

@@ -112,6 +112,8 @@ public:
     void scrollRectToVisible(const Rect& rect, bool animated);
     // An origin change made through the bounds is a scroll too.
     void setBounds(const Rect& bounds) override;
+    // The indicators, while the content moves.
+    void drawOverlay(DrawingContext& context, const Rect& rect) const override;
 
     // ---- behaviour
     bool isScrollEnabled() const { return scrollEnabled_; }

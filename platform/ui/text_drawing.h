@@ -7,21 +7,11 @@
 
 #include <memory>
 
+#include "platform/ui/drawing_context.h"
 #include "platform/ui/text.h"
 #include "platform/ui/view.h"
 
 namespace ui::drawing {
-
-struct TextBox {
-    Rect rect;
-    TextAlignment alignment = TextAlignment::left;  // natural is resolved by the caller
-    LayoutDirection direction = LayoutDirection::leftToRight;
-    int numberOfLines = 1;  // 0: as many as fit
-    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
-    bool centredVertically = true;  // else from the top
-    double fontScale = 1;           // shrinking to fit the width
-    double alpha = 1;
-};
 
 // Draws `text` (runs without a font use `font`, without a colour `color`)
 // into the box; attachments are drawn as images in line with the text.

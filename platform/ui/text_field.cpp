@@ -128,6 +128,7 @@ bool TextField::becomeFirstResponder() {
     if (auto* d = delegate.get()) d->textFieldDidBeginEditing(*this);
     sendActions(ControlEvent::editingDidBegin);
     setNeedsLayout();
+    setNeedsDisplay();
     return true;
 }
 
@@ -139,6 +140,7 @@ bool TextField::resignFirstResponder() {
     sendActions(ControlEvent::editingDidEnd);
     if (auto* d = delegate.get()) d->textFieldDidEndEditing(*this);
     setNeedsLayout();
+    setNeedsDisplay();
     return true;
 }
 

@@ -102,6 +102,7 @@ public:
     bool canPerformAction(std::string_view action, Object* sender) const override;
 
     Size intrinsicContentSize() const override;
+    void draw(DrawingContext& context, const Rect& rect) const override;
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
 

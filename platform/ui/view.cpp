@@ -45,6 +45,7 @@ void View::setBackingLayer(std::shared_ptr<Layer> layer) {
     layer->view_ = this;
     layer_->view_ = nullptr;
     layer_ = std::move(layer);
+    setNeedsDisplay();
 }
 
 // ---- geometry
@@ -103,6 +104,21 @@ void View::autoresizeSubviews(Size oldSize) {
     }
 }
 
+void View::setTintColor(std::optional<Color> color) {
+    tintColor_ = color;
+    setNeedsDisplay();
+}
+
+void View::setContentMode(ContentMode mode) {
+    if (contentMode_ == mode) return;
+    contentMode_ = mode;
+    setNeedsDisplay();
+}
+
+void View::draw(DrawingContext&, const Rect&) const {}
+
+void View::drawOverlay(DrawingContext&, const Rect&) const {}
+
 Color View::tintColor() const {
     for (const View* v = this; v; v = v->superview_) {
         if (v->tintColor_) return *v->tintColor_;
@@ -123,6 +139,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
         if (index > from) --index;
         index = std::min(index, subviews_.size());
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
+        setNeedsDisplay();
         return;
     }
     if (view->superview_) view->removeFromSuperview();
@@ -138,6 +155,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     raw->didMoveToSuperview();
     raw->setNeedsLayout();
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
@@ -164,6 +182,7 @@ void View::removeFromSuperview() {
     if (oldWindow) moveToWindow(oldWindow, nullptr);
     didMoveToSuperview();
     parent->setNeedsLayout();
+    parent->setNeedsDisplay();
 }
 
 void View::detachConstraintsFromAncestors() {
@@ -196,6 +215,7 @@ void View::bringSubviewToFront(const View* view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.push_back(std::move(keep));
+    setNeedsDisplay();
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -204,6 +224,7 @@ void View::sendSubviewToBack(const View* view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), std::move(keep));
+    setNeedsDisplay();
 }
 
 bool View::isDescendantOf(const View* view) const {
@@ -270,6 +291,8 @@ void View::layoutSubviews() { resolveConstraints(); }
 void View::invalidateIntrinsicContentSize() {
     setNeedsLayout();
     if (superview_) superview_->setNeedsLayout();
+    // What changed the size changed the look too.
+    setNeedsDisplay();
 }
 
 Size View::sizeThatFits(Size) const { return bounds().size; }

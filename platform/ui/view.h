@@ -11,8 +11,17 @@
 // layout pass (`setNeedsLayout`, `layoutIfNeeded`, `layoutSubviews`) with
 // intrinsic and fitting sizes, autoresizing masks and simple constraints,
 // layout direction and interface style, gesture recognisers and the
-// responder chain. Drawing is left to the renderer, which reads layers;
+// responder chain. Drawing: the renderer draws each layer's decoration and
+// content, then asks the view to draw its own content through `draw`;
 // scrolling views build on the bounds origin.
+//
+// Redrawing: a window redraws only when something in it is marked as
+// changed. Setters that change a view's look, the tree's changes, layout
+// that moves a view and running animations mark for themselves; a view
+// whose drawing depends on state of its own marks with `setNeedsDisplay`
+// when that state changes. Plain data members of the view classes (tint
+// colours of controls and the like) are meant to be set while a view is
+// built; a change to them once it is on screen shows at the next mark.
 #pragma once
 
 #include <memory>
@@ -27,6 +36,7 @@
 
 namespace ui {
 
+class DrawingContext;
 class Window;
 class ViewController;
 class GestureRecognizer;
@@ -93,19 +103,29 @@ public:
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
     // Tint inherited from the superview when not set.
     Color tintColor() const;
-    void setTintColor(std::optional<Color> color) { tintColor_ = color; }
+    void setTintColor(std::optional<Color> color);
     ContentMode contentMode() const { return contentMode_; }
-    void setContentMode(ContentMode mode) { contentMode_ = mode; }
+    void setContentMode(ContentMode mode);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
-    // The renderer redraws views marked here.
-    void setNeedsDisplay() { needsDisplay_ = true; }
-    bool needsDisplay() const { return needsDisplay_; }
-    void clearNeedsDisplay() { needsDisplay_ = false; }
+
+    // ---- drawing
+    // Draws the view's own content in its bounds space (`rect` is the
+    // bounds as drawn), above its layer's background, contents and
+    // sublayers and beneath its subviews. Nothing by default.
+    virtual void draw(DrawingContext& context, const Rect& rect) const;
+    // Draws over the subviews (a scroll view's indicators). Nothing by default.
+    virtual void drawOverlay(DrawingContext& context, const Rect& rect) const;
+    // Marks the view as changed in its look: its window redraws at its next
+    // tick (the marks live in the layers; see Layer::setNeedsDisplay).
+    void setNeedsDisplay() { layer_->setNeedsDisplay(); }
+    // Whether this view or something in its subtree changed since the marks
+    // were last cleared.
+    bool needsDisplay() const { return layer_->needsDisplay(); }
 
     // ---- the tree
     View* superview() const { return superview_; }
@@ -240,7 +260,6 @@ private:
     int tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool opaque_ = true;
-    bool needsDisplay_ = false;
     bool needsLayout_ = true;
     bool translatesAutoresizing_ = true;
     unsigned autoresizingMask_ = Autoresizing::none;

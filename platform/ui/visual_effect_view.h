@@ -22,6 +22,8 @@ public:
         View::layoutSubviews();
         contentView_->setFrame(bounds());
     }
+    // Frosted glass: what lies beneath, blurred, under a tint of the style.
+    void draw(DrawingContext& context, const Rect& rect) const override;
 
 private:
     std::shared_ptr<View> contentView_;

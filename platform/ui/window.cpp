@@ -158,6 +158,9 @@ void Window::cancelInView(Touch* touch, const Event& event) {
 
 void Window::sendTouches(TouchPhase phase, const Touches& touches, const Event& event) {
     auto keepAlive = weak_from_this().lock();
+    // A touch may change what a setter would not report (plain data
+    // members of views): the window is drawn again after input.
+    setNeedsDisplay();
     if (phase == TouchPhase::began) {
         for (Touch* t : touches) {
             View* hit = hitTest(t->locationInWindow, &event);

@@ -14,6 +14,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_display.h"
 #include "platform/window/pointer_input.h"
 
 namespace window {
@@ -48,7 +49,7 @@ struct SdlHost::State {
     WindowSettings settings;
     ui::Size points;  // the window's size in points
     double scale = 1;
-    ui::Bitmap picture;  // drawn into again every frame
+    ui::WindowDisplay display;  // drawn again only when the key window changed
 };
 
 SdlHost::SdlHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -96,21 +97,24 @@ std::unique_ptr<SdlHost> SdlHost::open(WindowSettings settings) {
 
 namespace {
 
-// Draws the key window into the window's surface, over black.
-bool present(SDL_Window* sdlWindow, ui::Size& points, double scale, ui::Bitmap& picture) {
+// Draws the key window into the window's surface, over black, when
+// something in it changed; otherwise the surface keeps the last picture.
+bool present(SDL_Window* sdlWindow, ui::Size& points, double scale, ui::WindowDisplay& display) {
     ui::Window* key = ui::Application::shared().keyWindow();
     if (key && !(key->bounds().size == points) && key->bounds().width() > 0 && key->bounds().height() > 0) {
         // The interface turned: the window follows.
         points = key->bounds().size;
         SDL_SetWindowSize(sdlWindow, int(std::lround(points.width * scale)), int(std::lround(points.height * scale)));
+        display.invalidate();
     }
     SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
     if (!surface) return false;
+    display.setScale(points.width > 0 ? surface->w / points.width : scale);
+    if (key && !display.tick(*key)) return true;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (key) {
-        key->layoutIfNeeded();
-        double pixelScale = points.width > 0 ? surface->w / points.width : scale;
-        if (ui::renderInto(*key, pixelScale, picture)) {
+        ui::Bitmap& picture = display.picture();
+        if (!picture.empty()) {
             // Premultiplied colours over black are the colours themselves.
             for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
             SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height,
@@ -159,6 +163,10 @@ int SdlHost::run(ui::Application& application) {
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT: return true;
+            case SDL_WINDOWEVENT:
+                // Shown, uncovered or resized: the surface needs the picture again.
+                s.display.invalidate();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) input.press(toPoints(e.button.x, e.button.y));
                 break;
@@ -198,7 +206,7 @@ int SdlHost::run(ui::Application& application) {
         double now = dispatch::now();
         input.tick(now);
         if (now >= nextFrame) {
-            if (!present(s.window, s.points, s.scale, s.picture)) {
+            if (!present(s.window, s.points, s.scale, s.display)) {
                 foundation::print("Cannot draw into the window: " + sdlError());
                 application.terminate();
                 return 1;

@@ -1,6 +1,7 @@
 // The host with a display: an SDL2 window as large as the main screen of
 // the device profile (shrunk to fit the desktop unless a scale is given)
-// shows the key window, redrawn up to 60 times a second on real time. The
+// shows the key window, redrawn (up to 60 times a second on real time) when
+// something in it changed or moves with the clock. The
 // left mouse button is a finger, the wheel scrolls as a dragging finger, and
 // the keys Up, "+" and Page Up press volume up, Down, "-" and Page Down
 // volume down; Escape or closing the window ends the program.

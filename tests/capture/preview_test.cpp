@@ -10,6 +10,7 @@
 #include "platform/gpu/faults.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_display.h"
 #include "tests/platform/capture/capture_test_support.h"
 
 namespace {
@@ -201,10 +202,15 @@ TEST(CapturePreviewView, ShowsTheSessionsFramesFittedWithClearBars) {
     EXPECT_EQ(view->session(), &session);
     EXPECT_EQ(view->previewLayer().bounds(), (capture::Size{39, 84}));
     session.startRunning();
+    ui::WindowDisplay display;
+    display.tick(*view);
+    EXPECT_FALSE(display.tick(*view));  // nothing new to show
     session.deliverFrames(1);
     dispatch::drainMain();
     auto frame = view->previewLayer().currentFrame();
     ASSERT_TRUE(frame);
+    // A new frame marks the preview: the window shows it at its next tick.
+    EXPECT_TRUE(display.tick(*view));
     auto shown = ui::render(*view, 1);
     // A 9 : 16 picture in a 39 x 84 view: 69 points high, 7.5 of bar above and below.
     EXPECT_EQ(shown.colorAt(19, 2).alpha, 0);

@@ -60,6 +60,8 @@ protected:
         quorin::MainSettings::defaultSettings.quorinModeTag = 5;
         quorin::MainSettings::defaultSettings.selectedVideoPresetId = presetId;
         make().setUpCaptureSession();
+        // Every frame a test makes or feeds is written.
+        manager->session().setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);
     }
     // Work the manager left for the main queue runs while it is still there.
     ~RecordingTest() override {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -160,6 +161,38 @@ TEST_F(WriterRecordingTest, SynchronisedDeliveriesCountAsTheOutputsTheyStandForA
     ASSERT_TRUE(track(contents, media::MediaType::video));
     EXPECT_EQ(track(contents, media::MediaType::video)->sampleCount, 5);
     EXPECT_NEAR(contents.duration.seconds(), 6.0 / 30, 0.01);
+}
+
+// The writer follows the session's policy: in real time one that falls behind
+// loses pictures without a word, as a camera's would, and the feed goes on at
+// once; when it is waited for, every picture is written.
+TEST_F(WriterRecordingTest, ABusyWriterLosesPicturesSilentlyInRealTimeAndKeepsThemAllWhenWaitedFor) {
+    auto& video = *manager->videoDataOutput();
+    const auto picture = frame(at(0))->imageBuffer();
+    // Handed over back to back, far faster than 1280 x 720 pictures encode:
+    // the writer's backlog is full after the first few.
+    constexpr int fed = 60;
+    std::set<std::string> saved;
+    auto pictureCountOfABurst = [&](capture::LateFramePolicy policy) -> std::int64_t {
+        manager->session().setLateFramePolicy(policy);
+        clock.advance(0.25);  // a new millisecond, a new name
+        start();
+        for (int i = 0; i < fed; ++i) {
+            manager->appendSampleToWriter(pix::SampleBuffer::video(picture, {at(1), at(i), pix::MediaTime::invalid()}),
+                                          &video, video, picture);
+        }
+        stop();
+        if (!outcomes->waitForOutcomes(static_cast<int>(saved.size()) + 1)) return -1;
+        for (const auto& asset : libraryAssets()) {
+            if (saved.insert(asset->localIdentifier).second) return track(movieOf(asset), media::MediaType::video)->sampleCount;
+        }
+        return -1;
+    };
+    const auto dropping = pictureCountOfABurst(capture::LateFramePolicy::dropWhenBusy);
+    EXPECT_GE(dropping, 1);  // the first picture always finds room
+    EXPECT_LT(dropping, fed);
+    EXPECT_EQ(pictureCountOfABurst(capture::LateFramePolicy::waitWhenBusy), fed);
+    EXPECT_TRUE(delegate->codes().empty());
 }
 
 TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "filters/looks/named_colour_looks.h"
-#include "filters/titles/filter_factory.h"
+#include "filters/factory/filter_factory.h"
 #include "platform/pix/format_description.h"
 
 namespace contact_sheet {

@@ -115,7 +115,7 @@ const std::vector<Row>& rows() {
 TEST(AdjustmentFilters, TheTableHoldsEveryClassOnceWithAWorkingRow) {
     EXPECT_EQ(rows().size(), adjustment_filters::all().size());
     for (const auto* description : adjustment_filters::all())
-        EXPECT_EQ(descriptionProblem(*description), std::nullopt) << description->className;
+        EXPECT_EQ(descriptionProblems(*description), std::vector<std::string>{}) << description->className;
 }
 
 TEST(AdjustmentFilters, EachBindsItsParametersAndImagesOnThePixelBufferPath) {

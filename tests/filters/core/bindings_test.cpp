@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "app/core/main_settings.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
 #include "filters/core/converter_filter.h"
@@ -52,7 +51,6 @@ const Case cases[] = {
 };
 
 TEST(FilterBindings, PixelBufferPassBindsOutputInputAndParametersByIndex) {
-    MainSettings::defaultSettings.overexposureColor = 0;
     for (const auto& c : cases) {
         auto filter = c.make();
         filter->prepareFilter(bgra(5, 3), 3);
@@ -173,7 +171,7 @@ TEST(FilterBindings, ResizeAndStackerBindTheirOwnLayouts) {
     EXPECT_EQ(self.texture(1)->contents, self.texture(2)->contents);
 }
 
-TEST(FilterBindings, TheOverlayBindsTheMaskTheSettingNamesAtEveryRender) {
+TEST(FilterBindings, TheOverlayBindsTheMaskItsOwnerPassedInAtEveryRender) {
     ChromaKeyBlendFilter overlay;
     overlay.prepareFilter(bgra(4, 4), 3);
     auto frame = solid(4, 4, {255, 255, 255, 255});
@@ -183,7 +181,7 @@ TEST(FilterBindings, TheOverlayBindsTheMaskTheSettingNamesAtEveryRender) {
     } settings[] = {{2, "maskBlue"}, {1, "maskGreen"}, {4, "maskBlack"}, {3, "maskOrange"},
                     {0, "mask1"},    {9, "mask1"},     {-1, "mask1"}};
     for (const auto& s : settings) {
-        MainSettings::defaultSettings.overexposureColor = s.value;
+        overlay.overexposureColor = s.value;
         gpu::TraceRecorder trace;
         ASSERT_TRUE(overlay.renderPixelBuffer(frame));
         auto pass = trace.passes().at(0);
@@ -191,7 +189,6 @@ TEST(FilterBindings, TheOverlayBindsTheMaskTheSettingNamesAtEveryRender) {
         EXPECT_EQ(pass.texture(2)->label, s.mask) << s.value;
         EXPECT_EQ(pass.texture(2)->width, 64);
     }
-    MainSettings::defaultSettings.overexposureColor = 0;
 }
 
 TEST(FilterBindings, AMissingMaskLeavesItsIndexUnboundAndTheFrameUnchanged) {

@@ -243,11 +243,13 @@ TEST(FilterContract, OutputBuffersKeepThePreparedSizeWhateverTheInput) {
 }
 
 TEST(FilterDescriptions, EveryRowOfTheTableIsConsistent) {
-    for (const auto* row : core_filters::all()) EXPECT_EQ(descriptionProblem(*row), std::nullopt);
-    FilterDescription typo{.className = "T", .kernel = "k", .buffers = {"intensty"}};
-    EXPECT_TRUE(descriptionProblem(typo));
-    FilterDescription twice{.className = "T", .kernel = "k", .parameters = {{"a", 1.0f}, {"a", 2.0f}}};
-    EXPECT_TRUE(descriptionProblem(twice));
+    for (const auto* row : core_filters::all())
+        EXPECT_EQ(descriptionProblems(*row), std::vector<std::string>{}) << row->className;
+    FilterDescription typo{.className = "T", .kernel = "colorInversionKernel", .buffers = {"intensty"}};
+    EXPECT_EQ(descriptionProblems(typo).front(), "T: buffer \"intensty\" names no parameter");
+    FilterDescription twice{
+        .className = "T", .kernel = "colorInversionKernel", .parameters = {{"a", 1.0f}, {"a", 0.5f}}, .buffers = {}};
+    EXPECT_EQ(descriptionProblems(twice), std::vector<std::string>{"T: parameter \"a\" is declared twice"});
 }
 
 }  // namespace

@@ -151,15 +151,14 @@ TEST(FilterPixels, StackingMovesTowardsTheFrameByOneOverTheLength) {
 }
 
 TEST(FilterPixels, TheOverlayShowsItsPatternWhereTheFrameIsNearlyWhite) {
-    MainSettings::defaultSettings.overexposureColor = 2;  // blue stripes
     ChromaKeyBlendFilter overlay;
+    overlay.overexposureColor = std::int64_t{2};  // blue stripes
     overlay.prepareFilter(bgra(3, 1), 3);
     auto frame = testframes::frame(3, 1, [](int x, int) {
         const RGBA row[] = {{255, 255, 255, 255}, {40, 90, 140, 255}, {170, 170, 170, 255}};
         return row[x];
     });
     auto out = overlay.renderPixelBuffer(frame);
-    MainSettings::defaultSettings.overexposureColor = 0;
     ASSERT_TRUE(out);
     RGBA white = at(*out, 0, 0);  // pattern pixel (0, 0) lies on a coloured stripe
     EXPECT_GT(white[2], white[0] + 100) << "blue shows through";

@@ -90,7 +90,7 @@ const std::vector<Row>& rows() {
 TEST(EffectBindings, TheTableHoldsEveryRowWithAWorkingDescription) {
     EXPECT_EQ(rows().size() + 1, effect_filters::all().size());  // the combining pass is BeautyFilter's
     for (const auto* description : effect_filters::all())
-        EXPECT_EQ(descriptionProblem(*description), std::nullopt) << description->className;
+        EXPECT_EQ(descriptionProblems(*description), std::vector<std::string>{}) << description->className;
 }
 
 TEST(EffectBindings, BothPathsBindTheTable) {

@@ -2,8 +2,8 @@
 // index, and the catalogue of codes 19 to 54.
 #include <gtest/gtest.h>
 
+#include "filters/titles/film_title_catalogue.h"
 #include "filters/titles/film_titles.h"
-#include "filters/titles/filter_factory.h"
 #include "platform/foundation/console.h"
 #include "tests/filters/looks/look_checks.h"
 

@@ -133,6 +133,7 @@ TEST(CaptureSession, ClockDrivenFramesReachTheDelegateOnItsQueueInOrder) {
     ProfileScope profile;
     dispatch::ManualClock clock;
     capture::Session session;
+    session.setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);  // each step sees its frames taken
     auto input = capturetest::backWideInput();
     ASSERT_TRUE(session.addInput(input));
     auto output = std::make_shared<capture::VideoDataOutput>();

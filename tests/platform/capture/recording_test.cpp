@@ -19,6 +19,7 @@ using capturetest::ProfileScope;
 class RecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        session.setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);  // every frame is taken and written
         ASSERT_TRUE(session.addInput(capturetest::backWideInput()));
         auto microphone = capture::DeviceInput::create(capture::defaultDevice(capture::MediaType::audio));
         ASSERT_TRUE(microphone);

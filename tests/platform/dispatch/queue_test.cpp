@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
-#include <thread>
+#include <string>
 #include <vector>
 
+#include "platform/dispatch/clock.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/dispatch/queue.h"
 
@@ -88,15 +88,61 @@ TEST(NotificationCenter, QueuedDeliveryIsDroppedAfterRemoval) {
 
 namespace {
 
-TEST(Queue, CanBeDestroyedFromItsOwnWork) {
-    auto queue = std::make_unique<dispatch::Queue>("short-lived");
-    std::atomic<bool> done{false};
-    auto* raw = queue.release();
-    raw->async([raw, &done] {
-        delete raw;  // the worker finishes this item on a core only it holds
-        done = true;
+// Each step of the manual clock waits for the queue's work, so the test reads
+// what the queue did without sleeping or polling.
+TEST(Queue, DelayedWorkRunsOnTheQueueOnlyOnceTheClockReachesIt) {
+    dispatch::ManualClock clock;
+    dispatch::Queue queue("session queue");
+    std::vector<std::string> seen;  // written on the queue, read between steps
+    bool onQueue = false;
+    queue.asyncAfter(2.0, [&] {
+        seen.push_back("at 2");
+        onQueue = queue.isCurrent() && !dispatch::isMainThread();
     });
-    while (!done) std::this_thread::yield();
+    queue.asyncAfter(1.0, [&] { seen.push_back("at 1"); });
+    queue.async([&] { seen.push_back("now"); });
+    queue.sync([] {});
+    EXPECT_EQ(seen, (std::vector<std::string>{"now"}));
+    clock.advance(0.5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"now"}));
+    clock.advance(0.5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"now", "at 1"}));
+    clock.advance(1.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"now", "at 1", "at 2"}));
+    EXPECT_TRUE(onQueue);
+}
+
+TEST(Queue, DelayedWorkForADestroyedQueueNeverRuns) {
+    dispatch::ManualClock clock;
+    int ran = 0;
+    {
+        dispatch::Queue queue("short-lived");
+        queue.asyncAfter(1.0, [&] { ++ran; });
+        EXPECT_EQ(clock.pending(), 1u);
+    }
+    clock.advance(2.0);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(clock.pending(), 0u);
+}
+
+// The thread keeps the queue's core: the item that deletes the queue runs to
+// its end, and work queued behind it still runs, in order, on that thread.
+TEST(Queue, DestroyedFromItsOwnWorkFinishesThatItemAndTheWorkQueuedBehindIt) {
+    dispatch::ManualClock clock;
+    auto* queue = new dispatch::Queue("short-lived");
+    std::vector<std::string> seen;
+    bool behindOnItsThread = false;
+    queue->asyncAfter(1.0, [queue, &seen, &behindOnItsThread] {
+        queue->async([&] {
+            seen.push_back("queued behind");
+            behindOnItsThread = !dispatch::isMainThread();
+        });
+        delete queue;
+        seen.push_back("rest of the item");
+    });
+    clock.advance(1.0);  // waits until the queue has run everything it held
+    EXPECT_EQ(seen, (std::vector<std::string>{"rest of the item", "queued behind"}));
+    EXPECT_TRUE(behindOnItsThread);
 }
 
 }  // namespace

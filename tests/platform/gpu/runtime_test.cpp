@@ -48,7 +48,7 @@ struct Runtime : testing::Test {
     static void SetUpTestSuite() {
         static std::once_flag once;
         std::call_once(once, [] {
-            gpu::registerDefaultKernel("test.fill", fill);
+            gpu::registerDefaultKernel("test.fill", fill, gpu::KernelLayout{{0}, {{0, gpu::ArgumentType::float1}}});
             gpu::registerDefaultKernel("test.twice", twice);
             gpu::registerDefaultKernel("test.visit", visit);
         });
@@ -148,6 +148,23 @@ TEST_F(Runtime, TraceRecordsBindingsCopiedAtTheCall) {
     EXPECT_EQ(pass.threadgroups, (gpu::Size{1, 1, 1}));
     EXPECT_EQ(pass.threadsPerThreadgroup, (gpu::Size{8, 4, 1}));
     EXPECT_EQ(readFloat(*t, 7, 3), 3.0f);
+    // What the kernel asked for: its output and the float at 0, not the
+    // flag bound at 4.
+    EXPECT_EQ(pass.texturesRead, std::vector<int>{0});
+    ASSERT_EQ(pass.buffersRead.size(), 1u);
+    EXPECT_EQ(pass.buffersRead[0].index, 0);
+    EXPECT_EQ(pass.buffersRead[0].bytes, sizeof(float));
+}
+
+TEST_F(Runtime, AKernelsLayoutComesWithItsFunction) {
+    auto library = device->newDefaultLibrary();
+    auto fillFunction = library->newFunction("test.fill");
+    ASSERT_TRUE(fillFunction && fillFunction->layout());
+    EXPECT_EQ(fillFunction->layout()->textures, std::vector<int>{0});
+    ASSERT_TRUE(fillFunction->layout()->buffer(0));
+    EXPECT_EQ(fillFunction->layout()->buffer(0)->type, gpu::ArgumentType::float1);
+    EXPECT_FALSE(fillFunction->layout()->buffer(1));
+    EXPECT_FALSE(library->newFunction("test.twice")->layout());  // registered without one
 }
 
 TEST_F(Runtime, MissingKernelsAndInjectedFaultsFailAsValues) {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "filters/factory/filter_factory.h"
 #include "filters/looks/named_colour_looks.h"
-#include "filters/titles/filter_factory.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/gpu/trace.h"

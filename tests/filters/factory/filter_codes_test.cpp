@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "filters/titles/filter_factory.h"
+#include "filters/factory/filter_factory.h"
 
 namespace {
 

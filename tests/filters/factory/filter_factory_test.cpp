@@ -8,7 +8,7 @@
 #include "filters/film_effects/film_stock_table.h"
 #include "filters/looks/named_colour_look_table.h"
 #include "filters/titles/film_title_table.h"
-#include "filters/titles/filter_factory.h"
+#include "filters/factory/filter_factory.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/gpu/device.h"

@@ -3,9 +3,9 @@
 // codes 2 to N holds the renderer of code c at index c - 2.
 //
 // It joins every folder's catalogue: film stocks and effects
-// (filters/film_effects), film-title looks (this folder) and named colour
-// looks (filters/looks). It lives here because this library stands on the
-// other two: its Casablanca and SevenSamurai run the film-effect dilation.
+// (filters/film_effects), film-title looks (filters/titles) and named
+// colour looks (filters/looks). Building the catalogue checks every filter
+// description first (filter_descriptions.h).
 #pragma once
 
 #include <memory>
@@ -21,9 +21,6 @@ inline constexpr int firstFilterCode = 2;
 // the photo editor's one before.
 inline constexpr int cameraLastFilterCode = 112;
 inline constexpr int editorLastFilterCode = 111;
-
-// The film-title looks, codes 19 to 54 without 40, in code order.
-const std::vector<FilterCatalogueEntry>& filmTitleCatalogue();
 
 // The coded looks (film stocks, film titles, named colour looks), without
 // the effects, in code order.
