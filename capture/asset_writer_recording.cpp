@@ -28,6 +28,7 @@ struct QuorinCameraFeedManager::WriterRecording {
     media::AssetWriterInputRef audio;
     // The source time the writer session started at; none until the first sample.
     std::optional<pix::MediaTime> sessionAtSourceTime;
+    int picturesAppended = 0;
 };
 
 namespace {
@@ -138,9 +139,9 @@ void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& s
         if (!recording->video || !pixelBuffer) return;
         // Picture times are kept to 1/600 s, the movie's own timescale.
         const auto time = pix::MediaTime::makeWithSeconds(sample->presentationTimeStamp().seconds(), 600);
-        capture::appendLiveSample(writer, *recording->video,
-                                  pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()}),
-                                  session_->lateFramePolicy());
+        auto picture = pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()});
+        if (capture::appendLiveSample(writer, *recording->video, picture, session_->lateFramePolicy()))
+            ++recording->picturesAppended;
     } else if (deliveredBy == audio || &treatedAs == audio) {
         foundation::print(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
         if (recording->audio) capture::appendLiveSample(writer, *recording->audio, sample, session_->lateFramePolicy());
@@ -156,14 +157,17 @@ void QuorinCameraFeedManager::stopWriterRecording() {
     }
     if (!recording) return;
     auto target = delegate();
-    if (!recording->sessionAtSourceTime) {
-        // No sample arrived: there is no movie, only an empty file to drop.
-        recording->writer->cancelWriting();
-        return;
-    }
     if (!recording->video) {
         recording->writer->cancelWriting();
         reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
+        return;
+    }
+    if (recording->picturesAppended == 0) {
+        // No picture arrived (at most some sound): there is no movie, only a
+        // file to drop, and the user is told rather than left waiting for one.
+        recording->writer->cancelWriting();
+        reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                             "No picture reached the movie");
         return;
     }
     recording->video->markAsFinished();

@@ -14,7 +14,9 @@
 //
 // Every request ends exactly once (didFinish): the processing state is turned
 // off if it is still on, temporary files the library did not take over are
-// removed, and completionHandler releases the processor.
+// removed, and completionHandler releases the processor. A capture the
+// library refuses (access not granted, a failed change, a library that
+// cannot open) is not lost: its files are kept in Documents and reported.
 #pragma once
 
 #include <filesystem>
@@ -56,6 +58,8 @@ public:
             photoListForHDRToneEditor;
         std::function<void(const foundation::Data&)> photoDataForDoubleStitch;
         std::function<void(const foundation::Data&)> photoDataForAudioRecording;
+        // The library did not take a capture: why, and where its files are kept.
+        std::function<void(const std::string& reason, const std::vector<std::filesystem::path>& kept)> photoNotSaved;
     };
 
     PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings, std::shared_ptr<FilterRenderer> photoFilter,
@@ -108,6 +112,9 @@ private:
     void addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data);
     void saveSinglePhotoAsset(const foundation::Data& data);
     void saveSinglePhotoFileAsset(const std::filesystem::path& file);
+    // What the main write would have stored, kept in Documents and reported.
+    void keepUnsavedCapture(const foundation::Data& data, const std::string& reason);
+    void reportNotSaved(const std::string& reason, const std::vector<std::filesystem::path>& kept);
 
     capture::PhotoSettings requestedPhotoSettings_;
     std::shared_ptr<FilterRenderer> photoFilter_;

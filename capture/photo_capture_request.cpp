@@ -9,11 +9,13 @@
 #include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
+#include "capture/recording_library.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/foundation/uuid.h"
 #include "platform/imageio/image_source.h"
+#include "platform/imageio/metadata.h"
 #include "platform/imageio/image_transforms.h"
 
 namespace quorin {
@@ -224,6 +226,10 @@ photos::Location libraryLocation(const location::Location& l) {
     return {l.coordinate.latitude, l.coordinate.longitude, l.altitude, l.horizontalAccuracy, l.timestamp};
 }
 
+foundation::PlistDict gpsMetadata(const photos::Location& l) {
+    return imageio::makeGPSDictionary(l.latitude, l.longitude, l.altitude, l.timestamp);
+}
+
 // The panorama frame as the camera screen takes it: turned a quarter
 // clockwise while the phone is upright, as the file shows it otherwise.
 std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
@@ -358,9 +364,23 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             onMain([data](QuorinCameraDelegate& d) { d.presentPhotoAudioRecorder(data); });
         };
 
-        auto processor = std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers),
-                                                                 photoLibrary());
-        if (auto where = geotagLocation()) processor->setLocation(*where);
+        // A geotagged photo carries its place in its own file, not only in the library.
+        const auto where = geotagLocation();
+        if (where) {
+            for (auto* settings : {&request.settings, request.bracket ? &*request.bracket : nullptr})
+                if (settings) settings->metadata[imageio::property::gps] = gpsMetadata(*where);
+        }
+        auto library = photoLibrary();
+        handlers.photoNotSaved = [screen, library](const std::string& reason,
+                                                   const std::vector<std::filesystem::path>& kept) {
+            std::string keptAt;
+            for (const auto& file : kept) keptAt += (keptAt.empty() ? "" : ", ") + file.string();
+            reportUnsavedCapture(screen, *library, QuorinErrorType::couldntsavethephototoyourphotolibrary,
+                                 reason, keptAt);
+        };
+        auto processor =
+            std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers), library);
+        if (where) processor->setLocation(*where);
         {
             std::lock_guard lock(photoRequestsMutex_);
             inProgressPhotoCaptureDelegates_[id] = processor;

@@ -5,11 +5,15 @@
 // They run on the processor's queue and wait for the library, so that the
 // request ends only after its files have been taken over; temporary files
 // are added with shouldMoveFile and leave the temporary folder with the save.
+// What the library does not take is kept in Documents and reported.
 #include <future>
 
 #include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/uuid.h"
+#include "platform/imageio/image_format.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -31,17 +35,82 @@ photos::ResourceCreationOptions movedFile() {
     return options;
 }
 
+constexpr const char* kAccessRefused = "Photo library access was not granted";
+
+// Saves one change after asking for access; none when it was saved, else why not.
+std::optional<std::string> saveToLibrary(photos::PhotoLibrary* library,
+                                         const photos::PhotoLibrary::ChangeBlock& changes,
+                                         const std::string& failurePrefix) {
+    if (!library) return std::string("No photo library");
+    if (!isAuthorized(*library)) return std::string(kAccessRefused);
+    auto error = library->performChangesAndWait(changes);
+    if (!error) return std::nullopt;
+    foundation::print(failurePrefix + photos::describe(*error));
+    return photos::describe(*error);
+}
+
+// The modes whose photo is stored as data whatever the file format.
+bool storesPhotoAsData(std::int64_t tag) { return tag == 3 || tag == 10 || tag == 5 || tag == 12 || tag == 11; }
+
+// A picture the library did not take, written into Documents under a new
+// name with its format's extension; none when it cannot be written.
+std::optional<std::filesystem::path> keepInDocuments(const foundation::Data& data) {
+    const auto format = imageio::sniffImageFormat(data);
+    auto file = foundation::documentsFolder() /
+                (foundation::makeUUIDString() + "." + (format ? imageio::fileExtension(*format) : "jpg"));
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!foundation::writeFileAtomically(file, data)) return std::nullopt;
+    return file;
+}
+
+// A temporary file the library did not take, moved into Documents (it would
+// be removed at the end of the request); none when it is not there.
+std::optional<std::filesystem::path> keepInDocuments(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    auto kept = foundation::documentsFolder() / file.filename();
+    std::filesystem::create_directories(kept.parent_path(), ec);
+    std::filesystem::rename(file, kept, ec);
+    if (!ec) return kept;
+    if (!std::filesystem::copy_file(file, kept, ec) || ec) return std::nullopt;
+    std::filesystem::remove(file, ec);
+    return kept;
+}
+
 }  // namespace
 
+void PhotoCaptureProcessor::reportNotSaved(const std::string& reason, const std::vector<std::filesystem::path>& kept) {
+    if (handlers_.photoNotSaved) handlers_.photoNotSaved(reason, kept);
+}
+
 void PhotoCaptureProcessor::saveCaptureToLibrary(const foundation::Data& data) {
-    if (!library_ || !isAuthorized(*library_)) {
-        didFinish();
-        return;
-    }
-    auto error = library_->performChangesAndWait(
-        [&](photos::ChangeTransaction& transaction) { addPhotoResources(transaction, data); });
-    if (error) foundation::print("Error occurred while saving photo to photo library 2: " + photos::describe(*error));
+    auto failure = saveToLibrary(
+        library_.get(), [&](photos::ChangeTransaction& transaction) { addPhotoResources(transaction, data); },
+        "Error occurred while saving photo to photo library 2: ");
+    if (failure) keepUnsavedCapture(data, *failure);
     didFinish();
+}
+
+void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, const std::string& reason) {
+    std::vector<std::filesystem::path> kept;
+    auto keep = [&](const auto& what) {
+        if (auto file = keepInDocuments(what)) kept.push_back(*file);
+    };
+    const auto format = S::defaultSettings.selectedFileFormatId.get();
+    if (storesPhotoAsData(S::defaultSettings.quorinModeTag.get()) || (format >= 0 && format <= 2)) {
+        keep(data);
+    } else {
+        if (rawFileURL_) keep(*rawFileURL_);
+        if (format == 4 && compressedData_) keep(*compressedData_);
+    }
+    std::optional<std::filesystem::path> movie;
+    {
+        std::lock_guard lock(mutex_);
+        movie = livePhotoCompanionMovieURL_;
+    }
+    if (movie) keep(*movie);
+    reportNotSaved(reason, kept);
 }
 
 void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
@@ -68,7 +137,7 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
         if (!made) made = transaction.creationRequestForAsset();
         return made->get();
     };
-    if (tag == 3 || tag == 10 || tag == 5 || tag == 12 || tag == 11) {
+    if (storesPhotoAsData(tag)) {
         if (tag == 3 || tag == 10) foundation::print("MainSettings.defaultSettings.quorinModeTag 2: " + std::to_string(tag));
         request().addResource(ResourceType::photo, data);
     } else {
@@ -111,23 +180,31 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
 }
 
 void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
-    if (!library_ || !isAuthorized(*library_)) return;
-    auto error = library_->performChangesAndWait([&](photos::ChangeTransaction& transaction) {
-        auto& request = transaction.creationRequestForAsset();
-        if (S::defaultSettings.isGeoTaggingOn) request.location = location_;
-        request.addResource(photos::ResourceType::photo, data);
-    });
-    if (error) foundation::print("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+    auto failure = saveToLibrary(
+        library_.get(),
+        [&](photos::ChangeTransaction& transaction) {
+            auto& request = transaction.creationRequestForAsset();
+            if (S::defaultSettings.isGeoTaggingOn) request.location = location_;
+            request.addResource(photos::ResourceType::photo, data);
+        },
+        "Error occurred while saving photo to photo library: 1 ");
+    if (!failure) return;
+    auto kept = keepInDocuments(data);
+    reportNotSaved(*failure, kept ? std::vector{*kept} : std::vector<std::filesystem::path>{});
 }
 
 void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path& file) {
-    if (!library_ || !isAuthorized(*library_)) return;
-    auto error = library_->performChangesAndWait([&](photos::ChangeTransaction& transaction) {
-        auto& request = transaction.creationRequestForAsset();
-        if (S::defaultSettings.isGeoTaggingOn) request.location = location_;
-        request.addResource(photos::ResourceType::photo, file, movedFile());
-    });
-    if (error) foundation::print("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+    auto failure = saveToLibrary(
+        library_.get(),
+        [&](photos::ChangeTransaction& transaction) {
+            auto& request = transaction.creationRequestForAsset();
+            if (S::defaultSettings.isGeoTaggingOn) request.location = location_;
+            request.addResource(photos::ResourceType::photo, file, movedFile());
+        },
+        "Error occurred while saving photo to photo library: 1 ");
+    if (!failure) return;
+    auto kept = keepInDocuments(file);
+    reportNotSaved(*failure, kept ? std::vector{*kept} : std::vector<std::filesystem::path>{});
 }
 
 }  // namespace quorin

@@ -13,17 +13,32 @@ void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinEr
     target->showCaptureError(makeError(type, underlying));
 }
 
+void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
+                          QuorinErrorType usual, const std::string& reason, const std::string& keptAt) {
+    if (!target) return;
+    QuorinErrorType type = usual;
+    std::string why = reason;
+    if (auto openError = library.openErrorToReport()) {
+        type = QuorinErrorType::photolibrarycouldnotbeopened;
+        why = photos::describe(*openError);
+    }
+    std::optional<std::string> where;
+    if (!keptAt.empty()) where = keptAt;
+    target->showCaptureError(makeError(type, UnderlyingError{why, where}));
+}
+
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
                             const std::string& failurePrefix) {
     // The recording's own clean-up comes before the camera screen hears.
-    auto finish = [target, done](bool saved, const std::optional<std::string>& reason) {
+    auto finish = [target, done, library, url](bool saved, const std::optional<std::string>& reason) {
         if (done) done(saved);
         if (saved) {
             if (target) target->scheduleCaptureUIReset();
         } else {
-            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary, reason);
+            reportUnsavedCapture(target, *library, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                                 reason.value_or(""), url.string());
         }
     };
     library->requestAuthorization([library, url, location, finish, failurePrefix](photos::AuthorizationStatus status) {

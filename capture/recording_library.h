@@ -25,10 +25,16 @@ namespace quorin {
 void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
+// Reports a capture the library did not take, with why and where its files
+// are kept: as `usual`, or, the first time a library that cannot open fails a
+// save, as the library's own case (once for the library, not per capture).
+void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
+                          QuorinErrorType usual, const std::string& reason, const std::string& keptAt);
+
 // Asks `library` for access, then moves the movie at `url` into it (with
 // `location`, when there is one). Saved: the camera
 // screen's interface reset. Access refused or the change failed: the file
-// is kept and case 33 reported, with the library's error printed after
+// is kept where it is and reported (reportUnsavedCapture, case 33), with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
 // movie was saved, on the library's queue, before the camera screen does.
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,

@@ -45,6 +45,8 @@ constexpr std::array<QuorinErrorEntry, quorinErrorTypeCount> catalogue{{
     {"couldntsavethemovietoyourphotolibrary", ":  %@", "File Manager Errors", 17},
     {"fileurlisinvalid", " :  %@", "File Manager Errors", 17},
     {"videowriterisinvalidornil", " :  %@", "Video Writer Errors", 17},
+    {"couldntsavethephototoyourphotolibrary", ":  %@", "File Manager Errors", 17},
+    {"photolibrarycouldnotbeopened", ":  %@", "File Manager Errors", 17},
 }};
 
 // The suffix with its placeholder replaced. Plain concatenation, never a

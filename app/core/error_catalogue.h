@@ -1,6 +1,6 @@
-// The error catalogue: the 36 failures that capture set-up, recording, audio
-// configuration and panorama stitching report to the camera screen, and the
-// error value they are reported as.
+// The error catalogue: the 38 failures that capture set-up, recording, the
+// photo library, audio configuration and panorama stitching report to the
+// camera screen, and the error value they are reported as.
 //
 // makeError(case, underlying) builds a QuorinError whose user information
 // holds one entry, "message": the case's message key looked up in the
@@ -73,9 +73,13 @@ enum class QuorinErrorType : int {
     couldntsavethemovietoyourphotolibrary = 33,
     fileurlisinvalid = 34,
     videowriterisinvalidornil = 35,
+    // A capture the library did not take; its file is kept in Documents.
+    couldntsavethephototoyourphotolibrary = 36,
+    // The library cannot be opened (a damaged catalogue); reported once.
+    photolibrarycouldnotbeopened = 37,
 };
 
-inline constexpr int quorinErrorTypeCount = 36;
+inline constexpr int quorinErrorTypeCount = 38;
 
 struct QuorinErrorEntry {
     const char* key;     // message key of the string tables
@@ -88,7 +92,7 @@ const QuorinErrorEntry& catalogueEntry(QuorinErrorType type);
 const std::array<QuorinErrorEntry, quorinErrorTypeCount>& errorCatalogue();
 
 inline int rawValue(QuorinErrorType type) { return static_cast<int>(type); }
-// None outside 0 ... 35.
+// None outside 0 ... 37.
 std::optional<QuorinErrorType> quorinErrorTypeFromRaw(int raw);
 
 // Never fails. Safe on any queue: it only reads the current string table.

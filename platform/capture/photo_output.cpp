@@ -396,6 +396,7 @@ void PhotoOutput::run(std::shared_ptr<Job> job) {
             CapturePhoto::Parts base;
             base.timestamp = pix::MediaTime::makeWithSeconds(v.time, 1000000000);
             base.metadata = photoMetadata(*job->device, job->orientation, job->date, job->flash, v, size);
+            for (const auto& [key, value] : s.metadata) base.metadata[key] = value;
             base.resolvedSettings = job->resolved;
             base.photoCount = static_cast<int>(i) + 1;
             base.bracketSettings = job->frames[i];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/capture/capture_types.h"
+#include "platform/foundation/plist.h"
 #include "platform/pix/media_time.h"
 #include "platform/pix/pixel_format.h"
 
@@ -86,6 +87,9 @@ public:
     bool portraitEffectsMatteDeliveryEnabled = false;
     std::vector<SemanticSegmentationMatteType> enabledSemanticSegmentationMatteTypes;
     bool lensStabilizationEnabled = false;  // brackets
+    // Metadata written into every photo of the request over the camera's
+    // own, by dictionary ("{GPS}" of a geotagged capture).
+    foundation::PlistDict metadata;
 
 private:
     PhotoSettings();

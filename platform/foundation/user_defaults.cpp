@@ -20,9 +20,28 @@ struct UserDefaults::State {
         auto parsed = readPlistFile(file);
         if (parsed && parsed->get<PlistDict>()) {
             values = *parsed->get<PlistDict>();
-        } else {
-            print("UserDefaults: unreadable defaults file, starting empty: " + file.filename().string());
+            return;
         }
+        // The next write would replace it: it is kept beside, under a name
+        // of its own, so nothing the user had is lost.
+        if (auto aside = setAside())
+            print("UserDefaults: unreadable defaults file, starting empty; it is kept as " + aside->string());
+        else
+            print("UserDefaults: unreadable defaults file, starting empty: " + file.string());
+    }
+
+    // Renames the file to "<name>.unreadable" (then "-2", "-3", ... when taken).
+    std::optional<std::filesystem::path> setAside() const {
+        std::error_code ec;
+        for (int n = 1; n < 1000; ++n) {
+            auto aside = file;
+            aside += ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+            if (std::filesystem::exists(aside, ec)) continue;
+            std::filesystem::rename(file, aside, ec);
+            if (ec) return std::nullopt;
+            return aside;
+        }
+        return std::nullopt;
     }
 
     void store() {

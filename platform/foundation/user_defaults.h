@@ -1,8 +1,9 @@
 // User defaults: a small typed key-value store kept in a property-list file
 // under the data folder, written atomically after every change.
 //
-// A file that cannot be read as a property list is reported once on the
-// console and treated as empty; it is replaced by the next write.
+// A file that cannot be read as a property list is set aside beside itself
+// ("defaults.plist.unreadable", numbered when that name is taken), reported
+// once on the console with where it went, and the defaults start empty.
 #pragma once
 
 #include <cstdint>

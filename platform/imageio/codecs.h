@@ -34,10 +34,12 @@ std::optional<PixelSize> tiffPixelSize(const foundation::Data& data);
 std::optional<foundation::Data> encodeTIFF(const Image& image);
 
 // HEIF (libheif, HEVC). The EXIF block goes with the primary image; the
-// auxiliary images become auxiliary items of it.
+// auxiliary images become auxiliary items of it. The primary image carries
+// the orientation as transform properties; the pixels are written as stored.
 std::optional<Image> decodeHEIF(const foundation::Data& data);
 std::optional<PixelSize> heifPixelSize(const foundation::Data& data);
-std::optional<foundation::Data> encodeHEIF(const Image& image, double quality, const foundation::Data& exifBlock,
+std::optional<foundation::Data> encodeHEIF(const Image& image, double quality, Orientation orientation,
+                                           const foundation::Data& exifBlock,
                                            const std::vector<AuxiliaryImage>& auxiliary);
 foundation::Data heifExifBlock(const foundation::Data& data);
 std::vector<AuxiliaryType> heifAuxiliaryTypes(const foundation::Data& data);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/imageio/codecs.h"
+#include "platform/imageio/heif_boxes.h"
 #include "platform/imageio/metadata.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -149,6 +150,28 @@ void applyProperties(const PlistDict& properties, Exiv2::ExifData& exif) {
         exif["Exif.Image.Orientation"].setValue(std::to_string(exifValue(*orientation)));
 }
 
+// The tags a validator expects of an EXIF block, where the properties left
+// them out: versions, colour space and resolution for every picture; the
+// order and siting of the colour components for YCbCr pictures (JPEG, HEIF)
+// and their order for uncompressed RGB (TIFF). Raw files are left as made.
+void completeRequiredTags(Exiv2::ExifData& exif, ImageFormat format) {
+    if (exif.empty() || format == ImageFormat::dng || format == ImageFormat::png) return;
+    auto setDefault = [&](const char* key, const char* text) {
+        if (exif.findKey(Exiv2::ExifKey(key)) != exif.end()) return;
+        Exiv2::Value::AutoPtr v = Exiv2::Value::create(Exiv2::ExifKey(key).defaultTypeId());
+        if (v->read(text) == 0) exif[key].setValue(v.get());
+    };
+    setDefault("Exif.Photo.ExifVersion", "48 50 51 50");      // "0232"
+    setDefault("Exif.Photo.FlashpixVersion", "48 49 48 48");  // "0100"
+    setDefault("Exif.Photo.ColorSpace", "1");                 // sRGB
+    setDefault("Exif.Image.XResolution", "72/1");
+    setDefault("Exif.Image.YResolution", "72/1");
+    setDefault("Exif.Image.ResolutionUnit", "2");  // inches
+    const bool ycbcr = format == ImageFormat::jpeg || format == ImageFormat::heif;
+    setDefault("Exif.Photo.ComponentsConfiguration", ycbcr ? "1 2 3 0" : "4 5 6 0");
+    if (ycbcr) setDefault("Exif.Image.YCbCrPositioning", "1");  // centred
+}
+
 // ---- EXIF -> properties --------------------------------------------------
 
 const std::set<std::string> kTIFFTags = {"Make",      "Model",       "Software",     "DateTime",
@@ -251,11 +274,12 @@ PlistDict propertiesFromExif(const Exiv2::ExifData& exif) {
 
 namespace detail {
 
-Data exifBlock(const PlistDict& properties) {
+Data exifBlock(const PlistDict& properties, ImageFormat format) {
     initialiseExiv2();
     try {
         Exiv2::ExifData exif;
         applyProperties(properties, exif);
+        completeRequiredTags(exif, format);
         if (exif.empty()) return {};
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
@@ -272,6 +296,7 @@ std::optional<Data> writeMetadataIntoFile(const Data& encoded, const PlistDict& 
         if (!image.get()) return std::nullopt;
         image->readMetadata();
         applyProperties(properties, image->exifData());
+        if (auto format = sniffImageFormat(encoded)) completeRequiredTags(image->exifData(), *format);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         io.open();
@@ -291,11 +316,18 @@ PlistDict readMetadata(const Data& encoded) {
     initialiseExiv2();
     try {
         if (sniffImageFormat(encoded) == ImageFormat::heif) {
+            PlistDict properties;
             Data block = detail::heifExifBlock(encoded);
-            if (block.empty()) return {};
-            Exiv2::ExifData exif;
-            Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
-            return propertiesFromExif(exif);
+            if (!block.empty()) {
+                Exiv2::ExifData exif;
+                Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+                properties = propertiesFromExif(exif);
+            }
+            // The transform properties are what HEIF readers turn the picture
+            // by, with or without an EXIF tag.
+            if (auto turned = detail::transformOrientation(encoded))
+                properties = withOrientation(std::move(properties), *turned);
+            return properties;
         }
         auto image = Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
         if (!image.get()) return {};

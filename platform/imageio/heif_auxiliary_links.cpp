@@ -1,72 +1,12 @@
 #include "platform/imageio/heif_auxiliary_links.h"
 
-#include "platform/imageio/iso_boxes.h"
+#include "platform/imageio/heif_boxes.h"
 
 namespace imageio::detail {
 
 using foundation::Data;
 
 namespace {
-
-struct Association {
-    bool essential;
-    std::uint32_t index;  // 1-based into ipco
-};
-
-struct PropertyMap {
-    int version = 0;
-    std::uint32_t flags = 0;
-    std::vector<std::pair<std::uint32_t, std::vector<Association>>> entries;
-};
-
-std::optional<PropertyMap> parseIpma(const Data& d, const IsoBox& box) {
-    PropertyMap map;
-    std::size_t at = box.payload();
-    map.version = d[at];
-    map.flags = readBigEndian(d, at + 1, 3);
-    at += 4;
-    std::uint32_t count = readBigEndian(d, at, 4);
-    at += 4;
-    int idBytes = map.version < 1 ? 2 : 4;
-    bool wide = map.flags & 1;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (at + idBytes + 1 > box.end()) return std::nullopt;
-        std::uint32_t item = readBigEndian(d, at, idBytes);
-        at += idBytes;
-        int n = d[at++];
-        std::vector<Association> list;
-        for (int k = 0; k < n; ++k) {
-            if (at + (wide ? 2 : 1) > box.end()) return std::nullopt;
-            std::uint32_t v = readBigEndian(d, at, wide ? 2 : 1);
-            at += wide ? 2 : 1;
-            std::uint32_t topBit = wide ? 0x8000 : 0x80;
-            list.push_back({(v & topBit) != 0, v & (topBit - 1)});
-        }
-        map.entries.emplace_back(item, std::move(list));
-    }
-    return map;
-}
-
-Data serializeIpma(PropertyMap map) {
-    for (const auto& [item, list] : map.entries)
-        for (const auto& a : list)
-            if (a.index > 127) map.flags |= 1;
-    bool wide = map.flags & 1;
-    int idBytes = map.version < 1 ? 2 : 4;
-    Data out;
-    appendBigEndian(out, 0, 4);
-    out.insert(out.end(), {'i', 'p', 'm', 'a'});
-    appendBigEndian(out, static_cast<std::uint64_t>(map.version) << 24 | map.flags, 4);
-    appendBigEndian(out, map.entries.size(), 4);
-    for (const auto& [item, list] : map.entries) {
-        appendBigEndian(out, item, idBytes);
-        appendBigEndian(out, list.size(), 1);
-        for (const auto& a : list)
-            appendBigEndian(out, (a.essential ? (wide ? 0x8000u : 0x80u) : 0u) | a.index, wide ? 2 : 1);
-    }
-    writeBigEndian(out, 0, out.size(), 4);
-    return out;
-}
 
 Data auxCBox(const AuxiliaryProperty& p) {
     Data out;
@@ -81,46 +21,6 @@ Data auxCBox(const AuxiliaryProperty& p) {
 }
 
 Data slice(const Data& d, std::size_t from, std::size_t to) { return Data(d.begin() + from, d.begin() + to); }
-
-// Shifts file offsets (construction method 0) at or beyond `threshold` by `delta`.
-bool shiftItemLocations(Data& d, const IsoBox& iloc, std::size_t threshold, std::size_t delta) {
-    std::size_t at = iloc.payload();
-    int version = d[at];
-    at += 4;
-    int offsetSize = d[at] >> 4, lengthSize = d[at] & 15, baseSize = d[at + 1] >> 4;
-    int indexSize = version >= 1 ? d[at + 1] & 15 : 0;
-    at += 2;
-    std::uint32_t count = readBigEndian(d, at, version < 2 ? 2 : 4);
-    at += version < 2 ? 2 : 4;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        at += version < 2 ? 2 : 4;  // item id
-        int method = 0;
-        if (version >= 1) {
-            method = readBigEndian(d, at, 2) & 15;
-            at += 2;
-        }
-        at += 2;  // data reference index
-        std::size_t baseAt = at;
-        std::uint64_t base = baseSize ? readBigEndian(d, at, baseSize) : 0;
-        at += baseSize;
-        std::uint32_t extents = readBigEndian(d, at, 2);
-        at += 2;
-        bool baseShifted = false;
-        if (method == 0 && baseSize && base >= threshold) {
-            writeBigEndian(d, baseAt, base + delta, baseSize);
-            baseShifted = true;
-        }
-        for (std::uint32_t e = 0; e < extents; ++e) {
-            at += indexSize;
-            std::uint64_t offset = offsetSize ? readBigEndian(d, at, offsetSize) : 0;
-            if (method == 0 && !baseShifted && offsetSize && base + offset >= threshold)
-                writeBigEndian(d, at, offset + delta, offsetSize);
-            at += offsetSize + lengthSize;
-        }
-        if (at > iloc.end()) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -143,7 +43,7 @@ std::optional<Data> linkAuxiliaryItems(const Data& file, std::uint32_t primary,
             std::uint32_t propertyCount = 0;
             forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox&) { return ++propertyCount, true; });
             Data newIpco = slice(file, ipco->offset, ipco->end());
-            auto map = parseIpma(file, *ipma);
+            auto map = parsePropertyMap(file, *ipma);
             if (!map) return false;
             for (const auto& [item, property] : auxiliaries) {
                 Data box = auxCBox(property);
@@ -155,7 +55,7 @@ std::optional<Data> linkAuxiliaryItems(const Data& file, std::uint32_t primary,
                 entry->second.push_back({true, index});
             }
             writeBigEndian(newIpco, 0, newIpco.size(), 4);
-            Data newIpma = serializeIpma(*map);
+            Data newIpma = serializePropertyMap(*map);
             newIprp = slice(file, child.offset, child.payload());
             forEachIsoBox(file, child.payload(), child.end(), [&](const IsoBox& p) {
                 Data part = p.type == "ipco" ? newIpco : p.type == "ipma" ? newIpma : slice(file, p.offset, p.end());
@@ -211,7 +111,7 @@ std::optional<Data> linkAuxiliaryItems(const Data& file, std::uint32_t primary,
     std::size_t delta = newMeta.size() - meta->size;
 
     auto iloc = findIsoBox(newMeta, 12, newMeta.size(), "iloc");
-    if (!iloc || !shiftItemLocations(newMeta, *iloc, meta->end(), delta)) return std::nullopt;
+    if (!iloc || !shiftItemLocations(newMeta, *iloc, meta->end(), static_cast<std::int64_t>(delta))) return std::nullopt;
 
     Data out = slice(file, 0, meta->offset);
     out.insert(out.end(), newMeta.begin(), newMeta.end());
@@ -230,7 +130,7 @@ std::map<std::uint32_t, AuxiliaryProperty> auxiliaryProperties(const Data& file)
     if (!ipco || !ipma) return result;
     std::vector<IsoBox> properties;
     forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return properties.push_back(b), true; });
-    auto map = parseIpma(file, *ipma);
+    auto map = parsePropertyMap(file, *ipma);
     if (!map) return result;
     for (const auto& [item, list] : map->entries) {
         for (const auto& a : list) {

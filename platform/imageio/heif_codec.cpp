@@ -1,6 +1,10 @@
 // HEIF through libheif (HEVC). Auxiliary images are stored losslessly as
 // grey images (8 bits for mattes; 10 bits across the map's own range for
-// depth and disparity) and linked to the primary image.
+// depth and disparity) and linked to the primary image. Depth and disparity
+// maps carry the format's standard depth type, with the range as its
+// subtype; the mattes carry types of our own. The orientation is written as
+// the format's transform properties of the primary image, beside the EXIF
+// tag; the auxiliary images lie over its stored pixels.
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 
 #include "platform/imageio/codecs.h"
 #include "platform/imageio/heif_auxiliary_links.h"
+#include "platform/imageio/heif_boxes.h"
 
 namespace imageio::detail {
 
@@ -21,6 +26,13 @@ using foundation::Data;
 namespace {
 
 constexpr const char* kAuxiliaryPrefix = "urn:quorin:aux:";
+// The standard type of a depth map in an HEVC image file; disparity is a
+// depth representation too, told apart by the format in the subtype.
+constexpr const char* kDepthType = "urn:mpeg:hevc:2015:auxid:2";
+
+std::string auxiliaryURN(AuxiliaryType type) {
+    return isDepthType(type) ? kDepthType : std::string(kAuxiliaryPrefix) + auxiliaryTypeName(type);
+}
 
 struct ContextDeleter {
     void operator()(heif_context* c) const { heif_context_free(c); }
@@ -162,7 +174,12 @@ std::optional<PixelSize> heifPixelSize(const Data& data) {
     if (!ctx) return std::nullopt;
     Handle h = primaryHandle(ctx.get());
     if (!h) return std::nullopt;
-    return PixelSize{heif_image_handle_get_width(h.get()), heif_image_handle_get_height(h.get())};
+    // The handle's size is the one shown, after the transforms; the stored
+    // one is that before a quarter turn.
+    PixelSize shown{heif_image_handle_get_width(h.get()), heif_image_handle_get_height(h.get())};
+    auto turn = transformOrientation(data);
+    if (turn && swapsWidthAndHeight(*turn)) return PixelSize{shown.height, shown.width};
+    return shown;
 }
 
 std::optional<Image> decodeHEIF(const Data& data) {
@@ -186,7 +203,7 @@ std::optional<Image> decodeHEIF(const Data& data) {
     return Image::fromPixels(w, hgt, PixelLayout::rgbaStraight, plane, static_cast<std::size_t>(stride));
 }
 
-std::optional<Data> encodeHEIF(const Image& image, double quality, const Data& exifBlock,
+std::optional<Data> encodeHEIF(const Image& image, double quality, Orientation orientation, const Data& exifBlock,
                                const std::vector<AuxiliaryImage>& auxiliary) {
     if (!image) return std::nullopt;
     Context ctx(heif_context_alloc());
@@ -209,8 +226,13 @@ std::optional<Data> encodeHEIF(const Image& image, double quality, const Data& e
                    opaque ? PixelLayout::rgbOpaque : PixelLayout::rgbaStraight, image.pixelWidth());
 
     heif_encoder_set_lossy_quality(encoder.get(), static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+    // Readers that follow the transform properties show the picture turned
+    // as the EXIF tag says; the pixels stay as stored.
+    std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(heif_encoding_options_alloc(),
+                                                                                    heif_encoding_options_free);
+    options->image_orientation = static_cast<heif_orientation>(exifValue(orientation));
     heif_image_handle* primaryRaw = nullptr;
-    if (heif_context_encode_image(ctx.get(), raw, encoder.get(), nullptr, &primaryRaw).code != heif_error_Ok)
+    if (heif_context_encode_image(ctx.get(), raw, encoder.get(), options.get(), &primaryRaw).code != heif_error_Ok)
         return std::nullopt;
     Handle encodedPrimary(primaryRaw);
     if (!exifBlock.empty())
@@ -224,16 +246,20 @@ std::optional<Data> encodeHEIF(const Image& image, double quality, const Data& e
         HeifImage grey = greyImageOf(aux, subtype);
         if (!grey) return std::nullopt;
         heif_image_handle* auxRaw = nullptr;
+        // No transforms: a map lies over the stored pixels, as an alpha plane does.
         if (heif_context_encode_image(ctx.get(), grey.get(), encoder.get(), nullptr, &auxRaw).code != heif_error_Ok)
             return std::nullopt;
         Handle auxHandle(auxRaw);
-        properties.push_back({std::string(kAuxiliaryPrefix) + auxiliaryTypeName(aux.type), subtype});
+        properties.push_back({auxiliaryURN(aux.type), subtype});
     }
     heif_context_set_primary_image(ctx.get(), primaryRaw);
 
     Data out;
     heif_writer writer{1, writeToData};
     if (heif_context_write(ctx.get(), &writer, &out).code != heif_error_Ok) return std::nullopt;
+    auto tidy = withDistinctBrands(out);
+    if (!tidy) return std::nullopt;
+    out = std::move(*tidy);
     if (properties.empty()) return out;
     // Read back, the images other than the primary one (and its alpha) are
     // the auxiliary ones, in the order they were encoded.
@@ -271,6 +297,21 @@ Data heifExifBlock(const Data& data) {
 
 namespace {
 
+// The type of an auxiliary image we wrote: a depth map of the standard type
+// with our range description (its format tells depth from disparity), or
+// one of our own types (earlier files kept depth maps so too).
+std::optional<AuxiliaryType> auxiliaryTypeOf(const AuxiliaryProperty& property) {
+    if (property.type == kDepthType) {
+        auto encoding = parseDepth(property.subtype);
+        auto format = encoding ? depthFormatNamed(encoding->format) : std::nullopt;
+        if (!format) return std::nullopt;
+        bool disparity = *format == pix::PixelFormat::disparityFloat16 || *format == pix::PixelFormat::disparityFloat32;
+        return disparity ? AuxiliaryType::disparity : AuxiliaryType::depth;
+    }
+    if (property.type.rfind(kAuxiliaryPrefix, 0) != 0) return std::nullopt;
+    return auxiliaryTypeNamed(property.type.substr(std::strlen(kAuxiliaryPrefix)));
+}
+
 // Every auxiliary image of ours in the file, with its type and handle.
 template <class Visit>
 void forEachAuxiliary(heif_context* ctx, const Data& data, Visit&& visit) {
@@ -286,8 +327,8 @@ void forEachAuxiliary(heif_context* ctx, const Data& data, Visit&& visit) {
         if (heif_image_handle_get_auxiliary_image_handle(primary.get(), ids[i], &raw).code != heif_error_Ok) continue;
         Handle aux(raw);
         auto it = properties.find(ids[i]);
-        if (it == properties.end() || it->second.type.rfind(kAuxiliaryPrefix, 0) != 0) continue;
-        auto type = auxiliaryTypeNamed(it->second.type.substr(std::strlen(kAuxiliaryPrefix)));
+        if (it == properties.end()) continue;
+        auto type = auxiliaryTypeOf(it->second);
         if (!type) continue;
         if (!visit(*type, aux.get(), it->second.subtype)) return;
     }
@@ -313,7 +354,11 @@ std::optional<AuxiliaryImage> heifAuxiliaryImage(const Data& data, AuxiliaryType
     forEachAuxiliary(ctx.get(), data, [&](AuxiliaryType type, heif_image_handle* handle, const std::string& subtype) {
         if (type != wanted) return true;
         heif_image* raw = nullptr;
-        if (heif_decode_image(handle, &raw, heif_colorspace_undefined, heif_chroma_undefined, nullptr).code !=
+        // Stored pixels, as for the primary image.
+        std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
+            heif_decoding_options_alloc(), heif_decoding_options_free);
+        options->ignore_transformations = 1;
+        if (heif_decode_image(handle, &raw, heif_colorspace_undefined, heif_chroma_undefined, options.get()).code !=
             heif_error_Ok)
             return false;
         HeifImage decoded(raw);

@@ -28,7 +28,9 @@ std::optional<Data> encodeImage(const Image& image, ImageFormat format, const Pl
     case ImageFormat::jpeg: encoded = detail::encodeJPEG(image, quality); break;
     case ImageFormat::png: encoded = detail::encodePNG(image); break;
     case ImageFormat::tiff: encoded = detail::encodeTIFF(image); break;
-    case ImageFormat::heif: return detail::encodeHEIF(image, quality, detail::exifBlock(metadata), auxiliary);
+    case ImageFormat::heif:
+        return detail::encodeHEIF(image, quality, orientationInProperties(metadata).value_or(Orientation::up),
+                                  detail::exifBlock(metadata, ImageFormat::heif), auxiliary);
     case ImageFormat::dng: return std::nullopt;
     }
     if (!encoded || metadata.empty()) return encoded;

@@ -25,6 +25,9 @@ struct PhotoLibrary::State {
 
     std::mutex mutex;  // the fields below
     AuthorizationStatus answer = AuthorizationStatus::authorized;
+    // Without a catalogue the user's answer is kept for the session only.
+    std::optional<AuthorizationStatus> sessionStatus;
+    bool openErrorReported = false;
     DeletionConfirmation deletion = DeletionConfirmation::confirm;
     std::vector<std::weak_ptr<ChangeObserver>> observers;
     std::int64_t lastSeenSequence = 0;

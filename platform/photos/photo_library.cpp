@@ -218,6 +218,13 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::shared() {
 const std::filesystem::path& PhotoLibrary::folder() const { return s_->files.folder(); }
 std::optional<PhotosError> PhotoLibrary::openError() const { return s_->openError; }
 
+std::optional<PhotosError> PhotoLibrary::openErrorToReport() {
+    std::lock_guard lock(s_->mutex);
+    if (!s_->openError || s_->openErrorReported) return std::nullopt;
+    s_->openErrorReported = true;
+    return s_->openError;
+}
+
 // ---- authorisation -----------------------------------------------------------
 
 namespace {
@@ -225,7 +232,10 @@ constexpr const char* kAuthorizationKey = "authorizationStatus";
 }
 
 AuthorizationStatus PhotoLibrary::authorizationStatus() const {
-    if (!s_->db) return AuthorizationStatus::notDetermined;
+    if (!s_->db) {
+        std::lock_guard lock(s_->mutex);
+        return s_->sessionStatus.value_or(AuthorizationStatus::notDetermined);
+    }
     std::lock_guard lock(s_->dbMutex);
     Statement q = s_->db->prepare("SELECT value FROM library_values WHERE key = ?1");
     q.bind(1, std::string(kAuthorizationKey));
@@ -235,7 +245,11 @@ AuthorizationStatus PhotoLibrary::authorizationStatus() const {
 }
 
 void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
-    if (!s_->db) return;
+    if (!s_->db) {
+        std::lock_guard lock(s_->mutex);
+        s_->sessionStatus = status;
+        return;
+    }
     std::lock_guard lock(s_->dbMutex);
     Statement q = s_->db->prepare("INSERT OR REPLACE INTO library_values (key, value) VALUES (?1, ?2)");
     q.bind(1, std::string(kAuthorizationKey)).bind(2, static_cast<std::int64_t>(status));
@@ -251,12 +265,16 @@ void PhotoLibrary::requestAuthorization(std::function<void(AuthorizationStatus)>
     auto self = shared_from_this();
     detail::callbackQueue().async([self, handler = std::move(handler)] {
         AuthorizationStatus status = self->authorizationStatus();
-        if (status == AuthorizationStatus::notDetermined && self->s_->db) {
+        if (status == AuthorizationStatus::notDetermined) {
             {
                 std::lock_guard lock(self->s_->mutex);
                 status = self->s_->answer;
+                // Access is the user's answer, not the catalogue's: a library
+                // that cannot open still hears it, and its changes then fail
+                // with the open error instead of being silently skipped.
+                if (!self->s_->db) self->s_->sessionStatus = status;
             }
-            self->setAuthorizationStatus(status);
+            if (self->s_->db) self->setAuthorizationStatus(status);
         }
         if (handler) handler(status);
     });

@@ -90,10 +90,15 @@ public:
 
     const std::filesystem::path& folder() const;
     std::optional<PhotosError> openError() const;
+    // The open error the first time it is asked for, none afterwards: a
+    // library that cannot open is reported to the user once, however many
+    // saves fail because of it.
+    std::optional<PhotosError> openErrorToReport();
 
     // ---- authorisation
     AuthorizationStatus authorizationStatus() const;
-    // Asks once; afterwards answers the status. The handler runs off the main queue.
+    // Asks once; afterwards answers the status. The handler runs off the main
+    // queue. A library that cannot open keeps the answer for the session.
     void requestAuthorization(std::function<void(AuthorizationStatus)> handler);
     // What the user will answer the first request (authorised unless set).
     void setAuthorizationAnswer(AuthorizationStatus answer);

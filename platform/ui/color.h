@@ -14,6 +14,10 @@ struct Color {
     // Components given from 0 to 255 (alpha still from 0 to 1).
     static Color rgb255(double r, double g, double b, double a = 1) { return {r / 255, g / 255, b / 255, a}; }
     static Color gray(double white, double a = 1) { return {white, white, white, a}; }
+    // From hue, saturation and brightness, each from 0 to 1. A hue outside
+    // that range is wrapped (only its fraction counts: 16.0 is red);
+    // saturation and brightness are clamped.
+    static Color hsb(double hue, double saturation, double brightness, double a = 1);
 
     static Color clear() { return {0, 0, 0, 0}; }
     static Color black() { return gray(0); }

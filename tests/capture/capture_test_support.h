@@ -9,12 +9,21 @@
 #include <mutex>
 #include <vector>
 
+#include "app/core/error_catalogue.h"
+#include "app/core/localization_tool.h"
 #include "capture/quorin_camera_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/core/filter_renderer.h"
 #include "tests/platform/capture/capture_test_support.h"
 
 namespace capturemgrtest {
+
+// Whether a report's message is that of `type`: it starts with the case's
+// text (load a string table first: without one every text is empty).
+inline bool reportIs(const std::string& message, quorin::QuorinErrorType type) {
+    const std::string text = quorin::localizedText(quorin::catalogueEntry(type).key);
+    return !text.empty() && message.rfind(text, 0) == 0;
+}
 
 class RecordingCameraDelegate : public quorin::QuorinCameraDelegate {
 public:

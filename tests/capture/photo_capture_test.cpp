@@ -274,24 +274,57 @@ TEST_F(PhotoTest, DepthPhotosStoreTheirMattesAsSeparateHEIFAssets) {
     expectEnded();
 }
 
-TEST_F(PhotoTest, GeotaggingPutsTheLocationOnTheAsset) {
+TEST_F(PhotoTest, GeotaggingPutsTheLocationOnTheAssetAndIntoItsFile) {
     auto& world = location::SimulatedWorld::shared();
     world.setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
-    world.moveTo(48.8584, 2.2945, 35);
+    world.moveTo(-33.8568, 151.2153, 35);
     S::defaultSettings.isGeoTaggingOn = true;
     start();
-    shoot();
-    auto stored = assets();
-    ASSERT_EQ(stored.size(), 1u);
-    ASSERT_TRUE(stored.front().asset->location);
-    EXPECT_NEAR(stored.front().asset->location->latitude, 48.8584, 1e-6);
-    EXPECT_NEAR(stored.front().asset->location->longitude, 2.2945, 1e-6);
+    // A file copied out of the library keeps its place: each format, also
+    // when photo mode re-encodes the still for its crop.
+    struct Case {
+        int format;
+        std::int64_t aspectRatio;
+        const char* type;
+    } cases[] = {
+        {0, 3, "public.jpeg"}, {1, 3, "public.heic"}, {2, 3, "public.tiff"},
+        {3, 3, "com.adobe.raw-image"}, {0, 0, "public.jpeg"},
+    };
+    std::size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " ratio " + std::to_string(c.aspectRatio));
+        S::defaultSettings.selectedFileFormatId = c.format;
+        S::defaultSettings.currentAspectratioId = c.aspectRatio;
+        shoot();
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), ++count);
+        ASSERT_TRUE(stored.back().asset->location);
+        EXPECT_NEAR(stored.back().asset->location->latitude, -33.8568, 1e-6);
+        EXPECT_NEAR(stored.back().asset->location->longitude, 151.2153, 1e-6);
+
+        auto file = library()->resourceFile(stored.back().asset, ResourceType::photo);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->uniformTypeIdentifier, c.type);
+        auto bytes = foundation::readFile(file->path);
+        ASSERT_TRUE(bytes);
+        auto properties = imageio::readMetadata(*bytes);
+        auto gps = properties.find(imageio::property::gps);
+        ASSERT_NE(gps, properties.end());
+        auto position = imageio::positionFromGPSDictionary(*gps->second.get<foundation::PlistDict>());
+        ASSERT_TRUE(position);
+        EXPECT_NEAR(position->latitude, -33.8568, 1e-5);
+        EXPECT_NEAR(position->longitude, 151.2153, 1e-5);
+        EXPECT_NEAR(position->altitude.value_or(0), 35, 1e-3);
+    }
 
     S::defaultSettings.isGeoTaggingOn = false;
+    S::defaultSettings.selectedFileFormatId = 0;
     shoot();
-    stored = assets();
-    ASSERT_EQ(stored.size(), 2u);
+    auto stored = assets();
+    ASSERT_EQ(stored.size(), count + 1);
     EXPECT_FALSE(stored.back().asset->location);
+    auto bytes = foundation::readFile(library()->resourceFile(stored.back().asset, ResourceType::photo)->path);
+    EXPECT_FALSE(imageio::readMetadata(*bytes).count(imageio::property::gps));
     expectEnded();
 }
 

@@ -3,8 +3,11 @@
 // refused it, says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/raw_image.h"
 #include "tests/capture/photo_test_support.h"
 
 namespace {
@@ -20,22 +23,70 @@ bool printed(const foundation::ConsoleCapture& console, const std::string& prefi
 
 std::int64_t code(quorin::QuorinErrorType type) { return quorin::catalogueEntry(type).code; }
 
-TEST_F(PhotoTest, RefusedLibraryAccessStoresNothingAndLeavesNothing) {
+// The files in Documents, by name.
+std::vector<std::filesystem::path> documents() {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(foundation::documentsFolder(), error))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A kept picture opens as one.
+bool opensAsPicture(const std::filesystem::path& file) {
+    auto source = imageio::ImageSource::createFromFile(file);
+    return source && (source->format() == imageio::ImageFormat::dng || source->createImage());
+}
+
+class UnsavedPhotoTest : public PhotoTest {
+protected:
+    UnsavedPhotoTest() { quorin::LocalizationTool().loadLanguageTable("en"); }
+    // Each report is of `type` and names the files it kept.
+    void expectReports(std::size_t count, quorin::QuorinErrorType type, const std::string& reason) {
+        auto reports = delegate->reports();
+        ASSERT_EQ(reports.size(), count);
+        for (const auto& report : reports) {
+            EXPECT_TRUE(capturemgrtest::reportIs(report.message, type)) << report.message;
+            EXPECT_NE(report.message.find(reason), std::string::npos) << report.message;
+        }
+        for (const auto& file : documents()) {
+            bool named = std::any_of(reports.begin(), reports.end(),
+                                     [&](const auto& r) { return r.message.find(file.string()) != std::string::npos; });
+            EXPECT_TRUE(named) << file;
+        }
+    }
+};
+
+TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndReportsIt) {
     S::defaultSettings.quorinModeTag = 11;  // a Live Photo: a movie file too
     start();
     manager->setLivePhotoMode(quorin::QuorinCameraFeedManager::LivePhotoMode::on);
     library()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
     shoot();
+    auto kept = documents();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].extension() == ".mov" || kept[1].extension() == ".mov");
     S::defaultSettings.quorinModeTag = 0;
-    S::defaultSettings.selectedFileFormatId = 4;  // a DNG and a JPEG
+    S::defaultSettings.selectedFileFormatId = 4;  // a DNG and a JPEG, with its movie
     shoot();
+    kept = documents();
+    ASSERT_EQ(kept.size(), 5u);
+    for (const auto& file : kept)
+        if (file.extension() != ".mov") EXPECT_TRUE(opensAsPicture(file)) << file;
+    auto count = [&](const char* extension) {
+        return std::count_if(kept.begin(), kept.end(), [&](const auto& f) { return f.extension() == extension; });
+    };
+    EXPECT_EQ(count(".dng"), 1);
+    EXPECT_EQ(count(".mov"), 2);
+    expectReports(2, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary, "access was not granted");
     EXPECT_EQ(photoDelegate->started, 2);
     expectEnded();
     library()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_TRUE(assets().empty());
 }
 
-TEST_F(PhotoTest, AFailedLibraryChangeEndsTheRequest) {
+TEST_F(UnsavedPhotoTest, AFailedLibraryChangeEndsTheRequestAndKeepsTheRaw) {
     testsupport::TempFolder elsewhere;
     auto opened = photos::PhotoLibrary::open(elsewhere.path() / "Broken Library");
     ASSERT_TRUE(opened);
@@ -48,7 +99,39 @@ TEST_F(PhotoTest, AFailedLibraryChangeEndsTheRequest) {
     foundation::ConsoleCapture console;
     shoot();
     EXPECT_TRUE(printed(console, "Error occurred while saving photo to photo library 2: "));
+    auto kept = documents();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].extension(), ".dng");
+    EXPECT_TRUE(imageio::readRawInfo(*foundation::readFile(kept[0])));
+    expectReports(1, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary, "");
     EXPECT_EQ(photoDelegate->started, 1);
+    expectEnded();
+}
+
+TEST_F(UnsavedPhotoTest, ADamagedCatalogueIsReportedOnceAndNoPhotoIsLost) {
+    const auto folder = foundation::dataFolder() / "Photo Library";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "Catalogue.sqlite", foundation::dataFromString("garbage")));
+    start();
+    ASSERT_TRUE(library()->openError());
+    for (int i = 0; i < 5; ++i) shoot();
+    auto reports = delegate->reports();
+    ASSERT_EQ(reports.size(), 5u);
+    EXPECT_TRUE(capturemgrtest::reportIs(reports[0].message, quorin::QuorinErrorType::photolibrarycouldnotbeopened))
+        << reports[0].message;
+    EXPECT_NE(reports[0].message.find("catalogue damaged"), std::string::npos) << reports[0].message;
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        const auto& message = reports[i].message;
+        EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary))
+            << message;
+    }
+    auto kept = documents();
+    ASSERT_EQ(kept.size(), 5u);
+    for (const auto& file : kept) {
+        EXPECT_EQ(file.extension(), ".jpg");
+        EXPECT_TRUE(opensAsPicture(file)) << file;
+    }
+    EXPECT_EQ(photoDelegate->started, 5);
     expectEnded();
 }
 

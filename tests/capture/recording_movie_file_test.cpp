@@ -249,6 +249,7 @@ TEST_F(MovieFileTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
     EXPECT_EQ(outcomes->saves, 0);
     EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{file});
     dispatch::drainMain();
     EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 
+#include "platform/foundation/data_folder.h"
 #include "platform/media/asset.h"
 #include "platform/photos/photo_library.h"
 #include "tests/capture/manager_fixture.h"
@@ -48,6 +49,18 @@ private:
     std::condition_variable changed_;
     int outcomes_ = 0;
 };
+
+// The movies the library's leftover list shows: the entries of Documents,
+// then of the temporary folder, whose path holds "mov" (no subfolders).
+inline std::vector<std::filesystem::path> leftoverMovies() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (entry.path().string().find("mov") != std::string::npos) found.push_back(entry.path());
+    }
+    return found;
+}
 
 // The code a catalogue case is reported with.
 inline std::int64_t code(int type) { return quorin::catalogueEntry(static_cast<quorin::QuorinErrorType>(type)).code; }

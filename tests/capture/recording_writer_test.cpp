@@ -207,6 +207,9 @@ TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     EXPECT_EQ(outcomes->saves, 0);
     ASSERT_TRUE(fs::exists(movie));
     EXPECT_EQ(track(media::probeFile(movie), media::MediaType::video)->sampleCount, 3);
+    // The leftover-movie list finds it, and the report says where it is.
+    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{movie});
+    EXPECT_NE(delegate->reports().back().message.find(movie.string()), std::string::npos);
 }
 
 TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {
@@ -249,15 +252,32 @@ TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordin
     }
 }
 
-TEST_F(WriterRecordingTest, ARecordingWithoutSamplesIsDroppedSilentlyAndAnOldFileAtTheNameIsReplaced) {
+TEST_F(WriterRecordingTest, ARecordingThatGetsNoPictureIsReportedAndStoresNothing) {
+    // An old file at the new movie's name goes first.
     const auto movie = expectedMovie();
     std::ofstream(movie) << "an old file";
     foundation::ConsoleCapture console;
-    start();
+    struct Case {
+        const char* name;
+        std::function<void()> feedSamples;
+    } cases[] = {
+        {"no sample at all", [] {}},
+        {"sound only", [this] { feedSound(sound(at(0))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = delegate->codes().size();
+        start();
+        c.feedSamples();
+        stop();
+        ASSERT_EQ(delegate->codes().size(), before + 1);
+        EXPECT_EQ(delegate->codes().back(), recordingtest::code(33));
+        EXPECT_NE(delegate->reports().back().message.find("No picture reached the movie"), std::string::npos);
+        EXPECT_FALSE(manager->isRecording());
+        EXPECT_TRUE(libraryAssets().empty());
+        clock.advance(0.01);  // the next movie gets a name of its own
+    }
     EXPECT_TRUE(console.contains("file removed"));
-    stop();
-    EXPECT_TRUE(delegate->codes().empty());
-    EXPECT_TRUE(libraryAssets().empty());
 }
 
 }  // namespace

@@ -33,18 +33,35 @@ TEST(UserDefaults, TypedValuesSurviveAReopen) {
     EXPECT_FALSE(foundation::UserDefaults(file).contains("currentLan"));
 }
 
-TEST(UserDefaults, ACorruptFileIsReportedOnceAndTreatedAsEmpty) {
+TEST(UserDefaults, AnUnreadableFileIsSetAsideBesideItselfAndReportedOnceWithWhereItWent) {
     testsupport::TempFolder folder;
     auto file = folder.path() / "prefs.plist";
-    std::ofstream(file) << "<?xml version=\"1.0\"?><plist><dict><key>trunc";
-    foundation::ConsoleCapture console;
-    foundation::UserDefaults defaults(file);
-    EXPECT_FALSE(defaults.contains("trunc"));
-    EXPECT_EQ(console.lines().size(), 1u);
-    EXPECT_EQ(defaults.integerForKey("x"), 0);
-    defaults.setInteger("x", 4);  // the next write replaces the bad file
-    EXPECT_EQ(foundation::UserDefaults(file).integer("x"), 4);
-    EXPECT_EQ(console.lines().size(), 1u);
+    const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>trunc";
+    auto readAll = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Each damaged file in turn finds a free name; the earlier ones stay.
+    const std::filesystem::path expected[] = {folder.path() / "prefs.plist.unreadable",
+                                              folder.path() / "prefs.plist.unreadable-2"};
+    for (const auto& aside : expected) {
+        SCOPED_TRACE(aside.filename().string());
+        std::ofstream(file) << damaged;
+        foundation::ConsoleCapture console;
+        foundation::UserDefaults defaults(file);
+        EXPECT_FALSE(defaults.contains("trunc"));
+        EXPECT_EQ(defaults.integerForKey("x"), 0);
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_NE(console.lines()[0].find(aside.string()), std::string::npos) << console.lines()[0];
+        EXPECT_EQ(readAll(aside), damaged);
+        EXPECT_FALSE(std::filesystem::exists(file));
+
+        defaults.setInteger("x", 4);  // a fresh file in its place
+        EXPECT_EQ(foundation::UserDefaults(file).integer("x"), 4);
+        EXPECT_EQ(readAll(aside), damaged);
+        EXPECT_EQ(console.lines().size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::exists(expected[0]));
 }
 
 }  // namespace

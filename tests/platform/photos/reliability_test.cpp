@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 #include "platform/foundation/data_folder.h"
 #include "tests/platform/photos/photos_fixture.h"
@@ -200,6 +201,20 @@ TEST(Reliability, DamagedCataloguesAreReportedNotCrashedOn) {
     auto error = shared->performChangesAndWait([](ChangeTransaction&) {});
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, ErrorCode::catalogueCorrupt);
+    // Access is the user's answer, kept for the session: a writer goes on to
+    // its change and hears the open error rather than "not determined".
+    std::promise<AuthorizationStatus> answer;
+    shared->requestAuthorization([&](AuthorizationStatus status) { answer.set_value(status); });
+    EXPECT_EQ(answer.get_future().get(), AuthorizationStatus::authorized);
+    EXPECT_EQ(shared->authorizationStatus(), AuthorizationStatus::authorized);
+    // The user hears of it once, however many saves fail.
+    auto report = shared->openErrorToReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->code, ErrorCode::catalogueCorrupt);
+    EXPECT_FALSE(shared->openErrorToReport());
+    // The damaged catalogue stays as it was, for whoever repairs it.
+    EXPECT_EQ(foundation::readFile(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite"),
+              foundation::dataFromString("garbage"));
 }
 
 TEST(Reliability, OpeningRemovesOrphansAndAbandonedStaging) {

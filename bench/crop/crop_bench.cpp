@@ -1,0 +1,81 @@
+// applyCropTransform of a 12 MP and a 48 MP photo, at zoom 1 and at zoom 2
+// with a 10° turn, each beside OpenCV's warpAffine of the same picture to
+// the same output size with the same affine map. The user waits on this
+// when confirming a crop, and the editor re-applies stored crops at load.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "crop/crop_angle.h"
+#include "crop/image_cropping.h"
+#include "platform/foundation/console.h"
+
+namespace {
+
+struct Photo {
+    int width, height;
+};
+const Photo photos[] = {{4000, 3000}, {8000, 6000}};
+
+struct Crop {
+    double zoom, degrees;
+};
+const Crop crops[] = {{1, 0}, {2, 10}};
+
+cv::Mat picture(const Photo& p) {
+    cv::Mat bgra(p.height, p.width, CV_8UC4);
+    cv::RNG rng(3);
+    rng.fill(bgra, cv::RNG::UNIFORM, 0, 256);
+    bgra.forEach<cv::Vec4b>([](cv::Vec4b& px, const int*) { px[3] = 255; });
+    return bgra;
+}
+
+// Shown as 1000 points wide; the crop box covers the whole view.
+quorin::CropInfo cropInfo(const Photo& p, const Crop& c) {
+    const double vw = 1000, vh = 1000.0 * p.height / p.width;
+    return {{0, 0}, c.degrees * quorin::cropPi / 180, c.zoom, {vw, vh}, {vw, vh}};
+}
+
+void BM_ApplyCropTransform(benchmark::State& state) {
+    const Photo& p = photos[state.range(0)];
+    const Crop& c = crops[state.range(1)];
+    const cv::Mat source = picture(p);
+    const auto image = *imageio::Image::fromPixels(p.width, p.height, imageio::PixelLayout::bgraPremultiplied,
+                                                   source.data, source.step);
+    const auto info = cropInfo(p, c);
+    foundation::setConsoleQuiet(true);
+    for (auto _ : state) {
+        auto out = quorin::applyCropTransform(image, info);
+        benchmark::DoNotOptimize(out);
+    }
+    foundation::setConsoleQuiet(false);
+}
+
+void BM_WarpAffine(benchmark::State& state) {
+    const Photo& p = photos[state.range(0)];
+    const Crop& c = crops[state.range(1)];
+    const cv::Mat source = picture(p);
+    const int ow = int(std::floor(p.width / c.zoom)), oh = int(std::floor(p.height / c.zoom));
+    // Output pixel centre = turn and zoom about the picture's centre.
+    const cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(p.width / 2.0f, p.height / 2.0f), -c.degrees, c.zoom);
+    cv::Mat shifted = m.clone();
+    shifted.at<double>(0, 2) -= (p.width - ow) / 2.0;
+    shifted.at<double>(1, 2) -= (p.height - oh) / 2.0;
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::warpAffine(source, out, shifted, cv::Size(ow, oh), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+BENCHMARK(BM_ApplyCropTransform)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarpAffine)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

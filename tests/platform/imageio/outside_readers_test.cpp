@@ -1,0 +1,261 @@
+// Files as other programs read them: HEIF through libheif (the reader most
+// tools are built on), EXIF through exiv2 (as validators see the tags).
+#include <gtest/gtest.h>
+
+#include <libheif/heif.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/imageio/image_transforms.h"
+#include "platform/imageio/iso_boxes.h"
+#include "tests/platform/imageio/image_fixtures.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+using namespace imageiotest;
+using foundation::Data;
+using imageio::AuxiliaryType;
+using imageio::ImageFormat;
+using imageio::ImageSource;
+
+// A photo as the camera writes it: orientation, depth and a matte inside.
+Data photoWithAuxiliaryImages(Orientation orientation, AuxiliaryType depthType = AuxiliaryType::disparity) {
+    auto depth = disparityMap(32, 24);
+    if (depthType == AuxiliaryType::depth) {
+        auto map = pix::PixelBuffer::create(32, 24, pix::PixelFormat::depthFloat32);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                float metres = 0.5f + 0.1f * x;
+                std::memcpy(map->row(y) + x * 4, &metres, 4);
+            }
+        depth = map;
+    }
+    auto heif = imageio::encodeImage(gradient(64, 48), ImageFormat::heif, captureMetadata(orientation),
+                                     {{depthType, depth}, {AuxiliaryType::portraitEffectsMatte, matte(64, 48, 3)}});
+    EXPECT_TRUE(heif);
+    return heif.value_or(Data{});
+}
+
+struct HeifFile {
+    explicit HeifFile(const Data& data) : context(heif_context_alloc(), heif_context_free) {
+        ok = heif_context_read_from_memory(context.get(), data.data(), data.size(), nullptr).code == heif_error_Ok &&
+             heif_context_get_primary_image_handle(context.get(), &primary).code == heif_error_Ok;
+    }
+    ~HeifFile() {
+        if (primary) heif_image_handle_release(primary);
+    }
+    // The primary image as readers show it: transforms applied, RGBA.
+    Image shown() const {
+        heif_image* raw = nullptr;
+        EXPECT_EQ(heif_decode_image(primary, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
+                  heif_error_Ok);
+        int stride = 0;
+        const std::uint8_t* plane = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
+        auto image = Image::fromPixels(heif_image_get_width(raw, heif_channel_interleaved),
+                                       heif_image_get_height(raw, heif_channel_interleaved),
+                                       imageio::PixelLayout::rgbaStraight, plane, static_cast<std::size_t>(stride));
+        heif_image_release(raw);
+        return *image;
+    }
+    // The EXIF tags of the primary image.
+    Exiv2::ExifData exif() const {
+        Exiv2::ExifData tags;
+        heif_item_id id = 0;
+        if (heif_image_handle_get_list_of_metadata_block_IDs(primary, "Exif", &id, 1) < 1) return tags;
+        Data block(heif_image_handle_get_metadata_size(primary, id));
+        heif_image_handle_get_metadata(primary, id, block.data());
+        std::size_t offset = 4 + (std::size_t(block[0]) << 24 | block[1] << 16 | block[2] << 8 | block[3]);
+        Exiv2::ExifParser::decode(tags, block.data() + offset, static_cast<std::uint32_t>(block.size() - offset));
+        return tags;
+    }
+
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context;
+    heif_image_handle* primary = nullptr;
+    bool ok = false;
+};
+
+TEST(HEIFForOtherReaders, OneFileTypeBoxNamesEachBrandOnceBeforeBoxesThatFillTheFile) {
+    const Data file = photoWithAuxiliaryImages(Orientation::right);
+    std::vector<imageio::IsoBox> boxes;
+    imageio::forEachIsoBox(file, 0, file.size(), [&](const imageio::IsoBox& box) { return boxes.push_back(box), true; });
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().end(), file.size());  // every byte belongs to a box
+    EXPECT_EQ(boxes.front().type, "ftyp");
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const auto& b) { return b.type == "ftyp"; }), 1);
+
+    const imageio::IsoBox& ftyp = boxes.front();
+    ASSERT_EQ((ftyp.size - 16) % 4, 0u);
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "heic");
+    std::vector<std::string> compatible;
+    for (std::size_t at = 16; at < ftyp.end(); at += 4) compatible.emplace_back(file.begin() + at, file.begin() + at + 4);
+    EXPECT_EQ(std::set<std::string>(compatible.begin(), compatible.end()).size(), compatible.size());
+    EXPECT_NE(std::find(compatible.begin(), compatible.end(), "mif1"), compatible.end());
+    EXPECT_NE(std::find(compatible.begin(), compatible.end(), "heic"), compatible.end());
+
+    // The items moved with the box: every image still decodes.
+    HeifFile heif(file);
+    ASSERT_TRUE(heif.ok);
+    EXPECT_EQ(heif.shown().pixelWidth(), 48);
+    EXPECT_TRUE(ImageSource::create(file)->auxiliaryImage(AuxiliaryType::portraitEffectsMatte));
+}
+
+TEST(HEIFForOtherReaders, ReadersThatFollowTheTransformsShowThePictureTurnedAsTheEXIFTagSays) {
+    for (int value = 1; value <= 8; ++value) {
+        const auto orientation = static_cast<Orientation>(value);
+        SCOPED_TRACE(value);
+        const Data file = photoWithAuxiliaryImages(orientation);
+        HeifFile heif(file);
+        ASSERT_TRUE(heif.ok);
+
+        // What a transform-following reader shows is the picture drawn upright.
+        auto upright = imageio::drawnUpright(gradient(64, 48).withOrientation(orientation));
+        Image shown = heif.shown();
+        ASSERT_EQ(shown.size(), upright->size());
+        EXPECT_LE(largestDifference(shown, *upright), 16);
+
+        // The EXIF tag says the same turn, and our own reader agrees.
+        auto exif = heif.exif();
+        auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        ASSERT_NE(tag, exif.end());
+        EXPECT_EQ(tag->toLong(), value);
+        auto source = ImageSource::create(file);
+        EXPECT_EQ(source->orientation(), orientation);
+        EXPECT_EQ(source->pixelSize(), (imageio::Size{64, 48}));  // stored
+        EXPECT_EQ(source->createImage()->size(), (imageio::Size{64, 48}));
+
+        // The depth map lies over the stored pixels, as an alpha plane does.
+        heif_item_id depthId = 0;
+        ASSERT_EQ(heif_image_handle_get_list_of_depth_image_IDs(heif.primary, &depthId, 1), 1);
+        heif_image_handle* depth = nullptr;
+        ASSERT_EQ(heif_image_handle_get_depth_image_handle(heif.primary, depthId, &depth).code, heif_error_Ok);
+        heif_image* decoded = nullptr;
+        ASSERT_EQ(heif_decode_image(depth, &decoded, heif_colorspace_undefined, heif_chroma_undefined, nullptr).code,
+                  heif_error_Ok);
+        EXPECT_EQ(heif_image_get_primary_width(decoded), 32);
+        heif_image_release(decoded);
+        heif_image_handle_release(depth);
+        EXPECT_EQ(source->auxiliaryImage(AuxiliaryType::disparity)->buffer->width(), 32);
+    }
+}
+
+heif_error appendTo(heif_context*, const void* bytes, size_t size, void* out) {
+    auto* data = static_cast<Data*>(out);
+    data->insert(data->end(), static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + size);
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+TEST(HEIFForOtherReaders, TheTransformsAloneGiveTheOrientationOfAFileWithoutEXIF) {
+    // Another program's file: turned by its transforms, no EXIF block.
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+    heif_encoder* encoder = nullptr;
+    ASSERT_EQ(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder).code, heif_error_Ok);
+    heif_image* picture = nullptr;
+    heif_image_create(64, 48, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
+    heif_image_add_plane(picture, heif_channel_interleaved, 64, 48, 8);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation_rotate_270_cw;
+    EXPECT_EQ(heif_context_encode_image(context.get(), picture, encoder, options, nullptr).code, heif_error_Ok);
+    heif_encoding_options_free(options);
+    heif_image_release(picture);
+    heif_encoder_release(encoder);
+    Data file;
+    heif_writer writer{1, appendTo};
+    ASSERT_EQ(heif_context_write(context.get(), &writer, &file).code, heif_error_Ok);
+
+    auto source = ImageSource::create(file);
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->properties().count("{TIFF}"));
+    EXPECT_EQ(source->orientation(), Orientation::left);
+    EXPECT_EQ(source->pixelSize(), (imageio::Size{64, 48}));
+}
+
+TEST(HEIFForOtherReaders, DepthAndDisparityMapsAreStandardDepthImagesAndMattesKeepTheirOwnType) {
+    for (auto type : {AuxiliaryType::disparity, AuxiliaryType::depth}) {
+        SCOPED_TRACE(imageio::auxiliaryTypeName(type));
+        const Data file = photoWithAuxiliaryImages(Orientation::up, type);
+        HeifFile heif(file);
+        ASSERT_TRUE(heif.ok);
+        EXPECT_TRUE(heif_image_handle_has_depth_image(heif.primary));
+        EXPECT_EQ(heif_image_handle_get_number_of_depth_images(heif.primary), 1);
+        // The matte is the one auxiliary image that is not a depth map.
+        heif_item_id ids[4];
+        const int others = LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA | LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH;
+        int count = heif_image_handle_get_list_of_auxiliary_image_IDs(heif.primary, others, ids, 4);
+        ASSERT_EQ(count, 1);
+        heif_image_handle* matteHandle = nullptr;
+        ASSERT_EQ(heif_image_handle_get_auxiliary_image_handle(heif.primary, ids[0], &matteHandle).code, heif_error_Ok);
+        const char* urn = nullptr;
+        heif_image_handle_get_auxiliary_type(matteHandle, &urn);
+        EXPECT_STREQ(urn, "urn:quorin:aux:portraitEffectsMatte");
+        heif_image_handle_free_auxiliary_types(matteHandle, &urn);
+        heif_image_handle_release(matteHandle);
+
+        // Our reader tells depth from disparity and keeps the map's range.
+        auto source = ImageSource::create(file);
+        EXPECT_EQ(source->auxiliaryTypes(), (std::vector<AuxiliaryType>{type, AuxiliaryType::portraitEffectsMatte}));
+        auto map = source->auxiliaryImage(type);
+        ASSERT_TRUE(map);
+        auto range = imageio::depthRange(*map->buffer);
+        EXPECT_NEAR(range->first, type == AuxiliaryType::depth ? 0.5f : 0.25f, 2e-3);
+        EXPECT_NEAR(range->second, type == AuxiliaryType::depth ? 3.6f : 1.75f, 4e-3);
+    }
+}
+
+// The EXIF tags of an encoded file as exiv2 finds them.
+Exiv2::ExifData exifOf(const Data& file, ImageFormat format) {
+    if (format == ImageFormat::heif) return HeifFile(file).exif();
+    auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+    image->readMetadata();
+    return image->exifData();
+}
+
+TEST(EXIFForValidators, PhotosCarryTheTagsEXIFRequiresBesideTheirOwn) {
+    struct Case {
+        ImageFormat format;
+        const char* components;      // ComponentsConfiguration
+        const char* ycbcrPositioning; // none for RGB pictures
+    } cases[] = {
+        {ImageFormat::jpeg, "1 2 3 0", "1"},
+        {ImageFormat::heif, "1 2 3 0", "1"},
+        {ImageFormat::tiff, "4 5 6 0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(imageio::fileExtension(c.format));
+        auto file = imageio::encodeImage(gradient(32, 24), c.format, captureMetadata(Orientation::right));
+        ASSERT_TRUE(file);
+        auto exif = exifOf(*file, c.format);
+        auto text = [&](const char* key) {
+            auto it = exif.findKey(Exiv2::ExifKey(key));
+            return it == exif.end() ? std::string("(missing)") : it->value().toString();
+        };
+        EXPECT_EQ(text("Exif.Photo.ExifVersion"), "48 50 51 50");
+        EXPECT_EQ(text("Exif.Photo.FlashpixVersion"), "48 49 48 48");
+        EXPECT_EQ(text("Exif.Photo.ColorSpace"), "1");
+        EXPECT_EQ(text("Exif.Image.XResolution"), "72/1");
+        EXPECT_EQ(text("Exif.Image.YResolution"), "72/1");
+        EXPECT_EQ(text("Exif.Image.ResolutionUnit"), "2");
+        EXPECT_EQ(text("Exif.Photo.ComponentsConfiguration"), c.components);
+        EXPECT_EQ(text("Exif.Image.YCbCrPositioning"), c.ycbcrPositioning ? c.ycbcrPositioning : "(missing)");
+        // The capture's own tags are there too.
+        EXPECT_EQ(text("Exif.Image.Model"), "Simulated");
+        EXPECT_EQ(text("Exif.GPSInfo.GPSLatitudeRef"), "S");
+    }
+    // A value the properties give is kept, not replaced by the default.
+    auto metadata = captureMetadata(Orientation::up);
+    std::get<PlistDict>(metadata["{Exif}"].value)["ColorSpace"] = std::int64_t{65535};
+    auto jpeg = imageio::encodeImage(gradient(32, 24), ImageFormat::jpeg, metadata);
+    EXPECT_EQ(exifOf(*jpeg, ImageFormat::jpeg)["Exif.Photo.ColorSpace"].toLong(), 65535);
+}
+
+}  // namespace
