@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
+#include "bench/bench_support.h"
 #include "bench/video/ffmpeg_thumbnails.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -36,11 +36,7 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
 std::filesystem::path benchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("quorin_bench_video_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::filesystem::path folder = benchsupport::processFolder("quorin_bench_video");
     return folder;
 }
 
@@ -134,12 +130,28 @@ struct Scrubber {
     }
 };
 
+// The scrubber over the movie; none (the run skipped) when the movie could
+// not be written.
+std::unique_ptr<Scrubber> makeScrubber(benchmark::State& state) {
+    if (!movie().empty()) return std::make_unique<Scrubber>();
+    state.SkipWithError("cannot write the movie");
+    return nullptr;
+}
+
+// The mean times of the measured part and of its yardstick per iteration,
+// in milliseconds, and their ratio.
+void reportPair(benchmark::State& state, const char* measured, double measuredSeconds, const char* yardstick,
+                double yardstickSeconds, const char* ratio) {
+    double n = double(state.iterations());
+    state.counters[measured] = measuredSeconds / n * 1e3;
+    state.counters[yardstick] = yardstickSeconds / n * 1e3;
+    state.counters[ratio] = yardstickSeconds > 0 ? measuredSeconds / yardstickSeconds : 0;
+}
+
 void BM_ThumbnailBatchAgainstFfmpeg(benchmark::State& state) {
-    if (movie().empty()) {
-        state.SkipWithError("cannot write the movie");
-        return;
-    }
-    Scrubber scrubber;
+    auto made = makeScrubber(state);
+    if (!made) return;
+    Scrubber& scrubber = *made;
     auto& strip = scrubber.strip();
     // The batch at rest: what the strip asks for once scrolling stops.
     scrubber.forgetThumbnails();
@@ -167,10 +179,7 @@ void BM_ThumbnailBatchAgainstFfmpeg(benchmark::State& state) {
         ours += seconds(t0, t1);
         peer += seconds(t1, t2);
     }
-    double n = double(state.iterations());
-    state.counters["strip_ms"] = ours / n * 1e3;
-    state.counters["ffmpeg_ms"] = peer / n * 1e3;
-    state.counters["strip_to_ffmpeg"] = peer > 0 ? ours / peer : 0;
+    reportPair(state, "strip_ms", ours, "ffmpeg_ms", peer, "strip_to_ffmpeg");
     state.SetLabel(std::to_string(times.size()) + " thumbnails, tolerance " + std::to_string(tolerance) + " s");
 }
 BENCHMARK(BM_ThumbnailBatchAgainstFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -180,11 +189,9 @@ BENCHMARK(BM_ThumbnailBatchAgainstFfmpeg)->Unit(benchmark::kMillisecond)->UseRea
 // line's time) and the ruler is drawn again; then the whole timeline view
 // is rendered, at the screen's scale.
 void BM_ScrollStepAgainstFullRender(benchmark::State& state) {
-    if (movie().empty()) {
-        state.SkipWithError("cannot write the movie");
-        return;
-    }
-    Scrubber scrubber;
+    auto made = makeScrubber(state);
+    if (!made) return;
+    Scrubber& scrubber = *made;
     auto& scroller = scrubber.scroller();
     auto& ruler = *scroller.measure;
     const double scale = ui::Screen::main().scale();
@@ -204,10 +211,7 @@ void BM_ScrollStepAgainstFullRender(benchmark::State& state) {
         step += seconds(t0, t1);
         full += seconds(t1, t2);
     }
-    double n = double(state.iterations());
-    state.counters["step_ms"] = step / n * 1e3;
-    state.counters["full_render_ms"] = full / n * 1e3;
-    state.counters["step_to_full"] = full > 0 ? step / full : 0;
+    reportPair(state, "step_ms", step, "full_render_ms", full, "step_to_full");
     state.SetLabel("scale " + std::to_string(scale));
 }
 BENCHMARK(BM_ScrollStepAgainstFullRender)->Unit(benchmark::kMillisecond)->UseRealTime();
