@@ -2,13 +2,13 @@
 
 #include <any>
 
-#include "app/default_settings.h"
-#include "app/keychain_wrapper.h"
-#include "app/localization_tool.h"
-#include "app/main_settings.h"
+#include "app/core/default_settings.h"
+#include "app/core/keychain_wrapper.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "app/core/service_identifiers.h"
+#include "app/core/view_decorations.h"
 #include "app/placeholder_screens.h"
-#include "app/service_identifiers.h"
-#include "app/view_decorations.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"

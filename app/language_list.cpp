@@ -1,12 +1,12 @@
 #include "app/language_list.h"
 
-#include "app/default_settings.h"
-#include "app/keychain_wrapper.h"
-#include "app/localization_tool.h"
-#include "app/main_settings.h"
-#include "screens/list_cell_nibs.h"
-#include "screens/list_cell_palette.h"
-#include "screens/photo_quality_cell.h"
+#include "app/core/default_settings.h"
+#include "app/core/keychain_wrapper.h"
+#include "app/core/list_cell_nibs.h"
+#include "app/core/list_cell_palette.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "app/core/photo_quality_cell.h"
 
 namespace quorin {
 

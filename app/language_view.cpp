@@ -1,6 +1,6 @@
 #include "app/language_view.h"
 
-#include "app/localization_tool.h"
+#include "app/core/localization_tool.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace quorin {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/app_delegate.h"
-#include "app/localization_tool.h"
+#include "app/core/localization_tool.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controller_registry.h"

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/device_orientation_mode.h"
-#include "capture/capture_values.h"
+#include "app/core/run_time_values.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
 #include "platform/capture/writer_append.h"
@@ -37,7 +36,7 @@ namespace {
 constexpr auto kMovieType = media::FileType::quickTimeMovie;
 
 // Removes a finished recording that could not become a movie.
-void deleteMovieFile(const std::shared_ptr<QuorinCameraDelegate>& target, const fs::path& url) {
+void deleteMovieFile(const ui::Weak<QuorinCameraDelegate>& target, const fs::path& url) {
     const auto name = url.filename().string();
     foundation::print("about to delete " + name);
     std::error_code ec;
@@ -72,17 +71,17 @@ std::optional<fs::path> QuorinCameraFeedManager::makeMovieOutputURL() {
 }
 
 void QuorinCameraFeedManager::startWriterRecording() {
-    namespace S = MainSettings;
+    auto& values = MainSettings::runTimeValues;
     if (!videoDeviceInput()) return;
 
     auto failed = [this](const std::string& reason) {
         reportRecordingError(delegate(), QuorinErrorType::couldntsavethemovietoyourphotolibrary, reason);
         // Nothing is recording: the camera screen's flag follows.
-        S::isWriterRecording = false;
+        values.isWriterRecording = false;
     };
     auto url = makeMovieOutputURL();
     if (!url) {
-        S::isWriterRecording = false;
+        values.isWriterRecording = false;
         return;
     }
     auto made = media::AssetWriter::make(*url, kMovieType);
@@ -94,9 +93,9 @@ void QuorinCameraFeedManager::startWriterRecording() {
 
     recording->video = media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
     recording->video->setExpectsMediaDataInRealTime(true);
-    const auto orientation = S::deviceOrientationMode.get();
+    const auto orientation = values.deviceOrientationMode.get();
     if (orientation == 0 || orientation == 1) {
-        const double turn = S::currentCameraCode.get() == 9 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+        const double turn = values.currentCameraCode.get() == 9 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
         recording->video->setTransform(media::AffineTransform::rotation(turn));
     }
     // An input the writer refuses is dropped: nothing would ever take its samples.

@@ -1,7 +1,7 @@
 // Switching cameras, photo dimensions, the video preset, Live Photo mode and
 // quality prioritisation on a running session.
-#include "app/default_settings.h"
-#include "capture/capture_values.h"
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/capture/device_discovery.h"
 
@@ -10,7 +10,7 @@ namespace quorin {
 namespace {
 
 capture::SessionPreset selectedSessionPreset() {
-    const auto wanted = MainSettings::sessionPreset.get();
+    const auto wanted = MainSettings::runTimeValues.sessionPreset.get();
     for (int i = 0; i <= static_cast<int>(capture::SessionPreset::inputPriority); ++i) {
         auto preset = static_cast<capture::SessionPreset>(i);
         if (capture::name(preset) == wanted) return preset;
@@ -49,8 +49,8 @@ void QuorinCameraFeedManager::refreshVideoFormatSupport(const capture::CaptureDe
         tenBitFormat_ = tenBit;
         proResFormat_ = proRes;
     }
-    if (tenBit) MainSettings::isHDRSupported = true;
-    if (proRes) MainSettings::isProResSupported = true;
+    if (tenBit) MainSettings::runTimeValues.isHDRSupported = true;
+    if (proRes) MainSettings::runTimeValues.isProResSupported = true;
     // The toggles exist in video mode only; ProRes only while it is chosen.
     // The reports hold the delegate, not the manager, which may be gone by the time they run.
     auto report = [target = delegate()](bool found, bool proResToggle) {

@@ -1,5 +1,5 @@
 // The per-sample work of the capture manager and the live-look routing.
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -54,17 +54,17 @@ void QuorinCameraFeedManager::showInPreview(const pix::PixelBufferRef& buffer) {
 }
 
 void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output) {
-    namespace S = MainSettings;
+    auto& values = MainSettings::runTimeValues;
     std::lock_guard frameLock(frameMutex_);
     auto target = delegate();
     const auto& image = sample->imageBuffer();
 
-    if (S::isWatchViewActive && image && target) {
+    if (values.isWatchViewActive && image && target) {
         if (auto picture = imageOf(*image))
             if (auto jpeg = imageio::jpegData(*picture, 0.1)) target->sendFrameToWatch(*jpeg);
     }
 
-    if (S::defaultSettings.isHistorgramOn && modeTag() == 0) {
+    if (MainSettings::defaultSettings.isHistorgramOn && modeTag() == 0) {
         if (skipFrameForHistogram_-- == 1) {
             skipFrameForHistogram_ = 60;
             if (!image) return;
@@ -72,12 +72,12 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
         }
     }
 
-    if (modeTag() == 9 && S::isWriterRecording && isVideoOutput(output)) {
-        const auto interval = std::max<std::int64_t>(1, S::timeLapseInterval.get());
+    if (modeTag() == 9 && values.isWriterRecording && isVideoOutput(output)) {
+        const auto interval = std::max<std::int64_t>(1, values.timeLapseInterval.get());
         if (++fastMuliplierSkip_ >= interval) {
             fastMuliplierSkip_ = 0;
             const auto p = sample->presentationTimeStamp();
-            const auto rate = static_cast<std::int32_t>(S::selectedFrameRate.get());
+            const auto rate = static_cast<std::int32_t>(values.selectedFrameRate.get());
             if (lasttimeStamp_.value != 0) {
                 lasttimeStamp_ = lasttimeStamp_ + pix::MediaTime::make(1, rate);
             } else {
@@ -92,10 +92,11 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
         }
     }
 
-    if (S::isLiveFilterSelected || S::isFocusPeakingOn || S::isExposurePeakingOn) filterVideoFrame(sample, output);
+    if (values.isLiveFilterSelected || values.isFocusPeakingActive || values.isOverexposureActive)
+        filterVideoFrame(sample, output);
 
-    for (bool running : {S::isNDPhotoRunning.get(), S::isNDVideoRecording.get()}) {
-        if (!running || S::isLiveFilterSelected || S::isDepthFilterSelected) continue;
+    for (bool running : {values.isNDCaptureRunning.get(), values.isNDVideoRecording.get()}) {
+        if (!running || values.isLiveFilterSelected || values.isDepthEffectActive) continue;
         stackNDFrame(sample, output);
         const auto* exif = exifOf(*sample);
         if (!exif) return;
@@ -105,7 +106,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     if (!isVideoOutput(output)) return;
     if (target) target->measureFrameRate();
 
-    if (S::isThirdEyeOn) {
+    if (values.isThirdEyeOn) {
         if (skipFrameForThirdEye_-- == 1) {
             skipFrameForThirdEye_ = 10;
             if (!image) return;
@@ -122,7 +123,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
 }
 
 void QuorinCameraFeedManager::filterVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output) {
-    namespace S = MainSettings;
+    auto& values = MainSettings::runTimeValues;
     if (!renderingEnabled) return;
     const auto& buffer = sample->imageBuffer();
     const auto& format = sample->formatDescription();
@@ -136,32 +137,32 @@ void QuorinCameraFeedManager::filterVideoFrame(const pix::SampleBufferRef& sampl
                 return;
             }
         }
-        if (S::isNDPhotoRunning || S::isNDVideoRecording) {
+        if (values.isNDCaptureRunning || values.isNDVideoRecording) {
             if (const auto* exif = exifOf(*sample)) currentBufferMetaData_ = *exif;
             auto rebuilt = makeSampleBuffer(result, sample->presentationTimeStamp(), format);
             stackNDFrame(rebuilt ? rebuilt : sample, output);
         } else {
             showInPreview(result);
         }
-        if (modeTag() == 5 && S::isWriterRecording) appendToWriter(sample, &output, output, result);
+        if (modeTag() == 5 && values.isWriterRecording) appendToWriter(sample, &output, output, result);
     } else {
         const auto tag = modeTag();
-        if ((tag == 5 || tag == 6) && S::isWriterRecording) appendToWriter(sample, &output, output, nullptr);
+        if ((tag == 5 || tag == 6) && values.isWriterRecording) appendToWriter(sample, &output, output, nullptr);
     }
 }
 
 void QuorinCameraFeedManager::stackNDFrame(const pix::SampleBufferRef& sample, capture::Output& output) {
-    namespace S = MainSettings;
+    auto& values = MainSettings::runTimeValues;
     const auto& buffer = sample->imageBuffer();
     const auto& format = sample->formatDescription();
     if (!buffer || !format) {
         const auto tag = modeTag();
-        if ((tag == 5 || tag == 6) && S::isWriterRecording) appendToWriter(sample, &output, output, nullptr);
+        if ((tag == 5 || tag == 6) && values.isWriterRecording) appendToWriter(sample, &output, output, nullptr);
         return;
     }
     currentFormatDescription_ = format;
     if (!blendFilter_->isPrepared()) blendFilter_->prepareFilter(format, kRetainedBufferHint);
-    blendFilter_->intensity = S::defaultSettings.selectedNDsecondValue.get();
+    blendFilter_->intensity = MainSettings::defaultSettings.selectedNDsecondValue.get();
     const bool first = !currentPixelBuffer_;
     auto result = blendFilter_->renderPixelBuffer(buffer, first ? buffer : currentPixelBuffer_);
     if (!result) {
@@ -172,21 +173,22 @@ void QuorinCameraFeedManager::stackNDFrame(const pix::SampleBufferRef& sample, c
     foundation::print(first ? "blendedBuffer 1" : "blendedBuffer 2");
     showInPreview(result);
     // The first frame of a run only starts the stack: it is shown, not recorded.
-    if (!first && S::isNDVideoRecording && S::isWriterRecording) appendToWriter(sample, &output, output, result);
+    if (!first && values.isNDVideoRecording && values.isWriterRecording) appendToWriter(sample, &output, output, result);
 }
 
 void QuorinCameraFeedManager::didOutputSynchronizedDataCollection(
     capture::DataOutputSynchronizer&, const capture::SynchronizedDataCollection& collection) {
-    namespace S = MainSettings;
+    auto& values = MainSettings::runTimeValues;
     std::lock_guard frameLock(frameMutex_);
     const auto* video = collection.sampleBufferData(videoDataOutput_.get());
-    if (S::isDepthFilterSelected) {
+    if (values.isDepthEffectActive) {
         const auto* depth = collection.depthData(depthDataOutput_.get());
         if (depth && !depth->depthDataWasDropped && depth->depthData && video && !video->sampleBufferWasDropped &&
             video->sampleBuffer)
             processDepthFrame(video->sampleBuffer, *depth->depthData);
         const auto* sound = collection.sampleBufferData(audioOutput_.get());
-        if (sound && !sound->sampleBufferWasDropped && sound->sampleBuffer && modeTag() == 10 && S::isWriterRecording)
+        if (sound && !sound->sampleBufferWasDropped && sound->sampleBuffer && modeTag() == 10 &&
+            values.isWriterRecording)
             appendToWriter(sound->sampleBuffer, nullptr, *audioOutput_, nullptr);
         return;
     }
@@ -195,7 +197,7 @@ void QuorinCameraFeedManager::didOutputSynchronizedDataCollection(
 }
 
 void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& sample, const capture::DepthData& depth) {
-    namespace S = MainSettings;
+    auto& values = MainSettings::runTimeValues;
     if (!renderingEnabled || !depth.depthDataMap()) return;
     const auto textureFormat = depthTextureFormat(depth.depthDataType());
     if (!textureFormat) return;
@@ -216,11 +218,11 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
     auto mixed = depthMixFilter_.render(buffer, effect, depthDataMap_, *textureFormat);
     if (!mixed) return;
     showInPreview(mixed);
-    if (modeTag() == 10 && S::isWriterRecording) {
+    if (modeTag() == 10 && values.isWriterRecording) {
         foundation::print("writing depth video");
         appendToWriter(sample, nullptr, *videoDataOutput_, mixed);
     }
-    if (S::isDepthFilterSelected && saveCurrentFilteredDepth) saveCurrentDepthFrame();
+    if (values.isDepthEffectActive && saveCurrentFilteredDepth) saveCurrentDepthFrame();
 }
 
 // Renderers.

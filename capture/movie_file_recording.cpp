@@ -2,8 +2,7 @@
 // movie-file output) and the 10-bit HDR and ProRes video formats.
 #include <algorithm>
 
-#include "app/device_orientation_mode.h"
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/movie_file_codec.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -63,7 +62,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     // Main thread only.
     std::optional<int> backgroundRecordingID;
 
-    void willStart(std::shared_ptr<QuorinCameraDelegate> screen, std::shared_ptr<photos::PhotoLibrary> toLibrary,
+    void willStart(ui::Weak<QuorinCameraDelegate> screen, std::shared_ptr<photos::PhotoLibrary> toLibrary,
                    std::optional<photos::Location> where) {
         std::lock_guard lock(mutex);
         target = std::move(screen);
@@ -94,7 +93,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     void didFinishRecording(capture::MovieFileOutput&, const fs::path& url, const std::vector<capture::ConnectionRef>&,
                             std::optional<capture::CaptureError> error) override {
         foundation::print("fileOutput");
-        std::shared_ptr<QuorinCameraDelegate> screen;
+        ui::Weak<QuorinCameraDelegate> screen;
         std::shared_ptr<photos::PhotoLibrary> toLibrary;
         std::optional<photos::Location> where;
         {
@@ -134,7 +133,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     }
 
     std::mutex mutex;
-    std::shared_ptr<QuorinCameraDelegate> target;  // the camera screen of the latest recording
+    ui::Weak<QuorinCameraDelegate> target;  // the camera screen of the latest recording
     std::shared_ptr<photos::PhotoLibrary> library;  // where it is saved, with the location it began at
     std::optional<photos::Location> location;
     std::shared_ptr<MovieFileDelegate> keepAlive;
@@ -164,11 +163,11 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
         }
         if (ui::Device::current().isMultitaskingSupported()) recorder->beginBackgroundTask();
         if (auto connection = output->connection(capture::MediaType::video)) {
-            connection->setVideoOrientation(S::deviceOrientationMode.get() == 2 ? capture::VideoOrientation::portrait
+            connection->setVideoOrientation(S::runTimeValues.deviceOrientationMode.get() == 2 ? capture::VideoOrientation::portrait
                                                                                  : capture::VideoOrientation::landscapeRight);
             const auto& settings = S::defaultSettings;
             MovieCodecChoice choice;
-            choice.frameRate = S::selectedFrameRate.get();
+            choice.frameRate = S::runTimeValues.selectedFrameRate.get();
             choice.modeTag = settings.quorinModeTag.get();
             choice.codecId = settings.selectedVideoCodecId.get();
             choice.proRes = proResVideoMode_ == ProResVideoMode::on;

@@ -1,5 +1,5 @@
 // Adding and removing the session's movie-file output.
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 
@@ -39,8 +39,8 @@ void QuorinCameraFeedManager::setMovieOutput(bool remove) {
         if (auto input = videoDeviceInput()) refreshVideoFormatSupport(*input->device());
         session.commitConfiguration();
         auto text = [](bool value) { return std::string(value ? "true" : "false"); };
-        foundation::print("MainSettings.defaultSettings.isProResSupported: " + text(MainSettings::isProResSupported));
-        foundation::print("MainSettings.defaultSettings.isHDRSupported " + text(MainSettings::isHDRSupported));
+        foundation::print("MainSettings.defaultSettings.isProResSupported: " + text(MainSettings::runTimeValues.isProResSupported));
+        foundation::print("MainSettings.defaultSettings.isHDRSupported " + text(MainSettings::runTimeValues.isHDRSupported));
     });
 }
 

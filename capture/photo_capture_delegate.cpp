@@ -6,10 +6,9 @@
 #include <cmath>
 #include <system_error>
 
-#include "app/device_orientation_mode.h"
-#include "app/image_helpers.h"
-#include "app/jpeg_encoding_helpers.h"
-#include "capture/capture_values.h"
+#include "app/core/image_helpers.h"
+#include "app/core/jpeg_encoding_helpers.h"
+#include "app/core/main_settings.h"
 #include "capture/photo_capture_request.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -180,7 +179,7 @@ std::optional<double> PhotoCaptureProcessor::exifExposureTime() const {
 void PhotoCaptureProcessor::processCapturedPhoto(const capture::CapturePhoto& photo,
                                                  const std::optional<capture::CaptureError>& error) {
     metaData_ = photo.metadata();
-    S::lastCaptureMetadata = metaData_;
+    S::runTimeValues.lastCaptureMetadata = metaData_;
 
     if (isManualHDRFrame()) {
         auto time = exifExposureTime();
@@ -270,7 +269,7 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
     }
     processedFromRawData_.reset();
 
-    if (S::isLiveFilterSelected) {
+    if (S::runTimeValues.isLiveFilterSelected) {
         if (!photoFilter_) return;
         auto filtered = filteredStill(dng);
         if (!filtered) return;
@@ -295,7 +294,7 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
 }
 
 void PhotoCaptureProcessor::processProcessedPhoto() {
-    if (!S::isLiveFilterSelected) return;
+    if (!S::runTimeValues.isLiveFilterSelected) return;
     if (requestedPhotoSettings_.rawPhotoPixelFormat()) {
         // The RAW photo of the pair carries the look.
         foundation::print("filtered raw+jpeg");
@@ -344,7 +343,7 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
 
 std::optional<foundation::Data> PhotoCaptureProcessor::cropToAspectRatio(const std::optional<foundation::Data>& data) const {
     if (!data) return std::nullopt;
-    auto geometry = cropGeometry(S::defaultSettings.currentAspectratioId, S::deviceOrientationMode == 2);
+    auto geometry = cropGeometry(S::defaultSettings.currentAspectratioId, S::runTimeValues.deviceOrientationMode == 2);
     if (!geometry) return std::nullopt;
     auto decoded = imageio::decodeImage(*data);
     if (!decoded) return std::nullopt;
@@ -452,7 +451,7 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
         const int width = merged->pixelWidth();
         if (width == 8064 || width == 6048)
             scale = 1.8;
-        else if (S::deviceOrientationMode != 2)
+        else if (S::runTimeValues.deviceOrientationMode != 2)
             orientation = imageio::Orientation::up;
     }
     if (handlers_.photoDataForHDRManual)

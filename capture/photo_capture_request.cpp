@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/device_orientation_mode.h"
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -82,11 +81,11 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> proRAWSettings(const Ph
         if (fullSize) {
             if (systemAtLeast16()) {
                 settings.maxPhotoDimensions = {8064, 6048};
-                S::resolutionText = std::string("8064x6048");
+                S::runTimeValues.resolutionText = std::string("8064x6048");
             }
         } else {
             if (systemAtLeast16()) settings.maxPhotoDimensions = {4032, 3024};
-            S::resolutionText = std::string("4032x3024");
+            S::runTimeValues.resolutionText = std::string("4032x3024");
         }
     }
     const auto codecs = settings.availableRawEmbeddedThumbnailPhotoCodecTypes();
@@ -125,8 +124,8 @@ PhotoSettings bracketOf(const capture::PhotoOutput& output, std::vector<capture:
 }
 
 foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const PhotoRequestContext& c) {
-    const float shutters[] = {S::hdrShutter1, S::hdrShutter2, S::hdrShutter3};
-    const float isos[] = {S::hdrISO1, S::hdrISO2, S::hdrISO3};
+    const float shutters[] = {S::runTimeValues.hdrShutter1, S::runTimeValues.hdrShutter2, S::runTimeValues.hdrShutter3};
+    const float isos[] = {S::runTimeValues.hdrISO1, S::runTimeValues.hdrISO2, S::runTimeValues.hdrISO3};
     foundation::print(photoLogNumber(shutters[0]) + " " + photoLogNumber(shutters[1]) + " " + photoLogNumber(shutters[2]) + " " +
                       photoLogNumber(isos[0]) + " " + photoLogNumber(isos[1]) + " " + photoLogNumber(isos[2]));
     std::vector<capture::BracketedStillImageSettings> frames;
@@ -144,7 +143,7 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const Pho
 }
 
 PhotoSettings automaticBracket(const capture::PhotoOutput& output) {
-    const float biases[] = {S::hdrExposure3, S::hdrExposure1, S::hdrExposure2};
+    const float biases[] = {S::runTimeValues.hdrExposure3, S::runTimeValues.hdrExposure1, S::runTimeValues.hdrExposure2};
     foundation::print("exposureValues : [" + photoLogNumber(biases[0]) + ", " + photoLogNumber(biases[1]) + ", " +
                       photoLogNumber(biases[2]) + "]");
     std::vector<capture::BracketedStillImageSettings> frames;
@@ -205,7 +204,7 @@ foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const P
         request.bracket = std::move(*bracket);
     } else if (tag == 3 || tag == 10) {
         chosen = withCodec(c.output, S::defaultSettings.selectedDepthFileFormatId != 0 ? PhotoCodec::hevc : PhotoCodec::jpeg);
-        request.saveFilteredDepth = S::isDepthFilterSelected && S::defaultSettings.isSaveDepthFilteredOn;
+        request.saveFilteredDepth = S::runTimeValues.isDepthEffectActive && S::defaultSettings.isSaveDepthFilteredOn;
     } else if (tag == 5 || tag == 12) {
         chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedVideoPhotoCaptureFileFormatId);
     } else if (tag == 11) {
@@ -234,7 +233,7 @@ foundation::PlistDict gpsMetadata(const photos::Location& l) {
 // The panorama frame as the camera screen takes it: turned a quarter
 // clockwise while the phone is upright, as the file shows it otherwise.
 std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
-    if (S::deviceOrientationMode == 0) return imageio::decodeImage(data);
+    if (S::runTimeValues.deviceOrientationMode == 0) return imageio::decodeImage(data);
     auto source = imageio::ImageSource::create(data);
     if (!source) return std::nullopt;
     auto stored = source->createImage();
@@ -278,7 +277,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
     }
     logMemory();
     foundation::print("maxBracketedCapturePhotoCount : " + std::to_string(photoOutput_->maxBracketedCapturePhotoCount()));
-    const auto orientation = photoCaptureOrientation(MainSettings::deviceOrientationMode, MainSettings::isDofOn);
+    const auto orientation = photoCaptureOrientation(MainSettings::runTimeValues.deviceOrientationMode, MainSettings::runTimeValues.isDepthOfFieldOn);
 
     sessionQueue_.async([this, orientation] {
         if (auto connection = photoOutput_->connection(capture::MediaType::video))
@@ -308,10 +307,10 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         const std::int64_t id = request.settings.uniqueID();
         // Main-queue work may run after the manager has gone: it holds the
         // delegate weakly rather than the manager.
-        std::weak_ptr<QuorinCameraDelegate> screen = delegate();
+        ui::Weak<QuorinCameraDelegate> screen = delegate();
         auto onMain = [screen](std::function<void(QuorinCameraDelegate&)> call) {
             dispatch::Queue::main().async([screen, call = std::move(call)] {
-                if (auto target = screen.lock()) call(*target);
+                if (auto target = screen.get()) call(*target);
             });
         };
         PhotoCaptureProcessor::Handlers handlers;
@@ -350,7 +349,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         };
         handlers.photoDataForPanaroma = [onMain](const foundation::Data& data) {
             auto image = panoramaImage(data);
-            if (!image && MainSettings::deviceOrientationMode != 0) return;
+            if (!image && MainSettings::runTimeValues.deviceOrientationMode != 0) return;
             onMain([image](QuorinCameraDelegate& d) { d.didCapturePanoramaPhoto(image); });
         };
         handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time) {
@@ -376,7 +375,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                                                    const std::vector<std::filesystem::path>& kept) {
             std::string keptAt;
             for (const auto& file : kept) keptAt += (keptAt.empty() ? "" : ", ") + file.string();
-            reportUnsavedCapture(screen.lock(), *library, QuorinErrorType::couldntsavethephototoyourphotolibrary,
+            reportUnsavedCapture(screen, *library, QuorinErrorType::couldntsavethephototoyourphotolibrary,
                                  reason, keptAt);
         };
         auto processor =

@@ -8,7 +8,7 @@
 // What the library does not take is kept in Documents and reported.
 #include <future>
 
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -157,7 +157,7 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
                 break;
             case 4:
                 if (!rawFileURL_ || !compressedData_) return missing();
-                addRaw(request(), S::isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData_);
+                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData_);
                 break;
             default:
                 break;

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/error_catalogue.h"
+#include "app/core/error_catalogue.h"
 #include "platform/capture/capture_types.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/plist.h"
 #include "platform/imageio/image.h"
 #include "platform/pix/pixel_buffer.h"
+#include "platform/ui/object.h"
 
 namespace quorin {
 

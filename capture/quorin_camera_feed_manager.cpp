@@ -1,7 +1,7 @@
 #include "capture/quorin_camera_feed_manager.h"
 
-#include "app/default_settings.h"
-#include "capture/capture_values.h"
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
 #include "capture/saliency_analysis.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
@@ -80,12 +80,12 @@ QuorinCameraFeedManager::~QuorinCameraFeedManager() {
     if (session_->isRunning()) session_->stopRunning();
 }
 
-void QuorinCameraFeedManager::setDelegate(std::shared_ptr<QuorinCameraDelegate> delegate) {
+void QuorinCameraFeedManager::setDelegate(ui::Weak<QuorinCameraDelegate> delegate) {
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
 }
 
-std::shared_ptr<QuorinCameraDelegate> QuorinCameraFeedManager::delegate() const {
+ui::Weak<QuorinCameraDelegate> QuorinCameraFeedManager::delegate() const {
     std::lock_guard lock(mutex_);
     return delegate_;
 }
@@ -241,7 +241,7 @@ void QuorinCameraFeedManager::applyMaxPhotoDimensions(const capture::CaptureDevi
             for (const auto& entry : active->supportedMaxPhotoDimensions) {
                 auto chosen = entry.width == wide ? capture::Dimensions{wide, size.height} : entry;
                 photo.setMaxPhotoDimensions(chosen);
-                MainSettings::resolutionText = std::to_string(chosen.width) + "x" + std::to_string(chosen.height);
+                MainSettings::runTimeValues.resolutionText = std::to_string(chosen.width) + "x" + std::to_string(chosen.height);
             }
         }
 }

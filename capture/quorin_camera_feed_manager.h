@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/error_catalogue.h"
+#include "app/core/error_catalogue.h"
 #include "capture/depth_mix_filter.h"
 #include "capture/preview_metal_view.h"
 #include "capture/quorin_camera_delegate.h"
@@ -83,8 +83,9 @@ public:
     QuorinCameraFeedManager(const QuorinCameraFeedManager&) = delete;
     QuorinCameraFeedManager& operator=(const QuorinCameraFeedManager&) = delete;
 
-    void setDelegate(std::shared_ptr<QuorinCameraDelegate> delegate);
-    std::shared_ptr<QuorinCameraDelegate> delegate() const;
+    // Not owning: the camera screen owns the manager and is its delegate.
+    void setDelegate(ui::Weak<QuorinCameraDelegate> delegate);
+    ui::Weak<QuorinCameraDelegate> delegate() const;
 
     // Life cycle. Set-up runs on the caller's thread; the rest is queued on
     // the session queue.
@@ -337,7 +338,7 @@ private:
     int windowOrientation_;
 
     mutable std::mutex mutex_;  // the delegate, the inputs, the stand-ins
-    std::shared_ptr<QuorinCameraDelegate> delegate_;
+    ui::Weak<QuorinCameraDelegate> delegate_;
     capture::DeviceInputRef videoDeviceInput_;
     capture::DeviceInputRef audioDeviceInput_;
     std::shared_ptr<capture::DataOutputSynchronizer> outputSynchronizer_;

@@ -5,7 +5,7 @@
 
 namespace quorin {
 
-void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
+void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason) {
     if (!target) return;
     std::optional<UnderlyingError> underlying;
@@ -13,7 +13,7 @@ void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, Q
     target->showCaptureError(makeError(type, underlying));
 }
 
-void reportUnsavedCapture(const std::shared_ptr<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
+void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
                           QuorinErrorType usual, const std::string& reason, const std::string& keptAt) {
     if (!target) return;
     QuorinErrorType type = usual;
@@ -27,7 +27,7 @@ void reportUnsavedCapture(const std::shared_ptr<QuorinCameraDelegate>& target, p
     target->showCaptureError(makeError(type, UnderlyingError{why, where}));
 }
 
-void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target,
+void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
                             const std::string& failurePrefix) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/error_catalogue.h"
+#include "app/core/error_catalogue.h"
 #include "capture/quorin_camera_delegate.h"
 #include "platform/photos/photos_types.h"
 
@@ -22,13 +22,13 @@ namespace quorin {
 
 // Shows `type` (with `reason` as the underlying failure) through the
 // delegate; nothing without one.
-void reportRecordingError(const std::shared_ptr<QuorinCameraDelegate>& target, QuorinErrorType type,
+void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
 // Reports a capture the library did not take, with why and where its files
 // are kept: as `usual`, or, the first time a library that cannot open fails a
 // save, as the library's own case (once for the library, not per capture).
-void reportUnsavedCapture(const std::shared_ptr<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
+void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
                           QuorinErrorType usual, const std::string& reason, const std::string& keptAt);
 
 // Asks `library` for access, then moves the movie at `url` into it (with
@@ -37,7 +37,7 @@ void reportUnsavedCapture(const std::shared_ptr<QuorinCameraDelegate>& target, p
 // is kept where it is and reported (reportUnsavedCapture, case 33), with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
 // movie was saved, on the library's queue, before the camera screen does.
-void saveRecordingToLibrary(const std::shared_ptr<QuorinCameraDelegate>& target,
+void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
                             const std::string& failurePrefix = {});

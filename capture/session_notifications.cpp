@@ -6,7 +6,7 @@
 #include <any>
 #include <cstdint>
 
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/application.h"
@@ -98,7 +98,9 @@ void QuorinCameraFeedManager::sessionRuntimeError(const dispatch::Notification& 
     // decides what to show, and nothing is restarted here.
     // The screen is taken now: the manager may be gone by the time the
     // main queue runs.
-    if (auto target = delegate()) dispatch::Queue::main().async([target] { target->sessionWasInterrupted(); });
+    dispatch::Queue::main().async([target = delegate()] {
+        if (target) target->sessionWasInterrupted();
+    });
 }
 
 void QuorinCameraFeedManager::sessionWasInterrupted(const dispatch::Notification& notification) {
@@ -132,7 +134,7 @@ void QuorinCameraFeedManager::willEnterForground(const dispatch::Notification&) 
     auto target = delegate();
     if (!target) return;
     target->updateGalleryThumbnail();
-    MainSettings::torchState = 0;
+    MainSettings::runTimeValues.torchState = 0;
     target->setTorchMode(capture::TorchMode::off);
     target->setTorchButtonImage("torchOff");
 }

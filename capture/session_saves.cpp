@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/jpeg_encoding_helpers.h"
-#include "capture/capture_values.h"
+#include "app/core/jpeg_encoding_helpers.h"
+#include "app/core/run_time_values.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/capture/buffer_orientation.h"
 #include "platform/capture/video_data_output.h"
@@ -79,7 +79,7 @@ void QuorinCameraFeedManager::saveCurrentFrame(FrameSaveCompletion done) {
     SaveEnd end{std::move(done)};
     auto copy = uprightFrameCopy(currentPixelBuffer());
     if (!copy) return end();
-    auto metadata = MainSettings::lastCaptureMetadata.get();
+    auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get();
     if (!metadata) return end();
     foundation::print("currentBufferMetaData : " + dictText(*metadata));
     auto jpeg = jpegDataFromPixelBuffer(*copy, *metadata);

@@ -20,7 +20,7 @@ public:
     BrightnessControlList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     BrightnessControlList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<BrightnessPanelListDelegate> selectDelegate;
+    ui::Weak<BrightnessPanelListDelegate> selectDelegate;
 
     // Stores the range (the list stays) and selects `value` with a report.
     void setRange(float min, float max, float step, float value) override;

@@ -31,7 +31,7 @@ public:
     ExposurePanelList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     ExposurePanelList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<ExposurePanelListDelegate> selectDelegate;
+    ui::Weak<ExposurePanelListDelegate> selectDelegate;
     std::string floarFormat = "%.3f";
 
     using RulerList::rebuildValues;

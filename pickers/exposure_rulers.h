@@ -34,7 +34,7 @@ public:
     ISOPanelList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     ISOPanelList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<ISOPanelListDelegate> selectDelegate;
+    ui::Weak<ISOPanelListDelegate> selectDelegate;
     using RulerList::setRange;
 
     void scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) override;
@@ -49,7 +49,7 @@ public:
     ShutterSpeedPanelList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     ShutterSpeedPanelList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<ShutterSpeedPanelListDelegate> selectDelegate;
+    ui::Weak<ShutterSpeedPanelListDelegate> selectDelegate;
     using RulerList::setRange;
 
 protected:
@@ -61,7 +61,7 @@ public:
     TorchLevelControlList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     TorchLevelControlList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<TorchLevelControlListDelegate> selectDelegate;
+    ui::Weak<TorchLevelControlListDelegate> selectDelegate;
     using RulerList::setRange;
 
 protected:

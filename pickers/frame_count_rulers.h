@@ -27,7 +27,7 @@ public:
     NDFrameList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     NDFrameList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<NDFrameListDelegate> selectDelegate;
+    ui::Weak<NDFrameListDelegate> selectDelegate;
     using RulerList::setRange;
     void setUpRuler() override;
 
@@ -41,7 +41,7 @@ public:
     CameraFramerateList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     CameraFramerateList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<CameraFramerateListDelegate> selectDelegate;
+    ui::Weak<CameraFramerateListDelegate> selectDelegate;
     using RulerList::setRange;
 
 protected:

@@ -70,7 +70,7 @@ void ShutterTimerSelector::loadContentView() {
     view = loadHostedContent(*this, "ShutterTimerSelector");
     if (auto bar = selectionList.get()) {
         // Not owning: the host holds the bar, so the bar must not hold the host.
-        bar->selectDelegate = std::shared_ptr<ShutterTimerDelegate>(std::shared_ptr<void>(), this);
+        bar->selectDelegate = this;
         bar->parent = this;
         bar->setUpList();
     }

@@ -36,7 +36,7 @@ public:
         : SelectionBarList(frame, layout) {}
     ShutterTimerSelectorList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<ShutterTimerDelegate> selectDelegate;
+    ui::Weak<ShutterTimerDelegate> selectDelegate;
     const std::vector<float> timeArray;
 
     // Centres the tile of `value` (nothing when it is not one); reports it when asked.
@@ -54,7 +54,7 @@ public:
         : SelectionBarList(frame, layout) {}
     TimeLapseInterval(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<TimeLapseIntervalDelegate> selectDelegate;
+    ui::Weak<TimeLapseIntervalDelegate> selectDelegate;
     const std::vector<int> timeArray;
 
     // Ends on the interval 5, reported to a delegate already set.
@@ -72,7 +72,7 @@ public:
     NDsecondsList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : SelectionBarList(frame, layout) {}
     NDsecondsList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<NDsecondsListDelegate> selectDelegate;
+    ui::Weak<NDsecondsListDelegate> selectDelegate;
     const std::vector<float> timeArray;
 
 protected:
@@ -90,7 +90,7 @@ public:
     ui::Weak<ShutterTimerSelectorList> selectionList;
     std::shared_ptr<ui::View> view;
     ui::Weak<ui::Object> superViewController;
-    std::shared_ptr<ShutterTimerDelegate> delegate;
+    ui::Weak<ShutterTimerDelegate> delegate;
 
     // Loads the content; run once by whoever makes the view.
     void loadContentView();

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "hdr/hdr_flow_layout.h"
+#include "app/core/list_cell_nibs.h"
+#include "app/core/list_cell_palette.h"
+#include "app/core/photo_quality_cell.h"
+#include "pickers/hdr_flow_layout.h"
 #include "platform/ui/image.h"
-#include "screens/list_cell_nibs.h"
-#include "screens/list_cell_palette.h"
-#include "screens/photo_quality_cell.h"
 
 namespace quorin {
 
@@ -112,7 +112,7 @@ void VideoPresetSelection::loadContentView() {
     view = loadHostedContent(*this, "VideoPresetSelection");
     if (auto bar = selectionList.get()) {
         // Not owning: the host holds the bar, so the bar must not hold the host.
-        bar->selectDelegate = std::shared_ptr<VideoPresetSelectionListDelegate>(std::shared_ptr<void>(), this);
+        bar->selectDelegate = this;
         bar->parent = this;
         bar->setUpList();
     }

@@ -46,7 +46,7 @@ public:
         : SelectionBarList(frame, layout) {}
     VideoPresetSelectionList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<VideoPresetSelectionListDelegate> selectDelegate;
+    ui::Weak<VideoPresetSelectionListDelegate> selectDelegate;
     const std::vector<std::string> presetList{"p2160", "p1080", "h1080", "p720", "iFrame", "iFrame540"};
 
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
@@ -82,7 +82,7 @@ class CodecTypeList : public TextSelectionBar {
 public:
     CodecTypeList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : TextSelectionBar(frame, layout) {}
     CodecTypeList(PickerNibKey key, const ui::Rect& frame);
-    std::shared_ptr<CodecTypeListDelegate> selectDelegate;
+    ui::Weak<CodecTypeListDelegate> selectDelegate;
 
 protected:
     void reportRow(int row) override;
@@ -94,7 +94,7 @@ public:
     CodecTypeListProRes(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout)
         : TextSelectionBar(frame, layout) {}
     CodecTypeListProRes(PickerNibKey key, const ui::Rect& frame);
-    std::shared_ptr<CodecTypeListProResDelegate> selectDelegate;
+    ui::Weak<CodecTypeListProResDelegate> selectDelegate;
 
 protected:
     void reportRow(int row) override;
@@ -105,7 +105,7 @@ public:
     VideoStabilizationModeList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout)
         : TextSelectionBar(frame, layout) {}
     VideoStabilizationModeList(PickerNibKey key, const ui::Rect& frame);
-    std::shared_ptr<VideoStabilizationModeListDelegate> selectDelegate;
+    ui::Weak<VideoStabilizationModeListDelegate> selectDelegate;
 
     // Centres and marks `row` (0 ... 4) and always reports it.
     void selectMode(int row);
@@ -119,7 +119,7 @@ class SlowMotionList : public TextSelectionBar {
 public:
     SlowMotionList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : TextSelectionBar(frame, layout) {}
     SlowMotionList(PickerNibKey key, const ui::Rect& frame);
-    std::shared_ptr<SlowMotionListDelegate> selectDelegate;
+    ui::Weak<SlowMotionListDelegate> selectDelegate;
 
     // The mode code of a row; none outside 0 ... 7.
     static std::optional<int> modeCode(int row);
@@ -136,7 +136,7 @@ public:
 
     ui::Weak<VideoPresetSelectionList> selectionList;
     ui::Weak<ui::Object> superViewController;
-    std::shared_ptr<VideoPresetSelectionListDelegate> delegate;
+    ui::Weak<VideoPresetSelectionListDelegate> delegate;
     std::shared_ptr<ui::View> view;
 
     void loadContentView();

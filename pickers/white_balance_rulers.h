@@ -31,7 +31,7 @@ public:
     WhiteBalanceList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     WhiteBalanceList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<WhiteBalanceListDelegate> selectDelegate;
+    ui::Weak<WhiteBalanceListDelegate> selectDelegate;
     using RulerList::setRange;
 
 protected:
@@ -44,7 +44,7 @@ public:
     TiltRulerList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     TiltRulerList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<TiltRulerListDelegate> selectDelegate;
+    ui::Weak<TiltRulerListDelegate> selectDelegate;
     using RulerList::setRange;
 
 protected:
@@ -57,7 +57,7 @@ public:
     WbRulerList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : SelectionBarList(frame, layout) {}
     WbRulerList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<ExposurePanelListDelegate> selectDelegate;
+    ui::Weak<ExposurePanelListDelegate> selectDelegate;
 
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
 

@@ -33,7 +33,7 @@ public:
     ZoomPanelList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : RulerList(frame, layout) {}
     ZoomPanelList(PickerNibKey key, const ui::Rect& frame);
 
-    std::shared_ptr<ZoomPanelDelegate> selectDelegate;
+    ui::Weak<ZoomPanelDelegate> selectDelegate;
 
 protected:
     bool report(float value) override;
@@ -47,7 +47,7 @@ public:
     ManualFocusList(PickerNibKey key, const ui::Rect& frame);
 
     float defaultVal = 0.1f;
-    std::shared_ptr<ManualFocusDelegate> selectDelegate;
+    ui::Weak<ManualFocusDelegate> selectDelegate;
     const std::string floarFormat = "%.2f";
 
     // Replaces the range and the list, then selects `value` only when it is

@@ -37,8 +37,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/default_settings_store.h"
-#include "capture/capture_values.h"
+#include "app/core/default_settings_store.h"
+#include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/factory/filter_factory.h"
 #include "platform/capture/device_discovery.h"
@@ -217,9 +217,9 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
         S::defaultSettings = makeDefaultSettings();
         S::defaultSettings.quorinModeTag = 5;  // video through the writer
         S::defaultSettings.selectedVideoPresetId = preset == kLarge ? 0 : 1;
-        S::selectedFrameRate = 30.0;
-        S::isLiveFilterSelected = true;  // with no renderer, the frame itself goes on
-        S::isWriterRecording = false;
+        S::runTimeValues.selectedFrameRate = 30.0;
+        S::runTimeValues.isLiveFilterSelected = true;  // with no renderer, the frame itself goes on
+        S::runTimeValues.isWriterRecording = false;
 
         auto preview = std::make_shared<PreviewMetalView>();
         const auto& profile = foundation::deviceProfile();
@@ -264,7 +264,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
             previewTime = 0;
             writerTime = 0;
 
-            S::isWriterRecording = true;
+            S::runTimeValues.isWriterRecording = true;
             manager.startWriterRecording();
             std::int64_t delivered = 0;
             const auto start = nanosecondsNow();
@@ -279,7 +279,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
             }
             {
                 ScopedTimer timer(writerTime);
-                S::isWriterRecording = false;
+                S::runTimeValues.isWriterRecording = false;
                 manager.stopWriterRecording();
                 if (!outcome->wait()) state.SkipWithError("the recording was not saved");
             }
@@ -310,7 +310,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
             rows[rowKey(preset, lookName)] = row;
         }
         dispatch::drainMain();
-        S::isLiveFilterSelected = false;
+        S::runTimeValues.isLiveFilterSelected = false;
     }
     std::error_code ec;
     fs::remove_all(data, ec);

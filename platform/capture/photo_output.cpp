@@ -126,26 +126,16 @@ bool PhotoOutput::isAppleProRAWSupported() const {
            s->sessionPreset() == SessionPreset::photo;
 }
 
-bool PhotoOutput::isAppleProRAWEnabled() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (!proRAW_) return false;
-    }
-    return isAppleProRAWSupported();
-}
+bool PhotoOutput::isAppleProRAWEnabled() const { return proRAW_ && isAppleProRAWSupported(); }
 
-void PhotoOutput::setAppleProRAWEnabled(bool enabled) {
-    bool supported = isAppleProRAWSupported();
-    std::lock_guard lock(mutex_);
-    proRAW_ = enabled && supported;
-}
+void PhotoOutput::setAppleProRAWEnabled(bool enabled) { proRAW_ = enabled && isAppleProRAWSupported(); }
 
 Dimensions PhotoOutput::maxPhotoDimensions() const {
     auto d = device();
     auto format = d ? d->activeFormat() : nullptr;
     if (!format || format->supportedMaxPhotoDimensions.empty()) return {};
-    std::lock_guard lock(mutex_);
-    if (contains(format->supportedMaxPhotoDimensions, maxDimensions_)) return maxDimensions_;
+    const Dimensions chosen = maxDimensions_;
+    if (contains(format->supportedMaxPhotoDimensions, chosen)) return chosen;
     return format->supportedMaxPhotoDimensions.front();
 }
 
@@ -153,7 +143,6 @@ bool PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions) {
     auto d = device();
     auto format = d ? d->activeFormat() : nullptr;
     if (!format || !contains(format->supportedMaxPhotoDimensions, dimensions)) return false;
-    std::lock_guard lock(mutex_);
     maxDimensions_ = dimensions;
     return true;
 }
@@ -163,19 +152,9 @@ bool PhotoOutput::isLivePhotoCaptureSupported() const {
     return device() && s && s->sessionPreset() == SessionPreset::photo;
 }
 
-bool PhotoOutput::isLivePhotoCaptureEnabled() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (!livePhoto_) return false;
-    }
-    return isLivePhotoCaptureSupported();
-}
+bool PhotoOutput::isLivePhotoCaptureEnabled() const { return livePhoto_ && isLivePhotoCaptureSupported(); }
 
-void PhotoOutput::setLivePhotoCaptureEnabled(bool enabled) {
-    bool supported = isLivePhotoCaptureSupported();
-    std::lock_guard lock(mutex_);
-    livePhoto_ = enabled && supported;
-}
+void PhotoOutput::setLivePhotoCaptureEnabled(bool enabled) { livePhoto_ = enabled && isLivePhotoCaptureSupported(); }
 
 bool PhotoOutput::isDepthDataDeliverySupported() const {
     auto d = device();
@@ -183,34 +162,18 @@ bool PhotoOutput::isDepthDataDeliverySupported() const {
     return d && s && d->hasMediaType(MediaType::depthData) && s->sessionPreset() == SessionPreset::photo;
 }
 
-bool PhotoOutput::isDepthDataDeliveryEnabled() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (!depth_) return false;
-    }
-    return isDepthDataDeliverySupported();
-}
+bool PhotoOutput::isDepthDataDeliveryEnabled() const { return depth_ && isDepthDataDeliverySupported(); }
 
-void PhotoOutput::setDepthDataDeliveryEnabled(bool enabled) {
-    bool supported = isDepthDataDeliverySupported();
-    std::lock_guard lock(mutex_);
-    depth_ = enabled && supported;
-}
+void PhotoOutput::setDepthDataDeliveryEnabled(bool enabled) { depth_ = enabled && isDepthDataDeliverySupported(); }
 
 bool PhotoOutput::isPortraitEffectsMatteDeliverySupported() const { return isDepthDataDeliveryEnabled(); }
 
 bool PhotoOutput::isPortraitEffectsMatteDeliveryEnabled() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (!portraitMatte_) return false;
-    }
-    return isPortraitEffectsMatteDeliverySupported();
+    return portraitMatte_ && isPortraitEffectsMatteDeliverySupported();
 }
 
 void PhotoOutput::setPortraitEffectsMatteDeliveryEnabled(bool enabled) {
-    bool supported = isPortraitEffectsMatteDeliverySupported();
-    std::lock_guard lock(mutex_);
-    portraitMatte_ = enabled && supported;
+    portraitMatte_ = enabled && isPortraitEffectsMatteDeliverySupported();
 }
 
 std::vector<SemanticSegmentationMatteType> PhotoOutput::availableSemanticSegmentationMatteTypes() const {
@@ -221,27 +184,11 @@ std::vector<SemanticSegmentationMatteType> PhotoOutput::availableSemanticSegment
 
 std::vector<SemanticSegmentationMatteType> PhotoOutput::enabledSemanticSegmentationMatteTypes() const {
     auto available = availableSemanticSegmentationMatteTypes();
-    std::lock_guard lock(mutex_);
     std::vector<SemanticSegmentationMatteType> out;
-    for (auto t : mattes_) {
+    for (auto t : mattes_.get()) {
         if (contains(available, t)) out.push_back(t);
     }
     return out;
-}
-
-void PhotoOutput::setEnabledSemanticSegmentationMatteTypes(std::vector<SemanticSegmentationMatteType> types) {
-    std::lock_guard lock(mutex_);
-    mattes_ = std::move(types);
-}
-
-QualityPrioritization PhotoOutput::maxPhotoQualityPrioritization() const {
-    std::lock_guard lock(mutex_);
-    return quality_;
-}
-
-void PhotoOutput::setMaxPhotoQualityPrioritization(QualityPrioritization quality) {
-    std::lock_guard lock(mutex_);
-    quality_ = quality;
 }
 
 bool PhotoOutput::isLensStabilizationDuringBracketedCaptureSupported() const {

@@ -29,6 +29,7 @@
 #include "platform/capture/captured_photo.h"
 #include "platform/capture/capture_error.h"
 #include "platform/capture/capture_output.h"
+#include "platform/foundation/field.h"
 
 namespace capture {
 
@@ -81,10 +82,12 @@ public:
     void setPortraitEffectsMatteDeliveryEnabled(bool enabled);
     std::vector<SemanticSegmentationMatteType> availableSemanticSegmentationMatteTypes() const;
     std::vector<SemanticSegmentationMatteType> enabledSemanticSegmentationMatteTypes() const;
-    void setEnabledSemanticSegmentationMatteTypes(std::vector<SemanticSegmentationMatteType> types);
+    void setEnabledSemanticSegmentationMatteTypes(std::vector<SemanticSegmentationMatteType> types) {
+        mattes_ = std::move(types);
+    }
 
-    QualityPrioritization maxPhotoQualityPrioritization() const;
-    void setMaxPhotoQualityPrioritization(QualityPrioritization quality);
+    QualityPrioritization maxPhotoQualityPrioritization() const { return quality_; }
+    void setMaxPhotoQualityPrioritization(QualityPrioritization quality) { quality_ = quality; }
     int maxBracketedCapturePhotoCount() const { return 5; }
     bool isLensStabilizationDuringBracketedCaptureSupported() const;
 
@@ -104,14 +107,14 @@ private:
     void run(std::shared_ptr<Job> job);
     CaptureDeviceRef device() const;
 
-    mutable std::mutex mutex_;
-    bool proRAW_ = false;
-    Dimensions maxDimensions_;
-    bool livePhoto_ = false;
-    bool depth_ = false;
-    bool portraitMatte_ = false;
-    std::vector<SemanticSegmentationMatteType> mattes_;
-    QualityPrioritization quality_ = QualityPrioritization::balanced;
+    foundation::Field<bool> proRAW_{false};
+    foundation::Field<Dimensions> maxDimensions_;
+    foundation::Field<bool> livePhoto_{false};
+    foundation::Field<bool> depth_{false};
+    foundation::Field<bool> portraitMatte_{false};
+    foundation::Field<std::vector<SemanticSegmentationMatteType>> mattes_;
+    foundation::Field<QualityPrioritization> quality_{QualityPrioritization::balanced};
+    mutable std::mutex mutex_;  // the identifiers used
     std::set<std::int64_t> usedIDs_;
     std::shared_ptr<std::atomic<int>> inProgress_ = std::make_shared<std::atomic<int>>(0);
     dispatch::Queue queue_{"photo output queue"};

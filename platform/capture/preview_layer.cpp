@@ -73,38 +73,16 @@ void PreviewLayer::setConnection(ConnectionRef connection) {
     connection_ = std::move(connection);
 }
 
-VideoGravity PreviewLayer::videoGravity() const {
-    std::lock_guard lock(mutex_);
-    return gravity_;
-}
-
-void PreviewLayer::setVideoGravity(VideoGravity gravity) {
-    std::lock_guard lock(mutex_);
-    gravity_ = gravity;
-}
-
-Size PreviewLayer::bounds() const {
-    std::lock_guard lock(mutex_);
-    return bounds_;
-}
-
-void PreviewLayer::setBounds(Size bounds) {
-    std::lock_guard lock(mutex_);
-    bounds_ = bounds;
-}
-
 PreviewLayer::Placement PreviewLayer::placement() const {
     ConnectionRef c;
     Session* s;
-    VideoGravity gravity;
-    Size b;
     {
         std::lock_guard lock(mutex_);
         c = connection_;
         s = session_;
-        gravity = gravity_;
-        b = bounds_;
     }
+    const VideoGravity gravity = gravity_;
+    const Size b = bounds_;
     Placement p{1, 1, 0, 0, {4, 3}, VideoOrientation::portrait, false};
     Dimensions landscape{4032, 3024};
     if (c) {

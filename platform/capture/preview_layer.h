@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/capture/capture_output.h"
+#include "platform/foundation/field.h"
 
 namespace capture {
 
@@ -33,10 +34,10 @@ public:
     Session* session() const;
     ConnectionRef connection() const;
 
-    VideoGravity videoGravity() const;
-    void setVideoGravity(VideoGravity gravity);
-    Size bounds() const;
-    void setBounds(Size bounds);
+    VideoGravity videoGravity() const { return gravity_; }
+    void setVideoGravity(VideoGravity gravity) { gravity_ = gravity; }
+    Size bounds() const { return bounds_; }
+    void setBounds(Size bounds) { bounds_ = bounds; }
 
     Point captureDevicePointOfInterestForPoint(Point layerPoint) const;
     Point pointForCaptureDevicePointOfInterest(Point devicePoint) const;
@@ -67,8 +68,8 @@ private:
     mutable std::mutex mutex_;
     Session* session_ = nullptr;
     ConnectionRef connection_;
-    VideoGravity gravity_ = VideoGravity::resizeAspect;
-    Size bounds_{390, 844};
+    foundation::Field<VideoGravity> gravity_{VideoGravity::resizeAspect};
+    foundation::Field<Size> bounds_{Size{390, 844}};
     std::optional<CameraView> view_;
     Dimensions frameSize_;
     std::uint64_t frames_ = 0;

@@ -45,34 +45,9 @@ void SimulatedWorld::moveTo(double latitude, double longitude, double altitude) 
     altitude_ = altitude;
 }
 
-bool SimulatedWorld::servicesEnabled() const {
-    std::lock_guard lock(mutex_);
-    return enabled_;
-}
-
-void SimulatedWorld::setServicesEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    enabled_ = enabled;
-}
-
-void SimulatedWorld::setPositionUnknown(bool unknown) {
-    std::lock_guard lock(mutex_);
-    unknown_ = unknown;
-}
-
-bool SimulatedWorld::positionUnknown() const {
-    std::lock_guard lock(mutex_);
-    return unknown_;
-}
-
 AuthorizationStatus SimulatedWorld::authorizationStatus() const {
     std::lock_guard lock(mutex_);
     return enabled_ ? status_ : AuthorizationStatus::denied;
-}
-
-void SimulatedWorld::setAuthorizationAnswer(AuthorizationStatus answer) {
-    std::lock_guard lock(mutex_);
-    answer_ = answer;
 }
 
 void SimulatedWorld::setAuthorizationStatus(AuthorizationStatus status) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/field.h"
+
 namespace location {
 
 enum class AuthorizationStatus { notDetermined = 0, restricted = 1, denied = 2, authorizedAlways = 3, authorizedWhenInUse = 4 };
@@ -62,15 +64,15 @@ public:
 
     Location position() const;  // timestamp: now
     void moveTo(double latitude, double longitude, double altitude = 0);
-    bool servicesEnabled() const;
-    void setServicesEnabled(bool enabled);
+    bool servicesEnabled() const { return enabled_; }
+    void setServicesEnabled(bool enabled) { enabled_ = enabled; }
     // Where the position is not known (indoors): updates fail.
-    void setPositionUnknown(bool unknown);
-    bool positionUnknown() const;
+    void setPositionUnknown(bool unknown) { unknown_ = unknown; }
+    bool positionUnknown() const { return unknown_; }
 
     AuthorizationStatus authorizationStatus() const;
     // The answer the user gives to a request (when-in-use unless set).
-    void setAuthorizationAnswer(AuthorizationStatus answer);
+    void setAuthorizationAnswer(AuthorizationStatus answer) { answer_ = answer; }
     // Settles the permission as if asked before (tests).
     void setAuthorizationStatus(AuthorizationStatus status);
     void reset();
@@ -79,13 +81,13 @@ private:
     friend class LocationManager;
     SimulatedWorld() = default;
     AuthorizationStatus ask(bool always);
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // the position, and the permission as asked
     Coordinate coordinate_{41.0369, 28.9850};
     double altitude_ = 40;
-    bool enabled_ = true;
-    bool unknown_ = false;
     AuthorizationStatus status_ = AuthorizationStatus::notDetermined;
-    AuthorizationStatus answer_ = AuthorizationStatus::authorizedWhenInUse;
+    foundation::Field<bool> enabled_{true};
+    foundation::Field<bool> unknown_{false};
+    foundation::Field<AuthorizationStatus> answer_{AuthorizationStatus::authorizedWhenInUse};
 };
 
 class LocationManager {

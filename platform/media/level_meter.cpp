@@ -24,16 +24,6 @@ std::vector<ChannelPower> measurePower(const float* samples, int frames, int cha
     return powers;
 }
 
-bool MeterReadings::enabled() const {
-    std::lock_guard lock(mutex_);
-    return enabled_;
-}
-
-void MeterReadings::setEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    enabled_ = enabled;
-}
-
 void MeterReadings::set(std::vector<ChannelPower> powers) {
     std::lock_guard lock(mutex_);
     powers_ = std::move(powers);

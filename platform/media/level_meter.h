@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/field.h"
+
 namespace media {
 
 inline constexpr float silencePower = -160.0f;
@@ -31,16 +33,16 @@ struct ChannelPower {
 class MeterReadings {
 public:
     explicit MeterReadings(int channels) : powers_(static_cast<std::size_t>(channels)) {}
-    bool enabled() const;
-    void setEnabled(bool enabled);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
     void set(std::vector<ChannelPower> powers);
     void clear();  // silence on every channel
     float average(int channel) const;
     float peak(int channel) const;
 
 private:
-    mutable std::mutex mutex_;
-    bool enabled_ = false;
+    foundation::Field<bool> enabled_{false};
+    mutable std::mutex mutex_;  // the readings
     std::vector<ChannelPower> powers_;
 };
 

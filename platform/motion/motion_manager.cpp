@@ -42,37 +42,17 @@ Acceleration SimulatedMotion::acceleration() const {
     return acceleration_;
 }
 
-void SimulatedMotion::setRotationRate(RotationRate rate) {
-    std::lock_guard lock(mutex_);
-    rotation_ = rate;
-}
-
-RotationRate SimulatedMotion::rotationRate() const {
-    std::lock_guard lock(mutex_);
-    return rotation_;
-}
-
 DeviceOrientation SimulatedMotion::orientation() const {
     std::lock_guard lock(mutex_);
     return upright_;
 }
 
-void SimulatedMotion::setSensorError(std::optional<MotionError> error) {
-    std::lock_guard lock(mutex_);
-    error_ = std::move(error);
-}
-
-std::optional<MotionError> SimulatedMotion::sensorError() const {
-    std::lock_guard lock(mutex_);
-    return error_;
-}
-
 void SimulatedMotion::reset() {
     std::lock_guard lock(mutex_);
     acceleration_ = {0, -1, 0};
-    rotation_ = {};
+    rotation_ = RotationRate{};
     upright_ = DeviceOrientation::portrait;
-    error_.reset();
+    error_ = std::nullopt;
 }
 
 // --- The manager -----------------------------------------------------------------------

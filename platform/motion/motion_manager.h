@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/field.h"
 
 namespace motion {
 
@@ -65,23 +66,23 @@ public:
     // Any reading, tilts included.
     void setAcceleration(Acceleration acceleration);
     Acceleration acceleration() const;
-    void setRotationRate(RotationRate rate);
-    RotationRate rotationRate() const;
+    void setRotationRate(RotationRate rate) { rotation_ = rate; }
+    RotationRate rotationRate() const { return rotation_; }
     // The upright orientation the pose is closest to (face up or down keeps
     // the last upright one).
     DeviceOrientation orientation() const;
     // While set, every update reports the error instead of a reading.
-    void setSensorError(std::optional<MotionError> error);
-    std::optional<MotionError> sensorError() const;
+    void setSensorError(std::optional<MotionError> error) { error_ = std::move(error); }
+    std::optional<MotionError> sensorError() const { return error_; }
     void reset();
 
 private:
     SimulatedMotion() = default;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // the pose: acceleration and orientation together
     Acceleration acceleration_{0, -1, 0};
-    RotationRate rotation_;
     DeviceOrientation upright_ = DeviceOrientation::portrait;
-    std::optional<MotionError> error_;
+    foundation::Field<RotationRate> rotation_;
+    foundation::Field<std::optional<MotionError>> error_;
 };
 
 class MotionManager {

@@ -3,10 +3,10 @@
 #include <regex>
 
 #include "app/app_delegate.h"
-#include "app/default_settings.h"
-#include "app/keychain_wrapper.h"
-#include "app/localization_tool.h"
-#include "app/main_settings.h"
+#include "app/core/default_settings.h"
+#include "app/core/keychain_wrapper.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
 #include "app/placeholder_screens.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"

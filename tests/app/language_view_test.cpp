@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "app/default_settings.h"
-#include "app/keychain_wrapper.h"
+#include "app/core/default_settings.h"
+#include "app/core/keychain_wrapper.h"
+#include "app/core/list_cell_palette.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "app/core/photo_quality_cell.h"
 #include "app/language_view.h"
-#include "app/localization_tool.h"
-#include "app/main_settings.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
-#include "screens/list_cell_palette.h"
-#include "screens/photo_quality_cell.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(CameraSelectionTest, SwitchingCamerasReattachesTheOutputsAndReportsVideoFormats) {
     S::defaultSettings.quorinModeTag = 5;
-    S::sessionPreset = std::string("high");
+    S::runTimeValues.sessionPreset = std::string("high");
     make().setUpCaptureSession();
     EXPECT_EQ(select(DeviceType::builtInWideAngleCamera, DevicePosition::front), true);
     EXPECT_EQ(manager->videoDeviceInput()->device()->position(), DevicePosition::front);

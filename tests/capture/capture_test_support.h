@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/error_catalogue.h"
-#include "app/localization_tool.h"
+#include "app/core/error_catalogue.h"
+#include "app/core/localization_tool.h"
 #include "capture/quorin_camera_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/core/filter_renderer.h"

@@ -33,7 +33,7 @@ protected:
 TEST_F(FramePathTest, HistogramComesAfter20SamplesThenEvery60AndSaliencyAfter20FramesThenEvery10) {
     S::defaultSettings.isHistorgramOn = true;
     S::defaultSettings.quorinModeTag = 0;
-    S::isThirdEyeOn = true;
+    S::runTimeValues.isThirdEyeOn = true;
     int saliencyCalls = 0;
     manager->setSaliencyAnalyzer([&](const pix::PixelBufferRef& frame) {
         ++saliencyCalls;
@@ -62,7 +62,7 @@ TEST_F(FramePathTest, HistogramComesAfter20SamplesThenEvery60AndSaliencyAfter20F
 }
 
 TEST_F(FramePathTest, WatchGetsALowQualityJpegOfEveryFrame) {
-    S::isWatchViewActive = true;
+    S::runTimeValues.isWatchViewActive = true;
     S::defaultSettings.isHistorgramOn = false;
     for (int i = 0; i < 3; ++i) feed(capturemgrtest::frame(at(i), 320, 240));
     feedSound(capturemgrtest::sound(at(3)));
@@ -76,9 +76,9 @@ TEST_F(FramePathTest, WatchGetsALowQualityJpegOfEveryFrame) {
 
 TEST_F(FramePathTest, TimeLapseWritesEveryFifthFrameRetimedAndNoSound) {
     S::defaultSettings.quorinModeTag = 9;
-    S::isWriterRecording = true;
-    S::timeLapseInterval = 5;
-    S::selectedFrameRate = 30.0;
+    S::runTimeValues.isWriterRecording = true;
+    S::runTimeValues.timeLapseInterval = 5;
+    S::runTimeValues.selectedFrameRate = 30.0;
     for (int i = 1; i <= 15; ++i) {
         feed(capturemgrtest::frame(at(i)));
         feedSound(capturemgrtest::sound(at(i)));
@@ -96,8 +96,8 @@ TEST_F(FramePathTest, TimeLapseWritesEveryFifthFrameRetimedAndNoSound) {
 
 TEST_F(FramePathTest, LiveLookRunsPreparedWithHint3AndAMissingResultDropsTheFrame) {
     S::defaultSettings.quorinModeTag = 5;
-    S::isWriterRecording = true;
-    S::isLiveFilterSelected = true;
+    S::runTimeValues.isWriterRecording = true;
+    S::runTimeValues.isLiveFilterSelected = true;
     auto look = std::make_shared<RecordingRenderer>(200);
     manager->installFilters(look, std::make_shared<RecordingRenderer>());
     drainVideo();
@@ -140,8 +140,8 @@ TEST_F(FramePathTest, InstallingLooksResetsTheReplacedRenderersOnceAndClearingEm
 
 TEST_F(FramePathTest, NDVideoStacksTheFirstFrameOnItselfAndRecordsOnlyLaterOnes) {
     S::defaultSettings.quorinModeTag = 6;
-    S::isWriterRecording = true;
-    S::isNDVideoRecording = true;
+    S::runTimeValues.isWriterRecording = true;
+    S::runTimeValues.isNDVideoRecording = true;
     foundation::ConsoleCapture console;
     feed(capturemgrtest::frame(at(1), 64, 48, 100));
     auto first = manager->currentPixelBuffer();
@@ -165,8 +165,8 @@ TEST_F(FramePathTest, NDVideoStacksTheFirstFrameOnItselfAndRecordsOnlyLaterOnes)
 
 TEST_F(FramePathTest, WithoutADelegateFramesStillReachThePreview) {
     manager->setDelegate(nullptr);
-    S::isLiveFilterSelected = true;
-    S::isThirdEyeOn = true;
+    S::runTimeValues.isLiveFilterSelected = true;
+    S::runTimeValues.isThirdEyeOn = true;
     manager->setVideoFilter(std::make_shared<RecordingRenderer>(7));
     for (int i = 0; i < 30; ++i) feed(capturemgrtest::frame(at(i)));
     ASSERT_TRUE(preview->pixelBuffer());
@@ -176,7 +176,7 @@ TEST_F(FramePathTest, WithoutADelegateFramesStillReachThePreview) {
 
 // Frames flow from the running session while the test thread swaps looks.
 TEST_F(FramePathTest, LooksCanBeInstalledAndClearedWhileFramesFlow) {
-    S::isLiveFilterSelected = true;
+    S::runTimeValues.isLiveFilterSelected = true;
     manager->session().setFrameDelivery(capture::Session::FrameDelivery::manual);
     manager->startSession();
     drainSession();

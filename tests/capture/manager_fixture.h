@@ -2,23 +2,15 @@
 // fresh settings and fresh run-time values.
 #pragma once
 
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "platform/dispatch/clock.h"
 #include "tests/capture/capture_test_support.h"
 
 namespace capturemgrtest {
 
 inline void resetValues() {
-    namespace S = quorin::MainSettings;
-    S::defaultSettings = quorin::makeDefaultSettings();
-    for (auto* flag : {&S::isLiveFilterSelected, &S::isFocusPeakingActive, &S::isOverexposureActive,
-                       &S::isDepthEffectActive, &S::isNDCaptureRunning, &S::isNDVideoRecording, &S::isWriterRecording,
-                       &S::isThirdEyeOn, &S::isWatchViewActive})
-        *flag = false;
-    S::selectedFrameRate = 30.0;
-    S::timeLapseInterval = 5;
-    S::resolutionText = std::string();
-    S::sessionPreset = std::string("photo");
+    quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
+    quorin::MainSettings::runTimeValues.reset();
 }
 
 class ManagerTest : public ::testing::Test {

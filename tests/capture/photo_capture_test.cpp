@@ -67,8 +67,8 @@ TEST_F(PhotoTest, EachFileFormatBecomesOneAssetWithItsResources) {
     EXPECT_EQ(photoDelegate->started, 5);
     EXPECT_TRUE(delegate->reports().empty());
     // The metadata of the last photo stays for the HDR code.
-    ASSERT_TRUE(S::lastCaptureMetadata.get());
-    EXPECT_TRUE(S::lastCaptureMetadata.get()->count("{Exif}"));
+    ASSERT_TRUE(S::runTimeValues.lastCaptureMetadata.get());
+    EXPECT_TRUE(S::runTimeValues.lastCaptureMetadata.get()->count("{Exif}"));
 }
 
 TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
@@ -85,7 +85,7 @@ TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.ratio) + " in mode " + std::to_string(c.orientationMode));
         S::defaultSettings.currentAspectratioId = c.ratio;
-        S::deviceOrientationMode = c.orientationMode;
+        S::runTimeValues.deviceOrientationMode = c.orientationMode;
         shoot();
         auto stored = assets();
         ASSERT_EQ(stored.size(), ++count);
@@ -98,7 +98,7 @@ TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
     // A RAW photo cropped: the square JPEG is shown, the DNG stays whole.
     S::defaultSettings.selectedFileFormatId = 3;
     S::defaultSettings.currentAspectratioId = 0;
-    S::deviceOrientationMode = 2;
+    S::runTimeValues.deviceOrientationMode = 2;
     shoot();
     auto stored = assets();
     ASSERT_EQ(stored.size(), count + 1);
@@ -115,7 +115,7 @@ TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
 
 TEST_F(PhotoTest, ALiveLookFiltersTheStillAndKeepsTheOriginalWhenAsked) {
     auto look = std::make_shared<phototest::FillTextureRenderer>();
-    S::isLiveFilterSelected = true;
+    S::runTimeValues.isLiveFilterSelected = true;
     S::defaultSettings.isSaveFilterOriginalImageON = true;
     start();
     manager->setPhotoFilter(look);

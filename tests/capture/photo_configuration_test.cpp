@@ -30,7 +30,7 @@ protected:
 
 TEST_F(PhotoConfigurationTest, SetsThePresetReappliesThePhotoOutputAndCompletesWithTheSizeAndTopRate) {
     S::defaultSettings.quorinModeTag = 3;  // depth photo: depth delivery comes back with the configuration
-    S::sessionPreset = std::string("high");  // the camera switch leaves a 1080p format with a 10-bit variant
+    S::runTimeValues.sessionPreset = std::string("high");  // the camera switch leaves a 1080p format with a 10-bit variant
     auto& m = make();
     m.setUpCaptureSession();
     m.selectCamera(DeviceType::builtInTripleCamera, DevicePosition::back);
@@ -109,7 +109,7 @@ public:
 
 TEST_F(PhotoConfigurationTest, VideoFormatReportsReachTheCameraScreenAfterTheManagerIsGone) {
     S::defaultSettings.quorinModeTag = 5;
-    S::sessionPreset = std::string("high");
+    S::runTimeValues.sessionPreset = std::string("high");
     auto screen = std::make_shared<AvailabilityDelegate>();
     delegate = screen;
     make().setUpCaptureSession();

@@ -167,7 +167,7 @@ TEST_F(PhotoTest, NoCaptureWithoutASetUpSession) {
 TEST_F(PhotoTest, ALookWithoutAResultKeepsThePhotoAsTaken) {
     auto failing = std::make_shared<phototest::FillTextureRenderer>();
     failing->fail = true;
-    S::isLiveFilterSelected = true;
+    S::runTimeValues.isLiveFilterSelected = true;
     start();
     struct Case {
         bool renderer;

@@ -125,7 +125,7 @@ TEST_F(PhotoRequestTest, ProRAWSizeFollowsTheModeCameraAndSwitches) {
         SCOPED_TRACE(c.tag);
         S::defaultSettings.quorinModeTag = c.tag;
         S::defaultSettings.isApplePRoRawSupport48mpEnabled = c.switches;
-        S::resolutionText = std::string("unchanged");
+        S::runTimeValues.resolutionText = std::string("unchanged");
         auto ctx = context();
         if (!c.wideAngle) ctx.device = nullptr;
         auto r = request(ctx);
@@ -135,7 +135,7 @@ TEST_F(PhotoRequestTest, ProRAWSizeFollowsTheModeCameraAndSwitches) {
         EXPECT_EQ(r.settings.maxPhotoDimensions.height, c.size.height);
         const std::string text = c.size.isZero() ? "unchanged"
                                                   : std::to_string(c.size.width) + "x" + std::to_string(c.size.height);
-        EXPECT_EQ(S::resolutionText.get(), text);
+        EXPECT_EQ(S::runTimeValues.resolutionText.get(), text);
         EXPECT_TRUE(r.settings.rawEmbeddedThumbnailPhotoFormat);
     }
     // Below version 16 the size is left to the camera.
@@ -146,7 +146,7 @@ TEST_F(PhotoRequestTest, ProRAWSizeFollowsTheModeCameraAndSwitches) {
     S::defaultSettings.isApplePRoRawSupport48mpEnabled = false;
     auto old = request();
     EXPECT_TRUE(old.settings.maxPhotoDimensions.isZero());
-    EXPECT_EQ(S::resolutionText.get(), "4032x3024");
+    EXPECT_EQ(S::runTimeValues.resolutionText.get(), "4032x3024");
     EXPECT_FALSE(old.settings.rawEmbeddedThumbnailPhotoFormat);
 }
 
@@ -196,9 +196,9 @@ TEST_F(PhotoRequestTest, BracketsUseTheHDRValuesInTheirOrder) {
     EXPECT_NE(automatic.bracket->uniqueID(), automatic.settings.uniqueID());
 
     S::defaultSettings.isHDRManual = 2;
-    S::hdrISO1 = 100.0f;
-    S::hdrISO2 = 200.0f;
-    S::hdrISO3 = 400.0f;
+    S::runTimeValues.hdrISO1 = 100.0f;
+    S::runTimeValues.hdrISO2 = 200.0f;
+    S::runTimeValues.hdrISO3 = 400.0f;
     auto manual = request();
     ASSERT_TRUE(manual.bracket);
     const auto& frames = manual.bracket->bracketedSettings();
@@ -229,7 +229,7 @@ TEST_F(PhotoRequestTest, BracketsUseTheHDRValuesInTheirOrder) {
 TEST_F(PhotoRequestTest, DepthModesMarkTheNextFilteredDepthFrame) {
     S::defaultSettings.quorinModeTag = 3;
     start();
-    S::isDepthFilterSelected = true;
+    S::runTimeValues.isDepthEffectActive = true;
     S::defaultSettings.isSaveDepthFilteredOn = true;
     EXPECT_TRUE(request().saveFilteredDepth);
     S::defaultSettings.isSaveDepthFilteredOn = false;

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/device_orientation_mode.h"
-#include "capture/capture_values.h"
+#include "app/core/main_settings.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/gpu/texture.h"
 #include "platform/imageio/image_source.h"
@@ -88,17 +87,7 @@ private:
 };
 
 inline void resetPhotoValues() {
-    S::hdrShutter1 = 0.21f;
-    S::hdrShutter2 = 0.47f;
-    S::hdrShutter3 = 0.69f;
-    S::hdrISO1 = S::hdrISO2 = S::hdrISO3 = 332.0f;
-    S::hdrExposure1 = 0.0f;
-    S::hdrExposure2 = 1.0f;
-    S::hdrExposure3 = -2.0f;
-    S::lastCaptureMetadata = std::nullopt;
-    S::isDofOn = false;
-    S::deviceOrientationMode = 2;
-    S::currentCameraCode = 0;
+    S::runTimeValues.reset();
     location::SimulatedWorld::shared().reset();
 }
 

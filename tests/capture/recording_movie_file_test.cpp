@@ -71,15 +71,15 @@ protected:
 
 TEST_F(MovieOutputTest, AddingFindsTheVideoFormatsAndRemovingForgetsTheOutput) {
     S::defaultSettings.isProResSelected = true;
-    S::isHDRSupported = false;
-    S::isProResSupported = false;
+    S::runTimeValues.isHDRSupported = false;
+    S::runTimeValues.isProResSupported = false;
     foundation::ConsoleCapture console;
     addMovieOutput();
     auto output = manager->movieFileOutput();
     ASSERT_TRUE(output);
     EXPECT_TRUE(inSession(*manager, output));
     EXPECT_EQ(outcomes->formatReports, (std::vector<std::string>{"HDR", "ProRes"}));
-    EXPECT_TRUE(S::isHDRSupported && S::isProResSupported);
+    EXPECT_TRUE(S::runTimeValues.isHDRSupported && S::runTimeValues.isProResSupported);
     ASSERT_TRUE(manager->selectedMovieMode10BitDeviceFormat() && manager->selectedMovieMode10BitDeviceFormatProRes());
     EXPECT_EQ(manager->selectedMovieMode10BitDeviceFormat()->mediaSubType, pix::PixelFormat::yuv420TenBit);
     EXPECT_EQ(manager->selectedMovieMode10BitDeviceFormatProRes()->mediaSubType, pix::PixelFormat::yuv422TenBit);
@@ -91,8 +91,8 @@ TEST_F(MovieOutputTest, AddingFindsTheVideoFormatsAndRemovingForgetsTheOutput) {
     drainSession();
     EXPECT_FALSE(manager->movieFileOutput());
     EXPECT_FALSE(inSession(*manager, output));
-    S::isHDRSupported = false;
-    S::isProResSupported = false;
+    S::runTimeValues.isHDRSupported = false;
+    S::runTimeValues.isProResSupported = false;
 
     // An output the session refuses is dropped without a report.
     manager->session().setOutputRefusalForTesting([](const capture::Output& o) { return o.text() == "<MovieFileOutput>"; });

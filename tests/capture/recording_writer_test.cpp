@@ -24,15 +24,15 @@ protected:
     ~WriterRecordingTest() override { location::SimulatedWorld::shared().reset(); }
     // A live look on, as the camera screen records filtered video.
     void chooseLook() {
-        S::isLiveFilterSelected = true;
+        S::runTimeValues.isLiveFilterSelected = true;
         manager->setVideoFilter(renderer);
     }
     void start() {
-        S::isWriterRecording = true;
+        S::runTimeValues.isWriterRecording = true;
         manager->startWriterRecording();
     }
     void stop() {
-        S::isWriterRecording = false;
+        S::runTimeValues.isWriterRecording = false;
         manager->stopWriterRecording();
     }
     // `count` frames from `first` on, each with its sound.
@@ -104,7 +104,7 @@ TEST_F(WriterRecordingTest, FilteredVideoWithSoundIsWrittenToDocumentsAndMovedIn
 
 TEST_F(WriterRecordingTest, TimeLapseKeepsEveryFifthFrameOneFramePeriodApartWithoutSound) {
     S::defaultSettings.quorinModeTag = 9;
-    S::timeLapseInterval = 5;
+    S::runTimeValues.timeLapseInterval = 5;
     start();
     record(0, 50);
     stop();
@@ -241,7 +241,7 @@ TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordin
         ASSERT_EQ(delegate->codes().size(), before + 1);
         EXPECT_EQ(delegate->codes().back(), recordingtest::code(c.reported));
         EXPECT_FALSE(manager->isRecording());
-        EXPECT_FALSE(S::isWriterRecording);
+        EXPECT_FALSE(S::runTimeValues.isWriterRecording);
         dispatch::drainMain();
         EXPECT_EQ(outcomes->indicators, 0);
         feed(frame(at(0)));

@@ -192,7 +192,7 @@ TEST_F(SessionEventsTest, AFailedLockLeavesTheCameraAsItWas) {
 }
 
 TEST_F(SessionEventsTest, TheBackgroundStopsRenderingAndTheForegroundResumesItWithTheTorchOff) {
-    S::isLiveFilterSelected = true;
+    S::runTimeValues.isLiveFilterSelected = true;
     auto& m = started();
     auto look = std::make_shared<capturemgrtest::RecordingRenderer>();
     m.setVideoFilter(look);
@@ -210,17 +210,17 @@ TEST_F(SessionEventsTest, TheBackgroundStopsRenderingAndTheForegroundResumesItWi
     EXPECT_EQ(look->renders, renders);
     EXPECT_FALSE(preview->pixelBuffer());
 
-    S::torchState = 1;
+    S::runTimeValues.torchState = 1;
     postApp(AppNote::willEnterForeground);
     drainVideo();
     EXPECT_TRUE(m.renderingEnabled);
-    EXPECT_EQ(S::torchState.get(), 0);
+    EXPECT_EQ(S::runTimeValues.torchState.get(), 0);
     EXPECT_EQ(events->galleryUpdates, 1);
     EXPECT_EQ(events->torchModes, std::vector<capture::TorchMode>{capture::TorchMode::off});
     EXPECT_EQ(events->torchImages, std::vector<std::string>{"torchOff"});
     feed(capturemgrtest::frame(at(3)));
     EXPECT_TRUE(preview->pixelBuffer());
-    S::isLiveFilterSelected = false;
+    S::runTimeValues.isLiveFilterSelected = false;
 }
 
 }  // namespace

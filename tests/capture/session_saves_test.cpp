@@ -4,7 +4,7 @@
 #include <future>
 #include <set>
 
-#include "app/device_orientation_mode.h"
+#include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_source.h"
 #include "platform/location/location_manager.h"
@@ -35,9 +35,9 @@ protected:
         remember();
     }
     ~FrameSaves() override {
-        S::lastCaptureMetadata = std::nullopt;
-        S::deviceOrientationMode = 2;
-        S::currentCameraCode = 0;
+        S::runTimeValues.lastCaptureMetadata = std::nullopt;
+        S::runTimeValues.deviceOrientationMode = 2;
+        S::runTimeValues.currentCameraCode = 0;
         location::SimulatedWorld::shared().reset();
     }
     // Runs a save to its end.
@@ -72,15 +72,15 @@ protected:
 const foundation::PlistDict kMetadata{{"{Exif}", foundation::PlistDict{{"ExposureTime", 0.25}}}};
 
 TEST_F(FrameSaves, TheStackedNDFrameIsSavedTurnedUprightWithTheLastPhotosMetadataAndLocation) {
-    S::isNDPhotoRunning = true;
+    S::runTimeValues.isNDCaptureRunning = true;
     S::defaultSettings.isGeoTaggingOn = true;
     location::SimulatedWorld::shared().setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
     location::SimulatedWorld::shared().moveTo(48.8584, 2.2945, 35);
     auto& m = started();
     feed(capturemgrtest::frame(pix::MediaTime::make(1, 30), 64, 48));
-    S::isNDPhotoRunning = false;
+    S::runTimeValues.isNDCaptureRunning = false;
     ASSERT_TRUE(m.currentPixelBuffer());
-    S::lastCaptureMetadata = kMetadata;
+    S::runTimeValues.lastCaptureMetadata = kMetadata;
 
     foundation::ConsoleCapture console;
     run([&](auto done) { m.saveCurrentFrame(done); });
@@ -103,19 +103,19 @@ TEST_F(FrameSaves, TheStackedNDFrameIsSavedTurnedUprightWithTheLastPhotosMetadat
 }
 
 TEST_F(FrameSaves, NDFrameSavesStopQuietlyWithoutAFrameMetadataOrLibraryAccess) {
-    S::lastCaptureMetadata = kMetadata;
+    S::runTimeValues.lastCaptureMetadata = kMetadata;
     auto& m = started();
     foundation::ConsoleCapture console;
     run([&](auto done) { m.saveCurrentFrame(done); });  // no stacked frame yet
 
-    S::isNDPhotoRunning = true;
+    S::runTimeValues.isNDCaptureRunning = true;
     feed(capturemgrtest::frame(pix::MediaTime::make(1, 30)));
-    S::isNDPhotoRunning = false;
-    S::lastCaptureMetadata = std::nullopt;
+    S::runTimeValues.isNDCaptureRunning = false;
+    S::runTimeValues.lastCaptureMetadata = std::nullopt;
     run([&](auto done) { m.saveCurrentFrame(done); });
     EXPECT_FALSE(console.contains("currentBufferMetaData : {{Exif} = {ExposureTime = 0.25}}"));
 
-    S::lastCaptureMetadata = kMetadata;
+    S::runTimeValues.lastCaptureMetadata = kMetadata;
     library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
     run([&](auto done) { m.saveCurrentFrame(done); });
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);  // to look
@@ -137,8 +137,8 @@ TEST_F(FrameSaves, TheDepthFrameIsTurnedForHowThePhoneIsHeldAndSavedOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientationMode * 10 + c.camera);
         remember();
-        S::deviceOrientationMode = c.orientationMode;
-        S::currentCameraCode = c.camera;
+        S::runTimeValues.deviceOrientationMode = c.orientationMode;
+        S::runTimeValues.currentCameraCode = c.camera;
         preview->setPixelBuffer(halves(64, 48));
         m.saveCurrentFilteredDepth = true;
         run([&](auto done) { m.saveCurrentDepthFrame(done); });

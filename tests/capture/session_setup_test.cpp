@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/default_settings.h"
+#include "app/core/default_settings.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "tests/capture/manager_fixture.h"
@@ -52,7 +52,7 @@ TEST_F(ManagerTest, SetUpChoosesThePresetAndOutputsForEveryMode) {
         EXPECT_EQ(m.selectedSemanticSegmentationMatteTypes().empty(), !c.depth);
         // ProRAW comes with the photo preset on this phone.
         EXPECT_EQ(S::defaultSettings.isApplePRoRawSupported.get(), c.preset == SessionPreset::photo);
-        EXPECT_FALSE(S::resolutionText.get().empty());
+        EXPECT_FALSE(S::runTimeValues.resolutionText.get().empty());
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(ManagerTest, ManualCameraTakesTheBackWideAngleCameraWith48MegapixelPhotos
     EXPECT_EQ(m.videoDeviceInput()->device()->deviceType(), capture::DeviceType::builtInWideAngleCamera);
     EXPECT_EQ(m.photoOutput()->maxPhotoDimensions().width, 8064);
     const auto size = m.photoOutput()->maxPhotoDimensions();
-    EXPECT_EQ(S::resolutionText.get(), std::to_string(size.width) + "x" + std::to_string(size.height));
+    EXPECT_EQ(S::runTimeValues.resolutionText.get(), std::to_string(size.width) + "x" + std::to_string(size.height));
 }
 
 TEST_F(ManagerTest, SetUpFailuresAreReportedAndLaterStopsReportCaseZero) {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/list_cell_palette.h"
+#include "app/core/photo_quality_cell.h"
 #include "pickers/frame_count_rulers.h"
 #include "pickers/video_format_bars.h"
 #include "platform/ui/nib.h"
-#include "screens/list_cell_palette.h"
-#include "screens/photo_quality_cell.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/core/main_settings.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/core/color_inversion_filter.h"
 #include "filters/core/converter_filter.h"

@@ -1,0 +1,103 @@
+#include "app/core/jpeg_encoding_helpers.h"
+
+#include "app/core/run_time_values.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/imageio/image_transforms.h"
+#include "platform/imageio/metadata.h"
+#include "platform/imageio/pixel_conversion.h"
+
+namespace quorin {
+
+using foundation::Data;
+using foundation::PlistDict;
+using imageio::Image;
+using imageio::Orientation;
+
+namespace {
+
+constexpr std::int64_t kFrontCamera = 9;
+
+bool heldUpright() {
+    std::int64_t mode = MainSettings::runTimeValues.deviceOrientationMode;
+    return mode == 2 || mode == 3;
+}
+
+bool frontCamera() { return MainSettings::runTimeValues.currentCameraCode == kFrontCamera; }
+
+// Turns the stored pixels by `orientation` and writes them with the
+// properties, tagged upright when they were turned.
+std::optional<Data> encode(const Image& stored, Orientation orientation, const PlistDict& properties) {
+    std::optional<Image> picture = stored.withOrientation(Orientation::up);
+    PlistDict written = properties;
+    if (orientation != Orientation::up) {
+        picture = imageio::drawnUpright(stored.withOrientation(orientation));
+        written = imageio::withOrientation(std::move(written), Orientation::up);
+    }
+    if (!picture) {
+        foundation::print("Failed to create CGImage");
+        return std::nullopt;
+    }
+    auto jpeg = imageio::encodeImage(*picture, imageio::ImageFormat::jpeg, written);
+    if (!jpeg) foundation::print("Finalizing CGImageDestination error!");
+    return jpeg;
+}
+
+std::optional<Image> storedPixels(const Data& data) {
+    auto source = imageio::ImageSource::create(data);
+    return source ? source->createImage() : std::nullopt;
+}
+
+std::optional<Data> encodeData(const Data& data, Orientation orientation, const PlistDict& properties) {
+    auto stored = storedPixels(data);
+    if (!stored) return std::nullopt;
+    return encode(*stored, orientation, properties);
+}
+
+std::optional<Data> encodeBuffer(const pix::PixelBuffer& buffer, Orientation orientation,
+                                 const PlistDict& properties) {
+    auto stored = imageio::imageFromPixelBuffer(buffer);
+    if (!stored) {
+        foundation::print("Failed to create CGImage");
+        return std::nullopt;
+    }
+    return encode(*stored, orientation, properties);
+}
+
+}  // namespace
+
+Orientation exifOrientationForImageOrientationValue(long value) {
+    return imageio::orientationFromImageOrientationValue(value).value_or(Orientation::right);
+}
+
+std::optional<Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer, const PlistDict& properties) {
+    return encodeBuffer(buffer, Orientation::up, properties);
+}
+
+std::optional<Data> orientedJPEGDataFromPixelBuffer(const pix::PixelBuffer& buffer, const PlistDict& properties) {
+    Orientation o = heldUpright() ? Orientation::up : frontCamera() ? Orientation::right : Orientation::left;
+    return encodeBuffer(buffer, o, properties);
+}
+
+std::optional<Data> jpegDataWithMetadata(const Data& data, const PlistDict& properties) {
+    return encodeData(data, Orientation::up, properties);
+}
+
+std::optional<Data> jpegDataForCrop(const Data& data, const PlistDict& properties) {
+    Orientation o = frontCamera() || heldUpright() ? Orientation::up : Orientation::down;
+    return encodeData(data, o, properties);
+}
+
+std::optional<Data> jpegDataKeepingImageOrientation(const Data& data, const PlistDict& properties) {
+    auto shown = imageio::decodeImage(data);
+    if (!shown) return std::nullopt;
+    Orientation o = exifOrientationForImageOrientationValue(imageio::imageOrientationValue(shown->orientation()));
+    return encode(shown->withOrientation(Orientation::up), o, properties);
+}
+
+std::optional<Data> makeOrientedJPEGData(const Data& data, const PlistDict& properties) {
+    return encodeData(data, heldUpright() ? Orientation::down : Orientation::up, properties);
+}
+
+}  // namespace quorin

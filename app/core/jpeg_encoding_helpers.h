@@ -1,0 +1,46 @@
+// JPEG encoders that keep a photo's metadata when it is re-encoded after a
+// crop, a filter or a frame grab. They differ in their input (encoded data
+// or a pixel buffer) and in the turn applied to the pixels first, chosen
+// from the run-time values deviceOrientationMode and currentCameraCode (9 is
+// the front camera).
+//
+// The properties dictionary (may be empty) goes into the file unchanged,
+// except that a turned picture is tagged upright: its pixels already stand
+// as they should be shown. A turned picture keeps its whole content.
+// Undecodable data gives nothing, silently; a render or encode failure
+// prints its diagnostic line and gives nothing.
+#pragma once
+
+#include <optional>
+
+#include "platform/foundation/data.h"
+#include "platform/foundation/plist.h"
+#include "platform/imageio/orientation.h"
+#include "platform/pix/pixel_buffer.h"
+
+namespace quorin {
+
+// No turn.
+std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer,
+                                                        const foundation::PlistDict& properties);
+// Orientation mode 2 or 3: none; else 6 for the front camera, 8 otherwise.
+std::optional<foundation::Data> orientedJPEGDataFromPixelBuffer(const pix::PixelBuffer& buffer,
+                                                                const foundation::PlistDict& properties);
+// No turn.
+std::optional<foundation::Data> jpegDataWithMetadata(const foundation::Data& data,
+                                                     const foundation::PlistDict& properties);
+// Front camera or orientation mode 2 or 3: none; else a half turn (3).
+std::optional<foundation::Data> jpegDataForCrop(const foundation::Data& data, const foundation::PlistDict& properties);
+// The orientation the decoded picture carries (see
+// exifOrientationForImageOrientationValue).
+std::optional<foundation::Data> jpegDataKeepingImageOrientation(const foundation::Data& data,
+                                                                const foundation::PlistDict& properties);
+// Orientation mode 2 or 3: a half turn (3); else none.
+std::optional<foundation::Data> makeOrientedJPEGData(const foundation::Data& data,
+                                                     const foundation::PlistDict& properties);
+
+// An image object's orientation value (0 up ... 7 right mirrored) as the
+// EXIF orientation applied; 6 for values above 7.
+imageio::Orientation exifOrientationForImageOrientationValue(long value);
+
+}  // namespace quorin

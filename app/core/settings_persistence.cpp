@@ -1,0 +1,205 @@
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace {
+
+using nlohmann::json;
+
+// Loads and saves are serialised, so a save never copies a record that a
+// load is halfway through replacing.
+std::mutex persistenceMutex;
+
+// A Float is written as its shortest decimal text ("0.01", not the double
+// nearest the float), so the stored JSON reads as the user set it.
+json floatJSON(float value) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return json(std::strtod(std::string(text, end).c_str(), nullptr));
+}
+
+bool finite(const json& value) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (value.is_array()) {
+        for (const auto& item : value)
+            if (!finite(item)) return false;
+    }
+    return true;
+}
+
+json toJSON(bool v) { return v; }
+json toJSON(std::int64_t v) { return v; }
+json toJSON(float v) { return floatJSON(v); }
+json toJSON(double v) { return v; }
+json toJSON(const std::string& v) { return v; }
+json toJSON(const ProgramList& list) {
+    json array = json::array();
+    for (const auto& program : list) {
+        json entry = json::array();
+        for (float v : program) entry.push_back(floatJSON(v));
+        array.push_back(std::move(entry));
+    }
+    return array;
+}
+
+const char* typeName(const json& v) {
+    switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a Bool";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "a dictionary";
+    default: return "a number";
+    }
+}
+
+// Decoders: false when the member does not hold the type.
+bool decodeValue(const json& v, bool& out) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+}
+
+bool decodeValue(const json& v, std::int64_t& out) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        out = v.get<std::int64_t>();
+        return true;
+    }
+    if (v.is_number_float()) {  // 5.0 is an Int; 5.5 is not
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18) return false;
+        out = static_cast<std::int64_t>(d);
+        return true;
+    }
+    return false;
+}
+
+bool decodeValue(const json& v, double& out) {
+    if (!v.is_number()) return false;
+    out = v.get<double>();
+    return true;
+}
+
+bool decodeValue(const json& v, float& out) {
+    double d;
+    if (!decodeValue(v, d) || std::fabs(d) > FLT_MAX) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool decodeValue(const json& v, std::string& out) {
+    if (!v.is_string()) return false;
+    out = v.get<std::string>();
+    return true;
+}
+
+bool decodeValue(const json& v, ProgramList& out) {
+    if (!v.is_array()) return false;
+    ProgramList list;
+    for (const auto& entry : v) {
+        if (!entry.is_array()) return false;
+        std::vector<float> program;
+        for (const auto& item : entry) {
+            float f;
+            if (!decodeValue(item, f)) return false;
+            program.push_back(f);
+        }
+        list.push_back(std::move(program));
+    }
+    out = std::move(list);
+    return true;
+}
+
+template <class T>
+void decodeField(const json& object, const char* key, const char* kind, foundation::Field<T>& field, T fallback) {
+    auto it = object.find(key);
+    std::string error;
+    if (it == object.end()) {
+        error = std::string("keyNotFound: No value associated with key \"") + key + "\".";
+    } else if (it->is_null()) {
+        error = std::string("valueNotFound: Expected ") + kind + " value but found null instead for key \"" + key + "\".";
+    } else {
+        T value{};
+        if (decodeValue(*it, value)) {
+            field = std::move(value);
+            return;
+        }
+        error = std::string("typeMismatch: Expected to decode ") + kind + " but found " + typeName(*it) +
+                " instead for key \"" + key + "\".";
+    }
+    foundation::print(error);
+    field = std::move(fallback);
+}
+
+const char* kindName(const char* kind) { return std::string_view(kind) == "Programs" ? "Array<Array<Float>>" : kind; }
+
+}  // namespace
+
+std::string localizedDescription(ObjectSavableError error) {
+    switch (error) {
+    case ObjectSavableError::unableToEncode: return "Unable to encode object into data";
+    case ObjectSavableError::noValue: return "No data object found for the given key";
+    case ObjectSavableError::unableToDecode: return "Unable to decode object into given type";
+    }
+    return "";
+}
+
+DefaultSettings snapshot(const DefaultSettingsStore& record) {
+    DefaultSettings mirror;
+#define QUORIN_COPY_FIELD(kind, name, initial, fallback) mirror.name = record.name.get();
+    QUORIN_SETTINGS_FIELDS(QUORIN_COPY_FIELD)
+#undef QUORIN_COPY_FIELD
+    return mirror;
+}
+
+std::optional<std::string> JSONCoding<DefaultSettings>::encode(const DefaultSettings& settings) {
+    json object = json::object();
+#define QUORIN_ENCODE_FIELD(kind, name, initial, fallback) object[#name] = toJSON(settings.name);
+    QUORIN_SETTINGS_FIELDS(QUORIN_ENCODE_FIELD)
+#undef QUORIN_ENCODE_FIELD
+    for (const auto& [key, value] : object.items())
+        if (!finite(value)) return std::nullopt;
+    return object.dump();
+}
+
+std::optional<DefaultSettingsStore> JSONCoding<DefaultSettingsStore>::decode(std::string_view text) {
+    json object = json::parse(text, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) return std::nullopt;
+    std::optional<DefaultSettingsStore> record(std::in_place);
+#define QUORIN_DECODE_FIELD(kind, name, initial, fallback) \
+    decodeField<settings_kind::kind>(object, #name, kindName(#kind), record->name, fallback);
+    QUORIN_SETTINGS_FIELDS(QUORIN_DECODE_FIELD)
+#undef QUORIN_DECODE_FIELD
+    return record;
+}
+
+void saveSettings() {
+    std::lock_guard lock(persistenceMutex);
+    ObjectSavable defaults(foundation::UserDefaults::standard());
+    if (auto error = defaults.setObject(snapshot(MainSettings::defaultSettings), defaultSettingsKey))
+        foundation::print(localizedDescription(*error));
+    else
+        foundation::print("defaultSettings saved");
+}
+
+void loadSettings() {
+    std::lock_guard lock(persistenceMutex);
+    ObjectSavable defaults(foundation::UserDefaults::standard());
+    auto loaded = defaults.getObject<DefaultSettingsStore>(defaultSettingsKey);
+    if (!loaded) {
+        foundation::print(localizedDescription(loaded.error()));
+        return;
+    }
+    MainSettings::defaultSettings = *loaded;
+}
+
+}  // namespace quorin

@@ -1,0 +1,26 @@
+#include "tests/app/core/string_table_keys.h"
+
+#include "app/core/error_catalogue.h"
+#include "app/core/help_topics.h"
+
+namespace testkeys {
+
+std::vector<std::string> keysLookedUp() {
+    std::vector<std::string> keys = {
+        // the language screen's title and explanation
+        "languagesTitle",
+        "selectLanguageDesc",
+        // the pop-up loader's buttons and the first-run pager's last button
+        "shareButton",
+        "cancelButton",
+        "finishButton",
+    };
+    for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
+    for (const auto& topic : quorin::helpTopics()) {
+        keys.emplace_back(topic.titleKey);
+        if (topic.descriptionKey) keys.emplace_back(topic.descriptionKey);
+    }
+    return keys;
+}
+
+}  // namespace testkeys
