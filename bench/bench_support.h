@@ -1,10 +1,14 @@
-// What the frame benchmarks share: the two frame sizes they run at, the
-// frame copy they measure against, and a run's time per iteration.
+// What the benchmarks share: the two frame sizes they run at, the frame
+// copy they measure against, a folder for their files, and a run's time
+// per iteration.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/pix/pixel_buffer.h"
 
@@ -25,6 +29,14 @@ inline void copyFrame(benchmark::State& state, const pix::PixelBufferRef& source
         target->copyFrom(*source);
         benchmark::DoNotOptimize(target->baseAddress());
     }
+}
+
+// A fresh folder for this process's files under the temporary folder,
+// named `prefix`_<process id>; the program removes it when it ends.
+inline std::filesystem::path processFolder(const std::string& prefix) {
+    auto folder = std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 // Wall time per iteration of a finished run, in milliseconds.

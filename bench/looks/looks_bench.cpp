@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <time.h>
-#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "bench/looks/ffmpeg_lut3d.h"
@@ -126,11 +125,7 @@ std::optional<std::filesystem::path> writeCube(const char* table, const std::fil
 }
 
 std::filesystem::path cubeFolder() {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("quorin_bench_looks_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::filesystem::path folder = benchsupport::processFolder("quorin_bench_looks");
     return folder;
 }
 

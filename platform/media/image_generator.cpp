@@ -1,6 +1,8 @@
 #include "platform/media/image_generator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/media/picture_ops.h"
 #include "platform/media/track_source.h"
@@ -31,8 +33,27 @@ MediaTime chooseTime(const AssetTrack& track, const MediaTime& t, const MediaTim
 
 }  // namespace
 
+Size AssetImageGenerator::decodedSize(const AssetTrack& track) const {
+    Size natural = track.naturalSize;
+    if (!(maximumSize.width > 0 || maximumSize.height > 0) || !(natural.width >= 1 && natural.height >= 1) ||
+        !std::isfinite(natural.width) || !std::isfinite(natural.height))
+        return {};
+    // Fitted before it is turned upright: a quarter turn swaps the limits.
+    Size maximum = maximumSize;
+    PixelOrientation o;
+    if (appliesPreferredTrackTransform && pixelOrientation(track.preferredTransform, &o) && o.swapsAxes())
+        std::swap(maximum.width, maximum.height);
+    return fittedSize(natural, maximum);
+}
+
 foundation::Expected<pix::PixelBufferRef, Error> AssetImageGenerator::copyImage(const MediaTime& time,
                                                                                 MediaTime* actualTime) const {
+    std::unique_ptr<VideoTrackSource> source;
+    return copyImage(time, actualTime, source);
+}
+
+foundation::Expected<pix::PixelBufferRef, Error> AssetImageGenerator::copyImage(
+    const MediaTime& time, MediaTime* actualTime, std::unique_ptr<VideoTrackSource>& source) const {
     if (auto e = asset_->error()) return foundation::unexpected(*e);
     auto track = asset_->firstTrack(MediaType::video);
     if (!track) return foundation::unexpected(makeError(ErrorCode::noSuchTrack, "The asset has no video track"));
@@ -44,10 +65,16 @@ foundation::Expected<pix::PixelBufferRef, Error> AssetImageGenerator::copyImage(
     // The end itself shows the last picture.
     const MediaTime tick = MediaTime::make(1, 90000);
     if (target >= end) target = end - tick;
-    VideoTrackSource source(track, {target, tick}, pix::PixelFormat::bgra32);
-    auto picture = source.next();
+    if (source) {
+        source->restart({target, tick});
+    } else {
+        Size size = decodedSize(*track);
+        source = std::make_unique<VideoTrackSource>(track, MediaTimeRange{target, tick}, pix::PixelFormat::bgra32,
+                                                    static_cast<int>(size.width), static_cast<int>(size.height));
+    }
+    auto picture = source->next();
     if (!picture) {
-        if (source.error()) return foundation::unexpected(*source.error());
+        if (source->error()) return foundation::unexpected(*source->error());
         return foundation::unexpected(makeError(ErrorCode::decodeFailed, "No picture decodes at " + time.text()));
     }
     pix::PixelBufferRef image = picture->image;
@@ -62,6 +89,7 @@ void AssetImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> ti
     auto self = std::make_shared<AssetImageGenerator>(*this);
     std::uint64_t batch = generation_->load();
     Worker::shared("media.image-generator").post([self, batch, times = std::move(times), handler = std::move(handler)] {
+        std::unique_ptr<VideoTrackSource> source;  // one open file for the whole batch
         for (const auto& t : times) {
             if (self->generation_->load() != batch) {
                 handler(t, nullptr, MediaTime::invalid(), ImageGenerationResult::cancelled,
@@ -69,7 +97,7 @@ void AssetImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> ti
                 continue;
             }
             MediaTime actual = MediaTime::invalid();
-            auto image = self->copyImage(t, &actual);
+            auto image = self->copyImage(t, &actual, source);
             if (image)
                 handler(t, *image, actual, ImageGenerationResult::succeeded, std::nullopt);
             else

@@ -18,6 +18,8 @@
 
 namespace media {
 
+class VideoTrackSource;
+
 enum class ImageGenerationResult { succeeded, failed, cancelled };
 
 class AssetImageGenerator {
@@ -45,6 +47,13 @@ public:
 
 private:
     explicit AssetImageGenerator(AssetRef asset) : asset_(std::move(asset)) {}
+    // The size pictures are decoded at: fitted into the maximum already, so
+    // that no full-size picture is converted (0 x 0: the track's own size).
+    Size decodedSize(const AssetTrack& track) const;
+    // copyImage through `source`, made on first use and kept open for the
+    // next time of a batch.
+    foundation::Expected<pix::PixelBufferRef, Error> copyImage(const MediaTime& time, MediaTime* actualTime,
+                                                               std::unique_ptr<VideoTrackSource>& source) const;
     AssetRef asset_;
     std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };

@@ -106,6 +106,8 @@ public:
         std::int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
         return ff::toMediaTime(pts == AV_NOPTS_VALUE ? 0 : pts, timeBase());
     }
+    // Pictures come out in another order than they go in (B-frames).
+    bool reorders() const { return codec_->has_b_frames > 0; }
     MediaTime durationOf(const AVFrame* f) const {
         return f->pkt_duration > 0 ? ff::toMediaTime(f->pkt_duration, timeBase()) : MediaTime::invalid();
     }
@@ -165,6 +167,7 @@ std::vector<Stretch> stretchesIn(const AssetTrack* track, const MediaTimeRange& 
 // ---- pictures ----
 
 struct VideoTrackSource::State {
+    AssetTrackRef track;
     std::vector<Stretch> stretches;
     pix::PixelFormat format;
     int width, height;
@@ -184,13 +187,26 @@ struct VideoTrackSource::State {
 VideoTrackSource::VideoTrackSource(AssetTrackRef track, MediaTimeRange range, pix::PixelFormat format, int width,
                                    int height)
     : state_(std::make_unique<State>()) {
-    state_->stretches = stretchesIn(track.get(), range);
+    state_->track = std::move(track);
+    state_->stretches = stretchesIn(state_->track.get(), range);
     state_->format = format;
     state_->width = width;
     state_->height = height;
 }
 
 VideoTrackSource::~VideoTrackSource() = default;
+
+void VideoTrackSource::restart(MediaTimeRange range) {
+    State& s = *state_;
+    // A decoder that failed is not trusted again.
+    if (error_) s.decoder.reset();
+    error_.reset();
+    s.stretches = stretchesIn(s.track.get(), range);
+    s.next = 0;
+    s.inSegment = false;
+    s.pending.reset();
+    s.segmentDone = false;
+}
 
 std::optional<DecodedPicture> VideoTrackSource::next() {
     State& s = *state_;
@@ -220,8 +236,16 @@ std::optional<DecodedPicture> VideoTrackSource::next() {
             continue;
         }
         // A picture is shown from its time until the next one's: it is known
-        // once the next one is decoded.
-        ff::Frame frame = s.decoder->next(error_);
+        // once the next one is decoded, or, in a stream without reordering,
+        // from its own duration. A picture that lasts past the part's end
+        // is its last, and decoding one more (a thumbnail's second decode)
+        // is spared.
+        bool last = false;
+        if (s.pending && !s.decoder->reorders()) {
+            MediaTime d = s.decoder->durationOf(s.pending.get());
+            last = d.isValid() && s.pendingTime + d >= s.sourcePart.end();
+        }
+        ff::Frame frame = last ? nullptr : s.decoder->next(error_);
         if (error_) return std::nullopt;
         MediaTime sourceEnd = s.sourcePart.end();
         MediaTime nextTime;

@@ -38,6 +38,10 @@ public:
     // The next picture in time order; none at the end or on an error.
     std::optional<DecodedPicture> next();
     const std::optional<Error>& error() const { return error_; }
+    // Starts over with the pictures shown during `range`. The open decoder
+    // is kept when the range starts in its file: seeking is far cheaper than
+    // opening and probing the file again.
+    void restart(MediaTimeRange range);
 
 private:
     struct State;

@@ -90,6 +90,32 @@ TEST_F(ImageGenerator, TurnsPicturesUprightAndFitsTheMaximumSize) {
     EXPECT_EQ(small->height(), 24);
 }
 
+// A batch keeps its file open from one time to the next: going back and
+// forth still gives each time's own picture, at the fitted size.
+TEST_F(ImageGenerator, ABatchSeeksBackAndForthInOneOpenFile) {
+    auto generator = AssetImageGenerator::make(Asset::make(clip));
+    generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter = MediaTime::zero();
+    generator->maximumSize = {32, 32};
+    const std::vector<std::pair<double, int>> expected = {{0.5, 15}, {0.2, 6},  {0.51, 15},
+                                                          {0.9, 27}, {0.1, 3}, {0.98, 29}};
+    std::vector<MediaTime> times;
+    for (const auto& e : expected) times.push_back(MediaTime::makeWithSeconds(e.first, 600));
+    std::vector<std::pair<double, int>> answers;
+    std::vector<MediaTime> actuals;
+    mediatest::waitFor([&](auto done) {
+        generator->generateImagesAsynchronously(
+            times, [&, done](const MediaTime& t, pix::PixelBufferRef image, const MediaTime& actual,
+                             media::ImageGenerationResult, const std::optional<media::Error>&) {
+                EXPECT_TRUE(image && image->width() == 32 && image->height() == 24);
+                answers.emplace_back(t.seconds(), image ? mediatest::frameNumber(*image) : -1);
+                actuals.push_back(actual);
+                if (answers.size() == expected.size()) done();
+            });
+    });
+    EXPECT_EQ(answers, expected);
+    for (std::size_t i = 0; i < actuals.size(); ++i) EXPECT_EQ(actuals[i], MediaTime::make(expected[i].second, 30));
+}
+
 TEST_F(ImageGenerator, BatchesAnswerEveryTimeInOrderAndCanBeCancelled) {
     auto generator = AssetImageGenerator::make(Asset::make(clip));
     generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter = MediaTime::zero();
