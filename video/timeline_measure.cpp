@@ -81,7 +81,7 @@ void TimelineMeasure::draw(ui::DrawingContext& context, const ui::Rect& rect) co
         box.rect = {X - 40, 0, 80, H};
         box.alignment = ui::TextAlignment::center;
         box.centredVertically = false;
-        context.drawText(ui::AttributedString(labelText(secondsPerLabel * i)), font, stringColor, box);
+        ui::drawText(context, ui::AttributedString(labelText(secondsPerLabel * i)), font, stringColor, box);
     }
 }
 

@@ -14,6 +14,66 @@ namespace imageio {
 using drawing::appendPath;
 using drawing::setFillRule;
 
+namespace {
+
+// Replaces the current path with the part between two fractions of its
+// length (a progress ring's arc).
+void trimPath(cairo_t* cr, double start, double end) {
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    cairo_new_path(cr);
+    struct Segment {
+        Point a, b;
+        bool startsSubpath;
+    };
+    std::vector<Segment> segments;
+    Point current, subpathStart;
+    bool fresh = true;
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        const cairo_path_data_t* d = &flat->data[i];
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                current = subpathStart = {d[1].point.x, d[1].point.y};
+                fresh = true;
+                break;
+            case CAIRO_PATH_LINE_TO: {
+                Point next{d[1].point.x, d[1].point.y};
+                segments.push_back({current, next, fresh});
+                fresh = false;
+                current = next;
+                break;
+            }
+            case CAIRO_PATH_CLOSE_PATH:
+                segments.push_back({current, subpathStart, fresh});
+                fresh = true;
+                current = subpathStart;
+                break;
+            default: break;
+        }
+    }
+    cairo_path_destroy(flat);
+    double total = 0;
+    for (const auto& s : segments) total += distance(s.a, s.b);
+    if (total <= 0) return;
+    double from = start * total, to = end * total, at = 0;
+    bool drawing = false;
+    for (const auto& s : segments) {
+        double len = distance(s.a, s.b);
+        double s0 = at, s1 = at + len;
+        at = s1;
+        if (s1 <= from || s0 >= to || len <= 0) {
+            drawing = drawing && !s.startsSubpath && s0 < to;
+            continue;
+        }
+        double t0 = std::max(0.0, (from - s0) / len), t1 = std::min(1.0, (to - s0) / len);
+        Point p0 = s.a + (s.b - s.a) * t0, p1 = s.a + (s.b - s.a) * t1;
+        if (!drawing || s.startsSubpath || t0 > 0) cairo_move_to(cr, p0.x, p0.y);
+        cairo_line_to(cr, p1.x, p1.y);
+        drawing = true;
+    }
+}
+
+}  // namespace
+
 struct GraphicsContext::State {
     struct Drawing {
         AffineTransform user;
@@ -40,7 +100,6 @@ struct GraphicsContext::State {
     static std::unique_ptr<GraphicsContext> adopt(std::unique_ptr<State> s) {
         return std::unique_ptr<GraphicsContext>(new GraphicsContext(std::move(s)));
     }
-    static cairo_t* cairo(GraphicsContext& c) { return c.s_->cr; }
 
     ~State() {
         if (cr && borrowed) {
@@ -108,7 +167,9 @@ std::unique_ptr<GraphicsContext> drawing::contextOver(cairo_t* cr, double scale)
     return GraphicsContext::State::adopt(std::move(s));
 }
 
-cairo_t* drawing::cairoOf(GraphicsContext& context) { return GraphicsContext::State::cairo(context); }
+cairo_t* drawing::cairoOf(GraphicsContext& context) { return context.cairo(); }
+
+cairo_t* GraphicsContext::cairo() const { return s_->cr; }
 
 GraphicsContext::~GraphicsContext() {
     if (s_) flush();
@@ -259,10 +320,36 @@ void GraphicsContext::strokePath(const Path& path) {
     cairo_stroke(s_->cr);
 }
 
-void GraphicsContext::clip(const Path& path) {
+void GraphicsContext::clip(const Path& path, FillRule rule) {
     s_->addPath(path);
-    setFillRule(s_->cr, path.fillRule);
+    setFillRule(s_->cr, rule == FillRule::evenOdd ? rule : path.fillRule);
     cairo_clip(s_->cr);
+}
+
+void GraphicsContext::fillRect(const Rect& r, const Color& color) { fillPath(Path::rect(r), color); }
+
+void GraphicsContext::fillPath(const Path& path, const Color& color, FillRule rule) {
+    cairo_save(s_->cr);
+    s_->addPath(path);
+    setFillRule(s_->cr, rule == FillRule::evenOdd ? rule : path.fillRule);
+    s_->setSource(color);
+    cairo_fill(s_->cr);
+    cairo_restore(s_->cr);
+}
+
+void GraphicsContext::strokePath(const Path& path, const Color& color, const StrokeStyle& style) {
+    cairo_t* cr = s_->cr;
+    cairo_save(cr);
+    s_->addPath(path);
+    double start = std::clamp(style.strokeStart, 0.0, 1.0), end = std::clamp(style.strokeEnd, 0.0, 1.0);
+    if (start > 0 || end < 1) trimPath(cr, start, end);
+    cairo_set_line_width(cr, style.lineWidth);
+    setLineCap(style.lineCap);
+    setLineJoin(style.lineJoin);
+    if (!style.dashPattern.empty()) cairo_set_dash(cr, style.dashPattern.data(), int(style.dashPattern.size()), 0);
+    s_->setSource(color);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void GraphicsContext::clipToRect(const Rect& r) { clip(Path::rect(r)); }

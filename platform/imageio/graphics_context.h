@@ -9,7 +9,13 @@
 //   downward from the top-left corner.
 // Either way drawImage puts a picture upright in the rectangle it is given,
 // applying the image's orientation. Text, shadows and pattern fills are left
-// out (the ui area draws text).
+// out (the ui area draws text and its own images as free functions over this
+// context).
+//
+// The same context serves the view renderer (drawing::contextOver): views
+// draw into it in their bounds space. Drawing reads the program's clock
+// through `time()`; reading it tells the window that the picture moves with
+// time, so it keeps redrawing while that drawing is on screen.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,8 @@
 #include "platform/graphics/path.h"
 #include "platform/imageio/geometry.h"
 #include "platform/imageio/image.h"
+
+typedef struct _cairo cairo_t;
 
 namespace pix {
 class PixelBuffer;
@@ -39,6 +47,16 @@ struct Gradient {
         Color color;
     };
     std::vector<Stop> stops;
+};
+
+struct StrokeStyle {
+    double lineWidth = 1;
+    LineCap lineCap = LineCap::butt;
+    LineJoin lineJoin = LineJoin::miter;
+    std::vector<double> dashPattern;  // lengths on, off, on, ...; empty: solid
+    // The part of the path's length stroked, as fractions (a progress arc).
+    double strokeStart = 0;
+    double strokeEnd = 1;
 };
 
 enum class BlendMode {
@@ -107,10 +125,32 @@ public:
     // Fills by the path's own fill rule.
     void fillPath(const Path& path);
     void strokePath(const Path& path);
-    // Narrows the clip to the inside of the path, by its fill rule (kept
-    // until restoreState).
-    void clip(const Path& path);
+    // Narrows the clip to the inside of the path, by its fill rule or an
+    // even-odd `rule` (kept until restoreState).
+    void clip(const Path& path, FillRule rule = FillRule::nonZero);
     void clipToRect(const Rect& r);
+
+    // Drawing in a given colour, leaving the fill and stroke colours and the
+    // line settings as they were. Either the caller's or the path's own
+    // even-odd rule makes holes.
+    void fillRect(const Rect& r, const Color& color);
+    void fillPath(const Path& path, const Color& color, FillRule rule = FillRule::nonZero);
+    void strokePath(const Path& path, const Color& color, const StrokeStyle& style = {});
+
+    // The clock time the picture shows; reading it marks the picture as
+    // moving with time.
+    double time() {
+        movesWithTime_ = true;
+        return time_;
+    }
+    bool movesWithTime() const { return movesWithTime_; }
+    // For the renderer: the time a part of the picture shows (replicas run
+    // behind each other), and a note that what it draws is animated.
+    void setTime(double time) { time_ = time; }
+    void noteMovesWithTime() { movesWithTime_ = true; }
+
+    // The Cairo context, for the platform's own drawing sources.
+    cairo_t* cairo() const;
 
     // A linear gradient between two points across the clip area; beyond the
     // ends the area stays untouched unless `extend`.
@@ -133,6 +173,8 @@ public:
 private:
     explicit GraphicsContext(std::unique_ptr<State> state);
     std::unique_ptr<State> s_;
+    double time_ = 0;
+    bool movesWithTime_ = false;
 };
 
 }  // namespace imageio

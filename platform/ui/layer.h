@@ -32,9 +32,13 @@
 #include "platform/ui/image.h"
 #include "platform/ui/path.h"
 
+namespace imageio {
+class GraphicsContext;
+}
+
 namespace ui {
 
-class DrawingContext;
+using DrawingContext = imageio::GraphicsContext;
 class View;
 
 // Values a property animation moves between; monostate for "absent".

@@ -126,7 +126,7 @@ void TextLayer::draw(DrawingContext& context, const Rect& b) const {
     box.numberOfLines = t.wrapped ? 0 : 1;
     box.lineBreakMode = t.wrapped ? LineBreakMode::byWordWrapping : LineBreakMode::byClipping;
     box.centredVertically = false;
-    context.drawText(t.string, t.font, t.foregroundColor.value_or(Color::white()), box);
+    drawText(context, t.string, t.font, t.foregroundColor.value_or(Color::white()), box);
 }
 
 }  // namespace ui

@@ -199,11 +199,12 @@ private:
     // Hands a drawing context over `cr` to a view's or layer's drawing.
     template <class Draw>
     void drawContent(cairo_t* cr, Draw draw) {
-        DrawingContext context(cr, time_);
-        cairo_save(cr);
-        draw(context);
-        cairo_restore(cr);
-        if (context.movesWithTime()) movesWithTime_ = true;
+        // The context keeps `cr`'s state as it found it.
+        auto context = imageio::drawing::contextOver(cr);
+        if (!context) return;
+        context->setTime(time_);
+        draw(*context);
+        if (context->movesWithTime()) movesWithTime_ = true;
     }
 
     double time_;

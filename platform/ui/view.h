@@ -34,9 +34,13 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/responder.h"
 
+namespace imageio {
+class GraphicsContext;
+}
+
 namespace ui {
 
-class DrawingContext;
+using DrawingContext = imageio::GraphicsContext;
 class Window;
 class ViewController;
 class GestureRecognizer;

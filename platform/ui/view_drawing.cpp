@@ -36,7 +36,7 @@ void Label::draw(DrawingContext& context, const Rect&) const {
     box.lineBreakMode = label.lineBreakMode();
     box.fontScale = label.font().pointSize > 0 ? label.effectiveFontSize() / label.font().pointSize : 1;
     box.alpha = label.isEnabled ? 1 : 0.45;
-    context.drawText(*text, label.font(), color, box);
+    drawText(context, *text, label.font(), color, box);
 }
 
 void ImageView::draw(DrawingContext& context, const Rect& b) const {
@@ -56,7 +56,7 @@ void ImageView::draw(DrawingContext& context, const Rect& b) const {
     }
     std::optional<Color> tint;
     if (asTemplate) tint = view.tintColor();
-    context.drawImage(*image, contentModeRect(image->size(), b, view.contentMode()), 1, tint);
+    drawImage(context, *image, contentModeRect(image->size(), b, view.contentMode()), 1, tint);
 }
 
 void VisualEffectView::draw(DrawingContext& context, const Rect& b) const {
@@ -101,7 +101,7 @@ void VisualEffectView::draw(DrawingContext& context, const Rect& b) const {
 }
 
 void Button::draw(DrawingContext& context, const Rect& b) const {
-    if (auto background = currentBackgroundImage()) context.drawImage(*background, b);
+    if (auto background = currentBackgroundImage()) drawImage(context, *background, b);
 }
 
 }  // namespace ui
