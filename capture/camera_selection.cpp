@@ -136,6 +136,7 @@ void QuorinCameraFeedManager::replaceVideoInput(capture::DeviceType type, captur
     applyProRAW(camera, false);
     applyDepthOptions();
     session.commitConfiguration();
+    if (switched) observeCamera(videoDeviceInput()->device());
     onMain(completion, switched);
 }
 

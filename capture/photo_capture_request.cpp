@@ -295,7 +295,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             // A request the camera cannot carry out is reported, never dropped silently.
             report(made.error() == PhotoRequestFailure::noExposureDuration
                        ? QuorinErrorType::defaultVideoDeviceisUnavailable
-                       : QuorinErrorType::cannotcreatepreviewphotopixelformattype);
+                       : QuorinErrorType::photocouldnotbecaptured);
             return;
         }
         PhotoRequest& request = *made;
@@ -392,7 +392,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                 inProgressPhotoCaptureDelegates_.erase(id);
             }
             photoRequestsIdle_.notify_all();
-            report(QuorinErrorType::cannotcreatepreviewphotopixelformattype, error);
+            report(QuorinErrorType::photocouldnotbecaptured, error);
             return;
         }
         if (request.bracket) foundation::print("photoBracketSettings");

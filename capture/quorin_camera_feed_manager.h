@@ -277,6 +277,8 @@ protected:
     // Session observers: registered when the session starts, removed when it stops.
     virtual void addObservers();
     virtual void removeObservers();
+    // Moves the camera's observations to `device` while the session is observed.
+    void observeCamera(const capture::CaptureDeviceRef& device);
     // Reports through the delegate (warnings for cases 19 and 20).
     void report(QuorinErrorType type, const std::optional<capture::CaptureError>& underlying = std::nullopt) const;
     // Sets the photo output's maximum dimensions from the device's formats.
@@ -372,9 +374,12 @@ private:
     static void addPhotoDataAsset(photos::PhotoLibrary& library, photos::AuthorizationStatus status,
                                   foundation::Data jpeg, const std::optional<photos::Location>& where,
                                   FrameSaveCompletion done);
+    std::vector<dispatch::ObserverToken> cameraObservationsOf(const capture::CaptureDeviceRef& device);
     std::mutex observersMutex_;
     std::vector<dispatch::ObserverToken> notificationObservers_;
-    std::vector<dispatch::ObserverToken> keyValueObservations_;
+    // The current camera's subject-area and system-pressure observations;
+    // they follow the camera when it is switched.
+    std::vector<dispatch::ObserverToken> cameraObservations_;
     std::atomic<bool> depthVisualizationEnabled_{false};
     std::atomic<DepthDataDeliveryMode> depthDataDeliveryMode_{DepthDataDeliveryMode::on};
     std::atomic<PortraitEffectsMatteDeliveryMode> portraitMatteMode_{PortraitEffectsMatteDeliveryMode::off};

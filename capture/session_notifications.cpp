@@ -5,6 +5,7 @@
 
 #include <any>
 #include <cstdint>
+#include <utility>
 
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
@@ -39,12 +40,7 @@ void QuorinCameraFeedManager::addObservers() {
     // Without a camera there is no pressure to follow and nothing to observe.
     if (!input) return;
     std::lock_guard lock(observersMutex_);
-    // The observation keeps its camera alive: the camera may be switched
-    // while the session runs.
-    auto device = input->device();
-    auto pressure = std::make_shared<dispatch::ObserverToken>(device->observeSystemPressureState(
-        [this](capture::SystemPressureState state) { setRecommendedFrameRateRangeForPressureState(state); }));
-    keyValueObservations_.emplace_back([device, pressure] { pressure->remove(); });
+    cameraObservations_ = cameraObservationsOf(input->device());
 
     auto& center = dispatch::NotificationCenter::defaultCenter();
     using Handler = void (QuorinCameraFeedManager::*)(const dispatch::Notification&);
@@ -53,8 +49,6 @@ void QuorinCameraFeedManager::addObservers() {
             name, object, nullptr, [this, handler](const dispatch::Notification& n) { (this->*handler)(n); }));
     };
     const void* session = session_.get();
-    observe(capture::kSubjectAreaDidChangeNotification, input->device().get(),
-            &QuorinCameraFeedManager::subjectAreaDidChange);
     observe(capture::kSessionRuntimeErrorNotification, session, &QuorinCameraFeedManager::sessionRuntimeError);
     observe(ui::ApplicationNotification::didEnterBackground, nullptr, &QuorinCameraFeedManager::didEnterBackground);
     observe(ui::ApplicationNotification::willEnterForeground, nullptr,
@@ -65,13 +59,37 @@ void QuorinCameraFeedManager::addObservers() {
             &QuorinCameraFeedManager::sessionInterruptionEnded);
 }
 
+std::vector<dispatch::ObserverToken> QuorinCameraFeedManager::cameraObservationsOf(
+    const capture::CaptureDeviceRef& device) {
+    std::vector<dispatch::ObserverToken> tokens;
+    // The pressure observation keeps its camera alive until it is removed.
+    auto pressure = std::make_shared<dispatch::ObserverToken>(device->observeSystemPressureState(
+        [this](capture::SystemPressureState state) { setRecommendedFrameRateRangeForPressureState(state); }));
+    tokens.emplace_back([device, pressure] { pressure->remove(); });
+    tokens.push_back(dispatch::NotificationCenter::defaultCenter().addObserver(
+        capture::kSubjectAreaDidChangeNotification, device.get(), nullptr,
+        [this](const dispatch::Notification& n) { subjectAreaDidChange(n); }));
+    return tokens;
+}
+
+void QuorinCameraFeedManager::observeCamera(const capture::CaptureDeviceRef& device) {
+    std::vector<dispatch::ObserverToken> previous;
+    {
+        std::lock_guard lock(observersMutex_);
+        // Not observed (session stopped): the next start observes the current camera.
+        if (notificationObservers_.empty()) return;
+        previous = std::exchange(cameraObservations_, cameraObservationsOf(device));
+    }
+    // The old camera's tokens go outside the lock, releasing that camera.
+}
+
 void QuorinCameraFeedManager::removeObservers() {
     foundation::print("removeObservers");
     std::vector<dispatch::ObserverToken> notifications, observations;
     {
         std::lock_guard lock(observersMutex_);
         notifications.swap(notificationObservers_);
-        observations.swap(keyValueObservations_);
+        observations.swap(cameraObservations_);
     }
     // The tokens remove their observers as they go, outside the lock: a
     // handler running meanwhile may be waiting to read the manager's state.

@@ -47,6 +47,7 @@ constexpr std::array<QuorinErrorEntry, quorinErrorTypeCount> catalogue{{
     {"videowriterisinvalidornil", " :  %@", "Video Writer Errors", 17},
     {"couldntsavethephototoyourphotolibrary", ":  %@", "File Manager Errors", 17},
     {"photolibrarycouldnotbeopened", ":  %@", "File Manager Errors", 17},
+    {"photocouldnotbecaptured", " %@", "Photo Data configuration", 17},
 }};
 
 // The suffix with its placeholder replaced. Plain concatenation, never a

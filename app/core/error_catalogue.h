@@ -77,9 +77,11 @@ enum class QuorinErrorType : int {
     couldntsavethephototoyourphotolibrary = 36,
     // The library cannot be opened (a damaged catalogue); reported once.
     photolibrarycouldnotbeopened = 37,
+    // A photo request the camera cannot carry out or the photo output refuses.
+    photocouldnotbecaptured = 38,
 };
 
-inline constexpr int quorinErrorTypeCount = 38;
+inline constexpr int quorinErrorTypeCount = 39;
 
 struct QuorinErrorEntry {
     const char* key;     // message key of the string tables
@@ -92,7 +94,7 @@ const QuorinErrorEntry& catalogueEntry(QuorinErrorType type);
 const std::array<QuorinErrorEntry, quorinErrorTypeCount>& errorCatalogue();
 
 inline int rawValue(QuorinErrorType type) { return static_cast<int>(type); }
-// None outside 0 ... 37.
+// None outside 0 ... 38.
 std::optional<QuorinErrorType> quorinErrorTypeFromRaw(int raw);
 
 // Never fails. Safe on any queue: it only reads the current string table.

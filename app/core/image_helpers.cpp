@@ -76,8 +76,8 @@ std::optional<Image> redrawn(const Image& image, Size size, double scale) {
     return context->takeImage();
 }
 
-// v to a multiple of 16: rounded (halves away from zero) or truncated.
-double roundedToSixteen(double v) { return std::round(v / 16) * 16; }
+// v to a multiple of 16: rounded away from zero (up for positive sizes) or truncated.
+double roundedToSixteen(double v) { return (v < 0 ? std::floor(v / 16) : std::ceil(v / 16)) * 16; }
 double truncatedToSixteen(double v) { return std::trunc(v / 16) * 16; }
 
 }  // namespace

@@ -80,7 +80,7 @@ void PopUpLoader::closeButtonAction(ui::Object*) { hideTaggedPopUp(superViewCont
 
 void PopUpLoader::runMainLoop() {
     countDown += 1;
-    foundation::print("countDown : " + std::to_string(countDown));
+    foundation::print("countDown : " + std::string(" ") + std::to_string(countDown));  // the label, a blank, the value
     progress.completedUnitCount = countDown;
     if (auto* bar = progressView.get()) bar->setProgress(float(progress.fractionCompleted()), true);
     if (countDown == countDownEnd) {

@@ -136,6 +136,7 @@ TEST_F(UnsavedPhotoTest, ADamagedCatalogueIsReportedOnceAndNoPhotoIsLost) {
 }
 
 TEST_F(PhotoTest, ACaptureTheCameraRefusesIsReported) {
+    quorin::LocalizationTool().loadLanguageTable("en");  // the report is told apart by its text
     // ProRAW asks for 4032 x 3024; these stills are 640 x 480.
     S::defaultSettings.selectedFileFormatId = 5;
     start();
@@ -143,7 +144,10 @@ TEST_F(PhotoTest, ACaptureTheCameraRefusesIsReported) {
     shoot();
     auto codes = delegate->codes();
     ASSERT_EQ(codes.size(), 1u);
-    EXPECT_EQ(codes.front(), code(quorin::QuorinErrorType::cannotcreatepreviewphotopixelformattype));
+    ASSERT_EQ(delegate->reports().size(), 1u);
+    EXPECT_TRUE(capturemgrtest::reportIs(delegate->reports().front().message,
+                                         quorin::QuorinErrorType::photocouldnotbecaptured))
+        << delegate->reports().front().message;
     EXPECT_EQ(photoDelegate->started, 0);
     expectEnded();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/application.h"
 #include "tests/capture/session_test_support.h"
@@ -168,6 +169,50 @@ TEST_F(SessionEventsTest, ASubjectAreaChangeRecentresFocusAndExposureUnlessFocus
         EXPECT_EQ(counters.changesRefused, 0);
         stop();
     }
+}
+
+TEST_F(SessionEventsTest, TheCameraObservationsFollowASwitchAndReleaseTheOldCamera) {
+    auto& m = started();
+    auto back = manager->videoDeviceInput()->device();
+    auto front = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, capture::MediaType::video,
+                                        capture::DevicePosition::front);
+    ASSERT_TRUE(front);
+    const long frontUnobserved = front.use_count();
+    auto monitor = [](capture::CaptureDevice& device) {
+        ASSERT_FALSE(device.lockForConfiguration());
+        ASSERT_FALSE(device.setSubjectAreaChangeMonitoringEnabled(true));
+        device.unlockForConfiguration();
+    };
+    auto select = [&](capture::DevicePosition position) {
+        m.selectCamera(capture::DeviceType::builtInWideAngleCamera, position);
+        drainSession();
+        dispatch::drainMain();
+    };
+
+    select(capture::DevicePosition::front);
+    ASSERT_EQ(manager->videoDeviceInput()->device(), front);
+    monitor(*back);
+    monitor(*front);
+    {
+        foundation::ConsoleCapture console;
+        back->simulateSubjectAreaChange();
+        back->setSystemPressureStateForTesting({capture::SystemPressureLevel::fair});
+        drainSession();
+        EXPECT_TRUE(console.lines().empty());  // the old camera is no longer watched
+        front->simulateSubjectAreaChange();
+        front->setSystemPressureStateForTesting({capture::SystemPressureLevel::serious});
+        drainSession();
+        EXPECT_EQ(console.count("subjectAreaDidChange"), 1u);
+        EXPECT_EQ(console.count("focus camera"), 1u);
+        EXPECT_EQ(console.count("setRecommendedFrameRateRangeForPressureState"), 1u);
+        EXPECT_EQ(front->focusPointOfInterest(), (capture::Point{0.5, 0.5}));
+    }
+
+    // Switching away lets go of the camera: nothing of the manager holds it.
+    select(capture::DevicePosition::back);
+    ASSERT_EQ(manager->videoDeviceInput()->device(), back);
+    EXPECT_EQ(front.use_count(), frontUnobserved);
+    stop();
 }
 
 TEST_F(SessionEventsTest, AFailedLockLeavesTheCameraAsItWas) {

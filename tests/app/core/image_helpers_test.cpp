@@ -77,6 +77,7 @@ TEST(ImageHelpers, VideoFrameSizeFollowsTheScreenScale) {
         {3, {375, 812}, 1, {564.705882353, 1197.176470588}},  // the width may end below 800
         {1, {1920, 1080}, 1.0 / 8, {1400, 793.333333333}},
         {1, {640, 480}, 1, {800, 600}},
+        {1, {1010, 1010}, 1, {1024, 1024}},  // 63.125 sixteens go up to 64, never down to 63
     };
     for (const auto& c : cases) {
         ScreenScale scale(c.screenScale);

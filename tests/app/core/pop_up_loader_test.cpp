@@ -93,9 +93,11 @@ TEST_F(PopUp, TheCountdownFillsTheBarAndStopsItsTimer) {
     EXPECT_FLOAT_EQ(popUp->progressView->progress(), 1.0f);
     EXPECT_FALSE(popUp->timerLoop);
     clock.advance(1);
-    EXPECT_EQ(console.count("countDown : 1"), 1u);
+    // The label "countDown : " keeps its own trailing blank; one more blank separates the value.
+    EXPECT_EQ(console.count("countDown :  1"), 1u);
+    EXPECT_EQ(console.count("countDown : 1"), 0u);
     EXPECT_EQ(console.lines().size(), 100u);
-    EXPECT_EQ(console.lines().back(), "countDown : 100");
+    EXPECT_EQ(console.lines().back(), "countDown :  100");
 
     popUp->runMainLoop();  // a new run starts again from one
     EXPECT_FLOAT_EQ(popUp->progressView->progress(), 0.01f);
