@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +78,54 @@ TEST(Program, HeadlessRunWritesTheRootScreen) {
     EXPECT_EQ(picture->width, 215);  // 430 points at half a pixel a point
     EXPECT_EQ(picture->height, 466);
     expectRootScreen(*picture);
+}
+
+// Blue pixels (the system button's title colour) in rows [top, bottom).
+int bluePixels(const ui::Bitmap& b, int top, int bottom) {
+    int blue = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, b.height); ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            ui::Color c = b.colorAt(x, y);
+            blue += c.blue > c.red + 0.25;
+        }
+    }
+    return blue;
+}
+
+std::optional<ui::Bitmap> screenshotAt(const fs::path& file) {
+    auto png = foundation::readFile(file);
+    if (!png) return std::nullopt;
+    return ui::decodePNG(*png);
+}
+
+// The road a first-time user takes: the first-run screen, a tap on
+// "Finish", the camera screen; the next launch opens the camera screen
+// directly. At half scale the 430 x 932 screen's Finish button (20 pt from
+// the sides, 100 pt above the bottom, 50 pt tall) spans rows 416 to 441.
+TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "road.txt",
+        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot camera\n")));
+    ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "road.txt", "--screenshots", "shots", "--scale", "0.5"});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    auto first = screenshotAt(folder.path() / "shots" / "first.png");
+    ASSERT_TRUE(first) << run.output;
+    EXPECT_GT(bluePixels(*first, 416, 441), 15) << "the Finish title inside its button";
+    EXPECT_EQ(bluePixels(*first, 0, 410), 0) << "nothing else on the first-run screen";
+    EXPECT_EQ(first->colorAt(first->width / 2, first->height / 3), ui::Color::black());
+
+    auto camera = screenshotAt(folder.path() / "shots" / "camera.png");
+    ASSERT_TRUE(camera) << run.output;
+    EXPECT_EQ(bluePixels(*camera, 0, camera->height), 0) << "the tap left the first-run screen";
+    EXPECT_EQ(camera->colorAt(camera->width / 2, 428), ui::Color::black());
+
+    ProgramRun again = runProgram(folder.path(), {"--headless", "--screenshots", "again", "--scale", "0.5"});
+    ASSERT_EQ(again.status, 0) << again.output;
+    auto second = screenshotAt(folder.path() / "again" / "root.png");
+    ASSERT_TRUE(second) << again.output;
+    EXPECT_EQ(bluePixels(*second, 0, second->height), 0) << "a second launch opens the camera screen";
 }
 
 TEST(Program, ScriptsAreCheckedBeforeLaunching) {
