@@ -1,6 +1,5 @@
 #include "capture/preview_view.h"
 
-#include <cstring>
 
 #include "platform/dispatch/queue.h"
 #include "platform/ui/renderer.h"
@@ -65,19 +64,15 @@ void PreviewView::syncLayerBounds() {
 void PreviewView::refreshContents() {
     auto frame = previewLayer().currentFrame();
     const auto& picture = backing().pictureLayer();
-    if (!frame || frame->format() != pix::PixelFormat::bgra32) return;
-    // Camera frames are opaque, so their bytes are already premultiplied.
-    ui::Bitmap bitmap(frame->width(), frame->height());
-    for (int y = 0; y < frame->height(); ++y)
-        std::memcpy(bitmap.pixels.data() + static_cast<std::size_t>(y) * frame->width() * 4, frame->row(y),
-                    static_cast<std::size_t>(frame->width()) * 4);
+    auto image = frame ? ui::imageFromPixelBuffer(*frame) : std::nullopt;
+    if (!image) return;
     // Where the whole sensor picture lies in the layer, for the gravity in force.
     const auto area = previewLayer().layerRectForMetadataOutputRect({0, 0, 1, 1});
     // A live picture follows the camera at once, never by an implicit animation.
     ui::Transaction transaction;
     transaction.setDisableActions(true);
     picture->setFrame(area);
-    picture->setContents(ui::imageFromBitmap(std::move(bitmap)));
+    picture->setContents(std::move(*image));
     picture->setHidden(false);
 }
 

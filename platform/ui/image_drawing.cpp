@@ -18,6 +18,7 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_format.h"
 #include "platform/imageio/image_source.h"
+#include "platform/pix/pixel_buffer.h"
 #include "platform/ui/cairo_support.h"
 
 namespace ui {
@@ -219,6 +220,23 @@ Image imageFromBitmap(Bitmap bitmap, double scale) {
     Size size{bitmap.width / scale, bitmap.height / scale};
     auto surface = drawing::shareSurface(drawing::surfaceFromBitmap(bitmap));
     return Image(size, scale, std::make_shared<drawing::PixelBacking>(std::move(surface)));
+}
+
+std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer, double scale) {
+    if (buffer.format() != pix::PixelFormat::bgra32 || buffer.width() <= 0 || buffer.height() <= 0) return std::nullopt;
+    Bitmap bitmap(buffer.width(), buffer.height());
+    const std::size_t rowBytes = static_cast<std::size_t>(buffer.width()) * 4;
+    for (int y = 0; y < buffer.height(); ++y) {
+        std::uint8_t* out = bitmap.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        std::memcpy(out, buffer.row(y), rowBytes);
+        // Bitmaps hold premultiplied colours; opaque pixels (every camera frame) already are.
+        for (std::size_t x = 0; x < rowBytes; x += 4) {
+            const unsigned a = out[x + 3];
+            if (a == 255) continue;
+            for (int c = 0; c < 3; ++c) out[x + c] = static_cast<std::uint8_t>(out[x + c] * a / 255);
+        }
+    }
+    return imageFromBitmap(std::move(bitmap), scale);
 }
 
 std::optional<Bitmap> rasterize(const Image& image, double scale) {

@@ -21,6 +21,10 @@
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"
 
+namespace pix {
+class PixelBuffer;
+}
+
 namespace ui {
 
 class View;
@@ -63,6 +67,10 @@ bool writeScreenshot(View& view, const std::filesystem::path& file);
 // An image whose pixels are a bitmap, `scale` pixels per point (camera
 // frames, thumbnails, pictures drawn in code).
 Image imageFromBitmap(Bitmap bitmap, double scale = 1);
+// A BGRA pixel buffer's picture as an image (camera frames, movie thumbnails),
+// colours premultiplied where a pixel is not opaque; none for another format
+// or an empty buffer.
+std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer, double scale = 1);
 // An image's pixels at `scale` pixels per point (named images are drawn
 // from their SVG or PNG resource); none for an image without pixels.
 std::optional<Bitmap> rasterize(const Image& image, double scale);
