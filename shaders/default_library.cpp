@@ -20,4 +20,5 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addStyliseKernels(registry);
     shaders::addDepthMixKernels(registry);
     shaders::addEditorAdjustKernels(registry);
+    shaders::addQuadPassStages(registry);
 }

@@ -22,5 +22,6 @@ void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.
 void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
 void addDepthMixKernels(gpu::KernelRegistry& registry);    // depth_mix_kernels.cpp
 void addEditorAdjustKernels(gpu::KernelRegistry& registry);  // editor_adjust_kernels.cpp
+void addQuadPassStages(gpu::KernelRegistry& registry);       // quad_pass_stages.cpp
 
 }  // namespace shaders
