@@ -161,6 +161,7 @@ PreviewGeometry previewGeometry(int width, int height, double boundsWidth, doubl
         const bool quarter = rotation == PreviewRotation::rotate90Degrees || rotation == PreviewRotation::rotate270Degrees;
         const float sx = static_cast<float>(boundsWidth) / static_cast<float>(quarter ? height : width);
         const float sy = static_cast<float>(boundsHeight) / static_cast<float>(quarter ? width : height);
+        g.resizeAspect = std::min(sx, sy);
         if (sx < sy) {
             y = sx / sy;
         } else {

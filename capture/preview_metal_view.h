@@ -39,6 +39,7 @@ struct PreviewGeometry {
     float vertices[4][4];
     float textureCoordinates[4][2];
     float x = 1, y = 1;  // half extents of the image in view coordinates (-1 ... 1)
+    float resizeAspect = 1;  // view points per texel of the fitted image
 };
 // Scales are worked out in single precision: bounds over texture size per
 // axis (sides swapped for quarter turns), the smaller one fitting.
