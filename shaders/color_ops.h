@@ -4,6 +4,8 @@
 // a look with a missing image degrades to less of itself, not to black.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -205,6 +207,26 @@ constexpr float grainWeight(float l) { return 0.25f + 3.0f * saturate(l) * (1.0f
 // editor's combined adjustment pass do to one colour.
 namespace adjust {
 
+// x to the power e for x >= 0, to about six digits, in straight-line code
+// that loops over pixels vectorise (std::pow is a call per channel). 0 to
+// a positive power is 0, to the power 0 is 1; a NaN power counts as 0.
+inline float power(float x, float e) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(std::max(x, 0.0f));
+    // x = m * 2^k with m in [sqrt(1/2), sqrt(2)); log2(m) by the atanh series.
+    const bool high = (bits & 0x007fffffu) > 0x003504f3u;
+    const float m = std::bit_cast<float>((bits & 0x007fffffu) | (high ? 0x3f000000u : 0x3f800000u));
+    const float k = static_cast<float>(static_cast<int>(bits >> 23) - (high ? 126 : 127));
+    const float s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
+    const float log2m = s * (2.8853900f + s2 * (0.9617967f + s2 * (0.5770780f + s2 * 0.4121986f)));
+    float y = e * (k + log2m);
+    y = y == y ? std::clamp(y, -126.0f, 126.0f) : 0.0f;
+    // 2^y = 2^i * 2^f with f in [0, 1).
+    const float i = std::floor(y), f = y - i;
+    const float p = 1.0f + f * (0.6931472f + f * (0.2402265f + f * (0.0555041f + f * (0.0096181f + f * (0.0013333f + f * 0.0001540f)))));
+    return p * std::bit_cast<float>(static_cast<std::uint32_t>(static_cast<int>(i) + 127) << 23);
+}
+inline float3 power(float3 c, float e) { return {power(c.r, e), power(c.g, e), power(c.b, e)}; }
+
 // Towards a faded print (0 unchanged, 1 fully): blacks lifted to a tenth,
 // whites held below full, a fifth of the colour gone.
 inline float3 fade(float3 c, float amount) {
@@ -223,7 +245,7 @@ inline float3 highlights(float3 c, float level, float weight) { return c * (1.0f
 // below deepened); levels under 0.01 (NaN too) take 0.01.
 inline float shadowsInverseGamma(float level) { return 1.0f / std::max(level, 0.01f); }
 inline float3 shadows(float3 c, float inverseGamma, float weight) {
-    return mix(c, pow(max(c, float3(0.0f)), inverseGamma), weight);
+    return mix(c, power(c, inverseGamma), weight);
 }
 
 // Removes a white veil of `veil` (1 or more: white).

@@ -86,54 +86,69 @@ struct Adjust {
 
     std::pair<int, int> reach() const { return doSharpen || doNoise ? std::pair{1, 1} : std::pair{0, 0}; }
 
-    // The colour stages, in order.
-    float3 colour(float3 c, int y) const {
-        if (doExposure) c = c * gain;
-        if (doBrightness) c = c + brightness;
-        if (doContrast) c = adjustContrast(c, contrast);
-        if (doHighlights) c = adjust::highlights(c, highlightLevel, adjust::highlightWeight(c));
-        if (doShadows) c = adjust::shadows(c, shadowsInverseGamma, adjust::shadowWeight(c));
-        if (doGamma) c = pow(max(c, float3(0.0f)), gamma);
-        if (doFade) c = adjust::fade(c, fade);
+    // Runs `stage` over every colour of the row: one short loop per stage,
+    // which the compiler turns into vector code where the stage allows.
+    template <class Stage>
+    static void each(const RowOut& out, int n, Stage stage) {
+        float *__restrict r = out.r, *__restrict g = out.g, *__restrict b = out.b;
+        for (int i = 0; i < n; ++i) {
+            const float3 c = stage(float3{r[i], g[i], b[i]});
+            r[i] = c.r, g[i] = c.g, b[i] = c.b;
+        }
+    }
+
+    // The colour stages, in order, over the n colours of `out`.
+    void colour(const RowOut& out, int n, int y) const {
+        if (doExposure) each(out, n, [g = gain](float3 c) { return c * g; });
+        if (doBrightness) each(out, n, [v = brightness](float3 c) { return c + v; });
+        if (doContrast) each(out, n, [v = contrast](float3 c) { return adjustContrast(c, v); });
+        if (doHighlights)
+            each(out, n, [v = highlightLevel](float3 c) { return adjust::highlights(c, v, adjust::highlightWeight(c)); });
+        if (doShadows)
+            each(out, n, [v = shadowsInverseGamma](float3 c) { return adjust::shadows(c, v, adjust::shadowWeight(c)); });
+        if (doGamma) each(out, n, [v = gamma](float3 c) { return adjust::power(c, v); });
+        if (doFade) each(out, n, [v = fade](float3 c) { return adjust::fade(c, v); });
         if (doHaze) {
             const float v = height > 0.0f ? (static_cast<float>(y) + 0.5f) / height : 0.0f;
-            c = adjust::removeHaze(c, v * hazeSlope + haze);
+            each(out, n, [veil = v * hazeSlope + haze](float3 c) { return adjust::removeHaze(c, veil); });
         }
-        if (doWhiteBalance) c = adjust::whiteBalance(c, whiteBalance, tint);
-        if (doTemperature) c = adjust::temperature(c, temperature);
-        if (doHue) c = rotateHue(c, hueCos, hueSin);
-        if (doSaturation) c = adjustSaturation(c, saturation);
-        if (doVibrance) c = adjust::vibrance(c, vibrance);
-        if (doVintage) {
-            c = finite(c);  // the table is indexed by the colour
-            c = mix(c, table(c), vintage);
-        }
-        if (doMonochrome) c = adjust::monochrome(c, tone, monochrome);
-        return c;
+        if (doWhiteBalance) each(out, n, [t = whiteBalance, u = tint](float3 c) { return adjust::whiteBalance(c, t, u); });
+        if (doTemperature) each(out, n, [v = temperature](float3 c) { return adjust::temperature(c, v); });
+        if (doHue) each(out, n, [cs = hueCos, sn = hueSin](float3 c) { return rotateHue(c, cs, sn); });
+        if (doSaturation) each(out, n, [v = saturation](float3 c) { return adjustSaturation(c, v); });
+        if (doVibrance) each(out, n, [v = vibrance](float3 c) { return adjust::vibrance(c, v); });
+        // The table is indexed by the colour: only finite colours reach it.
+        if (doVintage) each(out, n, [this](float3 c) { c = finite(c); return mix(c, table(c), vintage); });
+        if (doMonochrome) each(out, n, [t = tone, v = monochrome](float3 c) { return adjust::monochrome(c, t, v); });
     }
 
     void operator()(const RowWindow& w, int y, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row mid = w.row(0);
-        const RowWindow::Row up = doSharpen || doNoise ? w.row(-1) : mid;
-        const RowWindow::Row down = doSharpen || doNoise ? w.row(1) : mid;
-        for (int x = x0; x < x1; ++x) {
-            float3 c{mid.r[x], mid.g[x], mid.b[x]};
-            if (doNoise) {
-                // Towards the mean of the 3 x 3 neighbourhood.
-                auto mean = [&](const float* u, const float* m, const float* d) {
-                    return (u[x - 1] + u[x] + u[x + 1] + m[x - 1] + m[x] + m[x + 1] + d[x - 1] + d[x] + d[x + 1]) *
-                           (1.0f / 9.0f);
-                };
-                c = mix(c, float3(mean(up.r, mid.r, down.r), mean(up.g, mid.g, down.g), mean(up.b, mid.b, down.b)),
-                        noise);
-            }
-            if (doSharpen) {
-                const float3 s{sharpenTap(up.r, mid.r, down.r, x, sharpen), sharpenTap(up.g, mid.g, down.g, x, sharpen),
-                               sharpenTap(up.b, mid.b, down.b, x, sharpen)};
-                c = doNoise ? c + (s - float3(mid.r[x], mid.g[x], mid.b[x])) : s;
-            }
-            out.set(x - x0, {colour(c, y), mid.a[x]});
+        const int n = x1 - x0;
+        for (int i = 0; i < n; ++i) out.set(i, mid.at(x0 + i));
+        if (doNoise || doSharpen) {
+            const RowWindow::Row up = w.row(-1), down = w.row(1);
+            // Towards the mean of the 3 x 3 neighbourhood, then the
+            // sharpening's push added.
+            auto neighbourhood = [&](const float* u, const float* m, const float* d, float* o) {
+                for (int i = 0; i < n; ++i) {
+                    const int x = x0 + i;
+                    float v = m[x];
+                    if (doNoise) {
+                        const float mean =
+                            (u[x - 1] + u[x] + u[x + 1] + m[x - 1] + m[x] + m[x + 1] + d[x - 1] + d[x] + d[x + 1]) *
+                            (1.0f / 9.0f);
+                        v += (mean - m[x]) * noise;
+                    }
+                    if (doSharpen) v += sharpenTap(u, m, d, x, sharpen) - m[x];
+                    o[i] = v;
+                }
+            };
+            neighbourhood(up.r, mid.r, down.r, out.r);
+            neighbourhood(up.g, mid.g, down.g, out.g);
+            neighbourhood(up.b, mid.b, down.b, out.b);
         }
+        colour(out, n, y);
     }
 };
 
