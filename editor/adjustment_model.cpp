@@ -55,12 +55,6 @@ constexpr std::array<FloatField<AdjustmentModelEncode>, 20> adjustmentFields{{
     {"monochrome", &AdjustmentModelEncode::monochrome},
 }};
 
-// The crop's tolerant twin has the same members in the same order.
-constexpr std::array<float CropInfos::*, 8> tolerantCropFields{
-    &CropInfos::translationX,  &CropInfos::translationY,   &CropInfos::rotation,
-    &CropInfos::scale,         &CropInfos::cropSizeWidth,  &CropInfos::cropSizeHeight,
-    &CropInfos::imageViewSizeWidth, &CropInfos::imageViewSizeHeight};
-
 AdjustmentDataError failure(std::string member, std::string reason) { return {std::move(member), std::move(reason)}; }
 
 // The text as JSON; none when it is not. The parser keeps its own stack, so
@@ -201,14 +195,13 @@ namespace {
 
 CropInfos readCropTolerantly(const Json& object) {
     CropInfos crop;
-    for (std::size_t i = 0; i < cropFields.size(); ++i) {
-        const auto key = cropFields[i].key;
+    for (const auto& f : cropFields) {
         float value = 0;
-        if (auto error = readFloat(object, key, std::string(key), value)) {
+        if (auto error = readFloat(object, f.key, std::string(f.key), value)) {
             foundation::print(error->description());
             value = 0;
         }
-        crop.*tolerantCropFields[i] = value;
+        crop.*f.field = value;
     }
     return crop;
 }

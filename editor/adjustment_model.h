@@ -96,17 +96,8 @@ AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_vi
 
 // Tolerant readers of the crop alone: a bad member prints its error and
 // reads as 0. Only the top level must be an object.
-struct CropInfos {
-    float translationX = 0;
-    float translationY = 0;
-    float rotation = 0;
-    float scale = 0;
-    float cropSizeWidth = 0;
-    float cropSizeHeight = 0;
-    float imageViewSizeWidth = 0;
-    float imageViewSizeHeight = 0;
-    friend bool operator==(const CropInfos&, const CropInfos&) = default;
-};
+// The same eight members, read one by one.
+struct CropInfos : CropInfosEncode {};
 struct AdjustmentModel {
     CropInfos cropInfos;
 };

@@ -210,7 +210,7 @@ TEST(AdjustmentModel, TolerantCropReadersPrintALinePerBadMember) {
         foundation::ConsoleCapture console;
         auto crop = quorin::decodeCropInfos(R"({"translationX": 4.5})");
         ASSERT_TRUE(crop);
-        EXPECT_EQ(*crop, (quorin::CropInfos{4.5f, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(*crop, (quorin::CropInfos{{4.5f, 0, 0, 0, 0, 0, 0, 0}}));
         EXPECT_EQ(console.lines().size(), 7u);
         EXPECT_TRUE(console.contains("\"scale\": missing"));
     }
@@ -219,7 +219,7 @@ TEST(AdjustmentModel, TolerantCropReadersPrintALinePerBadMember) {
         auto crop = quorin::decodeCropInfos(R"({"translationX": "4", "translationY": null, "rotation": 1e39,
             "scale": 2, "cropSizeWidth": 1, "cropSizeHeight": 1, "imageViewSizeWidth": 1, "imageViewSizeHeight": 1})");
         ASSERT_TRUE(crop);
-        EXPECT_EQ(*crop, (quorin::CropInfos{0, 0, 0, 2, 1, 1, 1, 1}));
+        EXPECT_EQ(*crop, (quorin::CropInfos{{0, 0, 0, 2, 1, 1, 1, 1}}));
         EXPECT_EQ(console.lines(), (std::vector<std::string>{"\"translationX\": not a number", "\"translationY\": null",
                                                              "\"rotation\": out of the range of a Float"}));
     }
