@@ -13,11 +13,13 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
+#include "screens/screens.h"
 
 namespace quorin {
 
 AppDelegate::AppDelegate() {
     registerPlaceholderScreens();
+    registerScreens();
     registerViewHelpers();
 }
 
