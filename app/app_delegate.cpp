@@ -8,6 +8,7 @@
 #include "app/core/main_settings.h"
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
+#include "app/language_view.h"
 #include "app/placeholder_screens.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
@@ -20,6 +21,7 @@ namespace quorin {
 AppDelegate::AppDelegate() {
     registerPlaceholderScreens();
     registerScreens();
+    ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }
 
