@@ -5,6 +5,7 @@
 #include "app/core/audio_haptic.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "platform/dispatch/queue.h"
 #include "platform/ui/nib.h"
 #include "screens/page_layout.h"
 #include "screens/picker_host.h"
@@ -44,7 +45,10 @@ ui::NibContents buildHapticsAndSoundsView(ui::Object& ownerObject) {
     return page.contents();
 }
 
-// Sets a ruler up for 0 ... 1 in steps of 0.05 and marks `value` on it.
+// Sets a ruler up for 0 ... 1 in steps of 0.05 and marks `value` on it,
+// now and again once the ruler's own deferred re-ranging (queued on the
+// main queue by its set-up) has run, which would otherwise mark its first
+// row instead.
 template <class Ruler>
 void setUpRuler(Ruler* ruler, HapticsAndSoundsView* host, float value) {
     if (!ruler) return;
@@ -54,6 +58,10 @@ void setUpRuler(Ruler* ruler, HapticsAndSoundsView* host, float value) {
     ruler->step = 0.05f;
     ruler->setUpRuler();
     selectRulerValue(*ruler, value);
+    ui::Weak<Ruler> weak(ruler);
+    dispatch::Queue::main().async([weak, value] {
+        if (auto* r = weak.get()) selectRulerValue(*r, value);
+    });
 }
 
 }  // namespace

@@ -37,20 +37,21 @@ ui::NibContents buildGenericSettingsCell(ui::Object&) {
     const double width = ui::Screen::main().bounds().width() - 10;
     auto cell = ui::make<GenericSettingsCell>(ui::Rect{0, 0, width, 60});
     auto& content = cell->contentView();
-    // The row is drawn inside the menu's side insets.
-    auto background = ui::make<ui::View>(ui::Rect{0, 3, width - 20, 54});
+    // The cell is 10 points narrower than the screen and stands centred; the
+    // row is drawn inside the menu's 15-point side insets.
+    auto background = ui::make<ui::View>(ui::Rect{10, 3, width - 20, 54});
     background->setBackgroundColor(ui::Color::rgb255(28, 28, 30));
     background->layer().setCornerRadius(12);
     background->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    auto image = ui::make<ui::ImageView>(ui::Rect{14, 15, 30, 30});
+    auto image = ui::make<ui::ImageView>(ui::Rect{24, 15, 30, 30});
     image->setContentMode(ui::ContentMode::scaleAspectFit);
-    auto label = ui::make<ui::Label>(ui::Rect{58, 10, width - 120, 40});
+    auto label = ui::make<ui::Label>(ui::Rect{68, 10, width - 130, 40});
     label->setFont(ui::Font::system(16, ui::FontWeight::medium));
     label->setTextColor(ui::Color::white());
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.6);
     label->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    auto chevron = ui::make<ui::Label>(ui::Rect{width - 52, 10, 20, 40});
+    auto chevron = ui::make<ui::Label>(ui::Rect{width - 42, 10, 20, 40});
     chevron->setText("›");
     chevron->setFont(ui::Font::system(24));
     chevron->setTextColor(ui::Color::systemGray());

@@ -12,10 +12,20 @@ namespace {
 
 auto& settings() { return MainSettings::defaultSettings; }
 
+// Clears the mark a list's set-up gave it: a stored id it has no row for.
+void markNothing(SelectionBarList& list) {
+    list.filterListSelected = -1;
+    list.reloadData();
+}
+
 // Marks the stored row of a list and centres it (animated); an id with no
-// row marks nothing.
+// row marks nothing and is not scrolled to.
 void selectStoredRow(SelectionBarList* list, long long id) {
-    if (!list || id < 0 || id >= list->numberOfItemsIn(*list, 0)) return;
+    if (!list) return;
+    if (id < 0 || id >= list->numberOfItemsIn(*list, 0)) {
+        markNothing(*list);
+        return;
+    }
     list->filterListSelected = int(id);
     list->scrollToItem({0, int(id)}, ui::ScrollPosition::centeredHorizontally, true);
     list->setNeedsLayout();
@@ -160,8 +170,10 @@ void VideoStabilizationView::viewDidAppear(bool) { selectStoredMode(); }
 
 void VideoStabilizationView::selectStoredMode() {
     long long mode = settings().selectedVideoStabilizationId;
-    if (mode < 0 || mode > 4) return;
-    if (auto* list = videoStabilizationList.get()) list->selectMode(int(mode));
+    auto* list = videoStabilizationList.get();
+    if (!list) return;
+    if (mode < 0 || mode > 4) markNothing(*list);
+    else list->selectMode(int(mode));
 }
 
 void VideoStabilizationView::didSelectStabilizationMode(int mode) {
