@@ -95,11 +95,9 @@ std::vector<std::shared_ptr<ui::Button>> PageLayout::buttonRow(const std::vector
         auto button = ui::make<ui::Button>(ui::Rect{x, cursor_, buttonWidth, 44});
         button->setTag(tag);
         button->setBackgroundImage(ui::Image::named("selectionButton"), ui::ControlStates::normal);
-        if (!title.empty()) button->setTitle(title, ui::ControlStates::normal);
-        button->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
         button->titleLabel().setFont(ui::Font::system(14, ui::FontWeight::semibold));
-        button->titleLabel().setAdjustsFontSizeToFitWidth(true);
-        button->titleLabel().setMinimumScaleFactor(0.6);
+        button->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
+        if (!title.empty()) button->setTitle(title, ui::ControlStates::normal);
         button->addTarget(&owner_, action, ui::ControlEvent::touchUpInside);
         root_->addSubview(button);
         made.push_back(button);

@@ -18,6 +18,7 @@ void ScreenTest::SetUp() {
     quorin::MainSettings::runTimeValues.reset();
     quorin::LocalizationTool().loadLanguageTable("en");
     quorin::registerScreens();
+    ui::installDrawingTextMetrics();  // texts laid out as they are drawn
     window = ui::make<ui::Window>(ui::Screen::main().bounds());
     nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>("MainView"));
     nav->setNavigationBarHidden(true);

@@ -115,6 +115,17 @@ TEST_F(SettingsPages, FormatButtonsMarkExactlyTheChosenOne) {
     EXPECT_EQ(marked(formats), std::vector<int>{0});
     tap(*page->heicButton);
     EXPECT_EQ(marked(formats), std::vector<int>{1});
+    // Drawn: the chosen button filled amber, the others dark grey.
+    ui::Bitmap picture = screenshot("file-format-one-marked");
+    auto frameColour = [&](ui::Button* b) {
+        ui::Rect r = b->convertRect(b->bounds(), nullptr);
+        return picture.colorAt(int(r.minX() + 5), int(r.midY()));
+    };
+    ui::Color chosen = frameColour(page->heicButton.get()), other = frameColour(page->jpgButton.get());
+    EXPECT_GT(chosen.red, 0.45);
+    EXPECT_GT(chosen.green, 0.35);
+    EXPECT_LT(chosen.blue, 0.1);
+    EXPECT_LT(other.red, 0.2);
     EXPECT_EQ(storedSettings().selectedFileFormatId.get(), 1);
     nav->popViewController(false);
     clock.advance(1);
@@ -127,7 +138,6 @@ TEST_F(SettingsPages, FormatButtonsMarkExactlyTheChosenOne) {
     EXPECT_EQ(marked({depth->jpegButton.get(), depth->heifButton.get()}), std::vector<int>{0});
     EXPECT_EQ(storedSettings().selectedDepthFileFormatId.get(), 0);
     EXPECT_EQ(storedSettings().selectedFileFormatId.get(), 1) << "the photo format stays";
-    screenshot("file-format-one-marked");
 }
 
 TEST_F(SettingsPages, StoredIdsOutOfRangeMarkNothing) {
