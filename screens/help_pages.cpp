@@ -7,6 +7,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "screens/settings_page.h"
 
 namespace quorin {
 
@@ -60,10 +61,7 @@ void UserManualView::viewDidLoad() {
     if (address) foundation::print("link : " + *address);
 }
 
-void UserManualView::backButtonAction() {
-    if (auto* nav = navigationController()) nav->popViewController(true);
-    if (presentingViewController()) dismiss(true);
-}
+void UserManualView::backButtonAction() { popThenDismiss(*this); }
 
 // ---- support and tutorials
 

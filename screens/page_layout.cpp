@@ -9,7 +9,9 @@ namespace {
 constexpr double margin = 20;
 constexpr double titleBarBottom = 104;
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, ui::Font font, ui::Color colour, int lines) {
+}  // namespace
+
+std::shared_ptr<ui::Label> makeTextLabel(const ui::Rect& frame, ui::Font font, ui::Color colour, int lines) {
     auto label = ui::make<ui::Label>(frame);
     label->setFont(font);
     label->setTextColor(colour);
@@ -18,8 +20,6 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, ui::Font font, ui::C
     return label;
 }
 
-}  // namespace
-
 PageLayout::PageLayout(ui::ViewController& owner) : owner_(owner), cursor_(titleBarBottom + 8) {
     ui::Rect screen = ui::Screen::main().bounds();
     root_ = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -27,7 +27,7 @@ PageLayout::PageLayout(ui::ViewController& owner) : owner_(owner), cursor_(title
     back_ = ui::make<ui::Button>(ui::Rect{12, 50, 44, 44});
     back_->setImage(ui::Image::named("backIcon"), ui::ControlStates::normal);
     back_->addTarget(&owner_, "backButtonAction:", ui::ControlEvent::touchUpInside);
-    title_ = makeLabel({64, 54, screen.width() - 128, 36}, ui::Font::boldSystem(20), ui::Color::white(), 1);
+    title_ = makeTextLabel({64, 54, screen.width() - 128, 36}, ui::Font::boldSystem(20), ui::Color::white(), 1);
     title_->setTextAlignment(ui::TextAlignment::center);
     title_->setAdjustsFontSizeToFitWidth(true);
     title_->setMinimumScaleFactor(0.6);
@@ -44,7 +44,7 @@ double PageLayout::top() const { return titleBarBottom; }
 double PageLayout::width() const { return root_->bounds().width(); }
 
 std::shared_ptr<ui::Label> PageLayout::heading(const std::string& text) {
-    auto label = makeLabel({margin, cursor_ + 10, width() - 2 * margin, 22}, ui::Font::system(13, ui::FontWeight::semibold),
+    auto label = makeTextLabel({margin, cursor_ + 10, width() - 2 * margin, 22}, ui::Font::system(13, ui::FontWeight::semibold),
                            ui::Color::systemYellow(), 1);
     if (!text.empty()) label->setText(text);
     root_->addSubview(label);
@@ -54,7 +54,7 @@ std::shared_ptr<ui::Label> PageLayout::heading(const std::string& text) {
 
 std::shared_ptr<ui::Label> PageLayout::description(int lines) {
     double height = 19.0 * lines;
-    auto label = makeLabel({margin, cursor_, width() - 2 * margin, height}, ui::Font::system(14), ui::Color::secondaryLabel(),
+    auto label = makeTextLabel({margin, cursor_, width() - 2 * margin, height}, ui::Font::system(14), ui::Color::secondaryLabel(),
                            lines);
     root_->addSubview(label);
     cursor_ += height + 8;
@@ -67,7 +67,7 @@ PageLayout::SwitchRow PageLayout::switchRow(const char* action, bool withDescrip
     background->setBackgroundColor(ui::Color::rgb255(28, 28, 30));
     background->layer().setCornerRadius(12);
     background->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    row.caption = makeLabel({margin + 8, cursor_ + 12, width() - 2 * margin - 80, 28}, ui::Font::system(16, ui::FontWeight::medium),
+    row.caption = makeTextLabel({margin + 8, cursor_ + 12, width() - 2 * margin - 80, 28}, ui::Font::system(16, ui::FontWeight::medium),
                             ui::Color::white(), 1);
     row.caption->setAdjustsFontSizeToFitWidth(true);
     row.caption->setMinimumScaleFactor(0.6);
@@ -129,7 +129,7 @@ std::shared_ptr<ui::View> PageLayout::gather(std::size_t mark, double top) {
 }
 
 std::shared_ptr<ui::Label> PageLayout::footnote(double y) {
-    auto label = makeLabel({margin, y, width() - 2 * margin, 20}, ui::Font::system(12), ui::Color::systemGray(), 1);
+    auto label = makeTextLabel({margin, y, width() - 2 * margin, 20}, ui::Font::system(12), ui::Color::systemGray(), 1);
     label->setTextAlignment(ui::TextAlignment::center);
     root_->addSubview(label);
     return label;

@@ -17,6 +17,10 @@
 
 namespace quorin {
 
+// A label of the dark pages: font, colour, line count, stretching with the
+// width of its parent.
+std::shared_ptr<ui::Label> makeTextLabel(const ui::Rect& frame, ui::Font font, ui::Color colour, int lines);
+
 class PageLayout {
 public:
     explicit PageLayout(ui::ViewController& owner);

@@ -10,9 +10,11 @@ SettingsPage::SettingsPage(std::string className) : ui::ViewController(std::move
     defineAction("backButtonAction:", [this](ui::Object*) { backButtonAction(); });
 }
 
-void SettingsPage::backButtonAction() {
-    if (auto* nav = navigationController()) nav->popViewController(true);
-    if (presentingViewController()) dismiss(true);
+void SettingsPage::backButtonAction() { popThenDismiss(*this); }
+
+void popThenDismiss(ui::ViewController& screen) {
+    if (auto* nav = screen.navigationController()) nav->popViewController(true);
+    if (screen.presentingViewController()) screen.dismiss(true);
 }
 
 void markChosenButton(const std::vector<ui::Button*>& group, long long chosen) {

@@ -18,6 +18,10 @@ public:
     void backButtonAction();
 };
 
+// Leaves a screen: pops it (animated) from its navigation controller and,
+// when it was presented, dismisses it.
+void popThenDismiss(ui::ViewController& screen);
+
 // Marks one of a group of one-of-many buttons: every button shows
 // "selectionButton", the one whose tag is `chosen` "selectedButton" (a value
 // no button has marks none).

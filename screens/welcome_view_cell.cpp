@@ -10,6 +10,7 @@
 #include "app/core/localization_tool.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
+#include "screens/page_layout.h"
 
 namespace quorin {
 
@@ -40,12 +41,7 @@ namespace {
 constexpr unsigned fillBoth = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
 
 std::shared_ptr<ui::Label> textLabel(const ui::Rect& frame, ui::Font font, ui::Color colour, int lines = 0) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setFont(font);
-    label->setTextColor(colour);
-    label->setNumberOfLines(lines);
-    label->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    return label;
+    return makeTextLabel(frame, std::move(font), colour, lines);
 }
 
 // One permission row: icon, name, reason, and the button on the right.
