@@ -7,6 +7,7 @@
 #include "platform/foundation/console.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
+#include "platform/ui/image.h"
 #include "platform/ui/touch_driver.h"
 #include "screens/application_icons_view.h"
 #include "screens/capture_option_pages.h"
@@ -284,6 +285,21 @@ TEST_F(SettingsPages, ChoosingAThemeSetsItsIconAndSavesEvenWhenRefused) {
         EXPECT_EQ(ui::Application::shared().alternateIconName(), std::string(c.icon));
         EXPECT_EQ(console.count("defaultSettings saved"), 1u);
     }
+}
+
+TEST_F(SettingsPages, ARefusedIconChangeIsPrintedAndTheThemeStillSaved) {
+    auto page = open<ApplicationIconsView>("ApplicationIconsView");
+    ui::Application::shared().setAlternateIconName(std::nullopt);
+    // The platform refuses icons whose picture it cannot find.
+    ui::ImageCatalog::shared().setProvider([](const std::string&) { return std::optional<ui::Image>(); });
+    console.clear();
+    page->didSelectTheme(4);
+    clock.drain();
+    ui::ImageCatalog::shared().setProvider({});
+    EXPECT_EQ(settings().selectedThemeId.get(), 4);
+    EXPECT_EQ(storedSettings().selectedThemeId.get(), 4);
+    EXPECT_EQ(console.count("change icon error : The file doesn't exist."), 1u);
+    EXPECT_FALSE(ui::Application::shared().alternateIconName());
 }
 
 TEST_F(SettingsPages, ThemeStripSnapsToTheNearestCentre) {
