@@ -13,22 +13,6 @@ double deviceScale(cairo_t* cr) {
     return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
-void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius) {
-    Rect r = rect.standardized();
-    double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
-    if (rad <= 0) {
-        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
-        return;
-    }
-    constexpr double pi = 3.14159265358979323846;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, r.maxX() - rad, r.minY() + rad, rad, -pi / 2, 0);
-    cairo_arc(cr, r.maxX() - rad, r.maxY() - rad, rad, 0, pi / 2);
-    cairo_arc(cr, r.minX() + rad, r.maxY() - rad, rad, pi / 2, pi);
-    cairo_arc(cr, r.minX() + rad, r.minY() + rad, rad, pi, 3 * pi / 2);
-    cairo_close_path(cr);
-}
-
 // ---- offscreen pictures
 
 namespace {

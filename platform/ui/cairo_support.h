@@ -27,8 +27,6 @@ using imageio::drawing::toCairo;
 
 // Device pixels per point at the current transform (its mean linear scale).
 double deviceScale(cairo_t* cr);
-// A rectangle with round corners (radius clamped to half the shorter side).
-void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius);
 
 // A picture the size of a device-space rectangle of `cr`'s target, whose
 // context draws with `cr`'s current transform: what is drawn into it lands

@@ -84,13 +84,13 @@ private:
     void drawBody(cairo_t* cr, const Layer& layer, const View* view, const Presentation& p) {
         Rect b = p.bounds;
         if (p.backgroundColor && !p.backgroundColor->isClear()) {
-            appendRoundedRect(cr, b, p.cornerRadius);
+            appendPath(cr, Path::roundedRect(b, p.cornerRadius));
             setColor(cr, *p.backgroundColor);
             cairo_fill(cr);
         }
         cairo_save(cr);
         if (layer.masksToBounds()) {
-            appendRoundedRect(cr, b, p.cornerRadius);
+            appendPath(cr, Path::roundedRect(b, p.cornerRadius));
             cairo_clip(cr);
         }
         if (const auto& contents = layer.contents()) drawImage(cr, *contents, b, 1);
@@ -113,7 +113,7 @@ private:
         if (p.borderWidth > 0 && p.borderColor && !p.borderColor->isClear()) {
             // The border lies inside the bounds, above everything else.
             double w = p.borderWidth;
-            appendRoundedRect(cr, b.insetBy(w / 2, w / 2), std::max(0.0, p.cornerRadius - w / 2));
+            appendPath(cr, Path::roundedRect(b.insetBy(w / 2, w / 2), std::max(0.0, p.cornerRadius - w / 2)));
             setColor(cr, *p.borderColor);
             cairo_set_line_width(cr, w);
             cairo_stroke(cr);
