@@ -105,8 +105,8 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             std::string name = run.benchmark_name();
             name = name.substr(0, name.rfind("/real_time"));
-            times_[name] = benchsupport::runMilliseconds(run);
-            order_.push_back(name);
+            if (!times_.count(name)) order_.push_back(name);
+            times_[name] = benchsupport::runMilliseconds(run);  // repetitions: the last run
         }
     }
     void Finalize() override {
