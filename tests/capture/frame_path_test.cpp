@@ -167,6 +167,35 @@ TEST_F(FramePathTest, NDVideoStacksTheFirstFrameOnItselfAndRecordsOnlyLaterOnes)
     EXPECT_FALSE(manager->currentPixelBuffer());
 }
 
+// The ND seconds setting is the stack's averaging length, read on every
+// frame: the result moves 1/seconds of the way to each new frame, and a
+// change counts from the next frame on.
+TEST_F(FramePathTest, NDSecondsSteerEveryStackedFrameAndAChangeCountsFromTheNextFrame) {
+    S::defaultSettings.quorinModeTag = 1;
+    S::runTimeValues.isNDCaptureRunning = true;
+    struct Step {
+        float seconds;
+        std::uint8_t grey;
+        int stacked;
+    } steps[] = {
+        {5, 100, 100},  // the first frame starts the stack
+        {5, 200, 120},  // 100 + (200 - 100) / 5
+        {2, 200, 160},  // 120 + 80 / 2
+        {4, 0, 120},    // 160 - 160 / 4
+        {1, 30, 30},    // one second or less: the frame alone
+    };
+    int frameNumber = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(frameNumber);
+        S::defaultSettings.selectedNDsecondValue = step.seconds;
+        feed(capturemgrtest::frame(at(++frameNumber), 64, 48, step.grey));
+        auto stacked = manager->currentPixelBuffer();
+        ASSERT_TRUE(stacked);
+        EXPECT_NEAR(stacked->row(10)[40], step.stacked, 1);
+        EXPECT_EQ(preview->pixelBuffer(), stacked);
+    }
+}
+
 TEST_F(FramePathTest, WithoutADelegateFramesStillReachThePreview) {
     manager->setDelegate(nullptr);
     S::runTimeValues.isLiveFilterSelected = true;
