@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -97,31 +96,17 @@ void thumbnail(benchmark::State& state, imageio::Size target) {
 }
 
 // Prints each request's time against OpenCV's reduced decode.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::TimingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.rfind("/real_time"));
-            if (!times_.count(name)) order_.push_back(name);
-            times_[name] = benchsupport::runMilliseconds(run);  // repetitions: the last run
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto base = times_.find("opencv_imdecode_reduced4");
-        if (base == times_.end() || base->second <= 0) return;
+        const double base = time("opencv_imdecode_reduced4");
+        if (base <= 0) return;
         std::printf("\n48 MP JPEG of %zu bytes\n%-36s %10s %10s\n", photoBytes().size(), "request", "ms", "x OpenCV");
-        for (const auto& name : order_)
-            std::printf("%-36s %10.2f %10.2f\n", name.c_str(), times_[name], times_[name] / base->second);
+        for (const auto& name : order())
+            std::printf("%-36s %10.2f %10.2f\n", name.c_str(), time(name), ratio(time(name), base));
         std::printf("(goal: the gallery-button request within 1.5x of OpenCV's quarter-size decode)\n");
     }
-
-private:
-    std::map<std::string, double> times_;
-    std::vector<std::string> order_;
 };
 
 }  // namespace
