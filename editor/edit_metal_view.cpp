@@ -5,9 +5,10 @@
 #include <numbers>
 
 #include "platform/foundation/console.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
-#include "platform/ui/renderer.h"
+#include "platform/ui/image.h"
 
 namespace quorin {
 
@@ -189,7 +190,7 @@ bool EditMetalView::drawFrame() {
     commandBuffer->commit();
 
     // Present: the drawable becomes what the view shows.
-    if (auto image = ui::imageFromPixelBuffer(*drawable_, contentScaleFactor_)) layer().setContents(*image);
+    if (auto image = imageio::imageFromPixelBuffer(*drawable_)) layer().setContents(ui::Image(image->withScale(contentScaleFactor_)));
     return true;
 }
 

@@ -308,9 +308,12 @@ TEST_F(EditMetalViewScreen, FitsThePhotoBetweenBlackBars) {
 
     // What the view tree shows is the drawable.
     const auto shown = ui::render(*view, 3);
-    ASSERT_EQ(shown.width, 1290);
-    ASSERT_EQ(shown.height, 2796);
-    auto colour = [&](int x, int y) { return editortest::bgraAt(shown.pixels.data() + static_cast<std::size_t>(y) * shown.width * 4, x); };
+    ASSERT_EQ(shown.pixelWidth(), 1290);
+    ASSERT_EQ(shown.pixelHeight(), 2796);
+    auto colour = [&](int x, int y) {
+        const auto p = shown.pixel(x, y);
+        return Rgba{p.r, p.g, p.b, p.a};
+    };
     EXPECT_EQ(colour(300, 1100), red);
     EXPECT_EQ(colour(1000, 1700), yellow);
     EXPECT_EQ(colour(645, 100), black);
