@@ -45,8 +45,9 @@ std::optional<Data> linkAuxiliaryItems(const Data& file, std::uint32_t primary,
             Data newIpco = slice(file, ipco->offset, ipco->end());
             auto map = parsePropertyMap(file, *ipma);
             if (!map) return false;
-            for (const auto& [item, property] : auxiliaries) {
-                Data box = auxCBox(property);
+            for (const auto& auxiliary : auxiliaries) {
+                const auto& item = auxiliary.first;
+                Data box = auxCBox(auxiliary.second);
                 newIpco.insert(newIpco.end(), box.begin(), box.end());
                 std::uint32_t index = ++propertyCount;
                 auto entry = std::find_if(map->entries.begin(), map->entries.end(),
