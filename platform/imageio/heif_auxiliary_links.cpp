@@ -45,13 +45,12 @@ std::optional<Data> linkAuxiliaryItems(const Data& file, std::uint32_t primary,
             Data newIpco = slice(file, ipco->offset, ipco->end());
             auto map = parsePropertyMap(file, *ipma);
             if (!map) return false;
-            for (const auto& auxiliary : auxiliaries) {
-                const auto& item = auxiliary.first;
-                Data box = auxCBox(auxiliary.second);
+            for (const auto& [item, property] : auxiliaries) {
+                Data box = auxCBox(property);
                 newIpco.insert(newIpco.end(), box.begin(), box.end());
                 std::uint32_t index = ++propertyCount;
                 auto entry = std::find_if(map->entries.begin(), map->entries.end(),
-                                          [&](const auto& e) { return e.first == item; });
+                                          [&key = item](const auto& e) { return e.first == key; });
                 if (entry == map->entries.end()) entry = map->entries.insert(map->entries.end(), {item, {}});
                 entry->second.push_back({true, index});
             }
