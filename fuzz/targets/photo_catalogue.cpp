@@ -1,9 +1,57 @@
 // The photo library opening a catalogue file that may be damaged: the open
 // either fails with an error or gives a library that answers its fetches.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/photos/photo_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The relative paths the catalogue names for resource files and staged
+// moves, read without the library (none when the file does not open).
+// Only read: the file the library opens next is the fuzzed one.
+std::vector<std::string> namedPaths(const fs::path& catalogue) {
+    std::vector<std::string> paths;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        for (const char* sql : {"SELECT path FROM resources LIMIT 16", "SELECT staged FROM pending_moves LIMIT 16"}) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) continue;
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                if (auto text = sqlite3_column_text(statement, 0))
+                    paths.emplace_back(reinterpret_cast<const char*>(text));
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(db);
+    return paths;
+}
+
+// Puts a small file at each named path that lies inside the library, so
+// that the opening finds rows with files as well as rows without.
+void layOutResources(const fs::path& folder) {
+    const std::uint8_t bytes[] = {0xff, 0xd8, 0xff, 0xd9};
+    auto root = folder.lexically_normal();
+    for (const auto& relative : namedPaths(folder / "Catalogue.sqlite")) {
+        if (relative.empty() || relative.find('\0') != std::string::npos) continue;
+        auto path = (folder / relative).lexically_normal();
+        auto [end, unused] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+        if (end != root.end() || path == root) continue;
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+}
+
+}  // namespace
 
 QUORIN_FUZZ_TARGET(photo_catalogue) {
     auto root = quorin::fuzz::scratchFolder() / "photos";
@@ -11,6 +59,7 @@ QUORIN_FUZZ_TARGET(photo_catalogue) {
     std::filesystem::remove_all(root, ignored);
     auto folder = root / "Photo Library";
     quorin::fuzz::writeFile(folder / "Catalogue.sqlite", data, size);
+    layOutResources(folder);
     // Beside the library: a catalogue naming paths out of it must not reach this.
     const std::uint8_t mark[] = {'k', 'e', 'e', 'p'};
     auto outside = root / "outside.txt";
