@@ -54,6 +54,16 @@ void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std:
     if (!out) fail("cannot write " + path.string());
 }
 
+std::filesystem::path writeInput(const std::string& folder, const std::string& name, const std::uint8_t* data,
+                                 std::size_t size) {
+    auto root = scratchFolder() / folder;
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    auto path = root / name;
+    writeFile(path, data, size);
+    return path;
+}
+
 void fail(const std::string& message) {
     std::fprintf(stderr, "fuzz target failed: %s\n", message.c_str());
     std::abort();

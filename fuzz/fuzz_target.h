@@ -30,6 +30,10 @@ TargetFunction findTarget(std::string_view name);
 const std::filesystem::path& scratchFolder();
 // Replaces `path` with the bytes (folders made as needed).
 void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
+// Empties the scratch sub-folder `folder`, so that nothing an earlier input
+// left behind is read, and writes the input there as `name`; its path.
+std::filesystem::path writeInput(const std::string& folder, const std::string& name, const std::uint8_t* data,
+                                 std::size_t size);
 // Stops the process with a message: a property of the reader failed.
 [[noreturn]] void fail(const std::string& message);
 

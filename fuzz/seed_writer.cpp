@@ -4,9 +4,7 @@
 // format, short movies, a photo catalogue and a script.
 //
 //   quorin_fuzz_seeds OUTPUT_FOLDER    (writes OUTPUT_FOLDER/<target>/seed-*)
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -18,9 +16,9 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/imageio/image_encoding.h"
-#include "platform/imageio/metadata.h"
 #include "platform/imageio/raw_image.h"
 #include "platform/photos/photo_library.h"
+#include "tests/platform/imageio/image_fixtures.h"
 #include "tests/platform/media/media_test_support.h"
 
 namespace {
@@ -101,56 +99,16 @@ void stringTableSeeds() {
     write("string_table", "table.plist", foundation::xmlPlist(foundation::PlistValue(std::move(table))));
 }
 
-imageio::Image picture(int w, int h) {
-    auto bitmap = imageio::Bitmap::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = bitmap->row(y) + x * 4;
-            p[0] = static_cast<std::uint8_t>(255 * y / h), p[1] = 80, p[2] = static_cast<std::uint8_t>(255 * x / w);
-            p[3] = 255;
-        }
-    return imageio::Image(std::move(bitmap));
-}
-
-foundation::PlistDict captureMetadata() {
-    foundation::PlistDict exif{{"ExposureTime", 1.0 / 250},
-                               {"ISOSpeedRatings", foundation::PlistArray{std::int64_t{400}}},
-                               {"FNumber", 1.8},
-                               {"LensModel", std::string("Back Camera")}};
-    foundation::PlistDict tiff{{"Make", std::string("Quorin")}, {"Model", std::string("Simulated")}};
-    return {{"{Exif}", exif},
-            {"{TIFF}", tiff},
-            {"{GPS}", imageio::makeGPSDictionary(48.8584, 2.2945, 35.0, 1.7e9)},
-            {"Orientation", std::int64_t{6}}};
-}
-
-pix::PixelBufferRef disparity(int w, int h) {
-    auto map = pix::PixelBuffer::create(w, h, pix::PixelFormat::disparityFloat16);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint16_t v = imageio::floatToHalf(0.25f + 1.5f * x / (w - 1));
-            std::memcpy(map->row(y) + x * 2, &v, 2);
-        }
-    return map;
-}
-
-pix::PixelBufferRef matte(int w, int h) {
-    auto m = pix::PixelBuffer::create(w, h, pix::PixelFormat::oneComponent8);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) m->row(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
-    return m;
-}
-
 void imageSeeds() {
-    auto image = picture(24, 16);
-    auto metadata = captureMetadata();
+    auto image = imageiotest::gradient(24, 16);
+    auto metadata = imageiotest::captureMetadata(imageio::Orientation::right);
     write("image_source", "photo.jpg", *imageio::encodeImage(image, imageio::ImageFormat::jpeg, metadata));
     write("image_source", "photo.png", *imageio::encodeImage(image, imageio::ImageFormat::png, metadata));
     write("image_source", "photo.tiff", *imageio::encodeImage(image, imageio::ImageFormat::tiff, metadata));
     write("image_source", "portrait.heic",
           *imageio::encodeImage(image, imageio::ImageFormat::heif, metadata,
-                                {{imageio::AuxiliaryType::disparity, disparity(12, 8)},
-                                 {imageio::AuxiliaryType::portraitEffectsMatte, matte(24, 16)}}));
+                                {{imageio::AuxiliaryType::disparity, imageiotest::disparityMap(12, 8)},
+                                 {imageio::AuxiliaryType::portraitEffectsMatte, imageiotest::matte(24, 16, 1)}}));
     imageio::RawImage raw;
     raw.width = 16;
     raw.height = 12;
@@ -184,7 +142,8 @@ void catalogueSeeds(const fs::path& scratch) {
         library->performChangesAndWait([&](photos::ChangeTransaction& t) {
             auto& photo = t.creationRequestForAsset();
             photo.addResource(photos::ResourceType::photo,
-                              *imageio::encodeImage(picture(8, 6), imageio::ImageFormat::jpeg, captureMetadata()));
+                              *imageio::encodeImage(imageiotest::gradient(8, 6), imageio::ImageFormat::jpeg,
+                                                    imageiotest::captureMetadata(imageio::Orientation::up)));
             photo.isFavorite = true;
             auto& album = t.creationRequestForAlbum("Trips");
             album.addAssets(std::vector<photos::AssetPlaceholder>{photo.placeholderForCreatedAsset()});

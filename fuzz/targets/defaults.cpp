@@ -1,17 +1,11 @@
 // The defaults file: a property list in the data folder.
-#include <system_error>
-
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/foundation/user_defaults.h"
 
 QUORIN_FUZZ_TARGET(defaults) {
-    auto folder = quorin::fuzz::scratchFolder() / "defaults";
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    auto file = folder / "defaults.plist";
-    quorin::fuzz::writeFile(file, data, size);
+    auto file = quorin::fuzz::writeInput("defaults", "defaults.plist", data, size);
 
     foundation::UserDefaults defaults(file);
     // The keys the program reads, in each typed way.

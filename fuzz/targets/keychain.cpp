@@ -1,17 +1,11 @@
 // The keychain file (a property list under the data folder) and the typed
 // values the keychain wrapper reads out of its items.
-#include <system_error>
-
 #include "app/core/keychain_wrapper.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/seed_names.h"
 
 QUORIN_FUZZ_TARGET(keychain) {
-    auto folder = quorin::fuzz::scratchFolder() / "keychain";
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    auto file = folder / "keychain.plist";
-    quorin::fuzz::writeFile(file, data, size);
+    auto file = quorin::fuzz::writeInput("keychain", "keychain.plist", data, size);
 
     // The item value alone, as the typed number reader sees it.
     (void)quorin::KeychainWrapper::decodeNumber(foundation::Data(data, data + size));

@@ -1,7 +1,5 @@
 // Movie and sound files handed to the media layer: the asset probe, then a
 // reader decoding the first samples of each track.
-#include <system_error>
-
 #include "fuzz/fuzz_target.h"
 #include "platform/media/asset.h"
 #include "platform/media/asset_reader.h"
@@ -14,8 +12,7 @@ constexpr int samplesPerTrack = 8;
 }  // namespace
 
 QUORIN_FUZZ_TARGET(media_asset) {
-    auto file = quorin::fuzz::scratchFolder() / "media" / "input.mov";
-    quorin::fuzz::writeFile(file, data, size);
+    auto file = quorin::fuzz::writeInput("media", "input.mov", data, size);
     auto asset = media::Asset::make(file);
     if (asset->error()) return;
     (void)asset->duration();

@@ -54,11 +54,8 @@ void layOutResources(const fs::path& folder) {
 }  // namespace
 
 QUORIN_FUZZ_TARGET(photo_catalogue) {
-    auto root = quorin::fuzz::scratchFolder() / "photos";
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    auto folder = root / "Photo Library";
-    quorin::fuzz::writeFile(folder / "Catalogue.sqlite", data, size);
+    auto folder = quorin::fuzz::writeInput("photos", "Photo Library/Catalogue.sqlite", data, size).parent_path();
+    auto root = folder.parent_path();
     layOutResources(folder);
     // Beside the library: a catalogue naming paths out of it must not reach this.
     const std::uint8_t mark[] = {'k', 'e', 'e', 'p'};
