@@ -9,12 +9,12 @@ QUORIN_FUZZ_TARGET(image_source) {
     (void)imageio::decodeRGBAPixels(bytes);
     auto source = imageio::ImageSource::create(std::move(bytes));
     if (!source) return;
-    auto size_ = source->pixelSize();
+    auto header = source->pixelSize();
     (void)source->orientation();
     (void)source->properties();
     auto image = source->createImage();
-    if (image && size_ && (image->pixelWidth() != static_cast<int>(size_->width) ||
-                           image->pixelHeight() != static_cast<int>(size_->height)))
+    if (image && header && (image->pixelWidth() != static_cast<int>(header->width) ||
+                            image->pixelHeight() != static_cast<int>(header->height)))
         quorin::fuzz::fail("the decoded picture differs in size from the header");
     (void)source->createThumbnail(64, true);
     for (auto type : source->auxiliaryTypes()) (void)source->auxiliaryImage(type);

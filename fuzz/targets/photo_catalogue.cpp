@@ -35,16 +35,21 @@ std::vector<std::string> namedPaths(const fs::path& catalogue) {
     return paths;
 }
 
-// Puts a small file at each named path that lies inside the library, so
-// that the opening finds rows with files as well as rows without.
+bool isWithin(const fs::path& path, const fs::path& folder) {
+    auto [end, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end() && path != folder;
+}
+
+// Puts a small file at each named path inside the library's resource and
+// staging folders, so that the opening finds rows with files as well as
+// rows without (never over the catalogue itself).
 void layOutResources(const fs::path& folder) {
     const std::uint8_t bytes[] = {0xff, 0xd8, 0xff, 0xd9};
-    auto root = folder.lexically_normal();
+    auto resources = (folder / "resources").lexically_normal(), staging = (folder / "staging").lexically_normal();
     for (const auto& relative : namedPaths(folder / "Catalogue.sqlite")) {
-        if (relative.empty() || relative.find('\0') != std::string::npos) continue;
         auto path = (folder / relative).lexically_normal();
-        auto [end, unused] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-        if (end != root.end() || path == root) continue;
+        if (relative.find('\0') != std::string::npos || !(isWithin(path, resources) || isWithin(path, staging)))
+            continue;
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
