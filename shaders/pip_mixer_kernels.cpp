@@ -8,8 +8,9 @@
 //
 // A window is {x, y, width, height} in output pixels (origin top left). The
 // part of it that lies on the output shows its frame stretched over the whole
-// window (bilinear); a window that is empty, negative, not a number or off
-// the frame draws nothing. Window 2 lies over window 1.
+// window (nearest pixel between BGRA textures, bilinear otherwise); a window
+// that is empty, negative, not a number or off the frame draws nothing.
+// Window 2 lies over window 1.
 #include <cstring>
 
 #include "shaders/kernel.h"
@@ -53,8 +54,23 @@ struct Window {
     void drawRow(const Texture2D& out, int row, int x0, int x1) const {
         if (columns.empty() || row < rows.first || row >= rows.last) return;
         const int from = std::max(columns.first, x0), to = std::min(columns.last, x1);
+        if (from >= to) return;
         const float scaleX = static_cast<float>(frame.width()) / width;
         const float sy = (static_cast<float>(row) + 0.5f - y) * (static_cast<float>(frame.height()) / height);
+        if (frame.format() == gpu::PixelFormat::bgra32 && out.format() == gpu::PixelFormat::bgra32) {
+            // Nearest pixel, whole pixels moved as words: the window is a
+            // small share of the frame, but it is drawn every frame.
+            const int sourceRow = std::clamp(static_cast<int>(sy), 0, frame.height() - 1);
+            const std::uint8_t* source = frame.row(sourceRow);
+            std::uint8_t* target = out.row(row);
+            const int lastColumn = frame.width() - 1;
+            for (int col = from; col < to; ++col) {
+                const float sx = (static_cast<float>(col) + 0.5f - x) * scaleX;
+                const int sourceColumn = std::clamp(static_cast<int>(sx), 0, lastColumn);
+                std::memcpy(target + static_cast<std::size_t>(col) * 4, source + static_cast<std::size_t>(sourceColumn) * 4, 4);
+            }
+            return;
+        }
         for (int col = from; col < to; ++col) {
             const float sx = (static_cast<float>(col) + 0.5f - x) * scaleX;
             out.store(col, row, frame.sampleAt(sx, sy));
