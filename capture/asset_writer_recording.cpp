@@ -161,15 +161,7 @@ void QuorinCameraFeedManager::stopWriterRecording() {
     if (recording->audio) recording->audio->markAsFinished();
     auto writer = recording->writer;
     writer->finishWriting([recording, target, library = photoLibrary(), location = geotagLocation()] {
-        const auto& writer = *recording->writer;
-        if (writer.status() != media::WriterStatus::completed) {
-            deleteRecordingFile(target, recording->url);
-            auto error = writer.error();
-            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                                 error ? error->description() : "The movie could not be finished");
-            return;
-        }
-        saveRecordingToLibrary(target, library, recording->url, location, {});
+        saveFinishedRecording(target, *recording->writer, library, recording->url, location);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
 #include "platform/location/location_manager.h"
+#include "platform/media/asset_writer.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -48,6 +49,19 @@ std::optional<photos::Location> geotagLocation(const location::LocationManager& 
     const auto& l = *where;
     return photos::Location{l.coordinate.latitude, l.coordinate.longitude, l.altitude, l.horizontalAccuracy,
                             l.timestamp};
+}
+
+void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
+                           std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
+                           std::optional<photos::Location> location) {
+    if (writer.status() != media::WriterStatus::completed) {
+        deleteRecordingFile(target, url);
+        auto error = writer.error();
+        reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                             error ? error->description() : "The movie could not be finished");
+        return;
+    }
+    saveRecordingToLibrary(target, std::move(library), url, location, {});
 }
 
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,

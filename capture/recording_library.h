@@ -14,6 +14,9 @@
 #include "capture/quorin_camera_delegate.h"
 #include "platform/photos/photos_types.h"
 
+namespace media {
+class AssetWriter;
+}
 namespace location {
 class LocationManager;
 }
@@ -41,6 +44,13 @@ void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std
 // Where a new capture is tagged: the manager's current location while
 // geotagging is on; none otherwise or before a location is known.
 std::optional<photos::Location> geotagLocation(const location::LocationManager& manager);
+
+// What a finished movie writer's completion does: a movie the writer did
+// not complete is deleted and reported (case 33 with the writer's error);
+// a completed one is saved into `library` (saveRecordingToLibrary).
+void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
+                           std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
+                           std::optional<photos::Location> location);
 
 // Asks `library` for access, then moves the movie at `url` into it (with
 // `location`, when there is one). Saved: the camera

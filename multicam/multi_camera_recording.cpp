@@ -121,15 +121,7 @@ void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> st
     if (stream->audio) stream->audio->markAsFinished();
     auto writer = stream->writer;
     writer->finishWriting([stream, target, library = photoLibrary(), location = geotagLocation(locationManager_)] {
-        const auto& writer = *stream->writer;
-        if (writer.status() != media::WriterStatus::completed) {
-            deleteRecordingFile(target, stream->url);
-            auto error = writer.error();
-            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                                 error ? error->description() : "The movie could not be finished");
-            return;
-        }
-        saveRecordingToLibrary(target, library, stream->url, location, {});
+        saveFinishedRecording(target, *stream->writer, library, stream->url, location);
     });
 }
 

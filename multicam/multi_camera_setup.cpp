@@ -237,43 +237,31 @@ bool QuorinMultiCameraFeedManager::configureCamera(const capture::CaptureDeviceR
     return true;
 }
 
-bool QuorinMultiCameraFeedManager::configureBackCamera() {
-    const ConfigurationScope scope(session_);
-    auto device = capture::defaultDevice(DeviceType::builtInWideAngleCamera, MediaType::video, DevicePosition::back);
-    if (!device) {
-        foundation::print("Could not find the back camera");
-        return false;
-    }
-    (void)selectFrameRateFormat(*device, kFrameRate, true);
-    static constexpr CameraTexts texts{"Could not create back camera device input: ",
-                                       "Could not add back camera device input",
-                                       "Could not find the back camera device input's video port",
-                                       "Could not add the back camera video data output",
-                                       "Could not add a connection to the back camera video data output",
-                                       "Could not add a connection to the back camera video preview layer"};
-    const bool ok = configureCamera(device, texts, backCameraDeviceInput_, *backCameraVideoDataOutput_,
-                                    backCameraVideoPreviewLayer_, false);
-    holdsSetUpLock_[0] = ok && device->isLockedForConfiguration();
-    return ok;
-}
+bool QuorinMultiCameraFeedManager::configureBackCamera() { return configureBackSideCamera(false); }
 
-bool QuorinMultiCameraFeedManager::configureBackUltraWideCamera() {
+bool QuorinMultiCameraFeedManager::configureBackUltraWideCamera() { return configureBackSideCamera(true); }
+
+bool QuorinMultiCameraFeedManager::configureBackSideCamera(bool ultraWide) {
     const ConfigurationScope scope(session_);
-    auto device = capture::defaultDevice(DeviceType::builtInUltraWideCamera, MediaType::video, DevicePosition::back);
+    auto device = capture::defaultDevice(ultraWide ? DeviceType::builtInUltraWideCamera : DeviceType::builtInWideAngleCamera,
+                                         MediaType::video, DevicePosition::back);
     if (!device) {
         foundation::print("Could not find the back camera");
         return false;
     }
-    (void)selectFrameRateFormat(*device, kFrameRate, false);
-    static constexpr CameraTexts texts{"Could not create back camera device input: ",
-                                       "Could not add Ultra back camera device input",
-                                       "Could not find the back camera device input's video port",
-                                       "Could not add the back camera video data output",
-                                       "Could not add a connection to the back camera video data output",
-                                       "Could not add a connection to the back camera video preview layer"};
-    const bool ok = configureCamera(device, texts, backUltraCameraDeviceInput_, *backUltraCameraVideoDataOutput_,
-                                    backUltraCameraVideoPreviewLayer_, false);
-    holdsSetUpLock_[1] = ok && device->isLockedForConfiguration();
+    // Camera 1 tells what it chose; the ultra-wide camera chooses quietly.
+    (void)selectFrameRateFormat(*device, kFrameRate, !ultraWide);
+    const CameraTexts texts{"Could not create back camera device input: ",
+                            ultraWide ? "Could not add Ultra back camera device input" : "Could not add back camera device input",
+                            "Could not find the back camera device input's video port",
+                            "Could not add the back camera video data output",
+                            "Could not add a connection to the back camera video data output",
+                            "Could not add a connection to the back camera video preview layer"};
+    const bool ok = ultraWide ? configureCamera(device, texts, backUltraCameraDeviceInput_, *backUltraCameraVideoDataOutput_,
+                                                backUltraCameraVideoPreviewLayer_, false)
+                              : configureCamera(device, texts, backCameraDeviceInput_, *backCameraVideoDataOutput_,
+                                                backCameraVideoPreviewLayer_, false);
+    holdsSetUpLock_[ultraWide ? 1 : 0] = ok && device->isLockedForConfiguration();
     return ok;
 }
 

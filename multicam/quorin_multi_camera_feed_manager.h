@@ -162,6 +162,8 @@ private:
     void setUpMultiCamSession();
     bool configureBackCamera();
     bool configureBackUltraWideCamera();
+    // Camera 1 or camera 2: the same steps, with camera 2's few texts of its own.
+    bool configureBackSideCamera(bool ultraWide);
     bool configureFrontCamera();
     bool configureMicrophone();
     // One camera's input, outputs and connections; `messages` are its texts.

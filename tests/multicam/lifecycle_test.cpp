@@ -92,6 +92,8 @@ TEST_F(MultiCamLifecycle, InTheBackgroundNothingIsMixedAndTheFullMixerForgetsIts
     EXPECT_TRUE(mixer);
     manager->toggleMixedRecording(false);
     settle();
+    ASSERT_TRUE(lifecycle->waitForOutcomes(1));  // the mix is saved before the test's library goes
+    EXPECT_EQ(lifecycle->saves, 1);
 }
 
 TEST_F(MultiCamLifecycle, AMediaServicesResetRestartsOnlyARunningSession) {

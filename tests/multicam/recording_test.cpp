@@ -21,21 +21,16 @@ protected:
         useSmallFormats();
         make();
     }
-    void startCameras(std::initializer_list<int> cameras) {
+    // The camera screen's toggle: the stream's flag, then its start or stop.
+    void startCameras(std::initializer_list<int> cameras) { switchCameras(cameras, true); }
+    void stopCameras(std::initializer_list<int> cameras) { switchCameras(cameras, false); }
+    void switchCameras(std::initializer_list<int> cameras, bool on) {
         auto& values = quorin::MainSettings::runTimeValues;
         for (int camera : cameras) {
             (camera == 1 ? values.isMultiCam1Recording : camera == 2 ? values.isMultiCam2Recording
-                                                                     : values.isMultiCam3Recording) = true;
-            manager->startRecording(camera);
-        }
-        settle();
-    }
-    void stopCameras(std::initializer_list<int> cameras) {
-        auto& values = quorin::MainSettings::runTimeValues;
-        for (int camera : cameras) {
-            (camera == 1 ? values.isMultiCam1Recording : camera == 2 ? values.isMultiCam2Recording
-                                                                     : values.isMultiCam3Recording) = false;
-            manager->stopRecording(camera);
+                                                                     : values.isMultiCam3Recording) = on;
+            if (on) manager->startRecording(camera);
+            else manager->stopRecording(camera);
         }
         settle();
     }
