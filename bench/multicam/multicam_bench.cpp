@@ -11,12 +11,10 @@
 // out of both sides.
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
 
 #include "app/core/main_settings.h"
 #include "bench/bench_support.h"
+#include "bench/recording_outcomes.h"
 #include "bench/multicam/direct_encode.h"
 #include "multicam/pip_video_mixer.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
@@ -60,53 +58,6 @@ void BM_PiPMix(benchmark::State& state) {
 
 void BM_FrameCopy(benchmark::State& state) { benchsupport::copyFrame(state, patternFrame(1, 0)); }
 
-// The camera screen's side of a recording: saves and errors, counted.
-class Outcomes : public QuorinCameraDelegate {
-public:
-    void showCaptureError(const QuorinError& e) override {
-        std::fprintf(stderr, "recording error %lld\n", static_cast<long long>(e.code));
-        add();
-    }
-    void scheduleCaptureUIReset() override { add(); }
-    // Waits for `count` outcomes in all, running the main queue meanwhile.
-    bool waitFor(int count) {
-        for (int i = 0; i < 12000; ++i) {
-            dispatch::drainMain();
-            std::unique_lock lock(mutex_);
-            if (changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return count_ >= count; })) return true;
-        }
-        return false;
-    }
-    void showCaptureWarning(const QuorinError&) override {}
-    void didStartTakingPhoto() override {}
-    void didFinishTakingPhoto() override {}
-    void didCapturePanoramaPhoto(const std::optional<imageio::Image>&) override {}
-    void didCaptureManualHDRFrame(const std::optional<imageio::Image>&, double) override {}
-    void presentHDREditor(const std::vector<imageio::Image>&, const std::vector<float>&,
-                          const foundation::PlistDict&) override {}
-    void presentPhotoAudioRecorder(const foundation::Data&) override {}
-    void didUpdateHistogramImage(const imageio::Image&) override {}
-    void measureFrameRate() override {}
-    void sendFrameToWatch(const foundation::Data&) override {}
-    void refreshSaliencyOverlay(const std::optional<SaliencyObservation>&) override {}
-    void sessionWasInterrupted() override {}
-    void sessionInterruptionEnded() override {}
-    void scheduleResumeButtonRefresh() override {}
-    void reapplyCameraMode() override {}
-    void didFindHDRVideoFormat(bool) override {}
-    void didFindProResFormat(bool) override {}
-
-private:
-    void add() {
-        std::lock_guard lock(mutex_);
-        ++count_;
-        changed_.notify_all();
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
-};
-
 struct Frames {
     std::vector<pix::PixelBufferRef> cameras[3];
     Frames() {
@@ -129,7 +80,7 @@ void BM_DualVideoSecond(benchmark::State& state) {
     auto ultra = std::make_shared<PreviewView>(ui::Rect(39, 84, 117, 211));
     auto screen = std::make_shared<ui::View>(ui::Rect(0, 0, 390, 844));
     for (const auto& view : {back, front, ultra}) screen->addSubview(view);
-    auto outcomes = std::make_shared<Outcomes>();
+    auto outcomes = std::make_shared<benchsupport::RecordingOutcomes>();
     QuorinMultiCameraFeedManager manager(back, front, ultra);
     manager.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
     manager.session().setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);
@@ -167,6 +118,8 @@ void BM_DualVideoSecond(benchmark::State& state) {
                 });
             }
         }
+        // The streams' flags are read as each sample is routed: the second's samples first.
+        manager.dataOutputQueue().sync([] {});
         values.isMultiCam1Recording = values.isMultiCam2Recording = values.isMultiCam3Recording = false;
         for (int camera = 1; camera <= 3; ++camera) manager.stopRecording(camera);
         manager.toggleMixedRecording(false);
