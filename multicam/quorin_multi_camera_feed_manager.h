@@ -205,8 +205,8 @@ private:
     void sessionWasInterrupted(const dispatch::Notification& notification);
     void restartSessionIfRunning();
 
-    // Session and devices. The queues come last among the members that
-    // outlive them... and first to go: see the destructor.
+    // Session and devices. The queues are declared last, so they go first,
+    // after the destructor has stopped everything that feeds them.
     capture::MultiCamSession session_;
     capture::DeviceInputRef backCameraDeviceInput_;
     std::shared_ptr<capture::VideoDataOutput> backCameraVideoDataOutput_ = std::make_shared<capture::VideoDataOutput>();
