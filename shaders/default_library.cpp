@@ -19,4 +19,5 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addSmoothingKernels(registry);
     shaders::addStyliseKernels(registry);
     shaders::addDepthMixKernels(registry);
+    shaders::addPipMixerKernels(registry);
 }
