@@ -1,6 +1,5 @@
 #include "crop/image_cropping.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -20,20 +19,9 @@ using imageio::Orientation;
 constexpr double maximumSide = 1 << 15;
 constexpr double maximumPixels = double(1 << 28);
 
-std::string number(double v) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc{} ? std::string(text, end) : "nan";
-}
-
-std::string text(ui::Point p) { return "(" + number(p.x) + ", " + number(p.y) + ")"; }
+std::string number(double v) { return cropNumberText(v); }
 std::string text(ui::Size s) { return "(" + number(s.width) + ", " + number(s.height) + ")"; }
-
-std::string text(const CropInfo& i) {
-    return "CropInfo(translation: " + text(i.translation) + ", rotation: " + number(i.rotation) +
-           ", scale: " + number(i.scale) + ", cropSize: " + text(i.cropSize) + ", imageViewSize: " +
-           text(i.imageViewSize) + ")";
-}
+std::string text(const CropInfo& i) { return description(i); }
 
 std::string text(const AffineTransform& t) {
     return "CGAffineTransform(a: " + number(t.a) + ", b: " + number(t.b) + ", c: " + number(t.c) + ", d: " +
