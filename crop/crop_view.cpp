@@ -14,7 +14,8 @@ namespace quorin {
 
 std::optional<ui::Image> displayableImage(const imageio::Image& image) {
     if (image.empty()) return std::nullopt;
-    auto upright = orientationFixedCGImage(image);
+    // An upright picture keeps its density; others are redrawn a pixel a point.
+    auto upright = image.orientation() == imageio::Orientation::up ? std::optional(image) : orientationFixedCGImage(image);
     if (!upright || upright->empty()) return std::nullopt;
     ui::Bitmap bitmap(upright->pixelWidth(), upright->pixelHeight());
     const std::size_t rowBytes = static_cast<std::size_t>(bitmap.width) * 4;
