@@ -388,6 +388,11 @@ void CropSurface::refitCropBox(bool animated, std::function<void()> completion) 
     const ui::Rect area = cropAreaBounds();
     const ui::Rect box = viewModel_->cropBoxFrame.get();
     auto& sv = scrollView();
+    if (!(box.width() > 0 && box.height() > 0 && area.width() > 0 && area.height() > 0)) {
+        // Nothing to fit (no picture, or no room yet).
+        if (completion) completion();
+        return;
+    }
     const double scale = std::min(area.width() / box.width(), area.height() / box.height());
     const double angle = viewModel_->degrees * cropPi / 180 + quarterTurnRadians(viewModel_->rotationType);
     ui::Rect zoomRect = box;
