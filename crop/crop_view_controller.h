@@ -27,6 +27,10 @@ namespace quorin {
 class CropViewController;
 class VideoTimelineView;
 
+// The trim end of a movie of `duration`: its length in seconds, whatever
+// its timescale; 0 for a duration that is not a usable length.
+double trimEndForDuration(const pix::MediaTime& duration);
+
 class CropViewControllerDelegate {
 public:
     virtual ~CropViewControllerDelegate() = default;

@@ -2,6 +2,8 @@
 // timeline over the screen, the frame under the timeline's centre line
 // grabbed into the crop view at every seek, and the trim range handed on
 // with the crop.
+#include <cmath>
+
 #include "app/core/run_time_values.h"
 #include "crop/crop_view_controller.h"
 #include "platform/foundation/console.h"
@@ -24,6 +26,11 @@ std::optional<imageio::Image> pictureOfFrame(const pix::PixelBuffer& frame) {
 }
 
 }  // namespace
+
+double trimEndForDuration(const pix::MediaTime& duration) {
+    const double seconds = duration.seconds();
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
 
 void CropViewController::setUpVideoMode() {
     cropView().angleDashboardHeight = 0;
@@ -54,9 +61,7 @@ void CropViewController::setUpVideoTimeline(const std::filesystem::path& url) {
     timeline.previousSeektime = 0;
     timeline.seekToTime(0, false);
     timeline.timelineView->scrollToTime(0, true);
-    // The trim end is the duration in seconds, whatever the movie's timescale
-    // (0 for a file that cannot be read).
-    const double seconds = timeline.duration;
+    const double seconds = trimEndForDuration(asset->duration());
     foundation::print("videoTimelineView.asset.duration : " + cropNumberText(seconds));
     timeline.setTrimRange(0, seconds, std::nullopt, false);
 }
