@@ -137,15 +137,23 @@ void CropToolbar::arrangeForOrientation() {
 }
 
 void CropToolbar::revealResetButton() {
-    if (resetButton) resetButton->setHidden(false);
+    setButtonHidden(resetButton.get(), false);
 }
 
 void CropToolbar::concealResetButton() {
-    if (resetButton) resetButton->setHidden(true);
+    setButtonHidden(resetButton.get(), true);
 }
 
 void CropToolbar::hideRotateButton() {
-    if (anticlockRotateButton) anticlockRotateButton->setHidden(true);
+    setButtonHidden(anticlockRotateButton.get(), true);
+}
+
+void CropToolbar::setButtonHidden(ui::Button* button, bool hidden) {
+    if (!button || button->isHidden() == hidden) return;
+    button->setHidden(hidden);
+    // Hidden buttons take no room: the others move.
+    optionButtonStackView->setNeedsLayout();
+    invalidateIntrinsicContentSize();
 }
 
 ui::Size CropToolbar::intrinsicContentSize() const {

@@ -83,6 +83,7 @@ private:
     std::shared_ptr<ui::Button> makeOptionButton(std::optional<std::string> title, const std::string& action);
     std::shared_ptr<ui::Button> makeResetButton();
     void defineActions();
+    void setButtonHidden(ui::Button* button, bool hidden);
 };
 
 }  // namespace quorin
