@@ -138,17 +138,10 @@ void CropSurface::installScrollView() {
     addSubview(scrollView_);
 }
 
-void CropSurface::layoutForCurrentContent() {
-    auto& masks = cropMaskViewManager();
-    masks.dimmingView->removeFromSuperview();
-    masks.visualEffectView->removeFromSuperview();
-    masks.addDimmingView(*this);
-    masks.addVisualEffectView(*this);
-
+void CropSurface::placeAtInitialBox() {
     const ui::Rect box = initialCropBoxFrame();
     viewModel_->cropBoxFrame = box;
     viewModel_->cropOrignFrame = box;
-
     auto& sv = scrollView();
     sv.setTransform(ui::AffineTransform::identity());
     sv.setMinimumZoomScale(1);
@@ -156,7 +149,17 @@ void CropSurface::layoutForCurrentContent() {
     sv.setFrame(box);
     sv.setContentOffset({0, 0});
     sv.setContentSize(box.size);
+}
 
+void CropSurface::layoutForCurrentContent() {
+    auto& masks = cropMaskViewManager();
+    masks.dimmingView->removeFromSuperview();
+    masks.visualEffectView->removeFromSuperview();
+    masks.addDimmingView(*this);
+    masks.addVisualEffectView(*this);
+
+    placeAtInitialBox();
+    auto& sv = scrollView();
     content_->setFrame(sv.bounds());
     content_->setCenter(sv.bounds().center());
     content_->layoutIfNeeded();

@@ -126,6 +126,8 @@ protected:
     virtual void cropBoxDidChange(const ui::Rect&) {}
 
 private:
+    // The initial crop box, and the scroll view unturned and unzoomed on it.
+    void placeAtInitialBox();
     void setStatus(CropViewStatus status) { viewModel_->setViewStatus(std::move(status)); }
     // Normalised top-left and bottom-right corners of the box on the content;
     // none while the content has no size.

@@ -144,15 +144,7 @@ void CropSurface::storeNormalizedCropCorners() {
 }
 
 void CropSurface::restoreAfterSizeChange() {
-    const ui::Rect box = initialCropBoxFrame();
-    viewModel_->cropBoxFrame = box;
-    viewModel_->cropOrignFrame = box;
-    auto& sv = scrollView();
-    sv.setTransform(ui::AffineTransform::identity());
-    sv.setMinimumZoomScale(1);
-    sv.setZoomScale(1);
-    sv.setFrame(box);
-    sv.setContentSize(box.size);
+    placeAtInitialBox();
     installRotationDial();
     applyTotalRotation();
 
