@@ -1,29 +1,18 @@
 #include "crop/crop_view.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <variant>
 
 #include "crop/image_cropping.h"
 #include "platform/foundation/console.h"
-#include "platform/ui/renderer.h"
 
 namespace quorin {
 
-
 std::optional<ui::Image> displayableImage(const imageio::Image& image) {
     if (image.empty()) return std::nullopt;
-    // An upright picture keeps its density; others are redrawn a pixel a point.
-    auto upright = image.orientation() == imageio::Orientation::up ? std::optional(image) : orientationFixedCGImage(image);
-    if (!upright || upright->empty()) return std::nullopt;
-    ui::Bitmap bitmap(upright->pixelWidth(), upright->pixelHeight());
-    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.width) * 4;
-    // Both hold premultiplied B, G, R, A.
-    for (int y = 0; y < bitmap.height; ++y) {
-        std::memcpy(bitmap.pixels.data() + rowBytes * y, upright->row(y), rowBytes);
-    }
-    return ui::imageFromBitmap(std::move(bitmap), upright->scale());
+    // The view tree shows the pixels themselves, oriented, at their density.
+    return ui::Image(image);
 }
 
 CropView::CropView(imageio::Image picture, std::shared_ptr<CropViewModel> viewModel)

@@ -51,7 +51,7 @@ protected:
     bool hasResetListener() const override { return static_cast<bool>(delegate); }
 };
 
-// The picture as the view tree shows it, upright; none without pixels.
+// The picture as the view tree shows it; none without pixels.
 std::optional<ui::Image> displayableImage(const imageio::Image& image);
 
 }  // namespace quorin

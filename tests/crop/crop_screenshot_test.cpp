@@ -16,7 +16,7 @@ namespace {
 constexpr double scale = 2;
 
 struct Shot {
-    ui::Bitmap bitmap;
+    imageio::Image bitmap;
     ui::Color at(ui::Point windowPoint) const {
         return bitmap.colorAt(int(windowPoint.x * scale), int(windowPoint.y * scale));
     }
