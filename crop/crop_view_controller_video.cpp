@@ -7,6 +7,7 @@
 #include "app/core/run_time_values.h"
 #include "crop/crop_view_controller.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
 #include "video/timeline_scroller.h"
@@ -15,17 +16,6 @@
 #include "video/video_timeline_view.h"
 
 namespace quorin {
-
-namespace {
-
-std::optional<imageio::Image> pictureOfFrame(const pix::PixelBuffer& frame) {
-    if (frame.format() != pix::PixelFormat::bgra32) return std::nullopt;
-    // Movie frames are opaque: straight and premultiplied colours agree.
-    return imageio::Image::fromPixels(frame.width(), frame.height(), imageio::PixelLayout::bgraPremultiplied,
-                                      frame.baseAddress(), frame.bytesPerRow());
-}
-
-}  // namespace
 
 double trimEndForDuration(const pix::MediaTime& duration) {
     const double seconds = duration.seconds();
@@ -93,7 +83,7 @@ void CropViewController::grabVideoFrame(const std::filesystem::path& url, const 
         foundation::print(frame.error().description());
         return;
     }
-    auto picture = *frame ? pictureOfFrame(**frame) : std::nullopt;
+    auto picture = *frame ? imageio::imageFromPixelBuffer(**frame) : std::nullopt;
     if (!picture) {
         foundation::print("The video frame could not be read");
         return;
