@@ -9,6 +9,7 @@
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
 #include "app/placeholder_screens.h"
+#include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"
@@ -18,6 +19,7 @@ namespace quorin {
 
 AppDelegate::AppDelegate() {
     registerPlaceholderScreens();
+    registerMainView();
     registerViewHelpers();
 }
 

@@ -12,14 +12,6 @@
 
 namespace quorin {
 
-MainViewPlaceholder::MainViewPlaceholder() : ui::ViewController("MainView", std::nullopt) {}
-
-void MainViewPlaceholder::loadView() {
-    auto root = ui::make<ui::View>(ui::Screen::main().bounds());
-    root->setBackgroundColor(ui::Color::black());
-    setView(root);
-}
-
 IntroductionViewPlaceholder::IntroductionViewPlaceholder() : ui::ViewController("IntroductionView", std::nullopt) {
     defineAction("finishButtonWithSender:", [this](ui::Object*) { finish(); });
 }
@@ -45,7 +37,6 @@ void registerPlaceholderScreens() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto& registry = ui::ViewControllerRegistry::shared();
-        registry.registerPlaceholder("MainView", [] { return std::make_shared<MainViewPlaceholder>(); });
         registry.registerPlaceholder("IntroductionView", [] { return std::make_shared<IntroductionViewPlaceholder>(); });
     });
 }

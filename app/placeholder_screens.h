@@ -1,24 +1,14 @@
-// Stand-ins for the camera screen ("MainView") and the first-run pager
-// ("IntroductionView"), registered as placeholders under those names so
-// that start-up can build its window before the real screens exist; a real
-// class registered under the same name replaces them.
+// The stand-in for the first-run pager ("IntroductionView"), registered as a
+// placeholder under that name so that start-up can show it before the real
+// pager exists; a real class registered under the same name replaces it.
 //
-// They do only what start-up relies on: the camera screen stand-in is an
-// empty black screen; the pager stand-in is a screen whose one button ends
-// the first run (sets "isFirstTime" and pushes a camera screen).
+// It does only what start-up relies on: a screen whose one button ends the
+// first run (sets "isFirstTime" and pushes the camera screen).
 #pragma once
 
 #include "platform/ui/view_controller.h"
 
 namespace quorin {
-
-class MainViewPlaceholder : public ui::ViewController {
-public:
-    MainViewPlaceholder();
-
-protected:
-    void loadView() override;
-};
 
 class IntroductionViewPlaceholder : public ui::ViewController {
 public:
@@ -30,7 +20,7 @@ protected:
     void loadView() override;
 };
 
-// Registers both (once).
+// Registers it (once).
 void registerPlaceholderScreens();
 
 }  // namespace quorin
