@@ -328,13 +328,13 @@ TEST_F(Controllers, UnregisteredNamesOpenAStandInThatCloses) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 
     auto presented = ui::ViewControllerRegistry::shared().make("PopUPViewUnbuilt");
-    root->present(presented, false);
+    root->present(presented, false);  // over the root of the navigation
     clock.drain();
-    ASSERT_EQ(root->presentedViewController(), presented.get());
+    ASSERT_EQ(nav->presentedViewController(), presented.get());
     static_cast<ui::StandInScreen&>(*presented).close();
     clock.advance(ui::ViewController::transitionDuration);
     clock.drain();
-    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
 
 }  // namespace
