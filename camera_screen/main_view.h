@@ -297,6 +297,10 @@ private:
     dispatch::ObserverToken thermalObservation_;
 };
 
+// Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the
+// sizes cannot be read (zero).
+std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes);
+
 // Registers "MainView" and its nib (once).
 void registerMainView();
 

@@ -88,6 +88,13 @@ std::optional<ui::Image> screenImage(const imageio::Image& image) {
 
 }  // namespace
 
+std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes) {
+    constexpr std::int64_t gigabyte = std::int64_t{1} << 30;
+    if (totalBytes <= 0) return "0/0GB";
+    std::int64_t used = std::max<std::int64_t>(totalBytes - availableBytes, 0);
+    return std::to_string(used / gigabyte) + "/" + std::to_string(totalBytes / gigabyte) + "GB";
+}
+
 void MainView::setUpScreen() {
     resumeSessionButton->setHidden(true);
     previewMetalView->setRotation(PreviewRotation::rotate0Degrees);
@@ -165,11 +172,7 @@ void MainView::setUpScreen() {
     foundation::print("ainSettings.screenBrightnessValue : " + decimalText(ui::Screen::main().brightness()));
     updateVideoQualityIcon();
 
-    constexpr std::int64_t gigabyte = std::int64_t{1} << 30;
-    std::int64_t total = totalDiskSpace().value_or(0);
-    std::int64_t used = total - availableDiskSpace();
-    S::runTimeValues.diskSpaceText =
-        std::to_string(total > 0 ? used / gigabyte : 0) + "/" + std::to_string(total / gigabyte) + "GB";
+    S::runTimeValues.diskSpaceText = diskSpaceText(totalDiskSpace().value_or(0), availableDiskSpace());
 
     static const std::map<std::int64_t, const char*> flashImages = {{0, "flashOff"}, {1, "flashOn"}, {2, "flashAuto"}};
     if (auto it = flashImages.find(settings.selectedFlashModeId.get()); it != flashImages.end())
