@@ -8,18 +8,20 @@
 #include "app/core/main_settings.h"
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
-#include "app/placeholder_screens.h"
+#include "app/language_view.h"
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
+#include "screens/screens.h"
 
 namespace quorin {
 
 AppDelegate::AppDelegate() {
-    registerPlaceholderScreens();
     registerMainView();
+    registerScreens();
+    ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }
 

@@ -20,11 +20,9 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/outside_services.h"
 #include "platform/ui/window.h"
+#include "screens/first_run.h"
 
 namespace quorin {
-
-// User-defaults flag: set once the first run is over.
-inline constexpr const char* isFirstTimeKey = "isFirstTime";
 
 class AppDelegate : public ui::Responder, public ui::ApplicationDelegate, public ProgramServices {
 public:

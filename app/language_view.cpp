@@ -1,7 +1,7 @@
 #include "app/language_view.h"
 
 #include "app/core/localization_tool.h"
-#include "platform/ui/navigation_controller.h"
+#include "screens/settings_page.h"
 
 namespace quorin {
 
@@ -20,10 +20,7 @@ void LanguageView::viewDidLoad() {
     localizeTexts();
 }
 
-void LanguageView::backButtonAction() {
-    if (auto* nav = navigationController()) nav->popViewController(true);
-    if (presentingViewController()) dismiss(true);
-}
+void LanguageView::backButtonAction() { popThenDismiss(*this); }
 
 void LanguageView::localizeTexts() {
     auto& texts = LocalizationTool::shared();

@@ -7,12 +7,13 @@
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
-#include "app/placeholder_screens.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/location/location_manager.h"
 #include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
+#include "screens/introduction_view.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -76,11 +77,22 @@ TEST_F(Launch, AFirstRunStartsOnThePagerInADarkWindowWithoutNavigationBar) {
     EXPECT_EQ(ui::Application::shared().supportedInterfaceOrientations(nullptr), 30u);
 }
 
+// The main button at the bottom of the pager starts, then finishes.
 TEST_F(Launch, ThePagerEndsTheFirstRunOnTheCameraScreen) {
+    // The user has not answered the location question yet, so the pager
+    // stays on its welcome page until Start.
+    location::SimulatedWorld::shared().reset();
+    location::SimulatedWorld::shared().setAuthorizationAnswer(location::AuthorizationStatus::notDetermined);
     AppDelegate& app = launch();
-    auto* pager = app.navController->topViewController();
-    ui::TouchDriver(*app.window).tap(*pager->view().subviews().front());
+    ASSERT_TRUE(dynamic_cast<quorin::IntroductionView*>(app.navController->topViewController()));
+    ui::Rect screen = ui::Screen::main().bounds();
+    ui::Point mainButton{screen.width() / 2, screen.maxY() - 75};
+    ui::TouchDriver(*app.window).tap(mainButton);
     clock.advance(ui::ViewController::transitionDuration);
+    EXPECT_FALSE(foundation::UserDefaults::standard().boolForKey(quorin::isFirstTimeKey)) << "Start only turns the page";
+    ui::TouchDriver(*app.window).tap(mainButton);
+    clock.advance(ui::ViewController::transitionDuration);
+    location::SimulatedWorld::shared().reset();
     EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(quorin::isFirstTimeKey));
     ASSERT_EQ(app.navController->viewControllers().size(), 2u);
     EXPECT_EQ(app.navController->topViewController()->className(), "MainView");

@@ -95,16 +95,18 @@ TEST_F(ApplicationTest, TheInterfaceTurnsOnlyWhereTheDelegateAndTheTopScreenAllo
 
 TEST_F(ApplicationTest, AlternateIconsNeedAnImageOfTheirName) {
     auto& app = Application::shared();
-    ui::ImageCatalog::shared().registerImage("AppIconGreen", ui::Image({60, 60}));
+    // A name of this test's own: a shipped image of that name would be
+    // shadowed for every later test of the program.
+    ui::ImageCatalog::shared().registerImage("AppIconUnderTest", ui::Image({60, 60}));
     std::vector<std::optional<std::string>> errors;
-    app.setAlternateIconName("AppIconGreen", [&](std::optional<std::string> e) { errors.push_back(e); });
+    app.setAlternateIconName("AppIconUnderTest", [&](std::optional<std::string> e) { errors.push_back(e); });
     app.setAlternateIconName("AppIconMissing", [&](std::optional<std::string> e) { errors.push_back(e); });
     EXPECT_TRUE(errors.empty());  // answers come from the main queue
     clock.drain();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_FALSE(errors[0]);
     EXPECT_TRUE(errors[1]);
-    EXPECT_EQ(app.alternateIconName(), std::optional<std::string>("AppIconGreen"));
+    EXPECT_EQ(app.alternateIconName(), std::optional<std::string>("AppIconUnderTest"));
     app.setAlternateIconName(std::nullopt);
     EXPECT_FALSE(app.alternateIconName());
 }

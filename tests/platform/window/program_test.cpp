@@ -145,7 +145,7 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "road.txt",
-        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 390 70\nwait 1\nscreenshot camera\n")));
+        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 1\nscreenshot camera\n")));
     ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "road.txt", "--screenshots", "shots", "--scale", "0.5"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -155,9 +155,11 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     EXPECT_EQ(bluePixels(*first, 0, 410), 0) << "nothing else on the first-run screen";
     EXPECT_EQ(first->colorAt(first->width / 2, first->height / 3), ui::Color::black());
 
+    // What's New covers the camera screen until its close button (the lower
+    // of the card's two buttons, 215, 638) is tapped.
     auto whatsNew = screenshotAt(folder.path() / "shots" / "whatsnew.png");
     ASSERT_TRUE(whatsNew) << run.output;
-    EXPECT_GT(bluePixels(*whatsNew, 24, 46), 15) << "the close button of the What's New stand-in";
+    EXPECT_EQ(whatsNew->colorAt(107, 100).alpha, 1.0);
 
     auto camera = screenshotAt(folder.path() / "shots" / "camera.png");
     ASSERT_TRUE(camera) << run.output;
