@@ -85,7 +85,9 @@ MainView::~MainView() {
 
 QuorinCameraFeedManager& MainView::cameraFeedManager() {
     if (!cameraFeedManager_) {
+        // Loading the view reads the manager (viewDidLoad), which makes it.
         loadViewIfNeeded();
+        if (cameraFeedManager_) return *cameraFeedManager_;
         int orientation = 0;
         if (isViewLoaded()) {
             if (auto* window = view().window()) orientation = static_cast<int>(window->interfaceOrientation());

@@ -102,7 +102,9 @@ TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
 
 TEST_F(CameraScreen, TheNibBindsEveryOutletAndTheManagerIsMadeOnce) {
     auto screen = std::make_shared<MainView>();
-    auto& manager = screen->cameraFeedManager();  // outside any window
+    auto& manager = screen->cameraFeedManager();  // outside any window: loads the view
+    EXPECT_EQ(manager.setupResult(), quorin::QuorinCameraFeedManager::SessionSetupResult::success)
+        << "the manager the view's loading set up is the one kept";
     EXPECT_TRUE(screen->unboundOutlets().empty()) << screen->unboundOutlets().front();
     EXPECT_EQ(MainView::outletNames().size(), 221u);
     EXPECT_EQ(&screen->cameraFeedManager(), &manager);
@@ -156,6 +158,30 @@ TEST_F(CameraScreen, AShownScreenObservesTheVolumeOnceAcrossReturns) {
     screen.reset();
     clock.drain();
     EXPECT_FALSE(weak);
+}
+
+TEST_F(CameraScreen, TheFifthVolumeChangePutsAPhotoInTheLibrary) {
+    foundation::setDeviceProfile("dual");  // 12-megapixel stills: a quick capture
+    capture::resetDevices();
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    auto screen = show();
+    screen->isVolumeShutterActive = false;  // the stored mode's switch is over
+    auto library = screen->cameraFeedManager().photoLibrary();
+    ASSERT_TRUE(library);
+    auto stored = [&] {
+        screen->cameraFeedManager().sessionQueue().sync([] {});
+        clock.advance(3.0);
+        screen->cameraFeedManager().waitForPhotoCaptures();
+        screen->cameraFeedManager().sessionQueue().sync([] {});
+        clock.drain();
+        return library->fetchAssets().count();
+    };
+    std::size_t before = library->fetchAssets().count();
+    for (int i = 0; i < 4; ++i) screen->handleVolumeChange();
+    EXPECT_EQ(stored(), before);
+    screen->handleVolumeChange();
+    EXPECT_EQ(stored(), before + 1);
+    EXPECT_FALSE(screen->isVolumeShutterActive) << "the finished photo clears it";
 }
 
 TEST_F(CameraScreen, WhatsNewShowsOncePerVersionAndEachTimeWithoutOne) {
