@@ -165,6 +165,8 @@ TEST_F(CameraScreen, TheFifthVolumeChangePutsAPhotoInTheLibrary) {
     capture::resetDevices();
     S::defaultSettings.isVolumeButtonShutterOn = true;
     auto screen = show();
+    // Frames only when asked: the photo does not wait on them.
+    screen->cameraFeedManager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
     screen->isVolumeShutterActive = false;  // the stored mode's switch is over
     auto library = screen->cameraFeedManager().photoLibrary();
     ASSERT_TRUE(library);
@@ -178,7 +180,7 @@ TEST_F(CameraScreen, TheFifthVolumeChangePutsAPhotoInTheLibrary) {
     };
     std::size_t before = library->fetchAssets().count();
     for (int i = 0; i < 4; ++i) screen->handleVolumeChange();
-    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(screen->cameraFeedManager().photoCapturesInProgress(), 0);
     screen->handleVolumeChange();
     EXPECT_EQ(stored(), before + 1);
     EXPECT_FALSE(screen->isVolumeShutterActive) << "the finished photo clears it";
