@@ -13,6 +13,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
+#include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
