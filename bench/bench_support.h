@@ -1,12 +1,14 @@
 // What the benchmarks share: the two frame sizes they run at, the frame
-// copy they measure against, a folder for their files, and a run's time
-// per iteration.
+// copy they measure against, a folder for their files, a run's time per
+// iteration and a reporter that keeps those times for a closing table.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -43,5 +45,38 @@ inline std::filesystem::path processFolder(const std::string& prefix) {
 inline double runMilliseconds(const benchmark::BenchmarkReporter::Run& run) {
     return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
 }
+
+// The console reporter, keeping each finished run's time per iteration
+// (milliseconds) under its key, keys in the order first run; a repeated
+// run keeps its last time. Programs print their table in Finalize.
+class TimingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            std::string name = key(run.benchmark_name());
+            if (!times_.count(name)) order_.push_back(name);
+            times_[name] = runMilliseconds(run);
+        }
+    }
+
+protected:
+    // A run's key: its name without "/real_time".
+    virtual std::string key(const std::string& benchmarkName) const {
+        return benchmarkName.substr(0, benchmarkName.rfind("/real_time"));
+    }
+    // The time under `name`; 0 when no such run finished.
+    double time(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? 0.0 : it->second;
+    }
+    static double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+    const std::vector<std::string>& order() const { return order_; }
+
+private:
+    std::map<std::string, double> times_;
+    std::vector<std::string> order_;
+};
 
 }  // namespace benchsupport

@@ -20,7 +20,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/renderer.h"
 
 namespace quorin {
 
@@ -72,18 +71,6 @@ std::string decimalText(double value) {
     std::string text(buffer, end);
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
-}
-
-// The picture of a library image as the screen shows it.
-// Both store premultiplied BGRA: the rows copy across.
-std::optional<ui::Image> screenImage(const imageio::Image& image) {
-    const imageio::Bitmap* pixels = image.bitmap();
-    if (!pixels) return std::nullopt;
-    ui::Bitmap bitmap(pixels->width(), pixels->height());
-    std::size_t rowBytes = static_cast<std::size_t>(pixels->width()) * 4;
-    for (int y = 0; y < pixels->height(); ++y)
-        std::copy_n(pixels->row(y), rowBytes, bitmap.pixels.data() + rowBytes * static_cast<std::size_t>(y));
-    return ui::imageFromBitmap(std::move(bitmap), image.scale());
 }
 
 }  // namespace
@@ -430,7 +417,7 @@ void MainView::updateGalleryThumbnail() {
                              dispatch::Queue::main().async([weak, image = std::move(*image)] {
                                  auto* screen = weak.get();
                                  if (!screen || !screen->thumbGalleryImage) return;
-                                 if (auto shown = screenImage(image)) screen->thumbGalleryImage->setImage(*shown);
+                                 screen->thumbGalleryImage->setImage(ui::Image(image));
                              });
                          });
 }

@@ -36,7 +36,7 @@ std::optional<ui::Image> themeImage(const std::string& name) {
     if (auto it = drawn.find(key); it != drawn.end()) return it->second;
     std::optional<ui::Image> image = ui::Image::named(name);
     if (image) {
-        if (auto bitmap = ui::rasterize(*image, scale)) image = ui::imageFromBitmap(std::move(*bitmap), scale);
+        if (auto pixels = ui::rasterize(*image, scale)) image = ui::Image(std::move(*pixels));
     }
     drawn[key] = image;
     return image;

@@ -52,13 +52,18 @@ void QuorinCameraFeedManager::refreshVideoFormatSupport(const capture::CaptureDe
     if (tenBit) MainSettings::runTimeValues.isHDRSupported = true;
     if (proRes) MainSettings::runTimeValues.isProResSupported = true;
     // The toggles exist in video mode only; ProRes only while it is chosen.
-    // The reports hold the delegate, not the manager, which may be gone by the time they run.
+    // The toggle's setting follows what was found before the screen shows or
+    // hides it. The reports hold the delegate, not the manager, which may be
+    // gone by the time they run.
     auto report = [target = delegate()](bool found, bool proResToggle) {
         dispatch::Queue::main().async([target, found, proResToggle] {
-            if (!target || MainSettings::defaultSettings.quorinModeTag.get() != 5) return;
+            auto& settings = MainSettings::defaultSettings;
+            if (!target || settings.quorinModeTag.get() != 5) return;
             if (!proResToggle) {
+                settings.isHDRVideoEnable = found;
                 target->didFindHDRVideoFormat(found);
-            } else if (MainSettings::defaultSettings.isProResSelected) {
+            } else if (settings.isProResSelected) {
+                settings.isProResVideoEnable = found;
                 target->didFindProResFormat(found);
             }
         });

@@ -10,6 +10,7 @@
 #include "capture/photo_capture_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
+#include "capture/system_version.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
@@ -30,13 +31,6 @@ using capture::ProcessedFormat;
 template <class T>
 bool contains(const std::vector<T>& list, const T& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-bool systemAtLeast16() {
-    const std::string version = foundation::deviceProfile().systemVersion;
-    int major = 0;
-    std::from_chars(version.data(), version.data() + version.size(), major);
-    return major >= 16;
 }
 
 // Settings with `codec` when the output offers it, else the plain ones.

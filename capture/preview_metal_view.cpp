@@ -6,7 +6,8 @@
 
 #include "platform/foundation/console.h"
 #include "platform/ui/device.h"
-#include "platform/ui/renderer.h"
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/ui/image.h"
 
 namespace quorin {
 
@@ -185,11 +186,9 @@ bool PreviewMetalView::drawFrame() {
     commandBuffer->commit();
 
     // Present: the drawable becomes what the view shows.
-    ui::Bitmap shown(drawableWidth, drawableHeight);
-    for (int y = 0; y < drawableHeight; ++y)
-        std::memcpy(shown.pixels.data() + static_cast<std::size_t>(y) * drawableWidth * 4, drawable->row(y),
-                    static_cast<std::size_t>(drawableWidth) * 4);
-    layer().setContents(ui::imageFromBitmap(std::move(shown), contentScaleFactor_));
+    auto shown = imageio::imageFromPixelBuffer(*drawable);
+    if (!shown) return fail("Failed to copy the preview picture");
+    layer().setContents(ui::Image(shown->withScale(contentScaleFactor_)));
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 
 #include "platform/dispatch/queue.h"
-#include "platform/ui/renderer.h"
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/ui/image.h"
 
 namespace quorin {
 
@@ -64,7 +65,7 @@ void PreviewView::syncLayerBounds() {
 void PreviewView::refreshContents() {
     auto frame = previewLayer().currentFrame();
     const auto& picture = backing().pictureLayer();
-    auto image = frame ? ui::imageFromPixelBuffer(*frame) : std::nullopt;
+    auto image = frame ? imageio::imageFromPixelBuffer(*frame) : std::nullopt;
     if (!image) return;
     // Where the whole sensor picture lies in the layer, for the gravity in force.
     const auto area = previewLayer().layerRectForMetadataOutputRect({0, 0, 1, 1});
@@ -72,7 +73,7 @@ void PreviewView::refreshContents() {
     ui::Transaction transaction;
     transaction.setDisableActions(true);
     picture->setFrame(area);
-    picture->setContents(std::move(*image));
+    picture->setContents(ui::Image(std::move(*image)));
     picture->setHidden(false);
 }
 

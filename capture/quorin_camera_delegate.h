@@ -70,7 +70,14 @@ public:
     virtual void setTorchMode(capture::TorchMode) {}
     virtual void setTorchButtonImage(const std::string& /*imageName*/) {}
 
-    // Video formats found for the current camera (video modes).
+    // Whether the current camera has a 10-bit (HDR) or a ProRes video format,
+    // after set-up of the movie output, a camera switch or a photo
+    // configuration. Main queue; sent only in video mode (tag 5), the ProRes
+    // one only while ProRes is chosen. The manager has already written the
+    // answer into isHDRVideoEnable / isProResVideoEnable; the screen shows the
+    // first ruler button as that toggle when true ("HDR" on
+    // "selectionButtonBlack", or "proResOFF" without a title) and hides it
+    // (alpha 0) when false.
     virtual void didFindHDRVideoFormat(bool available) = 0;
     virtual void didFindProResFormat(bool available) = 0;
 

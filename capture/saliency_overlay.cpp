@@ -6,7 +6,8 @@
 #include <mutex>
 
 #include "platform/foundation/console.h"
-#include "platform/ui/renderer.h"
+#include "platform/imageio/image.h"
+#include "platform/ui/image.h"
 
 namespace quorin {
 
@@ -45,22 +46,23 @@ std::optional<ui::Image> saliencyHeatMap(const SaliencyObservation& observation)
                  map->format() != pix::PixelFormat::oneComponent8))
         return std::nullopt;
     const ColorMatrix m = saliencyHeatMapMatrix();
-    ui::Bitmap bitmap(map->width(), map->height());
+    auto bitmap = imageio::Bitmap::create(map->width(), map->height());
+    if (!bitmap) return std::nullopt;
     for (int y = 0; y < map->height(); ++y) {
         for (int x = 0; x < map->width(); ++x) {
             const float v = std::clamp(mapValue(*map, x, y), 0.f, 1.f);
             const float in[4] = {v, v, v, 1};
             const std::uint8_t a = channel(m.alpha, m.bias[3], in);
-            // The bitmap holds premultiplied B, G, R, A.
+            // Stored pixels are premultiplied B, G, R, A.
             auto premultiplied = [a](std::uint8_t c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
-            std::uint8_t* p = &bitmap.pixels[(static_cast<std::size_t>(y) * map->width() + x) * 4];
+            std::uint8_t* p = bitmap->row(y) + static_cast<std::size_t>(x) * 4;
             p[0] = premultiplied(channel(m.blue, m.bias[2], in));
             p[1] = premultiplied(channel(m.green, m.bias[1], in));
             p[2] = premultiplied(channel(m.red, m.bias[0], in));
             p[3] = a;
         }
     }
-    return ui::imageFromBitmap(std::move(bitmap));
+    return ui::Image(imageio::Image(std::move(bitmap)));
 }
 
 ui::Path salientObjectsPath(const SaliencyObservation& observation, const ui::AffineTransform& transform) {

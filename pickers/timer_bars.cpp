@@ -64,7 +64,7 @@ void NDsecondsList::reportRow(int row) {
     if (selectDelegate) selectDelegate->didSelectNDSecondsValue(timeArray.at(row));
 }
 
-ShutterTimerSelector::ShutterTimerSelector(const ui::Rect& frame) : ui::View(frame) {}
+ShutterTimerSelector::ShutterTimerSelector(const ui::Rect& frame) : ui::View(frame) { loadContentView(); }
 
 void ShutterTimerSelector::loadContentView() {
     view = loadHostedContent(*this, "ShutterTimerSelector");

@@ -85,6 +85,8 @@ protected:
 // and passes the bar's choices on to its own delegate.
 class ShutterTimerSelector : public ui::View, public ShutterTimerDelegate {
 public:
+    // Loads its content and sets up the bar, whether made in code or by a
+    // nib's builder.
     explicit ShutterTimerSelector(const ui::Rect& frame);
 
     ui::Weak<ShutterTimerSelectorList> selectionList;
@@ -92,9 +94,10 @@ public:
     ui::Weak<ui::Object> superViewController;
     ui::Weak<ShutterTimerDelegate> delegate;
 
-    // Loads the content; run once by whoever makes the view.
-    void loadContentView();
     void didSelectTimerValue(float seconds) override;
+
+private:
+    void loadContentView();
 };
 
 }  // namespace quorin

@@ -106,7 +106,7 @@ void SlowMotionList::reportRow(int row) {
     if (code && selectDelegate) selectDelegate->didselectSlowMotionMode(*code);
 }
 
-VideoPresetSelection::VideoPresetSelection(const ui::Rect& frame) : ui::View(frame) {}
+VideoPresetSelection::VideoPresetSelection(const ui::Rect& frame) : ui::View(frame) { loadContentView(); }
 
 void VideoPresetSelection::loadContentView() {
     view = loadHostedContent(*this, "VideoPresetSelection");

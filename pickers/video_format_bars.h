@@ -132,6 +132,8 @@ protected:
 // passes the bar's choices on to its own delegate.
 class VideoPresetSelection : public ui::View, public VideoPresetSelectionListDelegate {
 public:
+    // Loads its content and sets up the bar, whether made in code or by a
+    // nib's builder.
     explicit VideoPresetSelection(const ui::Rect& frame);
 
     ui::Weak<VideoPresetSelectionList> selectionList;
@@ -139,8 +141,10 @@ public:
     ui::Weak<VideoPresetSelectionListDelegate> delegate;
     std::shared_ptr<ui::View> view;
 
-    void loadContentView();
     void didSelectVideoPreset(int presetId) override;
+
+private:
+    void loadContentView();
 };
 
 }  // namespace quorin

@@ -7,7 +7,8 @@
 #include "platform/dispatch/timer.h"
 #include "platform/media/image_generator.h"
 #include "platform/ui/animation.h"
-#include "platform/ui/renderer.h"
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/ui/image.h"
 #include "video/presentation_reads.h"
 #include "video/timeline_scroller.h"
 #include "video/timeline_view.h"
@@ -217,7 +218,7 @@ void FrameImagesView::generateThumbnails(std::vector<pix::MediaTime> times) {
                                  media::ImageGenerationResult, const std::optional<media::Error>&) {
             // The generator's thread only converts; the strip is touched on the main queue.
             std::optional<ui::Image> image;
-            if (picture) image = ui::imageFromPixelBuffer(*picture);
+            if (auto pixels = picture ? imageio::imageFromPixelBuffer(*picture) : std::nullopt) image = ui::Image(*pixels);
             dispatch::Queue::main().async([weak, requested, image = std::move(image)] {
                 if (auto strip = weak.lock()) strip->thumbnailGenerated(requested, image);
             });

@@ -88,40 +88,31 @@ void openCVBox(benchmark::State& state) {
 const std::map<std::string, std::string> counterparts{{"GaussianBlurFilter", "cv::GaussianBlur"},
                                                       {"BoxBlurFilter", "cv::blur"}};
 
-class EffectReporter : public benchmark::ConsoleReporter {
+class EffectReporter : public benchsupport::TimingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find('/'));
-            times_[name] = benchsupport::runMilliseconds(run);
-            order_.push_back(name);
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-28s %10s   %s\n", "effect (1920x1080)", "ms/frame", "against");
-        for (const auto& name : order_) {
+        for (const auto& name : order()) {
             if (name.rfind("cv::", 0) == 0) continue;
-            std::printf("%-28s %10.3f", name.c_str(), times_[name]);
-            if (auto pair = counterparts.find(name); pair != counterparts.end() && times_.count(pair->second)) {
-                double theirs = times_[pair->second];
-                std::printf("   %s %.3f ms, ratio %.2f (goal <= 1)", pair->second.c_str(), theirs,
-                            theirs > 0 ? times_[name] / theirs : 0.0);
+            std::printf("%-28s %10.3f", name.c_str(), time(name));
+            if (auto pair = counterparts.find(name); pair != counterparts.end() && time(pair->second) > 0) {
+                double theirs = time(pair->second);
+                std::printf("   %s %.3f ms, ratio %.2f (goal <= 1)", pair->second.c_str(), theirs, ratio(time(name), theirs));
             }
             if (name == "BeautyFilter") {
-                std::printf("   %.2f of a 30 fps frame period (goal < 1)", times_[name] / (1000.0 / 30.0));
+                std::printf("   %.2f of a 30 fps frame period (goal < 1)", time(name) / (1000.0 / 30.0));
             }
             std::printf("\n");
         }
         std::printf("(%u hardware threads)\n", std::thread::hardware_concurrency());
     }
 
-private:
-    std::map<std::string, double> times_;
-    std::vector<std::string> order_;
+protected:
+    // Effects are named by their class alone.
+    std::string key(const std::string& benchmarkName) const override {
+        return benchmarkName.substr(0, benchmarkName.find('/'));
+    }
 };
 
 template <class Filter>

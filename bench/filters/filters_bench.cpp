@@ -74,33 +74,19 @@ void stackFrames(benchmark::State& state, FrameSize size) {
 }
 
 // Collects each run's time per frame and prints the table with the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::TimingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            times_[run.benchmark_name()] = benchsupport::runMilliseconds(run);
-            order_.push_back(run.benchmark_name());
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-36s %12s %10s\n", "filter/frame", "ms/frame", "x copy");
-        for (const auto& name : order_) {
+        for (const auto& name : order()) {
             auto slash = name.find('/');
             std::string frame = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
-            auto copy = times_.find("copy/" + frame + "/real_time");
-            double ratio = copy != times_.end() && copy->second > 0 ? times_[name] / copy->second : 0;
-            std::printf("%-36s %12.3f %10.2f\n", name.substr(0, name.rfind("/real_time")).c_str(), times_[name], ratio);
+            std::printf("%-36s %12.3f %10.2f\n", name.c_str(), time(name), ratio(time(name), time("copy/" + frame)));
         }
         std::printf("(%u hardware threads; goal: per-pixel filters within 3x of the copy)\n",
                     std::thread::hardware_concurrency());
     }
-
-private:
-    std::map<std::string, double> times_;
-    std::vector<std::string> order_;
 };
 
 void registerAll() {

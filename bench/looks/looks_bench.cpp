@@ -186,17 +186,8 @@ std::vector<Row> rows() {
 std::string benchmarkName(const std::string& what, FrameSize size) { return what + "/" + size.name(); }
 
 // Collects each run's time per frame and prints the table with the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::TimingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.rfind("/real_time"));
-            times_[name] = benchsupport::runMilliseconds(run);
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         constexpr double framePeriod = 1000.0 / 30.0;
@@ -229,14 +220,6 @@ public:
         for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
         std::printf("\n");
     }
-
-private:
-    double time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-    static double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
-    std::map<std::string, double> times_;
 };
 
 void registerAll() {

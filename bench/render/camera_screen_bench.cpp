@@ -42,7 +42,7 @@ void BM_CameraScreenRedrawAgainstFrameCopy(benchmark::State& state) {
 
     auto source = pix::PixelBuffer::create(1920, 1080, pix::PixelFormat::bgra32);
     auto target = pix::PixelBuffer::create(1920, 1080, pix::PixelFormat::bgra32);
-    ui::Bitmap into;
+    std::shared_ptr<imageio::Bitmap> into;
     double redraw = 0, copy = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();

@@ -196,7 +196,7 @@ void BM_ScrollStepAgainstFullRender(benchmark::State& state) {
     auto& ruler = *scroller.measure;
     const double scale = ui::Screen::main().scale();
     const double width = scrubber.strip().frame().width();
-    ui::Bitmap rulerPicture, viewPicture;
+    std::shared_ptr<imageio::Bitmap> rulerPicture, viewPicture;
     double x = 0, step = 0, full = 0;
     for (auto _ : state) {
         x = x + 1 > width ? 0 : x + 1;
@@ -206,8 +206,8 @@ void BM_ScrollStepAgainstFullRender(benchmark::State& state) {
         auto t1 = Clock::now();
         ui::renderInto(*scrubber.view, scale, viewPicture);
         auto t2 = Clock::now();
-        benchmark::DoNotOptimize(rulerPicture.pixels.data());
-        benchmark::DoNotOptimize(viewPicture.pixels.data());
+        benchmark::DoNotOptimize(rulerPicture.get());
+        benchmark::DoNotOptimize(viewPicture.get());
         step += seconds(t0, t1);
         full += seconds(t1, t2);
     }

@@ -1,13 +1,8 @@
 #include "platform/imageio/cairo_drawing.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace imageio::drawing {
-
-std::shared_ptr<cairo_surface_t> shareSurface(SurfacePtr surface) {
-    return std::shared_ptr<cairo_surface_t>(surface.release(), SurfaceRelease{});
-}
 
 void setColor(cairo_t* cr, const graphics::Color& c, double alphaFactor) {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, std::clamp(c.alpha * alphaFactor, 0.0, 1.0));
@@ -47,19 +42,6 @@ void appendPath(cairo_t* cr, const graphics::Path& path) {
 
 void setFillRule(cairo_t* cr, graphics::FillRule rule) {
     cairo_set_fill_rule(cr, rule == graphics::FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-}
-
-SurfacePtr surfaceFromImage(const Image& image) {
-    int w = image.pixelWidth(), h = image.pixelHeight();
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, w), std::max(0, h)));
-    if (!image || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return surface;
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
-    // Both hold premultiplied B, G, R, A bytes.
-    for (int y = 0; y < h; ++y) std::memcpy(data + std::size_t(y) * stride, image.row(y), std::size_t(w) * 4);
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
 }
 
 std::optional<Image> imageFromSurface(cairo_surface_t* surface, double scale) {

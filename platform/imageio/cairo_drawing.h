@@ -30,9 +30,6 @@ struct ContextRelease {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
 
-// A shared surface handle (for caches that hand the same picture out).
-std::shared_ptr<cairo_surface_t> shareSurface(SurfacePtr surface);
-
 // The colour as Cairo's source, its alpha times `alphaFactor`.
 void setColor(cairo_t* cr, const graphics::Color& color, double alphaFactor = 1);
 cairo_matrix_t toCairo(const graphics::AffineTransform& t);
@@ -42,10 +39,8 @@ graphics::AffineTransform fromCairo(const cairo_matrix_t& m);
 void appendPath(cairo_t* cr, const graphics::Path& path);
 void setFillRule(cairo_t* cr, graphics::FillRule rule);
 
-// A Cairo image surface with a copy of the image's stored pixels (no
-// orientation applied), and an image of a surface's pixels; none for a
-// surface that is not a readable ARGB32 image.
-SurfacePtr surfaceFromImage(const Image& image);
+// An image of a surface's pixels; none for a surface that is not a readable
+// ARGB32 image.
 std::optional<Image> imageFromSurface(cairo_surface_t* surface, double scale = 1);
 
 // A drawing context (y down, one unit a device pixel times `scale`) over a

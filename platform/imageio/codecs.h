@@ -18,9 +18,13 @@ struct PixelSize {
     int height = 0;
 };
 
-// JPEG (libjpeg-turbo). `scaleDenominator` 1, 2, 4 or 8 decodes at that
-// fraction of the size, cheaply.
-std::optional<Image> decodeJPEG(const foundation::Data& data, int scaleDenominator = 1);
+// JPEG (libjpeg-turbo). `eighths` (1 to 8) decodes at that many eighths of
+// the stored size, each side rounded up: the inverse DCT does the scaling,
+// so a small picture costs little more than reading the coefficients.
+std::optional<Image> decodeJPEG(const foundation::Data& data, int eighths = 8);
+// The fewest eighths whose decode still has `longerSide` at least `target`
+// on its longer side.
+int jpegEighthsCovering(double longerSide, int target);
 std::optional<PixelSize> jpegPixelSize(const foundation::Data& data);
 std::optional<foundation::Data> encodeJPEG(const Image& image, double quality);
 

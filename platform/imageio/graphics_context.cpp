@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "platform/imageio/cairo_drawing.h"
 #include "platform/pix/pixel_buffer.h"
@@ -363,6 +364,70 @@ void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, 
     cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     cairo_set_source(s_->cr, pattern);
     cairo_paint_with_alpha(s_->cr, s_->top().alpha);
+    cairo_pattern_destroy(pattern);
+}
+
+void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point centre, double radiusX, double radiusY) {
+    if (gradient.stops.empty()) return;
+    double rx = std::max(1e-6, std::abs(radiusX)), ry = std::max(1e-6, std::abs(radiusY));
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, 1 / rx, 0, 0, 1 / ry, -centre.x / rx, -centre.y / ry);
+    cairo_pattern_set_matrix(pattern, &m);
+    for (const auto& stop : gradient.stops)
+        cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
+                                          stop.color.alpha);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(s_->cr, pattern);
+    cairo_paint_with_alpha(s_->cr, s_->top().alpha);
+    cairo_pattern_destroy(pattern);
+}
+
+namespace {
+
+// The gradient's colour at a location, between the stops around it.
+Color colorAtLocation(const Gradient& gradient, double f) {
+    const auto& stops = gradient.stops;
+    std::size_t k = 0;
+    while (k + 1 < stops.size() && stops[k + 1].location < f) ++k;
+    const auto& s0 = stops[k];
+    const auto& s1 = stops[std::min(k + 1, stops.size() - 1)];
+    double t = s1.location > s0.location ? std::clamp((f - s0.location) / (s1.location - s0.location), 0.0, 1.0) : 0;
+    const Color &c0 = s0.color, &c1 = s1.color;
+    return {c0.red + (c1.red - c0.red) * t, c0.green + (c1.green - c0.green) * t, c0.blue + (c1.blue - c0.blue) * t,
+            c0.alpha + (c1.alpha - c0.alpha) * t};
+}
+
+}  // namespace
+
+void GraphicsContext::drawConicGradient(const Gradient& gradient, Point centre, double startAngle) {
+    if (gradient.stops.empty()) return;
+    cairo_t* cr = s_->cr;
+    // Mesh patches fanning round the centre, reaching past the clip area's corners.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    double reach = 1;
+    for (Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}})
+        reach = std::max(reach, 2 * std::hypot(corner.x - centre.x, corner.y - centre.y));
+    constexpr int patches = 64;
+    cairo_pattern_t* pattern = cairo_pattern_create_mesh();
+    for (int i = 0; i < patches; ++i) {
+        double f0 = double(i) / patches, f1 = double(i + 1) / patches;
+        double w0 = startAngle + 2 * std::numbers::pi * f0, w1 = startAngle + 2 * std::numbers::pi * f1;
+        Color c0 = colorAtLocation(gradient, f0), c1 = colorAtLocation(gradient, f1);
+        cairo_mesh_pattern_begin_patch(pattern);
+        cairo_mesh_pattern_move_to(pattern, centre.x, centre.y);
+        cairo_mesh_pattern_line_to(pattern, centre.x + reach * std::cos(w0), centre.y + reach * std::sin(w0));
+        cairo_mesh_pattern_line_to(pattern, centre.x + reach * std::cos(w1), centre.y + reach * std::sin(w1));
+        cairo_mesh_pattern_line_to(pattern, centre.x, centre.y);
+        cairo_mesh_pattern_set_corner_color_rgba(pattern, 0, c0.red, c0.green, c0.blue, c0.alpha);
+        cairo_mesh_pattern_set_corner_color_rgba(pattern, 1, c0.red, c0.green, c0.blue, c0.alpha);
+        cairo_mesh_pattern_set_corner_color_rgba(pattern, 2, c1.red, c1.green, c1.blue, c1.alpha);
+        cairo_mesh_pattern_set_corner_color_rgba(pattern, 3, c1.red, c1.green, c1.blue, c1.alpha);
+        cairo_mesh_pattern_end_patch(pattern);
+    }
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, s_->top().alpha);
     cairo_pattern_destroy(pattern);
 }
 

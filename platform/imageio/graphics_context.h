@@ -155,6 +155,13 @@ public:
     // A linear gradient between two points across the clip area; beyond the
     // ends the area stays untouched unless `extend`.
     void drawLinearGradient(const Gradient& gradient, Point start, Point end, bool extend = false);
+    // A radial gradient across the clip area: location 0 at `centre`, 1 on
+    // the ellipse of those radii round it, its last colour beyond.
+    void drawRadialGradient(const Gradient& gradient, Point centre, double radiusX, double radiusY);
+    // A conic gradient across the clip area, sweeping round `centre` from
+    // location 0 at `startAngle` (radians, towards positive y first) to 1
+    // after a full turn.
+    void drawConicGradient(const Gradient& gradient, Point centre, double startAngle);
 
     // Draws the image upright (its orientation applied), stretched into `r`.
     void drawImage(const Image& image, const Rect& r);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace imageio {
 
@@ -16,10 +18,73 @@ int bytesPerPixel(PixelLayout layout) {
     }
 }
 
+namespace {
+
+// Large pictures (48 MP is 195 MB) are cleared far faster in huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+bool isLarge(std::size_t size) { return size >= 4 * kHugePage; }
+std::size_t allocationFor(std::size_t size) {
+    return isLarge(size) ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
+}
+
+// Storage of large pictures freed lately, kept for the next picture of the
+// same size: drawing a screen again and again would otherwise map, fault in
+// and clear fresh pages every time, several times the cost of clearing
+// pages already in use.
+class FreedStorage {
+public:
+    // Never destroyed: pictures may go while the program exits.
+    static FreedStorage& shared() {
+        static auto* storage = new FreedStorage;
+        return *storage;
+    }
+    void* take(std::size_t size) {
+        std::lock_guard guard(lock_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->size != size) continue;
+            void* data = it->data;
+            bytes_ -= size;
+            kept_.erase(it);
+            return data;
+        }
+        return nullptr;
+    }
+    void give(void* data, std::size_t size) {
+        std::lock_guard guard(lock_);
+        if (size > kLimit) {
+            std::free(data);
+            return;
+        }
+        while (bytes_ + size > kLimit) {  // the oldest make room
+            std::free(kept_.front().data);
+            bytes_ -= kept_.front().size;
+            kept_.erase(kept_.begin());
+        }
+        kept_.push_back({size, data});
+        bytes_ += size;
+    }
+
+private:
+    static constexpr std::size_t kLimit = std::size_t{64} << 20;
+    struct Kept {
+        std::size_t size;
+        void* data;
+    };
+    std::mutex lock_;
+    std::vector<Kept> kept_;
+    std::size_t bytes_ = 0;
+};
+
+}  // namespace
+
 Bitmap::Bitmap(int width, int height, std::size_t rowBytes, std::uint8_t* data)
     : width_(width), height_(height), rowBytes_(rowBytes), data_(data) {}
 
-Bitmap::~Bitmap() { std::free(data_); }
+Bitmap::~Bitmap() {
+    std::size_t size = rowBytes_ * static_cast<std::size_t>(height_);
+    if (isLarge(size)) FreedStorage::shared().give(data_, allocationFor(size));
+    else std::free(data_);
+}
 
 std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {
     // Both sides fit the drawing library's coordinate range.
@@ -27,13 +92,14 @@ std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
     std::size_t size = rowBytes * static_cast<std::size_t>(height);
-    // Large pictures (48 MP is 195 MB) are cleared far faster in huge pages.
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    bool large = size >= 4 * kHugePage;
-    std::size_t allocated = large ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
-    void* data = std::aligned_alloc(large ? kHugePage : 64, allocated);
-    if (!data) return nullptr;
-    if (large) ::madvise(data, allocated, MADV_HUGEPAGE);
+    bool large = isLarge(size);
+    std::size_t allocated = allocationFor(size);
+    void* data = large ? FreedStorage::shared().take(allocated) : nullptr;
+    if (!data) {
+        data = std::aligned_alloc(large ? kHugePage : 64, allocated);
+        if (!data) return nullptr;
+        if (large) ::madvise(data, allocated, MADV_HUGEPAGE);
+    }
     std::memset(data, 0, size);
     return std::shared_ptr<Bitmap>(new Bitmap(width, height, rowBytes, static_cast<std::uint8_t*>(data)));
 }
@@ -82,6 +148,14 @@ Image::RGBA Image::pixel(int x, int y) const {
     std::uint8_t out[4] = {0, 0, 0, 0};
     convertRow(row(y) + x * 4, PixelLayout::bgraPremultiplied, out, PixelLayout::rgbaStraight, 1);
     return {out[0], out[1], out[2], out[3]};
+}
+
+graphics::Color Image::colorAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return graphics::Color::clear();
+    const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * 4;
+    double a = p[3] / 255.0;
+    if (a <= 0) return graphics::Color::clear();
+    return {std::min(1.0, p[2] / 255.0 / a), std::min(1.0, p[1] / 255.0 / a), std::min(1.0, p[0] / 255.0 / a), a};
 }
 
 bool Image::samePixels(const Image& other) const {

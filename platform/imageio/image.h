@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/imageio/geometry.h"
 #include "platform/imageio/orientation.h"
 
@@ -100,6 +101,9 @@ public:
         friend bool operator==(const RGBA&, const RGBA&) = default;
     };
     RGBA pixel(int x, int y) const;
+    // One stored pixel's colour, not premultiplied; clear outside the
+    // picture (how tests read what was drawn).
+    graphics::Color colorAt(int x, int y) const;
 
     // True when both hold the same pixel values (scale and orientation aside).
     bool samePixels(const Image& other) const;

@@ -68,10 +68,8 @@ std::optional<Image> ImageSource::createThumbnail(int maxPixelSize, bool applyOr
     double longer = std::max(full->width, full->height);
     std::optional<Image> decoded;
     if (format_ == ImageFormat::jpeg) {
-        // The decoder shrinks by powers of two for free; stay at or above the target.
-        int denominator = 1;
-        while (denominator < 8 && longer / (denominator * 2) >= maxPixelSize) denominator *= 2;
-        decoded = detail::decodeJPEG(data_, denominator);
+        // The decoder shrinks in eighths almost for free; stay at or above the target.
+        decoded = detail::decodeJPEG(data_, detail::jpegEighthsCovering(longer, maxPixelSize));
     } else if (format_ == ImageFormat::dng) {
         decoded = detail::decodeRaw(data_, longer / 2 >= maxPixelSize);
     } else {

@@ -80,13 +80,18 @@ std::optional<PixelSize> jpegPixelSize(const foundation::Data& data) {
     return PixelSize{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)};
 }
 
-std::optional<Image> decodeJPEG(const foundation::Data& data, int scaleDenominator) {
+int jpegEighthsCovering(double longerSide, int target) {
+    if (longerSide <= 0) return 8;
+    return std::clamp(static_cast<int>(std::ceil(target * 8.0 / longerSide)), 1, 8);
+}
+
+std::optional<Image> decodeJPEG(const foundation::Data& data, int eighths) {
     Decompress d;
     if (!start(d, data)) return std::nullopt;
     bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    d.info.scale_num = 1;
-    d.info.scale_denom = static_cast<unsigned>(std::clamp(scaleDenominator, 1, 8));
+    d.info.scale_num = static_cast<unsigned>(std::clamp(eighths, 1, 8));
+    d.info.scale_denom = 8;
     jpeg_calc_output_dimensions(&d.info);
     auto bitmap = Bitmap::create(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height));
     if (!bitmap) return std::nullopt;

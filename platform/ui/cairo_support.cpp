@@ -13,48 +13,6 @@ double deviceScale(cairo_t* cr) {
     return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
-void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius) {
-    Rect r = rect.standardized();
-    double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
-    if (rad <= 0) {
-        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
-        return;
-    }
-    constexpr double pi = 3.14159265358979323846;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, r.maxX() - rad, r.minY() + rad, rad, -pi / 2, 0);
-    cairo_arc(cr, r.maxX() - rad, r.maxY() - rad, rad, 0, pi / 2);
-    cairo_arc(cr, r.minX() + rad, r.maxY() - rad, rad, pi / 2, pi);
-    cairo_arc(cr, r.minX() + rad, r.minY() + rad, rad, pi, 3 * pi / 2);
-    cairo_close_path(cr);
-}
-
-SurfacePtr surfaceFromBitmap(const Bitmap& bitmap) {
-    if (bitmap.empty()) return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0));
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return surface;
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < bitmap.height; ++y)
-        std::memcpy(data + std::size_t(y) * stride, bitmap.pixels.data() + std::size_t(y) * bitmap.width * 4,
-                    std::size_t(bitmap.width) * 4);
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
-
-Bitmap bitmapFromSurface(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    Bitmap bitmap(w, h);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    if (!data) return bitmap;
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(bitmap.pixels.data() + std::size_t(y) * w * 4, data + std::size_t(y) * stride, std::size_t(w) * 4);
-    return bitmap;
-}
-
 // ---- offscreen pictures
 
 namespace {

@@ -14,7 +14,6 @@
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/path.h"
-#include "platform/ui/renderer.h"
 
 namespace ui::drawing {
 
@@ -23,19 +22,11 @@ using imageio::drawing::ContextPtr;
 using imageio::drawing::fromCairo;
 using imageio::drawing::setColor;
 using imageio::drawing::setFillRule;
-using imageio::drawing::shareSurface;
-using imageio::drawing::surfaceFromImage;
 using imageio::drawing::SurfacePtr;
 using imageio::drawing::toCairo;
 
 // Device pixels per point at the current transform (its mean linear scale).
 double deviceScale(cairo_t* cr);
-// A rectangle with round corners (radius clamped to half the shorter side).
-void appendRoundedRect(cairo_t* cr, const Rect& rect, double radius);
-
-// An image surface with a copy of a bitmap's pixels, and back.
-SurfacePtr surfaceFromBitmap(const Bitmap& bitmap);
-Bitmap bitmapFromSurface(cairo_surface_t* surface);
 
 // A picture the size of a device-space rectangle of `cr`'s target, whose
 // context draws with `cr`'s current transform: what is drawn into it lands

@@ -11,6 +11,23 @@ namespace ui {
 Image::Image(Size size, double scale, std::shared_ptr<const ImageBacking> backing, std::string name)
     : name_(std::move(name)), size_(size), scale_(scale > 0 ? scale : 1), backing_(std::move(backing)) {}
 
+namespace {
+
+struct PixelBacking final : ImageBacking {
+    explicit PixelBacking(imageio::Image p) : pixels(std::move(p)) {}
+    imageio::Image pixels;
+};
+
+}  // namespace
+
+Image::Image(imageio::Image pixels)
+    : size_(pixels.size()), scale_(pixels.scale()), backing_(std::make_shared<PixelBacking>(std::move(pixels))) {}
+
+const imageio::Image* Image::pixels() const {
+    auto* backing = dynamic_cast<const PixelBacking*>(backing_.get());
+    return backing ? &backing->pixels : nullptr;
+}
+
 std::optional<Image> Image::named(const std::string& name) { return ImageCatalog::shared().image(name); }
 
 Image Image::withRenderingMode(ImageRenderingMode mode) const {

@@ -3,7 +3,9 @@
 // An Image is a size in points, a scale, an optional name and an optional
 // backing that holds its pixels. The view tree only needs names and sizes;
 // the drawing layer supplies backings (decoded or rasterised pixels) through
-// the catalogue's provider, without this header knowing their type.
+// the catalogue's provider, without this header knowing their type. An
+// image made of pixels (camera frames, thumbnails, pictures drawn in code)
+// holds an imageio::Image, the program's one picture type.
 //
 // The catalogue finds a named image (any UTF-8 name) as a resource of the
 // main bundle: "<name>.svg" (size from the root element's width and height,
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/imageio/image.h"
 #include "platform/ui/geometry.h"
 
 namespace ui {
@@ -34,6 +37,9 @@ public:
     Image() = default;
     explicit Image(Size size, double scale = 1, std::shared_ptr<const ImageBacking> backing = nullptr,
                    std::string name = {});
+    // An image of those pixels: its size in points is theirs, oriented,
+    // over their scale. Shares the pixels; no copy.
+    explicit Image(imageio::Image pixels);
 
     // The catalogue's image of that name; none when it has none.
     static std::optional<Image> named(const std::string& name);
@@ -42,6 +48,8 @@ public:
     Size size() const { return size_; }
     double scale() const { return scale_; }
     const std::shared_ptr<const ImageBacking>& backing() const { return backing_; }
+    // The pixels it was made of; null for a named or sized image.
+    const imageio::Image* pixels() const;
     ImageRenderingMode renderingMode() const { return renderingMode_; }
     Image withRenderingMode(ImageRenderingMode mode) const;
 

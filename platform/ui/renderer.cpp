@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/ui/cairo_support.h"
 #include "platform/ui/device.h"
 #include "platform/ui/drawing_context.h"
@@ -17,19 +19,6 @@
 namespace ui {
 
 using namespace drawing;
-
-// ---- Bitmap
-
-Bitmap::Bitmap(int w, int h)
-    : width(std::max(0, w)), height(std::max(0, h)), pixels(std::size_t(width) * std::size_t(height) * 4, 0) {}
-
-Color Bitmap::colorAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
-    const std::uint8_t* p = pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    double a = p[3] / 255.0;
-    if (a <= 0) return Color::clear();
-    return {std::min(1.0, p[2] / 255.0 / a), std::min(1.0, p[1] / 255.0 / a), std::min(1.0, p[0] / 255.0 / a), a};
-}
 
 namespace {
 
@@ -95,13 +84,13 @@ private:
     void drawBody(cairo_t* cr, const Layer& layer, const View* view, const Presentation& p) {
         Rect b = p.bounds;
         if (p.backgroundColor && !p.backgroundColor->isClear()) {
-            appendRoundedRect(cr, b, p.cornerRadius);
+            appendPath(cr, Path::roundedRect(b, p.cornerRadius));
             setColor(cr, *p.backgroundColor);
             cairo_fill(cr);
         }
         cairo_save(cr);
         if (layer.masksToBounds()) {
-            appendRoundedRect(cr, b, p.cornerRadius);
+            appendPath(cr, Path::roundedRect(b, p.cornerRadius));
             cairo_clip(cr);
         }
         if (const auto& contents = layer.contents()) drawImage(cr, *contents, b, 1);
@@ -124,7 +113,7 @@ private:
         if (p.borderWidth > 0 && p.borderColor && !p.borderColor->isClear()) {
             // The border lies inside the bounds, above everything else.
             double w = p.borderWidth;
-            appendRoundedRect(cr, b.insetBy(w / 2, w / 2), std::max(0.0, p.cornerRadius - w / 2));
+            appendPath(cr, Path::roundedRect(b.insetBy(w / 2, w / 2), std::max(0.0, p.cornerRadius - w / 2)));
             setColor(cr, *p.borderColor);
             cairo_set_line_width(cr, w);
             cairo_stroke(cr);
@@ -213,20 +202,25 @@ private:
 
 }  // namespace
 
-bool renderInto(const View& view, double scale, Bitmap& into, bool* movesWithTime) {
+bool renderInto(const View& view, double scale, std::shared_ptr<imageio::Bitmap>& into, bool* movesWithTime) {
     if (movesWithTime) *movesWithTime = false;
     Rect b = view.bounds();
     double w = std::ceil(b.width() * scale - 1e-9), h = std::ceil(b.height() * scale - 1e-9);
     constexpr double largest = 16384;  // Cairo's limit for an image side
     if (!(scale > 0 && w >= 1 && h >= 1 && w <= largest && h <= largest)) {
-        into = Bitmap{};
+        into.reset();
         return false;
     }
-    if (into.width != int(w) || into.height != int(h)) into = Bitmap(int(w), int(h));
-    else std::fill(into.pixels.begin(), into.pixels.end(), 0);
+    // Pictures handed out as images are never drawn over.
+    if (into && into.use_count() == 1 && into->width() == int(w) && into->height() == int(h)) {
+        std::memset(into->data(), 0, into->bytesPerRow() * std::size_t(into->height()));
+    } else {
+        into = imageio::Bitmap::create(int(w), int(h));
+        if (!into) return false;
+    }
     // Cairo draws straight into the bitmap's rows.
-    SurfacePtr surface(cairo_image_surface_create_for_data(into.pixels.data(), CAIRO_FORMAT_ARGB32, into.width,
-                                                           into.height, into.width * 4));
+    SurfacePtr surface(cairo_image_surface_create_for_data(into->data(), CAIRO_FORMAT_ARGB32, into->width(),
+                                                           into->height(), int(into->bytesPerRow())));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     ContextPtr cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
@@ -238,15 +232,15 @@ bool renderInto(const View& view, double scale, Bitmap& into, bool* movesWithTim
     return true;
 }
 
-Bitmap render(const View& view, double scale) {
-    Bitmap bitmap;
-    renderInto(view, scale, bitmap);
-    return bitmap;
+imageio::Image render(const View& view, double scale) {
+    std::shared_ptr<imageio::Bitmap> pixels;
+    if (!renderInto(view, scale, pixels)) return {};
+    return imageio::Image(std::move(pixels), scale);
 }
 
 std::optional<std::vector<std::uint8_t>> screenshot(View& view) {
     view.layoutIfNeeded();
-    return encodePNG(render(view, Screen::main().scale()));
+    return imageio::pngData(render(view, Screen::main().scale()));
 }
 
 bool writeScreenshot(View& view, const std::filesystem::path& file) {

@@ -62,6 +62,8 @@ void ImageView::draw(DrawingContext& context, const Rect& b) const {
 void VisualEffectView::draw(DrawingContext& context, const Rect& b) const {
     const VisualEffectView& view = *this;
     if (!view.effect) return;
+    // The frosted glass reads back the picture drawn beneath it, which the
+    // drawing context does not offer: that part works on Cairo directly.
     cairo_t* cr = context.cairo();
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
@@ -78,7 +80,7 @@ void VisualEffectView::draw(DrawingContext& context, const Rect& b) const {
             cairo_set_source_surface(c.get(), target, -region->x(), -region->y());
             cairo_paint(c.get());
             cairo_save(cr);
-            appendRoundedRect(cr, b, view.layer().cornerRadius());
+            appendPath(cr, Path::roundedRect(b, view.layer().cornerRadius()));
             cairo_clip(cr);
             paintBlurred(cr, behind.get(), Rect(0, 0, region->width(), region->height()), region->origin,
                          12 * deviceScale(cr));
@@ -96,9 +98,7 @@ void VisualEffectView::draw(DrawingContext& context, const Rect& b) const {
         case BlurStyle::systemThinMaterial: tint = Color::gray(0.15, 0.45); break;
         case BlurStyle::systemUltraThinMaterial: tint = Color::gray(0.15, 0.25); break;
     }
-    appendRoundedRect(cr, b, view.layer().cornerRadius());
-    setColor(cr, tint);
-    cairo_fill(cr);
+    context.fillPath(Path::roundedRect(b, view.layer().cornerRadius()), tint);
 }
 
 void Button::draw(DrawingContext& context, const Rect& b) const {

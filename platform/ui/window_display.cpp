@@ -17,6 +17,7 @@ bool WindowDisplay::tick(View& root) {
     // Marks made while drawing (none are expected) stay for the next tick.
     root.layer().clearNeedsDisplay();
     renderInto(root, scale_, picture_, &movesWithTime_);
+    drawnScale_ = scale_;
     drawn_ = &root;
     valid_ = true;
     return true;

@@ -26,14 +26,15 @@ public:
     double scale() const { return scale_; }
     // A new scale draws anew at the next tick.
     void setScale(double scale);
-    // What the last drawing left; empty before the first or when the root
-    // cannot be drawn.
-    const Bitmap& picture() const { return picture_; }
-    Bitmap& picture() { return picture_; }
+    // What the last drawing left, at its scale; empty before the
+    // first or when the root cannot be drawn. A picture held elsewhere keeps
+    // what it shows: the next drawing goes into new memory then.
+    imageio::Image picture() const { return picture_ ? imageio::Image(picture_, drawnScale_) : imageio::Image(); }
 
 private:
-    Bitmap picture_;
+    std::shared_ptr<imageio::Bitmap> picture_;
     double scale_;
+    double drawnScale_ = 1;  // the picture's
     const View* drawn_ = nullptr;  // the root the picture shows
     bool valid_ = false;
     bool movesWithTime_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/ui/application.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
@@ -52,7 +53,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             case ScriptStep::Kind::screenshot: {
                 if (!window) return fail("no window to take a screenshot of");
                 window->layoutIfNeeded();
-                auto png = ui::encodePNG(ui::render(*window, scale_));
+                auto png = imageio::pngData(ui::render(*window, scale_));
                 std::filesystem::path file = screenshots_ / (step.name + ".png");
                 if (!png || !foundation::writeFileAtomically(file, *png)) return fail("cannot write " + file.string());
                 foundation::print("Screenshot: " + file.string());

@@ -11,6 +11,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/ui/device.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
@@ -113,12 +114,12 @@ bool present(SDL_Window* sdlWindow, ui::Size& points, double scale, ui::WindowDi
     if (key && !display.tick(*key)) return true;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (key) {
-        ui::Bitmap& picture = display.picture();
-        if (!picture.empty()) {
-            // Premultiplied colours over black are the colours themselves.
-            for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height,
-                                                                     32, picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        imageio::Image picture = display.picture();
+        if (picture) {
+            // Read as XRGB: premultiplied colours over black are the colours themselves.
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint8_t*>(picture.row(0)), picture.pixelWidth(), picture.pixelHeight(), 32,
+                int(picture.bytesPerRow()), SDL_PIXELFORMAT_RGB888);
             if (!source) return false;
             SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
             int blit = SDL_BlitSurface(source, nullptr, surface, nullptr);
@@ -135,15 +136,19 @@ bool saveWindow(SDL_Window* sdlWindow, const std::filesystem::path& folder) {
     if (!surface) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return false;
-    ui::Bitmap picture(argb->w, argb->h);
+    // The window is opaque whatever its surface's alpha bytes say.
+    auto pixels = imageio::Bitmap::create(argb->w, argb->h);
     SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y)
-        std::memcpy(picture.pixels.data() + std::size_t(y) * argb->w * 4,
-                    static_cast<const std::uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch, std::size_t(argb->w) * 4);
+    for (int y = 0; pixels && y < argb->h; ++y) {
+        std::uint8_t* row = pixels->row(y);
+        std::memcpy(row, static_cast<const std::uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch,
+                    std::size_t(argb->w) * 4);
+        for (int x = 3; x < argb->w * 4; x += 4) row[x] = 255;
+    }
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
-    for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
-    auto png = ui::encodePNG(picture);
+    if (!pixels) return false;
+    auto png = imageio::pngData(imageio::Image(std::move(pixels)));
     std::filesystem::path file = folder / "window.png";
     if (!png || !foundation::writeFileAtomically(file, *png)) return false;
     foundation::print("Screenshot: " + file.string());

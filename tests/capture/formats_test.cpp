@@ -106,6 +106,35 @@ TEST_F(ManagerTest, FrameRatesSetTheExactDurationOrWarn) {
     EXPECT_NE(delegate->reports()[1].message.find("The device is in use"), std::string::npos);
 }
 
+// A rate the active format lacks moves the camera to the first format of the
+// same size that has it (1080p: 30, 60, 120 and 240 fps formats, in that order).
+TEST_F(ManagerTest, AFrameRateSwitchesToTheFirstFormatOfTheSameSizeThatHasIt) {
+    quorin::MainSettings::defaultSettings.quorinModeTag = 5;
+    quorin::MainSettings::runTimeValues.sessionPreset = std::string("high");
+    auto& m = make();
+    m.setUpCaptureSession();
+    auto device = m.videoDeviceInput()->device();
+    ASSERT_EQ(device->activeFormat()->dimensions, (capture::Dimensions{1920, 1080}));
+    struct Case {
+        double rate;
+        double formatTop;  // the top rate of the format it lands on
+        std::int64_t durationValue, durationScale;
+    } cases[] = {{240, 240, 1, 240}, {100, 120, 1, 100}, {50, 60, 1, 50}, {25, 30, 1, 25}, {59.94, 60, 1001, 60000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        m.setFrameRate(c.rate);
+        drainSession();
+        auto format = device->activeFormat();
+        EXPECT_EQ(format->dimensions, (capture::Dimensions{1920, 1080}));
+        EXPECT_EQ(format->maxFrameRate(), c.formatTop);
+        EXPECT_EQ(format->mediaSubType, pix::PixelFormat::yuv420Video);  // the first of its rate
+        EXPECT_EQ(device->activeVideoMinFrameDuration(), pix::MediaTime::make(c.durationValue, c.durationScale));
+        EXPECT_EQ(device->activeVideoMaxFrameDuration(), pix::MediaTime::make(c.durationValue, c.durationScale));
+        EXPECT_FALSE(device->isLockedForConfiguration());
+    }
+    EXPECT_TRUE(delegate->reports().empty());
+}
+
 TEST_F(ManagerTest, ExposureDurationNeedsACameraAndFollowsItsActiveFormat) {
     auto& m = make();
     EXPECT_FALSE(m.exposureDurationForSliderValue(0.5));

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+#include <set>
 #include <thread>
 
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "tests/capture/manager_fixture.h"
 
@@ -163,6 +167,35 @@ TEST_F(FramePathTest, NDVideoStacksTheFirstFrameOnItselfAndRecordsOnlyLaterOnes)
     EXPECT_FALSE(manager->currentPixelBuffer());
 }
 
+// The ND seconds setting is the stack's averaging length, read on every
+// frame: the result moves 1/seconds of the way to each new frame, and a
+// change counts from the next frame on.
+TEST_F(FramePathTest, NDSecondsSteerEveryStackedFrameAndAChangeCountsFromTheNextFrame) {
+    S::defaultSettings.quorinModeTag = 1;
+    S::runTimeValues.isNDCaptureRunning = true;
+    struct Step {
+        float seconds;
+        std::uint8_t grey;
+        int stacked;
+    } steps[] = {
+        {5, 100, 100},  // the first frame starts the stack
+        {5, 200, 120},  // 100 + (200 - 100) / 5
+        {2, 200, 160},  // 120 + 80 / 2
+        {4, 0, 120},    // 160 - 160 / 4
+        {1, 30, 30},    // one second or less: the frame alone
+    };
+    int frameNumber = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(frameNumber);
+        S::defaultSettings.selectedNDsecondValue = step.seconds;
+        feed(capturemgrtest::frame(at(++frameNumber), 64, 48, step.grey));
+        auto stacked = manager->currentPixelBuffer();
+        ASSERT_TRUE(stacked);
+        EXPECT_NEAR(stacked->row(10)[40], step.stacked, 1);
+        EXPECT_EQ(preview->pixelBuffer(), stacked);
+    }
+}
+
 TEST_F(FramePathTest, WithoutADelegateFramesStillReachThePreview) {
     manager->setDelegate(nullptr);
     S::runTimeValues.isLiveFilterSelected = true;
@@ -204,6 +237,103 @@ TEST_F(FramePathTest, LooksCanBeInstalledAndClearedWhileFramesFlow) {
         if (i % 3 != 2) {
             EXPECT_GE(looks[i]->resets, 1) << i;
         }
+}
+
+
+// The depth modes: video frames and depth maps reach the manager together
+// through the output synchroniser.
+class DepthFramePathTest : public ManagerTest {
+protected:
+    DepthFramePathTest() {
+        S::defaultSettings.quorinModeTag = 10;
+        make().setUpCaptureSession();
+        manager->selectCamera(capture::DeviceType::builtInDualWideCamera, capture::DevicePosition::back);
+        drainSession();
+        dispatch::drainMain();
+        manager->setWriterAppend([this](const pix::SampleBufferRef& sample, capture::Output*, capture::Output& as,
+                                        const pix::PixelBufferRef& buffer) {
+            appends.push_back({sample->presentationTimeStamp(), &as == manager->videoDataOutput().get(), buffer});
+        });
+        manager->installFilters(look, std::make_shared<RecordingRenderer>());
+        manager->depthMixFilter().intensity = 0.5f;
+        drainVideo();
+    }
+    // Depth 1 m in the top half of the map, 3 m in the bottom half.
+    static capture::DepthData twoPlanes(pix::PixelFormat type = pix::PixelFormat::depthFloat32) {
+        auto map = pix::PixelBuffer::create(48, 64, type);
+        for (int y = 0; y < 64; ++y) {
+            float value = y < 32 ? 1.0f : 3.0f;
+            for (int x = 0; x < 48; ++x) std::memcpy(map->row(y) + x * 4, &value, 4);
+        }
+        return capture::DepthData(map, true, capture::DepthDataAccuracy::absolute);
+    }
+    // Hands one synchronised frame (and its map, if any) to the manager.
+    void deliver(const pix::SampleBufferRef& sample, std::optional<capture::DepthData> depth) {
+        auto synchronizer = manager->outputSynchronizer();
+        ASSERT_TRUE(synchronizer);
+        synchronizer->collect(manager->videoDataOutput().get(), capture::SynchronizedSampleBufferData{sample});
+        if (depth)
+            synchronizer->collect(manager->depthDataOutput().get(),
+                                  capture::SynchronizedDepthData{std::move(depth), sample->presentationTimeStamp()});
+        synchronizer->flush();
+        drainVideo();
+    }
+    // The blue levels the preview shows.
+    std::set<int> shownLevels() const {
+        std::set<int> levels;
+        auto shown = preview->pixelBuffer();
+        for (int y = 0; shown && y < shown->height(); ++y)
+            for (int x = 0; x < shown->width(); ++x) levels.insert(shown->row(y)[x * 4]);
+        return levels;
+    }
+
+    static pix::MediaTime at(int frame) { return pix::MediaTime::make(frame, 30); }
+    std::shared_ptr<RecordingRenderer> look = std::make_shared<RecordingRenderer>(200);
+    std::vector<Append> appends;
+};
+
+TEST_F(DepthFramePathTest, TheEffectIsMixedInByDepthAndReachesThePreviewAndTheDepthVideo) {
+    S::runTimeValues.isDepthEffectActive = true;
+    auto frame = capturemgrtest::frame(at(1), 64, 48, 90);
+    deliver(frame, twoPlanes());
+    ASSERT_TRUE(preview->pixelBuffer());
+    EXPECT_NE(preview->pixelBuffer(), frame->imageBuffer());
+    const auto levels = shownLevels();
+    EXPECT_TRUE(levels.count(90)) << "the near plane keeps the picture";
+    EXPECT_TRUE(levels.count(200)) << "the far plane shows the effect";
+    EXPECT_TRUE(appends.empty());  // not recording
+
+    foundation::ConsoleCapture console;
+    S::runTimeValues.isWriterRecording = true;
+    deliver(capturemgrtest::frame(at(2), 64, 48, 90), twoPlanes(pix::PixelFormat::disparityFloat32));
+    EXPECT_TRUE(console.contains("writing depth video"));
+    ASSERT_EQ(appends.size(), 1u);
+    EXPECT_TRUE(appends[0].video);
+    EXPECT_EQ(appends[0].time, at(2));
+    EXPECT_EQ(appends[0].buffer, preview->pixelBuffer());  // the mix, not the camera frame
+}
+
+TEST_F(DepthFramePathTest, AMapOfAnotherFormatOrNoMapLeavesThePreviewAsItIs) {
+    S::runTimeValues.isDepthEffectActive = true;
+    S::runTimeValues.isWriterRecording = true;
+    foundation::ConsoleCapture console;
+    deliver(capturemgrtest::frame(at(1)), capture::DepthData(pix::PixelBuffer::create(48, 64, pix::PixelFormat::bgra32),
+                                                             true, capture::DepthDataAccuracy::absolute));
+    deliver(capturemgrtest::frame(at(2)), std::nullopt);
+    EXPECT_FALSE(preview->pixelBuffer());
+    EXPECT_TRUE(appends.empty());
+    EXPECT_FALSE(console.contains("writing depth video"));
+    EXPECT_EQ(look->renders, 0);
+}
+
+TEST_F(DepthFramePathTest, WithoutADepthEffectFramesPassUnfiltered) {
+    S::runTimeValues.isDepthEffectActive = false;
+    S::runTimeValues.isWriterRecording = true;
+    auto frame = capturemgrtest::frame(at(1), 64, 48, 90);
+    deliver(frame, twoPlanes());
+    EXPECT_EQ(preview->pixelBuffer(), frame->imageBuffer());
+    EXPECT_EQ(look->renders, 0);
+    EXPECT_TRUE(appends.empty());
 }
 
 }  // namespace

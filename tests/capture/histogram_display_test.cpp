@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/histogram_display.h"
+#include "platform/imageio/image_source.h"
 #include "platform/ui/renderer.h"
 
 namespace {
@@ -44,9 +45,9 @@ TEST(HistogramDisplay, TheCurvesShowInAScreenshotWhereTheCountsAre) {
     display->setImageRef(*image);
     auto png = ui::screenshot(*box);
     ASSERT_TRUE(png);
-    auto picture = ui::decodePNG(*png);
+    auto picture = imageio::decodeImage(*png);
     ASSERT_TRUE(picture);
-    const double s = picture->width / 100.0;
+    const double s = picture->pixelWidth() / 100.0;
     auto brightness = [&](double x, double y) { return picture->colorAt(int(x * s), int(y * s)).red; };
     // On the red peak (bin 200, a spike narrower than its white outline),
     // 3 points above the bottom: lit.
@@ -55,7 +56,7 @@ TEST(HistogramDisplay, TheCurvesShowInAScreenshotWhereTheCountsAre) {
     EXPECT_LT(brightness(100.0 / 256 * 100, 27), 0.05);
     // Without an image nothing but the border is drawn.
     display->setImageRef(std::nullopt);
-    picture = ui::decodePNG(*ui::screenshot(*box));
+    picture = imageio::decodeImage(*ui::screenshot(*box));
     EXPECT_LT(brightness(200.0 / 256 * 100, 27), 0.05);
 }
 

@@ -77,7 +77,7 @@ TEST_F(SaliencyOverlayTest, TheHeatMapKeepsRedAndGreenAndTakesBlueFromAlpha) {
     ASSERT_TRUE(image);
     auto bitmap = ui::rasterize(*image, 1);
     ASSERT_TRUE(bitmap);
-    ASSERT_EQ(bitmap->width, 4);
+    ASSERT_EQ(bitmap->pixelWidth(), 4);
     const ui::Color salient = bitmap->colorAt(0, 3), plain = bitmap->colorAt(3, 0);
     EXPECT_EQ(salient, ui::Color::white());
     EXPECT_EQ(plain, ui::Color::blueColor());

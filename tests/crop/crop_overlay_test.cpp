@@ -148,7 +148,7 @@ TEST(CropMaskRenderTest, PictureInTheBoxDarkerOutsideWhiteCornerBars) {
     for (bool dimming : {false, true}) {
         SCOPED_TRACE(dimming ? "dimming" : "blur");
         if (dimming) scene.masks->switchToDimmingMask();
-        const ui::Bitmap picture = ui::render(*scene.root, 1);
+        const imageio::Image picture = ui::render(*scene.root, 1);
         const ui::Color inside = picture.colorAt(200, 150);
         EXPECT_NEAR(inside.red, 0.9, 0.02);
         EXPECT_NEAR(inside.green, 0.6, 0.02);

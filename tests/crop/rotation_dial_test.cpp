@@ -193,7 +193,7 @@ TEST(RotationDialRenderTest, APointerAtTheBottomCentreAndMarksWhereTheGeometryPu
     c.smallScaleColor = ui::Color::rgb(0, 1, 0);
     c.numberColor = ui::Color::rgb(0, 0, 1);
     RotationDial dial(ui::Rect{0, 0, 234, 60}, c);
-    const ui::Bitmap strip = ui::render(dial, 2);
+    const imageio::Image strip = ui::render(dial, 2);
     // The pointer: white at the bottom centre, black beside its base.
     EXPECT_GT(strip.colorAt(234, 108).red, 0.9);
     EXPECT_GT(strip.colorAt(234, 108).blue, 0.9);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ struct Reports : ExposurePanelListDelegate,
                  TiltRulerListDelegate,
                  ZoomPanelDelegate,
                  ManualFocusDelegate,
-                 BrightnessPanelListDelegate {
+                 BrightnessPanelListDelegate,
+                 TorchLevelControlListDelegate {
     std::vector<float> values;
     std::vector<std::string> events;
     void add(const char* what, float v) {
@@ -41,6 +44,7 @@ struct Reports : ExposurePanelListDelegate,
     void didSelectZoomValue(float v) override { add("zoom", v); }
     void didselectFocusValue(float v) override { add("focus", v); }
     void didselectBrightnessValue(float v) override { add("brightness", v); }
+    void didSelectTorchLevel(float v) override { add("torch", v); }
     void clear() {
         values.clear();
         events.clear();
@@ -333,6 +337,91 @@ TEST_F(Rulers, PresetStripChoosesOnlyAtRest) {
     EXPECT_TRUE(reports->events.empty());
     auto icon = static_cast<WbRulerCell&>(*strip->cellForItemAt(*strip, {0, 3})).wbType->image();
     EXPECT_TRUE(icon.has_value());
+}
+
+// The preset table as the camera screen applies it, and the guards on raw
+// values from outside (a stored or transmitted number).
+TEST(WhiteBalancePresets, EachRawValueItsImageAndTemperature) {
+    struct Case {
+        int raw;
+        const char* image;
+        std::optional<float> kelvin;  // none: the automatic balance, or the device's own for custom
+    } cases[] = {
+        {0, "wbAuto", std::nullopt}, {1, "wbSunny", 5200.0f},  {2, "wbCloudy", 6000.0f}, {3, "wbTungsten", 3000.0f},
+        {4, "wbShade", 7500.0f},     {5, "wbFlash", 4000.0f}, {6, "wbCustom", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto type = wbTypeFromRaw(c.raw);
+        ASSERT_TRUE(type) << c.raw;
+        EXPECT_EQ(static_cast<int>(*type), c.raw);
+        EXPECT_STREQ(wbTypeImageName(*type), c.image);
+        EXPECT_EQ(wbTypeTemperature(*type), c.kelvin) << c.raw;
+    }
+    for (int raw : {-1, 7, 1000, std::numeric_limits<int>::min()}) EXPECT_FALSE(wbTypeFromRaw(raw)) << raw;
+
+    for (int raw = 0; raw <= 3; ++raw) EXPECT_EQ(static_cast<int>(*selectedExposureMenuTypeFromRaw(raw)), raw);
+    for (int raw : {-1, 4, 99}) EXPECT_FALSE(selectedExposureMenuTypeFromRaw(raw)) << raw;
+}
+
+TEST_F(Rulers, PresetStripShowsEachPresetsImage) {
+    auto strip = std::dynamic_pointer_cast<WbRulerList>(
+        ui::NibRegistry::shared().instantiate("WbRulerList", *window)->topLevelViews.at(0));
+    window->addSubview(strip);
+    strip->setUpList();
+    const char* images[] = {"wbAuto", "wbSunny", "wbCloudy", "wbTungsten", "wbShade", "wbFlash", "wbCustom"};
+    for (int row = 0; row < 7; ++row) {
+        auto cellRef = strip->cellForItemAt(*strip, {0, row});
+        auto icon = static_cast<WbRulerCell&>(*cellRef).wbType->image();
+        ASSERT_TRUE(icon) << row;
+        EXPECT_EQ(icon->name(), images[row]);
+    }
+}
+
+// The level ruler on its two settings screens: the haptic intensity (0 to 1)
+// and the video zoom rate (0.1 to 100).
+TEST_F(Rulers, TorchLevelRulerOnItsTwoScreens) {
+    foundation::ConsoleCapture console;
+    auto level = load<TorchLevelControlList>("TorchLevelControlList");
+    EXPECT_EQ(level->pcMinValue, 0);
+    EXPECT_EQ(level->pcMaxValue, 1);
+    EXPECT_EQ(level->step, 0.0001f);
+    level->step = 0.05f;
+    level->setUpRuler();
+    ASSERT_EQ(level->valuesArray.size(), 21u);
+    EXPECT_EQ(level->valuesArray.front(), 0.05f);
+    EXPECT_EQ(level->valuesArray.back(), 1.05f);
+    clock.advance(0);  // the deferred step: the grid within the range
+    ASSERT_EQ(level->valuesArray.size(), 20u);
+    EXPECT_EQ(level->valuesArray[2], 0.15f);  // "%.4f" rounds away the float steps' drift
+    EXPECT_EQ(level->valuesArray.back(), 1.0f);
+    EXPECT_EQ(level->filterListSelected, 0);
+    EXPECT_TRUE(console.contains("minValue : 0.0"));
+    EXPECT_TRUE(console.contains("maxValue : 1.0"));
+    EXPECT_TRUE(console.contains("selectedValue : 0.0"));
+    EXPECT_EQ(cell(*level, 0).cellLabel->text(), "0.05");
+    fling(*level, 45 * 3 + 10, 300, 1.5);  // inside the 2 s guard: nothing is reported
+    EXPECT_TRUE(reports->events.empty());
+    clock.advance(2);
+    fling(*level, 45 * 3 + 10, 300);
+    ASSERT_FALSE(reports->events.empty());
+    for (const auto& event : reports->events) EXPECT_EQ(event.rfind("torch ", 0), 0u) << event;
+    EXPECT_EQ(reports->values.back(), level->valuesArray[level->filterListSelected]);
+    EXPECT_GT(level->filterListSelected, 0);
+
+    auto zoom = load<TorchLevelControlList>("TorchLevelControlList");
+    zoom->pcMinValue = 0.1f;
+    zoom->pcMaxValue = 100;
+    zoom->step = 0.1f;
+    zoom->setUpRuler();
+    ASSERT_EQ(zoom->valuesArray.size(), 1000u);
+    EXPECT_EQ(zoom->valuesArray.front(), 0.2f);
+    EXPECT_EQ(zoom->valuesArray.back(), 100.1f);
+    clock.advance(0);
+    ASSERT_EQ(zoom->valuesArray.size(), 1998u);
+    EXPECT_EQ(zoom->valuesArray.front(), 0.15f);
+    EXPECT_EQ(zoom->valuesArray.back(), 100.0f);
+    EXPECT_EQ(zoom->valuesArray[17], 1.0f);  // a stored rate of 1.0 is found
+    EXPECT_EQ(zoom->valuesArray[zoom->filterListSelected], 0.15f);
 }
 
 TEST_F(Rulers, ZoomRulerStoresEveryFactorAndMarksHighFactorsRed) {

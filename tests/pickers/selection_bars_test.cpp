@@ -133,18 +133,47 @@ TEST_F(Bars, LandscapeTurnsOnlyTheLabels) {
     EXPECT_NEAR(t.cellBg->transform().rotationAngle(), 0, 1e-9);
 }
 
-TEST_F(Bars, TheHostViewWrapsItsBarAndForwardsChoices) {
-    auto host = ui::make<ShutterTimerSelector>(ui::Rect{0, 300, 375, 55});
-    window->addSubview(host);
-    host->loadContentView();
-    ASSERT_TRUE(host->selectionList);
-    EXPECT_EQ(host->selectionList->parent.get(), host.get());
-    fling(*host->selectionList, 130, 300);  // no delegate: swallowed, but shown
-    int shown = host->selectionList->filterListSelected;
-    EXPECT_GT(shown, 0);
-    host->delegate = choices;
-    host->selectionList->selectValue(true, 3);
-    EXPECT_EQ(choices->events, (std::vector<std::string>{"timer 3"}));
+// The host is whole as soon as it exists, made in code or by a nib's builder
+// (as the camera screen's and the self-timer page's nibs make theirs).
+TEST_F(Bars, TheHostViewWrapsItsBarOnCreationAndForwardsChoices) {
+    ui::NibRegistry::shared().registerNib("TimerHostPanel", [](ui::Object&) {
+        auto root = ui::make<ui::View>(ui::Rect{0, 0, 375, 200});
+        root->addSubview(ui::make<ShutterTimerSelector>(ui::Rect{0, 100, 375, 55}));
+        return ui::NibContents{{root}};
+    });
+    ui::Object owner;
+    auto panel = ui::NibRegistry::shared().instantiate("TimerHostPanel", owner)->topLevelViews.at(0);
+    struct Case {
+        const char* made;
+        std::shared_ptr<ShutterTimerSelector> host;
+    } cases[] = {
+        {"from a frame", ui::make<ShutterTimerSelector>(ui::Rect{0, 300, 375, 55})},
+        {"by a nib", std::dynamic_pointer_cast<ShutterTimerSelector>(panel->subviews().at(0))},
+    };
+    window->addSubview(panel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        ASSERT_TRUE(c.host);
+        auto& host = *c.host;
+        if (!host.superview()) window->addSubview(c.host);
+        ASSERT_TRUE(host.view);
+        EXPECT_EQ(host.view->superview(), &host);
+        EXPECT_EQ(host.view->frame(), host.bounds());
+        EXPECT_EQ(host.backgroundColor(), ui::Color::clear());
+        ASSERT_TRUE(host.selectionList);
+        auto& bar = *host.selectionList;
+        EXPECT_EQ(bar.parent.get(), &host);
+        EXPECT_EQ(bar.selectDelegate.get(), &host);
+        EXPECT_EQ(bar.filterListSelected, 0);  // set up: the first tile under the centre
+        EXPECT_EQ(tile(bar, 2).cellLabel->text(), "3S");
+
+        fling(bar, 130, 300);  // no delegate: swallowed, but shown
+        EXPECT_GT(bar.filterListSelected, 0);
+        choices->events.clear();
+        host.delegate = choices;
+        bar.selectValue(true, 3);
+        EXPECT_EQ(choices->events, (std::vector<std::string>{"timer 3"}));
+    }
 }
 
 TEST(BarMaking, MadeInCodeStopsTheProgram) {

@@ -110,10 +110,39 @@ TEST_F(VideoBars, SelectModeAlwaysReports) {
     EXPECT_EQ(cellOf<PhotoQualityCell>(*modes, 4).cellLabel->text(), "standard");
 }
 
+// Made in code or by a nib's builder (the camera screen's settings menu),
+// the host is set up at once.
+TEST_F(VideoBars, PresetHostIsSetUpOnCreationFromAFrameOrANib) {
+    ui::NibRegistry::shared().registerNib("PresetHostPanel", [](ui::Object&) {
+        auto root = ui::make<ui::View>(ui::Rect{0, 0, 375, 200});
+        root->addSubview(ui::make<VideoPresetSelection>(ui::Rect{0, 100, 375, 70}));
+        return ui::NibContents{{root}};
+    });
+    ui::Object owner;
+    auto panel = ui::NibRegistry::shared().instantiate("PresetHostPanel", owner)->topLevelViews.at(0);
+    window->addSubview(panel);
+    auto fromFrame = ui::make<VideoPresetSelection>(ui::Rect{0, 300, 375, 70});
+    window->addSubview(fromFrame);
+    for (auto host : {fromFrame, std::dynamic_pointer_cast<VideoPresetSelection>(panel->subviews().at(0))}) {
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->view);
+        EXPECT_EQ(host->view->superview(), host.get());
+        EXPECT_EQ(host->view->frame(), host->bounds());
+        ASSERT_TRUE(host->selectionList);
+        auto& bar = *host->selectionList;
+        EXPECT_EQ(bar.parent.get(), host.get());
+        EXPECT_EQ(bar.selectDelegate.get(), host.get());
+        EXPECT_EQ(bar.numberOfItemsInSection(0), 6);
+        choices->events.clear();
+        host->delegate = choices;
+        settleNear(bar, 4, 6, 30);
+        EXPECT_EQ(choices->events, (std::vector<std::string>{"preset 4"}));
+    }
+}
+
 TEST_F(VideoBars, PresetTilesKeepTheirPicturesAndTheHostForwards) {
     auto host = ui::make<VideoPresetSelection>(ui::Rect{0, 300, 375, 70});
     window->addSubview(host);
-    host->loadContentView();
     ASSERT_TRUE(host->selectionList);
     auto& bar = *host->selectionList;
     host->delegate = choices;

@@ -274,7 +274,7 @@ TEST_F(FirstRunPager, ADeniedRowIsRed) {
     capture::setAccessRequestAnswer(capture::MediaType::video, false);
     startPermissions();
     tap(*page(1).cameraAllowButton);
-    ui::Bitmap picture = screenshot("first-run-denied-camera");
+    imageio::Image picture = screenshot("first-run-denied-camera");
     ui::Rect button = page(1).cameraAllowButton->convertRect(page(1).cameraAllowButton->bounds(), nullptr);
     ui::Color c = picture.colorAt(int(button.minX() + 6), int(button.midY()));
     EXPECT_GT(c.red, 0.8);

@@ -6,6 +6,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "platform/ui/controller_registry.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/ui/device.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/touch_driver.h"
@@ -42,11 +43,11 @@ void ScreenTest::tap(const ui::View& view, double seconds) {
     clock.advance(seconds);
 }
 
-ui::Bitmap ScreenTest::screenshot(const std::string& name) {
+imageio::Image ScreenTest::screenshot(const std::string& name) {
     window->layoutIfNeeded();
-    ui::Bitmap picture = ui::render(*window, 1);
+    imageio::Image picture = ui::render(*window, 1);
     if (const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS")) {
-        if (auto png = ui::encodePNG(picture)) {
+        if (auto png = imageio::pngData(picture)) {
             std::filesystem::create_directories(folder);
             std::FILE* file = std::fopen((std::filesystem::path(folder) / (name + ".png")).c_str(), "wb");
             if (file) {

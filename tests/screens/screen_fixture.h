@@ -29,7 +29,7 @@ protected:
     void tap(const ui::View& view, double seconds = 1);
     // The window drawn at scale 1; written to the folder named by
     // QUORIN_TEST_SCREENSHOTS as `name`.png when that is set.
-    ui::Bitmap screenshot(const std::string& name);
+    imageio::Image screenshot(const std::string& name);
 
     testsupport::FreshDataFolder data;
     dispatch::ManualClock clock;

@@ -117,7 +117,7 @@ TEST_F(SettingsPages, FormatButtonsMarkExactlyTheChosenOne) {
     tap(*page->heicButton);
     EXPECT_EQ(marked(formats), std::vector<int>{1});
     // Drawn: the chosen button filled amber, the others dark grey.
-    ui::Bitmap picture = screenshot("file-format-one-marked");
+    imageio::Image picture = screenshot("file-format-one-marked");
     auto frameColour = [&](ui::Button* b) {
         ui::Rect r = b->convertRect(b->bounds(), nullptr);
         return picture.colorAt(int(r.minX() + 5), int(r.midY()));

@@ -223,7 +223,7 @@ TEST_F(SettingsMenu, LiteralRowsStayEnglishAfterALanguageChange) {
 
 TEST_F(SettingsMenu, HeadersAndRowIconsAreDrawn) {
     auto menu = open();
-    ui::Bitmap picture = screenshot("settings-menu");
+    imageio::Image picture = screenshot("settings-menu");
     // The first header's title is yellow, the first row's icon white on the
     // dark row, the rest of the title bar black.
     auto* first = header(*menu, 0);

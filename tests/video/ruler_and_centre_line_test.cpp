@@ -58,8 +58,8 @@ TEST_F(TimelineTest, TheScrubberOnScreen) {
     settleThumbnails();
     clock.advance(1);
     const double W = 430, scale = 2;
-    ui::Bitmap shot = ui::render(*view, scale);
-    ASSERT_EQ(shot.width, int(W * scale));
+    imageio::Image shot = ui::render(*view, scale);
+    ASSERT_EQ(shot.pixelWidth(), int(W * scale));
     auto at = [&](double x, double y) { return shot.colorAt(int(x * scale), int(y * scale)); };
 
     // The centre line: a white column under the plate at x = W / 2.
@@ -105,7 +105,7 @@ TEST_F(TimelineTest, TheTrimFrameOnScreen) {
     settleThumbnails();
     clock.advance(1);
     const double scale = 2;
-    ui::Bitmap shot = ui::render(*view, scale);
+    imageio::Image shot = ui::render(*view, scale);
     auto at = [&](double x, double y) { return shot.colorAt(int(x * scale), int(y * scale)); };
     ui::Color strong = quorin::TrimView::strongColor();
     auto isStrong = [&](ui::Color c) {
@@ -128,11 +128,11 @@ TEST_F(TimelineTest, ARangeOffScreenIsDrawnFaint) {
     scroller().setStripWidth(strip().maxWidth, true);
     timeline().scrollToTime(8, true);
     view->setTrimRange(0.5, 1, std::nullopt, false);
-    ui::Bitmap shot = ui::render(*view, 1);
+    imageio::Image shot = ui::render(*view, 1);
     ui::Color strong = quorin::TrimView::strongColor();
     int strongPixels = 0;
-    for (int x = 0; x < shot.width; ++x)
-        for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.pixelWidth(); ++x)
+        for (int y = 0; y < shot.pixelHeight(); ++y) {
             ui::Color c = shot.colorAt(x, y);
             if (std::fabs(c.red - strong.red) < 0.03 && std::fabs(c.green - strong.green) < 0.03 &&
                 std::fabs(c.blue - strong.blue) < 0.03)

@@ -156,7 +156,7 @@ TEST_F(TimelineTest, ThumbnailsShowTheFramesOfTheirSlotTimes) {
         EXPECT_EQ(slot.alpha(), 1);
         auto bitmap = ui::rasterize(*slot.image(), 1);
         ASSERT_TRUE(bitmap);
-        ui::Color got = bitmap->colorAt(bitmap->width / 2, bitmap->height / 2);
+        ui::Color got = bitmap->colorAt(bitmap->pixelWidth() / 2, bitmap->pixelHeight() / 2);
         double t = strip().timeForIndex(int(i));
         // Every frame is a key frame: the one shown then, or the nearest.
         auto near = [&](int frame) {

@@ -124,11 +124,15 @@ protected:
     }
     void TearDown() override { clock.drain(); }
     double plainY() const { return field->textRect(field->bounds()).y(); }
-    // Where the text sits below a shown floating label.
-    double belowLabelY() const {
-        double top = field->paddingYFloatLabel + field->lblFloatPlaceholder->frame().height() + 3;
-        double y = top - (field->bounds().height() - std::ceil(field->font().lineHeight())) / 2;
-        return std::ceil(y < 0 ? top : y);
+    // The text's top below a shown floating label, by the rule with this
+    // field's numbers: label top 9, label height 12 (the 10-point system
+    // font), gap 3, so 24; the 17-point text's line 21 high (rounded up) in
+    // a 44-point field: 24 - (44 - 21) / 2 = 12.5, rounded up.
+    static constexpr double belowLabelY = 13;
+    void expectTheRuleInputs() const {
+        ASSERT_EQ(field->paddingYFloatLabel, 9);
+        ASSERT_EQ(field->lblFloatPlaceholder->frame().height(), 12);
+        ASSERT_EQ(std::ceil(field->font().lineHeight()), 21);
     }
 
     dispatch::ManualClock clock;
@@ -157,8 +161,8 @@ TEST_F(FloatingLabel, DefaultsShowsItOnlyForVisibleText) {
     EXPECT_EQ(field->lblFloatPlaceholder->alpha(), 1);
     EXPECT_EQ(field->lblFloatPlaceholder->frame().y(), field->paddingYFloatLabel);
     EXPECT_EQ(field->lblFloatPlaceholder->textColor(), field->floatPlaceholderActiveColor);
-    EXPECT_EQ(plainY(), belowLabelY());
-    EXPECT_GT(plainY(), 0);
+    expectTheRuleInputs();
+    EXPECT_EQ(plainY(), belowLabelY);
 
     field->resignFirstResponder();
     field->setText(std::string());
@@ -174,7 +178,8 @@ TEST_F(FloatingLabel, AlwaysAndNeverOverrideTheText) {
     field->setText(std::string());
     field->layoutIfNeeded();
     EXPECT_EQ(field->lblFloatPlaceholder->alpha(), 1);
-    EXPECT_EQ(plainY(), belowLabelY());
+    expectTheRuleInputs();
+    EXPECT_EQ(plainY(), belowLabelY);
 
     field->floatingDisplayStatus = UILocalizedTextField::FloatingDisplayStatus::never;
     field->setText("visible");

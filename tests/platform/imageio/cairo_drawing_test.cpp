@@ -43,14 +43,22 @@ TEST(ContextOverCairo, DrawsUnderTheOwnersTransformAndHandsItsStateBack) {
     EXPECT_EQ(picture->pixel(16, 5), clear);
 }
 
-TEST(ContextOverCairo, ImagesAndSurfacesCarryTheSameBytes) {
-    const std::uint8_t px[] = {255, 0, 0, 255, 0, 0, 255, 128};
-    auto image = Image::fromPixels(2, 1, imageio::PixelLayout::rgbaStraight, px, 8);
-    ASSERT_TRUE(image);
-    auto surface = drawing::surfaceFromImage(*image);
+TEST(ContextOverCairo, ImagesOfSurfacesCarryTheSameBytes) {
+    drawing::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 1));
+    {
+        drawing::ContextPtr cr(cairo_create(surface.get()));
+        cairo_rectangle(cr.get(), 0, 0, 1, 1);
+        cairo_set_source_rgba(cr.get(), 1, 0, 0, 1);
+        cairo_fill(cr.get());
+        cairo_rectangle(cr.get(), 1, 0, 1, 1);
+        cairo_set_source_rgba(cr.get(), 0, 0, 1, 0.5);
+        cairo_fill(cr.get());
+    }
     auto back = drawing::imageFromSurface(surface.get(), 2);
     ASSERT_TRUE(back);
-    EXPECT_TRUE(back->samePixels(*image));
+    EXPECT_EQ(back->pixel(0, 0), (Image::RGBA{255, 0, 0, 255}));
+    EXPECT_NEAR(back->colorAt(1, 0).alpha, 0.5, 0.01);
+    EXPECT_NEAR(back->colorAt(1, 0).blue, 1, 0.01);
     EXPECT_EQ(back->scale(), 2);
     drawing::SurfacePtr grey(cairo_image_surface_create(CAIRO_FORMAT_A8, 2, 2));
     EXPECT_FALSE(drawing::imageFromSurface(grey.get()));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/imageio/codecs.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/metadata.h"
@@ -131,6 +132,89 @@ TEST(ImageCodecs, ThumbnailsAreSmallAndOptionallyUpright) {
     EXPECT_EQ(tagged->pixelWidth(), 100);
     EXPECT_EQ(tagged->orientation(), Orientation::right);
     EXPECT_EQ(source->createThumbnail(1000, false)->pixelWidth(), 400);  // never enlarged
+}
+
+// Four flat quadrants, stored: red top left, green top right, blue bottom
+// left, white bottom right.
+Image quadrants(int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 3];
+            bool right = x >= w / 2, bottom = y >= h / 2;
+            p[0] = !bottom && !right ? 255 : bottom && right ? 255 : 0;
+            p[1] = right ? 255 : 0;
+            p[2] = bottom ? 255 : 0;
+        }
+    return *Image::fromPixels(w, h, imageio::PixelLayout::rgbOpaque, px.data(), static_cast<std::size_t>(w) * 3);
+}
+
+struct RGB {
+    int r, g, b;
+};
+constexpr RGB red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+
+// The colour at a fraction of the stored width and height is `want`.
+void expectColourAt(const Image& image, double fx, double fy, RGB want) {
+    int x = static_cast<int>(fx * image.pixelWidth()), y = static_cast<int>(fy * image.pixelHeight());
+    const std::uint8_t* p = image.row(y) + x * 4;  // BGRA, opaque
+    EXPECT_NEAR(p[2], want.r, 12) << fx << "," << fy;
+    EXPECT_NEAR(p[1], want.g, 12) << fx << "," << fy;
+    EXPECT_NEAR(p[0], want.b, 12) << fx << "," << fy;
+}
+
+void expectQuadrants(const Image& image, RGB topLeft, RGB topRight, RGB bottomLeft, RGB bottomRight) {
+    expectColourAt(image, 0.25, 0.25, topLeft);
+    expectColourAt(image, 0.75, 0.25, topRight);
+    expectColourAt(image, 0.25, 0.75, bottomLeft);
+    expectColourAt(image, 0.75, 0.75, bottomRight);
+}
+
+TEST(ReducedJPEGDecode, EachEighthGivesItsSizeRoundedUpAndTheSameColours) {
+    auto jpeg = *imageio::encodeImage(quadrants(1000, 750), ImageFormat::jpeg, {{"LossyCompressionQuality", 0.95}});
+    for (int eighths = 1; eighths <= 8; ++eighths) {
+        SCOPED_TRACE(eighths);
+        auto image = imageio::detail::decodeJPEG(jpeg, eighths);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), static_cast<int>(std::ceil(1000 * eighths / 8.0)));
+        EXPECT_EQ(image->pixelHeight(), static_cast<int>(std::ceil(750 * eighths / 8.0)));
+        expectQuadrants(*image, red, green, blue, white);
+    }
+    struct Case {
+        double longer;
+        int target, eighths;
+    } cases[] = {
+        {8064, 240, 1},  {8064, 1008, 1}, {8064, 1009, 2}, {8064, 3000, 3},
+        {8064, 8064, 8}, {8064, 9000, 8}, {100, 1, 1},     {0, 10, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imageio::detail::jpegEighthsCovering(c.longer, c.target), c.eighths) << c.longer << " " << c.target;
+}
+
+// A thumbnail comes from the smallest decode covering it, so it is never
+// short of the target, keeps the file's turn and shows the right colours.
+TEST(ReducedJPEGDecode, ThumbnailsReachTheTargetAndKeepOrientationAndColours) {
+    auto jpeg = *imageio::encodeImage(quadrants(1000, 752), ImageFormat::jpeg,
+                                      {{"Orientation", std::int64_t{6}}, {"LossyCompressionQuality", 0.95}});
+    auto source = ImageSource::create(jpeg);
+    ASSERT_TRUE(source);
+    for (int target : {900, 501, 126, 40}) {
+        SCOPED_TRACE(target);
+        auto tagged = source->createThumbnail(target, false);
+        ASSERT_TRUE(tagged);
+        EXPECT_EQ(tagged->pixelWidth(), target);
+        EXPECT_EQ(tagged->pixelHeight(), static_cast<int>(std::lround(752.0 * target / 1000)));
+        EXPECT_EQ(tagged->orientation(), Orientation::right);
+        expectQuadrants(*tagged, red, green, blue, white);
+
+        // Turned a quarter clockwise: the stored left column becomes the top row.
+        auto upright = source->createThumbnail(target, true);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->pixelHeight(), target);
+        EXPECT_EQ(upright->pixelWidth(), tagged->pixelHeight());
+        EXPECT_EQ(upright->orientation(), Orientation::up);
+        expectQuadrants(*upright, blue, red, white, green);
+    }
 }
 
 TEST(HEIFAuxiliaryImages, DepthAndMattesTravelWithThePhoto) {

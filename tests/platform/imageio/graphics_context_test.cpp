@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "platform/imageio/graphics_context.h"
 #include "platform/pix/pixel_buffer.h"
@@ -104,6 +105,41 @@ TEST(GraphicsContext, LinearGradientCoversOnlyItsBandUnlessExtended) {
         EXPECT_LT(out->pixel(6, 0).r, out->pixel(13, 0).r);
         EXPECT_EQ(out->pixel(1, 0).a, extend ? 255 : 0);
         EXPECT_EQ(out->pixel(18, 0), extend ? (Image::RGBA{255, 255, 255, 255}) : kClear);
+    }
+}
+
+TEST(GraphicsContext, RadialAndConicGradientsFillTheClipAreaAroundTheirCentre) {
+    // Red at location 0 to blue at 1; the amount of blue read at chosen points.
+    imageio::Gradient gradient{{{0, Color::redColor()}, {1, Color::blueColor()}}};
+    struct Probe {
+        int x, y;
+        double blue;
+    };
+    struct Case {
+        const char* name;
+        void (*draw)(GraphicsContext&, const imageio::Gradient&);
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        // Centred on pixel (10, 10).
+        {"radial, an ellipse 8 wide and 4 high",
+         [](GraphicsContext& c, const imageio::Gradient& g) { c.drawRadialGradient(g, {10.5, 10.5}, 8, 4); },
+         {{10, 10, 0}, {14, 10, 0.5}, {10, 12, 0.5}, {18, 10, 1}, {10, 14, 1}, {0, 0, 1}}},
+        {"conic from the right, turning towards +y",
+         [](GraphicsContext& c, const imageio::Gradient& g) { c.drawConicGradient(g, {10.5, 10.5}, 0); },
+         {{19, 11, 0}, {10, 19, 0.25}, {1, 10, 0.5}, {10, 1, 0.75}, {19, 9, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = GraphicsContext::makeImageContext({20, 20}, false, 1);
+        c.draw(*context, gradient);
+        auto out = context->makeImage();
+        for (const auto& p : c.probes) {
+            auto colour = out->colorAt(p.x, p.y);
+            EXPECT_EQ(colour.alpha, 1) << p.x << ", " << p.y;
+            EXPECT_NEAR(colour.blue, p.blue, 0.1) << p.x << ", " << p.y;
+            EXPECT_NEAR(colour.red, 1 - p.blue, 0.1) << p.x << ", " << p.y;
+        }
     }
 }
 

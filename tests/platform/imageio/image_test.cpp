@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/imageio/image.h"
 #include "platform/imageio/image_transforms.h"
@@ -107,6 +108,32 @@ TEST(Image, LayoutsConvertBothWaysAndAlphaIsPremultipliedInStorage) {
     EXPECT_EQ(argb[0], 128);
     EXPECT_EQ(argb[1], 100);
     EXPECT_FALSE(Image::fromPixels(2, 1, PixelLayout::rgbaStraight, straight, 4));  // row too short
+}
+
+TEST(Image, ColourAtAPixelIsStraightAndClearOutside) {
+    const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 0, 255, 128};
+    auto image = Image::fromPixels(2, 1, PixelLayout::rgbaStraight, rgba, 8);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->colorAt(0, 0), graphics::Color::redColor());
+    auto half = image->colorAt(1, 0);
+    EXPECT_NEAR(half.blue, 1, 0.01);
+    EXPECT_NEAR(half.alpha, 128 / 255.0, 1e-9);
+    for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, 1}, {0, -1}}) EXPECT_EQ(image->colorAt(x, y), graphics::Color::clear());
+    EXPECT_EQ(Image().colorAt(0, 0), graphics::Color::clear());
+}
+
+TEST(Image, StorageOfALargePictureFreedAndTakenAgainStartsClear) {
+    // Large enough for the storage kept for reuse (a screen drawn at three pixels a point).
+    const int w = 1290, h = 2796;
+    for (int round = 0; round < 2; ++round) {
+        auto bitmap = imageio::Bitmap::create(w, h);
+        ASSERT_TRUE(bitmap);
+        for (int y : {0, h / 2, h - 1}) {
+            EXPECT_EQ(bitmap->row(y)[0], 0);
+            EXPECT_EQ(bitmap->row(y)[w * 4 - 1], 0);
+        }
+        std::memset(bitmap->data(), 0xff, bitmap->bytesPerRow() * h);
+    }
 }
 
 TEST(ImageTransforms, ResizeAndCropKeepScaleAndOrientation) {

@@ -57,10 +57,11 @@ TEST(AssetCatalogue, EveryPictureHasASizeAndDraws) {
         EXPECT_GT(image->size().width, 0);
         auto pixels = ui::rasterize(*image, 2);
         ASSERT_TRUE(pixels);
-        EXPECT_EQ(pixels->width, int(std::ceil(image->size().width * 2)));
-        std::size_t inked = 0;
-        for (std::size_t i = 3; i < pixels->pixels.size(); i += 4) inked += pixels->pixels[i] > 128;
-        EXPECT_GT(inked, pixels->pixels.size() / 4 / 20) << "an image that draws next to nothing";
+        EXPECT_EQ(pixels->pixelWidth(), int(std::ceil(image->size().width * 2)));
+        int inked = 0;
+        for (int y = 0; y < pixels->pixelHeight(); ++y)
+            for (int x = 0; x < pixels->pixelWidth(); ++x) inked += pixels->colorAt(x, y).alpha > 0.5;
+        EXPECT_GT(inked, pixels->pixelWidth() * pixels->pixelHeight() / 20) << "an image that draws next to nothing";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/imageio/image_source.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/drawing_context.h"
 #include "platform/ui/image_view.h"
@@ -91,7 +92,7 @@ TEST_F(DisplayTest, ChangesAnywhereInTheWindowMarkIt) {
         {"a removed subview", [&] { label->removeFromSuperview(); }},
         {"an added sublayer", [&] { other->layer().addSublayer(shape); }},
         {"a sublayer's path", [&] { shape->setPath(ui::Path::rect({0, 0, 5, 5})); }},
-        {"a layer's contents", [&] { other->layer().setContents(ui::imageFromBitmap(ui::Bitmap(2, 2))); }},
+        {"a layer's contents", [&] { other->layer().setContents(ui::Image(*imageio::Image::filled(2, 2, 0, 0, 0))); }},
         {"a running animation removed", [&] {
              ui::animate(10, [&] { other->setAlpha(0.5); });
              display.tick(*window);
@@ -138,6 +139,23 @@ TEST_F(DisplayTest, DrawingThatReadsTheClockIsDrawnEveryFrameWhileShown) {
     EXPECT_EQ(drawsInTick(), 0);
 }
 
+TEST_F(DisplayTest, ARedrawReusesThePicturesMemoryUnlessThePictureIsHeld) {
+    const imageio::Bitmap* first = display.picture().bitmap();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(display.picture().pixelWidth(), 400);
+    view->setNeedsDisplay();
+    ASSERT_TRUE(display.tick(*window));
+    EXPECT_EQ(display.picture().bitmap(), first);  // drawn over, nothing allocated
+
+    imageio::Image held = display.picture();  // a host still showing the last frame
+    Color before = held.colorAt(75, 25);
+    view->setBackgroundColor(Color::greenColor());
+    ASSERT_TRUE(display.tick(*window));
+    EXPECT_NE(display.picture().bitmap(), held.bitmap());
+    EXPECT_EQ(display.picture().colorAt(75, 25), Color::greenColor());
+    EXPECT_EQ(held.colorAt(75, 25), before);  // what it shows stays as it was
+}
+
 TEST_F(DisplayTest, ACustomViewsDrawingShowsInAScreenshot) {
     view->setBackgroundColor(Color::black());
     display.tick(*window);
@@ -146,9 +164,9 @@ TEST_F(DisplayTest, ACustomViewsDrawingShowsInAScreenshot) {
     int before = view->draws;
     auto png = ui::screenshot(*view);
     ASSERT_TRUE(png);
-    auto picture = ui::decodePNG(*png);
+    auto picture = imageio::decodeImage(*png);
     ASSERT_TRUE(picture);
-    double s = double(picture->width) / 100;
+    double s = double(picture->pixelWidth()) / 100;
     auto at = [&](double x, double y) { return picture->colorAt(int(x * s), int(y * s)); };
     EXPECT_EQ(at(25, 25), Color::redColor());    // the filled half
     EXPECT_EQ(at(75, 25), Color::black());       // the background

@@ -12,6 +12,8 @@
 
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/font_faces.h"
@@ -38,9 +40,9 @@ std::string describe(const Color& c) {
 }
 
 // Pixel bounds of what differs from `background` (none when nothing does).
-std::optional<Rect> inkBounds(const ui::Bitmap& b, const Color& background, const Rect& within) {
-    int x0 = std::max(0, int(within.minX())), x1 = std::min(b.width, int(within.maxX()));
-    int y0 = std::max(0, int(within.minY())), y1 = std::min(b.height, int(within.maxY()));
+std::optional<Rect> inkBounds(const imageio::Image& b, const Color& background, const Rect& within) {
+    int x0 = std::max(0, int(within.minX())), x1 = std::min(b.pixelWidth(), int(within.maxX()));
+    int y0 = std::max(0, int(within.minY())), y1 = std::min(b.pixelHeight(), int(within.maxY()));
     int minX = x1, minY = y1, maxX = -1, maxY = -1;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -55,8 +57,8 @@ std::optional<Rect> inkBounds(const ui::Bitmap& b, const Color& background, cons
     return Rect(minX, minY, maxX - minX + 1, maxY - minY + 1);
 }
 
-std::optional<Rect> inkBounds(const ui::Bitmap& b, const Color& background) {
-    return inkBounds(b, background, Rect(0, 0, b.width, b.height));
+std::optional<Rect> inkBounds(const imageio::Image& b, const Color& background) {
+    return inkBounds(b, background, Rect(0, 0, b.pixelWidth(), b.pixelHeight()));
 }
 
 class RenderTest : public ::testing::Test {
@@ -158,9 +160,9 @@ TEST_F(RenderTest, DecorationPixels) {
         box->setBackgroundColor(red);
         root->addSubview(box);
         c.setUp(*root, *box);
-        ui::Bitmap bitmap = ui::render(*root, 2);
-        ASSERT_EQ(bitmap.width, 200);
-        ASSERT_EQ(bitmap.height, 200);
+        imageio::Image bitmap = ui::render(*root, 2);
+        ASSERT_EQ(bitmap.pixelWidth(), 200);
+        ASSERT_EQ(bitmap.pixelHeight(), 200);
         for (const Probe& p : c.probes) {
             Color got = bitmap.colorAt(int(p.at.x * 2), int(p.at.y * 2));
             EXPECT_TRUE(near(got, p.expected)) << "at " << p.at.x << "," << p.at.y << " got " << describe(got)
@@ -182,7 +184,7 @@ TEST_F(RenderTest, RotatedViewCornerLandsWhereTheTransformPutsIt) {
     ui::Point corner = tip->convertPoint({2, 5}, root.get());
     EXPECT_NEAR(corner.x, 50, 1e-9);
     EXPECT_NEAR(corner.y, 68, 1e-9);
-    ui::Bitmap bitmap = ui::render(*root, 1);
+    imageio::Image bitmap = ui::render(*root, 1);
     EXPECT_TRUE(near(bitmap.colorAt(50, 68), Color::redColor()));
     EXPECT_TRUE(near(bitmap.colorAt(50, 35), Color::white()));  // the left end, turned upwards
     EXPECT_TRUE(near(bitmap.colorAt(66, 50), Color::black()));  // where the right end was unturned
@@ -195,7 +197,7 @@ TEST_F(RenderTest, LabelTextIsDrawnInsideItsFrame) {
     label->setText("Shutter 1/125");
     label->setTextColor(Color::white());
     root->addSubview(label);
-    ui::Bitmap bitmap = ui::render(*root, 2);
+    imageio::Image bitmap = ui::render(*root, 2);
     auto ink = inkBounds(bitmap, Color::black());
     ASSERT_TRUE(ink);
     EXPECT_GE(ink->minX(), 80);  // left aligned: starts at the frame's left edge
@@ -215,7 +217,7 @@ TEST_F(RenderTest, ArabicLabelIsDrawnFromTheRightInARightToLeftView) {
     label->setTextColor(Color::white());
     root->addSubview(label);
     ASSERT_EQ(label->effectiveTextAlignment(), ui::TextAlignment::right);
-    ui::Bitmap bitmap = ui::render(*root, 1);
+    imageio::Image bitmap = ui::render(*root, 1);
     auto ink = inkBounds(bitmap, Color::black());
     ASSERT_TRUE(ink);
     EXPECT_GE(ink->maxX(), 272);  // flush with the frame's right edge (280)
@@ -267,9 +269,10 @@ TEST_F(RenderTest, BoldRunIsHeavierThanItsRegularTwin) {
         text.append("AUTO", run);
         label->setAttributedText(text);
         root->addSubview(label);
-        ui::Bitmap b = ui::render(*root, 1);
+        imageio::Image b = ui::render(*root, 1);
         double total = 0;
-        for (std::size_t i = 3; i < b.pixels.size(); i += 4) total += b.pixels[i];
+        for (int y = 0; y < b.pixelHeight(); ++y)
+            for (int x = 0; x < b.pixelWidth(); ++x) total += b.colorAt(x, y).alpha;
         return total;
     };
     EXPECT_GT(inkOf(ui::FontWeight::bold), inkOf(ui::FontWeight::regular) * 1.1);
@@ -285,7 +288,7 @@ TEST_F(RenderTest, ImageAttachmentIsDrawnInLineWithTheText) {
     };
     auto letters = inkBounds(draw(false), Color::clear());
     ASSERT_TRUE(letters);
-    ui::Bitmap b = draw(true);
+    imageio::Image b = draw(true);
     // The icon's disc (28 of its 30 points), right of the letters.
     auto icon = inkBounds(b, Color::clear(), Rect{letters->maxX() + 2, 0, 100, 40});
     ASSERT_TRUE(icon);
@@ -307,9 +310,7 @@ TEST_F(RenderTest, ImageContentModesPlaceTheImage) {
         {ui::ContentMode::bottomRight, {70, 20, 30, 30}},
         {ui::ContentMode::scaleToFill, {0, 0, 100, 50}},
     };
-    ui::Bitmap square(30, 30);
-    std::fill(square.pixels.begin(), square.pixels.end(), 255);
-    ui::Image image = ui::imageFromBitmap(square);
+    ui::Image image(*imageio::Image::filled(30, 30, 1, 1, 1));
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode));
         auto view = ui::make<ui::ImageView>(Rect{0, 0, 100, 50});
@@ -326,7 +327,7 @@ TEST_F(RenderTest, SystemButtonTintsItsImageAndCentresIt) {
     button->setImage(ui::Image::named("closeIcon"), ui::ControlStates::normal);
     button->setTintColor(Color::yellowColor());
     button->layoutIfNeeded();
-    ui::Bitmap b = ui::render(*button, 1);
+    imageio::Image b = ui::render(*button, 1);
     EXPECT_TRUE(near(b.colorAt(18, 30), Color::yellowColor(), 0.05)) << describe(b.colorAt(18, 30));
     EXPECT_TRUE(near(b.colorAt(5, 5), Color::clear()));
 }
@@ -387,7 +388,7 @@ TEST_F(RenderTest, LayerKinds) {
         auto layer = c.make();
         layer->setFrame({0, 0, 100, 100});
         host->layer().addSublayer(layer);
-        ui::Bitmap b = ui::render(*host, 1);
+        imageio::Image b = ui::render(*host, 1);
         for (const auto& [at, expected] : c.probes) {
             Color got = b.colorAt(int(at.x), int(at.y));
             EXPECT_TRUE(near(got, expected, 0.04)) << "at " << at.x << "," << at.y << " got " << describe(got);
@@ -402,11 +403,11 @@ TEST_F(RenderTest, RunningAnimationIsDrawnAtItsCurrentValue) {
     root->addSubview(box);
     ui::animate(1.0, 0, ui::AnimationOptions::curveLinear, [&] { box->setCenter({90, 10}); });
     clock.advance(0.5);
-    ui::Bitmap half = ui::render(*root, 1);
+    imageio::Image half = ui::render(*root, 1);
     EXPECT_TRUE(near(half.colorAt(50, 10), Color::white()));  // half way: centre at x 50
     EXPECT_TRUE(near(half.colorAt(90, 10), Color::black()));
     clock.advance(0.6);
-    ui::Bitmap done = ui::render(*root, 1);
+    imageio::Image done = ui::render(*root, 1);
     EXPECT_TRUE(near(done.colorAt(90, 10), Color::white()));
     EXPECT_TRUE(near(done.colorAt(50, 10), Color::black()));
 }
@@ -419,19 +420,19 @@ TEST_F(RenderTest, ScrolledContentAndItsIndicatorWhileDragging) {
     auto marker = ui::make<ui::View>(Rect{0, 60, 100, 20});
     marker->setBackgroundColor(Color::redColor());
     scroll->addSubview(marker);
-    auto column = [](const ui::Bitmap& b, int x) {
+    auto column = [](const imageio::Image& b, int x) {
         std::vector<int> lit;
-        for (int y = 0; y < b.height; ++y) lit.push_back(b.colorAt(x, y).green > 0.2);  // the white bar, not the red marker
+        for (int y = 0; y < b.pixelHeight(); ++y) lit.push_back(b.colorAt(x, y).green > 0.2);  // the white bar, not the red marker
         return lit;
     };
-    ui::Bitmap rest = ui::render(*scroll, 1);
+    imageio::Image rest = ui::render(*scroll, 1);
     EXPECT_TRUE(near(rest.colorAt(50, 50), Color::black()));
     auto still = column(rest, 95);
     EXPECT_EQ(std::count(still.begin(), still.end(), 1), 0) << "no indicator at rest";
 
     scroll->beginDragging();
     scroll->dragBy({0, 50});  // content moves up by 50: the marker at 10 ... 30
-    ui::Bitmap dragging = ui::render(*scroll, 1);
+    imageio::Image dragging = ui::render(*scroll, 1);
     EXPECT_TRUE(near(dragging.colorAt(50, 20), Color::redColor()));
     EXPECT_TRUE(near(dragging.colorAt(50, 40), Color::black()));
     // The bar along the right edge (3 points in) is as long as the shown half
@@ -450,58 +451,83 @@ TEST_F(RenderTest, PNGKeepsThePixelsAndScreenshotsUseTheScreenScale) {
     auto box = ui::make<ui::View>(Rect{0, 0, 50, 100});
     box->setBackgroundColor(Color::rgb(0.2, 0.6, 1, 0.5));
     root->addSubview(box);
-    ui::Bitmap bitmap = ui::render(*root, 1);
-    auto png = ui::encodePNG(bitmap);
+    imageio::Image bitmap = ui::render(*root, 1);
+    auto png = imageio::pngData(bitmap);
     ASSERT_TRUE(png);
-    auto back = ui::decodePNG(*png);
+    auto back = imageio::decodeImage(*png);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->pixels, bitmap.pixels);
-    EXPECT_FALSE(ui::decodePNG(foundation::dataFromString("not a picture")));
-    EXPECT_FALSE(ui::encodePNG(ui::Bitmap{}));
+    EXPECT_TRUE(back->samePixels(bitmap));
+    EXPECT_FALSE(imageio::decodeImage(foundation::dataFromString("not a picture")));
+    EXPECT_FALSE(imageio::pngData(imageio::Image{}));
 
     testsupport::TempFolder folder;
     auto file = folder.path() / "shots" / "root.png";
     ASSERT_TRUE(ui::writeScreenshot(*root, file));
-    auto shot = ui::decodePNG(*foundation::readFile(file));
+    auto shot = imageio::decodeImage(*foundation::readFile(file));
     ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->width, 300);  // the default profile draws three pixels a point
+    EXPECT_EQ(shot->pixelWidth(), 300);  // the default profile draws three pixels a point
     EXPECT_TRUE(near(shot->colorAt(10, 150), Color::rgb(0.1, 0.3, 0.5)));
     EXPECT_TRUE(near(shot->colorAt(250, 150), Color::black()));
 }
 
-TEST_F(RenderTest, RenderingIntoABitmapAgainStartsClear) {
+TEST_F(RenderTest, RenderingIntoABitmapAgainStartsClearAndSparesPicturesHandedOut) {
     auto view = ui::make<ui::View>(Rect{0, 0, 10, 10});
     view->setBackgroundColor(Color::redColor());
-    ui::Bitmap bitmap;
+    std::shared_ptr<imageio::Bitmap> bitmap;
     ASSERT_TRUE(ui::renderInto(*view, 2, bitmap));
-    const std::uint8_t* memory = bitmap.pixels.data();
-    EXPECT_EQ(bitmap.colorAt(5, 5), Color::redColor());
+    const std::uint8_t* memory = bitmap->data();
+    EXPECT_EQ(imageio::Image(bitmap).colorAt(5, 5), Color::redColor());
     view->setBackgroundColor(std::nullopt);
     ASSERT_TRUE(ui::renderInto(*view, 2, bitmap));
-    EXPECT_EQ(bitmap.pixels.data(), memory);  // the same memory, drawn afresh
-    EXPECT_EQ(bitmap.colorAt(5, 5), Color::clear());
+    EXPECT_EQ(bitmap->data(), memory);  // the same memory, drawn afresh
+    EXPECT_EQ(imageio::Image(bitmap).colorAt(5, 5), Color::clear());
+
+    // A picture someone holds is never drawn over: the next drawing takes new memory.
+    imageio::Image held(bitmap);
+    view->setBackgroundColor(Color::blueColor());
+    ASSERT_TRUE(ui::renderInto(*view, 2, bitmap));
+    EXPECT_NE(bitmap->data(), memory);
+    EXPECT_EQ(held.colorAt(5, 5), Color::clear());
+    EXPECT_EQ(imageio::Image(bitmap).colorAt(5, 5), Color::blueColor());
+
     EXPECT_FALSE(ui::renderInto(*view, std::numeric_limits<double>::quiet_NaN(), bitmap));
-    EXPECT_TRUE(bitmap.empty());
+    EXPECT_FALSE(bitmap);
 }
 
-TEST_F(RenderTest, ImagesFromBitmapsAndRasterisedNames) {
-    ui::Bitmap red(4, 2);
-    for (std::size_t i = 0; i < red.pixels.size(); i += 4) {
-        red.pixels[i + 2] = 255;
-        red.pixels[i + 3] = 255;
-    }
-    ui::Image image = ui::imageFromBitmap(red, 2);
+TEST_F(RenderTest, ImagesOfPixelsAndRasterisedNames) {
+    auto red = imageio::Image::filled(4, 2, 1, 0, 0);
+    ASSERT_TRUE(red);
+    ui::Image image(red->withScale(2));
     EXPECT_EQ(image.size(), (ui::Size{2, 1}));
+    ASSERT_TRUE(image.pixels());
+    EXPECT_EQ(image.pixels()->bitmap(), red->bitmap());  // shared, not copied
     auto again = ui::rasterize(image, 2);
     ASSERT_TRUE(again);
+    EXPECT_EQ(again->scale(), 2);
     EXPECT_TRUE(near(again->colorAt(3, 1), Color::redColor()));
+    EXPECT_EQ(again->colorAt(4, 1), Color::clear());  // outside the picture
 
     auto icon = ui::rasterize(*ui::Image::named("closeIcon"), 3);
     ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->width, 90);
+    EXPECT_EQ(icon->pixelWidth(), 90);
     EXPECT_GT(icon->colorAt(45, 45).alpha, 0.9);
     EXPECT_FALSE(ui::rasterize(ui::Image(ui::Size{10, 10}, 1, nullptr, "noSuchImage"), 1));
     EXPECT_TRUE(ui::render(ui::View(Rect{0, 0, 0, 10}), 2).empty());
+}
+
+TEST_F(RenderTest, PicturesWithAnOrientationAreDrawnUpright) {
+    // Stored 2 x 1, red then blue; turned a quarter clockwise to be shown.
+    const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 0, 255, 255};
+    auto stored = imageio::Image::fromPixels(2, 1, imageio::PixelLayout::rgbaStraight, rgba, 8);
+    ASSERT_TRUE(stored);
+    ui::Image shown(stored->withOrientation(imageio::Orientation::right));
+    EXPECT_EQ(shown.size(), (ui::Size{1, 2}));
+    auto view = ui::make<ui::ImageView>(Rect{0, 0, 10, 20});
+    view->setImage(shown);
+    view->setContentMode(ui::ContentMode::scaleToFill);
+    imageio::Image b = ui::render(*view, 1);
+    EXPECT_TRUE(near(b.colorAt(5, 3), Color::redColor())) << describe(b.colorAt(5, 3));
+    EXPECT_TRUE(near(b.colorAt(5, 16), Color::blueColor())) << describe(b.colorAt(5, 16));
 }
 
 TEST(FontFaces, NamesMapToInstalledFamilies) {

@@ -10,6 +10,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_source.h"
 #include "platform/ui/button.h"
 #include "platform/ui/renderer.h"
 #include "platform/window/pointer_input.h"
@@ -129,10 +130,10 @@ TEST_F(InputTest, ScriptTapsWaitsAndTakesScreenshots) {
     ASSERT_TRUE(written) << written.error();
     ASSERT_EQ(written->size(), 2u);
     EXPECT_TRUE(console.contains("Screenshot: " + (folder.path() / "early.png").string()));
-    auto early = ui::decodePNG(*foundation::readFile((*written)[0]));
-    auto late = ui::decodePNG(*foundation::readFile((*written)[1]));
+    auto early = imageio::decodeImage(*foundation::readFile((*written)[0]));
+    auto late = imageio::decodeImage(*foundation::readFile((*written)[1]));
     ASSERT_TRUE(early && late);
-    EXPECT_EQ(early->width, 400);
+    EXPECT_EQ(early->pixelWidth(), 400);
     EXPECT_EQ(early->colorAt(150, 125), ui::Color::redColor());
     EXPECT_EQ(late->colorAt(150, 125), ui::Color::greenColor());
     // The drag took half a second of clock time, in steady moves.

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/foundation/data.h"
-#include "platform/ui/renderer.h"
+#include "platform/imageio/image_source.h"
+#include "platform/ui/color.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -51,12 +52,12 @@ ProgramRun runProgram(const fs::path& folder, const std::vector<std::string>& ar
 bool programBuilt() { return fs::exists(QUORIN_PROGRAM); }
 
 // Pixels of the first-run screen: black, with the blue "Finish" title near the bottom.
-void expectRootScreen(const ui::Bitmap& b) {
+void expectRootScreen(const imageio::Image& b) {
     ASSERT_FALSE(b.empty());
-    EXPECT_EQ(b.colorAt(b.width / 2, b.height / 3), ui::Color::black());
+    EXPECT_EQ(b.colorAt(b.pixelWidth() / 2, b.pixelHeight() / 3), ui::Color::black());
     int blue = 0;
-    for (int y = b.height * 8 / 10; y < b.height; ++y) {
-        for (int x = 0; x < b.width; ++x) {
+    for (int y = b.pixelHeight() * 8 / 10; y < b.pixelHeight(); ++y) {
+        for (int x = 0; x < b.pixelWidth(); ++x) {
             ui::Color c = b.colorAt(x, y);
             blue += c.blue > c.red + 0.25;
         }
@@ -73,18 +74,18 @@ TEST(Program, HeadlessRunWritesTheRootScreen) {
     EXPECT_NE(run.output.find("Screenshot: shots/root.png"), std::string::npos) << run.output;
     auto png = foundation::readFile(shot);
     ASSERT_TRUE(png);
-    auto picture = ui::decodePNG(*png);
+    auto picture = imageio::decodeImage(*png);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 215);  // 430 points at half a pixel a point
-    EXPECT_EQ(picture->height, 466);
+    EXPECT_EQ(picture->pixelWidth(), 215);  // 430 points at half a pixel a point
+    EXPECT_EQ(picture->pixelHeight(), 466);
     expectRootScreen(*picture);
 }
 
 // Blue pixels (the system button's title colour) in rows [top, bottom).
-int bluePixels(const ui::Bitmap& b, int top, int bottom) {
+int bluePixels(const imageio::Image& b, int top, int bottom) {
     int blue = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, b.height); ++y) {
-        for (int x = 0; x < b.width; ++x) {
+    for (int y = std::max(top, 0); y < std::min(bottom, b.pixelHeight()); ++y) {
+        for (int x = 0; x < b.pixelWidth(); ++x) {
             ui::Color c = b.colorAt(x, y);
             blue += c.blue > c.red + 0.25;
         }
@@ -92,18 +93,18 @@ int bluePixels(const ui::Bitmap& b, int top, int bottom) {
     return blue;
 }
 
-std::optional<ui::Bitmap> screenshotAt(const fs::path& file) {
+std::optional<imageio::Image> screenshotAt(const fs::path& file) {
     auto png = foundation::readFile(file);
     if (!png) return std::nullopt;
-    return ui::decodePNG(*png);
+    return imageio::decodeImage(*png);
 }
 
 // Pixels in the rectangle [x0, x1) x [y0, y1) that pass `test`.
 template <class Test>
-int countPixels(const ui::Bitmap& b, int x0, int y0, int x1, int y1, Test test) {
+int countPixels(const imageio::Image& b, int x0, int y0, int x1, int y1, Test test) {
     int n = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, b.height); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, b.width); ++x) n += test(b.colorAt(x, y));
+    for (int y = std::max(y0, 0); y < std::min(y1, b.pixelHeight()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, b.pixelWidth()); ++x) n += test(b.colorAt(x, y));
     return n;
 }
 
@@ -112,15 +113,15 @@ int countPixels(const ui::Bitmap& b, int x0, int y0, int x1, int y1, Test test) 
 // camera's colour chart (strong reds, greens, blues and yellows); the
 // shutter ring (72 points, centred 215, 854) is drawn around its outlet's
 // centre; the status strip carries text.
-void expectCameraScreen(const ui::Bitmap& b) {
+void expectCameraScreen(const imageio::Image& b) {
     auto saturated = [](double r, double g, double bl) {
         return [=](ui::Color c) { return std::abs(c.red - r) < 0.25 && std::abs(c.green - g) < 0.25 && std::abs(c.blue - bl) < 0.25; };
     };
     int previewTop = 35 / 2, previewBottom = (932 - 145) / 2;
-    EXPECT_GT(countPixels(b, 0, previewTop, b.width, previewBottom, saturated(0.8, 0.15, 0.15)), 4) << "red";
-    EXPECT_GT(countPixels(b, 0, previewTop, b.width, previewBottom, saturated(0.2, 0.6, 0.25)), 4) << "green";
-    EXPECT_GT(countPixels(b, 0, previewTop, b.width, previewBottom, saturated(0.15, 0.25, 0.75)), 4) << "blue";
-    EXPECT_GT(countPixels(b, 0, previewTop, b.width, previewBottom, saturated(0.9, 0.8, 0.15)), 4) << "yellow";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.8, 0.15, 0.15)), 4) << "red";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.2, 0.6, 0.25)), 4) << "green";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.15, 0.25, 0.75)), 4) << "blue";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.9, 0.8, 0.15)), 4) << "yellow";
 
     // The ring: bright pixels on a circle of about 33 points around the centre.
     int cx = 215 / 2, cy = 854 / 2, ring = 0;
@@ -132,7 +133,7 @@ void expectCameraScreen(const ui::Bitmap& b) {
     EXPECT_GE(ring, 20) << "the shutter ring around its centre";
 
     auto text = [](ui::Color c) { return c.alpha > 0.9 && (c.red > 0.5 || c.green > 0.5); };
-    EXPECT_GT(countPixels(b, 0, 2, b.width / 2, 16, text), 20) << "the status text";
+    EXPECT_GT(countPixels(b, 0, 2, b.pixelWidth() / 2, 16, text), 20) << "the status text";
 }
 
 // The road a first-time user takes: the first-run screen, a tap on
@@ -153,7 +154,7 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     ASSERT_TRUE(first) << run.output;
     EXPECT_GT(bluePixels(*first, 416, 441), 15) << "the Finish title inside its button";
     EXPECT_EQ(bluePixels(*first, 0, 410), 0) << "nothing else on the first-run screen";
-    EXPECT_EQ(first->colorAt(first->width / 2, first->height / 3), ui::Color::black());
+    EXPECT_EQ(first->colorAt(first->pixelWidth() / 2, first->pixelHeight() / 3), ui::Color::black());
 
     // What's New covers the camera screen until its close button (the lower
     // of the card's two buttons, 215, 638) is tapped.
@@ -194,20 +195,22 @@ TEST(Program, WindowOnAVirtualDisplayShowsTheRootScreen) {
     if (run.output.find("Xvfb failed to start") != std::string::npos) GTEST_SKIP() << "Xvfb cannot start here";
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Window: 430 x 932 points at 0.5 pixels a point"), std::string::npos) << run.output;
-    auto shown = ui::decodePNG(*foundation::readFile(folder.path() / "window" / "window.png"));
+    auto shown = imageio::decodeImage(*foundation::readFile(folder.path() / "window" / "window.png"));
     ASSERT_TRUE(shown);
     expectRootScreen(*shown);
 
     // The same screen as a headless run draws it.
     ProgramRun headless = runProgram(folder.path(), {"--screenshots", "headless", "--scale", "0.5"});
     ASSERT_EQ(headless.status, 0) << headless.output;
-    auto drawn = ui::decodePNG(*foundation::readFile(folder.path() / "headless" / "root.png"));
+    auto drawn = imageio::decodeImage(*foundation::readFile(folder.path() / "headless" / "root.png"));
     ASSERT_TRUE(drawn);
-    ASSERT_EQ(shown->width, drawn->width);
-    ASSERT_EQ(shown->height, drawn->height);
+    ASSERT_EQ(shown->pixelWidth(), drawn->pixelWidth());
+    ASSERT_EQ(shown->pixelHeight(), drawn->pixelHeight());
     double difference = 0;
-    for (std::size_t i = 0; i < shown->pixels.size(); ++i) difference += std::abs(int(shown->pixels[i]) - int(drawn->pixels[i]));
-    EXPECT_LT(difference / double(shown->pixels.size()), 0.5);
+    auto a = shown->copyPixels(imageio::PixelLayout::bgraPremultiplied);
+    auto b = drawn->copyPixels(imageio::PixelLayout::bgraPremultiplied);
+    for (std::size_t i = 0; i < a.size(); ++i) difference += std::abs(int(a[i]) - int(b[i]));
+    EXPECT_LT(difference / double(a.size()), 0.5);
 }
 
 }  // namespace
