@@ -30,9 +30,7 @@ std::shared_ptr<ui::View> makeOutletView(const Rect& frame) {
     } else if constexpr (std::is_constructible_v<T, PickerNibKey, Rect>) {
         return ui::make<T>(PickerNibKey{}, frame);
     } else if constexpr (std::is_constructible_v<T, Rect>) {
-        auto view = ui::make<T>(frame);
-        if constexpr (std::is_same_v<T, ShutterTimerSelector>) view->loadContentView();
-        return view;
+        return ui::make<T>(frame);
     } else {
         auto view = ui::make<T>();
         view->setFrame(frame);

@@ -146,7 +146,7 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "road.txt",
-        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 1\nscreenshot camera\n")));
+        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 3\nscreenshot camera\n")));
     ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "road.txt", "--screenshots", "shots", "--scale", "0.5"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -166,7 +166,10 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     ASSERT_TRUE(camera) << run.output;
     expectCameraScreen(*camera);
 
-    ProgramRun again = runProgram(folder.path(), {"--headless", "--screenshots", "again", "--scale", "0.5"});
+    // The camera's first frames take a moment to reach the preview.
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "again.txt",
+        foundation::dataFromString("wait 3\nscreenshot root\n")));
+    ProgramRun again = runProgram(folder.path(), {"--headless", "--script", "again.txt", "--screenshots", "again", "--scale", "0.5"});
     ASSERT_EQ(again.status, 0) << again.output;
     auto second = screenshotAt(folder.path() / "again" / "root.png");
     ASSERT_TRUE(second) << again.output;
