@@ -35,19 +35,6 @@ namespace {
 
 constexpr auto kMovieType = media::FileType::quickTimeMovie;
 
-// Removes a finished recording that could not become a movie.
-void deleteMovieFile(const ui::Weak<QuorinCameraDelegate>& target, const fs::path& url) {
-    const auto name = url.filename().string();
-    foundation::print("about to delete " + name);
-    std::error_code ec;
-    fs::remove(url, ec);
-    if (ec) {
-        reportRecordingError(target, QuorinErrorType::couldnotremovefile, ec.message());
-        return;
-    }
-    foundation::print("deleted " + name);
-}
-
 }  // namespace
 
 fs::path QuorinCameraFeedManager::videoUrl() const {
@@ -174,15 +161,7 @@ void QuorinCameraFeedManager::stopWriterRecording() {
     if (recording->audio) recording->audio->markAsFinished();
     auto writer = recording->writer;
     writer->finishWriting([recording, target, library = photoLibrary(), location = geotagLocation()] {
-        const auto& writer = *recording->writer;
-        if (writer.status() != media::WriterStatus::completed) {
-            deleteMovieFile(target, recording->url);
-            auto error = writer.error();
-            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                                 error ? error->description() : "The movie could not be finished");
-            return;
-        }
-        saveRecordingToLibrary(target, library, recording->url, location, {});
+        saveFinishedRecording(target, *recording->writer, library, recording->url, location);
     });
 }
 

@@ -216,10 +216,6 @@ foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const P
 
 namespace {
 
-photos::Location libraryLocation(const location::Location& l) {
-    return {l.coordinate.latitude, l.coordinate.longitude, l.altitude, l.horizontalAccuracy, l.timestamp};
-}
-
 foundation::PlistDict gpsMetadata(const photos::Location& l) {
     return imageio::makeGPSDictionary(l.latitude, l.longitude, l.altitude, l.timestamp);
 }
@@ -238,10 +234,7 @@ std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
 }  // namespace
 
 std::optional<photos::Location> QuorinCameraFeedManager::geotagLocation() const {
-    if (!MainSettings::defaultSettings.isGeoTaggingOn) return std::nullopt;
-    auto where = locationManager_->location();
-    if (!where) return std::nullopt;
-    return libraryLocation(*where);
+    return quorin::geotagLocation(*locationManager_);
 }
 
 int QuorinCameraFeedManager::photoCapturesInProgress() const {

@@ -1,6 +1,9 @@
 #include "capture/recording_library.h"
 
+#include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
+#include "platform/location/location_manager.h"
+#include "platform/media/asset_writer.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -25,6 +28,40 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
     std::optional<std::string> where;
     if (!keptAt.empty()) where = keptAt;
     target->showCaptureError(makeError(type, UnderlyingError{why, where}));
+}
+
+void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url) {
+    const auto name = url.filename().string();
+    foundation::print("about to delete " + name);
+    std::error_code ec;
+    std::filesystem::remove(url, ec);
+    if (ec) {
+        reportRecordingError(target, QuorinErrorType::couldnotremovefile, ec.message());
+        return;
+    }
+    foundation::print("deleted " + name);
+}
+
+std::optional<photos::Location> geotagLocation(const location::LocationManager& manager) {
+    if (!MainSettings::defaultSettings.isGeoTaggingOn) return std::nullopt;
+    auto where = manager.location();
+    if (!where) return std::nullopt;
+    const auto& l = *where;
+    return photos::Location{l.coordinate.latitude, l.coordinate.longitude, l.altitude, l.horizontalAccuracy,
+                            l.timestamp};
+}
+
+void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
+                           std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
+                           std::optional<photos::Location> location) {
+    if (writer.status() != media::WriterStatus::completed) {
+        deleteRecordingFile(target, url);
+        auto error = writer.error();
+        reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                             error ? error->description() : "The movie could not be finished");
+        return;
+    }
+    saveRecordingToLibrary(target, std::move(library), url, location, {});
 }
 
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,

@@ -14,6 +14,12 @@
 #include "capture/quorin_camera_delegate.h"
 #include "platform/photos/photos_types.h"
 
+namespace media {
+class AssetWriter;
+}
+namespace location {
+class LocationManager;
+}
 namespace photos {
 class PhotoLibrary;
 }
@@ -30,6 +36,21 @@ void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinEr
 // save, as the library's own case (once for the library, not per capture).
 void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
                           QuorinErrorType usual, const std::string& reason, const std::string& keptAt);
+
+// Removes a finished recording that could not become a movie ("about to
+// delete " and "deleted " with its name); a file that stays is case 32.
+void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url);
+
+// Where a new capture is tagged: the manager's current location while
+// geotagging is on; none otherwise or before a location is known.
+std::optional<photos::Location> geotagLocation(const location::LocationManager& manager);
+
+// What a finished movie writer's completion does: a movie the writer did
+// not complete is deleted and reported (case 33 with the writer's error);
+// a completed one is saved into `library` (saveRecordingToLibrary).
+void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
+                           std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
+                           std::optional<photos::Location> location);
 
 // Asks `library` for access, then moves the movie at `url` into it (with
 // `location`, when there is one). Saved: the camera

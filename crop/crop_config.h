@@ -160,7 +160,8 @@ class CropViewController;
 class CropVideoViewController;
 class CropToolbarProtocol;
 std::shared_ptr<CropViewController> makeCropViewController(const imageio::Image& image, Config config,
-                                                           std::shared_ptr<CropToolbarProtocol> cropToolbar);
+                                                           std::shared_ptr<CropToolbarProtocol> cropToolbar,
+                                                           CropViewControllerMode mode = CropViewControllerMode::normal);
 std::shared_ptr<CropVideoViewController> makeCropVideoViewController(const std::filesystem::path& videoURL,
                                                                      std::shared_ptr<ui::Layer> playerLayer,
                                                                      Config config,

@@ -1,5 +1,6 @@
 #include "crop/crop_geometry.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,23 @@ ui::Point vectorBetween(ui::Point from, ui::Point to) {
     const ui::Point v = to - from;
     if (!finite(v)) cropGeometryFault("bad number!");
     return v;
+}
+
+std::string cropNumberText(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc{} ? std::string(text, end) : "nan";
+}
+
+namespace {
+std::string pair(double a, double b) { return "(" + cropNumberText(a) + ", " + cropNumberText(b) + ")"; }
+}  // namespace
+
+std::string description(const CropInfo& i) {
+    return "CropInfo(translation: " + pair(i.translation.x, i.translation.y) + ", rotation: " +
+           cropNumberText(i.rotation) + ", scale: " + cropNumberText(i.scale) + ", cropSize: " +
+           pair(i.cropSize.width, i.cropSize.height) + ", imageViewSize: " +
+           pair(i.imageViewSize.width, i.imageViewSize.height) + ")";
 }
 
 }  // namespace quorin

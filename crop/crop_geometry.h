@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/imageio/image.h"
 #include "platform/ui/geometry.h"
@@ -58,6 +59,11 @@ struct CropInfo {
 
     friend bool operator==(const CropInfo&, const CropInfo&) = default;
 };
+
+// Text forms of the diagnostic lines: a number in its shortest exact form,
+// a CropInfo field by field.
+std::string cropNumberText(double value);
+std::string description(const CropInfo& info);
 
 struct CropResult {
     std::optional<imageio::Image> image;

@@ -1,10 +1,10 @@
 #include "crop/image_cropping.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "crop/crop_angle.h"
+#include "crop/crop_resampling.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/graphics_context.h"
 
@@ -20,20 +20,9 @@ using imageio::Orientation;
 constexpr double maximumSide = 1 << 15;
 constexpr double maximumPixels = double(1 << 28);
 
-std::string number(double v) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc{} ? std::string(text, end) : "nan";
-}
-
-std::string text(ui::Point p) { return "(" + number(p.x) + ", " + number(p.y) + ")"; }
+std::string number(double v) { return cropNumberText(v); }
 std::string text(ui::Size s) { return "(" + number(s.width) + ", " + number(s.height) + ")"; }
-
-std::string text(const CropInfo& i) {
-    return "CropInfo(translation: " + text(i.translation) + ", rotation: " + number(i.rotation) +
-           ", scale: " + number(i.scale) + ", cropSize: " + text(i.cropSize) + ", imageViewSize: " +
-           text(i.imageViewSize) + ")";
-}
+std::string text(const CropInfo& i) { return description(i); }
 
 std::string text(const AffineTransform& t) {
     return "CGAffineTransform(a: " + number(t.a) + ", b: " + number(t.b) + ", c: " + number(t.c) + ", d: " +
@@ -86,16 +75,22 @@ std::optional<imageio::Image> redrawThroughTransform(const imageio::Image& cg, c
     const double oh = std::floor(sourceSize.height / vh * ch) / zoom;
     if (!(ow >= 1 && oh >= 1 && ow < maximumSide && oh < maximumSide && std::floor(ow) * std::floor(oh) <= maximumPixels))
         return std::nullopt;
-    auto context = imageio::GraphicsContext::makeBitmap(static_cast<int>(ow), static_cast<int>(oh));
-    if (!context) return std::nullopt;
-    // A new bitmap context starts transparent, so nothing needs clearing.
-    context->scaleBy(ow / cw, oh / ch);
-    context->translate(cw / 2, ch / 2);
-    context->scaleBy(1, -1);
-    context->concat(transform);
-    context->scaleBy(1, -1);
-    context->drawImage(storedPixels(cg), {-vw / 2, -vh / 2, vw, vh});
-    return context->takeImage();
+    const int pw = static_cast<int>(ow), ph = static_cast<int>(oh);
+    const double sw = cg.pixelWidth(), sh = cg.pixelHeight();
+    // A stored pixel goes onto the image view centred on the crop box (y up),
+    // through the crop's transform between two flips, onto the output's
+    // points and then its pixel rows (y down). Sampling runs the other way.
+    const AffineTransform flip = AffineTransform::scale(1, -1);
+    const AffineTransform onView{vw / sw, 0, 0, -vh / sh, -vw / 2, vh / 2};
+    const AffineTransform toOutput = onView.concatenating(flip)
+                                         .concatenating(transform)
+                                         .concatenating(flip)
+                                         .concatenating(AffineTransform::translation(cw / 2, ch / 2))
+                                         .concatenating(AffineTransform::scale(ow / cw, oh / ch))
+                                         .concatenating(AffineTransform{1, 0, 0, -1, 0, static_cast<double>(ph)});
+    const auto fromOutput = toOutput.invert();
+    if (!fromOutput) return std::nullopt;
+    return resampleBilinear(storedPixels(cg), *fromOutput, pw, ph);
 }
 
 std::optional<imageio::Image> orientationFixedCGImage(const imageio::Image& image) {

@@ -1,7 +1,7 @@
 // Cropping a picture by a CropInfo: the picture redrawn exactly as it lay
 // under the crop box on screen (moved, turned, zoomed), at the source's own
-// density, transparent where it did not cover the box. Works in a y-up
-// bitmap context, as the original recipe does. Stored crops come from the
+// density, transparent where it did not cover the box. The map is the
+// y-up chain of the original recipe, sampled directly. Stored crops come from the
 // library's adjustment data: non-finite values, a non-positive image-view
 // size or zoom, or an output larger than an image can be give no image.
 #pragma once

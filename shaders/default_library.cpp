@@ -21,4 +21,5 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addDepthMixKernels(registry);
     shaders::addEditorAdjustKernels(registry);
     shaders::addQuadPassStages(registry);
+    shaders::addPipMixerKernels(registry);
 }

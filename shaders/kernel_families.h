@@ -23,5 +23,6 @@ void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cp
 void addDepthMixKernels(gpu::KernelRegistry& registry);    // depth_mix_kernels.cpp
 void addEditorAdjustKernels(gpu::KernelRegistry& registry);  // editor_adjust_kernels.cpp
 void addQuadPassStages(gpu::KernelRegistry& registry);       // quad_pass_stages.cpp
+void addPipMixerKernels(gpu::KernelRegistry& registry);    // pip_mixer_kernels.cpp
 
 }  // namespace shaders

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/core/default_settings_store.h"
+#include "bench/recording_outcomes.h"
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/factory/filter_factory.h"
@@ -123,53 +124,6 @@ private:
     QuorinCameraFeedManager& manager_;
 };
 
-// The camera screen's side, reduced to what a recording reports: the save
-// into the library or an error.
-class RecordingOutcome : public QuorinCameraDelegate {
-public:
-    void showCaptureError(const QuorinError&) override { finish(false); }
-    void scheduleCaptureUIReset() override { finish(true); }
-    // Waits for the outcome, running the main queue meanwhile; false when none came.
-    bool wait() {
-        for (int i = 0; i < 12000; ++i) {
-            dispatch::drainMain();
-            std::unique_lock lock(mutex_);
-            if (changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return done_; })) return saved_;
-        }
-        return false;
-    }
-
-    void showCaptureWarning(const QuorinError&) override {}
-    void didStartTakingPhoto() override {}
-    void didFinishTakingPhoto() override {}
-    void didCapturePanoramaPhoto(const std::optional<imageio::Image>&) override {}
-    void didCaptureManualHDRFrame(const std::optional<imageio::Image>&, double) override {}
-    void presentHDREditor(const std::vector<imageio::Image>&, const std::vector<float>&,
-                          const foundation::PlistDict&) override {}
-    void presentPhotoAudioRecorder(const foundation::Data&) override {}
-    void didUpdateHistogramImage(const imageio::Image&) override {}
-    void measureFrameRate() override {}
-    void sendFrameToWatch(const foundation::Data&) override {}
-    void refreshSaliencyOverlay(const std::optional<SaliencyObservation>&) override {}
-    void sessionWasInterrupted() override {}
-    void sessionInterruptionEnded() override {}
-    void scheduleResumeButtonRefresh() override {}
-    void reapplyCameraMode() override {}
-    void didFindHDRVideoFormat(bool) override {}
-    void didFindProResFormat(bool) override {}
-
-private:
-    void finish(bool saved) {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        saved_ = saved;
-        changed_.notify_all();
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false, saved_ = false;
-};
-
 struct Row {
     std::string frameSize;
     std::string codec;
@@ -228,7 +182,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
         preview->prepareDrawing();
         preview->setDrawing(true);
 
-        auto outcome = std::make_shared<RecordingOutcome>();
+        auto outcome = std::make_shared<benchsupport::RecordingOutcomes>();
         auto library = photos::PhotoLibrary::shared();  // the one in the fresh data folder
         library->setAuthorizationAnswer(photos::AuthorizationStatus::authorized);
         StageTime cameraTime{0}, lookTime{0}, previewTime{0}, writerTime{0};
@@ -281,7 +235,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
                 ScopedTimer timer(writerTime);
                 S::runTimeValues.isWriterRecording = false;
                 manager.stopWriterRecording();
-                if (!outcome->wait()) state.SkipWithError("the recording was not saved");
+                if (!outcome->waitFor(1)) state.SkipWithError("the recording was not saved");
             }
             const double total = seconds(nanosecondsNow() - start);
 

@@ -52,6 +52,7 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
     std::vector<PreviewLayer*> layers;
     std::function<bool(const DeviceInput&)> refuseInput;
     std::function<bool(const Output&)> refuseOutput;
+    std::function<bool(const Connection&)> refuseConnection;
     std::map<int, std::function<void(bool)>> runningObservers;
     int nextObserver = 0;
     std::vector<dispatch::ObserverToken> pressureTokens;
@@ -263,7 +264,41 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
     }
 };
 
-Session::Session() : core_(std::make_shared<Core>()) { core_->owner = this; }
+namespace {
+
+// What sessions made from now on refuse (tests whose session is made out of reach).
+struct Refusals {
+    std::mutex mutex;
+    std::function<bool(const DeviceInput&)> input;
+    std::function<bool(const Output&)> output;
+    std::function<bool(const Connection&)> connection;
+};
+
+Refusals& newSessionRefusals() {
+    static Refusals refusals;
+    return refusals;
+}
+
+}  // namespace
+
+Session::Session() : core_(std::make_shared<Core>()) {
+    core_->owner = this;
+    auto& refusals = newSessionRefusals();
+    std::lock_guard lock(refusals.mutex);
+    core_->refuseInput = refusals.input;
+    core_->refuseOutput = refusals.output;
+    core_->refuseConnection = refusals.connection;
+}
+
+void Session::setRefusalsForNewSessionsForTesting(std::function<bool(const DeviceInput&)> input,
+                                                  std::function<bool(const Output&)> output,
+                                                  std::function<bool(const Connection&)> connection) {
+    auto& refusals = newSessionRefusals();
+    std::lock_guard lock(refusals.mutex);
+    refusals.input = std::move(input);
+    refusals.output = std::move(output);
+    refusals.connection = std::move(connection);
+}
 
 Session::~Session() {
     stopRunning();
@@ -441,6 +476,7 @@ std::vector<OutputRef> Session::outputs() const {
 bool Session::canAddConnection(const ConnectionRef& connection) const {
     if (!connection || connection->inputPorts().empty()) return false;
     std::lock_guard lock(core_->mutex);
+    if (core_->refuseConnection && core_->refuseConnection(*connection)) return false;
     if (std::find(core_->connections.begin(), core_->connections.end(), connection) != core_->connections.end()) {
         return false;
     }
@@ -616,6 +652,11 @@ void Session::setInputRefusalForTesting(std::function<bool(const DeviceInput&)> 
 void Session::setOutputRefusalForTesting(std::function<bool(const Output&)> refuse) {
     std::lock_guard lock(core_->mutex);
     core_->refuseOutput = std::move(refuse);
+}
+
+void Session::setConnectionRefusalForTesting(std::function<bool(const Connection&)> refuse) {
+    std::lock_guard lock(core_->mutex);
+    core_->refuseConnection = std::move(refuse);
 }
 
 // --- Multi-camera ----------------------------------------------------------------------

@@ -107,9 +107,14 @@ public:
     void simulateInterruption(InterruptionReason reason);
     void simulateInterruptionEnded();
 
-    // Tests: refuse inputs or outputs the predicate names.
+    // Tests: refuse inputs, outputs or connections the predicate names.
     void setInputRefusalForTesting(std::function<bool(const DeviceInput&)> refuse);
     void setOutputRefusalForTesting(std::function<bool(const Output&)> refuse);
+    void setConnectionRefusalForTesting(std::function<bool(const Connection&)> refuse);
+    // The same for every session made from now on (empty functions: none).
+    static void setRefusalsForNewSessionsForTesting(std::function<bool(const DeviceInput&)> input,
+                                                    std::function<bool(const Output&)> output,
+                                                    std::function<bool(const Connection&)> connection);
 
     // Preview layers follow the session's first camera (PreviewLayer calls these).
     void attachPreviewLayer(PreviewLayer* layer, bool connect);

@@ -2,7 +2,9 @@
 
 #include <plist/plist.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace foundation {
 
@@ -15,7 +17,13 @@ const PlistValue* PlistValue::find(const std::string& key) const {
 
 namespace {
 
-PlistValue fromNode(plist_t node) {
+// Deeper nesting than any file of ours has is taken as damage: it would
+// otherwise take a stack frame per level.
+constexpr int kDeepestNesting = 128;
+
+// None when the tree is nested deeper than kDeepestNesting.
+std::optional<PlistValue> fromNode(plist_t node, int depth = 0) {
+    if (depth > kDeepestNesting) return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         std::uint8_t b = 0;
@@ -33,11 +41,11 @@ PlistValue fromNode(plist_t node) {
         return PlistValue(v);
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        std::string text = s ? s : "";
-        std::free(s);
-        return PlistValue(std::move(text));
+        // By pointer and length: the copying accessor stops the process on
+        // a string holding a NUL byte. The text ends there, as it would in C.
+        std::uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        return PlistValue(s ? std::string(s, ::strnlen(s, length)) : std::string());
     }
     case PLIST_DATA: {
         char* bytes = nullptr;
@@ -50,7 +58,11 @@ PlistValue fromNode(plist_t node) {
     case PLIST_ARRAY: {
         PlistArray array;
         std::uint32_t n = plist_array_get_size(node);
-        for (std::uint32_t i = 0; i < n; ++i) array.push_back(fromNode(plist_array_get_item(node, i)));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            auto item = fromNode(plist_array_get_item(node, i), depth + 1);
+            if (!item) return std::nullopt;
+            array.push_back(std::move(*item));
+        }
         return PlistValue(std::move(array));
     }
     case PLIST_DICT: {
@@ -62,8 +74,13 @@ PlistValue fromNode(plist_t node) {
             plist_t item = nullptr;
             plist_dict_next_item(node, it, &key, &item);
             if (!key) break;
-            dict.emplace(key, fromNode(item));
+            auto value = fromNode(item, depth + 1);
+            if (value) dict.emplace(key, std::move(*value));
             std::free(key);
+            if (!value) {
+                std::free(it);
+                return std::nullopt;
+            }
         }
         std::free(it);
         return PlistValue(std::move(dict));
@@ -103,7 +120,8 @@ plist_t toNode(const PlistValue& value) {
 }  // namespace
 
 std::optional<PlistValue> parsePlist(const Data& bytes) {
-    if (bytes.empty()) return std::nullopt;
+    // libplist takes 32-bit lengths.
+    if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
     plist_t root = nullptr;
     const char* raw = reinterpret_cast<const char*>(bytes.data());
     if (plist_is_binary(raw, static_cast<std::uint32_t>(bytes.size())))
@@ -111,7 +129,7 @@ std::optional<PlistValue> parsePlist(const Data& bytes) {
     else
         plist_from_xml(raw, static_cast<std::uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
-    PlistValue value = fromNode(root);
+    auto value = fromNode(root);
     plist_free(root);
     return value;
 }

@@ -50,7 +50,7 @@ std::optional<Data> linkAuxiliaryItems(const Data& file, std::uint32_t primary,
                 newIpco.insert(newIpco.end(), box.begin(), box.end());
                 std::uint32_t index = ++propertyCount;
                 auto entry = std::find_if(map->entries.begin(), map->entries.end(),
-                                          [&](const auto& e) { return e.first == item; });
+                                          [&key = item](const auto& e) { return e.first == key; });
                 if (entry == map->entries.end()) entry = map->entries.insert(map->entries.end(), {item, {}});
                 entry->second.push_back({true, index});
             }

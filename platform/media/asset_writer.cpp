@@ -351,18 +351,24 @@ void AssetWriter::finishWriting(std::function<void()> completion) {
     });
 }
 
-void AssetWriter::cancelWriting() {
+void AssetWriter::cancelWriting(std::function<void()> completion) {
     auto core = core_;
     {
         std::lock_guard lock(core->mutex);
-        if (core->status != WriterStatus::writing || core->finishing) return;
+        if (core->status != WriterStatus::writing || core->finishing) {
+            if (completion) completion();
+            return;
+        }
         core->status = WriterStatus::cancelled;
         for (auto& input : core->inputs) {
             input->state()->finished = true;
             input->state()->readyBlock = nullptr;
         }
     }
-    core->worker.post([core] { core->engine->abandon(); });
+    core->worker.post([core, completion = std::move(completion)] {
+        core->engine->abandon();
+        if (completion) completion();
+    });
 }
 
 WriterStatus AssetWriter::status() const {

@@ -130,8 +130,9 @@ public:
     // Completes the file in the background; `completion` runs there afterwards,
     // with the status completed or failed.
     void finishWriting(std::function<void()> completion);
-    // Stops and removes the file.
-    void cancelWriting();
+    // Stops and removes the file; `completion` (may be empty) runs once the
+    // file is gone, on the writer's own thread (at once when not writing).
+    void cancelWriting(std::function<void()> completion = {});
 
     WriterStatus status() const;
     std::optional<Error> error() const;

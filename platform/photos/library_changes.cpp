@@ -480,7 +480,7 @@ std::optional<PhotosError> PhotoLibrary::applyChanges(const ChangeBlock& block) 
                 if (auto e = w.remove(id)) return e;
             for (const auto& [id, collection] : t.newCollections) {
                 auto request = std::find_if(t.collectionChanges.begin(), t.collectionChanges.end(),
-                                            [&](const auto& c) { return c.identifier == id; });
+                                            [&key = id](const auto& c) { return c.identifier == key; });
                 if (auto e = w.createCollection(id, collection, request->title.value_or(""))) return e;
             }
             for (const auto& change : t.collectionChanges)

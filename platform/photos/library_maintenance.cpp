@@ -129,6 +129,28 @@ std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
             return fail("cannot tidy the library");
     }
 
+    // Rows naming an asset or album the catalogue lacks: a file changed
+    // without the cascades, or a damaged index that the cascades above went
+    // by (the quick check on opening does not read indexes). Albums whose
+    // folder is gone move to the top level; a reference still broken after
+    // that makes the catalogue unusable.
+    for (const char* orphans :
+         {"DELETE FROM memberships WHERE asset_id NOT IN (SELECT id FROM assets)"
+          " OR collection_id NOT IN (SELECT id FROM collections)",
+          "DELETE FROM resources WHERE asset_id NOT IN (SELECT id FROM assets)",
+          "UPDATE collections SET parent_id = NULL WHERE parent_id NOT IN (SELECT id FROM collections)"})
+        if (!db.execute(orphans)) return fail("cannot tidy the library");
+    std::optional<std::string> broken;
+    {
+        Statement keys = db.prepare("PRAGMA foreign_key_check");
+        if (!keys.prepared()) return fail("cannot tidy the library");
+        if (keys.next()) broken = keys.text(0);
+    }
+    if (broken) {
+        db.execute("ROLLBACK");
+        return PhotosError{ErrorCode::catalogueCorrupt, "catalogue check: broken reference in table " + *broken};
+    }
+
     // Files no row names: leftovers of deletions and replaced edits.
     std::set<std::string> named = awaited;
     for (const auto& row : resourceRows(db)) named.insert(row.path);

@@ -11,6 +11,20 @@ std::shared_ptr<SampleBuffer> SampleBuffer::video(PixelBufferRef image, SampleTi
     return s;
 }
 
+SampleBuffer::ImageResult SampleBuffer::forImageBuffer(PixelBufferRef image, FormatDescriptionRef format,
+                                                      SampleTiming timing) {
+    // A description of another size or format would make whoever reads the
+    // sample misread its pixels.
+    if (!image || !format || format->mediaType != MediaType::video || format->pixelFormat() != image->format() ||
+        format->width != image->width() || format->height != image->height())
+        return {nullptr, kInvalidFormatDescription};
+    auto s = std::make_shared<SampleBuffer>();
+    s->format_ = std::move(format);
+    s->image_ = std::move(image);
+    s->timing_ = timing;
+    return {s, 0};
+}
+
 std::shared_ptr<SampleBuffer> SampleBuffer::audio(AudioSamples samples, SampleTiming timing) {
     auto s = std::make_shared<SampleBuffer>();
     s->format_ = makeAudioFormatDescription(samples.sampleRate, samples.channelCount);

@@ -30,6 +30,15 @@ class SampleBuffer {
 public:
     static std::shared_ptr<SampleBuffer> video(PixelBufferRef image, SampleTiming timing);
     static std::shared_ptr<SampleBuffer> audio(AudioSamples samples, SampleTiming timing);
+    // `image` described by `format`, which must describe it: a video format
+    // of the buffer's pixel format and size. Otherwise none, with the status
+    // kInvalidFormatDescription.
+    static constexpr int kInvalidFormatDescription = -12743;
+    struct ImageResult {
+        std::shared_ptr<SampleBuffer> sample;
+        int status = 0;
+    };
+    static ImageResult forImageBuffer(PixelBufferRef image, FormatDescriptionRef format, SampleTiming timing);
 
     const PixelBufferRef& imageBuffer() const { return image_; }
     const AudioSamples* audioSamples() const { return audio_ ? &*audio_ : nullptr; }

@@ -133,7 +133,12 @@ void Application::deviceOrientationDidChange() {
         if (ViewController* top = key->topViewController()) mask &= top->supportedInterfaceOrientations();
     }
     if (!(mask & (1u << unsigned(wanted)))) return;
-    interfaceOrientation_ = wanted;
+    setInterfaceOrientation(wanted);
+}
+
+void Application::setInterfaceOrientation(InterfaceOrientation orientation) {
+    if (orientation == interfaceOrientation_) return;
+    interfaceOrientation_ = orientation;
     Rect screen = Screen::main().bounds();
     for (Window* w : Window::allWindows()) {
         if (auto* vc = w->rootViewController().get()) vc->viewWillTransitionToSize(screen.size);

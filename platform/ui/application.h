@@ -141,6 +141,10 @@ public:
     // controller allow it: windows take the rotated screen bounds and the
     // change is announced.
     void deviceOrientationDidChange();
+    // Puts the interface in an orientation as a scene reports it (unknown
+    // included), whatever the device: windows take the screen bounds and the
+    // change is announced.
+    void setInterfaceOrientation(InterfaceOrientation orientation);
     bool isStatusBarHidden() const;
 
     // ---- the loop

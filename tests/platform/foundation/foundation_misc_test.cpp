@@ -31,6 +31,29 @@ TEST(Plist, ValuesRoundTripThroughXML) {
     EXPECT_FALSE(foundation::parsePlist(foundation::dataFromString("not a plist")));
 }
 
+TEST(Plist, DamagedFilesReadAsWhatTheyHoldOrNotAtAll) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
+    // A NUL byte inside a string ends it.
+    auto withNul = foundation::parsePlist(
+        foundation::dataFromString(head + "<dict><key>k</key><string>a" + std::string(1, '\0') + "b</string></dict></plist>"));
+    ASSERT_TRUE(withNul);
+    EXPECT_EQ(*withNul->find("k")->get<std::string>(), "a");
+
+    // Nesting far deeper than any file of ours is refused, at any depth of the tree.
+    std::string deep = head;
+    for (int i = 0; i < 500; ++i) deep += "<array>";
+    for (int i = 0; i < 500; ++i) deep += "</array>";
+    EXPECT_FALSE(foundation::parsePlist(foundation::dataFromString(deep + "</plist>")));
+    std::string deepInDict = head + "<dict><key>ok</key><true/><key>deep</key>";
+    for (int i = 0; i < 300; ++i) deepInDict += "<array>";
+    for (int i = 0; i < 300; ++i) deepInDict += "</array>";
+    EXPECT_FALSE(foundation::parsePlist(foundation::dataFromString(deepInDict + "</dict></plist>")));
+    std::string shallow = head;
+    for (int i = 0; i < 20; ++i) shallow += "<array>";
+    for (int i = 0; i < 20; ++i) shallow += "</array>";
+    EXPECT_TRUE(foundation::parsePlist(foundation::dataFromString(shallow + "</plist>")));
+}
+
 TEST(Bundle, InfoValuesAndNamesNeverPaths) {
     auto& bundle = foundation::Bundle::main();
     EXPECT_EQ(bundle.infoValue("CFBundleName"), "Quorin");

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -239,6 +241,51 @@ TEST(Reliability, OpeningRemovesOrphansAndAbandonedStaging) {
     auto again = openAuthorised(path);
     EXPECT_EQ(again->fetchAssets().count(), 0u);
     EXPECT_EQ(again->verifyConsistency(), std::vector<std::string>{});
+}
+
+// Runs SQL on a closed catalogue as another program would: without the
+// reference checks that keep rows pointing at rows that exist.
+void changeCatalogueBehindTheLibrary(const fs::path& catalogue, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+TEST(Reliability, RowsNamingWhatTheCatalogueLacksAreDroppedOnOpening) {
+    testsupport::TempFolder folder;
+    fs::path path = folder.path() / "Library";
+    {
+        auto library = openAuthorised(path);
+        ASSERT_FALSE(library->performChangesAndWait([](ChangeTransaction& t) {
+            auto& kept = t.creationRequestForAsset();
+            kept.addResource(ResourceType::photo, photostest::jpeg(4, 4));
+            auto& lost = t.creationRequestForAsset();
+            lost.addResource(ResourceType::photo, photostest::jpeg(6, 4));
+            auto& folderRequest = t.creationRequestForFolder("Trips");
+            auto& album = t.creationRequestForAlbum("Coast", folderRequest.identifier);
+            album.addAssets(std::vector<AssetPlaceholder>{kept.placeholderForCreatedAsset(),
+                                                          lost.placeholderForCreatedAsset()});
+        }));
+    }
+    // One asset and the folder vanish; their resource row, memberships and
+    // the album's parent stay behind, naming nothing.
+    changeCatalogueBehindTheLibrary(path / "Catalogue.sqlite",
+                                    "DELETE FROM assets WHERE pixel_width = 6;"
+                                    "DELETE FROM collections WHERE kind = 3;");
+
+    auto opened = PhotoLibrary::open(path);
+    ASSERT_TRUE(opened) << describe(opened.error());
+    auto library = *opened;
+    library->setAuthorizationStatus(AuthorizationStatus::authorized);
+    EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
+    EXPECT_EQ(library->fetchAssets().count(), 1u);
+    auto top = library->fetchTopLevelUserCollections();
+    ASSERT_EQ(top.count(), 1u);  // the album, out of its lost folder
+    EXPECT_EQ(top.firstObject()->localizedTitle, "Coast");
+    EXPECT_EQ(library->fetchAssets(top.firstObject()).count(), 1u);
 }
 
 TEST(Reliability, ALostCatalogueDoesNotTakeThePicturesWithIt) {

@@ -126,4 +126,29 @@ TEST(SampleBuffer, RetimedCopySharesTheImage) {
     EXPECT_EQ(audio->formatDescription()->mediaType, pix::MediaType::audio);
 }
 
+TEST(SampleBuffer, AnImageIsWrappedOnlyInAFormatThatDescribesIt) {
+    auto buffer = pix::PixelBuffer::create(8, 6, PixelFormat::bgra32);
+    const pix::SampleTiming timing{MediaTime::invalid(), MediaTime::make(3, 30), MediaTime::invalid()};
+    auto own = pix::makeVideoFormatDescription(PixelFormat::bgra32, 8, 6, {{"Tag", std::string("kept")}});
+    auto made = pix::SampleBuffer::forImageBuffer(buffer, own, timing);
+    ASSERT_TRUE(made.sample);
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.sample->formatDescription(), own);  // the given description, not a new one
+    EXPECT_EQ(made.sample->imageBuffer(), buffer);
+    EXPECT_EQ(made.sample->presentationTimeStamp(), MediaTime::make(3, 30));
+
+    const pix::FormatDescriptionRef wrong[] = {
+        pix::makeVideoFormatDescription(PixelFormat::bgra32, 6, 8),
+        pix::makeVideoFormatDescription(PixelFormat::rgba32, 8, 6),
+        pix::makeAudioFormatDescription(44100, 1),
+        nullptr,
+    };
+    for (const auto& format : wrong) {
+        auto refused = pix::SampleBuffer::forImageBuffer(buffer, format, timing);
+        EXPECT_FALSE(refused.sample);
+        EXPECT_EQ(refused.status, pix::SampleBuffer::kInvalidFormatDescription);
+    }
+    EXPECT_FALSE(pix::SampleBuffer::forImageBuffer(nullptr, own, timing).sample);
+}
+
 }  // namespace

@@ -1,0 +1,92 @@
+#include "crop/crop_view.h"
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+#include "crop/image_cropping.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+std::optional<ui::Image> displayableImage(const imageio::Image& image) {
+    if (image.empty()) return std::nullopt;
+    // The view tree shows the pixels themselves, oriented, at their density.
+    return ui::Image(image);
+}
+
+CropView::CropView(imageio::Image picture, std::shared_ptr<CropViewModel> viewModel)
+    : CropSurface(std::move(viewModel), ui::make<ImageContainer>()), image(std::move(picture)) {
+    finishConstruction();
+}
+
+CropView::~CropView() { foundation::print("CropView deinit."); }
+
+ui::Size CropView::contentShape() const {
+    const ui::Size size = image.size();
+    return image.empty() ? ui::Size{} : size;
+}
+
+void CropView::prepareContent() { showImageInContainer(); }
+
+void CropView::showImageInContainer() {
+    auto& container = imageContainer();
+    container.image = displayableImage(image);
+    auto& shown = container.imageView();
+    shown.setFrame(container.bounds());
+    shown.setImage(container.image);
+    shown.setUserInteractionEnabled(true);
+}
+
+void CropView::tellResetAvailability(bool canReset) {
+    auto* d = delegate.get();
+    if (!d) return;
+    if (canReset) {
+        d->cropViewCanReset(*this);
+    } else {
+        d->cropViewCannotReset(*this);
+    }
+}
+
+double CropView::displayedImageRatio() const {
+    const double r = bitmapAspectRatio(image);
+    const auto type = viewModel().rotationType;
+    const bool turned = type == ImageRotationType::counterclockwise90 || type == ImageRotationType::counterclockwise270;
+    return turned ? 1 / r : r;
+}
+
+bool CropView::displayedImageIsPortrait(bool imageIsLandscape) const {
+    const auto type = viewModel().rotationType;
+    const bool turned = type == ImageRotationType::counterclockwise90 || type == ImageRotationType::counterclockwise270;
+    return turned ? imageIsLandscape : !imageIsLandscape;
+}
+
+CropResult CropView::cropImage(const imageio::Image& picture) {
+    auto& container = imageContainer();
+    const ui::Point m = finiteCenter(container.convertRect(container.bounds(), this));
+    const ui::Point c = gridOverlayView->center();
+    CropInfo info;
+    info.translation = {m.x - c.x, m.y - c.y};
+    info.rotation = displayedAngle();
+    info.scale = scrollView().zoomScale();
+    info.cropSize = gridOverlayView->frame().size;
+    info.imageViewSize = container.bounds().size;
+    foundation::print("image : " + cropNumberText(picture.size().width));
+    foundation::print("crop info : " + description(info));
+
+    std::optional<imageio::Image> cropped = applyCropTransform(picture, info);
+    if (cropped) {
+        if (auto* ellipse = std::get_if<CropShapeType::Ellipse>(&cropShapeType.value); ellipse && !ellipse->maskOnly) {
+            cropped = renderClipped(*cropped, [](const imageio::Rect& r) { return imageio::Path::oval(r); });
+        } else if (auto* rounded = std::get_if<CropShapeType::RoundedRect>(&cropShapeType.value);
+                   rounded && !rounded->maskOnly) {
+            const double ratio = rounded->radiusToShortSide;
+            cropped = renderClipped(*cropped, [ratio](const imageio::Rect& r) {
+                return imageio::Path::roundedRect(r, std::min(r.width(), r.height()) * ratio);
+            });
+        }
+    }
+    return CropResult{cropped, info};
+}
+
+}  // namespace quorin

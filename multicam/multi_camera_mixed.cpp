@@ -1,0 +1,163 @@
+// The mixed picture-in-picture movie: started and stopped on the data output
+// queue between samples, recorded by a MultiMovieRecorder with camera 1's
+// video settings and the microphone settings both capsules share, saved into
+// the photo library. A background task runs from the start to every end of
+// the mix.
+#include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
+#include "capture/recording_library.h"
+#include "multicam/multi_movie_recorder.h"
+#include "multicam/quorin_multi_camera_feed_manager.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr auto kMovieType = media::FileType::quickTimeMovie;
+
+// Back's settings when both capsules or cameras have them; `equal` tells
+// whether the two agree.
+template <class Settings>
+std::optional<Settings> sharedSettings(const std::optional<Settings>& back, const std::optional<Settings>& front,
+                                       const char* noBack, const char* noFront, bool* equal) {
+    if (!back) {
+        foundation::print(noBack);
+        return std::nullopt;
+    }
+    if (!front) {
+        foundation::print(noFront);
+        return std::nullopt;
+    }
+    *equal = *back == *front;
+    return back;
+}
+
+// Ends the mixed recording's background task, when one runs.
+void endBackgroundTask(const std::shared_ptr<int>& task) {
+    dispatch::Queue::main().async([task] {
+        if (*task == ui::Application::invalidBackgroundTask) return;
+        ui::Application::shared().endBackgroundTask(std::exchange(*task, ui::Application::invalidBackgroundTask));
+    });
+}
+
+// Moves the finished mix into the library; a movie the library does not
+// take stays where it is and is reported like the cameras' own.
+void saveMixedMovie(const ui::Weak<QuorinCameraDelegate>& target, std::shared_ptr<photos::PhotoLibrary> library,
+                    std::optional<photos::Location> location, const std::shared_ptr<int>& task,
+                    const std::filesystem::path& url) {
+    const auto prefix = appDisplayName() + " couldn't save the movie to your photo library: ";
+    saveRecordingToLibrary(
+        target, std::move(library), url, location,
+        [task, url](bool saved) {
+            if (saved) foundation::print("saved file at url: " + url.string());
+            endBackgroundTask(task);
+        },
+        prefix);
+}
+
+}  // namespace
+
+std::optional<media::AudioSettings> QuorinMultiCameraFeedManager::createAudioSettings() {
+    bool equal = false;
+    auto settings = sharedSettings(backMicrophoneAudioDataOutput_->recommendedAudioSettingsForAssetWriter(kMovieType),
+                                   frontMicrophoneAudioDataOutput_->recommendedAudioSettingsForAssetWriter(kMovieType),
+                                   "Could not get back microphone audio settings",
+                                   "Could not get front microphone audio settings", &equal);
+    if (settings && !equal) {
+        foundation::print(
+            "Front and back microphone audio settings are not equal. Check your AVCaptureAudioDataOutput configuration.");
+        return std::nullopt;
+    }
+    return settings;
+}
+
+std::optional<media::VideoSettings> QuorinMultiCameraFeedManager::createVideoSettings() {
+    bool equal = false;
+    auto settings = sharedSettings(backCameraVideoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType),
+                                   frontCameraVideoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType),
+                                   "Could not get back camera video settings",
+                                   "Could not get front camera video settings", &equal);
+    // The mix is camera 1's size whatever the other camera delivers.
+    if (settings && !equal)
+        foundation::print(
+            "Front and back camera video settings are not equal. Check your AVCaptureVideoDataOutput configuration.");
+    return settings;
+}
+
+void QuorinMultiCameraFeedManager::toggleMixedRecording(bool start) {
+    dataOutputQueue_.async([this, start] { startOrStopMixedRecording(start); });
+}
+
+void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start) {
+    const bool recording = movieRecorder_ && movieRecorder_->isRecording();
+    if (!start) {
+        // A stop never starts anything, whatever state the mix is in.
+        if (recording) stopMixedRecorder();
+        return;
+    }
+    if (recording) return;
+    recordingStarted_ = true;
+    showRecordingStarted();
+    if (ui::Device::current().isMultitaskingSupported()) {
+        dispatch::Queue::main().async([task = backgroundRecordingID_] {
+            if (*task == ui::Application::invalidBackgroundTask)
+                *task = ui::Application::shared().beginBackgroundTask();
+        });
+    }
+    auto audioSettings = createAudioSettings();
+    if (!audioSettings) {
+        foundation::print("Could not create audio settings");
+        return abandonMixedStart();
+    }
+    auto videoSettings = createVideoSettings();
+    if (!videoSettings) {
+        foundation::print("Could not create video settings");
+        return abandonMixedStart();
+    }
+    auto transform = createVideoTransform();
+    if (!transform) {
+        foundation::print("Could not create video transform");
+        return abandonMixedStart();
+    }
+    movieRecorder_ = std::make_unique<MultiMovieRecorder>(std::move(*audioSettings), std::move(*videoSettings),
+                                                          *transform, session_.lateFramePolicy());
+    movieRecorder_->startRecording();
+    if (!movieRecorder_->isRecording()) abandonMixedStart();
+}
+
+void QuorinMultiCameraFeedManager::abandonMixedStart() {
+    recordingStarted_ = false;
+    movieRecorder_.reset();
+    endBackgroundTask();
+    reportRecordingError(delegate(), QuorinErrorType::videowriterisinvalidornil);
+}
+
+void QuorinMultiCameraFeedManager::stopMixedRecorder() {
+    recordingStarted_ = false;
+    auto save = [target = delegate(), library = photoLibrary(), location = geotagLocation(locationManager_),
+                 task = backgroundRecordingID_](const std::filesystem::path& url) {
+        saveMixedMovie(target, library, location, task, url);
+    };
+    const bool finishing = movieRecorder_ && movieRecorder_->stopRecording(std::move(save));
+    // A mix that never got a frame has nothing to save: it ends here.
+    if (!finishing) endBackgroundTask();
+}
+
+void QuorinMultiCameraFeedManager::endBackgroundTask() { quorin::endBackgroundTask(backgroundRecordingID_); }
+
+void QuorinMultiCameraFeedManager::showRecordingStarted() {
+    dispatch::Queue::main().async([target = delegate()] {
+        if (target) target->showRecordingIndicator();
+    });
+}
+
+bool QuorinMultiCameraFeedManager::recordingStarted() {
+    bool started = false;
+    dataOutputQueue_.sync([&] { started = recordingStarted_; });
+    return started;
+}
+
+}  // namespace quorin

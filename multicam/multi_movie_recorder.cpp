@@ -1,0 +1,82 @@
+#include "multicam/multi_movie_recorder.h"
+
+#include <cstdio>
+
+#include "platform/capture/writer_append.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/uuid.h"
+
+namespace quorin {
+
+namespace {
+
+std::string transformText(const graphics::AffineTransform& t) {
+    char text[160];
+    std::snprintf(text, sizeof text, "CGAffineTransform(a: %g, b: %g, c: %g, d: %g, tx: %g, ty: %g)", t.a, t.b, t.c,
+                  t.d, t.tx, t.ty);
+    return text;
+}
+
+}  // namespace
+
+MultiMovieRecorder::MultiMovieRecorder(media::AudioSettings audioSettings, media::VideoSettings videoSettings,
+                                       graphics::AffineTransform videoTransform, capture::LateFramePolicy policy)
+    : videoTransform_(videoTransform), videoSettings_(std::move(videoSettings)),
+      audioSettings_(std::move(audioSettings)), policy_(policy) {
+    foundation::print("videoTransform : " + transformText(videoTransform_));
+}
+
+void MultiMovieRecorder::startRecording() {
+    // Lower-case extension: a mix the library does not take is among the
+    // leftover movies the library lists.
+    url_ = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
+    auto made = media::AssetWriter::make(url_, media::FileType::quickTimeMovie);
+    if (!made) return;
+    auto writer = *made;
+    auto audio = media::AssetWriterInput::audio(audioSettings_);
+    audio->setExpectsMediaDataInRealTime(true);
+    if (writer->canAdd(*audio)) writer->add(audio);
+    auto video = media::AssetWriterInput::video(videoSettings_);
+    video->setExpectsMediaDataInRealTime(true);
+    video->setTransform(videoTransform_);
+    if (writer->canAdd(*video)) writer->add(video);
+    assetWriter_ = std::move(writer);
+    assetWriterAudioInput_ = std::move(audio);
+    assetWriterVideoInput_ = std::move(video);
+    isRecording_ = true;
+}
+
+void MultiMovieRecorder::recordVideo(const pix::SampleBufferRef& sample) {
+    if (!isRecording_ || !assetWriter_ || !sample) return;
+    switch (assetWriter_->status()) {
+    case media::WriterStatus::unknown:
+        // The first frame opens the movie at its time; it is not itself recorded.
+        if (assetWriter_->startWriting()) assetWriter_->startSession(sample->presentationTimeStamp());
+        return;
+    case media::WriterStatus::writing:
+        capture::appendLiveSample(*assetWriter_, *assetWriterVideoInput_, sample, policy_);
+        return;
+    default: return;
+    }
+}
+
+void MultiMovieRecorder::recordAudio(const pix::SampleBufferRef& sample) {
+    if (!isRecording_ || !assetWriter_ || !sample || assetWriter_->status() != media::WriterStatus::writing) return;
+    capture::appendLiveSample(*assetWriter_, *assetWriterAudioInput_, sample, policy_);
+}
+
+bool MultiMovieRecorder::stopRecording(std::function<void(const std::filesystem::path& url)> completion) {
+    if (!assetWriter_) return false;
+    isRecording_ = false;
+    auto writer = std::move(assetWriter_);
+    if (writer->status() != media::WriterStatus::writing) return false;  // no frame came: no file was made
+    assetWriterVideoInput_->markAsFinished();
+    assetWriterAudioInput_->markAsFinished();
+    writer->finishWriting([writer, completion = std::move(completion)] {
+        if (completion) completion(writer->outputURL());
+    });
+    return true;
+}
+
+}  // namespace quorin

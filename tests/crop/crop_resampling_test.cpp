@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "crop/crop_resampling.h"
+
+namespace {
+
+using imageio::AffineTransform;
+using RGBA = imageio::Image::RGBA;
+
+// 4 × 2 pixels: red rises along x (0, 80, 160, 240), green is 0 on the top row, 200 below.
+imageio::Image strip() {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(80 * x), static_cast<std::uint8_t>(200 * y), 0, 255});
+        }
+    }
+    return *imageio::Image::fromPixels(4, 2, imageio::PixelLayout::rgbaStraight, rgba.data(), 16);
+}
+
+TEST(ResampleBilinearTest, MapsPadsAndClearsAsTheSourcePointSays) {
+    const RGBA clear{0, 0, 0, 0};
+    struct Probe {
+        int x, y;
+        RGBA colour;
+    };
+    struct Case {
+        const char* name;
+        AffineTransform map;
+        int width, height;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"identity", AffineTransform::identity(), 4, 2, {{0, 0, {0, 0, 0, 255}}, {3, 1, {240, 200, 0, 255}}}},
+        {"one pixel right", AffineTransform::translation(-1, 0), 4, 2,
+         {{0, 0, clear}, {1, 0, {0, 0, 0, 255}}, {3, 1, {160, 200, 0, 255}}}},
+        {"half a pixel: neighbours averaged, the last one padded", AffineTransform::translation(0.5, 0), 4, 2,
+         {{0, 0, {40, 0, 0, 255}}, {2, 0, {200, 0, 0, 255}}, {3, 0, {240, 0, 0, 255}}}},
+        {"half a pixel down: rows averaged", AffineTransform::translation(0, 0.5), 4, 2,
+         {{1, 0, {80, 100, 0, 255}}, {1, 1, {80, 200, 0, 255}}}},
+        {"twice as large", AffineTransform::scale(0.5, 0.5), 8, 4,
+         {{0, 0, {0, 0, 0, 255}}, {2, 0, {60, 0, 0, 255}}, {7, 3, {240, 200, 0, 255}}}},
+        {"beyond the picture", AffineTransform::translation(10, 0), 4, 2, {{0, 0, clear}, {3, 1, clear}}},
+        {"a quarter turn", AffineTransform{0, 1, 1, 0, 0, 0}, 2, 4,
+         {{0, 0, {0, 0, 0, 255}}, {1, 0, {0, 200, 0, 255}}, {0, 3, {240, 0, 0, 255}}}},
+    };
+    const auto source = strip();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = quorin::resampleBilinear(source, c.map, c.width, c.height);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->pixelWidth(), c.width);
+        ASSERT_EQ(out->pixelHeight(), c.height);
+        for (const auto& p : c.probes) {
+            const RGBA got = out->pixel(p.x, p.y);
+            EXPECT_NEAR(got.r, p.colour.r, 1) << p.x << "," << p.y;
+            EXPECT_NEAR(got.g, p.colour.g, 1) << p.x << "," << p.y;
+            EXPECT_EQ(got.a, p.colour.a) << p.x << "," << p.y;
+        }
+    }
+    EXPECT_FALSE(quorin::resampleBilinear(source, AffineTransform::identity(), 0, 2));
+    EXPECT_FALSE(quorin::resampleBilinear(imageio::Image{}, AffineTransform::identity(), 2, 2));
+}
+
+TEST(ResampleBilinearTest, ManyRowsGiveTheSameResultAsOne) {
+    // Tall outputs are split over threads: every band must match.
+    const auto source = strip();
+    const AffineTransform map{0.01, 0.002, 0.003, 0.004, 0.2, 0.1};
+    auto tall = quorin::resampleBilinear(source, map, 50, 400);
+    ASSERT_TRUE(tall);
+    for (int y : {0, 63, 64, 199, 200, 399}) {
+        auto row = quorin::resampleBilinear(source, AffineTransform::translation(0, y).concatenating(map), 50, 1);
+        ASSERT_TRUE(row);
+        for (int x = 0; x < 50; ++x) EXPECT_EQ(tall->pixel(x, y), row->pixel(x, 0)) << x << "," << y;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "crop/crop_view_controller.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "tests/crop/crop_screen_fixture.h"
+#include "tests/crop/crop_view_fixture.h"
+
+namespace croptest {
+namespace {
+
+using quorin::Config;
+using quorin::CropViewControllerMode;
+using quorin::ImageRotationType;
+using Orientation = ui::InterfaceOrientation;
+
+imageio::Image photo() { return gradientPicture(1200, 900, 10); }
+
+bool animationOfDurationRan(double duration) {
+    for (const auto& record : ui::animationLog()) {
+        if (std::abs(record.duration - duration) < 1e-9) return true;
+    }
+    return false;
+}
+
+std::vector<ui::View*> arranged(const ui::StackView& stack) {
+    std::vector<ui::View*> views;
+    for (const auto& v : stack.arrangedSubviews()) views.push_back(v.get());
+    return views;
+}
+
+TEST_F(CropScreenTest, EmbeddedScreenLaysOutCropViewAboveTheToolbar) {
+    embed(photo());
+    EXPECT_EQ(screen->view().backgroundColor(), ui::Color::black());
+    EXPECT_EQ(screen->stackView->axis(), ui::StackAxis::vertical);
+    EXPECT_EQ(arranged(*screen->stackView), (std::vector<ui::View*>{&cropView(), &toolbar()}));
+    // The crop view takes what the toolbar leaves inside the safe area.
+    const ui::Rect safe = screen->view().guideRect(ui::LayoutGuide::safeArea);
+    EXPECT_EQ(screen->stackView->frame(), safe);
+    EXPECT_GT(cropView().bounds().height(), 600);
+    EXPECT_GT(toolbar().frame().height(), 20);
+    EXPECT_DOUBLE_EQ(toolbar().frame().maxY(), safe.height());
+    // The box fits the 4:3 picture inside the crop area.
+    EXPECT_TRUE(nearRect(box(), cropView().initialCropBoxFrame()));
+    EXPECT_NEAR(box().width() / box().height(), 4.0 / 3, 1e-9);
+    EXPECT_TRUE(screen->prefersStatusBarHidden());
+    EXPECT_TRUE(toolbar().resetButton->isHidden());
+    EXPECT_TRUE(cropView().clipsToBounds());
+}
+
+TEST_F(CropScreenTest, ResetButtonFollowsChangesAndResetHidesIt) {
+    embed(photo());
+    auto& sv = cropView().scrollView();
+    sv.setContentOffset(sv.contentOffset() + ui::Point{1, 0});
+    cropView().viewModel().setViewStatus(quorin::CropViewStatus::betweenOperation());
+    EXPECT_FALSE(toolbar().resetButton->isHidden());
+    screen->applyFixedRatio(1);
+    toolbar().resetButton->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_TRUE(toolbar().resetButton->isHidden());
+    EXPECT_FALSE(cropView().aspectRatioLockEnabled);
+    EXPECT_EQ(toolbar().fixedRatioSettingButton->tintColor(), ui::Color::white());
+    EXPECT_TRUE(nearRect(box(), cropView().initialCropBoxFrame()));
+}
+
+TEST_F(CropScreenTest, RatioButtonWhileLockedOnlyUnlocks) {
+    embed(photo());
+    screen->applyFixedRatio(1);
+    clock.advance(1);
+    EXPECT_TRUE(cropView().aspectRatioLockEnabled);
+    toolbar().fixedRatioSettingButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    EXPECT_FALSE(cropView().aspectRatioLockEnabled);
+    EXPECT_EQ(toolbar().fixedRatioSettingButton->tintColor(), ui::Color::white());
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+    // The next tap opens the sheet; a choice locks that ratio.
+    toolbar().fixedRatioSettingButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    auto* sheet = ui::presentedAlert(*window);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->tapAction("Square"));
+    clock.advance(1);
+    EXPECT_TRUE(cropView().aspectRatioLockEnabled);
+    EXPECT_EQ(cropView().viewModel().aspectRatio, 1);
+    EXPECT_NEAR(box().width(), box().height(), 1e-6);
+}
+
+TEST_F(CropScreenTest, ASingleRatioEntryIsAppliedWithoutASheet) {
+    Config config;
+    config.ratioOptions = quorin::RatioOptions::square();
+    embed(photo(), config);
+    screen->handleSetRatio();
+    clock.advance(1);
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+    EXPECT_TRUE(cropView().aspectRatioLockEnabled);
+    EXPECT_EQ(cropView().viewModel().aspectRatio, 1);
+    EXPECT_NEAR(box().width(), box().height(), 1e-6);
+}
+
+TEST_F(CropScreenTest, TheSameRatioLocksWithoutAnimation) {
+    embed(photo());
+    cropView().viewModel().aspectRatio = 1.5;
+    const ui::Rect before = box();
+    ui::clearAnimationLog();
+    screen->applyFixedRatio(1.5);
+    EXPECT_TRUE(cropView().aspectRatioLockEnabled);
+    EXPECT_NE(toolbar().fixedRatioSettingButton->tintColor(), ui::Color::white());
+    EXPECT_FALSE(animationOfDurationRan(quorin::CropViewController::fixedRatioDuration));
+    EXPECT_EQ(box(), before);
+    screen->applyFixedRatio(2);
+    EXPECT_TRUE(animationOfDurationRan(quorin::CropViewController::fixedRatioDuration));
+    EXPECT_NEAR(box().width() / box().height(), 2, 1e-9);
+}
+
+TEST_F(CropScreenTest, AForcedRatioIsLockedWhileTheViewLoads) {
+    Config config;
+    config.presetFixedRatioType = quorin::PresetFixedRatioType::alwaysUsingOnePresetFixedRatio(1.5);
+    embed(photo(), config);
+    EXPECT_FALSE(toolbar().fixedRatioSettingButton);
+    EXPECT_TRUE(cropView().forceFixedRatio);
+    EXPECT_TRUE(cropView().aspectRatioLockEnabled);
+    EXPECT_EQ(cropView().viewModel().aspectRatio, 1.5);
+    EXPECT_NEAR(box().width() / box().height(), 1.5, 1e-9);
+    // A forced quarter turn keeps the 3:2 box.
+    screen->toolbarDidTapRotate();
+    clock.advance(1);
+    EXPECT_NEAR(box().width() / box().height(), 1.5, 1e-9);
+}
+
+TEST_F(CropScreenTest, CustomizableModeGivesTheSimpleToolbar) {
+    embed(photo(), {}, CropViewControllerMode::customizable);
+    EXPECT_FALSE(toolbar().cancelButton);
+    EXPECT_FALSE(toolbar().cropButton);
+    EXPECT_EQ(toolbar().resetButton->currentTitle(), "Reset");
+    EXPECT_EQ(toolbar().config->mode, quorin::CropToolbarMode::simple);
+}
+
+TEST_F(CropScreenTest, UpsideDownIsIgnoredOnAPhoneOnly) {
+    for (auto idiom : {foundation::UserInterfaceIdiom::phone, foundation::UserInterfaceIdiom::pad}) {
+        SCOPED_TRACE(int(idiom));
+        setIdiom(idiom);
+        ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+        embed(photo());
+        screen->rotated();  // first handled orientation
+        clock.advance(1);
+        const auto* dial = cropView().rotationDial.get();
+        ui::Application::shared().setInterfaceOrientation(Orientation::portraitUpsideDown);
+        clock.advance(1);
+        EXPECT_EQ(screen->orientation, Orientation::portraitUpsideDown);
+        // Only a pad re-lays out and restores the crop (with a new dial).
+        EXPECT_EQ(cropView().rotationDial.get() != dial, idiom == foundation::UserInterfaceIdiom::pad);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CropScreenTest, LandscapeLeftPutsTheToolbarFirst) {
+    embed(photo());
+    ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+    clock.advance(1);
+    EXPECT_EQ(screen->stackView->axis(), ui::StackAxis::horizontal);
+    EXPECT_EQ(arranged(*screen->stackView), (std::vector<ui::View*>{&toolbar(), &cropView()}));
+    EXPECT_EQ(toolbar().optionButtonStackView->axis(), ui::StackAxis::vertical);
+    EXPECT_TRUE(cropView().isOnContent(box()));
+    ui::Application::shared().setInterfaceOrientation(Orientation::landscapeRight);
+    clock.advance(1);
+    EXPECT_EQ(arranged(*screen->stackView), (std::vector<ui::View*>{&cropView(), &toolbar()}));
+    EXPECT_LT(toolbar().frame().width(), cropView().frame().width());
+}
+
+TEST_F(CropScreenTest, DoneReportsThePictureWithNoTrimAndCancelIsHeard) {
+    embed(photo());
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 1u);
+    EXPECT_EQ(recorder->crops[0].trimStart, 0);
+    EXPECT_EQ(recorder->crops[0].trimEnd, 0);
+    EXPECT_EQ(recorder->crops[0].info.cropSize, box().size);
+    EXPECT_FALSE(recorder->crops[0].image.empty());
+    toolbar().cancelButton->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_EQ(recorder->cancels, 1);
+    // Without a delegate results are dropped.
+    screen->delegate = nullptr;
+    screen->performCrop();
+    EXPECT_EQ(recorder->crops.size(), 1u);
+}
+
+TEST_F(CropScreenTest, APictureWithoutPixelsReportsAFailure) {
+    embed(imageio::Image{});
+    EXPECT_EQ(box(), ui::Rect{});
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_EQ(recorder->failures, 1);
+    EXPECT_TRUE(recorder->crops.empty());
+}
+
+TEST_F(CropScreenTest, ARotateTapWhileATurnRunsIsIgnored) {
+    embed(photo());
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.2);
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise90);
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise180);
+    EXPECT_FALSE(toolbar().resetButton->isHidden());
+}
+
+TEST_F(CropScreenTest, APresetTransformationIsAppliedOnAppearance) {
+    Config config;
+    config.presetTransformationType =
+        quorin::PresetTransformationType::presetInfo({{4, 2}, 0.1, 2, true, ui::Rect{}});
+    embed(photo(), config);
+    EXPECT_NEAR(cropView().viewModel().degrees, 0.1 / 3.141592653589793 * 180, 1e-9);
+    EXPECT_DOUBLE_EQ(cropView().scrollView().zoomScale(), 2);
+    EXPECT_TRUE(cropView().manualZoomed);
+}
+
+TEST_F(CropScreenTest, ReplacingThePictureKeepsTheBox) {
+    embed(photo());
+    const ui::Rect before = box();
+    screen->setImage(gradientPicture(1200, 900, 20));
+    EXPECT_EQ(box(), before);
+    EXPECT_EQ(cropView().image.pixelWidth(), 60);
+    EXPECT_TRUE(cropView().imageContainer().imageView().image());
+    screen->setImage(std::nullopt);
+    EXPECT_EQ(cropView().image.pixelWidth(), 60);
+}
+
+}  // namespace
+}  // namespace croptest

@@ -1,0 +1,312 @@
+// Recording in the dual-video mode: the per-camera movies and the mixed one,
+// made from the simulated cameras on the manual clock, saved into a fresh
+// photo library and read back with ffprobe.
+#include <numbers>
+
+#include "multicam/multi_movie_recorder.h"
+#include "platform/media/asset.h"
+#include "platform/photos/photo_library.h"
+#include "tests/multicam/multicam_fixture.h"
+#include "tests/platform/media/media_test_support.h"
+
+namespace {
+
+using multicamtest::MultiCamTest;
+using recordingtest::code;
+namespace fs = std::filesystem;
+
+class MultiCamRecording : public MultiCamTest {
+protected:
+    MultiCamRecording() {
+        useSmallFormats();
+        make();
+    }
+    // The camera screen's toggle: the stream's flag, then its start or stop.
+    void startCameras(std::initializer_list<int> cameras) { switchCameras(cameras, true); }
+    void stopCameras(std::initializer_list<int> cameras) { switchCameras(cameras, false); }
+    void switchCameras(std::initializer_list<int> cameras, bool on) {
+        auto& values = quorin::MainSettings::runTimeValues;
+        for (int camera : cameras) {
+            (camera == 1 ? values.isMultiCam1Recording : camera == 2 ? values.isMultiCam2Recording
+                                                                     : values.isMultiCam3Recording) = on;
+            if (on) manager->startRecording(camera);
+            else manager->stopRecording(camera);
+        }
+        settle();
+    }
+    static std::vector<fs::path> libraryMovies() {
+        std::vector<fs::path> movies;
+        auto library = photos::PhotoLibrary::shared();
+        const auto assets = library->fetchAssets().objects();
+        for (const auto& asset : assets)
+            if (auto file = library->resourceFile(asset, photos::ResourceType::video))
+                movies.push_back(file->path);
+        return movies;
+    }
+    static std::vector<fs::path> moviesIn(const fs::path& folder) {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".mov") found.push_back(entry.path());
+        return found;
+    }
+};
+
+TEST_F(MultiCamRecording, FourStreamsForTwoSecondsLandAsFourMovies) {
+    manager->setPipDevicePosition(capture::DevicePosition::back);
+    manager->updateNormalizedPipFrames();
+    startCameras({1, 2, 3});
+    manager->toggleMixedRecording(true);
+    settle();
+    EXPECT_TRUE(manager->recordingStarted());
+    run(2.0);
+    stopCameras({1, 2, 3});
+    manager->toggleMixedRecording(false);
+    settle();
+    ASSERT_TRUE(outcomes->waitForOutcomes(4));
+    clock.drain();
+    EXPECT_EQ(outcomes->saves, 4);
+    EXPECT_TRUE(outcomes->reports().empty());
+    EXPECT_GE(outcomes->indicators, 4);
+    EXPECT_FALSE(manager->recordingStarted());
+    EXPECT_EQ(ui::Application::shared().backgroundTaskCount(), 0u);
+
+    auto movies = libraryMovies();
+    ASSERT_EQ(movies.size(), 4u);
+    std::vector<double> frames;
+    for (const auto& movie : movies) {
+        auto probe = mediatest::ffprobe(movie);
+        const auto* video = probe.firstOfType("video");
+        const auto* audio = probe.firstOfType("audio");
+        ASSERT_TRUE(video && audio) << movie;
+        EXPECT_EQ(video->at("codec_name"), "h264");
+        EXPECT_EQ(audio->at("codec_name"), "aac");
+        EXPECT_EQ(video->at("width"), "480");
+        EXPECT_EQ(video->at("height"), "640");
+        EXPECT_NEAR(std::stod(probe.format.at("duration")), 2.0, 1.0 / 30 + 0.03) << movie;
+        frames.push_back(std::stod(video->at("nb_read_packets")));
+    }
+    // The mix's first frame only opens it: one fewer than every camera's.
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames[0] + 1, frames[1]);
+    EXPECT_EQ(frames[1], frames[3]);
+    EXPECT_NEAR(frames[3], 60, 1);
+}
+
+TEST_F(MultiCamRecording, MoviesHeldSidewaysTurnByTheCameraInUse) {
+    auto& values = quorin::MainSettings::runTimeValues;
+    values.deviceOrientationMode = 0;
+    struct Case {
+        std::int64_t cameraCode;
+        double turn;
+    } cases[] = {{0, -std::numbers::pi / 2}, {9, std::numbers::pi / 2}};
+    for (const auto& c : cases) {
+        values.currentCameraCode = c.cameraCode;
+        startCameras({1});
+        run(0.2);
+        stopCameras({1});
+        clock.drain();
+    }
+    // The mix turns from the camera's portrait frames to landscape right.
+    EXPECT_EQ(manager->createVideoTransform(), graphics::AffineTransform::rotation(-std::numbers::pi / 2));
+    ASSERT_TRUE(outcomes->waitForOutcomes(2));
+    auto movies = libraryMovies();
+    ASSERT_EQ(movies.size(), 2u);
+    std::vector<graphics::AffineTransform> transforms;
+    for (const auto& movie : movies) {
+        auto contents = media::probeFile(movie);
+        for (const auto& track : contents.tracks)
+            if (track->mediaType == media::MediaType::video) transforms.push_back(track->preferredTransform);
+    }
+    ASSERT_EQ(transforms.size(), 2u);
+    for (const auto& c : cases)
+        EXPECT_NE(std::find(transforms.begin(), transforms.end(), graphics::AffineTransform::rotation(c.turn)),
+                  transforms.end())
+            << c.cameraCode;
+}
+
+TEST_F(MultiCamRecording, RefusedAccessKeepsEveryFileAndSaysSo) {
+    photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    startCameras({1, 2, 3});
+    manager->toggleMixedRecording(true);
+    run(0.3);
+    stopCameras({1, 2, 3});
+    manager->toggleMixedRecording(false);
+    settle();
+    ASSERT_TRUE(outcomes->waitForOutcomes(4));
+    clock.drain();
+    EXPECT_EQ(outcomes->codes(), std::vector<std::int64_t>(4, code(33)));
+    EXPECT_EQ(recordingtest::leftoverMovies().size(), 4u);
+    EXPECT_EQ(ui::Application::shared().backgroundTaskCount(), 0u);
+}
+
+TEST_F(MultiCamRecording, StreamsStartedInOneMillisecondGetAFileEach) {
+    startCameras({1, 2, 3});
+    auto files = moviesIn(foundation::documentsFolder());
+    ASSERT_EQ(files.size(), 3u);
+    const auto first = static_cast<std::int64_t>(dispatch::date() * 1000.0);
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.stem().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{std::to_string(first), std::to_string(first + 1),
+                                               std::to_string(first + 2)}));
+    // Stopped before any sample: no movie, no file, nothing reported.
+    stopCameras({1, 2, 3});
+    clock.drain();
+    EXPECT_TRUE(moviesIn(foundation::documentsFolder()).empty());
+    EXPECT_TRUE(outcomes->reports().empty());
+    EXPECT_EQ(outcomes->saves, 0);
+}
+
+TEST_F(MultiCamRecording, AStopAndARestartWithinHalfASecondSaveBothRecordings) {
+    startCameras({1});
+    run(0.2);
+    stopCameras({1});
+    startCameras({1});
+    run(0.2);
+    stopCameras({1});
+    ASSERT_TRUE(outcomes->waitForOutcomes(2));
+    EXPECT_EQ(outcomes->saves, 2);
+    EXPECT_TRUE(outcomes->reports().empty());
+    EXPECT_EQ(libraryMovies().size(), 2u);
+}
+
+TEST_F(MultiCamRecording, WithoutMatchingMicrophoneSettingsThereIsNoMix) {
+    // The front capsule's stream gone: no settings to match the back one's.
+    for (const auto& connection : manager->session().connections())
+        if (connection->output() == &manager->frontMicrophoneAudioDataOutput())
+            manager->session().removeConnection(connection);
+    manager->toggleMixedRecording(true);
+    run(0.2);
+    EXPECT_FALSE(manager->recordingStarted());
+    EXPECT_TRUE(console.contains("Could not get front microphone audio settings"));
+    EXPECT_TRUE(console.contains("Could not create audio settings"));
+    EXPECT_EQ(outcomes->codes(), std::vector<std::int64_t>{code(35)});
+    EXPECT_EQ(ui::Application::shared().backgroundTaskCount(), 0u);
+    EXPECT_TRUE(moviesIn(foundation::temporaryFolder()).empty());
+    // A stop press starts nothing.
+    manager->toggleMixedRecording(false);
+    run(0.1);
+    EXPECT_FALSE(manager->recordingStarted());
+}
+
+TEST_F(MultiCamRecording, WhileTheUltraWideIsStoppedTheMixHasOneWindowAndCameraTwoGetsNothing) {
+    manager->stopUltraWideCamera();
+    EXPECT_TRUE(manager->isUltraCameraStoped());
+    EXPECT_TRUE(windows.ultra->isHidden());
+    startCameras({2});
+    manager->toggleMixedRecording(true);
+    run(0.3);
+    bool mixer2 = false, mixer = true;
+    manager->dataOutputQueue().sync([&] {
+        mixer2 = manager->videoMixer2().isPrepared();
+        mixer = manager->videoMixer().isPrepared();
+    });
+    EXPECT_TRUE(mixer2);
+    EXPECT_FALSE(mixer);
+    stopCameras({2});
+    manager->toggleMixedRecording(false);
+    settle();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    EXPECT_EQ(outcomes->saves, 1);  // the mix alone
+    EXPECT_TRUE(moviesIn(foundation::documentsFolder()).empty());
+
+    manager->startUltraWideCamera();
+    EXPECT_FALSE(manager->isUltraCameraStoped());
+    EXPECT_FALSE(windows.ultra->isHidden());
+}
+
+TEST_F(MultiCamRecording, SecondRecordingsLeaveTheCameraLocksBalanced) {
+    for (int round = 0; round < 2; ++round) {
+        startCameras({1, 2, 3});
+        run(0.1);
+        stopCameras({1, 2, 3});
+    }
+    ASSERT_TRUE(outcomes->waitForOutcomes(6));
+    for (const auto& input : {manager->backCameraDeviceInput(), manager->backUltraCameraDeviceInput(),
+                              manager->frontCameraDeviceInput()}) {
+        const auto counters = input->device()->lockCounters();
+        EXPECT_EQ(counters.unbalancedUnlocks, 0);
+        EXPECT_EQ(counters.locks, counters.unlocks);
+        EXPECT_FALSE(input->device()->isLockedForConfiguration());
+    }
+}
+
+TEST_F(MultiCamRecording, ASoundSampleCanOpenACamerasMovie) {
+    manager->stopMultiCamSession();  // the test hands the samples in itself
+    startCameras({1});
+    auto& connection = *manager->backCameraVideoDataOutput().connection(capture::MediaType::video);
+    const auto start = pix::MediaTime::make(300, 30);
+    manager->didOutputSampleBuffer(manager->backMicrophoneAudioDataOutput(),
+                                   capture::AudioDataOutput::samplesFor(capture::DevicePosition::back, start,
+                                                                        pix::MediaTime::make(1, 30)),
+                                   connection);
+    for (int i = 15; i < 30; ++i) {
+        auto frame = pix::PixelBuffer::create(480, 640, pix::PixelFormat::bgra32);
+        manager->didOutputSampleBuffer(manager->backCameraVideoDataOutput(),
+                                       pix::SampleBuffer::video(frame, {pix::MediaTime::make(1, 30),
+                                                                        start + pix::MediaTime::make(i, 30), {}}),
+                                       connection);
+    }
+    stopCameras({1});
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    auto movies = libraryMovies();
+    ASSERT_EQ(movies.size(), 1u);
+    // The movie's time began with the sound, half a second before the first picture.
+    auto probe = mediatest::ffprobe(movies.front());
+    const auto* video = probe.firstOfType("video");
+    ASSERT_TRUE(video);
+    EXPECT_NEAR(std::stod(video->at("start_time")), 0.5, 0.02);
+}
+
+TEST(MultiMovieRecorder, TheFirstFrameOpensTheMovieAndEarlierSoundIsDropped) {
+    testsupport::FreshDataFolder data;
+    auto tone = [](int index) {
+        return capture::AudioDataOutput::samplesFor(capture::DevicePosition::back, pix::MediaTime::make(index, 30),
+                                                    pix::MediaTime::make(1, 30));
+    };
+    auto frame = [](int index) {
+        return pix::SampleBuffer::video(pix::PixelBuffer::create(64, 48, pix::PixelFormat::bgra32),
+                                        {pix::MediaTime::make(1, 30), pix::MediaTime::make(index, 30), {}});
+    };
+    quorin::MultiMovieRecorder recorder(media::AudioSettings{}, media::VideoSettings::make(media::VideoCodec::h264, 64, 48),
+                                        graphics::AffineTransform::identity(), capture::LateFramePolicy::waitWhenBusy);
+    recorder.startRecording();
+    ASSERT_TRUE(recorder.isRecording());
+    EXPECT_EQ(recorder.url().extension(), ".mov");
+    for (int i = 0; i < 10; ++i) recorder.recordAudio(tone(i));  // before any frame: dropped
+    for (int i = 10; i < 20; ++i) {
+        recorder.recordVideo(frame(i));
+        recorder.recordAudio(tone(i));
+    }
+    fs::path written;
+    std::mutex mutex;
+    std::condition_variable done;
+    ASSERT_TRUE(recorder.stopRecording([&](const fs::path& url) {
+        std::lock_guard lock(mutex);
+        written = url;
+        done.notify_all();
+    }));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(60), [&] { return !written.empty(); }));
+    }
+    auto probe = mediatest::ffprobe(written);
+    const auto* video = probe.firstOfType("video");
+    const auto* audio = probe.firstOfType("audio");
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(video->at("nb_read_packets"), "9");
+    EXPECT_LT(std::stod(probe.format.at("duration")), 0.34);
+
+    // Stopped before a frame: nothing to finish and no file.
+    quorin::MultiMovieRecorder idle(media::AudioSettings{}, media::VideoSettings::make(media::VideoCodec::h264, 64, 48),
+                                    graphics::AffineTransform::identity());
+    idle.startRecording();
+    idle.recordAudio(tone(0));
+    bool called = false;
+    EXPECT_FALSE(idle.stopRecording([&](const fs::path&) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(fs::exists(idle.url()));
+}
+
+}  // namespace
