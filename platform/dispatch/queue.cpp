@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/dispatch/clock.h"
 
@@ -83,7 +84,19 @@ thread_local QueueCore* QueueCore::current = nullptr;
 
 namespace {
 std::atomic<std::thread::id> mainThreadId{};
+
+// Every serial queue made, so that a headless run can wait for all of them.
+std::mutex queuesMutex;
+std::vector<std::weak_ptr<QueueCore>>& liveQueues() {
+    static auto* queues = new std::vector<std::weak_ptr<QueueCore>>();  // outlives static queues
+    return *queues;
 }
+
+bool hasWork(QueueCore& core) {
+    std::lock_guard lock(core.mutex);
+    return core.busy || !core.items.empty();
+}
+}  // namespace
 
 void setMainThread() { mainThreadId = std::this_thread::get_id(); }
 
@@ -93,6 +106,10 @@ Queue::Queue(std::string label) : core_(std::make_shared<QueueCore>(std::move(la
     // The thread keeps its core alive: a queue may be destroyed from its own
     // work, and the thread then finishes on a core nobody else holds.
     core_->thread = std::thread([core = core_] { core->run(); });
+    std::lock_guard lock(queuesMutex);
+    auto& queues = liveQueues();
+    std::erase_if(queues, [](const std::weak_ptr<QueueCore>& q) { return q.expired(); });
+    queues.push_back(core_);
 }
 
 Queue::Queue(std::string label, MainTag) : core_(std::make_shared<QueueCore>(std::move(label), true)) {}
@@ -184,6 +201,28 @@ void waitIdle(const std::weak_ptr<QueueCore>& weak) {
         return;
     }
     core->waitIdle();
+}
+
+bool settle(double timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        bool ranMain = drainMain() > 0;
+        bool busy = false;
+        {
+            std::lock_guard lock(queuesMutex);
+            for (const auto& weak : liveQueues()) {
+                if (auto core = weak.lock(); core && hasWork(*core)) {
+                    busy = true;
+                    break;
+                }
+            }
+        }
+        if (!busy && !ranMain) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // Polls rather than blocks: a queue may be waiting for main-queue work
+        // that only this thread runs.
+        if (busy) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 bool isMainCore(const std::weak_ptr<QueueCore>& weak) {

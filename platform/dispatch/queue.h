@@ -62,4 +62,11 @@ bool post(const std::weak_ptr<QueueCore>& core, Work work);
 void waitIdle(const std::weak_ptr<QueueCore>& core);
 bool isMainCore(const std::weak_ptr<QueueCore>& core);
 
+// Runs main-queue work until neither the main queue nor any serial queue has
+// work left (untimed work a step set off, such as a camera session starting),
+// so that what a headless run shows does not depend on thread timing. Must be
+// called on the main thread; false when something was still busy after
+// `timeoutSeconds` of real time.
+bool settle(double timeoutSeconds);
+
 }  // namespace dispatch

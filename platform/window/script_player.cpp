@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_encoding.h"
@@ -15,6 +16,9 @@ namespace window {
 
 namespace {
 constexpr double dragStepsPerSecond = 60;
+// A step's untimed work finishes before the clock moves on or a picture is
+// taken; a queue still busy after this long is left to run on.
+constexpr double settleSeconds = 10;
 }
 
 ScriptPlayer::ScriptPlayer(dispatch::ManualClock& clock, std::filesystem::path screenshots, double scale)
@@ -24,7 +28,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
     const std::vector<ScriptStep>& steps) {
     std::vector<std::filesystem::path> written;
     PointerInput input([] { return ui::Application::shared().keyWindow(); });
-    clock_.drain();
+    settle();
     for (const ScriptStep& step : steps) {
         auto fail = [&](const std::string& why) {
             return foundation::unexpected("line " + std::to_string(step.line) + ": " + why);
@@ -61,9 +65,20 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
                 break;
             }
         }
-        clock_.drain();
+        settle();
     }
     return written;
+}
+
+void ScriptPlayer::settle() {
+    // Due timed work can set off untimed work and the other way round (a
+    // session starting on its queue schedules the first frame at "now"):
+    // a few rounds cover the chains a step starts.
+    for (int round = 0; round < 3; ++round) {
+        clock_.drain();
+        dispatch::settle(settleSeconds);
+    }
+    clock_.drain();
 }
 
 }  // namespace window

@@ -24,6 +24,9 @@ public:
     foundation::Expected<std::vector<std::filesystem::path>, std::string> play(const std::vector<ScriptStep>& steps);
 
 private:
+    // Lets the work a step set off finish (see dispatch::settle).
+    void settle();
+
     dispatch::ManualClock& clock_;
     std::filesystem::path screenshots_;
     double scale_;

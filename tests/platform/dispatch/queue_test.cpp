@@ -145,4 +145,21 @@ TEST(Queue, DestroyedFromItsOwnWorkFinishesThatItemAndTheWorkQueuedBehindIt) {
     EXPECT_TRUE(behindOnItsThread);
 }
 
+// Settling follows untimed chains across queues: work on one queue that
+// hands on to another, which waits for the main queue, all finish before
+// settle returns, and a later settle with nothing to do is immediate.
+TEST(Queue, SettleWaitsForUntimedWorkOnEveryQueueAndTheMainQueue) {
+    dispatch::Queue first("first"), second("second");
+    std::vector<std::string> seen;
+    first.async([&] {
+        second.async([&] {
+            dispatch::Queue::main().sync([&] { seen.push_back("main, asked by second"); });
+            dispatch::Queue::main().async([&] { seen.push_back("main, afterwards"); });
+        });
+    });
+    EXPECT_TRUE(dispatch::settle(30));
+    EXPECT_EQ(seen, (std::vector<std::string>{"main, asked by second", "main, afterwards"}));
+    EXPECT_TRUE(dispatch::settle(0));
+}
+
 }  // namespace
