@@ -82,10 +82,11 @@ struct Window {
             const int sourceRow = std::clamp(static_cast<int>(sy), 0, frame.height() - 1);
             const std::uint8_t* source = frame.row(sourceRow);
             std::uint8_t* target = out.row(row);
-            const int* sourceColumn = sourceColumns.data() - columns.first;
-            for (int col = span.first; col < span.last; ++col)
-                std::memcpy(target + static_cast<std::size_t>(col) * 4,
-                            source + static_cast<std::size_t>(sourceColumn[col]) * 4, 4);
+            for (int col = span.first; col < span.last; ++col) {
+                const int sourceColumn = sourceColumns[static_cast<std::size_t>(col - columns.first)];
+                std::memcpy(target + static_cast<std::size_t>(col) * 4, source + static_cast<std::size_t>(sourceColumn) * 4,
+                            4);
+            }
             return;
         }
         for (int col = span.first; col < span.last; ++col) out.store(col, row, frame.sampleAt(sourceX(col), sy));
