@@ -12,6 +12,7 @@
 // that is empty, negative, not a number or off the frame draws nothing.
 // Window 2 lies over window 1.
 #include <cstring>
+#include <vector>
 
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
@@ -42,43 +43,58 @@ struct Window {
     Texture2D frame;
     float x = 0, y = 0, width = 0, height = 0;
     Span columns, rows;
+    // Between BGRA textures: the source column of each window column, worked
+    // out once per band rather than once per pixel.
+    bool wholePixels = false;
+    std::vector<int> sourceColumns;
 
     Window(const Texture2D& source, float4 placement, const Texture2D& out)
         : frame(source), x(placement.r), y(placement.g), width(placement.b), height(placement.a) {
         if (!frame.bound() || frame.width() <= 0 || frame.height() <= 0) return;
         columns = spanOf(x, width, out.width());
         rows = spanOf(y, height, out.height());
+        wholePixels = frame.format() == gpu::PixelFormat::bgra32 && out.format() == gpu::PixelFormat::bgra32;
+        if (!wholePixels || columns.empty() || rows.empty()) return;
+        const int lastColumn = frame.width() - 1;
+        sourceColumns.reserve(static_cast<std::size_t>(columns.last - columns.first));
+        for (int col = columns.first; col < columns.last; ++col)
+            sourceColumns.push_back(std::clamp(static_cast<int>(sourceX(col)), 0, lastColumn));
+    }
+
+    float sourceX(int col) const {
+        return (static_cast<float>(col) + 0.5f - x) * (static_cast<float>(frame.width()) / width);
+    }
+
+    // The columns of the row the window covers within x0 ... x1 (empty when none).
+    Span coverage(int row, int x0, int x1) const {
+        if (columns.empty() || row < rows.first || row >= rows.last) return {};
+        return {std::max(columns.first, x0), std::min(columns.last, x1)};
     }
 
     // Only columns x0 ... x1 of the row: other bands of the grid draw the rest.
     void drawRow(const Texture2D& out, int row, int x0, int x1) const {
-        if (columns.empty() || row < rows.first || row >= rows.last) return;
-        const int from = std::max(columns.first, x0), to = std::min(columns.last, x1);
-        if (from >= to) return;
-        const float scaleX = static_cast<float>(frame.width()) / width;
+        const Span span = coverage(row, x0, x1);
+        if (span.empty()) return;
         const float sy = (static_cast<float>(row) + 0.5f - y) * (static_cast<float>(frame.height()) / height);
-        if (frame.format() == gpu::PixelFormat::bgra32 && out.format() == gpu::PixelFormat::bgra32) {
+        if (wholePixels) {
             // Nearest pixel, whole pixels moved as words: the window is a
             // small share of the frame, but it is drawn every frame.
             const int sourceRow = std::clamp(static_cast<int>(sy), 0, frame.height() - 1);
             const std::uint8_t* source = frame.row(sourceRow);
             std::uint8_t* target = out.row(row);
-            const int lastColumn = frame.width() - 1;
-            for (int col = from; col < to; ++col) {
-                const float sx = (static_cast<float>(col) + 0.5f - x) * scaleX;
-                const int sourceColumn = std::clamp(static_cast<int>(sx), 0, lastColumn);
-                std::memcpy(target + static_cast<std::size_t>(col) * 4, source + static_cast<std::size_t>(sourceColumn) * 4, 4);
+            for (int col = span.first; col < span.last; ++col) {
+                const int sourceColumn = sourceColumns[static_cast<std::size_t>(col - columns.first)];
+                std::memcpy(target + static_cast<std::size_t>(col) * 4, source + static_cast<std::size_t>(sourceColumn) * 4,
+                            4);
             }
             return;
         }
-        for (int col = from; col < to; ++col) {
-            const float sx = (static_cast<float>(col) + 0.5f - x) * scaleX;
-            out.store(col, row, frame.sampleAt(sx, sy));
-        }
+        for (int col = span.first; col < span.last; ++col) out.store(col, row, frame.sampleAt(sourceX(col), sy));
     }
 };
 
 void copyRow(const Texture2D& from, const Texture2D& out, int row, int x0, int x1) {
+    if (x0 >= x1) return;
     if (row >= from.height()) {
         for (int x = x0; x < x1; ++x) out.store(x, row, {});
         return;
@@ -94,6 +110,25 @@ void copyRow(const Texture2D& from, const Texture2D& out, int row, int x0, int x
     for (int x = shared; x < x1; ++x) out.store(x, row, {});
 }
 
+// The full-screen frame's part of the row that no window covers: the
+// windows overwrite every column they cover, so those are not copied first.
+void copyRowAround(const Texture2D& from, const Texture2D& out, int row, int x0, int x1, Span a, Span b) {
+    if (a.empty()) std::swap(a, b);
+    if (b.empty()) b = a;
+    if (a.empty()) {
+        copyRow(from, out, row, x0, x1);
+        return;
+    }
+    if (b.first < a.first) std::swap(a, b);
+    if (b.first <= a.last) {  // overlapping or touching: one covered stretch
+        a.last = std::max(a.last, b.last);
+        b = a;
+    }
+    copyRow(from, out, row, x0, a.first);
+    copyRow(from, out, row, a.last, b.first);
+    copyRow(from, out, row, std::max(a.last, b.last), x1);
+}
+
 // The full-screen frame, then each window over it.
 template <int Windows>
 QUORIN_KERNEL_LOOP void mixerKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
@@ -107,7 +142,7 @@ QUORIN_KERNEL_LOOP void mixerKernel(const gpu::KernelArguments& arguments, const
     const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
     if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
-        copyRow(full, out, y, x0, x1);
+        copyRowAround(full, out, y, x0, x1, first.coverage(y, x0, x1), second.coverage(y, x0, x1));
         first.drawRow(out, y, x0, x1);
         second.drawRow(out, y, x0, x1);
     }

@@ -1,10 +1,13 @@
 // Recording in the dual-video mode: the per-camera movies and the mixed one,
 // made from the simulated cameras on the manual clock, saved into a fresh
 // photo library and read back with ffprobe.
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "multicam/multi_movie_recorder.h"
 #include "platform/media/asset.h"
+#include "platform/media/image_generator.h"
 #include "platform/photos/photo_library.h"
 #include "tests/multicam/multicam_fixture.h"
 #include "tests/platform/media/media_test_support.h"
@@ -91,6 +94,101 @@ TEST_F(MultiCamRecording, FourStreamsForTwoSecondsLandAsFourMovies) {
     EXPECT_EQ(frames[0] + 1, frames[1]);
     EXPECT_EQ(frames[1], frames[3]);
     EXPECT_NEAR(frames[3], 60, 1);
+}
+
+// Mean B, G, R of a buffer's pixels in [x0, x1) x [y0, y1).
+struct MeanColour {
+    double blue = 0, green = 0, red = 0;
+};
+MeanColour meanColour(const pix::PixelBuffer& picture, int x0, int y0, int x1, int y1) {
+    MeanColour mean;
+    double count = 0;
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = picture.row(y);
+        for (int x = x0; x < x1; ++x, ++count) {
+            mean.blue += row[x * 4];
+            mean.green += row[x * 4 + 1];
+            mean.red += row[x * 4 + 2];
+        }
+    }
+    if (count > 0) mean = {mean.blue / count, mean.green / count, mean.red / count};
+    return mean;
+}
+
+TEST_F(MultiCamRecording, TheMixedMovieShowsEachCameraInItsWindow) {
+    // Sources told apart by exposure (a multiple of the metered ISO; 0: the
+    // shortest, least sensitive) and white balance: camera 1 (the full frame)
+    // black, camera 3 white, the ultra-wide tinted red.
+    auto expose = [](const capture::CaptureDeviceRef& device, double scale, capture::WhiteBalanceGains gains) {
+        ASSERT_TRUE(device);
+        ASSERT_FALSE(device->lockForConfiguration());
+        const auto format = device->activeFormat();
+        const auto metered = device->meteredExposure(0);
+        const float iso = std::clamp(metered.second * static_cast<float>(scale), format->minISO, format->maxISO);
+        const auto duration = scale > 0 ? metered.first : format->minExposureDuration;
+        EXPECT_FALSE(device->setExposureModeCustom(duration, iso));
+        EXPECT_FALSE(device->setWhiteBalanceModeLocked(gains));
+        device->unlockForConfiguration();
+    };
+    expose(manager->backCameraDeviceInput()->device(), 0, {});
+    expose(manager->frontCameraDeviceInput()->device(), 64, {});
+    expose(manager->backUltraCameraDeviceInput()->device(), 0.25, {4, 1, 1});
+    manager->toggleMixedRecording(true);
+    run(1.0);
+    manager->toggleMixedRecording(false);
+    settle();
+    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    clock.drain();
+    auto movies = libraryMovies();
+    ASSERT_EQ(movies.size(), 1u);
+
+    auto generator = media::AssetImageGenerator::make(media::Asset::make(movies.front()));
+    generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter = media::MediaTime::zero();
+    auto picture = generator->copyImage(media::MediaTime::make(1, 2));
+    ASSERT_TRUE(picture);
+    const auto& frame = **picture;
+    ASSERT_EQ(frame.width(), 480);
+    ASSERT_EQ(frame.height(), 640);
+
+    // A window's pixel rectangle: its corner in the full frame's pixels, its
+    // size in its own camera's pixels (all three cameras are 480 x 640).
+    struct Window {
+        const char* name;
+        graphics::Rect normalized;
+        bool (*looksRight)(const MeanColour&);
+    };
+    const Window cameraWindows[] = {
+        {"camera 3", manager->normalizedPipFrame(),
+         [](const MeanColour& c) { return c.blue > 200 && c.green > 200 && c.red > 200; }},
+        {"ultra-wide", manager->normalizedPip2Frame(),
+         [](const MeanColour& c) { return c.red > c.green + 50 && c.red > c.blue + 50; }},
+    };
+    auto dark = [](const MeanColour& c) { return c.blue < 40 && c.green < 40 && c.red < 40; };
+    constexpr int kMargin = 4;  // the codec's blur at an edge, in pixels
+    constexpr int kBand = 6;
+    for (const auto& window : cameraWindows) {
+        SCOPED_TRACE(window.name);
+        const auto r = window.normalized;
+        ASSERT_GT(r.width(), 0.1);
+        const int x0 = static_cast<int>(std::lround(r.x() * 480)), y0 = static_cast<int>(std::lround(r.y() * 640));
+        const int x1 = x0 + static_cast<int>(std::lround(r.width() * 480));
+        const int y1 = y0 + static_cast<int>(std::lround(r.height() * 640));
+        ASSERT_TRUE(x0 >= kMargin + kBand && y0 >= kMargin + kBand && x1 + kMargin + kBand <= 480 &&
+                    y1 + kMargin + kBand <= 640);
+        const auto inside = meanColour(frame, x0 + kMargin, y0 + kMargin, x1 - kMargin, y1 - kMargin);
+        EXPECT_TRUE(window.looksRight(inside)) << inside.blue << " " << inside.green << " " << inside.red;
+        // Bands just outside each edge show the full frame.
+        const MeanColour around[] = {
+            meanColour(frame, x0, y0 - kMargin - kBand, x1, y0 - kMargin),
+            meanColour(frame, x0, y1 + kMargin, x1, y1 + kMargin + kBand),
+            meanColour(frame, x0 - kMargin - kBand, y0, x0 - kMargin, y1),
+            meanColour(frame, x1 + kMargin, y0, x1 + kMargin + kBand, y1),
+        };
+        for (const auto& band : around) EXPECT_TRUE(dark(band)) << band.blue << " " << band.green << " " << band.red;
+    }
+    // Below both windows: camera 1 alone.
+    const auto rest = meanColour(frame, 0, 320, 480, 640);
+    EXPECT_TRUE(dark(rest)) << rest.blue << " " << rest.green << " " << rest.red;
 }
 
 TEST_F(MultiCamRecording, MoviesHeldSidewaysTurnByTheCameraInUse) {
