@@ -9,7 +9,7 @@
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
-#include "app/placeholder_screens.h"
+#include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"
@@ -19,7 +19,7 @@
 namespace quorin {
 
 AppDelegate::AppDelegate() {
-    registerPlaceholderScreens();
+    registerMainView();
     registerScreens();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/program_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/outside_services.h"
@@ -23,7 +24,7 @@
 
 namespace quorin {
 
-class AppDelegate : public ui::Responder, public ui::ApplicationDelegate {
+class AppDelegate : public ui::Responder, public ui::ApplicationDelegate, public ProgramServices {
 public:
     AppDelegate();
 
@@ -38,6 +39,8 @@ public:
     bool didFinishLaunching(ui::Application& application, const std::optional<ui::LaunchOptions>& options) override;
     bool openURL(ui::Application& application, const std::string& url, const ui::OpenURLOptions& options) override;
     unsigned supportedInterfaceOrientations(ui::Application&, ui::Window*) override { return orientationLock; }
+    void setOrientationLock(unsigned mask) override { orientationLock = mask; }
+    ui::SocialLoginClient& socialLoginClient() override { return socialLogin; }
 
     bool configureAtLaunch(const std::optional<ui::LaunchOptions>& options);
     void makeRootWindow();

@@ -66,8 +66,18 @@ struct RunTimeValues {
     Field<double> selectedFrameRate{30.0};
     // Time-lapse recordings keep one frame in this many.
     Field<std::int64_t> timeLapseInterval{5};
-    // Size of the photo output's largest photo, as "4032x3024".
-    Field<std::string> resolutionText{std::string()};
+    // The status readouts of the camera screen, each written by the code that
+    // measures it. The size of the photo output's largest photo, as "4032x3024":
+    Field<std::string> resolutionText{std::string("4038x3129")};
+    Field<std::string> shutterText{std::string("0/0")};
+    Field<std::string> exposureOffsetText{std::string("0.0")};
+    Field<std::string> exposureBiasText{std::string("0.0")};
+    Field<std::string> isoText{std::string("0")};
+    Field<std::string> whiteBalanceText{std::string("0")};
+    // Used and total storage in whole gigabytes, "97/119GB".
+    Field<std::string> diskSpaceText{std::string("0")};
+    Field<std::string> frameRateText{std::string("30")};
+    Field<std::string> thermalStateText{std::string("NOMINAL")};
     // Metadata of the last photo taken; none before the first. The photo
     // processor writes it; the ND frame save tags its JPEG with it and the
     // HDR merge reads it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "filters/factory/filter_descriptions.h"
+#include "filters/film_effects/beauty_filter.h"
 #include "filters/film_effects/effect_catalogue.h"
 #include "filters/film_effects/film_effect_catalogue.h"
 #include "filters/titles/film_title_catalogue.h"
@@ -45,6 +46,16 @@ std::unique_ptr<FilterRenderer> makeFilterRenderer(int code) {
 std::vector<std::shared_ptr<FilterRenderer>> makeFilterRenderers(int lastCode) {
     std::vector<std::shared_ptr<FilterRenderer>> renderers;
     for (int code = firstFilterCode; code <= lastCode; ++code) renderers.push_back(makeFilterRenderer(code));
+    return renderers;
+}
+
+std::vector<std::shared_ptr<FilterRenderer>> makeDepthEffectRenderers(int count) {
+    std::vector<std::shared_ptr<FilterRenderer>> renderers;
+    for (int code : depthEffectCodes) {
+        if (static_cast<int>(renderers.size()) == count) return renderers;
+        renderers.push_back(makeFilterRenderer(code));
+    }
+    if (count >= depthVideoEffectCount) renderers.push_back(std::make_shared<BilateralBlurFilter>());
     return renderers;
 }
 

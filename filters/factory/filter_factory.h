@@ -36,4 +36,13 @@ std::unique_ptr<FilterRenderer> makeFilterRenderer(int code);
 // for a code no class has).
 std::vector<std::shared_ptr<FilterRenderer>> makeFilterRenderers(int lastCode);
 
+// The depth effects, by index: the effect classes of the codes in
+// depthEffectCodes, then (live frames only) the edge-preserving blur. The
+// camera screen keeps 16 for live frames and 15 for stills.
+inline constexpr int depthEffectCodes[] = {106, 97, 95, 99, 96, 98, 100, 101, 102, 104, 105, 107, 108, 109, 110};
+inline constexpr int depthVideoEffectCount = 16;
+inline constexpr int depthPhotoEffectCount = 15;
+// New renderers for depth-effect indices 0 to count - 1 (count at most 16).
+std::vector<std::shared_ptr<FilterRenderer>> makeDepthEffectRenderers(int count);
+
 }  // namespace quorin

@@ -15,6 +15,8 @@ namespace foundation {
 enum class ThermalState { nominal, fair, serious, critical };
 enum class BatteryState { unknown, unplugged, charging, full };
 enum class UserInterfaceIdiom { phone, pad };
+// The user's answer to the app-tracking prompt, as the device would give it.
+enum class TrackingAnswer { notDetermined, restricted, denied, authorized };
 
 struct DeviceProfile {
     std::string name;               // "pro" / "dual" / "single" / ...
@@ -44,6 +46,8 @@ struct DeviceProfile {
     bool supportsMultiCam = true;  // several cameras may stream at once
     double telephotoZoom = 3;  // optical factor of the telephoto lens
     bool hasWatch = true;
+    TrackingAnswer trackingAnswer = TrackingAnswer::denied;
+    bool reduceTransparency = false;  // accessibility: no see-through materials
 };
 
 // Built-in profiles: "pro" (three back cameras and LiDAR, the default),

@@ -1,6 +1,6 @@
 #include "platform/ui/controller_registry.h"
 
-#include "platform/ui/view_controller.h"
+#include "platform/ui/stand_in_screen.h"
 
 namespace ui {
 
@@ -28,7 +28,7 @@ bool ViewControllerRegistry::isPlaceholder(const std::string& name) const {
 std::shared_ptr<ViewController> ViewControllerRegistry::make(const std::string& name) const {
     if (auto it = classes_.find(name); it != classes_.end()) return it->second();
     if (auto it = placeholders_.find(name); it != placeholders_.end()) return it->second();
-    return nullptr;
+    return std::make_shared<StandInScreen>(name);
 }
 
 }  // namespace ui

@@ -177,4 +177,6 @@ std::vector<std::string> preferredLanguages() {
 void setPreferredLanguages(std::vector<std::string> languages) { languageOverride() = std::move(languages); }
 void clearPreferredLanguagesOverride() { languageOverride().reset(); }
 
+bool isReduceTransparencyEnabled() { return foundation::deviceProfile().reduceTransparency; }
+
 }  // namespace ui

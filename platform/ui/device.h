@@ -97,6 +97,10 @@ private:
     ProcessInfo() = default;
 };
 
+// The accessibility setting Reduce Transparency: blurs and see-through
+// materials give way to plain backgrounds (the device profile's).
+bool isReduceTransparencyEnabled();
+
 // The user's preferred languages, most preferred first ("fr-CA", "en").
 // From the profile's environment (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG),
 // else the process environment; "C" and "POSIX" name no language. Tests set

@@ -40,6 +40,10 @@ public:
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated,
                             std::function<void()> completion = {});
     // The popped controller; none when only the root is left.
+    // Whether the edge swipe may pop the top screen (screens with their own
+    // edge gestures turn it off).
+    bool isInteractivePopGestureEnabled() const { return interactivePopGestureEnabled_; }
+    void setInteractivePopGestureEnabled(bool enabled) { interactivePopGestureEnabled_ = enabled; }
     std::shared_ptr<ViewController> popViewController(bool animated, std::function<void()> completion = {});
     std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated,
                                                                           std::function<void()> completion = {});
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<View> navigationBar_;
     std::shared_ptr<View> content_;
     bool barHidden_ = false;
+    bool interactivePopGestureEnabled_ = true;
 };
 
 }  // namespace ui

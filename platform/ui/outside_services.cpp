@@ -1,6 +1,7 @@
 #include "platform/ui/outside_services.h"
 
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/device_profile.h"
 
 namespace ui {
 
@@ -21,6 +22,22 @@ bool SocialLoginClient::openURL(const std::string& url, std::optional<std::strin
     auto scheme = callbackScheme();
     return scheme && url.size() > scheme->size() && url.compare(0, scheme->size(), *scheme) == 0 &&
            url[scheme->size()] == ':';
+}
+
+void SocialLoginClient::setAdvertiserIDCollectionEnabled(bool enabled) {
+    advertiserIDCollection_ = enabled;
+    if (journal_) journal_->record(std::string("socialLogin.advertiserIDCollection ") + (enabled ? "on" : "off"));
+}
+
+void SocialLoginClient::setAutoLogAppEventsEnabled(bool enabled) {
+    autoLogAppEvents_ = enabled;
+    if (journal_) journal_->record(std::string("socialLogin.autoLogAppEvents ") + (enabled ? "on" : "off"));
+}
+
+void requestTrackingAuthorization(std::function<void(TrackingAuthorizationStatus)> completion) {
+    if (!completion) return;
+    auto status = static_cast<TrackingAuthorizationStatus>(foundation::deviceProfile().trackingAnswer);
+    dispatch::Queue::main().async([completion = std::move(completion), status] { completion(status); });
 }
 
 void AnalyticsClient::configure() {

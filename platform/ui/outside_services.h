@@ -46,11 +46,26 @@ public:
     bool openURL(const std::string& url, std::optional<std::string> sourceApplication, std::optional<std::any> annotation);
     const std::vector<OpenedURL>& openedURLs() const { return opened_; }
 
+    // Whether the client may collect the advertiser identifier and log app
+    // events on its own; unset until the application decides.
+    void setAdvertiserIDCollectionEnabled(bool enabled);
+    void setAutoLogAppEventsEnabled(bool enabled);
+    std::optional<bool> advertiserIDCollectionEnabled() const { return advertiserIDCollection_; }
+    std::optional<bool> autoLogAppEventsEnabled() const { return autoLogAppEvents_; }
+
 private:
     ServiceJournal* journal_;
     std::optional<std::string> applicationIdentifier_;
+    std::optional<bool> advertiserIDCollection_;
+    std::optional<bool> autoLogAppEvents_;
     std::vector<OpenedURL> opened_;
 };
+
+// The system's app-tracking permission. The simulated device's profile
+// holds the user's answer; the completion runs on the main queue, after the
+// caller's current work.
+enum class TrackingAuthorizationStatus { notDetermined, restricted, denied, authorized };
+void requestTrackingAuthorization(std::function<void(TrackingAuthorizationStatus)> completion);
 
 class AnalyticsClient {
 public:

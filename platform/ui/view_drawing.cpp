@@ -96,6 +96,7 @@ void VisualEffectView::draw(DrawingContext& context, const Rect& b) const {
         case BlurStyle::prominent:
         case BlurStyle::systemMaterial: tint = Color::gray(0.15, 0.7); break;
         case BlurStyle::systemThinMaterial: tint = Color::gray(0.15, 0.45); break;
+        case BlurStyle::systemUltraThinMaterial: tint = Color::gray(0.15, 0.25); break;
     }
     context.fillPath(Path::roundedRect(b, view.layer().cornerRadius()), tint);
 }

@@ -8,7 +8,8 @@
 
 namespace ui {
 
-enum class BlurStyle { extraLight, light, dark, regular, prominent, systemMaterial, systemThinMaterial };
+enum class BlurStyle { extraLight, light, dark, regular, prominent, systemMaterial, systemThinMaterial,
+                       systemUltraThinMaterial };
 
 class VisualEffectView : public View {
 public:

@@ -99,15 +99,54 @@ std::optional<imageio::Image> screenshotAt(const fs::path& file) {
     return imageio::decodeImage(*png);
 }
 
+// Pixels in the rectangle [x0, x1) x [y0, y1) that pass `test`.
+template <class Test>
+int countPixels(const imageio::Image& b, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, b.pixelHeight()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, b.pixelWidth()); ++x) n += test(b.colorAt(x, y));
+    return n;
+}
+
+// The camera screen at half scale (430 x 932 points): the preview framed
+// between the status strip and the control deck shows the simulated
+// camera's colour chart (strong reds, greens, blues and yellows); the
+// shutter ring (72 points, centred 215, 854) is drawn around its outlet's
+// centre; the status strip carries text.
+void expectCameraScreen(const imageio::Image& b) {
+    auto saturated = [](double r, double g, double bl) {
+        return [=](ui::Color c) { return std::abs(c.red - r) < 0.25 && std::abs(c.green - g) < 0.25 && std::abs(c.blue - bl) < 0.25; };
+    };
+    int previewTop = 35 / 2, previewBottom = (932 - 145) / 2;
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.8, 0.15, 0.15)), 4) << "red";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.2, 0.6, 0.25)), 4) << "green";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.15, 0.25, 0.75)), 4) << "blue";
+    EXPECT_GT(countPixels(b, 0, previewTop, b.pixelWidth(), previewBottom, saturated(0.9, 0.8, 0.15)), 4) << "yellow";
+
+    // The ring: bright pixels on a circle of about 33 points around the centre.
+    int cx = 215 / 2, cy = 854 / 2, ring = 0;
+    for (int angle = 0; angle < 360; angle += 15) {
+        double a = angle * 3.14159265358979 / 180;
+        int x = cx + static_cast<int>(std::lround(16.5 * std::cos(a))), y = cy + static_cast<int>(std::lround(16.5 * std::sin(a)));
+        ring += countPixels(b, x - 1, y - 1, x + 2, y + 2, [](ui::Color c) { return c.red > 0.8 && c.green > 0.8 && c.blue > 0.8; }) > 0;
+    }
+    EXPECT_GE(ring, 20) << "the shutter ring around its centre";
+
+    auto text = [](ui::Color c) { return c.alpha > 0.9 && (c.red > 0.5 || c.green > 0.5); };
+    EXPECT_GT(countPixels(b, 0, 2, b.pixelWidth() / 2, 16, text), 20) << "the status text";
+}
+
 // The road a first-time user takes: the first-run screen, a tap on
-// "Finish", the camera screen; the next launch opens the camera screen
-// directly. At half scale the 430 x 932 screen's Finish button (20 pt from
-// the sides, 100 pt above the bottom, 50 pt tall) spans rows 416 to 441.
+// "Finish", the camera screen with What's New over it, closed with its
+// close button; the next launch opens the camera screen directly (What's
+// New only once per version). At half scale the 430 x 932 screen's Finish
+// button (20 pt from the sides, 100 pt above the bottom, 50 pt tall) spans
+// rows 416 to 441.
 TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "road.txt",
-        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot camera\n")));
+        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 3\nscreenshot camera\n")));
     ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "road.txt", "--screenshots", "shots", "--scale", "0.5"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -117,16 +156,24 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     EXPECT_EQ(bluePixels(*first, 0, 410), 0) << "nothing else on the first-run screen";
     EXPECT_EQ(first->colorAt(first->pixelWidth() / 2, first->pixelHeight() / 3), ui::Color::black());
 
+    // What's New covers the camera screen until its close button (the lower
+    // of the card's two buttons, 215, 638) is tapped.
+    auto whatsNew = screenshotAt(folder.path() / "shots" / "whatsnew.png");
+    ASSERT_TRUE(whatsNew) << run.output;
+    EXPECT_EQ(whatsNew->colorAt(107, 100).alpha, 1.0);
+
     auto camera = screenshotAt(folder.path() / "shots" / "camera.png");
     ASSERT_TRUE(camera) << run.output;
-    EXPECT_EQ(bluePixels(*camera, 0, camera->pixelHeight()), 0) << "the tap left the first-run screen";
-    EXPECT_EQ(camera->colorAt(camera->pixelWidth() / 2, 428), ui::Color::black());
+    expectCameraScreen(*camera);
 
-    ProgramRun again = runProgram(folder.path(), {"--headless", "--screenshots", "again", "--scale", "0.5"});
+    // The camera's first frames take a moment to reach the preview.
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "again.txt",
+        foundation::dataFromString("wait 3\nscreenshot root\n")));
+    ProgramRun again = runProgram(folder.path(), {"--headless", "--script", "again.txt", "--screenshots", "again", "--scale", "0.5"});
     ASSERT_EQ(again.status, 0) << again.output;
     auto second = screenshotAt(folder.path() / "again" / "root.png");
     ASSERT_TRUE(second) << again.output;
-    EXPECT_EQ(bluePixels(*second, 0, second->pixelHeight()), 0) << "a second launch opens the camera screen";
+    expectCameraScreen(*second);
 }
 
 TEST(Program, ScriptsAreCheckedBeforeLaunching) {

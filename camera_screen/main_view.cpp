@@ -1,0 +1,134 @@
+#include "camera_screen/main_view.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "app/core/audio_haptic.h"
+#include "camera_screen/main_view_nib.h"
+#include "capture/focus_peak_filter.h"
+#include "filters/core/chroma_key_blend_filter.h"
+#include "filters/factory/filter_factory.h"
+#include "filters/looks/named_colour_looks.h"
+#include "hdr/opencv_wrapper.h"
+#include "platform/dispatch/clock.h"
+#include "platform/motion/motion_manager.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/window.h"
+
+namespace quorin {
+
+namespace {
+
+// Binds a weak outlet when the object is of its kind.
+template <class T>
+bool bind(ui::Weak<T>& outlet, ui::Object* object) {
+    auto* typed = dynamic_cast<T*>(object);
+    if (object && !typed) return false;
+    outlet = typed;
+    return true;
+}
+
+struct OutletEntry {
+    std::string_view name;
+    bool (*set)(MainView&, ui::Object*);
+    bool (*isBound)(const MainView&);
+};
+
+const std::vector<OutletEntry>& outletTable() {
+#define QUORIN_OUTLET_ENTRY(Type, name) \
+    OutletEntry{#name, [](MainView& v, ui::Object* o) { return bind(v.name, o); }, \
+                [](const MainView& v) { return static_cast<bool>(v.name); }},
+    static const std::vector<OutletEntry> table{QUORIN_MAIN_VIEW_OUTLETS(QUORIN_OUTLET_ENTRY)};
+#undef QUORIN_OUTLET_ENTRY
+    return table;
+}
+
+}  // namespace
+
+MainView::MainView() : ui::ViewController("MainView") {
+    startTimeFps = dispatch::date();
+    backCameraVideoPreviewView = ui::make<PreviewView>();
+    backUltraCameraVideoPreviewView = ui::make<PreviewView>();
+    frontCameraVideoPreviewView = ui::make<PreviewView>();
+    panGesture = std::make_shared<ui::PanGestureRecognizer>();
+    panGestureSettings = std::make_shared<ui::PanGestureRecognizer>();
+    panGestureFocus = std::make_shared<ui::PanGestureRecognizer>();
+    panGestureExposure = std::make_shared<ui::PanGestureRecognizer>();
+    imghdr = std::make_unique<OpencvWrapper>();
+
+    // Every renderer is built now, so that choosing a look never builds one.
+    bwFilter = std::make_shared<BWFilter>();
+    focusPeak = std::make_shared<FocusPeakFilter>();
+    exposurePeak = std::make_shared<ChromaKeyBlendFilter>();
+    filterRenderersVideo = makeFilterRenderers(cameraLastFilterCode);
+    filterRenderersPhoto = makeFilterRenderers(cameraLastFilterCode);
+    filterRenderersDepthVideo = makeDepthEffectRenderers(depthVideoEffectCount);
+    filterRenderersDepthPhoto = makeDepthEffectRenderers(depthPhotoEffectCount);
+
+    histogramDisplay = ui::make<HistogramDisplay>(ui::Rect{0, 0, 100, 30});
+    focusIcon = ui::make<ui::ImageView>(ui::Image::named("focusIcon"));
+    exposureTapIcon = ui::make<ui::ImageView>(ui::Image::named("exposureTapIcon"));
+    focusIconButton = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::system);
+    exposureTapIconButton = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::system);
+    saliencyOverlay = std::make_unique<SaliencyOverlay>();
+
+    defineActions();
+    defineGestureActions();
+}
+
+MainView::~MainView() {
+    volumeObservation_.remove();
+    thermalObservation_.remove();
+    if (timerLoop) timerLoop->invalidate();
+}
+
+QuorinCameraFeedManager& MainView::cameraFeedManager() {
+    if (!cameraFeedManager_) {
+        // Loading the view reads the manager (viewDidLoad), which makes it.
+        loadViewIfNeeded();
+        if (cameraFeedManager_) return *cameraFeedManager_;
+        int orientation = 0;
+        if (isViewLoaded()) {
+            if (auto* window = view().window()) orientation = static_cast<int>(window->interfaceOrientation());
+        }
+        cameraFeedManager_ = std::make_unique<QuorinCameraFeedManager>(
+            std::static_pointer_cast<PreviewMetalView>(previewMetalView ? previewMetalView->shared() : nullptr),
+            orientation);
+    }
+    return *cameraFeedManager_;
+}
+
+bool MainView::setOutlet(std::string_view name, ui::Object* object) {
+    for (const auto& entry : outletTable()) {
+        if (entry.name == name) return entry.set(*this, object);
+    }
+    return false;
+}
+
+const std::vector<std::string_view>& MainView::outletNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const auto& entry : outletTable()) all.push_back(entry.name);
+        return all;
+    }();
+    return names;
+}
+
+std::vector<std::string_view> MainView::unboundOutlets() const {
+    std::vector<std::string_view> unbound;
+    for (const auto& entry : outletTable()) {
+        if (!entry.isBound(*this)) unbound.push_back(entry.name);
+    }
+    return unbound;
+}
+
+void registerMainView() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerMainViewNib();
+        ui::ViewControllerRegistry::shared().registerClass("MainView", [] { return std::make_shared<MainView>(); });
+    });
+}
+
+}  // namespace quorin

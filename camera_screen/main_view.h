@@ -1,0 +1,307 @@
+// MainView: the camera screen. It owns the single-camera capture manager,
+// every live-look and depth-effect renderer, its timers and run-time flags,
+// and the outlets of its nib "MainView".
+//
+// One class, its member functions spread over files by concern:
+//   main_view.cpp            creation, the outlets by name, the capture manager
+//   main_view_life_cycle.cpp appearance callbacks, volume shutter, What's New
+//   main_view_set_up.cpp     screen set-up, device configuration, helpers
+//   main_view_previews.cpp   the two previews, full-screen preview
+//   main_view_modes.cpp      camera mode switching (hooks)
+//   main_view_actions.cpp    the nib's button actions (hooks)
+//   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
+//   main_view_callbacks.cpp  what the capture manager reports
+//   main_view_pickers.cpp    what the hosted pickers report (hooks)
+//   main_view_timers.cpp     status refresh and record timers (hooks)
+//   main_view_orientation.cpp device orientation and tilt meter (hooks)
+//
+// Delegates and outlets are non-owning: the manager and the pickers hold the
+// screen weakly, so a released screen is freed with its manager.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera_panels/exposure_panel.h"
+#include "camera_panels/filter_list_main.h"
+#include "camera_panels/mode_tools.h"
+#include "camera_panels/stereo_level_meter_view.h"
+#include "camera_screen/main_view_outlets.h"
+#include "capture/histogram_display.h"
+#include "capture/preview_metal_view.h"
+#include "capture/preview_view.h"
+#include "capture/quorin_camera_delegate.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "capture/saliency_overlay.h"
+#include "filters/core/filter_renderer.h"
+#include "pickers/brightness_control_list.h"
+#include "pickers/exposure_rulers.h"
+#include "pickers/frame_count_rulers.h"
+#include "pickers/timer_bars.h"
+#include "pickers/video_format_bars.h"
+#include "platform/dispatch/notification_center.h"
+#include "platform/dispatch/queue.h"
+#include "platform/dispatch/timer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/view_controller.h"
+
+namespace motion {
+class MotionManager;
+}
+
+namespace quorin {
+
+class AudioHaptic;
+class OpencvWrapper;
+
+class MainView : public ui::ViewController,
+                 public QuorinCameraDelegate,
+                 public TorchLevelControlListDelegate,
+                 public VideoPresetSelectionListDelegate,
+                 public BrightnessPanelListDelegate,
+                 public ShutterTimerDelegate,
+                 public FilterListMainDelegate,
+                 public CameraFramerateListDelegate,
+                 public ModeToolsDelegate,
+                 public ExposurePanelDelegate,
+                 public NDsecondsListDelegate,
+                 public NDFrameListDelegate,
+                 public SlowMotionListDelegate,
+                 public TimeLapseIntervalDelegate {
+public:
+    MainView();
+    ~MainView() override;
+
+    bool prefersStatusBarHidden() const override { return true; }
+    unsigned supportedInterfaceOrientations() const override { return 30; }
+
+    // ---- the capture manager: made on first read (loading the view), kept
+    // for the life of the screen.
+    QuorinCameraFeedManager& cameraFeedManager();
+    bool hasCameraFeedManager() const { return cameraFeedManager_ != nullptr; }
+
+    // ---- outlets (nib "MainView"), each non-owning
+#define QUORIN_OUTLET_FIELD(Type, name) ui::Weak<Type> name;
+    QUORIN_MAIN_VIEW_OUTLETS(QUORIN_OUTLET_FIELD)
+#undef QUORIN_OUTLET_FIELD
+    // Binds the outlet `name` to `object`; false for an unknown name or an
+    // object of the wrong kind.
+    bool setOutlet(std::string_view name, ui::Object* object);
+    static const std::vector<std::string_view>& outletNames();
+    // Constraints the nib made but left inactive (alternative places); the
+    // screen keeps them alive, an active one lives with its views.
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> inactiveConstraints;
+    // Outlets the nib left empty, by name.
+    std::vector<std::string_view> unboundOutlets() const;
+
+    // ---- renderers, all built at creation, none prepared
+    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersVideo;
+    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersPhoto;
+    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthVideo;
+    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthPhoto;
+    std::shared_ptr<FilterRenderer> bwFilter;
+    std::shared_ptr<FilterRenderer> focusPeak;
+    std::shared_ptr<FilterRenderer> exposurePeak;
+
+    // ---- capture, preview and recording
+    std::shared_ptr<PreviewView> backCameraVideoPreviewView;
+    std::shared_ptr<PreviewView> backUltraCameraVideoPreviewView;
+    std::shared_ptr<PreviewView> frontCameraVideoPreviewView;
+    float multiCamSize = 0.3f;
+    int multiCamSelectionType = 0;
+    capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
+    bool isSessionInterrupted = false;
+    std::unique_ptr<motion::MotionManager> motionManager;
+    std::unique_ptr<AudioHaptic> audioHaptic;
+    std::shared_ptr<HistogramDisplay> histogramDisplay;
+
+    // ---- device control and readouts
+    capture::ExposureMode _exposureMode = capture::ExposureMode::continuousAutoExposure;
+    float _exposureTargetBias = 0;
+    float configISO = 100;
+    double configShutterSpeed = 10.0;
+    double currentShutterSpeed = 0.05;
+    int _desiredWhiteBalanceMode = 0;
+    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0, currentWb = 0;
+    double lastZoomFactor = 1.0;
+    int selectedFilterCode = 0;
+    int selectedDepthFilterCode = 0;
+    float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
+    bool bwMode = false;
+    bool hdrVideoMode = false, proResVideoMode = false;
+    int currentSlowMotionFrameRate = 120;
+    int orientationLast = 0;
+    int countframe = 0;
+    double startTimeFps = 0;
+    double x = 1.0;
+
+    // ---- timers and counters
+    std::shared_ptr<dispatch::Timer> timerLoop;
+    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer,
+        ndTimer, selfTimer;
+    int recordTimerTime = 0, seconderyRecordTimerTime = 0, infoTimerTime = 0;
+    float exposurePeakTime = 0, focusPeakTime = 0, ndTime = 0, selectedNDTime = 0, selfTimerTime = 0;
+    bool isBulbActive = false, isSelfTimerOn = false, isSelfTimerRunning = false;
+
+    // ---- screen flags, layout values, gestures and indicators
+    bool isFirstOpen = true;
+    bool isVolumeShutterActive = false;
+    int volumeButtonShootCount = 4;
+    bool isFirstOpenHDR = true;
+    bool ifFocusPanelActive = false;
+    double previewContainerTop = 35.0;
+    double previewContainerBottom = 145.0;
+    double modeAndSettingsMenuBottom = -350.0;
+    std::shared_ptr<ui::PanGestureRecognizer> panGesture, panGestureSettings, panGestureFocus, panGestureExposure;
+    std::shared_ptr<ui::ImageView> focusIcon;
+    std::shared_ptr<ui::ImageView> exposureTapIcon;
+    std::shared_ptr<ui::Button> focusIconButton;
+    std::shared_ptr<ui::Button> exposureTapIconButton;
+    std::shared_ptr<ui::ImageView> centerView, centerViewBack;
+
+    // ---- HDR, panorama and editing buffers
+    dispatch::Queue hdrprocessSessionQueue{"hdrprocess"};
+    std::unique_ptr<OpencvWrapper> imghdr;
+    std::vector<imageio::Image> images;
+    std::vector<float> imageTimes;
+    std::vector<imageio::Image> panaromaImages;
+
+    // ---- saliency overlay (laid out and filled by the saliency code)
+    std::optional<SaliencyObservation> observation;
+    std::unique_ptr<SaliencyOverlay> saliencyOverlay;
+
+    // ---- life cycle (main_view_life_cycle.cpp)
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    // The volume-button shutter, once per observed change of the output volume.
+    void handleVolumeChange();
+    // What's New, once per bundle version; with no version, every time.
+    void showWhatsNew();
+    void showWhatsNew(const std::optional<std::string>& bundleVersion);
+    // "outputVolume" observations held now (one at most).
+    bool isObservingOutputVolume() const { return volumeObservation_.active(); }
+
+    // ---- set-up (main_view_set_up.cpp)
+    void setUpScreen();
+    void configureForDevice();
+    void applySettingsToScreen();
+    void applyThemeImage();
+    void applyLocalizedLabels();
+    void setControlsLocked(bool locked);
+    void setBlurVisible(bool visible);
+    void resetManualZoom();
+    void setTimerButtonDimmed(bool dimmed = true);
+    void updateGalleryThumbnail() override;
+    void setupExposurePanel();
+    // The device types of every camera found.
+    std::vector<capture::DeviceType> discoverDeviceTypes() const;
+
+    // ---- previews (main_view_previews.cpp)
+    void setCapturePreviewVisible(bool visible);
+    void setPreviewFullScreen(bool full);
+
+    // ---- camera modes (main_view_modes.cpp)
+    void selectCameraMode(int tag);
+    // Icons repainted from the settings record.
+    void updateGridOverlay();
+    void updateFileFormatIcon();
+    void updateTimerTypeIcons();
+    void updateMicTypeButton();
+    void updateHDRModeIcon();
+    void updateVideoQualityIcon();
+    void setHdrRulerButtonVisible(bool visible);
+    void layoutMultiCameraPreviews();
+    void layoutSaliencyLayers();
+    void refreshSaliencyLayers();
+
+    // ---- shutter and capture callbacks (main_view_callbacks.cpp)
+    void takePhoto();
+    void showCaptureError(const QuorinError& error) override;
+    void showCaptureWarning(const QuorinError& error) override;
+    void didStartTakingPhoto() override;
+    void didFinishTakingPhoto() override;
+    void didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) override;
+    void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) override;
+    void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& exposureTimes,
+                          const foundation::PlistDict& metadata) override;
+    void presentPhotoAudioRecorder(const foundation::Data& photoData) override;
+    void didUpdateHistogramImage(const imageio::Image& image) override;
+    void measureFrameRate() override;
+    void sendFrameToWatch(const foundation::Data& jpeg) override;
+    void refreshSaliencyOverlay(const std::optional<SaliencyObservation>& observation) override;
+    void sessionWasInterrupted() override;
+    void sessionInterruptionEnded() override;
+    void scheduleResumeButtonRefresh() override;
+    void scheduleCaptureUIReset() override;
+    void reapplyCameraMode() override;
+    void didFindHDRVideoFormat(bool available) override;
+    void didFindProResFormat(bool available) override;
+
+    // ---- status refresh (main_view_timers.cpp)
+    void runMainLoop();
+    void thermalStateChanged();
+
+    // ---- orientation (main_view_orientation.cpp)
+    void handleAccelerometerTilt(double x, double y, double threshold);
+
+    // ---- what the hosted pickers report (main_view_pickers.cpp)
+    void didSelectTorchLevel(float value) override;
+    void didSelectVideoPreset(int presetId) override;
+    void didselectBrightnessValue(float value) override;
+    void didSelectTimerValue(float seconds) override;
+    void didselectCameraFramerateListValue(float fps) override;
+    void didSelectNDSecondsValue(float seconds) override;
+    void didSelectNDFrameValue(float frames) override;
+    void didselectSlowMotionMode(int code) override;
+    void didSelectTimeLapseInterval(int interval) override;
+
+    // ---- the nib's actions (main_view_actions.cpp), wired by selector
+    void shutterButtonAction(ui::Object* sender);
+    void multiPurposeButtonAction(ui::Object* sender);
+    void flashButtonAction(ui::Object* sender);
+    void torchButtonAction(ui::Object* sender);
+    void fronCamerButtonAction(ui::Object* sender);
+    void galleryButtonAction(ui::Object* sender);
+    void ndRulerButtonAction(ui::Object* sender);
+    void modeSelectButtonsActions(ui::Object* sender);
+    void modesCloseButtonAction(ui::Object* sender);
+    void modeSlectionButtonAction(ui::Object* sender);
+    void focusActionWithSender(ui::Object* sender);
+
+    // ---- gestures (main_view_gestures.cpp)
+    void draggedView(ui::GestureRecognizer& recognizer);
+    void draggedViewSettings(ui::GestureRecognizer& recognizer);
+    void draggedViewFocus(ui::GestureRecognizer& recognizer);
+    void draggedViewExposure(ui::GestureRecognizer& recognizer);
+    void focusAndExposeTap(ui::GestureRecognizer& recognizer);
+    void pincgGesture(ui::GestureRecognizer& recognizer);
+
+private:
+    // The nib's actions and recognisers, by selector (main_view_actions.cpp,
+    // main_view_gestures.cpp).
+    void defineActions();
+    void defineGestureActions();
+
+    std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
+    dispatch::ObserverToken volumeObservation_;
+    dispatch::ObserverToken thermalObservation_;
+};
+
+// Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the
+// sizes cannot be read (zero).
+std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes);
+
+// Registers "MainView" and its nib (once).
+void registerMainView();
+
+}  // namespace quorin

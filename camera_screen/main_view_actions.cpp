@@ -1,0 +1,47 @@
+// The camera screen's button actions. Each selector the nib wires is
+// defined here; the actions' behaviour joins them with the actions' work.
+#include "camera_screen/main_view.h"
+
+namespace quorin {
+
+void MainView::defineActions() {
+    using Handler = void (MainView::*)(ui::Object*);
+    static const std::pair<const char*, Handler> actions[] = {
+        {"shutterButtonAction:", &MainView::shutterButtonAction},
+        {"multiPurposeButtonAction:", &MainView::multiPurposeButtonAction},
+        {"flashButtonAction:", &MainView::flashButtonAction},
+        {"torchButtonAction:", &MainView::torchButtonAction},
+        {"fronCamerButtonAction:", &MainView::fronCamerButtonAction},
+        {"galleryButtonAction:", &MainView::galleryButtonAction},
+        {"ndRulerButtonAction:", &MainView::ndRulerButtonAction},
+        {"modeSelectButtonsActions:", &MainView::modeSelectButtonsActions},
+        {"modesCloseButtonAction:", &MainView::modesCloseButtonAction},
+        {"modeSlectionButtonAction:", &MainView::modeSlectionButtonAction},
+        {"focusActionWithSender:", &MainView::focusActionWithSender},
+    };
+    for (const auto& [selector, handler] : actions) {
+        defineAction(selector, [this, handler = handler](ui::Object* sender) { (this->*handler)(sender); });
+    }
+    // The shutter's touch-down and cancel do nothing.
+    defineAction("shutterTouchDown:", [](ui::Object*) {});
+    defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
+    defineAction("thermalStateChangedWithNotification:", [this](ui::Object*) { thermalStateChanged(); });
+}
+
+// Hooks of the camera screen's actions.
+void MainView::shutterButtonAction(ui::Object*) {}
+void MainView::multiPurposeButtonAction(ui::Object*) {}
+void MainView::flashButtonAction(ui::Object*) {}
+void MainView::torchButtonAction(ui::Object*) {}
+void MainView::fronCamerButtonAction(ui::Object*) {}
+void MainView::galleryButtonAction(ui::Object*) {}
+void MainView::ndRulerButtonAction(ui::Object*) {}
+void MainView::modesCloseButtonAction(ui::Object*) {}
+void MainView::modeSlectionButtonAction(ui::Object*) {}
+void MainView::focusActionWithSender(ui::Object*) {}
+
+void MainView::modeSelectButtonsActions(ui::Object* sender) {
+    if (auto* button = dynamic_cast<ui::View*>(sender)) selectCameraMode(button->tag());
+}
+
+}  // namespace quorin

@@ -1,0 +1,197 @@
+// The camera screen's appearance callbacks, the volume-button shutter and
+// What's New.
+#include <cmath>
+
+#include "app/core/audio_haptic.h"
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "app/core/program_services.h"
+#include "app/core/view_helpers.h"
+#include "camera_screen/main_view.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/motion/motion_manager.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/device.h"
+#include "platform/ui/outside_services.h"
+#include "platform/ui/visual_effect_view.h"
+
+namespace quorin {
+
+namespace S = MainSettings;
+
+namespace {
+constexpr const char* lastWhatsNewKey = "lastWhatsNewAppVersion";
+constexpr double tiltThreshold = 0.75;
+
+void centreOn(ui::View& mark, const ui::View& container) {
+    mark.setCenter({container.bounds().width() / 2, container.bounds().height() / 2});
+}
+}  // namespace
+
+void MainView::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    for (auto* indicator : {static_cast<ui::View*>(focusIcon.get()), static_cast<ui::View*>(exposureTapIcon.get()),
+                            static_cast<ui::View*>(exposureTapIconButton.get()),
+                            static_cast<ui::View*>(focusIconButton.get())}) {
+        indicator->setAlpha(0);
+        previewContainer->addSubview(indicator->shared());
+    }
+    focusIconButton->addTarget(this, "focusActionWithSender:", ui::ControlEvent::touchUpInside);
+    exposureTapIconButton->addTarget(this, "focusActionWithSender:", ui::ControlEvent::touchUpInside);
+
+    // The two tilt-meter marks, the turning one above the still one.
+    centerViewBack = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 80});
+    centerViewBack->setImage(ui::Image::named("targetWhite"));
+    centerViewBack->setBackgroundColor(ui::Color::clear());
+    centerViewBack->setAlpha(0.5);
+    centreOn(*centerViewBack, *previewContainer);
+    previewContainer->addSubview(centerViewBack);
+    centerView = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 80});
+    centerView->setImage(ui::Image::named("targetWhite"));
+    centerView->setBackgroundColor(ui::Color::clear());
+    centerView->setContentMode(ui::ContentMode::scaleAspectFit);
+    centreOn(*centerView, *previewContainer);
+    previewContainer->addSubview(centerView);
+
+    auto& manager = cameraFeedManager();
+    manager.setDelegate(ui::Weak<QuorinCameraDelegate>(static_cast<QuorinCameraDelegate*>(this)));
+    manager.setUpCaptureSession();
+    // The plain camera image shows the manager's session.
+    if (previewView) previewView->setSession(&manager.session());
+
+    ui::Weak<MainView> weak(this);
+    dispatch::Queue::main().asyncAfter(3.0, [weak] {
+        if (auto* screen = weak.get()) ui::animate(0.3, [screen] { screen->setNeedsStatusBarAppearanceUpdate(); });
+    });
+
+    setUpScreen();
+
+    motionManager = std::make_unique<motion::MotionManager>();
+    motionManager->setGyroUpdateInterval(0.5);
+    motionManager->setAccelerometerUpdateInterval(0.5);
+    audioHaptic = std::make_unique<AudioHaptic>();
+    // While a volume view is in the tree the system shows no volume overlay.
+    hiddenVolumeControl->addSubview(ui::make<ui::View>(ui::Rect{}));
+    promptForStoreReview();
+
+    ui::requestTrackingAuthorization([](ui::TrackingAuthorizationStatus status) {
+        auto* services = ProgramServices::current();
+        if (!services || status == ui::TrackingAuthorizationStatus::notDetermined) return;
+        bool allowed = status == ui::TrackingAuthorizationStatus::authorized;
+        services->socialLoginClient().setAdvertiserIDCollectionEnabled(allowed);
+        services->socialLoginClient().setAutoLogAppEventsEnabled(allowed);
+    });
+
+    histogramContainer->addSubview(histogramDisplay);
+    showWhatsNew();
+}
+
+void MainView::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (auto* services = ProgramServices::current()) services->setOrientationLock(ui::InterfaceOrientationMask::portrait);
+    if (motionManager) {
+        ui::Weak<MainView> weak(this);
+        motionManager->startAccelerometerUpdates(
+            dispatch::Queue::main(), [weak](std::optional<motion::AccelerometerData> data, std::optional<motion::MotionError>) {
+                auto* screen = weak.get();
+                if (screen && data) screen->handleAccelerometerTilt(data->acceleration.x, data->acceleration.y, tiltThreshold);
+            });
+    }
+    // One status timer, whatever came before; it holds the screen weakly.
+    if (timerLoop) timerLoop->invalidate();
+    ui::Weak<MainView> weak(this);
+    timerLoop = dispatch::Timer::scheduled(2.0, true, [weak](dispatch::Timer&) {
+        if (auto* screen = weak.get()) screen->runMainLoop();
+    });
+    thermalObservation_ = dispatch::NotificationCenter::defaultCenter().addObserver(
+        ui::ProcessInfo::thermalStateDidChangeNotification, nullptr, &dispatch::Queue::main(),
+        [weak](const dispatch::Notification&) {
+            if (auto* screen = weak.get()) screen->thermalStateChanged();
+        });
+    if (panoramaView) panoramaView->setTransform(ui::AffineTransform::rotation(M_PI / 2));
+
+    const auto& rt = S::runTimeValues;
+    cameraStateLabel->setText("F:" + rt.shutterText.get() + "   ETO:" + rt.exposureOffsetText.get() + "   EB:" +
+                              rt.exposureBiasText.get() + "   ISO:" + rt.isoText.get() + "   WB:" +
+                              rt.whiteBalanceText.get());
+    statusInfoLabel->setText(rt.resolutionText.get() + " " + rt.diskSpaceText.get() + "  " + rt.frameRateText.get() +
+                             "FPS TS:" + rt.thermalStateText.get());
+    statusTimeLabel->setText("00:00");
+
+    // The dual-video mode runs its own manager, which later work adds.
+    if (S::defaultSettings.quorinModeTag.get() != 7) cameraFeedManager().startSession();
+}
+
+void MainView::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    loadSettings();
+    applySettingsToScreen();
+
+    for (auto& sub : std::vector<std::shared_ptr<ui::View>>(blurView->subviews())) sub->removeFromSuperview();
+    if (ui::isReduceTransparencyEnabled()) {
+        blurView->setBackgroundColor(ui::Color::black());
+    } else {
+        blurView->setBackgroundColor(ui::Color::clear());
+        auto effect = ui::make<ui::VisualEffectView>(ui::BlurStyle::systemUltraThinMaterial);
+        effect->setFrame(blurView->bounds());
+        effect->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+        blurView->addSubview(effect);
+    }
+    blurView->setAlpha(0);
+
+    const auto& settings = S::defaultSettings;
+    if (settings.quorinModeTag.get() == 0 && settings.selectedFileFormatId.get() == 5 &&
+        settings.isApplePRoRawSupport48mpEnabled.get() && settings.isApplePRoRawSupported.get())
+        cameraFeedManager().updateMaxPhotoDimensions();
+    histogramContainer->setHidden(!settings.isHistorgramOn.get());
+    if (centerViewBack) centerViewBack->setHidden(!settings.isTiltmeterOn.get());
+    if (centerView) centerView->setHidden(!settings.isTiltmeterOn.get());
+}
+
+void MainView::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    if (motionManager) motionManager->stopAccelerometerUpdates();
+    if (timerLoop) {
+        timerLoop->invalidate();
+        timerLoop.reset();
+    }
+    if (S::defaultSettings.quorinModeTag.get() != 7) cameraFeedManager().stopSession([](bool) {});
+    thermalObservation_.remove();
+}
+
+void MainView::viewDidLayoutSubviews() {
+    if (S::runTimeValues.isThirdEyeOn.get()) layoutSaliencyLayers();
+    ui::ViewController::viewDidLayoutSubviews();
+}
+
+void MainView::handleVolumeChange() {
+    if (!S::defaultSettings.isVolumeButtonShutterOn.get()) return;
+    int tag = static_cast<int>(S::defaultSettings.quorinModeTag.get());
+    if (tag != 0 && tag != 2 && tag != 3) return;
+    if (!isFirstOpen && !isVolumeShutterActive) {
+        isVolumeShutterActive = true;
+        takePhoto();
+        return;
+    }
+    if (--volumeButtonShootCount == 0) {
+        isFirstOpen = false;
+        volumeButtonShootCount = 4;
+    }
+}
+
+void MainView::showWhatsNew() { showWhatsNew(foundation::Bundle::main().infoValue("CFBundleVersion")); }
+
+void MainView::showWhatsNew(const std::optional<std::string>& bundleVersion) {
+    auto& defaults = foundation::UserDefaults::standard();
+    if (bundleVersion && defaults.string(lastWhatsNewKey) == bundleVersion) return;
+    present(ui::ViewControllerRegistry::shared().make("PopUPView"), true);
+    if (bundleVersion) defaults.setString(lastWhatsNewKey, *bundleVersion);
+    else defaults.removeObject(lastWhatsNewKey);
+}
+
+}  // namespace quorin

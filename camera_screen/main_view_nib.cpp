@@ -1,0 +1,533 @@
+// The camera screen's layout, dark: the status strip at the top; the flash,
+// torch, timer, ratio and depth-of-field row over the framed preview (both
+// previews, grids, histogram, blur, record clock); the exposure rulers, the
+// look strip and the mode tools above a control deck on the theme's leather
+// (gallery thumbnail, the 72-point shutter in the middle, camera switch,
+// mode and menu buttons, look slot, ruler buttons); the mode and settings
+// menus parked below the screen until opened.
+#include <functional>
+#include <map>
+#include <mutex>
+#include <type_traits>
+
+#include "camera_screen/main_view.h"
+#include "camera_screen/main_view_nib.h"
+#include "platform/ui/device.h"
+#include "platform/ui/nib.h"
+
+namespace quorin {
+
+namespace {
+
+using ui::LayoutAttribute;
+using ui::LayoutRelation;
+using ui::Rect;
+
+template <class T>
+std::shared_ptr<ui::View> makeOutletView(const Rect& frame) {
+    if constexpr (!std::is_base_of_v<ui::View, T>) {
+        return nullptr;
+    } else if constexpr (std::is_constructible_v<T, PickerNibKey, Rect>) {
+        return ui::make<T>(PickerNibKey{}, frame);
+    } else if constexpr (std::is_constructible_v<T, Rect>) {
+        return ui::make<T>(frame);
+    } else {
+        auto view = ui::make<T>();
+        view->setFrame(frame);
+        return view;
+    }
+}
+
+using OutletMaker = std::shared_ptr<ui::View> (*)(const Rect&);
+const std::map<std::string_view, OutletMaker>& outletMakers() {
+#define QUORIN_OUTLET_MAKER(Type, name) {#name, &makeOutletView<Type>},
+    static const std::map<std::string_view, OutletMaker> makers{QUORIN_MAIN_VIEW_OUTLETS(QUORIN_OUTLET_MAKER)};
+#undef QUORIN_OUTLET_MAKER
+    return makers;
+}
+
+const ui::Color panel = ui::Color::gray(0.08, 0.92);
+const ui::Color chip = ui::Color::gray(0.0, 0.45);
+
+class Builder {
+public:
+    explicit Builder(MainView& owner) : owner_(owner) {}
+
+    // Makes the outlet `name` as its kind, binds it and adds it to `parent`.
+    ui::View* view(std::string_view name, ui::View& parent, const Rect& frame) {
+        auto made = outletMakers().at(name)(frame);
+        owner_.setOutlet(name, made.get());
+        parent.addSubview(made);
+        return made.get();
+    }
+    ui::Label* label(std::string_view name, ui::View& parent, const Rect& frame, double size = 11,
+                     ui::TextAlignment alignment = ui::TextAlignment::center) {
+        auto* l = static_cast<ui::Label*>(view(name, parent, frame));
+        l->setFont(ui::Font::system(size));
+        l->setTextColor(ui::Color::white());
+        l->setTextAlignment(alignment);
+        return l;
+    }
+    ui::Button* button(std::string_view name, ui::View& parent, const Rect& frame, const char* image,
+                       const char* action = nullptr, int tag = 0) {
+        auto* b = static_cast<ui::Button*>(view(name, parent, frame));
+        if (image) b->setImage(ui::Image::named(image), ui::ControlStates::normal);
+        b->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
+        b->setTag(tag);
+        if (action) b->addTarget(&owner_, action, ui::ControlEvent::touchUpInside);
+        return b;
+    }
+    ui::ImageView* image(std::string_view name, ui::View& parent, const Rect& frame, const char* image = nullptr) {
+        auto* v = static_cast<ui::ImageView*>(view(name, parent, frame));
+        if (image) v->setImage(ui::Image::named(image));
+        v->setContentMode(ui::ContentMode::scaleAspectFit);
+        return v;
+    }
+    ui::View* hidden(std::string_view name, ui::View& parent, const Rect& frame) {
+        auto* v = view(name, parent, frame);
+        v->setAlpha(0);
+        return v;
+    }
+    // A constraint `first.a = second.b + constant`, bound to the outlet
+    // `name` when one is given; active unless told otherwise.
+    std::shared_ptr<ui::LayoutConstraint> constrain(ui::View* first, LayoutAttribute a, ui::View* second,
+                                                    LayoutAttribute b, double constant, const char* name = nullptr,
+                                                    bool active = true) {
+        auto c = ui::LayoutConstraint::make({first, a}, LayoutRelation::equal, {second, b}, 1, constant);
+        if (active) c->setActive(true);
+        else kept_.push_back(c);
+        if (name) owner_.setOutlet(name, c.get());
+        return c;
+    }
+    std::shared_ptr<ui::LayoutConstraint> size(ui::View* view, LayoutAttribute a, double constant,
+                                               const char* name = nullptr) {
+        return constrain(view, a, nullptr, LayoutAttribute::notAnAttribute, constant, name);
+    }
+    // Inactive constraints live as long as the screen's view.
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> kept_;
+
+private:
+    MainView& owner_;
+};
+
+// A view the layout needs that is no outlet.
+std::shared_ptr<ui::View> plain(ui::View& parent, const Rect& frame, std::optional<ui::Color> colour = {}) {
+    auto v = ui::make<ui::View>(frame);
+    if (colour) v->setBackgroundColor(*colour);
+    parent.addSubview(v);
+    return v;
+}
+
+struct MenuEntry {
+    const char* container;
+    const char* button;
+    const char* label;  // null: the entry has no label outlet
+    const char* image;
+};
+
+void buildStatusStrip(Builder& b, ui::View& root, double width) {
+    auto* status = b.view("statusView", root, {8, 4, width - 16, 28});
+    status->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(status, LayoutAttribute::leading, &root, LayoutAttribute::leading, 8, "statusBarLeading");
+    b.constrain(&root, LayoutAttribute::trailing, status, LayoutAttribute::trailing, 8, "statusBarTrailing");
+    b.constrain(status, LayoutAttribute::top, &root, LayoutAttribute::top, 4);
+    b.size(status, LayoutAttribute::height, 28);
+    auto* bg = b.view("statusViewBG", *status, {0, 0, width - 16, 28});
+    bg->setBackgroundColor(ui::Color::gray(0.1, 0.85));
+    bg->layer().setCornerRadius(6);
+    bg->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    b.label("statusInfoLabel", *status, {8, 1, width * 0.62, 13}, 10, ui::TextAlignment::left)
+        ->setTextColor(ui::Color{0.55, 0.85, 0.55, 1});
+    b.label("cameraStateLabel", *status, {8, 14, width * 0.72, 13}, 10, ui::TextAlignment::left)
+        ->setTextColor(ui::Color{0.95, 0.8, 0.35, 1});
+    auto* clock = b.label("statusTimeLabel", *status, {width - 16 - 92, 7, 44, 14}, 11, ui::TextAlignment::right);
+    clock->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(status, LayoutAttribute::trailing, clock, LayoutAttribute::trailing, 48, "statusBarAlingTrailing");
+    b.constrain(clock, LayoutAttribute::top, status, LayoutAttribute::top, 7);
+    b.size(clock, LayoutAttribute::width, 44);
+    b.size(clock, LayoutAttribute::height, 14);
+    auto* battery = b.view("batteryBackView", *status, {width - 16 - 36, 8, 26, 12});
+    battery->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
+    b.image("batteryBackImage", *battery, {0, 0, 26, 12}, "batteryOverGreen")->setAlpha(0.4);
+    auto* level = b.image("batteryMainImage", *battery, {1, 1, 20, 10}, "batteryOverGreen");
+    level->setContentMode(ui::ContentMode::scaleToFill);
+    level->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(level, LayoutAttribute::leading, battery, LayoutAttribute::leading, 1);
+    b.constrain(level, LayoutAttribute::top, battery, LayoutAttribute::top, 1);
+    b.size(level, LayoutAttribute::height, 10);
+    b.size(level, LayoutAttribute::width, 20, "batteryLevel");
+}
+
+void buildTopRow(Builder& b, ui::View& root, double width) {
+    auto row = plain(root, {0, 35, width, 44});
+    row->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(row.get(), LayoutAttribute::top, &root, LayoutAttribute::top, 35, "topMenuTop");
+    b.constrain(row.get(), LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
+    b.constrain(&root, LayoutAttribute::trailing, row.get(), LayoutAttribute::trailing, 0);
+    b.size(row.get(), LayoutAttribute::height, 44);
+    double step = (width - 40) / 5;
+    auto slot = [&](int i, double w) { return Rect{20 + step * i + (step - w) / 2, 4, w, 36}; };
+    auto chipped = [](ui::View* v) {
+        v->setBackgroundColor(chip);
+        v->layer().setCornerRadius(18);
+        v->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
+    };
+    chipped(b.button("flashButton", *row, slot(0, 36), nullptr, "flashButtonAction:"));
+    chipped(b.button("torchButton", *row, slot(1, 36), nullptr, "torchButtonAction:"));
+    chipped(b.button("timerButton", *row, slot(2, 36), "timerIcon"));
+    auto* ratio = b.button("ratioMainButton", *row, slot(3, 56), nullptr);
+    chipped(ratio);
+    ratio->titleLabel().setFont(ui::Font::boldSystem(13));
+    b.label("ratioLabel", *ratio, {0, 36, 56, 10}, 8)->setTextColor(ui::Color::gray(0.7));
+    auto* dof = b.view("DOFContView", *row, slot(4, 56));
+    chipped(dof);
+    b.button("dofButton", *dof, {10, 0, 36, 36}, "doficonOff");
+    b.label("dofLabel", *dof, {0, 36, 56, 10}, 8)->setTextColor(ui::Color::gray(0.7));
+}
+
+void buildPreview(Builder& b, ui::View& root, MainView& owner, double width, double height) {
+    Rect frame{5, 35, width - 10, height - 180};
+    auto* container = b.view("previewContainer", root, frame);
+    container->setBackgroundColor(ui::Color::gray(0.05));
+    container->setClipsToBounds(true);
+    container->layer().setCornerRadius(10);
+    container->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(container, LayoutAttribute::top, &root, LayoutAttribute::top, 35, "previewViewContainerTop");
+    b.constrain(&root, LayoutAttribute::bottom, container, LayoutAttribute::bottom, 145, "previewViewContainerBottom");
+    b.constrain(container, LayoutAttribute::leading, &root, LayoutAttribute::leading, 5, "PreviewContainerLeading");
+    b.constrain(&root, LayoutAttribute::trailing, container, LayoutAttribute::trailing, 5, "PreviewContainerTrailing");
+
+    Rect inside{0, 0, frame.width(), frame.height()};
+    auto fill = [](ui::View* v) { v->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight); return v; };
+    fill(b.view("previewView", *container, inside));
+    fill(b.view("previewMetalView", *container, inside))->setAlpha(0);
+    fill(b.view("dualContainer", *container, inside))->setHidden(true);
+    fill(b.image("ratioGrid", *container, inside))->setContentMode(ui::ContentMode::scaleToFill);
+    fill(b.image("quorinGrid", *container, inside))->setContentMode(ui::ContentMode::scaleToFill);
+    auto* histogram = b.view("histogramContainer", *container, {10, 52, 100, 30});
+    histogram->setBackgroundColor(ui::Color::gray(0, 0.35));
+    auto* resume = b.button("resumeSessionButton", *container, {inside.width() / 2 - 80, inside.height() / 2 - 20, 160, 40}, nullptr);
+    resume->setTitle("Resume", ui::ControlStates::normal);
+    resume->setBackgroundColor(chip);
+    resume->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin |
+                                ui::Autoresizing::flexibleTopMargin | ui::Autoresizing::flexibleBottomMargin);
+    fill(b.view("blurView", *container, inside))->setAlpha(0);
+
+    // Tap to focus and expose, pinch to zoom.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget(&owner, "focusAndExposeTap:");
+    container->addGestureRecognizer(tap);
+    auto pinch = std::make_shared<ui::PinchGestureRecognizer>();
+    pinch->addTarget(&owner, "pincgGesture:");
+    container->addGestureRecognizer(pinch);
+
+    // The record clock, under the top row; its landscape places stay inactive.
+    auto* clock = b.view("timerView", root, {width / 2 - 60, 90, 120, 28});
+    clock->setTranslatesAutoresizingMaskIntoConstraints(false);
+    clock->setAlpha(0);
+    b.constrain(clock, LayoutAttribute::top, &root, LayoutAttribute::top, 90, "timerViewTop");
+    b.constrain(clock, LayoutAttribute::centerX, &root, LayoutAttribute::centerX, 0, "timerViewCenter");
+    b.constrain(clock, LayoutAttribute::centerY, &root, LayoutAttribute::centerY, 0, "timerViewCenterY", false);
+    b.constrain(&root, LayoutAttribute::trailing, clock, LayoutAttribute::trailing, 10, "timerViewTrailing", false);
+    b.size(clock, LayoutAttribute::width, 120);
+    b.size(clock, LayoutAttribute::height, 28);
+    auto* primary = b.view("recordTimerView", *clock, {0, 0, 120, 28});
+    primary->setBackgroundColor(ui::Color{0.8, 0.1, 0.1, 0.85});
+    primary->layer().setCornerRadius(6);
+    b.label("timerRecordLabel", *primary, {0, 0, 120, 28}, 15)->setText("00:00:00");
+    auto* secondary = b.view("secondaryRecordTimerView", *clock, {0, 30, 120, 24});
+    secondary->setAlpha(0);
+    b.label("secondaryTimerRecordLabel", *secondary, {0, 0, 120, 24}, 13);
+}
+
+void buildDeck(Builder& b, ui::View& root, double width, double height) {
+    constexpr double deckHeight = 140;
+    auto deck = plain(root, {0, height - deckHeight, width, deckHeight}, ui::Color::black());
+    deck->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleTopMargin);
+    auto* leather = b.image("leatherImageView", *deck, {0, 0, width, deckHeight});
+    leather->setContentMode(ui::ContentMode::scaleAspectFill);
+    leather->setClipsToBounds(true);
+    leather->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+
+    auto* gallery = b.view("galleryButtonView", *deck, {24, 36, 52, 52});
+    gallery->layer().setCornerRadius(8);
+    gallery->setClipsToBounds(true);
+    gallery->setBackgroundColor(ui::Color::gray(0.15));
+    auto* thumb = b.image("thumbGalleryImage", *gallery, {0, 0, 52, 52}, "galleryIcon");
+    thumb->setContentMode(ui::ContentMode::scaleAspectFill);
+    auto open = ui::make<ui::Button>(Rect{0, 0, 52, 52});
+    gallery->addSubview(open);
+    b.button("multiPurposeButton", *deck, {92, 42, 40, 40}, nullptr, "multiPurposeButtonAction:")->setAlpha(0);
+
+    auto* shutter = b.button("shutterButton", *deck, {width / 2 - 36, 26, 72, 72}, nullptr, "shutterButtonAction:");
+    shutter->setBackgroundImage(ui::Image::named("shutterButton"), ui::ControlStates::normal);
+    shutter->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
+
+    auto* slot = b.view("filmSlotView", *deck, {width / 2 + 52, 38, 50, 48});
+    b.image("filmRollImage", *slot, {0, 0, 50, 48}, "emptyRoll");
+    b.button("filmButton", *slot, {0, 0, 50, 48}, nullptr);
+    b.button("filmOpenButton", *deck, {width / 2 + 62, 14, 30, 20}, "upArrow");
+
+    b.button("fronCamerButton", *deck, {width - 76, 36, 52, 52}, "switchCameraIcon", "fronCamerButtonAction:")
+        ->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
+    auto* modes = b.button("modeSlectionButton", *deck, {width / 2 - 150, 104, 110, 28}, nullptr, "modeSlectionButtonAction:");
+    modes->setTitle("PHOTO", ui::ControlStates::normal);
+    modes->setTitleColor(ui::Color{1, 0.8, 0.2, 1}, ui::ControlStates::normal);
+    modes->titleLabel().setFont(ui::Font::boldSystem(13));
+    auto* menu = b.button("menuButton", *deck, {width / 2 + 40, 104, 110, 28}, "settingsIcon");
+    menu->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(menu, LayoutAttribute::leading, deck.get(), LayoutAttribute::leading, width / 2 + 40, "menuButtonLeftConstraits");
+    b.constrain(menu, LayoutAttribute::leading, deck.get(), LayoutAttribute::leading, width / 2 + 90, "menuButtonLeftConstraits2", false);
+    b.constrain(menu, LayoutAttribute::top, deck.get(), LayoutAttribute::top, 104);
+    b.size(menu, LayoutAttribute::width, 110);
+    b.size(menu, LayoutAttribute::height, 28);
+
+    // The ruler buttons float over the preview's lower edge.
+    for (auto [name, x] : {std::pair{"nsRulerButton1", width / 2 - 110}, std::pair{"nsRulerButton2", width / 2 + 10}}) {
+        auto* ruler = b.button(name, root, {x, height - deckHeight - 44, 100, 32}, nullptr, "ndRulerButtonAction:",
+                               name[12] == '1' ? 1 : 2);
+        ruler->setAlpha(0);
+        ruler->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
+        ruler->setAutoresizingMask(ui::Autoresizing::flexibleTopMargin);
+    }
+
+    // The exposure rulers sit on the deck, the look strip on them; the mode
+    // tools float above.
+    auto* exposure = b.view("exposurePanel", root, {0, height - deckHeight - 90, width, 90});
+    exposure->setTranslatesAutoresizingMaskIntoConstraints(false);
+    exposure->setBackgroundColor(ui::Color::gray(0, 0.35));
+    b.constrain(exposure, LayoutAttribute::bottom, deck.get(), LayoutAttribute::top, 0, "exposurePanelBottom");
+    b.size(exposure, LayoutAttribute::height, 90, "exposurePanelHeight");
+    b.constrain(exposure, LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
+    b.constrain(&root, LayoutAttribute::trailing, exposure, LayoutAttribute::trailing, 0);
+    auto* looks = b.view("filmList", root, {0, height - deckHeight - 90, width, 0});
+    looks->setTranslatesAutoresizingMaskIntoConstraints(false);
+    looks->setClipsToBounds(true);
+    b.constrain(looks, LayoutAttribute::bottom, exposure, LayoutAttribute::top, 0);
+    b.size(looks, LayoutAttribute::height, 0, "filmListHeight");
+    b.constrain(looks, LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
+    b.constrain(&root, LayoutAttribute::trailing, looks, LayoutAttribute::trailing, 0);
+    auto* tools = b.view("modeTools", root, {0, height - 145 - 60, width, 60});
+    tools->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(&root, LayoutAttribute::bottom, tools, LayoutAttribute::bottom, 145, "modeToolsBottom");
+    b.size(tools, LayoutAttribute::height, 60, "modeToolsHeight");
+    b.constrain(tools, LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
+    b.constrain(&root, LayoutAttribute::trailing, tools, LayoutAttribute::trailing, 0);
+}
+
+// A menu parked below the screen: its bottom sits `constant` under the
+// screen's bottom edge (a negative constant parks it).
+ui::View* parkedMenu(Builder& b, ui::View& root, const char* name, const char* bottom, double width, double height,
+                     double menuHeight) {
+    auto* menu = b.view(name, root, {0, height + 350 - menuHeight, width, menuHeight});
+    menu->setBackgroundColor(panel);
+    menu->layer().setCornerRadius(16);
+    menu->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(&root, LayoutAttribute::bottom, menu, LayoutAttribute::bottom, -350, bottom);
+    b.size(menu, LayoutAttribute::height, menuHeight);
+    b.constrain(menu, LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
+    b.constrain(&root, LayoutAttribute::trailing, menu, LayoutAttribute::trailing, 0);
+    return menu;
+}
+
+// Entries of a menu in a grid of four columns, 78 points a row.
+void menuGrid(Builder& b, ui::View& parent, const std::vector<MenuEntry>& entries, double width, double top,
+              const char* action) {
+    double cell = (width - 16) / 4;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        Rect frame{8 + cell * (i % 4), top + 78.0 * (i / 4), cell, 74};
+        auto* container = b.view(e.container, parent, frame);
+        if (e.button) b.button(e.button, *container, {cell / 2 - 22, 4, 44, 44}, e.image, action, static_cast<int>(i));
+        if (e.label) b.label(e.label, *container, {0, 52, cell, 18}, 10);
+    }
+}
+
+void buildModesMenu(Builder& b, ui::View& root, double width, double height) {
+    auto* menu = parkedMenu(b, root, "modesMenuView", "modesMenuBottom", width, height, 340);
+    auto* container = b.view("modesMenuContainer", *menu, {0, 0, width, 340});
+    container->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    // In tag order: the button's tag is the camera mode it selects.
+    menuGrid(b, *container,
+             {{"photoModeCont", "photoModeButton", "photoButtonLabel", "photoModeOff"},
+              {"photoNDCont", "photoNDButton", "ndButtonlabel", "ndFilterModeOff"},
+              {"panaromaButtonContainer", "panaromaButton", "panoramaButtonLabel", "panaromaModeOff"},
+              {"photoDepthCont", "photoDepthButton", "portraitButtonLabel", "depthPhotoModeOff"},
+              {"hdrCont", "hdrButton", "hdriButtonLabel", "hdrModeOff"},
+              {"videoModeCont", "videoModeButton", "videoButtonlabel", "videoModeOff"},
+              {"videoNDCont", "videoNDButton", "ndVideoButtonLabel", "ndFilterModeOff"},
+              {"dualVideoCont", "dualVideoButton", "multicamButtonLabel", "dualVideoModeOff"},
+              {"slowMotionCont", "slowMotionButton", "slowMotionButtonLabel", "slowMotionModeOff"},
+              {"timelapseCont", "timeLapseButton", "timeLapseButtonLabel", "timelapseModeOff"},
+              {"depthVideoCont", "videoDepthButton", "depthVideoLabel", "depthVideoModeOFF"},
+              {"liveCont", "liveBUtton", "liveButtonLabel", "livePhotoOff"},
+              {"audioCont", "audioButton", "audioButtonLabel", "audioRecordingModeOff"}},
+             width, 16, "modeSelectButtonsActions:");
+}
+
+void buildSettingsMenu(Builder& b, ui::View& root, double width, double height) {
+    auto* menu = parkedMenu(b, root, "settingsMenuView", "settingsMenuBottom", width, height, 420);
+    b.button("settingsButton", *menu, {12, 8, 30, 30}, "settingsIcon");
+    b.label("settingsButtonLabel", *menu, {48, 8, 200, 30}, 15, ui::TextAlignment::left);
+    menuGrid(b, *menu,
+             {{"supportCont", "supportButton", "supportLabel", "supportIcon"},
+              {"settingsCont", nullptr, nullptr, nullptr},
+              {"timerCont", "timerSettingsButton", "selfTimerButtonLabel", "timerOff"},
+              {"brightnessCont", "brightnessButton", "brightnessLabel", nullptr},
+              {"infoCont", "infoButton", nullptr, "infoOn"},
+              {"helpCont", "helpButton", nullptr, "help_iconOn"},
+              {"ManualCont", "manualButton", "settingsManualLabel", "manualIcon"},
+              {"videoQulity", "videoQualityButton", "videoQualityLabel", "hd1080Icon"},
+              {"FileFormatCont", "fileformatButton", "fileFormatLabel", "jpegIcon"},
+              {"camCaseCon", "camCaseButton", "hoodLabel", "camCaseIcon"},
+              {"gridCont", "gridButton", "gridButtonLabel", "gridOff"},
+              {"hdriCont", "hdriSettingButton", "hdriLabel", "autoIcon"},
+              {"micTypeCont", "micTypeButton", "settingsMicTypeLabel", nullptr}},
+             width, 44, nullptr);
+}
+
+// Outlets that wait hidden until their concern shows them, each in its
+// parent: {name, parent ("" for the screen), x, y, width, height}.
+struct Parked {
+    const char* name;
+    const char* parent;
+    double x, y, w, h;
+};
+const Parked parkedViews[] = {
+    {"settingsSubmenuView", "settingsMenuView", 0, 360, 0, 56},
+    {"settingsInfoView", "settingsMenuView", 8, 320, -16, 36},
+    {"settingsInfoLabel", "settingsInfoView", 0, 0, -16, 36},
+    {"fileFormatView", "settingsSubmenuView", 0, 0, 0, 56},
+    {"jpgButton", "fileFormatView", 8, 6, 60, 44},
+    {"heicButton", "fileFormatView", 72, 6, 60, 44},
+    {"tifButton", "fileFormatView", 136, 6, 60, 44},
+    {"rawButton", "fileFormatView", 200, 6, 60, 44},
+    {"rawPlusJpgButton", "fileFormatView", 264, 6, 60, 44},
+    {"proRawButton", "fileFormatView", 328, 6, 60, 44},
+    {"gridSubmenuView", "settingsSubmenuView", 0, 0, 0, 56},
+    {"grid1Cont", "gridSubmenuView", 8, 6, 60, 44},
+    {"grid2Cont", "gridSubmenuView", 72, 6, 60, 44},
+    {"gridTargetCont", "gridSubmenuView", 136, 6, 60, 44},
+    {"gridGoldenCont", "gridSubmenuView", 200, 6, 60, 44},
+    {"gridOffCont", "gridSubmenuView", 264, 6, 60, 44},
+    {"settingsMicSlectionView", "settingsSubmenuView", 0, 0, 0, 56},
+    {"frontMicView", "settingsMicSlectionView", 8, 6, 90, 44},
+    {"frontMicButton", "frontMicView", 0, 0, 90, 44},
+    {"backMicView", "settingsMicSlectionView", 104, 6, 90, 44},
+    {"backMicButton", "backMicView", 0, 0, 90, 44},
+    {"monoMicView", "settingsMicSlectionView", 200, 6, 90, 44},
+    {"monoMicButton", "monoMicView", 0, 0, 90, 44},
+    {"settingsSelfTimerView", "settingsSubmenuView", 0, 0, 0, 56},
+    {"seetingsSelfTimerButton", "settingsSelfTimerView", 8, 6, 44, 44},
+    {"settingsContinuousTimerButton", "settingsSelfTimerView", 60, 6, 44, 44},
+    {"selfTimerLabel", "settingsSelfTimerView", 112, 6, 120, 44},
+    {"settingsBrightnessControl", "settingsSubmenuView", 0, 0, 0, 56},
+    {"settingsBrightnessControlList", "settingsBrightnessControl", 0, 0, 0, 56},
+    {"settingsVideoQualitySelector", "settingsSubmenuView", 0, 0, 0, 56},
+    {"settingsVideoQualitySelectorList", "settingsVideoQualitySelector", 0, 0, 0, 56},
+    {"settingsShutterTimer", "settingsSubmenuView", 0, 0, 0, 56},
+    {"NDSelectionMenu", "", 20, -260, -40, 60},
+    {"sec5Cont", "NDSelectionMenu", 0, 0, 80, 60},
+    {"second5Label", "sec5Cont", 0, 0, 80, 60},
+    {"sec15Cont", "NDSelectionMenu", 85, 0, 80, 60},
+    {"second15Label", "sec15Cont", 0, 0, 80, 60},
+    {"sec30Cont", "NDSelectionMenu", 170, 0, 80, 60},
+    {"second30Label", "sec30Cont", 0, 0, 80, 60},
+    {"BulbButtonCont", "NDSelectionMenu", 255, 0, 80, 60},
+    {"bulbLabel", "BulbButtonCont", 0, 0, 80, 60},
+    {"bulbShutterLoader", "", -60, -330, 40, 40},
+    {"infoView", "", 20, 130, -40, 44},
+    {"infoLabel", "infoView", 8, 0, -56, 44},
+    {"helperInfoView", "", 20, 130, -40, 160},
+    {"helperLabel", "helperInfoView", 12, 8, -64, 90},
+    {"doNotShowThisMessageAgain", "helperInfoView", 12, 110, 200, 36},
+    {"dontShowThisMessageAgainIcon", "helperInfoView", 12, 116, 24, 24},
+    {"readUserManualButton", "helperInfoView", 230, 110, 120, 36},
+    {"userManualImage", "helperInfoView", 230, 116, 24, 24},
+    {"messageBackgrounView", "", 20, 130, -40, 60},
+    {"progressLoaderView", "", -150, -300, 130, 40},
+    {"progressLoaderLabel", "progressLoaderView", 0, 0, 130, 40},
+    {"depthFilmView", "", 0, -290, 0, 60},
+    {"selectedDepthImage", "depthFilmView", 12, 8, 44, 44},
+    {"selectedDepthLabel", "depthFilmView", 64, 8, 200, 44},
+    {"openDepthRulerButton", "depthFilmView", -56, 8, 44, 44},
+    {"torchLevelCont", "", 0, -290, 0, 60},
+    {"torchLevelControl", "torchLevelCont", 0, 0, 0, 60},
+    {"panoramaView", "", 20, 140, 180, 60},
+    {"panoramamImage1", "panoramaView", 0, 0, 56, 56},
+    {"panoramaImage2", "panoramaView", 60, 0, 56, 56},
+    {"panoramaImage3", "panoramaView", 120, 0, 56, 56},
+    {"panoramaResetButton", "", 20, 206, 60, 30},
+    {"panoramaCheckButton", "", 90, 206, 60, 30},
+    {"presetAddView", "", 20, 200, -40, 120},
+    {"programAddLabel", "presetAddView", 12, 8, -64, 30},
+    {"saveProgramTtitleLabel", "presetAddView", 12, 44, -64, 30},
+    {"micRecordingView", "", 20, 140, -40, 80},
+    {"micRecordingIcon", "micRecordingView", 8, 20, 40, 40},
+    {"levelMeterView", "micRecordingView", 56, 10, -72, 60},
+    {"hiddenVolumeControl", "", 0, 0, 1, 1},
+};
+
+// Places the parked outlets: a negative x, y or width counts from the
+// parent's far edge (a zero width spans the parent).
+void buildParked(Builder& b, MainView& owner, ui::View& root) {
+    std::map<std::string_view, ui::View*> made;
+    auto parentOf = [&](std::string_view name) -> ui::View& {
+        if (name.empty()) return root;
+        if (auto it = made.find(name); it != made.end()) return *it->second;
+        if (name == "settingsMenuView") return *owner.settingsMenuView;
+        return root;
+    };
+    for (const auto& p : parkedViews) {
+        ui::View& parent = parentOf(p.parent);
+        Rect bounds = parent.bounds();
+        double w = p.w > 0 ? p.w : bounds.width() + p.w;
+        double x = p.x >= 0 ? p.x : bounds.width() + p.x;
+        double y = p.y >= 0 ? p.y : bounds.height() + p.y;
+        auto* v = b.view(p.name, parent, {x, y, w, p.h});
+        if (auto* label = dynamic_cast<ui::Label*>(v)) {
+            label->setTextColor(ui::Color::white());
+            label->setFont(ui::Font::system(12));
+            label->setTextAlignment(ui::TextAlignment::center);
+        }
+        made[p.name] = v;
+        // Top-level panels and sub-menus wait hidden; their contents show with them.
+        if (std::string_view(p.parent).empty() || std::string_view(p.parent) == "settingsSubmenuView") v->setAlpha(0);
+    }
+    made["settingsSubmenuView"]->setClipsToBounds(true);
+}
+
+ui::NibContents buildMainView(ui::Object& ownerObject) {
+    auto* owner = dynamic_cast<MainView*>(&ownerObject);
+    if (!owner) return {};  // only the camera screen owns this nib
+    Rect screen = ui::Screen::main().bounds();
+    double width = screen.width(), height = screen.height();
+    auto root = ui::make<ui::View>(Rect{0, 0, width, height});
+    root->setBackgroundColor(ui::Color::black());
+    Builder b(*owner);
+    buildPreview(b, *root, *owner, width, height);
+    buildStatusStrip(b, *root, width);
+    buildTopRow(b, *root, width);
+    buildDeck(b, *root, width, height);
+    buildModesMenu(b, *root, width, height);
+    buildSettingsMenu(b, *root, width, height);
+    buildParked(b, *owner, *root);
+    auto* submenu = owner->settingsSubmenuView.get();
+    submenu->setTranslatesAutoresizingMaskIntoConstraints(false);
+    b.constrain(submenu, LayoutAttribute::top, owner->settingsMenuView.get(), LayoutAttribute::top, 360);
+    b.constrain(submenu, LayoutAttribute::leading, owner->settingsMenuView.get(), LayoutAttribute::leading, 0);
+    b.constrain(owner->settingsMenuView.get(), LayoutAttribute::trailing, submenu, LayoutAttribute::trailing, 0);
+    b.size(submenu, LayoutAttribute::height, 0, "settingsSubmenuHeight");
+    // Inactive constraints live with the screen, active ones with their views.
+    owner->inactiveConstraints = std::move(b.kept_);
+    return {{root}};
+}
+
+}  // namespace
+
+void registerMainViewNib() {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::NibRegistry::shared().registerNib("MainView", buildMainView); });
+}
+
+}  // namespace quorin

@@ -1,0 +1,430 @@
+// The camera screen's set-up for the device and the stored settings, and the
+// small control helpers many other concerns call.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "app/core/default_settings.h"
+#include "app/core/device_info.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/main_view.h"
+#include "camera_screen/theme_images.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/foundation/console.h"
+#include "platform/media/audio_session.h"
+#include "platform/photos/image_manager.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+
+namespace quorin {
+
+namespace S = MainSettings;
+
+namespace {
+
+// One row of the layout by screen height; absent values stay as they are.
+struct HeightRow {
+    double height;
+    std::optional<double> top, bottom, modeToolsBottom, topMenuTop;
+    double menuBottom;
+};
+
+// clang-format off
+const HeightRow heightRows[] = {
+    {568, 10, 85, 90, 10, -350},   {667, 10, 95, 100, 10, -350},  {736, 10, 105, 110, 10, -350},
+    {812, 40, 130, 135, {}, -350}, {844, 40, 135, 140, {}, -350}, {896, 37, 140, 145, {}, -350},
+    {926, {}, {}, {}, {}, -350},   {932, 50, {}, {}, 50, -350},   {852, 50, 135, 140, 50, -350},
+    {1024, 10, 120, 125, 10, -650}, {1112, 10, 120, 125, 10, -850}, {1080, 10, 120, 125, 10, -650},
+    {1366, 10, 120, 125, 10, -850}, {1194, 10, 120, 125, 10, -850}, {1180, 10, 120, 125, 10, -850},
+    {1133, 10, 120, 125, 10, -850},
+};
+// clang-format on
+
+struct MemoryRow {
+    std::uint64_t moreThan;
+    std::int64_t quality, compression;
+    double imageQuality, imageCompression;
+};
+const MemoryRow memoryRows[] = {
+    {2008037631, 50, 80, 1.5, 0.8},
+    {3005577471, 50, 80, 1.5, 0.8},
+    {4008836223, 80, 70, 1.2, 0.7},
+    {5097977855, 100, 70, 1.0, 0.7},
+};
+
+void setImage(ui::Button* button, const std::string& name) {
+    if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
+}
+void setBackground(ui::Button* button, const std::string& name) {
+    if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
+}
+
+// Shortest text that reads back, with at least one decimal.
+std::string decimalText(double value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string text(buffer, end);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+}  // namespace
+
+std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes) {
+    constexpr std::int64_t gigabyte = std::int64_t{1} << 30;
+    if (totalBytes <= 0) return "0/0GB";
+    std::int64_t used = std::max<std::int64_t>(totalBytes - availableBytes, 0);
+    return std::to_string(used / gigabyte) + "/" + std::to_string(totalBytes / gigabyte) + "GB";
+}
+
+void MainView::setUpScreen() {
+    resumeSessionButton->setHidden(true);
+    previewMetalView->setRotation(PreviewRotation::rotate0Degrees);
+    previewMetalView->setMirroring(false);
+    previewMetalView->setTextureCache(nullptr);
+
+    configureForDevice();
+    setupExposurePanel();
+    updateGalleryThumbnail();
+
+    filmListHeight->setConstant(0);
+    filmList->isOpenedFromTab = false;
+    exposurePanelBottom->setConstant(0);
+
+    panGesture = std::make_shared<ui::PanGestureRecognizer>();
+    panGesture->addTarget(this, "draggedView:");
+    panGestureSettings = std::make_shared<ui::PanGestureRecognizer>();
+    panGestureSettings->addTarget(this, "draggedViewSettings:");
+    panGestureFocus = std::make_shared<ui::PanGestureRecognizer>();
+    panGestureFocus->addTarget(this, "draggedViewFocus:");
+    panGestureExposure = std::make_shared<ui::PanGestureRecognizer>();
+    panGestureExposure->addTarget(this, "draggedViewExposure:");
+    std::pair<ui::View*, std::shared_ptr<ui::PanGestureRecognizer>> attachments[] = {
+        {modesMenuView.get(), panGesture},
+        {settingsMenuView.get(), panGestureSettings},
+        {focusIcon.get(), panGestureFocus},
+        {exposureTapIcon.get(), panGestureExposure},
+    };
+    for (auto& [target, recognizer] : attachments) {
+        target->setUserInteractionEnabled(true);
+        target->addGestureRecognizer(recognizer);
+    }
+    if (auto* nav = navigationController()) nav->setInteractivePopGestureEnabled(false);
+
+    selectCameraMode(static_cast<int>(S::defaultSettings.quorinModeTag.get()));
+
+    modeTools->ndFrameList->selectDelegate = static_cast<NDFrameListDelegate*>(this);
+    modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
+    modeTools->ndSecondsList->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
+    modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
+    filmList->delegate = static_cast<FilterListMainDelegate*>(this);
+    modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
+    modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+
+    auto& settings = S::defaultSettings;
+    setImage(infoButton.get(), settings.isInfoOn.get() ? "infoOn" : "infoOff");
+    setImage(helpButton.get(), settings.isHelpOn.get() ? "help_iconOn" : "help_icon");
+    updateGridOverlay();
+    updateFileFormatIcon();
+
+    if (settings.isCameraManual.get()) {
+        hdriCont->setAlpha(1);
+        hdriSettingButton->setUserInteractionEnabled(true);
+        setImage(manualButton.get(), "manualIcon");
+        settingsManualLabel->setText("Manual");
+    } else {
+        settings.isHDRManual = 0;
+        setImage(hdriSettingButton.get(), "autoIcon");
+        if (settings.quorinModeTag.get() == 4) setHdrRulerButtonVisible(true);
+        hdriCont->setAlpha(0.3);
+        hdriSettingButton->setUserInteractionEnabled(false);
+        setImage(manualButton.get(), "autoIcon");
+        settingsManualLabel->setText("Auto");
+    }
+    ui::animate(0.5, [this] { exposurePanel->configureZoomPresets(); });
+    auto hdrManual = settings.isHDRManual.get();
+    setImage(hdriSettingButton.get(), hdrManual == 1 ? "manualIcon" : hdrManual == 0 ? "autoIcon" : "semi_ManualIcon");
+
+    settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(this);
+    settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
+    settingsBrightnessControlList->setUpRuler();
+    settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
+    settingsVideoQualitySelectorList->setUpList();
+
+    foundation::print("ainSettings.screenBrightnessValue : " + decimalText(ui::Screen::main().brightness()));
+    updateVideoQualityIcon();
+
+    S::runTimeValues.diskSpaceText = diskSpaceText(totalDiskSpace().value_or(0), availableDiskSpace());
+
+    static const std::map<std::int64_t, const char*> flashImages = {{0, "flashOff"}, {1, "flashOn"}, {2, "flashAuto"}};
+    if (auto it = flashImages.find(settings.selectedFlashModeId.get()); it != flashImages.end())
+        setBackground(flashButton.get(), it->second);
+    static const std::map<std::int64_t, const char*> torchImages = {{0, "torchOff"}, {1, "torchOn"}};
+    if (auto it = torchImages.find(S::runTimeValues.torchState.get()); it != torchImages.end())
+        setBackground(torchButton.get(), it->second);
+
+    auto ratio = aspectRatioFor(settings.currentAspectratioId.get());
+    ratioMainButton->setTitle(ratio.title, ui::ControlStates::normal);
+    ratioGrid->setImage(ratio.gridImage.empty() ? std::nullopt : ui::Image::named(ratio.gridImage));
+}
+
+void MainView::configureForDevice() {
+    auto& settings = S::defaultSettings;
+    if (settings.autoCalculateHDRImageQuality.get()) {
+        std::uint64_t memory = ui::ProcessInfo::shared().physicalMemory();
+        for (const auto& row : memoryRows) {
+            if (memory <= row.moreThan) continue;
+            settings.hdrQualityValue = row.quality;
+            settings.hdrCompressionValue = row.compression;
+            settings.hdrImageQuality = row.imageQuality;
+            settings.hdrImageCompression = row.imageCompression;
+        }
+    }
+
+    modeAndSettingsMenuBottom = -850;
+    modesMenuBottom->setConstant(-850);
+    settingsMenuBottom->setConstant(-850);
+
+    double height = ui::Screen::main().bounds().height();
+    foundation::print(" UIScreen.main.bounds.height : " + decimalText(height));
+    for (const auto& row : heightRows) {
+        if (row.height != height) continue;
+        if (row.top) previewContainerTop = *row.top;
+        if (row.bottom) previewContainerBottom = *row.bottom;
+        if (row.modeToolsBottom) modeToolsBottom->setConstant(*row.modeToolsBottom);
+        if (row.topMenuTop) topMenuTop->setConstant(*row.topMenuTop);
+        modeAndSettingsMenuBottom = row.menuBottom;
+    }
+    if (height == 932) {
+        S::runTimeValues.isLargeScreenLayout = true;
+        exposurePanel->Button25->setTitle("3x", ui::ControlStates::normal);
+    }
+    const std::string& model = deviceModelName();
+    foundation::print("triple found iPhone modelName : " + model);
+    if (model.find("15 Pro") != std::string::npos) exposurePanel->Button25->setTitle("5x", ui::ControlStates::normal);
+
+    bool full = settings.isHoodFullScreen.get();
+    setImage(camCaseButton.get(), full ? "fullScreenIcon" : "camCaseIcon");
+    setPreviewFullScreen(full);
+
+    dualVideoCont->setHidden(true);
+    depthVideoCont->setHidden(true);
+    photoDepthCont->setHidden(true);
+    auto types = discoverDeviceTypes();
+    using T = capture::DeviceType;
+    for (T type : types) {
+        bool dual = false, depth = false;
+        switch (type) {
+            case T::builtInTripleCamera: settings.builtInTripleCamera = true; dual = depth = true; break;
+            case T::builtInWideAngleCamera: settings.builtInWideAngleCamera = true; break;
+            case T::builtInUltraWideCamera: settings.builtInUltraWideCamera = true; dual = depth = true; break;
+            case T::builtInTelephotoCamera: settings.builtInTelephotoCamera = true; break;
+            case T::builtInDualCamera: settings.builtInDualCamera = true; depth = true; break;
+            case T::builtInDualWideCamera: settings.builtInDualWideCamera = true; dual = depth = true; break;
+            case T::builtInLiDARDepthCamera: settings.builtInLiDARDepthCamera = true; break;
+            case T::builtInTrueDepthCamera: settings.builtInTrueDepthCamera = true; dual = depth = true; break;
+            case T::builtInMicrophone: break;
+        }
+        if (dual) dualVideoCont->setHidden(false);
+        if (depth) {
+            depthVideoCont->setHidden(false);
+            photoDepthCont->setHidden(false);
+        }
+    }
+    saveSettings();
+    exposurePanel->configureZoomPresets();
+    if (!settings.isApplePRoRawSupported.get()) proRawButton->setHidden(true);
+    if (!(settings.builtInTripleCamera.get() && settings.builtInUltraWideCamera.get() &&
+          settings.builtInDualWideCamera.get())) {
+        supportLabel->setText("Support");
+        setImage(supportButton.get(), "supportIcon");
+    }
+}
+
+std::vector<capture::DeviceType> MainView::discoverDeviceTypes() const {
+    using T = capture::DeviceType;
+    std::vector<T> wanted = {T::builtInWideAngleCamera, T::builtInTelephotoCamera, T::builtInMicrophone,
+                             T::builtInTripleCamera,    T::builtInDualCamera,      T::builtInUltraWideCamera,
+                             T::builtInDualWideCamera,  T::builtInTrueDepthCamera};
+    if (ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0})) wanted.push_back(T::builtInLiDARDepthCamera);
+    capture::DiscoverySession discovery(wanted, capture::MediaType::video, capture::DevicePosition::unspecified);
+    std::vector<T> found;
+    for (const auto& device : discovery.devices()) found.push_back(device->deviceType());
+    return found;
+}
+
+void MainView::applySettingsToScreen() {
+    updateVideoQualityIcon();
+    updateTimerTypeIcons();
+    updateMicTypeButton();
+    updateFileFormatIcon();
+    updateHDRModeIcon();
+    applyThemeImage();
+    layoutMultiCameraPreviews();
+
+    auto& session = media::AudioSession::shared();
+    if (session.setActive(true)) {
+        foundation::print("Error");
+    } else if (!volumeObservation_.active()) {
+        // One observation for the life of the screen: a second would shoot twice.
+        ui::Weak<MainView> weak(this);
+        volumeObservation_ = session.observeOutputVolume([weak](float) {
+            if (auto* screen = weak.get()) screen->handleVolumeChange();
+        });
+    }
+    applyLocalizedLabels();
+
+    auto& rt = S::runTimeValues;
+    if (S::defaultSettings.quorinModeTag.get() == 5 && (rt.isProResSupported.get() || rt.isHDRSupported.get())) {
+        if (S::defaultSettings.isProResSelected.get()) {
+            nsRulerButton1->setTitle(std::string(), ui::ControlStates::normal);
+            setBackground(nsRulerButton1.get(), "proResOFF");
+            S::defaultSettings.isProResVideoEnable = true;
+        } else {
+            nsRulerButton1->setTitle("HDR", ui::ControlStates::normal);
+            setBackground(nsRulerButton1.get(), "selectionButtonBlack");
+            S::defaultSettings.isHDRVideoEnable = true;
+        }
+        nsRulerButton1->setAlpha(1);
+    }
+    foundation::print(std::string("MainSettings.defaultSettings.isProResSupported: ") +
+                      (rt.isProResSupported.get() ? "true" : "false"));
+    foundation::print(std::string("MainSettings.defaultSettings.isHDRSupported") + (rt.isHDRSupported.get() ? "true" : "false"));
+}
+
+void MainView::applyThemeImage() {
+    bool phone = ui::Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::phone;
+    leatherImageView->setImage(themeImage(themeImageName(S::defaultSettings.selectedThemeId.get(), phone)));
+}
+
+void MainView::applyLocalizedLabels() {
+    static const std::pair<ui::Weak<ui::Label> MainView::*, const char*> labels[] = {
+        {&MainView::saveProgramTtitleLabel, "programTitle"},
+        {&MainView::second5Label, "5sec"},
+        {&MainView::second15Label, "15sec"},
+        {&MainView::second30Label, "30sec"},
+        {&MainView::settingsButtonLabel, "settings"},
+        {&MainView::ratioLabel, "ratioTitle"},
+        {&MainView::dofLabel, "dofLabel"},
+        {&MainView::brightnessLabel, "brightnessLabel"},
+        {&MainView::hdriLabel, "hdriLabel"},
+        {&MainView::videoQualityLabel, "videoQualityLabel"},
+        {&MainView::selfTimerButtonLabel, "selfTimerButtonLabel"},
+        {&MainView::fileFormatLabel, "fileFormatLabel"},
+        {&MainView::hoodLabel, "hoodLabel"},
+        {&MainView::gridButtonLabel, "gridButtonLabel"},
+        {&MainView::depthVideoLabel, "depthVideoLabel"},
+        {&MainView::liveButtonLabel, "liveButtonLabel"},
+        {&MainView::audioButtonLabel, "audioButtonLabel"},
+        {&MainView::videoButtonlabel, "videoButtonlabel"},
+        {&MainView::ndVideoButtonLabel, "ndVideoButtonLabel"},
+        {&MainView::timeLapseButtonLabel, "timeLapseButtonLabel"},
+        {&MainView::slowMotionButtonLabel, "slowMotionButtonLabel"},
+        {&MainView::multicamButtonLabel, "multicamButtonLabel"},
+        {&MainView::photoButtonLabel, "photoButtonLabel"},
+        {&MainView::ndButtonlabel, "ndButtonlabel"},
+        {&MainView::hdriButtonLabel, "hdriButtonLabel"},
+        {&MainView::panoramaButtonLabel, "panoramaButtonLabel"},
+        {&MainView::portraitButtonLabel, "portraitButtonLabel"},
+    };
+    auto& tool = LocalizationTool::shared();
+    for (const auto& [outlet, key] : labels) {
+        if (auto* label = (this->*outlet).get()) label->setText(tool.lookupLocalizedString(key));
+    }
+}
+
+void MainView::setControlsLocked(bool locked) {
+    ui::View* controls[] = {nsRulerButton2.get(), nsRulerButton1.get(), multiPurposeButton.get(), filmSlotView.get(),
+                            filmList.get(),       fronCamerButton.get(), modeSlectionButton.get(), menuButton.get(),
+                            galleryButtonView.get(), exposurePanel.get(), shutterButton.get()};
+    ui::Application::shared().setIdleTimerDisabled(locked);
+    for (auto* control : controls) {
+        if (control) control->setUserInteractionEnabled(!locked);
+    }
+    if (!locked) return;
+    std::vector<ui::View*> usable;
+    switch (S::defaultSettings.quorinModeTag.get()) {
+        case 0: case 8: case 10: case 12: usable = {shutterButton.get()}; break;
+        case 1: usable = {multiPurposeButton.get(), shutterButton.get()}; break;
+        case 5: case 6: case 9: usable = {exposurePanel.get(), shutterButton.get()}; break;
+        case 7: usable = {exposurePanel.get(), shutterButton.get(), nsRulerButton2.get(), nsRulerButton1.get()}; break;
+        default: break;
+    }
+    for (auto* control : usable) {
+        if (control) control->setUserInteractionEnabled(true);
+    }
+}
+
+void MainView::setBlurVisible(bool visible) {
+    ui::Weak<MainView> weak(this);
+    dispatch::Queue::main().async([weak, visible] {
+        auto* screen = weak.get();
+        if (!screen || !screen->blurView) return;
+        ui::animate(visible ? 0.2 : 0.8, [screen, visible] { screen->blurView->setAlpha(visible ? 1 : 0); });
+    });
+}
+
+void MainView::resetManualZoom() {
+    currentZoomFactor = 1;
+    S::runTimeValues.currentCameraCode = 0;
+    if (auto* zoom = exposurePanel->ManualZoomList.get()) {
+        const auto& values = zoom->valuesArray;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] != 1.0f) continue;
+            zoom->filterListSelected = static_cast<int>(i);
+            zoom->centreRow(static_cast<int>(i), false);
+            zoom->setNeedsLayout();
+            zoom->reloadData();
+            break;
+        }
+    }
+    if (auto* focus = exposurePanel->manualFocusList.get()) {
+        focus->setUserInteractionEnabled(true);
+        focus->setAlpha(1);
+    }
+    exposurePanel->configureZoomPresets();
+    exposurePanel->selectWideZoomPreset();
+}
+
+void MainView::setTimerButtonDimmed(bool dimmed) {
+    timerButton->setUserInteractionEnabled(!dimmed);
+    timerButton->setAlpha(dimmed ? 0.5 : 1);
+}
+
+void MainView::updateGalleryThumbnail() {
+    auto library = cameraFeedManager().photoLibrary();
+    if (!library) return;
+    photos::FetchOptions options;
+    options.sort = photos::FetchOptions::Sort::creationDateDescending;
+    options.fetchLimit = 1;
+    auto newest = library->fetchAssets(options).firstObject();
+    if (!newest) return;
+    // The thumbnail's own size in pixels: a small decode, not the screen's.
+    ui::Size size = thumbGalleryImage ? thumbGalleryImage->bounds().size : ui::Size{60, 60};
+    double scale = ui::Screen::main().scale();
+    photos::ImageRequestOptions request;
+    request.synchronous = true;
+    photos::ImageManager manager(library);
+    ui::Weak<MainView> weak(this);
+    manager.requestImage(newest, imageio::Size{size.width * scale, size.height * scale}, photos::ContentMode::aspectFill,
+                         request, [weak](std::optional<imageio::Image> image, const photos::RequestInfo&) {
+                             if (!image) return;
+                             dispatch::Queue::main().async([weak, image = std::move(*image)] {
+                                 auto* screen = weak.get();
+                                 if (!screen || !screen->thumbGalleryImage) return;
+                                 screen->thumbGalleryImage->setImage(ui::Image(image));
+                             });
+                         });
+}
+
+void MainView::setupExposurePanel() {
+    exposurePanel->delegate = static_cast<ExposurePanelDelegate*>(this);
+    exposurePanel->setupLayout();
+}
+
+}  // namespace quorin
