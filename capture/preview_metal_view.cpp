@@ -13,45 +13,11 @@ namespace quorin {
 
 namespace {
 
-struct Pixels {
-    const std::uint8_t* data;
-    int width, height;
-    std::size_t bytesPerRow;
-};
-
-// Rows `rowBegin` to `rowEnd` of the quad of `g` over the whole of `out`
-// (BGRA, `w` × `h`), textured from `frame` (BGRA, nearest texel); black
-// outside the quad. View coordinates run from -1 to 1 with y up, as the
-// vertices do.
-void rasterise(const PreviewGeometry& g, const Pixels& frame, std::uint8_t* out, int w, int h,
-               std::size_t outBytesPerRow, int rowBegin, int rowEnd) {
-    const auto* t = g.textureCoordinates;
-    // Along a row only `a` changes, and u and v follow it linearly.
-    const float spanA = g.vertices[1][0] - g.vertices[0][0], spanB = g.vertices[2][1] - g.vertices[0][1];
-    const float stepA = 2.f / (static_cast<float>(w) * spanA);
-    const float du = stepA * (t[1][0] - t[0][0]), dv = stepA * (t[1][1] - t[0][1]);
-    const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
-    for (int py = rowBegin; py < rowEnd; ++py) {
-        auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(py) * outBytesPerRow);
-        const float ny = 1.f - 2.f * (static_cast<float>(py) + 0.5f) / static_cast<float>(h);
-        // Position inside the strip: a runs from vertex 0 to vertex 1, b from 0 to 2.
-        const float b = (ny - g.vertices[0][1]) / spanB;
-        const float a0 = (1.f / static_cast<float>(w) - 1.f - g.vertices[0][0]) / spanA;  // at px = 0
-        const float u0 = t[0][0] + a0 * (t[1][0] - t[0][0]) + b * (t[2][0] - t[0][0]);
-        const float v0 = t[0][1] + a0 * (t[1][1] - t[0][1]) + b * (t[2][1] - t[0][1]);
-        const bool rowInside = b >= 0 && b <= 1;
-        for (int px = 0; px < w; ++px) {
-            const float a = a0 + static_cast<float>(px) * stepA;
-            if (!rowInside || !(a >= 0 && a <= 1)) {
-                row[px] = 0xff000000u;  // opaque black (BGRA in memory)
-                continue;
-            }
-            const float u = u0 + static_cast<float>(px) * du, v = v0 + static_cast<float>(px) * dv;
-            const int sx = std::clamp(static_cast<int>(u * fw), 0, frame.width - 1);
-            const int sy = std::clamp(static_cast<int>(v * fh), 0, frame.height - 1);
-            std::memcpy(&row[px], frame.data + static_cast<std::size_t>(sy) * frame.bytesPerRow + static_cast<std::size_t>(sx) * 4, 4);
-        }
-    }
+// The drawable's texture: its memory seen by the GPU, as a cache texture
+// would be.
+gpu::TextureRef targetTexture(const pix::PixelBufferRef& buffer) {
+    return gpu::Texture::wrap(buffer, 0, gpu::PixelFormat::bgra32, buffer->width(), buffer->height(),
+                              gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite);
 }
 
 }  // namespace
@@ -107,6 +73,10 @@ void PreviewMetalView::prepareDrawing() {
     if (isViewReady_) return;
     device_ = gpu::Device::systemDefault();
     commandQueue_ = device_->newCommandQueue();
+    // Without the pass's stages the view has nothing to draw with.
+    auto pipeline = makeQuadPassPipeline();
+    if (pipeline) renderPipelineState_ = *pipeline;
+    else foundation::print("Unable to create preview Metal view pipeline state. (" + pipeline.error() + ")");
     // A cache that cannot be made now is made by the first draw that needs it.
     if (auto cache = gpu::TextureCache::create(device_)) setTextureCache(std::move(cache));
     isDrawing_ = true;
@@ -170,23 +140,13 @@ bool PreviewMetalView::drawFrame() {
     if (!commandBuffer) return fail("Failed to create Metal command buffer");
     if (!drawable_ || drawable_->width() != drawableWidth || drawable_->height() != drawableHeight)
         drawable_ = pix::PixelBuffer::create(drawableWidth, drawableHeight, pix::PixelFormat::bgra32);
-    auto drawable = drawable_;
-    const PreviewGeometry geometry = geometry_;
-    gpu::HostPass pass{"Preview display", "previewDisplay", {{1, texture}}};
-    // Bands of rows drawn side by side on the compute threads.
-    pass.parts = static_cast<std::size_t>(std::max(1, drawableHeight / 64));
-    pass.part = [geometry, texture, drawable](std::size_t part, std::size_t parts) {
-        const Pixels source{texture->contents(), texture->width(), texture->height(), texture->bytesPerRow()};
-        const int h = drawable->height();
-        const int begin = static_cast<int>(part * static_cast<std::size_t>(h) / parts);
-        const int end = static_cast<int>((part + 1) * static_cast<std::size_t>(h) / parts);
-        rasterise(geometry, source, drawable->row(0), drawable->width(), h, drawable->bytesPerRow(), begin, end);
-    };
-    commandBuffer->encodeHostPass(std::move(pass));
+    if (!encodeQuadDraw(commandBuffer, "Preview display", renderPipelineState_, sampler_, geometry_, texture,
+                        targetTexture(drawable_)))
+        return fail("Failed to create Metal command encoder");
     commandBuffer->commit();
 
     // Present: the drawable becomes what the view shows.
-    auto shown = imageio::imageFromPixelBuffer(*drawable);
+    auto shown = imageio::imageFromPixelBuffer(*drawable_);
     if (!shown) return fail("Failed to copy the preview picture");
     layer().setContents(ui::Image(shown->withScale(contentScaleFactor_)));
     return true;
@@ -198,12 +158,13 @@ PreviewGeometry previewGeometry(int width, int height, double boundsWidth, doubl
     float x = 1, y = 1;
     if (width >= 1 && height >= 1) {
         const bool quarter = rotation == PreviewRotation::rotate90Degrees || rotation == PreviewRotation::rotate270Degrees;
-        const double sx = boundsWidth / (quarter ? height : width);
-        const double sy = boundsHeight / (quarter ? width : height);
+        const float sx = static_cast<float>(boundsWidth) / static_cast<float>(quarter ? height : width);
+        const float sy = static_cast<float>(boundsHeight) / static_cast<float>(quarter ? width : height);
+        g.resizeAspect = std::min(sx, sy);
         if (sx < sy) {
-            y = static_cast<float>(sx / sy);
+            y = sx / sy;
         } else {
-            x = static_cast<float>(sy / sx);
+            x = sy / sx;
         }
     }
     g.x = x;
@@ -235,10 +196,56 @@ bool PreviewMetalView::draw(pix::PixelBuffer& target) const {
     const auto& buffer = frame.pixelBuffer;
     if (!buffer || buffer->format() != pix::PixelFormat::bgra32 || target.format() != pix::PixelFormat::bgra32)
         return false;
+    static const auto fragment = gpu::Device::systemDefault()->newDefaultLibrary()->newFragmentFunction("fragmentPassThrough");
+    auto texture = gpu::Texture::wrap(buffer, 0, gpu::PixelFormat::bgra32, buffer->width(), buffer->height(),
+                                      gpu::TextureUsage::shaderRead);
+    if (!fragment || !texture) return false;
     const auto g = previewGeometry(buffer->width(), buffer->height(), target.width(), target.height(),
                                    frame.mirroring, frame.rotation);
-    rasterise(g, {buffer->row(0), buffer->width(), buffer->height(), buffer->bytesPerRow()}, target.row(0),
-              target.width(), target.height(), target.bytesPerRow(), 0, target.height());
+    gpu::rasteriseQuad(quadVertices(g), *fragment, *texture, *sampler_, target.row(0), target.width(), target.height(),
+                       target.bytesPerRow(), 0xff000000u, 0, target.height());
+    return true;
+}
+
+std::array<gpu::QuadVertex, 4> quadVertices(const PreviewGeometry& g) {
+    std::array<gpu::QuadVertex, 4> out{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::copy(std::begin(g.vertices[i]), std::end(g.vertices[i]), out[i].position);
+        std::copy(std::begin(g.textureCoordinates[i]), std::end(g.textureCoordinates[i]), out[i].textureCoordinate);
+    }
+    return out;
+}
+
+foundation::Expected<gpu::RenderPipelineRef, std::string> makeQuadPassPipeline() {
+    auto library = gpu::Device::systemDefault()->newDefaultLibrary();
+    gpu::RenderPipelineDescriptor descriptor;
+    descriptor.vertexFunctionName = "vertexPassThrough";
+    descriptor.fragmentFunctionName = "fragmentPassThrough";
+    if (auto vertex = library ? library->newVertexFunction(descriptor.vertexFunctionName) : std::nullopt)
+        descriptor.vertexFunction = *vertex;
+    else
+        return foundation::unexpected("no vertex function named \"" + descriptor.vertexFunctionName + "\" in the default library");
+    if (auto fragment = library->newFragmentFunction(descriptor.fragmentFunctionName))
+        descriptor.fragmentFunction = *fragment;
+    else
+        return foundation::unexpected("no fragment function named \"" + descriptor.fragmentFunctionName + "\" in the default library");
+    descriptor.colorAttachmentPixelFormat = gpu::PixelFormat::bgra32;
+    return gpu::makeRenderPipelineState(std::move(descriptor));
+}
+
+bool encodeQuadDraw(const gpu::CommandBufferRef& buffer, const std::string& label, const gpu::RenderPipelineRef& pipeline,
+                    const gpu::SamplerStateRef& sampler, const PreviewGeometry& geometry, const gpu::TextureRef& texture,
+                    const gpu::TextureRef& drawable) {
+    auto encoder = gpu::makeRenderCommandEncoder(buffer, {drawable});
+    if (!encoder) return false;
+    encoder->setLabel(label);
+    encoder->setRenderPipelineState(pipeline);
+    encoder->setVertexBytes(geometry.vertices, sizeof geometry.vertices, 0);
+    encoder->setVertexBytes(geometry.textureCoordinates, sizeof geometry.textureCoordinates, 1);
+    encoder->setFragmentTexture(texture, 0);
+    encoder->setFragmentSamplerState(sampler, 0);
+    encoder->drawTriangleStrip(0, 4);
+    encoder->endEncoding();
     return true;
 }
 

@@ -7,9 +7,9 @@
 // refresh while the view is in a window (and whenever drawFrame is called),
 // the latest frame is read through the texture cache, fitted into the view's
 // drawable by the quad geometry below, and the drawable becomes the layer's
-// contents, which the view tree's renderer shows. Left out: render
-// pipelines and samplers (the quad is rasterised by one host pass, nearest
-// texel), drawable pools.
+// contents, which the view tree's renderer shows. The quad pass (pipeline,
+// geometry and draw) is shared with the editor's view; this view samples
+// the nearest texel. Left out: drawable pools.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/render_pipeline.h"
 #include "platform/gpu/texture_cache.h"
 #include "platform/pix/pixel_buffer.h"
 #include "platform/ui/view.h"
@@ -38,9 +39,28 @@ struct PreviewGeometry {
     float vertices[4][4];
     float textureCoordinates[4][2];
     float x = 1, y = 1;  // half extents of the image in view coordinates (-1 ... 1)
+    float resizeAspect = 1;  // view points per texel of the fitted image
 };
+// Scales are worked out in single precision: bounds over texture size per
+// axis (sides swapped for quarter turns), the smaller one fitting.
 PreviewGeometry previewGeometry(int width, int height, double boundsWidth, double boundsHeight, bool mirroring,
                                 PreviewRotation rotation);
+
+// The quad's corners as the pass's vertex stage hands them on.
+std::array<gpu::QuadVertex, 4> quadVertices(const PreviewGeometry& geometry);
+
+// The pipeline of the views' quad pass: the default library's
+// "vertexPassThrough" and "fragmentPassThrough", into BGRA. The error names
+// the missing stage.
+foundation::Expected<gpu::RenderPipelineRef, std::string> makeQuadPassPipeline();
+
+// Encodes one draw of `texture` on the quad of `geometry` into `drawable`
+// (BGRA; black around the quad): vertex bytes 0 the positions, 1 the
+// texture coordinates, fragment texture and sampler 0. False, with nothing
+// encoded, when the buffer gives no render encoder.
+bool encodeQuadDraw(const gpu::CommandBufferRef& buffer, const std::string& label, const gpu::RenderPipelineRef& pipeline,
+                    const gpu::SamplerStateRef& sampler, const PreviewGeometry& geometry, const gpu::TextureRef& texture,
+                    const gpu::TextureRef& drawable);
 
 class PreviewMetalView : public ui::View {
 public:
@@ -125,6 +145,8 @@ private:
     std::atomic<bool> isViewReady_{false};
     gpu::DeviceRef device_;
     gpu::CommandQueueRef commandQueue_;
+    gpu::RenderPipelineRef renderPipelineState_;
+    gpu::SamplerStateRef sampler_ = std::make_shared<gpu::SamplerDescriptor>();  // nearest
     gpu::TextureCacheRef textureCache_;
     mutable std::mutex cacheMutex_;  // the cache may be dropped from another queue
     GeometryInputs geometryInputs_;

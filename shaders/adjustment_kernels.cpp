@@ -46,10 +46,7 @@ struct Contrast {
 struct Fade {
     float amount;
     explicit Fade(const Pass& pass) : amount(pass.value<float>(0)) {}
-    float4 operator()(float4 c) const {
-        float3 faded = adjustSaturation(c.rgb(), 0.8f) * 0.82f + 0.1f;
-        return {applyIntensity(c.rgb(), faded, amount), c.a};
-    }
+    float4 operator()(float4 c) const { return {adjust::fade(c.rgb(), amount), c.a}; }
 };
 
 // Buffer 0: the level of the highlights (1 unchanged, below 1 darker,
@@ -61,8 +58,8 @@ struct Highlights {
     ColorTable table;
     explicit Highlights(const Pass& pass) : level(pass.value<float>(0, 1.0f)), table(pass.texture(2)) {}
     float4 operator()(float4 c) const {
-        float weight = smoothstep(0.5f, 1.0f, luminance(c.rgb()));
-        float3 out = c.rgb() * (1.0f + (level - 1.0f) * weight);
+        float weight = adjust::highlightWeight(c.rgb());
+        float3 out = adjust::highlights(c.rgb(), level, weight);
         if (table.bound()) out = mix(out, table(out), weight);
         return {out, c.a};
     }
@@ -75,12 +72,11 @@ struct Shadows {
     float inverseGamma;
     ColorTable table;
     explicit Shadows(const Pass& pass) : table(pass.texture(2)) {
-        float level = pass.value<float>(0, 1.0f);
-        inverseGamma = 1.0f / std::max(level, 0.01f);  // NaN too takes the floor
+        inverseGamma = adjust::shadowsInverseGamma(pass.value<float>(0, 1.0f));
     }
     float4 operator()(float4 c) const {
-        float weight = 1.0f - smoothstep(0.0f, 0.5f, luminance(c.rgb()));
-        float3 out = mix(c.rgb(), pow(max(c.rgb(), float3(0.0f)), inverseGamma), weight);
+        float weight = adjust::shadowWeight(c.rgb());
+        float3 out = adjust::shadows(c.rgb(), inverseGamma, weight);
         if (table.bound()) out = mix(out, table(out), weight);
         return {out, c.a};
     }
@@ -146,9 +142,7 @@ struct Haze {
         : distance(pass.value<float>(0)), slope(pass.value<float>(1)), height(static_cast<float>(pass.texture(1).height())) {}
     float4 operator()(float4 c, int, int y) const {
         float v = height > 0.0f ? (static_cast<float>(y) + 0.5f) / height : 0.0f;
-        float d = v * slope + distance;
-        if (d >= 1.0f) return {float3(1.0f), c.a};
-        return {(c.rgb() - d) / (1.0f - d), c.a};
+        return {adjust::removeHaze(c.rgb(), v * slope + distance), c.a};
     }
 };
 
@@ -166,12 +160,7 @@ struct Saturation {
 struct Vibrance {
     float amount;
     explicit Vibrance(const Pass& pass) : amount(pass.value<float>(0)) {}
-    float4 operator()(float4 c) const {
-        float3 rgb = c.rgb();
-        float average = (rgb.r + rgb.g + rgb.b) / 3.0f, top = maxComponent(rgb);
-        float weight = (top - average) * (-amount * 3.0f);
-        return {mix(rgb, float3(top), weight), c.a};
-    }
+    float4 operator()(float4 c) const { return {adjust::vibrance(c.rgb(), amount), c.a}; }
 };
 
 // Buffer 0: the hue angle in radians.
@@ -181,18 +170,11 @@ struct Hue {
     float4 operator()(float4 c) const { return {rotateHue(c.rgb(), angle), c.a}; }
 };
 
-// An amber and a blue filter, laid over the picture to warm or cool it.
-inline constexpr float3 warmFilter{0.93f, 0.54f, 0.0f};
-inline constexpr float3 coolFilter{0.0f, 0.46f, 0.93f};
-
 // Buffer 0: warmth (0 unchanged, positive warmer, negative cooler).
 struct Temperature {
     float amount;
     explicit Temperature(const Pass& pass) : amount(pass.value<float>(0)) {}
-    float4 operator()(float4 c) const {
-        float3 filter = amount >= 0.0f ? warmFilter : coolFilter;
-        return {mix(c.rgb(), blend::overlay(c.rgb(), filter), std::fabs(amount)), c.a};
-    }
+    float4 operator()(float4 c) const { return {adjust::temperature(c.rgb(), amount), c.a}; }
 };
 
 // Buffer 0: temperature (0 unchanged, positive warmer, negative cooler);
@@ -200,15 +182,7 @@ struct Temperature {
 struct WhiteBalance {
     float temperature, tint;
     explicit WhiteBalance(const Pass& pass) : temperature(pass.value<float>(0)), tint(pass.value<float>(1)) {}
-    float4 operator()(float4 c) const {
-        // The tint moves the Q axis of YIQ.
-        float3 rgb = c.rgb();
-        float y = dot(rgb, {0.299f, 0.587f, 0.114f});
-        float i = dot(rgb, {0.596f, -0.274f, -0.322f});
-        float q = clamp(dot(rgb, {0.211f, -0.523f, 0.312f}) + tint * 0.5226f * 0.1f, -0.5226f, 0.5226f);
-        rgb = {y + 0.956f * i + 0.621f * q, y - 0.272f * i - 0.647f * q, y - 1.106f * i + 1.703f * q};
-        return {mix(rgb, blend::overlay(rgb, warmFilter), temperature), c.a};
-    }
+    float4 operator()(float4 c) const { return {adjust::whiteBalance(c.rgb(), temperature, tint), c.a}; }
 };
 
 // Buffers 0 to 3: factors of red, green, blue and alpha.

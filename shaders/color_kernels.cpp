@@ -27,10 +27,7 @@ struct Monochrome {
     float3 color;
     float intensity;
     explicit Monochrome(const Pass& pass) : color(pass.value4(0).rgb()), intensity(pass.value<float>(1)) {}
-    float4 operator()(float4 c) const {
-        float3 tinted = blend::overlay(float3(luminance(c.rgb())), color);
-        return {applyIntensity(c.rgb(), tinted, intensity), c.a};
-    }
+    float4 operator()(float4 c) const { return {adjust::monochrome(c.rgb(), color, intensity), c.a}; }
 };
 
 }  // namespace

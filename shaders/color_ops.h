@@ -4,6 +4,8 @@
 // a look with a missing image degrades to less of itself, not to black.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -200,6 +202,92 @@ constexpr float grainNoise(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 // How strongly grain shows at a luminance: most in the midtones, some in
 // the shadows and highlights.
 constexpr float grainWeight(float l) { return 0.25f + 3.0f * saturate(l) * (1.0f - saturate(l)); }
+
+// --- Adjustment stages: what the single-purpose adjustment kernels and the
+// editor's combined adjustment pass do to one colour.
+namespace adjust {
+
+// x to the power e for x >= 0, to about six digits, in straight-line code
+// that loops over pixels vectorise (std::pow is a call per channel). 0 to
+// a positive power is 0, to the power 0 is 1; a NaN power counts as 0.
+inline float power(float x, float e) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(std::max(x, 0.0f));
+    // x = m * 2^k with m in [sqrt(1/2), sqrt(2)); log2(m) by the atanh series.
+    const bool high = (bits & 0x007fffffu) > 0x003504f3u;
+    const float m = std::bit_cast<float>((bits & 0x007fffffu) | (high ? 0x3f000000u : 0x3f800000u));
+    const float k = static_cast<float>(static_cast<int>(bits >> 23) - (high ? 126 : 127));
+    const float s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
+    const float log2m = s * (2.8853900f + s2 * (0.9617967f + s2 * (0.5770780f + s2 * 0.4121986f)));
+    float y = e * (k + log2m);
+    y = y == y ? std::clamp(y, -126.0f, 126.0f) : 0.0f;
+    // 2^y = 2^i * 2^f with f in [0, 1).
+    const float i = std::floor(y), f = y - i;
+    const float p = 1.0f + f * (0.6931472f + f * (0.2402265f + f * (0.0555041f + f * (0.0096181f + f * (0.0013333f + f * 0.0001540f)))));
+    return p * std::bit_cast<float>(static_cast<std::uint32_t>(static_cast<int>(i) + 127) << 23);
+}
+inline float3 power(float3 c, float e) { return {power(c.r, e), power(c.g, e), power(c.b, e)}; }
+
+// Towards a faded print (0 unchanged, 1 fully): blacks lifted to a tenth,
+// whites held below full, a fifth of the colour gone.
+inline float3 fade(float3 c, float amount) {
+    float3 faded = adjustSaturation(c, 0.8f) * 0.82f + 0.1f;
+    return applyIntensity(c, faded, amount);
+}
+
+// How much of the highlights' and of the shadows' adjustment a colour takes.
+inline float highlightWeight(float3 c) { return smoothstep(0.5f, 1.0f, luminance(c)); }
+inline float shadowWeight(float3 c) { return 1.0f - smoothstep(0.0f, 0.5f, luminance(c)); }
+
+// The highlights at `level` (1 unchanged, below darker, above brighter).
+inline float3 highlights(float3 c, float level, float weight) { return c * (1.0f + (level - 1.0f) * weight); }
+
+// The shadows through a gamma of 1 / `level` (1 unchanged, above lifted,
+// below deepened); levels under 0.01 (NaN too) take 0.01.
+inline float shadowsInverseGamma(float level) { return 1.0f / std::max(level, 0.01f); }
+inline float3 shadows(float3 c, float inverseGamma, float weight) {
+    return mix(c, power(c, inverseGamma), weight);
+}
+
+// Removes a white veil of `veil` (1 or more: white).
+inline float3 removeHaze(float3 c, float veil) {
+    if (veil >= 1.0f) return float3(1.0f);
+    return (c - veil) / (1.0f - veil);
+}
+
+// Saturates the muted colours more than the strong ones (0 unchanged).
+inline float3 vibrance(float3 c, float amount) {
+    float average = (c.r + c.g + c.b) / 3.0f, top = maxComponent(c);
+    return mix(c, float3(top), (top - average) * (-amount * 3.0f));
+}
+
+// An amber and a blue filter, laid over the picture to warm or cool it.
+inline constexpr float3 warmFilter{0.93f, 0.54f, 0.0f};
+inline constexpr float3 coolFilter{0.0f, 0.46f, 0.93f};
+
+// Warmth (0 unchanged, positive warmer, negative cooler).
+inline float3 temperature(float3 c, float amount) {
+    float3 filter = amount >= 0.0f ? warmFilter : coolFilter;
+    return mix(c, blend::overlay(c, filter), std::fabs(amount));
+}
+
+// White balance: temperature towards the warm filter (0 unchanged,
+// negative cooler) and tint along YIQ's Q axis (0 unchanged, positive
+// magenta, negative green).
+inline float3 whiteBalance(float3 c, float temperature, float tint) {
+    float y = dot(c, {0.299f, 0.587f, 0.114f});
+    float i = dot(c, {0.596f, -0.274f, -0.322f});
+    float q = clamp(dot(c, {0.211f, -0.523f, 0.312f}) + tint * 0.5226f * 0.1f, -0.5226f, 0.5226f);
+    float3 rgb{y + 0.956f * i + 0.621f * q, y - 0.272f * i - 0.647f * q, y - 1.106f * i + 1.703f * q};
+    return mix(rgb, blend::overlay(rgb, warmFilter), temperature);
+}
+
+// The luminance overlaid with a tint colour, mixed over the picture by
+// `intensity` (0 unchanged, 1 the tinted grey alone).
+inline float3 monochrome(float3 c, float3 tint, float intensity) {
+    return applyIntensity(c, blend::overlay(float3(luminance(c)), tint), intensity);
+}
+
+}  // namespace adjust
 
 // --- Lookups.
 

@@ -19,5 +19,7 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addSmoothingKernels(registry);
     shaders::addStyliseKernels(registry);
     shaders::addDepthMixKernels(registry);
+    shaders::addEditorAdjustKernels(registry);
+    shaders::addQuadPassStages(registry);
     shaders::addPipMixerKernels(registry);
 }

@@ -86,9 +86,7 @@ struct Sharpen {
     std::pair<int, int> reach() const { return {1, 1}; }
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row up = w.row(-1), mid = w.row(0), down = w.row(1);
-        auto channel = [&](const float* u, const float* m, const float* d, int x) {
-            return m[x] * (1.0f + 4.0f * amount) - amount * (u[x] + d[x] + m[x - 1] + m[x + 1]);
-        };
+        auto channel = [&](const float* u, const float* m, const float* d, int x) { return sharpenTap(u, m, d, x, amount); };
         for (int x = x0; x < x1; ++x) {
             int i = x - x0;
             out.r[i] = channel(up.r, mid.r, down.r, x);

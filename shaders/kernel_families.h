@@ -21,6 +21,8 @@ void addEdgeKernels(gpu::KernelRegistry& registry);        // edge_kernels.cpp
 void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.cpp
 void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
 void addDepthMixKernels(gpu::KernelRegistry& registry);    // depth_mix_kernels.cpp
+void addEditorAdjustKernels(gpu::KernelRegistry& registry);  // editor_adjust_kernels.cpp
+void addQuadPassStages(gpu::KernelRegistry& registry);       // quad_pass_stages.cpp
 void addPipMixerKernels(gpu::KernelRegistry& registry);    // pip_mixer_kernels.cpp
 
 }  // namespace shaders

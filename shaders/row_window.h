@@ -153,6 +153,12 @@ inline float sobelMagnitude(const float* up, const float* mid, const float* down
     return std::sqrt(g.x * g.x + g.y * g.y);
 }
 
+// A 4-neighbour sharpen of one channel: the pixel pushed away from its
+// neighbours above, below, left and right by `amount` (0 unchanged).
+inline float sharpenTap(const float* up, const float* mid, const float* down, int x, float amount) {
+    return mid[x] * (1.0f + 4.0f * amount) - amount * (up[x] + down[x] + mid[x - 1] + mid[x + 1]);
+}
+
 // One output row in float channel arrays: index x - x0 for column x.
 struct RowOut {
     float *r, *g, *b, *a;

@@ -9,6 +9,7 @@ enum class Fault {
     commandQueue,          // Device::newCommandQueue gives none
     commandBuffer,         // CommandQueue::commandBuffer gives none
     computeEncoder,        // CommandBuffer::computeCommandEncoder gives none
+    renderEncoder,         // makeRenderCommandEncoder gives none
     pipelineState,         // Device::newComputePipelineState fails with an error text
     newTexture,            // Device::newTexture gives none
     textureCacheCreation,  // TextureCache::create fails

@@ -22,6 +22,24 @@ public:
         std::lock_guard lock(mutex_);
         kernels_[std::move(name)] = {kernel, std::move(layout)};
     }
+    void addVertexFunction(std::string name, VertexFunction function) override {
+        std::lock_guard lock(mutex_);
+        vertexFunctions_[std::move(name)] = function;
+    }
+    void addFragmentFunction(std::string name, FragmentFunction function) override {
+        std::lock_guard lock(mutex_);
+        fragmentFunctions_[std::move(name)] = function;
+    }
+    template <class Stage>
+    std::optional<Stage> findStage(const std::map<std::string, Stage, std::less<>>& stages, std::string_view name) {
+        loadShaders();
+        std::lock_guard lock(mutex_);
+        auto it = stages.find(name);
+        if (it == stages.end() || !it->second) return std::nullopt;
+        return it->second;
+    }
+    std::optional<VertexFunction> findVertex(std::string_view name) { return findStage(vertexFunctions_, name); }
+    std::optional<FragmentFunction> findFragment(std::string_view name) { return findStage(fragmentFunctions_, name); }
     std::optional<Function> find(std::string_view name) {
         loadShaders();
         std::lock_guard lock(mutex_);
@@ -50,6 +68,8 @@ private:
         std::optional<KernelLayout> layout;
     };
     std::map<std::string, Entry, std::less<>> kernels_;
+    std::map<std::string, VertexFunction, std::less<>> vertexFunctions_;
+    std::map<std::string, FragmentFunction, std::less<>> fragmentFunctions_;
 };
 
 DefaultRegistry& registry() {
@@ -65,6 +85,24 @@ std::vector<std::string> Library::functionNames() const { return registry().name
 
 void registerDefaultKernel(std::string name, KernelFunction kernel, std::optional<KernelLayout> layout) {
     registry().put(std::move(name), kernel, std::move(layout));
+}
+
+std::optional<VertexFunction> Library::newVertexFunction(std::string_view name) const {
+    return registry().findVertex(name);
+}
+
+std::optional<FragmentFunction> Library::newFragmentFunction(std::string_view name) const {
+    return registry().findFragment(name);
+}
+
+void registerDefaultVertexFunction(std::string name, VertexFunction function) {
+    registry().findVertex("");  // the shaders register first, so a test's stage replaces theirs
+    registry().addVertexFunction(std::move(name), function);
+}
+
+void registerDefaultFragmentFunction(std::string name, FragmentFunction function) {
+    registry().findFragment("");
+    registry().addFragmentFunction(std::move(name), function);
 }
 
 }  // namespace gpu

@@ -12,6 +12,7 @@
 
 #include "platform/gpu/kernel.h"
 #include "platform/gpu/kernel_layout.h"
+#include "platform/gpu/render_stages.h"
 
 namespace gpu {
 
@@ -34,6 +35,9 @@ class KernelRegistry {
 public:
     // Adds or replaces the kernel of that name, with what it reads.
     virtual void add(std::string name, KernelFunction kernel, KernelLayout layout) = 0;
+    // Adds or replaces a render pipeline's stage of that name.
+    virtual void addVertexFunction(std::string name, VertexFunction function) = 0;
+    virtual void addFragmentFunction(std::string name, FragmentFunction function) = 0;
 
 protected:
     ~KernelRegistry() = default;
@@ -44,6 +48,9 @@ public:
     // None when no kernel of that name is registered.
     std::optional<Function> newFunction(std::string_view name) const;
     std::vector<std::string> functionNames() const;
+    // A render pipeline's stages; none when no stage of that name is registered.
+    std::optional<VertexFunction> newVertexFunction(std::string_view name) const;
+    std::optional<FragmentFunction> newFragmentFunction(std::string_view name) const;
 };
 
 using LibraryRef = std::shared_ptr<const Library>;
@@ -51,5 +58,8 @@ using LibraryRef = std::shared_ptr<const Library>;
 // Registers a kernel in the default library (tests register their own,
 // with or without a layout).
 void registerDefaultKernel(std::string name, KernelFunction kernel, std::optional<KernelLayout> layout = std::nullopt);
+// The same for render stages; a null function removes the stage.
+void registerDefaultVertexFunction(std::string name, VertexFunction function);
+void registerDefaultFragmentFunction(std::string name, FragmentFunction function);
 
 }  // namespace gpu

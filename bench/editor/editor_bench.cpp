@@ -1,0 +1,124 @@
+// The photo editor's two per-change costs against a plain copy of the same
+// pixels: AdjustsFilter.render on a 4032 x 3024 photo (fresh values, and
+// every tool moved, as each ruler report re-renders), and EditMetalView's
+// redraw of that photo into the phone's 1290 x 2796 drawable. One run
+// prints each time and its ratio to its copy.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "editor/adjusts_filter.h"
+#include "editor/edit_metal_view.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+
+namespace {
+
+constexpr int photoWidth = 4032, photoHeight = 3024;
+constexpr double screenWidth = 430, screenHeight = 932, screenScale = 3;
+
+gpu::TextureRef photo() {
+    static gpu::TextureRef texture = [] {
+        auto t = gpu::Device::systemDefault()->newTexture(
+            {gpu::PixelFormat::bgra32, photoWidth, photoHeight, gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(photoWidth) * 4);
+        for (int y = 0; y < photoHeight; ++y) {
+            for (int x = 0; x < photoWidth; ++x) {
+                row[x * 4 + 0] = static_cast<std::uint8_t>(x * 7 + y);
+                row[x * 4 + 1] = static_cast<std::uint8_t>(x ^ y);
+                row[x * 4 + 2] = static_cast<std::uint8_t>(y * 3);
+                row[x * 4 + 3] = 255;
+            }
+            t->replaceRegion({0, y, photoWidth, 1}, row.data(), row.size());
+        }
+        return t;
+    }();
+    return texture;
+}
+
+void copyOf(benchmark::State& state, int width, int height) {
+    auto source = pix::PixelBuffer::create(width, height, pix::PixelFormat::bgra32);
+    benchsupport::copyFrame(state, source);
+}
+
+void adjustFresh(benchmark::State& state) {
+    quorin::AdjustsFilter filter;
+    filter.prepareTextures();
+    const auto input = photo();
+    filter.render(input);  // the output texture is made once
+    for (auto _ : state) benchmark::DoNotOptimize(filter.render(input));
+}
+
+void adjustEveryTool(benchmark::State& state) {
+    quorin::AdjustsFilter filter;
+    filter.prepareTextures();
+    filter.brightness = 0.05f, filter.exposure = 0.3f, filter.temperature = 1, filter.contrast = 1.2f;
+    filter.saturation = 1.3f, filter.sharpen = 0.4f, filter.fade = 0.2f, filter.highlight = -2, filter.shadows = 3;
+    filter.gamma = 1.1f, filter.hue = 0.2f, filter.vibrance = 0.5f, filter.whiteBalance = 6000, filter.tint = 30;
+    filter.noiceReduction = 2, filter.haze = 0.1f, filter.hazeSlope = 0.1f, filter.vintage = 3, filter.monochrome = 0.2f;
+    const auto input = photo();
+    filter.render(input);
+    for (auto _ : state) benchmark::DoNotOptimize(filter.render(input));
+}
+
+void redraw(benchmark::State& state) {
+    auto view = quorin::EditMetalView::fromInterface({0, 0, screenWidth, screenHeight});
+    view->setContentScaleFactor(screenScale);
+    view->setMirroring(false);
+    view->setUpMetal();
+    view->setMetalTexture(photo());
+    dispatch::drainMain();
+    for (auto _ : state) benchmark::DoNotOptimize(view->drawFrame());
+}
+
+// Collects each run's time and prints it beside its copy's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.benchmark_name().substr(0, run.benchmark_name().rfind("/real_time"))] = benchsupport::runMilliseconds(run);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        struct Row {
+            const char* name;
+            const char* copy;
+            double goal;
+        };
+        std::printf("\n%-28s %10s %10s %8s\n", "work", "ms", "x copy", "goal");
+        for (const Row& row : {Row{"AdjustsFilter/fresh", "copy/4032x3024", 3}, Row{"AdjustsFilter/everyTool", "copy/4032x3024", 20},
+                               Row{"EditMetalView/redraw", "copy/1290x2796", 10}}) {
+            const double t = times_[row.name], c = times_[row.copy];
+            std::printf("%-28s %10.3f %10.2f %7.0fx\n", row.name, t, c > 0 ? t / c : 0, row.goal);
+        }
+        std::printf("(%u hardware threads)\n", std::thread::hardware_concurrency());
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    foundation::setConsoleQuiet(true);
+    dispatch::setMainThread();
+    photo();  // made before any run is timed
+    benchmark::RegisterBenchmark("copy/4032x3024", copyOf, photoWidth, photoHeight)->UseRealTime();
+    benchmark::RegisterBenchmark("AdjustsFilter/fresh", adjustFresh)->UseRealTime();
+    benchmark::RegisterBenchmark("AdjustsFilter/everyTool", adjustEveryTool)->UseRealTime();
+    benchmark::RegisterBenchmark("copy/1290x2796", copyOf, 1290, 2796)->UseRealTime();
+    benchmark::RegisterBenchmark("EditMetalView/redraw", redraw)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,259 @@
+#include "editor/adjustment_model.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <class Record>
+struct FloatField {
+    std::string_view key;
+    float Record::*field;
+};
+
+constexpr std::array<FloatField<CropInfosEncode>, 8> cropFields{{
+    {"translationX", &CropInfosEncode::translationX},
+    {"translationY", &CropInfosEncode::translationY},
+    {"rotation", &CropInfosEncode::rotation},
+    {"scale", &CropInfosEncode::scale},
+    {"cropSizeWidth", &CropInfosEncode::cropSizeWidth},
+    {"cropSizeHeight", &CropInfosEncode::cropSizeHeight},
+    {"imageViewSizeWidth", &CropInfosEncode::imageViewSizeWidth},
+    {"imageViewSizeHeight", &CropInfosEncode::imageViewSizeHeight},
+}};
+
+// The twenty adjustments, in writing order.
+constexpr std::array<FloatField<AdjustmentModelEncode>, 20> adjustmentFields{{
+    {"brightness", &AdjustmentModelEncode::brightness},
+    {"exposure", &AdjustmentModelEncode::exposure},
+    {"temperature", &AdjustmentModelEncode::temperature},
+    {"contrast", &AdjustmentModelEncode::contrast},
+    {"saturation", &AdjustmentModelEncode::saturation},
+    {"sharpen", &AdjustmentModelEncode::sharpen},
+    {"fade", &AdjustmentModelEncode::fade},
+    {"highlight", &AdjustmentModelEncode::highlight},
+    {"shadows", &AdjustmentModelEncode::shadows},
+    {"gamma", &AdjustmentModelEncode::gamma},
+    {"bloom", &AdjustmentModelEncode::bloom},
+    {"hue", &AdjustmentModelEncode::hue},
+    {"vibrance", &AdjustmentModelEncode::vibrance},
+    {"whiteBalance", &AdjustmentModelEncode::whiteBalance},
+    {"tint", &AdjustmentModelEncode::tint},
+    {"noiceReduction", &AdjustmentModelEncode::noiceReduction},
+    {"haze", &AdjustmentModelEncode::haze},
+    {"hazeSlope", &AdjustmentModelEncode::hazeSlope},
+    {"vintage", &AdjustmentModelEncode::vintage},
+    {"monochrome", &AdjustmentModelEncode::monochrome},
+}};
+
+AdjustmentDataError failure(std::string member, std::string reason) { return {std::move(member), std::move(reason)}; }
+
+// The text as JSON; none when it is not. The parser keeps its own stack, so
+// deep nesting costs memory, not the call stack.
+std::optional<Json> parse(std::string_view text) {
+    Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) return std::nullopt;
+    return json;
+}
+
+// A member as a Float: present, a number, and within what a Float holds
+// (1e39 would become an infinity).
+std::optional<AdjustmentDataError> readFloat(const Json& object, std::string_view key, const std::string& path,
+                                             float& out) {
+    auto it = object.find(key);
+    if (it == object.end()) return failure(path, "missing");
+    if (it->is_null()) return failure(path, "null");
+    if (!it->is_number()) return failure(path, "not a number");
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return failure(path, "out of the range of a Float");
+    out = static_cast<float>(value);
+    return std::nullopt;
+}
+
+// A whole number that fits 64 bits: 3.0 reads as 3; 3.5, "3" and 2^64 - 1 do not.
+std::optional<AdjustmentDataError> readInteger(const Json& value, const std::string& path, std::int64_t& out) {
+    if (value.is_null()) return failure(path, "null");
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return failure(path, "out of the range of a 64-bit integer");
+        out = static_cast<std::int64_t>(u);
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        out = value.get<std::int64_t>();
+        return std::nullopt;
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!(std::trunc(d) == d)) return failure(path, "not a whole number");
+        // 2^63 is the first double past the range.
+        if (d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return failure(path, "out of the range of a 64-bit integer");
+        out = static_cast<std::int64_t>(d);
+        return std::nullopt;
+    }
+    return failure(path, "not a number");
+}
+
+std::optional<AdjustmentDataError> readIntegerMember(const Json& object, std::string_view key, std::int64_t& out) {
+    auto it = object.find(key);
+    if (it == object.end()) return failure(std::string(key), "missing");
+    return readInteger(*it, std::string(key), out);
+}
+
+std::optional<AdjustmentDataError> writeFloat(Json& object, std::string_view key, const std::string& path, float value) {
+    // JSON has no NaN or infinity (nlohmann would write null).
+    if (!std::isfinite(value)) return failure(path, "not a finite number");
+    object[std::string(key)] = value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::array<std::string_view, 24> adjustmentModelKeys{
+    "cropInfos", "brightness", "exposure", "temperature", "contrast", "saturation", "sharpen", "fade",
+    "highlight", "shadows", "gamma", "bloom", "hue", "vibrance", "whiteBalance", "tint",
+    "noiceReduction", "haze", "hazeSlope", "vintage", "monochrome", "selectedFilterId",
+    "selectedFilterVal1", "selectedFilterVal2"};
+
+const std::array<std::string_view, 8> cropInfosKeys{
+    "translationX", "translationY", "rotation", "scale",
+    "cropSizeWidth", "cropSizeHeight", "imageViewSizeWidth", "imageViewSizeHeight"};
+
+std::string AdjustmentDataError::description() const {
+    return member.empty() ? reason : "\"" + member + "\": " + reason;
+}
+
+AdjustmentModelEncode freshAdjustmentModel() {
+    AdjustmentModelEncode model;
+    model.contrast = 1;
+    model.saturation = 1;
+    model.gamma = 1;
+    model.selectedFilterId = -1;
+    return model;
+}
+
+AdjustmentDataResult<std::string> encodeAdjustmentModel(const AdjustmentModelEncode& model) {
+    Json json = Json::object();
+    Json crop = Json::object();
+    for (const auto& f : cropFields)
+        if (auto error = writeFloat(crop, f.key, "cropInfos." + std::string(f.key), model.cropInfos.*f.field))
+            return foundation::unexpected(*error);
+    json["cropInfos"] = std::move(crop);
+    for (const auto& f : adjustmentFields)
+        if (auto error = writeFloat(json, f.key, std::string(f.key), model.*f.field))
+            return foundation::unexpected(*error);
+    json["selectedFilterId"] = model.selectedFilterId;
+    for (auto [key, value] : {std::pair{"selectedFilterVal1", model.selectedFilterVal1},
+                              std::pair{"selectedFilterVal2", model.selectedFilterVal2}})
+        if (auto error = writeFloat(json, key, key, value)) return foundation::unexpected(*error);
+    return json.dump();
+}
+
+AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_view text) {
+    auto json = parse(text);
+    if (!json) return foundation::unexpected(failure("", "not JSON"));
+    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+
+    AdjustmentModelEncode model;  // the depth fields and the flip keep their declared values
+    auto crop = json->find("cropInfos");
+    if (crop == json->end()) return foundation::unexpected(failure("cropInfos", "missing"));
+    if (!crop->is_object()) return foundation::unexpected(failure("cropInfos", "not an object"));
+    for (const auto& f : cropFields)
+        if (auto error = readFloat(*crop, f.key, "cropInfos." + std::string(f.key), model.cropInfos.*f.field))
+            return foundation::unexpected(*error);
+    for (const auto& f : adjustmentFields)
+        if (auto error = readFloat(*json, f.key, std::string(f.key), model.*f.field))
+            return foundation::unexpected(*error);
+    if (auto error = readIntegerMember(*json, "selectedFilterId", model.selectedFilterId))
+        return foundation::unexpected(*error);
+    for (auto [key, field] : {std::pair{"selectedFilterVal1", &model.selectedFilterVal1},
+                              std::pair{"selectedFilterVal2", &model.selectedFilterVal2}})
+        if (auto error = readFloat(*json, key, key, *field)) return foundation::unexpected(*error);
+
+    // The index picks a renderer of the editor's list: anything else is no filter.
+    if (model.selectedFilterId < -1 || model.selectedFilterId > lastEditorFilterIndex) {
+        foundation::print("selectedFilterId " + std::to_string(model.selectedFilterId) +
+                          " is no filter of the editor; read as -1");
+        model.selectedFilterId = -1;
+    }
+    return model;
+}
+
+namespace {
+
+CropInfos readCropTolerantly(const Json& object) {
+    CropInfos crop;
+    for (const auto& f : cropFields) {
+        float value = 0;
+        if (auto error = readFloat(object, f.key, std::string(f.key), value)) {
+            foundation::print(error->description());
+            value = 0;
+        }
+        crop.*f.field = value;
+    }
+    return crop;
+}
+
+}  // namespace
+
+AdjustmentDataResult<CropInfos> decodeCropInfos(std::string_view text) {
+    auto json = parse(text);
+    if (!json) return foundation::unexpected(failure("", "not JSON"));
+    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    return readCropTolerantly(*json);
+}
+
+AdjustmentDataResult<AdjustmentModel> decodeAdjustmentModelCrop(std::string_view text) {
+    auto json = parse(text);
+    if (!json) return foundation::unexpected(failure("", "not JSON"));
+    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    AdjustmentModel model;
+    auto crop = json->find("cropInfos");
+    if (crop == json->end()) {
+        foundation::print(failure("cropInfos", "missing").description());
+    } else if (!crop->is_object()) {
+        foundation::print(failure("cropInfos", "not an object").description());
+    } else {
+        model.cropInfos = readCropTolerantly(*crop);
+    }
+    return model;
+}
+
+AdjustmentDataResult<std::string> encodeSelectedSection(const SelectedSection& section) {
+    Json json = Json::object();
+    json["index"] = section.index;
+    json["selectedIndex"] = section.selectedIndex;
+    return json.dump();
+}
+
+AdjustmentDataResult<SelectedSection> decodeSelectedSection(std::string_view text) {
+    auto json = parse(text);
+    if (!json) return foundation::unexpected(failure("", "not JSON"));
+    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    SelectedSection section;
+    if (auto error = readIntegerMember(*json, "index", section.index)) return foundation::unexpected(*error);
+    auto list = json->find("selectedIndex");
+    if (list == json->end()) return foundation::unexpected(failure("selectedIndex", "missing"));
+    if (!list->is_array()) return foundation::unexpected(failure("selectedIndex", "not an array"));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::int64_t value = 0;
+        if (auto error = readInteger((*list)[i], "selectedIndex[" + std::to_string(i) + "]", value))
+            return foundation::unexpected(*error);
+        section.selectedIndex.push_back(value);
+    }
+    return section;
+}
+
+}  // namespace quorin
