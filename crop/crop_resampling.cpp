@@ -1,6 +1,7 @@
 #include "crop/crop_resampling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +10,18 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorin {
 
 namespace {
 
 // Rows per thread below which the threads cost more than they save.
 constexpr int minimumRowsPerThread = 64;
+// Rows a thread takes at a time.
+constexpr int rowsPerChunk = 32;
 
 struct Job {
     const imageio::Bitmap* source;
@@ -71,38 +78,84 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, int w) {
 
 std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::llround(v * fixedOne)); }
 
+// Pixel xi and xi + 1 of two rows, weighted wx then wy (1/256 steps): the
+// same rounding as blending the two top, the two bottom, then the results.
+std::uint32_t bilinear(const std::uint8_t* r0, const std::uint8_t* r1, int xi, int wx, int wy) {
+#if defined(__SSE2__)
+    // Both neighbours of a row in one load, each byte in a 16-bit lane;
+    // 255 · 256 + 128 still fits one.
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+    const auto kx = static_cast<short>(256 - wx), tx = static_cast<short>(wx);
+    const auto ky = static_cast<short>(256 - wy), ty = static_cast<short>(wy);
+    const __m128i weightsX = _mm_set_epi16(tx, tx, tx, tx, kx, kx, kx, kx);
+    __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + 4 * xi)), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + 4 * xi)), zero);
+    top = _mm_mullo_epi16(top, weightsX);
+    bottom = _mm_mullo_epi16(bottom, weightsX);
+    // Low half: left · (256 − wx) + right · wx of the top row; high half: the bottom row's.
+    __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
+    rows = _mm_srli_epi16(_mm_add_epi16(rows, round), 8);
+    rows = _mm_mullo_epi16(rows, _mm_set_epi16(ty, ty, ty, ty, ky, ky, ky, ky));
+    __m128i pixel = _mm_add_epi16(rows, _mm_srli_si128(rows, 8));
+    pixel = _mm_srli_epi16(_mm_add_epi16(pixel, round), 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
+#else
+    const std::uint32_t top = blend(load(r0 + 4 * xi), load(r0 + 4 * xi + 4), wx);
+    const std::uint32_t bottom = blend(load(r1 + 4 * xi), load(r1 + 4 * xi + 4), wx);
+    return blend(top, bottom, wy);
+#endif
+}
+
+// Output is walked in tiles: a turned map crosses many source rows along
+// one output row, and a tile keeps the source rows it reads in the cache.
+constexpr int tileRows = 32;
+constexpr int tileColumns = 256;
+
 void resampleRows(const Job& job, int firstRow, int endRow) {
     const imageio::Bitmap& src = *job.source;
     const int sw = src.width(), sh = src.height();
     const std::int64_t maxX = toFixed(sw), maxY = toFixed(sh);
+    // Below these (less half a pixel) a point has both neighbours on the
+    // picture, so nothing needs clamping.
+    const auto innerX = static_cast<std::uint64_t>(sw - 1) << 32, innerY = static_cast<std::uint64_t>(sh - 1) << 32;
     const imageio::AffineTransform& m = job.map;
     const std::int64_t stepX = toFixed(m.a), stepY = toFixed(m.b);
     const int width = job.target->width();
-    for (int j = firstRow; j < endRow; ++j) {
-        std::uint8_t* out = job.target->row(j);
-        const double y = j + 0.5;
-        // The source point moves by (a, b) from one output pixel to the next.
-        std::int64_t sx = toFixed(m.a * 0.5 + m.c * y + m.tx);
-        std::int64_t sy = toFixed(m.b * 0.5 + m.d * y + m.ty);
-        for (int i = 0; i < width; ++i, sx += stepX, sy += stepY) {
-            std::uint8_t* px = out + 4 * i;
-            if (sx < 0 || sy < 0 || sx > maxX || sy > maxY) {
-                std::memset(px, 0, 4);
-                continue;
+    for (int tileTop = firstRow; tileTop < endRow; tileTop += tileRows) {
+        const int tileBottom = std::min(endRow, tileTop + tileRows);
+        for (int left = 0; left < width; left += tileColumns) {
+            const int right = std::min(width, left + tileColumns);
+            for (int j = tileTop; j < tileBottom; ++j) {
+                std::uint8_t* out = job.target->row(j);
+                const double y = j + 0.5;
+                // The source point moves by (a, b) from one output pixel to
+                // the next, stepped from the row's first pixel so that every
+                // tile lands on the same points.
+                std::int64_t sx = toFixed(m.a * 0.5 + m.c * y + m.tx) + left * stepX;
+                std::int64_t sy = toFixed(m.b * 0.5 + m.d * y + m.ty) + left * stepY;
+                for (int i = left; i < right; ++i, sx += stepX, sy += stepY) {
+                    // Between pixel centres: the pixel left of / above the
+                    // point and the weight of the next one in 1/256 steps.
+                    const std::int64_t fx = sx - fixedHalf, fy = sy - fixedHalf;
+                    const int xi = static_cast<int>(fx >> 32), yi = static_cast<int>(fy >> 32);
+                    const int wx = static_cast<int>((fx >> 24) & 0xff), wy = static_cast<int>((fy >> 24) & 0xff);
+                    std::uint32_t pixel;
+                    if (static_cast<std::uint64_t>(fx) < innerX && static_cast<std::uint64_t>(fy) < innerY) {
+                        pixel = bilinear(src.row(yi), src.row(yi + 1), xi, wx, wy);
+                    } else if (sx < 0 || sy < 0 || sx > maxX || sy > maxY) {
+                        pixel = 0;
+                    } else {
+                        // The outer half pixel: edge pixels stand in for missing ones.
+                        const int x0 = std::max(xi, 0), x1 = std::min(xi + 1, sw - 1);
+                        const std::uint8_t* r0 = src.row(std::max(yi, 0));
+                        const std::uint8_t* r1 = src.row(std::min(yi + 1, sh - 1));
+                        const std::uint32_t top = blend(load(r0 + 4 * x0), load(r0 + 4 * x1), wx);
+                        const std::uint32_t bottom = blend(load(r1 + 4 * x0), load(r1 + 4 * x1), wx);
+                        pixel = blend(top, bottom, wy);
+                    }
+                    std::memcpy(out + 4 * i, &pixel, 4);
+                }
             }
-            // Between pixel centres: the pixel left of / above the point and
-            // the weight of the next one in 1/256 steps.
-            const std::int64_t fx = sx - fixedHalf, fy = sy - fixedHalf;
-            const int xi = static_cast<int>(fx >> 32), yi = static_cast<int>(fy >> 32);
-            const int wx = static_cast<int>((fx >> 24) & 0xff), wy = static_cast<int>((fy >> 24) & 0xff);
-            const int x0 = std::max(xi, 0), x1 = std::min(xi + 1, sw - 1);
-            const int y0 = std::max(yi, 0), y1 = std::min(yi + 1, sh - 1);
-            const std::uint8_t* r0 = src.row(y0);
-            const std::uint8_t* r1 = src.row(y1);
-            const std::uint32_t top = blend(load(r0 + 4 * x0), load(r0 + 4 * x1), wx);
-            const std::uint32_t bottom = blend(load(r1 + 4 * x0), load(r1 + 4 * x1), wx);
-            const std::uint32_t pixel = blend(top, bottom, wy);
-            std::memcpy(px, &pixel, 4);
         }
     }
 }
@@ -123,15 +176,19 @@ std::optional<imageio::Image> resampleBilinear(const imageio::Image& source,
             resampleRows(job, first, end);
         }
     };
+    // Threads take the next chunk of rows as they come free, so one thread
+    // held up on a busy machine delays the picture by a chunk, not a band.
+    const int chunks = (height + rowsPerChunk - 1) / rowsPerChunk;
     const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::clamp(height / minimumRowsPerThread, 1, hardware);
+    const int threads = std::clamp(height / minimumRowsPerThread, 1, std::min(hardware, chunks));
+    std::atomic<int> nextChunk{0};
+    auto work = [&rows, &nextChunk, chunks, height] {
+        for (int c = nextChunk.fetch_add(1); c < chunks; c = nextChunk.fetch_add(1))
+            rows(c * rowsPerChunk, std::min(height, (c + 1) * rowsPerChunk));
+    };
     std::vector<std::thread> workers;
-    const int band = (height + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t) {
-        const int first = t * band, end = std::min(height, first + band);
-        if (first < end) workers.emplace_back(rows, first, end);
-    }
-    rows(0, std::min(height, band));
+    for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
     for (auto& w : workers) w.join();
     return imageio::Image(std::move(target), 1);
 }

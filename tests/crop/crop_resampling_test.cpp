@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "crop/crop_resampling.h"
@@ -69,11 +70,54 @@ TEST(ResampleBilinearTest, ManyRowsGiveTheSameResultAsOne) {
     const AffineTransform map{0.01, 0.002, 0.003, 0.004, 0.2, 0.1};
     auto tall = quorin::resampleBilinear(source, map, 50, 400);
     ASSERT_TRUE(tall);
-    for (int y : {0, 63, 64, 199, 200, 399}) {
+    for (int y : {0, 31, 32, 63, 64, 199, 200, 399}) {
         auto row = quorin::resampleBilinear(source, AffineTransform::translation(0, y).concatenating(map), 50, 1);
         ASSERT_TRUE(row);
         for (int x = 0; x < 50; ++x) EXPECT_EQ(tall->pixel(x, y), row->pixel(x, 0)) << x << "," << y;
     }
+}
+
+TEST(ResampleBilinearTest, TurnedMapsMatchBilinearOverAWideTallPicture) {
+    // Channels that differ from their neighbours, so a weight or a channel
+    // taken from the wrong pixel shows; wide and tall enough for the output
+    // to be walked in several pieces both ways.
+    const int sw = 320, sh = 100;
+    auto value = [](int x, int y, int c) { return (x * 37 + y * 11 + c * 71) % 256; };
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            for (int c = 0; c < 3; ++c) rgba.push_back(static_cast<std::uint8_t>(value(x, y, c)));
+            rgba.push_back(255);
+        }
+    }
+    const auto source = *imageio::Image::fromPixels(sw, sh, imageio::PixelLayout::rgbaStraight, rgba.data(), sw * 4);
+    // Steps of 1/32 pixel: the weights are exact, only rounding differs.
+    const AffineTransform map{1, 0.0625, -0.0625, 1, 6.25, 1.5};
+    const int ow = 300, oh = 70;
+    auto out = quorin::resampleBilinear(source, map, ow, oh);
+    ASSERT_TRUE(out);
+    int checked = 0;
+    for (int j = 0; j < oh; ++j) {
+        for (int i = 0; i < ow; ++i) {
+            const imageio::Point p = map.apply({i + 0.5, j + 0.5});
+            const double fx = p.x - 0.5, fy = p.y - 0.5;
+            if (fx < 0 || fy < 0 || fx >= sw - 1 || fy >= sh - 1) continue;
+            const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+            const double wx = fx - x0, wy = fy - y0;
+            auto expected = [&](int c) {
+                const double top = value(x0, y0, c) * (1 - wx) + value(x0 + 1, y0, c) * wx;
+                const double bottom = value(x0, y0 + 1, c) * (1 - wx) + value(x0 + 1, y0 + 1, c) * wx;
+                return top * (1 - wy) + bottom * wy;
+            };
+            const RGBA got = out->pixel(i, j);
+            ASSERT_NEAR(got.r, expected(0), 1) << i << "," << j;
+            ASSERT_NEAR(got.g, expected(1), 1) << i << "," << j;
+            ASSERT_NEAR(got.b, expected(2), 1) << i << "," << j;
+            ASSERT_EQ(got.a, 255) << i << "," << j;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, ow * oh / 2);
 }
 
 }  // namespace
