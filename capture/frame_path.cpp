@@ -3,16 +3,11 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/pixel_conversion.h"
 
 namespace quorin {
 
 namespace {
-
-std::optional<imageio::Image> imageOf(const pix::PixelBuffer& buffer) {
-    if (buffer.format() != pix::PixelFormat::bgra32) return std::nullopt;
-    return imageio::Image::fromPixels(buffer.width(), buffer.height(), imageio::PixelLayout::bgraStraight,
-                                      buffer.baseAddress(), buffer.bytesPerRow());
-}
 
 const foundation::PlistDict* exifOf(const pix::SampleBuffer& sample) {
     auto found = sample.attachments().find("{Exif}");
@@ -60,7 +55,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     const auto& image = sample->imageBuffer();
 
     if (values.isWatchViewActive && image && target) {
-        if (auto picture = imageOf(*image))
+        if (auto picture = imageio::imageFromPixelBuffer(*image))
             if (auto jpeg = imageio::jpegData(*picture, 0.1)) target->sendFrameToWatch(*jpeg);
     }
 
@@ -68,7 +63,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
         if (skipFrameForHistogram_-- == 1) {
             skipFrameForHistogram_ = 60;
             if (!image) return;
-            if (auto picture = imageOf(*image); picture && target) target->didUpdateHistogramImage(*picture);
+            if (auto picture = imageio::imageFromPixelBuffer(*image); picture && target) target->didUpdateHistogramImage(*picture);
         }
     }
 
