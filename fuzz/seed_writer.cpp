@@ -11,6 +11,7 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/keychain_wrapper.h"
+#include "editor/adjustment_model.h"
 #include "fuzz/seed_names.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/plist.h"
@@ -164,6 +165,20 @@ void scriptSeeds() {
                                      "screenshot camera.main_1\n"));
 }
 
+// The editor's model as it saves it: fresh, and edited with a crop and a
+// filter; a selection section of the library.
+void adjustmentSeeds() {
+    auto model = quorin::freshAdjustmentModel();
+    write("adjustment_data", "fresh.json", foundation::dataFromString(*quorin::encodeAdjustmentModel(model)));
+    model.cropInfos = {12.5f, -40, 0.25f, 1.5f, 300, 400, 390, 520};
+    model.exposure = 0.7f;
+    model.saturation = 0;
+    model.selectedFilterId = 42;
+    write("adjustment_data", "edited.json", foundation::dataFromString(*quorin::encodeAdjustmentModel(model)));
+    write("adjustment_data", "section.json",
+          foundation::dataFromString(*quorin::encodeSelectedSection({2, {0, 5, 17}})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +199,7 @@ int main(int argc, char** argv) {
     mediaSeeds(scratch);
     catalogueSeeds(scratch);
     scriptSeeds();
+    adjustmentSeeds();
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
     std::printf("seeds written to %s\n", output.c_str());
