@@ -161,6 +161,15 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     auto whatsNew = screenshotAt(folder.path() / "shots" / "whatsnew.png");
     ASSERT_TRUE(whatsNew) << run.output;
     EXPECT_EQ(whatsNew->colorAt(107, 100).alpha, 1.0);
+    // The card's two buttons where its layout puts them (points 36...394
+    // across; the yellow update button 555...603 down, the grey close button
+    // 615...663 with its light title), at half a pixel a point.
+    auto yellow = [](ui::Color c) { return c.red > 0.85 && c.green > 0.7 && c.blue < 0.3; };
+    auto grey = [](ui::Color c) { return std::abs(c.red - c.green) < 0.05 && std::abs(c.green - c.blue) < 0.05 && c.red > 0.15 && c.red < 0.45; };
+    auto light = [](ui::Color c) { return c.red > 0.75 && c.green > 0.75 && c.blue > 0.75; };
+    EXPECT_GT(countPixels(*whatsNew, 20, 280, 195, 300, yellow), 2500) << "the update button";
+    EXPECT_GT(countPixels(*whatsNew, 20, 310, 195, 330, grey), 2000) << "the close button";
+    EXPECT_GT(countPixels(*whatsNew, 95, 312, 120, 327, light), 10) << "the close button's title";
 
     auto camera = screenshotAt(folder.path() / "shots" / "camera.png");
     ASSERT_TRUE(camera) << run.output;
