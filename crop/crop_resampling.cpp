@@ -1,26 +1,24 @@
 #include "crop/crop_resampling.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/gpu/thread_pool.h"
+
 namespace quorin {
 
 namespace {
 
-// Rows per thread below which the threads cost more than they save.
-constexpr int minimumRowsPerThread = 64;
-// Rows a thread takes at a time.
+// Rows a worker takes at a time.
 constexpr int rowsPerChunk = 32;
 
 struct Job {
@@ -176,20 +174,13 @@ std::optional<imageio::Image> resampleBilinear(const imageio::Image& source,
             resampleRows(job, first, end);
         }
     };
-    // Threads take the next chunk of rows as they come free, so one thread
-    // held up on a busy machine delays the picture by a chunk, not a band.
+    // The compute workers take the next chunk of rows as they come free, so
+    // one held up on a busy machine delays the picture by a chunk, not a band.
     const int chunks = (height + rowsPerChunk - 1) / rowsPerChunk;
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::clamp(height / minimumRowsPerThread, 1, std::min(hardware, chunks));
-    std::atomic<int> nextChunk{0};
-    auto work = [&rows, &nextChunk, chunks, height] {
-        for (int c = nextChunk.fetch_add(1); c < chunks; c = nextChunk.fetch_add(1))
-            rows(c * rowsPerChunk, std::min(height, (c + 1) * rowsPerChunk));
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t) workers.emplace_back(work);
-    work();
-    for (auto& w : workers) w.join();
+    gpu::ThreadPool::shared().parallelFor(static_cast<std::size_t>(chunks), [&rows, height](std::size_t c) {
+        const int first = static_cast<int>(c) * rowsPerChunk;
+        rows(first, std::min(height, first + rowsPerChunk));
+    });
     return imageio::Image(std::move(target), 1);
 }
 

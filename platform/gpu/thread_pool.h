@@ -1,5 +1,6 @@
-// The compute runtime's worker threads, one per core. Internal to the gpu
-// area: command buffers spread their passes over it.
+// The compute runtime's worker threads, one per core: command buffers spread
+// their passes over it, and CPU pixel loops elsewhere (image cropping) use
+// the same workers rather than starting threads of their own.
 #pragma once
 
 #include <cstddef>
