@@ -11,6 +11,7 @@
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
 #include "library/library_screens.h"
+#include "library/movie_frames.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"
@@ -23,6 +24,7 @@ AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
     registerLibraryScreens();
+    installMovieFrameProvider();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }

@@ -366,6 +366,8 @@ void VelmoraLite::updateCachedAssets() {
 void VelmoraLite::applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale) {
     fetchResult = details.fetchResultAfterChanges;
     watch_->setFetchResult(fetchResult);
+    // Ticked items that left the library leave the delete list too.
+    std::erase_if(selectedDeleteMediaNew, [&](const photos::AssetRef& a) { return !fetchResult->contains(a->localIdentifier); });
     if (auto* grid = galleryList.get()) applyChangeDetails(*grid, details, stale);
     publishSelection();
     resetCachedAssets();

@@ -190,11 +190,14 @@ TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {
     EXPECT_EQ(testscreens::imageName(cellAt(*grid, 1)->selectionImage.get()), "");
     EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{2}));
 
+    tap(*cellAt(*grid, 1));  // blue ticked too, then deleted from outside
     ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({blue}); }));
     ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 3; }));
     EXPECT_EQ(identifiers(*grid->fetchResult), fresh());
     EXPECT_EQ(testscreens::imageName(cellAt(*grid, 1)->selectionImage.get()), "checkBoxIcon");
     EXPECT_EQ(cellAt(*grid, 0)->representedAssetIdentifier, yellow->localIdentifier);
+    ASSERT_EQ(grid->selectedDeleteMediaNew.size(), 1u);
+    EXPECT_EQ(grid->selectedDeleteMediaNew[0]->localIdentifier, green->localIdentifier);
 }
 
 TEST_F(LibraryScreens, BackReturnsToTheCameraScreen) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "library/download_progress_alert.h"
+#include "library/movie_frames.h"
 #include "library/photos_cell.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -230,6 +232,73 @@ TEST_F(Pager, RecordAudioGetsTheStoredHeifBytes) {
     auto file = library->resourceFile(heif, photos::ResourceType::photo);
     ASSERT_TRUE(file);
     EXPECT_EQ(std::any_cast<foundation::Data>(sound->inputs().at("imageData")), *foundation::readFile(file->path));
+}
+
+}  // namespace
+
+namespace {
+
+class Movies : public Pager {
+protected:
+    // A movie of `frames` numbered frames at `fps`, added as the newest item.
+    photos::AssetRef addMovie(int fps, int frames, const char* name) {
+        mediatest::MovieRecipe recipe;
+        recipe.fps = fps;
+        recipe.frames = frames;
+        recipe.keyFrameInterval = fps;
+        auto path = data.path() / name;
+        EXPECT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
+        std::string identifier;
+        EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            auto& creation = t.creationRequestForAssetFromVideo(path);
+            creation.creationDate = 9000;
+            identifier = creation.identifier;
+        }));
+        return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
+    }
+    ui::StandInScreen* playerOf(VelmoraLiteDetail& pager) {
+        auto* player = presentedStandIn(pager);
+        return player && player->className() == "AVPlayerViewController" ? player : nullptr;
+    }
+};
+
+TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
+    quorin::installMovieFrameProvider();
+    auto movie = addMovie(30, 75, "clip.mov");
+    ASSERT_TRUE(movie);
+    grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* cell = dynamic_cast<quorin::AssetCell*>(grid->galleryList->cellForItem({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->mediaTypeLabel->text(), "00:00:02");
+    EXPECT_TRUE(waitFor([&] { return cell->assetImage->image().has_value(); }));
+
+    auto* pager = openPager(*grid, 0);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->typeLabel->text(), "MOV");
+    quorin::PagerButtons buttons;
+    buttons.cropPanorama = buttons.recordAudio = buttons.hdrEdit = false;
+    buttons.playNormalVideo = true;
+    EXPECT_TRUE(pager->shownButtons() == buttons);
+    // A tap on a video page fades the bars and plays the file as recorded.
+    tap(*pager->detailList);
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    auto file = library->resourceFile(movie, photos::ResourceType::video);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::any_cast<std::filesystem::path>(playerOf(*pager)->inputs().at("url")), file->path);
+    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 1.0);
+    EXPECT_TRUE(pager->isPlayerHidden);
+    photos::setVideoFrameProvider({});
+}
+
+TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
+    addMovie(240, 48, "fast.mov");
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    pager->playButtonTapped();
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 8.0);
+    EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
 }
 
 }  // namespace
