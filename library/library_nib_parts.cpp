@@ -12,7 +12,12 @@ std::shared_ptr<ui::View> bar(const ui::Rect& frame, double alpha) {
 
 std::shared_ptr<ui::Button> iconButton(const ui::Rect& frame, const char* icon, ui::Responder* owner, const char* action) {
     auto button = ui::make<ui::Button>(frame);
-    button->setImage(ui::Image::named(icon), ui::ControlStates::normal);
+    auto image = ui::Image::named(icon);
+    // An icon larger than the button is drawn scaled into it.
+    if (image && (image->size().width > frame.width() || image->size().height > frame.height()))
+        button->setBackgroundImage(image, ui::ControlStates::normal);
+    else
+        button->setImage(image, ui::ControlStates::normal);
     if (owner && action) button->addTarget(owner, action, ui::ControlEvent::touchUpInside);
     return button;
 }

@@ -3,6 +3,8 @@
 // changes, outside changes; then the pager over it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/core/main_settings.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
@@ -116,6 +118,7 @@ TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
     EXPECT_EQ(testscreens::imageName(cellAt(*grid, 1)->selectionImage.get()), "");
     EXPECT_FALSE(cellAt(*grid, 2)->selectionImage->isHidden());
 
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
     auto shot = screenshot("library_selection");
     EXPECT_EQ(grid->deleteView->alpha(), 1);
     // The strip is dark, its delete text red.
@@ -207,6 +210,51 @@ TEST_F(LibraryScreens, BackReturnsToTheCameraScreen) {
     clock.advance(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(nav->topViewController()->className(), "MainView");
+}
+
+}  // namespace
+
+namespace {
+
+// The caching window: half a screen above and below what shows, moved only
+// past a third of the view's height, preparing exactly the items inside.
+TEST_F(LibraryScreens, TheCachingWindowFollowsScrolls) {
+    for (int i = 0; i < 57; ++i) add({0.2, 0.2, 0.2}, 100 + i);
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto& list = *grid->galleryList;
+    auto itemsIn = [&](const ui::Rect& rect) {
+        std::set<int> items;
+        for (const auto& a : list.collectionViewLayout().layoutAttributesForElements(rect).value_or(std::vector<ui::LayoutAttributes>{}))
+            if (a.category == ui::ElementCategory::cell) items.insert(a.indexPath.item);
+        return items;
+    };
+    auto window = [&] {
+        ui::Rect visible{list.contentOffset(), list.bounds().size};
+        return visible.insetBy(0, -0.5 * visible.height());
+    };
+    grid->imageManager->waitForCaching();
+    EXPECT_EQ(grid->previousPreheatRect, window());
+    auto prepared = itemsIn(window());
+    EXPECT_EQ(grid->imageManager->cachedImageCount(), prepared.size());
+    EXPECT_LT(prepared.size(), 60u);
+
+    // A small scroll leaves the window where it was.
+    ui::Rect before = grid->previousPreheatRect;
+    list.setContentOffset({0, 100});
+    EXPECT_EQ(grid->previousPreheatRect, before);
+    // A long one moves it: the items of the strip that came are prepared,
+    // then those of the strip that left are forgotten (a row across both
+    // edges goes too).
+    list.setContentOffset({0, 1400});
+    grid->imageManager->waitForCaching();
+    ui::Rect now = window();
+    EXPECT_EQ(grid->previousPreheatRect, now);
+    for (int item : itemsIn({now.minX(), before.maxY(), now.width(), now.maxY() - before.maxY()})) prepared.insert(item);
+    for (int item : itemsIn({now.minX(), before.minY(), now.width(), now.minY() - before.minY()})) prepared.erase(item);
+    EXPECT_EQ(grid->imageManager->cachedImageCount(), prepared.size());
+    EXPECT_GT(prepared.size(), 10u);
+    EXPECT_FALSE(prepared.count(0));
 }
 
 }  // namespace
