@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/help_topics.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_panels/filter_list_main.h"
 #include "camera_panels/mode_tools.h"
@@ -247,6 +248,27 @@ public:
     void didFindHDRVideoFormat(bool available) override;
     void didFindProResFormat(bool available) override;
 
+    // ---- messages, help and info texts (main_view_messages.cpp)
+    void showInfoText(const std::string& text);
+    // Starts the info text's 2-tick countdown; a running one is replaced.
+    void startInfoTimer();
+    void infoTimerTick();
+    void showErrorMessage(const std::string& message);
+    void showNotificationMessage(const std::string& message);
+    void helpText(QuorinHelp topic);
+    void showHelperInfoView();
+    void showSettingsInfo(const std::string& text, const std::string& title);
+    void handleUserManualButton(ui::Object* sender);
+    void toggleInfoDisplay();
+    void toggleHelpDisplay();
+    void setOutletAlpha(ui::View* outlet, double alpha);
+    void fadeOutOverlay(ui::View* outlet);
+    // The record look (the record clock shown) keeps the controls locked:
+    // messages, help and answers free them only when no recording shows.
+    bool isRecordLookShown() const;
+    void unlockControlsUnlessRecording();
+    void setManualLinkShown(bool shown);
+
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();
     void thermalStateChanged();
@@ -290,6 +312,7 @@ private:
     // The nib's actions and recognisers, by selector (main_view_actions.cpp,
     // main_view_gestures.cpp).
     void defineActions();
+    void defineMessageActions();
     void defineGestureActions();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;

@@ -26,6 +26,7 @@ void MainView::defineActions() {
     defineAction("shutterTouchDown:", [](ui::Object*) {});
     defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
     defineAction("thermalStateChangedWithNotification:", [this](ui::Object*) { thermalStateChanged(); });
+    defineMessageActions();
 }
 
 // Hooks of the camera screen's actions.

@@ -12,6 +12,7 @@
 
 #include "camera_screen/main_view.h"
 #include "camera_screen/main_view_nib.h"
+#include "app/core/localization_tool.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 
@@ -438,13 +439,13 @@ const Parked parkedViews[] = {
     {"bulbShutterLoader", "", -60, -330, 40, 40},
     {"infoView", "", 20, 130, -40, 44},
     {"infoLabel", "infoView", 8, 0, -56, 44},
-    {"helperInfoView", "", 20, 130, -40, 160},
-    {"helperLabel", "helperInfoView", 12, 8, -64, 90},
-    {"doNotShowThisMessageAgain", "helperInfoView", 12, 110, 200, 36},
-    {"dontShowThisMessageAgainIcon", "helperInfoView", 12, 116, 24, 24},
-    {"readUserManualButton", "helperInfoView", 230, 110, 120, 36},
-    {"userManualImage", "helperInfoView", 230, 116, 24, 24},
-    {"messageBackgrounView", "", 20, 130, -40, 60},
+    {"helperInfoView", "", 20, 130, -40, 220},
+    {"messageBackgrounView", "helperInfoView", 0, 0, 0, 220},
+    {"helperLabel", "helperInfoView", 16, 12, -52, 160},
+    {"doNotShowThisMessageAgain", "helperInfoView", 16, 176, 180, 36},
+    {"dontShowThisMessageAgainIcon", "helperInfoView", 16, 182, 24, 24},
+    {"userManualImage", "helperInfoView", -214, 182, 24, 24},
+    {"readUserManualButton", "helperInfoView", -186, 176, 170, 36},
     {"progressLoaderView", "", -150, -300, 130, 40},
     {"progressLoaderLabel", "progressLoaderView", 0, 0, 130, 40},
     {"depthFilmView", "", 0, -290, 0, 60},
@@ -497,6 +498,46 @@ void buildParked(Builder& b, MainView& owner, ui::View& root) {
     made["settingsSubmenuView"]->setClipsToBounds(true);
 }
 
+// The message cards: the helper card (its background takes the message's
+// colour), the settings-info card and the info line, with their close and
+// manual-link buttons.
+void buildMessageCards(MainView& owner) {
+    auto closeButton = [&](ui::View& card, const char* action) {
+        auto close = ui::make<ui::Button>(Rect{card.bounds().width() - 34, 6, 28, 28});
+        close->setImage(ui::Image::named("closeIcon"), ui::ControlStates::normal);
+        close->addTarget(&owner, action, ui::ControlEvent::touchUpInside);
+        card.addSubview(close);
+    };
+    auto* card = owner.helperInfoView.get();
+    owner.messageBackgrounView->layer().setCornerRadius(14);
+    owner.messageBackgrounView->setBackgroundColor(ui::Color::white());
+    for (ui::Label* label : {owner.helperLabel.get(), owner.settingsInfoLabel.get()}) {
+        label->setNumberOfLines(0);
+        label->setTextAlignment(ui::TextAlignment::left);
+        label->setFont(ui::Font::system(14));
+    }
+    closeButton(*card, "closeInfoViewAction:");
+    auto* manual = owner.readUserManualButton.get();
+    manual->setTitle(localizedText("userManualTitle"), ui::ControlStates::normal);
+    manual->setTitleColor(ui::Color::systemBlue(), ui::ControlStates::normal);
+    manual->titleLabel().setFont(ui::Font::boldSystem(14));
+    manual->setTag(0);
+    manual->addTarget(&owner, "readUserManualButtonAction:", ui::ControlEvent::touchUpInside);
+    owner.userManualImage->setImage(ui::Image::named("userManualSettingsIcon"));
+    owner.dontShowThisMessageAgainIcon->setImage(ui::Image::named("checkBoxIcon"));
+    auto* never = owner.doNotShowThisMessageAgain.get();
+    never->setTitle(localizedText("dontShowAgain"), ui::ControlStates::normal);
+    never->setTitleColor(ui::Color::gray(0.3), ui::ControlStates::normal);
+    never->addTarget(&owner, "quorinHelperOffButtonAction:", ui::ControlEvent::touchUpInside);
+
+    auto* info = owner.settingsInfoView.get();
+    info->setBackgroundColor(ui::Color::gray(0.16, 0.95));
+    info->layer().setCornerRadius(10);
+    closeButton(*info, "settingsInfoCloseButtonAction:");
+    owner.infoView->setBackgroundColor(ui::Color::gray(0, 0.6));
+    owner.infoView->layer().setCornerRadius(10);
+}
+
 ui::NibContents buildMainView(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<MainView*>(&ownerObject);
     if (!owner) return {};  // only the camera screen owns this nib
@@ -512,6 +553,7 @@ ui::NibContents buildMainView(ui::Object& ownerObject) {
     buildModesMenu(b, *root, width, height);
     buildSettingsMenu(b, *root, width, height);
     buildParked(b, *owner, *root);
+    buildMessageCards(*owner);
     auto* submenu = owner->settingsSubmenuView.get();
     submenu->setTranslatesAutoresizingMaskIntoConstraints(false);
     b.constrain(submenu, LayoutAttribute::top, owner->settingsMenuView.get(), LayoutAttribute::top, 360);
