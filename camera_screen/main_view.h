@@ -269,6 +269,22 @@ public:
     void unlockControlsUnlessRecording();
     void setManualLinkShown(bool shown);
 
+    // ---- the tool panel's answers (main_view_mode_tools.cpp)
+    // The upper bound of the shutter ruler the manual bracket edits.
+    static constexpr float hdrShutterRulerMaximum = 1.0f;
+    void didSelectHdrISO(float iso) override;
+    void didSelectHdrShutterSpeed(float value) override;
+    void hdrReset() override;
+    void hdrFinish() override;
+    void flip() override;
+    void flipDepthEffect();
+    // The HDR bracket's reset and finish, and the device controls the
+    // answers use: hooks their own concerns fill.
+    void resetHDRBracket();
+    void finishHDRBracket();
+    void setISO(double exposureDuration, float iso);
+    void setShutterSpeed(float value);
+
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();
     void thermalStateChanged();
