@@ -120,7 +120,8 @@ public:
     capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
     std::unique_ptr<motion::MotionManager> motionManager;
-    std::unique_ptr<AudioHaptic> audioHaptic;
+    // Shared with the settings screen's haptics page.
+    std::shared_ptr<AudioHaptic> audioHaptic;
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
@@ -285,6 +286,28 @@ public:
     void setISO(double exposureDuration, float iso);
     void setShutterSpeed(float value);
 
+    // ---- the settings menu (main_view_menu.cpp)
+    void menuButtonAction(ui::Object* sender);
+    void settingsButtonsAction(ui::Object* sender);
+    void closeMenus();
+    void closeToolPanels();
+    void hideNDSelectionMenu();
+    void closeSettingsSubmenus();
+    // Opens the submenu of menu entry `tag`, or closes it when it is open.
+    void toggleSettingsSubmenu(int tag);
+    ui::View* settingsSubmenu(int tag) const;
+    std::vector<ui::View*> settingsSubmenus() const;
+    void placeBrightnessRulerOnScreenBrightness();
+    void pushSettingsScreen(bool openMultiCam);
+    void togglePreviewFraming();
+    void toggleCameraManual();
+    // The file-format field of the current mode.
+    void storeFileFormatForMode(int id);
+    void selectAspectRatio(int id);
+    void toggleDepthOfFieldAdapter();
+    // In video mode, reconfigures the session for the stored video preset.
+    void applySelectedVideoPreset();
+
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();
     void thermalStateChanged();
@@ -329,6 +352,7 @@ private:
     // main_view_gestures.cpp).
     void defineActions();
     void defineMessageActions();
+    void defineMenuActions();
     void defineGestureActions();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;

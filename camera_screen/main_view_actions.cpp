@@ -27,6 +27,7 @@ void MainView::defineActions() {
     defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
     defineAction("thermalStateChangedWithNotification:", [this](ui::Object*) { thermalStateChanged(); });
     defineMessageActions();
+    defineMenuActions();
 }
 
 // Hooks of the camera screen's actions.
