@@ -596,6 +596,7 @@ void wireSettingsMenu(MainView& owner) {
 
     owner.settingsSubmenuView->setBackgroundColor(panel);
     owner.settingsSubmenuView->layer().setCornerRadius(14);
+    owner.settingsInfoView->setAlpha(0);
     owner.settingsInfoView->setFrame({8, -246, owner.settingsMenuView->bounds().width() - 16, 140});
     owner.settingsInfoLabel->setFrame({12, 8, owner.settingsInfoView->bounds().width() - 56, 124});
 }
