@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/asset_editing.h"
 #include "capture/depth_mix_filter.h"
 #include "crop/crop_geometry.h"
 #include "crop/crop_view_controller.h"
@@ -46,6 +47,7 @@
 namespace quorin {
 
 class EditView : public ui::ViewController,
+                 public AssetEditing,
                  public RawFilterListDelegate,
                  public AdjustDepthRulerListDelegate,
                  public CropViewControllerDelegate {
@@ -105,6 +107,8 @@ public:
     const std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthPhoto;
 
     dispatch::Queue& renderQueue() { return renderQueue_; }
+
+    void setEditedAsset(photos::AssetRef asset) override { assetObject = std::move(asset); }
 
     // ---- life cycle (edit_view.cpp)
     void viewDidLoad() override;
