@@ -2,6 +2,7 @@
 #include "editor/edit_view.h"
 
 #include <mutex>
+#include <utility>
 
 #include "app/core/localization_tool.h"
 #include "filters/factory/filter_factory.h"
@@ -51,6 +52,10 @@ void EditView::viewDidLoad() {
 void EditView::viewDidLayoutSubviews() {
     bottomMenu->setContentInset({0, 0, 0, 0});
     bottomMenu->reloadData();
+}
+
+void EditView::viewDidAppear(bool) {
+    if (pendingLoadingAlert_) present(std::exchange(pendingLoadingAlert_, nullptr), true);
 }
 
 void EditView::viewDidDisappear(bool) { stopEditDrawing(); }

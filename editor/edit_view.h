@@ -40,6 +40,7 @@
 #include "platform/imageio/image.h"
 #include "platform/photos/asset.h"
 #include "platform/photos/content_editing.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
@@ -87,6 +88,8 @@ public:
     bool isCropViewPrepared = false;
     int selectedFilterCode = 0;  // filter code - 2
     std::optional<std::filesystem::path> mediaFile;
+    // A video's download alert (its text field shows the progress), while it lives.
+    std::weak_ptr<ui::AlertController> loadingAlert;
     const std::string& formatIdentifier();
     static constexpr const char* formatVersion = "1.0";
 
@@ -113,6 +116,7 @@ public:
     // ---- life cycle (edit_view.cpp)
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void backButtonAction();
     void confirmClose();
@@ -190,7 +194,8 @@ private:
     std::optional<std::string> formatIdentifier_;
     // Render queue: the decoded picture of this load, for a restored crop.
     std::optional<imageio::Image> loadedImage_;
-    std::weak_ptr<ui::ViewController> loadingAlert_;
+    // The loading alert waits here until the screen is on screen.
+    std::shared_ptr<ui::ViewController> pendingLoadingAlert_;
     // Last: destroyed first, so queued work finishes while the rest lives.
     dispatch::Queue renderQueue_{"edit render queue"};
 };

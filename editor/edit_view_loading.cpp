@@ -84,6 +84,8 @@ void EditView::requestEditingInput() {
         if (bottomMenu) bottomMenu->reloadData();
     }
     isAdjusted = assetObject->hasAdjustments;
+    // A video is edited from its video version (requestVideoAsset).
+    if (assetObject->mediaType == photos::MediaType::video) return;
     ui::Weak<EditView> weak(this);
     photos::PhotoLibrary::shared()->requestContentEditingInput(
         assetObject, options,
@@ -94,8 +96,6 @@ void EditView::requestEditingInput() {
 
 void EditView::handleEditingInput(std::optional<photos::ContentEditingInput> input,
                                   const photos::ContentEditingInputInfo& info) {
-    // Videos load through their video version.
-    if (input && input->mediaType == photos::MediaType::video) return;
     if (!input) {
         reportEditingInputFailure(describe(info));
         return;
@@ -271,8 +271,9 @@ void EditView::requestVideoAsset() {
         field.textAlignment = ui::TextAlignment::center;
     });
     ui::Weak<ui::TextField> progressField(alert->textFields().front().get());
-    loadingAlert_ = alert;
-    present(alert, true);
+    loadingAlert = alert;
+    if (isViewLoaded() && view().window()) present(alert, true);
+    else pendingLoadingAlert_ = alert;
 
     photos::VideoRequestOptions options;
     options.version = photos::ContentVersion::unadjusted;
@@ -288,7 +289,8 @@ void EditView::requestVideoAsset() {
         assetObject, options, [weak](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
             auto* self = weak.get();
             if (!self) return;
-            if (auto alert = self->loadingAlert_.lock(); alert && alert->presentingViewController())
+            self->pendingLoadingAlert_.reset();
+            if (auto alert = self->loadingAlert.lock(); alert && alert->presentingViewController())
                 alert->dismiss(true);
             self->receiveVideoAsset(file ? std::optional(file->path) : std::nullopt);
         });

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "app/core/localization_tool.h"
 #include "crop/image_cropping.h"
 #include "platform/foundation/bundle.h"
@@ -7,9 +10,13 @@
 #include "platform/gpu/trace.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
+#include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/nib.h"
 #include "tests/editor/edit_screen_fixture.h"
+#include "tests/platform/photos/photos_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -355,6 +362,79 @@ TEST_F(EditScreenTest, NoInputOrAnUnreadableFileShowsInputError) {
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->alertTitle(), "Input Error");
     EXPECT_EQ(alert()->message->rfind("Can't get the content-editing input: ", 0), 0u);
+}
+
+TEST_F(EditScreenTest, AVideoWaitsUnderTheLoadingAlertThenShowsItsTimeline) {
+    testsupport::TempFolder folder;
+    const auto movie = folder.path() / "clip.mov";
+    photostest::writeMovie(movie, "qt  ", 640, 480, 30, 2);
+    std::string id;
+    ASSERT_FALSE(library->performChangesAndWait(
+        [&](photos::ChangeTransaction& t) { id = t.creationRequestForAssetFromVideo(movie).identifier; }));
+    auto video = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    ASSERT_TRUE(video);
+    // Not on the device: the download reports its progress into the alert.
+    library->setCloudOnlyForTesting(video, true);
+    edit = std::dynamic_pointer_cast<quorin::EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
+    edit->assetObject = video;
+    nav->present(edit, false);
+    auto loading = edit->loadingAlert.lock();
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(loading->alertTitle(), text("loadingTitle"));
+    EXPECT_EQ(loading->actionTitles(), std::vector<std::string>{text("cancelButton")});
+    ASSERT_EQ(loading->textFields().size(), 1u);
+    std::shared_ptr<ui::TextField> progress = loading->textFields().front();
+    EXPECT_FALSE(progress->isEnabled());
+    settle();
+    EXPECT_EQ(progress->text(), "%100.0");
+    EXPECT_FALSE(loading->presentingViewController());  // closed by itself once the video arrived
+    EXPECT_FALSE(alert());
+    EXPECT_TRUE(edit->isVideoEdit);
+    ASSERT_TRUE(edit->mediaFile);
+    EXPECT_TRUE(std::filesystem::exists(*edit->mediaFile));
+    EXPECT_FALSE(edit->timeLineContainer->isHidden());
+    EXPECT_FALSE(edit->editMetalTexture);  // no still of its own: the timeline's frames come later
+}
+
+TEST_F(EditScreenTest, DepthMapsOfEveryKindOrNoneReadable) {
+    struct Case {
+        const char* name;
+        imageio::AuxiliaryType type;
+        pix::PixelFormat format;
+        float value;
+        bool depthStage;
+    };
+    const Case cases[] = {
+        {"stored depth, no disparity", imageio::AuxiliaryType::depth, pix::PixelFormat::depthFloat32, 2.0f, true},
+        {"disparity of 32 bits", imageio::AuxiliaryType::disparity, pix::PixelFormat::disparityFloat32, 0.5f, true},
+        {"no map", imageio::AuxiliaryType::disparity, pix::PixelFormat::disparityFloat32, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = pix::PixelBuffer::create(30, 20, c.format);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const float v = c.value + static_cast<float>(x) * 0.01f;
+                std::memcpy(map->row(y) + x * 4, &v, 4);
+            }
+        std::vector<imageio::AuxiliaryImage> aux;
+        if (c.depthStage) aux.push_back({c.type, map});
+        auto heif = imageio::encodeImage(*imageio::Image::filled(60, 40, 0.5, 0.5, 0.5), imageio::ImageFormat::heif, {},
+                                         aux);
+        ASSERT_TRUE(heif);
+        open(addPhoto(*heif, "IMG_0003.HEIC"));
+        EXPECT_EQ(bool(edit->depthMap), c.depthStage);
+        ASSERT_TRUE(edited());  // the picture renders either way
+        if (c.depthStage) {
+            EXPECT_EQ(*edit->inputTextureFormat, quorin::DepthTextureFormat::r32Float);
+            // Depth 2.0 to 2.29 m reads as disparity 0.5 to 0.437.
+            EXPECT_GT(edit->depthRenderParameters->range, 0.05f);
+        }
+        edit->isUnsaved = false;
+        edit->confirmClose();
+        settle();
+        edit.reset();
+    }
 }
 
 // ---- the chain and the panels' answers
