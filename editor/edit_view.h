@@ -185,6 +185,10 @@ private:
     // queue; none without a complete render.
     std::optional<foundation::Data> editedJPEG();
     void setUnsavedOnMain();
+    // A depth panel value: logged, written with the effect's code, rendered.
+    void depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value);
+    // Content-editing requests that take our own adjustment data.
+    photos::ContentEditingInputRequestOptions contentEditingOptions();
     void postToMain(std::function<void(EditView&)> work);
 
     // Drops the display's texture cache (main thread; the next draw makes one).

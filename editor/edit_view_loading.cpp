@@ -73,12 +73,17 @@ bool EditView::matchesAdjustmentFormat(const photos::AdjustmentData& data) {
     return data.formatIdentifier == formatIdentifier() && data.formatVersion == formatVersion;
 }
 
-void EditView::requestEditingInput() {
-    if (!assetObject) return;
+photos::ContentEditingInputRequestOptions EditView::contentEditingOptions() {
     photos::ContentEditingInputRequestOptions options;
+    // The library may ask off the main thread: the check keeps its own copy.
     options.canHandleAdjustmentData = [identifier = formatIdentifier()](const photos::AdjustmentData& d) {
         return d.formatIdentifier == identifier && d.formatVersion == formatVersion;
     };
+    return options;
+}
+
+void EditView::requestEditingInput() {
+    if (!assetObject) return;
     if (assetObject->hasSubtype(photos::media_subtype::photoDepthEffect)) {
         isAssetDepth = true;
         if (bottomMenu) bottomMenu->reloadData();
@@ -88,7 +93,7 @@ void EditView::requestEditingInput() {
     if (assetObject->mediaType == photos::MediaType::video) return;
     ui::Weak<EditView> weak(this);
     photos::PhotoLibrary::shared()->requestContentEditingInput(
-        assetObject, options,
+        assetObject, contentEditingOptions(),
         [weak](std::optional<photos::ContentEditingInput> input, const photos::ContentEditingInputInfo& info) {
             if (auto* self = weak.get()) self->handleEditingInput(std::move(input), info);
         });

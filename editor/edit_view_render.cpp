@@ -157,25 +157,26 @@ void EditView::didRemoveFilter() {
     renderEditedTexture();
 }
 
-void EditView::didselectDepthRulerListValue(int code, float value) {
-    foundation::print("didselectDepthRulerListValue : value : " + valueText(value) +
+void EditView::depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value) {
+    foundation::print(std::string(label) + " : value : " + valueText(value) +
                       " selectedDepthFilterCode : " + std::to_string(code));
-    if (adjustmentModel) adjustmentModel->selectedDepthFilterId = code, adjustmentModel->selectedDepthRulerVal = value;
+    if (adjustmentModel) {
+        adjustmentModel->selectedDepthFilterId = code;
+        adjustmentModel.value().*field = value;
+    }
     renderEditedTexture();
+}
+
+void EditView::didselectDepthRulerListValue(int code, float value) {
+    depthValueChanged("didselectDepthRulerListValue", code, &AdjustmentModelEncode::selectedDepthRulerVal, value);
 }
 
 void EditView::didselectDepthFilterList1Value(int code, float value) {
-    foundation::print("didselectDepthFilterList1Value : value : " + valueText(value) +
-                      " selectedDepthFilterCode : " + std::to_string(code));
-    if (adjustmentModel) adjustmentModel->selectedDepthFilterId = code, adjustmentModel->selectedDepthFilterVal1 = value;
-    renderEditedTexture();
+    depthValueChanged("didselectDepthFilterList1Value", code, &AdjustmentModelEncode::selectedDepthFilterVal1, value);
 }
 
 void EditView::didselectDepthFilterList2Value(int code, float value) {
-    foundation::print("didselectDepthFilterList2Value : value : " + valueText(value) +
-                      " selectedDepthFilterCode : " + std::to_string(code));
-    if (adjustmentModel) adjustmentModel->selectedDepthFilterId = code, adjustmentModel->selectedDepthFilterVal2 = value;
-    renderEditedTexture();
+    depthValueChanged("didselectDepthFilterList2Value", code, &AdjustmentModelEncode::selectedDepthFilterVal2, value);
 }
 
 void EditView::didselectFlipButton(float value) {

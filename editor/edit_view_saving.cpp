@@ -41,15 +41,11 @@ void EditView::saveEdits(Completion completion) {
     auto json = encodeAdjustmentModel(*adjustmentModel);
     if (!json) return done(false);
     if (!assetObject) return done(false);
-    photos::ContentEditingInputRequestOptions options;
-    options.canHandleAdjustmentData = [identifier = formatIdentifier()](const photos::AdjustmentData& d) {
-        return d.formatIdentifier == identifier && d.formatVersion == formatVersion;
-    };
     photos::AdjustmentData adjustment{formatIdentifier(), formatVersion, foundation::dataFromString(*json)};
     auto asset = assetObject;
     ui::Weak<EditView> weak(this);
     photos::PhotoLibrary::shared()->requestContentEditingInput(
-        asset, options,
+        asset, contentEditingOptions(),
         [weak, done, adjustment, asset](std::optional<photos::ContentEditingInput> input,
                                         const photos::ContentEditingInputInfo& info) {
             if (!input) {

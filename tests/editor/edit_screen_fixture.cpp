@@ -66,7 +66,9 @@ photos::AssetRef EditScreenTest::addPhoto(const foundation::Data& data, const st
         id = creation.placeholderForCreatedAsset().localIdentifier;
     });
     EXPECT_FALSE(error) << (error ? photos::describe(*error) : "");
-    return refreshed(std::make_shared<photos::Asset>(photos::Asset{id}));
+    auto placeholder = std::make_shared<photos::Asset>();
+    placeholder->localIdentifier = id;
+    return refreshed(placeholder);
 }
 
 photos::AssetRef EditScreenTest::refreshed(const photos::AssetRef& asset) {
@@ -95,6 +97,13 @@ std::shared_ptr<quorin::EditView> EditScreenTest::open(const photos::AssetRef& a
     nav->present(edit, true);
     settle();
     return edit;
+}
+
+void EditScreenTest::closeScreen() {
+    edit->isUnsaved = false;
+    edit->confirmClose();
+    settle();
+    edit.reset();
 }
 
 void EditScreenTest::settle(double seconds) {

@@ -39,6 +39,8 @@ protected:
 
     // The screen made by name, with `asset`, presented and loaded.
     std::shared_ptr<quorin::EditView> open(const photos::AssetRef& asset);
+    // Closes the screen without a question and forgets it.
+    void closeScreen();
     // Runs every queue until nothing is left, then the clock.
     void settle(double seconds = 1);
     ui::AlertController* alert() const;

@@ -222,10 +222,7 @@ TEST_F(EditScreenTest, AnEarlierEditOfOursIsRestoredWithItsCrop) {
         // The unedited original is edited, not the green rendering.
         EXPECT_FALSE(texel(*edit->editMetalTexture, c.width / 4, c.height / 2).g > 150);
         ASSERT_TRUE(edited());
-        edit->isUnsaved = false;
-        edit->confirmClose();
-        settle();
-        edit.reset();
+        closeScreen();
     }
 }
 
@@ -252,10 +249,7 @@ TEST_F(EditScreenTest, AdjustmentDataNotOursOrBrokenGivesTheFreshModelOnTheCurre
         ASSERT_TRUE(edit->adjustmentModel && edit->editMetalTexture);
         EXPECT_EQ(*edit->adjustmentModel, quorin::freshAdjustmentModel());
         EXPECT_EQ(texel(*edit->editMetalTexture, 50, 50).g > 150, c.current);
-        edit->isUnsaved = false;
-        edit->confirmClose();
-        settle();
-        edit.reset();
+        closeScreen();
     }
 }
 
@@ -290,10 +284,7 @@ TEST_F(EditScreenTest, NEFInTheImportedNameLoadsByImageRequest) {
         open(refreshed(asset));
         ASSERT_TRUE(edit->editMetalTexture);
         EXPECT_EQ(texel(*edit->editMetalTexture, 50, 50).g > 150, c.byRequest);
-        edit->isUnsaved = false;
-        edit->confirmClose();
-        settle();
-        edit.reset();
+        closeScreen();
     }
 }
 
@@ -430,10 +421,7 @@ TEST_F(EditScreenTest, DepthMapsOfEveryKindOrNoneReadable) {
             // Depth 2.0 to 2.29 m reads as disparity 0.5 to 0.437.
             EXPECT_GT(edit->depthRenderParameters->range, 0.05f);
         }
-        edit->isUnsaved = false;
-        edit->confirmClose();
-        settle();
-        edit.reset();
+        closeScreen();
     }
 }
 
