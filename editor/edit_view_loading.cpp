@@ -132,6 +132,7 @@ void EditView::loadEditingImage(const photos::ContentEditingInput& input, const 
     const bool byRequest = filename.find("NEF") != std::string::npos || !input.fullSizeImageURL;
     if (input.fullSizeImageURL) assetFullSizeImageURL = input.fullSizeImageURL;
     if (byRequest) {
+        depthMap = nullptr;  // the requested data carries no map the editor reads
         if (!asset) return failed("no resource");
         photos::ImageRequestOptions options;
         options.deliveryMode = photos::ImageRequestOptions::DeliveryMode::highQualityFormat;
@@ -140,7 +141,7 @@ void EditView::loadEditingImage(const photos::ContentEditingInput& input, const 
         photos::ImageManager::defaultManager().requestImageDataAndOrientation(
             asset, options,
             [weak, input](std::optional<foundation::Data> data, const std::string&, imageio::Orientation,
-                                   const photos::RequestInfo&) {
+                          const photos::RequestInfo&) {
                 auto* self = weak.get();
                 if (!self) return;
                 self->renderQueue_.async([self, data = std::move(data), input] {
