@@ -5,6 +5,7 @@
 // stand-in receives the same inputs by name.
 #include <any>
 
+#include "app/core/asset_editing.h"
 #include "app/core/localization_tool.h"
 #include "app/core/view_helpers.h"
 #include "library/download_progress_alert.h"
@@ -27,6 +28,15 @@ std::shared_ptr<ui::ViewController> makeScreen(const char* name,
     return screen;
 }
 
+// An editor of one asset gets it through AssetEditing; a stand-in by name.
+std::shared_ptr<ui::ViewController> makeEditor(const char* name, const photos::AssetRef& item,
+                                               std::initializer_list<std::pair<const char*, std::any>> more = {}) {
+    auto screen = makeScreen(name, more);
+    if (auto* editor = dynamic_cast<AssetEditing*>(screen.get())) editor->setEditedAsset(item);
+    else if (auto* standIn = dynamic_cast<ui::StandInScreen*>(screen.get())) standIn->setInput("assetObject", item);
+    return screen;
+}
+
 }  // namespace
 
 void VelmoraLiteDetail::presentFullScreen(std::shared_ptr<ui::ViewController> screen) {
@@ -37,13 +47,13 @@ void VelmoraLiteDetail::presentFullScreen(std::shared_ptr<ui::ViewController> sc
 void VelmoraLiteDetail::editButtonAction() {
     auto item = centredItem();
     if (!item) return;
-    presentFullScreen(makeScreen("EditView", {{"assetObject", item}}));
+    presentFullScreen(makeEditor("EditView", item));
 }
 
 void VelmoraLiteDetail::hdrEditButtonAction() {
     auto item = centredItem();
     if (!item) return;
-    presentFullScreen(makeScreen("HDREditView", {{"assetObject", item}, {"isEditMode", true}}));
+    presentFullScreen(makeEditor("HDREditView", item, {{"isEditMode", true}}));
 }
 
 void VelmoraLiteDetail::fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next) {

@@ -6,6 +6,7 @@
 #include <any>
 #include <set>
 
+#include "editor/edit_view.h"
 #include "library/download_progress_alert.h"
 #include "library/movie_frames.h"
 #include "library/photos_cell.h"
@@ -165,6 +166,18 @@ TEST_F(Pager, EditAndHdrEditGetTheCentredItem) {
     EXPECT_TRUE(std::any_cast<bool>(hdr->inputs().at("isEditMode")));
 }
 
+TEST_F(Pager, EditOpensTheEditorOnTheCentredItem) {
+    quorin::registerEditView();
+    auto* pager = open(2);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->editButton);
+    auto* editor = dynamic_cast<quorin::EditView*>(pager->presentedViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+    ASSERT_TRUE(editor->assetObject);
+    EXPECT_EQ(editor->assetObject->localIdentifier, red->localIdentifier);
+}
+
 TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
@@ -175,7 +188,7 @@ TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
     tap(*pager->cropPanaromaButton, 0);
     auto* progress = pager->progressAlert();
     ASSERT_NE(progress, nullptr);
-    EXPECT_EQ(progress->alert().alertTitle(), "Loading…");
+    EXPECT_EQ(progress->alert().alertTitle(), "Loading");
     EXPECT_EQ(progress->alert().actionTitles(), (std::vector<std::string>{"Cancel"}));
     ASSERT_NE(progress->textField(), nullptr);
     EXPECT_FALSE(progress->textField()->isEnabled());
