@@ -56,6 +56,7 @@ void MainView::galleryButtonAction(ui::Object*) {
         nav->setViewControllers({*me, registry.make("VelmoraAlbums"), registry.make("VelmoraLite")}, true);
     });
 }
+
 void MainView::ndRulerButtonAction(ui::Object*) {}
 void MainView::modesCloseButtonAction(ui::Object*) {}
 void MainView::modeSlectionButtonAction(ui::Object*) {}

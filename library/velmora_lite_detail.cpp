@@ -116,14 +116,10 @@ void VelmoraLiteDetail::updateForCentredItem() {
     if (!indexp || !fetchResult) return;
     auto item = fetchResult->object(std::size_t(std::max(0, indexp->item)));
     if (!item) return;
+    // An item outside every row keeps the label's text.
     PagerChrome chrome = pagerChromeAtRest(*item);
-    if (!item->uniformTypeIdentifier.empty()) {
-        showButtons(chrome.buttons);
-        if (auto* label = typeLabel.get()) label->setText(*chrome.typeText);
-    } else {
-        // An unknown type keeps the label; the buttons go back to the reset state.
-        showButtons(PagerButtons{});
-    }
+    showButtons(chrome.buttons);
+    if (auto* label = typeLabel.get(); label && chrome.typeText) label->setText(*chrome.typeText);
     if (auto* title = titleLabel.get()) title->setText(pagerTitle(std::size_t(indexp->item), fetchResult->count()));
 }
 

@@ -315,3 +315,22 @@ TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item outside the type rows and without subtypes keeps the type text of
+// the item shown before it.
+TEST_F(Pager, AnItemOutsideTheTypeRowsKeepsThePreviousText) {
+    add({0.3, 0.3, 0.3}, 500, 0, false, imageio::ImageFormat::png);  // the oldest: the last page
+    auto* pager = open(2);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+    ui::TouchDriver touch(*window);
+    double y = window->bounds().height() / 2, w = window->bounds().width();
+    touch.drag({w * 0.8, y}, {w * 0.1, y}, 8);
+    clock.advance(4);
+    EXPECT_EQ(pager->titleLabel->text(), "3 / 4");
+    EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+}
+
+}  // namespace
