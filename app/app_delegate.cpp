@@ -10,6 +10,7 @@
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
+#include "crop/panaroma_edit_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controller_registry.h"
@@ -21,6 +22,7 @@ namespace quorin {
 AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
+    registerPanaromaEditView();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }
