@@ -21,7 +21,6 @@ void MainView::updateMicTypeButton() {}
 void MainView::updateHDRModeIcon() {}
 void MainView::updateVideoQualityIcon() {}
 void MainView::setHdrRulerButtonVisible(bool) {}
-void MainView::layoutMultiCameraPreviews() {}
 void MainView::layoutSaliencyLayers() {}
 void MainView::refreshSaliencyLayers() {}
 
