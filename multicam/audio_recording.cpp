@@ -46,9 +46,9 @@ void AudioRecording::startRecording() {
     const auto url = nextFreeTimestampedFile(getDocumentsDirectory(), ".m4a");
     fileUrl = url;
     foundation::print("auido fileUrl : " + url.string());
-    // A recording that cannot start (no microphone permission, a folder that
-    // cannot be written) leaves nothing to hand back: the owner reads the
-    // empty path as nothing recorded.
+    // A recording that cannot start (no recorder for the settings, a file
+    // that cannot be created) leaves nothing to hand back: the owner reads
+    // the empty path as nothing recorded.
     auto made = media::AudioRecorder::make(url, monoSettings());
     if (!made) {
         fileUrl.reset();

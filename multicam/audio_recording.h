@@ -20,7 +20,7 @@ namespace quorin {
 class AudioRecording : public media::AudioRecorderDelegate {
 public:
     // Sets the shared session up for recording and asks for the microphone;
-    // a refused session is silent (recordings then fail to start).
+    // the session's errors are dropped.
     AudioRecording();
     ~AudioRecording() override;
 
