@@ -11,6 +11,7 @@
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
+#include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
 #include "library/library_screens.h"
 #include "library/movie_frames.h"
@@ -30,6 +31,7 @@ AppDelegate::AppDelegate() {
     registerLibraryScreens();
     installMovieFrameProvider();
     registerEditView();
+    registerPanaromaEditView();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }

@@ -8,6 +8,7 @@
 #include "app/core/asset_editing.h"
 #include "app/core/localization_tool.h"
 #include "app/core/view_helpers.h"
+#include "crop/panaroma_edit_view.h"
 #include "library/download_progress_alert.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/foundation/console.h"
@@ -99,7 +100,12 @@ void VelmoraLiteDetail::cropPanaromaButtonAction() {
         if (!pager || !bytes) return;
         auto image = imageio::decodeImage(*bytes);
         if (!image) return;
-        pager->presentFullScreen(makeScreen("PanaromaEditView", {{"isJustCrop", true}, {"imageToCrop", *image}}));
+        auto crop = makeScreen("PanaromaEditView", {{"isJustCrop", true}, {"imageToCrop", *image}});
+        if (auto* screen = dynamic_cast<PanaromaEditView*>(crop.get())) {
+            screen->isJustCrop = true;
+            screen->imageToCrop = *image;
+        }
+        pager->presentFullScreen(std::move(crop));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <any>
 #include <set>
 
+#include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
 #include "library/download_progress_alert.h"
 #include "library/movie_frames.h"
@@ -231,6 +232,19 @@ TEST_F(Pager, TheProgressFieldRisesAndCancelClosesOnlyTheAlert) {
     progress->closeAndContinue([&] { ran = true; });
     clock.advance(1);
     EXPECT_TRUE(ran);
+}
+
+TEST_F(Pager, CropOpensTheCropScreenOnTheFullSizeImage) {
+    quorin::registerPanaromaEditView();
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->cropPanaromaButton);
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::PanaromaEditView*>(pager->presentedViewController()); }));
+    auto* crop = dynamic_cast<quorin::PanaromaEditView*>(pager->presentedViewController());
+    EXPECT_TRUE(crop->isJustCrop);
+    ASSERT_TRUE(crop->imageToCrop);
+    EXPECT_EQ(crop->imageToCrop->pixelWidth(), 240);
+    EXPECT_EQ(crop->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
 }
 
 TEST_F(Pager, RecordAudioGetsTheStoredHeifBytes) {
