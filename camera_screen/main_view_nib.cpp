@@ -258,6 +258,7 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
     auto* thumb = b.image("thumbGalleryImage", *gallery, {0, 0, 52, 52}, "galleryIcon");
     thumb->setContentMode(ui::ContentMode::scaleAspectFill);
     auto open = ui::make<ui::Button>(Rect{0, 0, 52, 52});
+    open->addTarget(nullptr, "galleryButtonAction:", ui::ControlEvent::touchUpInside);  // up the responder chain
     gallery->addSubview(open);
     b.button("multiPurposeButton", *deck, {92, 42, 40, 40}, nullptr, "multiPurposeButtonAction:")->setAlpha(0);
 
