@@ -66,6 +66,20 @@ void ExposurePanel::loadContentView() {
     applyThirdPresetTitle();
 }
 
+ui::View* ExposurePanel::hitTest(ui::Point point, const ui::Event* event) {
+    ui::View* hit = ui::View::hitTest(point, event);
+    if ((hit && hit != this && hit != view.get()) || !view) return hit;
+    if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled()) return hit;
+    ui::Point inRoot = convertPoint(point, view.get());
+    const auto& rows = view->subviews();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const auto& row = *it;
+        if (row->isHidden() || row->alpha() < 0.01 || !row->frame().contains(inRoot)) continue;
+        if (auto* inRow = row->hitTest(view->convertPoint(inRoot, row.get()), event)) return inRow;
+    }
+    return hit;
+}
+
 void ExposurePanel::setUpRulers() {
     // Each ruler learns its delegate and host before its set-up runs.
     auto* self = static_cast<ui::View*>(this);

@@ -214,6 +214,10 @@ public:
     void didSelectProgram(const std::vector<float>& program) override;
     void didLongPressProgram(ui::IndexPath indexPath) override;
 
+    // The rows open above the panel's own bounds until the owner grows it;
+    // a touch on an open row still reaches it.
+    ui::View* hitTest(ui::Point point, const ui::Event* event) override;
+
 private:
     void loadContentView();
     void setUpRulers();

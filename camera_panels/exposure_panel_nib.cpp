@@ -100,9 +100,9 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
     const char* presetTitles[] = {"0,5", "1x", "2x"};
     for (int i = 0; i < 3; ++i) {
         auto made = ui::make<ui::Button>(Rect{37.5 * i, 0, 35, 35});
+        made->titleLabel().setFont(ui::Font::system(12, ui::FontWeight::semibold));
         made->setTitle(presetTitles[i], ui::ControlStates::normal);
         made->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
-        made->titleLabel().setFont(ui::Font::system(12, ui::FontWeight::semibold));
         made->setBackgroundImage(ui::Image::named(i == 1 ? "selectionButtonSelected" : "selectionButton"),
                                  ui::ControlStates::normal);
         if (owner) made->addTarget(owner, presetActions[i], ui::ControlEvent::touchUpInside);
@@ -150,8 +150,8 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
     // Manual focus leaves room for the zoom button before it.
     auto* mf = b.button("mfButton", *controls, "mfButtonAction:");
     mf->setBackgroundImage(ui::Image::named("selectionButton"), ui::ControlStates::normal);
-    mf->setTitle("MF", ui::ControlStates::normal);
     mf->titleLabel().setFont(ui::Font::system(12, ui::FontWeight::semibold));
+    mf->setTitle("MF", ui::ControlStates::normal);
     place(mf, cover, 41, nullptr);
     auto* lock = b.button("focusLockButton", *controls, "focusLockButtonAction:");
     place(lock, mf, 3, nullptr);
@@ -175,7 +175,7 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
     b.pin(strip, A::trailing, root.get(), A::trailing);
     b.pin(strip, A::bottom, controls, A::top, 0, "programViewBottom");
     b.size(strip, A::height, 0, "programViewHeight");
-    auto* plus = b.view(nullptr, ui::make<ui::Button>(Rect{8, 0, 40, 0}));
+    auto* plus = b.view(nullptr, ui::make<ui::Button>(Rect{6, 0, 40, 40}));
     plus->setTitle("+", ui::ControlStates::normal);
     plus->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
     plus->setBackgroundImage(ui::Image::named("selectionButton"), ui::ControlStates::normal);
@@ -192,8 +192,10 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
     b.size(centre, A::width, 0);
     b.pin(centre, A::top, root.get(), A::top);
     b.size(centre, A::height, 0);
+    const ui::Color band = ui::Color::gray(0, 0.35);
     auto* zoomRow = b.view("zoomRulerView", ui::make<ui::View>(row));
     zoomRow->setClipsToBounds(true);
+    zoomRow->setBackgroundColor(band);
     b.pin(zoomRow, A::leading, root.get(), A::leading);
     b.pin(zoomRow, A::trailing, centre, A::leading, 0, "zoomPanelTrailingToCenterView", ui::LayoutPriority::defaultHigh);
     b.pin(zoomRow, A::trailing, root.get(), A::trailing, 0, "zoomPanelTrailingSafeArea", ui::LayoutPriority::defaultLow);
@@ -201,6 +203,7 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
     b.size(zoomRow, A::height, 40, "zoomRulerHeight");
     auto* focusRow = b.view("manualFocusView", ui::make<ui::View>(row));
     focusRow->setClipsToBounds(true);
+    focusRow->setBackgroundColor(band);
     b.pin(focusRow, A::leading, centre, A::trailing);
     b.pin(focusRow, A::trailing, root.get(), A::trailing, 0, "centerViewManualFocusTrailing", ui::LayoutPriority::defaultHigh);
     b.pin(focusRow, A::bottom, strip, A::top, -2, "manualFocusBottom");
