@@ -44,20 +44,7 @@ ExposurePanel::ExposurePanel(const ui::Rect& frame) : ui::View(frame) { loadCont
 void ExposurePanel::loadContentView() {
     setBackgroundColor(ui::Color::clear());
     registerExposurePanelNib();
-    if (auto contents = ui::NibRegistry::shared().instantiate(nibName, *this);
-        contents && !contents->topLevelViews.empty() && contents->topLevelViews.front()) {
-        view = contents->topLevelViews.front();
-        view->setFrame(bounds());
-        addSubview(view);
-        view->setTranslatesAutoresizingMaskIntoConstraints(false);
-        // "H:|[childView]|" and "V:|[childView]|"
-        ui::LayoutConstraint::activate({
-            view->leadingAnchor().constraintEqualTo(leadingAnchor()),
-            trailingAnchor().constraintEqualTo(view->trailingAnchor()),
-            view->topAnchor().constraintEqualTo(topAnchor()),
-            bottomAnchor().constraintEqualTo(view->bottomAnchor()),
-        });
-    }
+    view = ui::loadPinnedContent(*this, nibName);
     defineButtonActions();
     setUpRulers();
     fade(wbPresetRulerList.get(), 0);

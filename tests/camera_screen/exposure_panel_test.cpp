@@ -12,16 +12,11 @@
 #include "app/core/main_settings.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_screen/main_view.h"
-#include "platform/capture/device_discovery.h"
-#include "platform/dispatch/clock.h"
-#include "platform/foundation/device_profile.h"
-#include "platform/ui/application.h"
-#include "platform/ui/device.h"
-#include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
+#include "tests/camera_screen/camera_screen_fixture.h"
 
 namespace {
 
@@ -79,35 +74,14 @@ std::string foreground(const ui::Button* button) {
     return image ? image->name() : "";
 }
 
-class PanelOnScreen : public ::testing::Test {
+class PanelOnScreen : public camerascreentest::CameraScreen {
 protected:
-    PanelOnScreen() {
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        S::defaultSettings = quorin::makeDefaultSettings();
-        S::runTimeValues.reset();
-        ui::Application::shared().reset();
-        quorin::registerMainView();
-        ui::installDrawingTextMetrics();  // texts laid out as they are drawn
-    }
-    ~PanelOnScreen() override {
-        clock.drain();
-        window.reset();
-        ui::Application::shared().reset();
-        S::defaultSettings = quorin::makeDefaultSettings();
-        S::runTimeValues.reset();
-    }
+    PanelOnScreen() { ui::installDrawingTextMetrics(); }  // texts laid out as they are drawn
 
     // The camera screen shown, its session stopped, the panel answering to
     // the recording owner once the rulers' start-up guard has passed.
     ExposurePanel& showPanel() {
-        screen = std::make_shared<MainView>();
-        nav = std::make_shared<ui::NavigationController>(screen);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        clock.drain();
-        clock.advance(ui::ViewController::transitionDuration);
+        screen = show();
         screen->cameraFeedManager().stopSession();
         screen->cameraFeedManager().sessionQueue().sync([] {});
         clock.advance(3);
@@ -132,11 +106,8 @@ protected:
         return ui::render(*window, 1);
     }
 
-    dispatch::ManualClock clock;
     RecordingOwner owner;
     std::shared_ptr<MainView> screen;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> nav;
 };
 
 TEST_F(PanelOnScreen, BothNibsBindEveryOutlet) {
