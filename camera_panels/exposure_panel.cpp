@@ -1,11 +1,9 @@
 #include "camera_panels/exposure_panel.h"
 
 #include <numbers>
-#include <type_traits>
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
-#include "camera_panels/panel_layout.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"

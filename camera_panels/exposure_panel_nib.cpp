@@ -7,9 +7,9 @@
 // presets and the kelvin and tint rulers. Rows open and close through their
 // constraints' constants, so the closed ones take no room.
 #include <mutex>
+#include <tuple>
 
 #include "camera_panels/exposure_panel.h"
-#include "camera_panels/panel_layout.h"
 #include "pickers/ruler_cells.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
@@ -120,12 +120,11 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
         const char* action;
         const char* width;
         const char* image;
-        bool background;
     };
     const Control chain[] = {
-        {"exposureButton", "exposureButtonAction:", "exposureButtonWidth", "exposureIconOn", false},
-        {"shutterButton", "shutterButtonAction:", "shutterSpeedButtonWidth", "shutterSpeedIcon", false},
-        {"isoButton", "isoButtonAction:", "isoButtonWidth", "isoIcon", false},
+        {"exposureButton", "exposureButtonAction:", "exposureButtonWidth", "exposureIconOn"},
+        {"shutterButton", "shutterButtonAction:", "shutterSpeedButtonWidth", "shutterSpeedIcon"},
+        {"isoButton", "isoButtonAction:", "isoButtonWidth", "isoIcon"},
     };
     ui::View* previous = nullptr;
     auto place = [&](ui::View* item, ui::View* after, double gap, const char* widthName, double width = 35) {
