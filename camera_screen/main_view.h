@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/help_topics.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_panels/filter_list_main.h"
 #include "camera_panels/mode_tools.h"
@@ -118,7 +119,8 @@ public:
     capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
     std::unique_ptr<motion::MotionManager> motionManager;
-    std::unique_ptr<AudioHaptic> audioHaptic;
+    // Shared with the settings screen's haptics page.
+    std::shared_ptr<AudioHaptic> audioHaptic;
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
@@ -246,6 +248,65 @@ public:
     void didFindHDRVideoFormat(bool available) override;
     void didFindProResFormat(bool available) override;
 
+    // ---- messages, help and info texts (main_view_messages.cpp)
+    void showInfoText(const std::string& text);
+    // Starts the info text's 2-tick countdown; a running one is replaced.
+    void startInfoTimer();
+    void infoTimerTick();
+    void showErrorMessage(const std::string& message);
+    void showNotificationMessage(const std::string& message);
+    void helpText(QuorinHelp topic);
+    void showHelperInfoView();
+    void showSettingsInfo(const std::string& text, const std::string& title);
+    void handleUserManualButton(ui::Object* sender);
+    void toggleInfoDisplay();
+    void toggleHelpDisplay();
+    void setOutletAlpha(ui::View* outlet, double alpha);
+    void fadeOutOverlay(ui::View* outlet);
+    // The record look (the record clock shown) keeps the controls locked:
+    // messages, help and answers free them only when no recording shows.
+    bool isRecordLookShown() const;
+    void unlockControlsUnlessRecording();
+    void setManualLinkShown(bool shown);
+
+    // ---- the tool panel's answers (main_view_mode_tools.cpp)
+    // The upper bound of the shutter ruler the manual bracket edits.
+    static constexpr float hdrShutterRulerMaximum = 1.0f;
+    void didSelectHdrISO(float iso) override;
+    void didSelectHdrShutterSpeed(float value) override;
+    void hdrReset() override;
+    void hdrFinish() override;
+    void flip() override;
+    void flipDepthEffect();
+    // The HDR bracket's reset and finish, and the device controls the
+    // answers use: hooks their own concerns fill.
+    void resetHDRBracket();
+    void finishHDRBracket();
+    void setISO(double exposureDuration, float iso);
+    void setShutterSpeed(float value);
+
+    // ---- the settings menu (main_view_menu.cpp)
+    void menuButtonAction(ui::Object* sender);
+    void settingsButtonsAction(ui::Object* sender);
+    void closeMenus();
+    void closeToolPanels();
+    void hideNDSelectionMenu();
+    void closeSettingsSubmenus();
+    // Opens the submenu of menu entry `tag`, or closes it when it is open.
+    void toggleSettingsSubmenu(int tag);
+    ui::View* settingsSubmenu(int tag) const;
+    std::vector<ui::View*> settingsSubmenus() const;
+    void placeBrightnessRulerOnScreenBrightness();
+    void pushSettingsScreen(bool openMultiCam);
+    void togglePreviewFraming();
+    void toggleCameraManual();
+    // The file-format field of the current mode.
+    void storeFileFormatForMode(int id);
+    void selectAspectRatio(int id);
+    void toggleDepthOfFieldAdapter();
+    // In video mode, reconfigures the session for the stored video preset.
+    void applySelectedVideoPreset();
+
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();
     void thermalStateChanged();
@@ -289,6 +350,8 @@ private:
     // The nib's actions and recognisers, by selector (main_view_actions.cpp,
     // main_view_gestures.cpp).
     void defineActions();
+    void defineMessageActions();
+    void defineMenuActions();
     void defineGestureActions();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
