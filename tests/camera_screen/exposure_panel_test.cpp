@@ -16,14 +16,13 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
-#include "tests/camera_screen/camera_screen_fixture.h"
+#include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
 
 namespace S = quorin::MainSettings;
 using quorin::ExposurePanel;
 using quorin::ExposurePanelEvent;
-using quorin::MainView;
 
 // Everything the panel tells its owner, in order.
 struct RecordingOwner : ui::Object, quorin::ExposurePanelDelegate {
@@ -74,16 +73,14 @@ std::string foreground(const ui::Button* button) {
     return image ? image->name() : "";
 }
 
-class PanelOnScreen : public camerascreentest::CameraScreen {
+class PanelOnScreen : public testcamera::ShownCameraScreen {
 protected:
     PanelOnScreen() { ui::installDrawingTextMetrics(); }  // texts laid out as they are drawn
 
     // The camera screen shown, its session stopped, the panel answering to
     // the recording owner once the rulers' start-up guard has passed.
     ExposurePanel& showPanel() {
-        screen = show();
-        screen->cameraFeedManager().stopSession();
-        screen->cameraFeedManager().sessionQueue().sync([] {});
+        showStill();
         clock.advance(3);
         ExposurePanel& panel = *screen->exposurePanel;
         panel.delegate = static_cast<quorin::ExposurePanelDelegate*>(&owner);
@@ -107,7 +104,6 @@ protected:
     }
 
     RecordingOwner owner;
-    std::shared_ptr<MainView> screen;
 };
 
 TEST_F(PanelOnScreen, BothNibsBindEveryOutlet) {

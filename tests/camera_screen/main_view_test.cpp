@@ -12,7 +12,6 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
-#include "tests/camera_screen/camera_screen_fixture.h"
 #include "app/core/program_services.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/film_effects/effect_filters.h"
@@ -34,7 +33,39 @@ namespace {
 namespace S = quorin::MainSettings;
 using quorin::MainView;
 
-using camerascreentest::CameraScreen;
+class CameraScreen : public ::testing::Test {
+protected:
+    CameraScreen() {
+        foundation::setDeviceProfile("pro");
+        capture::resetDevices();
+        S::defaultSettings = quorin::makeDefaultSettings();
+        S::runTimeValues.reset();
+        ui::Application::shared().reset();
+        quorin::registerMainView();
+    }
+    ~CameraScreen() override {
+        clock.drain();
+        window.reset();
+        ui::Application::shared().reset();
+        S::defaultSettings = quorin::makeDefaultSettings();
+        S::runTimeValues.reset();
+    }
+    // A camera screen at the root of a navigation in a key window.
+    std::shared_ptr<MainView> show() {
+        auto screen = std::make_shared<MainView>();
+        nav = std::make_shared<ui::NavigationController>(screen);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        clock.drain();
+        clock.advance(ui::ViewController::transitionDuration);
+        return screen;
+    }
+
+    dispatch::ManualClock clock;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::NavigationController> nav;
+};
 
 TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
     MainView screen;
