@@ -1,8 +1,13 @@
-// What the pickers the screen hosts report. Hooks until the panels' work
-// fills them.
+// The panels the screen hosts and what its pickers report (hooks until the
+// panels' work fills them).
 #include "camera_screen/main_view.h"
 
 namespace quorin {
+
+// The exposure panel comes with the nib; the screen only closes its opening
+// rows. The screen answers the panel (ExposurePanelDelegate) once its device
+// controls exist; until then the panel runs without an owner.
+void MainView::setupExposurePanel() { exposurePanel->setUpPanel(); }
 
 void MainView::didSelectTorchLevel(float) {}
 void MainView::didSelectVideoPreset(int) {}
