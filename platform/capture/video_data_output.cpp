@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/capture/capture_session.h"
+#include "platform/media/yuv_conversion.h"
 
 namespace capture {
 
@@ -47,37 +48,12 @@ foundation::PlistDict exifAttachment(const CaptureDevice& device, const CameraVi
 }
 
 void convertToYUV420(const pix::PixelBuffer& bgra, pix::PixelBuffer& out) {
-    const bool full = out.format() == pix::PixelFormat::yuv420Full;
     const int w = std::min(bgra.width(), out.width()), h = std::min(bgra.height(), out.height());
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = bgra.row(y);
-        std::uint8_t* luma = out.row(y, 0);
-        for (int x = 0; x < w; ++x) {
-            double yv = (0.2126 * src[x * 4 + 2] + 0.7152 * src[x * 4 + 1] + 0.0722 * src[x * 4]) / 255.0;
-            luma[x] = static_cast<std::uint8_t>(std::lround(full ? 255 * yv : 16 + 219 * yv));
-        }
-    }
-    for (int y = 0; y < (h + 1) / 2; ++y) {
-        std::uint8_t* chroma = out.row(y, 1);
-        for (int x = 0; x < (w + 1) / 2; ++x) {
-            double r = 0, g = 0, b = 0;
-            int n = 0;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
-                    const std::uint8_t* p = bgra.row(sy) + sx * 4;
-                    b += p[0], g += p[1], r += p[2];
-                    ++n;
-                }
-            }
-            r /= 255.0 * n, g /= 255.0 * n, b /= 255.0 * n;
-            double yv = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-            double cb = (b - yv) / 1.8556, cr = (r - yv) / 1.5748;
-            double scale = full ? 255 : 224;
-            chroma[x * 2] = static_cast<std::uint8_t>(std::clamp(std::lround(128 + scale * cb), 0L, 255L));
-            chroma[x * 2 + 1] = static_cast<std::uint8_t>(std::clamp(std::lround(128 + scale * cr), 0L, 255L));
-        }
-    }
+    std::uint8_t* chroma = out.baseAddress(1);
+    const media::YUV420Planes planes{out.baseAddress(0), static_cast<std::ptrdiff_t>(out.bytesPerRow(0)), chroma,
+                                     chroma + 1, static_cast<std::ptrdiff_t>(out.bytesPerRow(1)), 2};
+    media::convertBGRAToYUV420(bgra.baseAddress(), static_cast<std::ptrdiff_t>(bgra.bytesPerRow()), w, h, planes,
+                               media::YUVMatrix::bt709, out.format() == pix::PixelFormat::yuv420Full);
 }
 
 VideoDataOutput::VideoDataOutput() = default;
