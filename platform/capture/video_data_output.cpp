@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/capture/capture_session.h"
+#include "platform/foundation/console.h"
+#include "platform/media/live_encoding.h"
 #include "platform/media/yuv_conversion.h"
 
 namespace capture {
@@ -87,9 +90,16 @@ Dimensions VideoDataOutput::outputDimensions() const {
 std::optional<media::VideoSettings> VideoDataOutput::recommendedVideoSettingsForAssetWriter(media::FileType type) const {
     Dimensions d = outputDimensions();
     if (d.isZero()) return std::nullopt;
-    bool large = std::int64_t(d.width) * d.height > 1920 * 1080;
-    return media::recommendedVideoSettings(large ? media::VideoCodec::hevc : media::VideoCodec::h264, d.width, d.height,
-                                           type);
+    double fps = 30;
+    if (auto c = connection(MediaType::video)) {
+        if (auto device = c->sourceDevice()) {
+            const auto frame = device->activeVideoMinFrameDuration();
+            if (frame.isNumeric() && frame > pix::MediaTime::zero()) fps = 1 / frame.seconds();
+        }
+    }
+    const auto codec = media::liveRecordingCodec(d.width, d.height, fps);
+    foundation::print(media::liveCodecReport(codec, d.width, d.height, fps));
+    return media::recommendedVideoSettings(codec, d.width, d.height, type, fps);
 }
 
 pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelFormat format) {
@@ -98,6 +108,29 @@ pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelForma
         pool_ = pix::PixelBufferPool::create({size.width, size.height, format, 6, {}});
     }
     return pool_ ? pool_->createPixelBuffer(15) : nullptr;
+}
+
+void VideoDataOutput::prepareFrame(FrameContext& context) {
+    auto c = activeConnection(MediaType::video);
+    if (!c || synchronizer() || !delegate_.queue()) return;
+    const pix::PixelFormat format = pixelFormat();
+    Dimensions size = outputDimensions();
+    if (size.isZero()) return;
+    pix::PixelBufferRef buffer = takeBuffer(size, format);
+    if (!buffer) return;  // deliverFrame finds none either and says so
+    // The render stays in the context; a BGRA frame is rendered straight into the buffer.
+    if (!context.frame(*c, size, format == pix::PixelFormat::bgra32 ? buffer : nullptr)) return;
+    std::lock_guard lock(mutex_);
+    prepared_ = Prepared{context.tick().number, std::move(buffer)};
+}
+
+pix::PixelBufferRef VideoDataOutput::takePrepared(std::uint64_t frameNumber, Dimensions size, pix::PixelFormat format) {
+    std::lock_guard lock(mutex_);
+    auto prepared = std::exchange(prepared_, std::nullopt);
+    if (!prepared || prepared->frameNumber != frameNumber) return nullptr;
+    const auto& b = prepared->buffer;
+    if (b->width() != size.width || b->height() != size.height || b->format() != format) return nullptr;
+    return prepared->buffer;
 }
 
 void VideoDataOutput::deliverFrame(FrameContext& context) {
@@ -125,7 +158,8 @@ void VideoDataOutput::deliverFrame(FrameContext& context) {
     }
     Dimensions size = outputDimensions();
     if (size.isZero()) return;
-    pix::PixelBufferRef buffer = takeBuffer(size, format);
+    pix::PixelBufferRef buffer = takePrepared(tick.number, size, format);
+    if (!buffer) buffer = takeBuffer(size, format);
     if (!buffer) {
         dropped(DropReason::outOfBuffers);
         return;
