@@ -180,14 +180,23 @@ TEST(CaptureSession, ClockDrivenFramesReachTheDelegateOnItsQueueInOrder) {
     EXPECT_EQ(keeper.deliveries().size() + keeper.drops().size(), 30u);
 }
 
-TEST(CaptureSession, LateFramesAreDroppedWhileTheDelegateIsBusy) {
+// A session making 640 x 480 frames on demand into a video data output.
+struct VGASession {
     ProfileScope profile;
     capture::Session session;
-    session.setFrameDelivery(capture::Session::FrameDelivery::manual);
-    ASSERT_TRUE(session.addInput(capturetest::backWideInput()));
-    ASSERT_TRUE(session.setSessionPreset(SessionPreset::vga640x480));
-    auto output = std::make_shared<capture::VideoDataOutput>();
-    ASSERT_TRUE(session.addOutput(output));
+    std::shared_ptr<capture::VideoDataOutput> output = std::make_shared<capture::VideoDataOutput>();
+    VGASession() {
+        session.setFrameDelivery(capture::Session::FrameDelivery::manual);
+        EXPECT_TRUE(session.addInput(capturetest::backWideInput()));
+        EXPECT_TRUE(session.setSessionPreset(SessionPreset::vga640x480));
+        EXPECT_TRUE(session.addOutput(output));
+    }
+};
+
+TEST(CaptureSession, LateFramesAreDroppedWhileTheDelegateIsBusy) {
+    VGASession vga;
+    auto& session = vga.session;
+    auto& output = vga.output;
     dispatch::Queue queue("VideoDataQueue");
 
     struct Blocking : capturetest::RecordingDelegate {
@@ -240,13 +249,9 @@ TEST(CaptureSession, LateFramesAreDroppedWhileTheDelegateIsBusy) {
 TEST(CaptureSession, PipelinedDeliveriesKeepEveryFrameInOrderWhileTheDelegateIsSlow) {
     for (auto format : {pix::PixelFormat::bgra32, pix::PixelFormat::yuv420Video}) {
         SCOPED_TRACE(pix::formatName(format));
-        ProfileScope profile;
-        capture::Session session;
-        session.setFrameDelivery(capture::Session::FrameDelivery::manual);
-        ASSERT_TRUE(session.addInput(capturetest::backWideInput()));
-        ASSERT_TRUE(session.setSessionPreset(SessionPreset::vga640x480));
-        auto output = std::make_shared<capture::VideoDataOutput>();
-        ASSERT_TRUE(session.addOutput(output));
+        VGASession vga;
+        auto& session = vga.session;
+        auto& output = vga.output;
         ASSERT_TRUE(output->setPixelFormat(format));
         dispatch::Queue queue("VideoDataQueue");
 
