@@ -222,7 +222,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             lookTime = 0;
             writerTime = 0;
 
-            // The camera alone, once per frame size: no delegate takes the frames.
+            // The camera alone, once per frame size: a delegate that lets each frame go.
             const std::string size = std::to_string(stamp.width) + "x" + std::to_string(stamp.height);
             if (!cameraAlone.count(size)) {
                 struct Discard : capture::SampleBufferDelegate {
