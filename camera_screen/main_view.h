@@ -7,24 +7,29 @@
 //   main_view_life_cycle.cpp appearance callbacks, volume shutter, What's New
 //   main_view_set_up.cpp     screen set-up, device configuration, helpers
 //   main_view_previews.cpp   the two previews, full-screen preview
-//   main_view_modes.cpp      camera mode switching (hooks)
+//   main_view_modes.cpp      camera mode switching: prologue, modes menu
+//   main_view_mode_branches.cpp the thirteen modes' own steps
+//   main_view_recording.cpp  the record toggles of the video modes
 //   main_view_actions.cpp    the nib's button actions (hooks)
 //   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
 //   main_view_callbacks.cpp  what the capture manager reports
 //   main_view_pickers.cpp    what the hosted pickers report (hooks)
-//   main_view_timers.cpp     status refresh and record timers (hooks)
+//   main_view_timers.cpp     status refresh (hooks) and the record clocks
 //   main_view_orientation.cpp device orientation and tilt meter (hooks)
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/help_topics.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_panels/filter_list_main.h"
 #include "camera_panels/mode_tools.h"
@@ -60,6 +65,7 @@ namespace quorin {
 
 class AudioHaptic;
 class OpencvWrapper;
+class QuorinMultiCameraFeedManager;
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
@@ -152,7 +158,8 @@ public:
 
     // ---- screen flags, layout values, gestures and indicators
     bool isFirstOpen = true;
-    bool isVolumeShutterActive = false;
+    // Written by the mode switch's session-queue completions too.
+    std::atomic<bool> isVolumeShutterActive{false};
     int volumeButtonShootCount = 4;
     bool isFirstOpenHDR = true;
     bool ifFocusPanelActive = false;
@@ -224,6 +231,55 @@ public:
     void layoutSaliencyLayers();
     void refreshSaliencyLayers();
 
+    // ---- camera modes, preview switching and record controls
+    // (main_view_modes.cpp, main_view_mode_branches.cpp, main_view_previews.cpp,
+    // main_view_recording.cpp, main_view_timers.cpp; the hooks other
+    // concerns fill are in main_view_mode_hooks.cpp)
+    // Made on the first entry into dual video and kept for the screen's life.
+    std::shared_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
+    // Counts mode switches: a delayed step of an older switch sees that a
+    // newer one came and drops itself.
+    int modeSwitchSerial = 0;
+    // The help topic the last mode switch showed (none for Live Photo).
+    std::optional<QuorinHelp> shownHelpTopic;
+    void finishModeSwitch();
+    void startDualVideoCapture();
+    void helpText(QuorinHelp topic);
+    void setPeakingOverlayHidden(bool hidden);
+    void setProResVideoMode(bool on);
+    void setHDRVideoMode(bool on);
+    void setVideoModeControls(bool visible);
+    void setZoomPresetButtonsLocked(bool locked);
+    void closeMenus();
+    void closeToolPanels();
+    void prepareTimeLapseControls();
+    void prepareNDVideoControls();
+    void toggleVideoRecording();
+    void toggleTimeLapseRecording();
+    void toggleNDVideoRecording();
+    void toggleDepthVideoRecording();
+    void startSecondaryRecordTimer(bool timeLapse, double divider);
+    void updatePrimaryRecordingTimer();
+    void updateSeconderyRecordingTimer();
+    // Whether the record clock shows (a recording runs, as the screen sees it).
+    bool isRecordClockShown() const;
+    // Hooks of other concerns that the mode switch calls.
+    void removeSaliencyLayers();
+    void setNDRulerButtonsVisible(bool visible);
+    void setPanoramaPanelVisible(bool visible);
+    void resetPanoramaCapture();
+    void setDepthFilmViewVisible(bool visible);
+    void setPhotoRulerButtonsVisible(bool visible);
+    void showSlowMotionControls(bool visible);
+    void setupAudioModeControls(bool visible);
+    void setExposurePeakingActive(bool active);
+    void showDualVideoControls(bool visible);
+    void setupStereoRecorderForMicType();
+    void showErrorMessage(const std::string& text);
+    void showNotificationMessage(const std::string& text);
+    void closeSettingsSubmenus();
+    void hideNDSelectionMenu();
+
     // ---- shutter and capture callbacks (main_view_callbacks.cpp)
     void takePhoto();
     void showCaptureError(const QuorinError& error) override;
@@ -291,6 +347,18 @@ private:
     // main_view_gestures.cpp).
     void defineActions();
     void defineGestureActions();
+    // The record clock: started with "00:00:00" and a 1 s tick, stopped
+    // with its label emptied (main_view_timers.cpp).
+    void startPrimaryRecordClock();
+    void stopPrimaryRecordClock();
+    void stopSecondaryRecordClock();
+    // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
+    void resetModeControls(int tag);
+    void runModeBranch(int tag);
+    // Returns to the back wide-angle camera; `done` runs on the main queue
+    // after the common steps, on success only.
+    void returnToWideCamera(const std::string& preset, std::function<void()> done);
+    void selectDepthCamera();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
     dispatch::ObserverToken volumeObservation_;

@@ -1,0 +1,463 @@
+// Each camera mode's own steps after the common reset: its controls, its
+// help topic and the reconfiguration of the capture session (microphone,
+// stabilisation, preset, camera, movie output, buffers, frame rate, Live
+// Photo). Every branch ends with finishModeSwitch right after it issued its
+// reconfiguration; the completion that follows hides the blur.
+//
+// Photo-configuration completions run on the manager's session queue: there
+// they write the run-time values and call the manager, and send every view
+// change to the main queue.
+#include <string>
+#include <utility>
+
+#include "app/core/default_settings.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/camera_modes.h"
+#include "camera_screen/main_view.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/device.h"
+
+namespace quorin {
+
+namespace S = MainSettings;
+
+namespace {
+
+using capture::DevicePosition;
+using capture::DeviceType;
+using Preset = capture::SessionPreset;
+
+std::string presetName(Preset preset) { return std::string(capture::name(preset)); }
+
+bool isDepthCameraActive() {
+    auto code = S::runTimeValues.currentCameraCode.get();
+    return code == 4 || code == 6 || code == 7 || S::runTimeValues.isFrontCameraSelected.get();
+}
+
+void setImage(ui::Button* button, const char* name) {
+    if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
+}
+
+void mirrorByCamera(MainView& screen) {
+    screen.previewMetalView->setMirroring(S::runTimeValues.currentCameraCode.get() == 9);
+}
+
+void dimFilmControls(MainView& screen) {
+    screen.filmSlotView->setAlpha(0.3);
+    screen.filmOpenButton->setUserInteractionEnabled(false);
+}
+
+void hideCaptureFormats(MainView& screen, bool withTiff = false) {
+    screen.rawButton->setHidden(true);
+    screen.rawPlusJpgButton->setHidden(true);
+    screen.proRawButton->setHidden(true);
+    if (withTiff) screen.tifButton->setHidden(true);
+}
+
+void showModeIcons(MainView& screen, int tag, ui::Button* menuButton) {
+    const char* on = modeIcons(tag).on;
+    setImage(menuButton, on);
+    screen.modeSlectionButton->setBackgroundImage(ui::Image::named(on), ui::ControlStates::normal);
+}
+
+// The depth modes lock the manual and lens-adapter controls.
+void lockDepthControls(MainView& screen) {
+    screen.filmSlotView->setAlpha(0);
+    screen.filmSlotView->setUserInteractionEnabled(false);
+    hideCaptureFormats(screen, true);
+    S::runTimeValues.currentCameraCode = 6;
+    screen.manualButton->setUserInteractionEnabled(false);
+    screen.dofButton->setUserInteractionEnabled(false);
+    screen.ManualCont->setAlpha(0.3);
+    screen.DOFContView->setAlpha(0.3);
+}
+
+// The lens adapter switched off, as every camera change does.
+void clearDepthOfField(MainView& screen) {
+    S::runTimeValues.isDepthOfFieldOn = false;
+    setImage(screen.dofButton.get(), "doficonOff");
+}
+
+void setResolution(capture::Dimensions size) {
+    S::runTimeValues.resolutionText = std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// What a session-queue completion may touch: the run-time values, the
+// manager, and the screen only through the main queue.
+struct Completion {
+    ui::Weak<MainView> screen;
+    QuorinCameraFeedManager* manager;
+
+    void onMain(std::function<void(MainView&)> work) const {
+        dispatch::Queue::main().async([screen = screen, work = std::move(work)] {
+            if (auto* live = screen.get()) work(*live);
+        });
+    }
+    void hideBlur() const {
+        onMain([](MainView& s) { s.setBlurVisible(false); });
+    }
+    void mirror() const {
+        onMain([](MainView& s) { mirrorByCamera(s); });
+    }
+    void showProRAW() const {
+        if (!S::defaultSettings.isApplePRoRawSupported.get()) return;
+        onMain([](MainView& s) { s.proRawButton->setHidden(false); });
+    }
+    // Frame rates 1 to the format's highest in the list, 30 chosen.
+    void frameRateRange(std::optional<double> rate) const {
+        if (!rate) return;
+        auto* target = manager;
+        onMain([target, highest = *rate](MainView& s) {
+            if (auto* list = s.modeTools->cameraFramerateList.get()) list->setRange(1, float(highest), 1, 30);
+            target->setFrameRate(30);
+        });
+    }
+    // V(remove) of the video, ND video and time-lapse modes.
+    QuorinCameraFeedManager::PhotoConfigurationCompletion video(Preset preset, bool removeMovieOutput) const {
+        return [self = *this, preset, removeMovieOutput](capture::Dimensions size, std::optional<double> rate) {
+            S::runTimeValues.sessionPreset = presetName(preset);
+            self.manager->setVideoBufferSize(false);
+            setResolution(size);
+            self.frameRateRange(rate);
+            self.hideBlur();
+            self.manager->setMovieOutput(removeMovieOutput);
+        };
+    }
+};
+
+}  // namespace
+
+void MainView::returnToWideCamera(const std::string& preset, std::function<void()> done) {
+    S::runTimeValues.sessionPreset = preset;
+    ui::Weak<MainView> weak(this);
+    cameraFeedManager().selectCamera(
+        DeviceType::builtInWideAngleCamera, DevicePosition::back, [weak, done = std::move(done)](bool selected) {
+            auto* screen = weak.get();
+            if (!screen) return;
+            screen->setBlurVisible(false);
+            // A refused camera was reported by the manager: the screen keeps
+            // claiming the camera it still has.
+            if (selected) {
+                auto& rt = S::runTimeValues;
+                rt.isFrontCameraSelected = false;
+                rt.currentCameraCode = 0;
+                screen->exposurePanel->selectWideZoomPreset();
+                screen->previewMetalView->setMirroring(false);
+                clearDepthOfField(*screen);
+            }
+            if (done) done();
+        });
+}
+
+void MainView::selectDepthCamera() {
+    ui::Weak<MainView> weak(this);
+    auto selected = [](MainView& screen) {
+        screen.setBlurVisible(false);
+        screen.previewMetalView->setMirroring(false);
+        clearDepthOfField(screen);
+    };
+    if (!ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0})) {
+        selected(*this);
+        mirrorByCamera(*this);
+        return;
+    }
+    auto& manager = cameraFeedManager();
+    manager.selectCamera(DeviceType::builtInDualWideCamera, DevicePosition::back, [weak, selected, &manager](bool ok) {
+        auto* screen = weak.get();
+        if (!screen) return;
+        if (ok) return selected(*screen);
+        S::runTimeValues.currentCameraCode = 4;
+        manager.selectCamera(DeviceType::builtInDualCamera, DevicePosition::back, [weak, selected](bool dualOk) {
+            auto* again = weak.get();
+            if (!again) return;
+            if (dualOk) return selected(*again);
+            again->showErrorMessage(LocalizationTool::shared().lookupLocalizedString("cannotconnectDualCamera"));
+        });
+    });
+}
+
+void MainView::runModeBranch(int tag) {
+    auto& settings = S::defaultSettings;
+    auto& rt = S::runTimeValues;
+    auto& manager = cameraFeedManager();
+    const Completion done{ui::Weak<MainView>(this), &manager};
+    const bool depthActive = isDepthCameraActive();
+    const auto photo = Preset::photo;
+    const Preset p = videoSessionPreset(settings.selectedVideoPresetId.get());
+    auto icons = [this, tag](ui::Weak<ui::Button> MainView::*button) { showModeIcons(*this, tag, (this->*button).get()); };
+    auto help = [this, tag] {
+        if (auto topic = modeHelpTopic(tag)) helpText(*topic);
+    };
+
+    switch (tag) {
+        case photoMode: {
+            manager.removeMicrophoneInput();
+            manager.startSession();
+            histogramContainer->setHidden(false);
+            setPhotoRulerButtonsVisible(true);
+            manager.setMovieOutput(true);
+            foundation::print("selected camera : " + std::to_string(rt.currentCameraCode.get()));
+            icons(&MainView::photoModeButton);
+            help();
+            setTimerButtonDimmed(false);
+            ratioGrid->setHidden(false);
+            if (depthActive) {
+                returnToWideCamera(presetName(photo), [done, &manager] {
+                    done.showProRAW();
+                    manager.updateMaxPhotoDimensions();
+                    if (auto* screen = done.screen.get()) screen->isVolumeShutterActive = false;
+                });
+            } else {
+                // The photo preset after a second; a quicker switch elsewhere drops it.
+                const int serial = modeSwitchSerial;
+                dispatch::Queue::main().asyncAfter(1.0, [done, serial] {
+                    auto* screen = done.screen.get();
+                    if (!screen || screen->modeSwitchSerial != serial) return;
+                    done.manager->applyPhotoConfiguration(Preset::photo, [done](capture::Dimensions, std::optional<double>) {
+                        S::runTimeValues.sessionPreset = presetName(Preset::photo);
+                        done.mirror();
+                        done.hideBlur();
+                        done.showProRAW();
+                        done.manager->updateMaxPhotoDimensions();
+                        if (auto* live = done.screen.get()) live->isVolumeShutterActive = false;
+                    });
+                });
+            }
+            break;
+        }
+        case ndPhotoMode: {
+            manager.removeMicrophoneInput();
+            manager.startSession();
+            icons(&MainView::photoNDButton);
+            setNDRulerButtonsVisible(true);
+            help();
+            if (depthActive) {
+                setBlurVisible(true);
+                returnToWideCamera(presetName(photo), [done] { done.showProRAW(); });
+            } else {
+                manager.setVideoBufferSize(true);
+                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double> rate) {
+                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
+                    setResolution(size);
+                    if (rate) {
+                        done.onMain([highest = *rate](MainView& s) {
+                            if (auto* list = s.modeTools->ndFrameList.get()) list->setRange(1, float(highest), 1, 30);
+                        });
+                    }
+                    done.mirror();
+                    done.hideBlur();
+                    done.showProRAW();
+                });
+            }
+            break;
+        }
+        case panoramaMode: {
+            manager.removeMicrophoneInput();
+            manager.startSession();
+            icons(&MainView::panaromaButton);
+            setPanoramaPanelVisible(true);
+            help();
+            if (depthActive) {
+                returnToWideCamera(presetName(photo), [done, &manager] {
+                    done.showProRAW();
+                    manager.updateMaxPhotoDimensions();
+                });
+            } else {
+                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
+                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
+                    done.manager->setVideoBufferSize(false);
+                    setResolution(size);
+                    done.mirror();
+                    done.hideBlur();
+                    done.showProRAW();
+                    done.manager->updateMaxPhotoDimensions();
+                });
+            }
+            break;
+        }
+        case depthPhotoMode:
+        case depthVideoMode: {
+            const bool video = tag == depthVideoMode;
+            if (video) {
+                manager.startSession();
+                manager.addMicrophoneInput();
+            } else {
+                manager.removeMicrophoneInput();
+                manager.startSession();
+            }
+            icons(video ? &MainView::videoDepthButton : &MainView::photoDepthButton);
+            help();
+            setDepthFilmViewVisible(true);
+            setTimerButtonDimmed(false);
+            lockDepthControls(*this);
+            manager.setVideoBufferSize(false);
+            if (video) manager.setMovieOutput(false);
+            rt.sessionPreset = presetName(video ? videoSessionPreset(settings.selectedVideoPresetId.get(), true) : photo);
+            selectDepthCamera();
+            break;
+        }
+        case hdrMode: {
+            manager.removeMicrophoneInput();
+            manager.startSession();
+            dimFilmControls(*this);
+            icons(&MainView::hdrButton);
+            help();
+            setHdrRulerButtonVisible(true);
+            setTimerButtonDimmed(false);
+            if (depthActive) {
+                returnToWideCamera(presetName(photo), {});
+            } else {
+                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
+                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
+                    done.manager->setVideoBufferSize(false);
+                    setResolution(size);
+                    done.mirror();
+                    done.hideBlur();
+                });
+            }
+            break;
+        }
+        case videoMode:
+        case ndVideoMode:
+        case timeLapseMode: {
+            manager.startSession();
+            if (tag == videoMode) manager.setVideoStabilization(true);
+            manager.addMicrophoneInput();
+            if (tag == timeLapseMode) dimFilmControls(*this);
+            icons(tag == videoMode ? &MainView::videoModeButton
+                  : tag == ndVideoMode ? &MainView::videoNDButton
+                                       : &MainView::timeLapseButton);
+            help();
+            if (tag == videoMode) setVideoModeControls(true);
+            if (tag == ndVideoMode) {
+                prepareNDVideoControls();
+                setExposurePeakingActive(true);
+            }
+            if (tag == timeLapseMode) prepareTimeLapseControls();
+            mirrorByCamera(*this);
+            hideCaptureFormats(*this);
+            // The movie-file output serves plain video only.
+            const bool removeMovieOutput = tag != videoMode;
+            if (depthActive) {
+                returnToWideCamera(presetName(p), [&manager, removeMovieOutput] { manager.setMovieOutput(removeMovieOutput); });
+            } else {
+                manager.applyPhotoConfiguration(p, done.video(p, removeMovieOutput));
+            }
+            break;
+        }
+        case dualVideoMode: {
+            dimFilmControls(*this);
+            icons(&MainView::dualVideoButton);
+            help();
+            showDualVideoControls(true);
+            dualContainer->setHidden(false);
+            previewView->setHidden(true);
+            previewMetalView->setHidden(true);
+            // Once the single session has stopped, the multi-camera one starts.
+            auto stopThenStartDual = [done](bool) {
+                done.manager->stopSession([done](bool) {
+                    done.onMain([](MainView& s) { s.startDualVideoCapture(); });
+                });
+            };
+            if (depthActive) {
+                manager.selectCamera(DeviceType::builtInWideAngleCamera, DevicePosition::back, stopThenStartDual);
+            } else {
+                manager.applyVideoPreset(Preset::high, stopThenStartDual);
+            }
+            break;
+        }
+        case slowMotionMode: {
+            manager.startSession();
+            manager.addMicrophoneInput();
+            manager.setVideoStabilization(true);
+            if (!settings.isCameraManual.get())
+                showNotificationMessage(localizedText("autoModeSlowMotionFrontCameraWarning"));
+            dimFilmControls(*this);
+            icons(&MainView::slowMotionButton);
+            help();
+            showSlowMotionControls(true);
+            mirrorByCamera(*this);
+            hideCaptureFormats(*this);
+            if (depthActive) {
+                returnToWideCamera(presetName(Preset::high), [&manager] {
+                    manager.setMovieOutput(false);
+                    manager.setFrameRate(120);
+                });
+            } else {
+                manager.applyPhotoConfiguration(Preset::high, [done](capture::Dimensions size, std::optional<double> rate) {
+                    S::runTimeValues.sessionPreset = presetName(Preset::high);
+                    done.manager->setVideoBufferSize(false);
+                    setResolution(size);
+                    if (rate) {
+                        auto* target = done.manager;
+                        done.onMain([target](MainView&) { target->setFrameRate(120); });
+                    }
+                    done.hideBlur();
+                    done.manager->setMovieOutput(false);
+                });
+            }
+            break;
+        }
+        case livePhotoMode: {
+            manager.removeMicrophoneInput();
+            manager.startSession();
+            icons(&MainView::liveBUtton);
+            setTimerButtonDimmed(false);
+            hideCaptureFormats(*this);
+            dimFilmControls(*this);
+            manager.setMovieOutput(true);
+            using Live = QuorinCameraFeedManager::LivePhotoMode;
+            if (depthActive) {
+                // Live Photo is on after the return to the wide camera too.
+                returnToWideCamera(presetName(photo), [&manager] { manager.setLivePhotoMode(Live::on); });
+            } else {
+                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
+                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
+                    done.manager->setVideoBufferSize(false);
+                    setResolution(size);
+                    done.mirror();
+                    done.hideBlur();
+                    done.manager->setLivePhotoMode(Live::on);
+                });
+            }
+            break;
+        }
+        case audioMode: {
+            // The microphone input stays as it is: the recorder has its own.
+            manager.startSession();
+            dimFilmControls(*this);
+            icons(&MainView::audioButton);
+            help();
+            setupAudioModeControls(true);
+            mirrorByCamera(*this);
+            hideCaptureFormats(*this);
+            if (depthActive) {
+                returnToWideCamera(presetName(p), [done] {
+                    if (auto* screen = done.screen.get()) screen->setupStereoRecorderForMicType();
+                });
+            } else {
+                manager.applyPhotoConfiguration(p, [done, p](capture::Dimensions size, std::optional<double> rate) {
+                    S::runTimeValues.sessionPreset = presetName(p);
+                    done.manager->setVideoBufferSize(false);
+                    setResolution(size);
+                    done.frameRateRange(rate);
+                    done.hideBlur();
+                    done.onMain([](MainView& s) { s.setupStereoRecorderForMicType(); });
+                });
+            }
+            break;
+        }
+        default: {
+            // An unknown stored tag reconfigures nothing: the photo icons, the
+            // general help, and no blur left over the picture.
+            showModeIcons(*this, photoMode, photoModeButton.get());
+            helpText(QuorinHelp::photographyMode);
+            setBlurVisible(false);
+            break;
+        }
+    }
+    finishModeSwitch();
+}
+
+}  // namespace quorin

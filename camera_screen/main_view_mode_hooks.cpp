@@ -1,0 +1,90 @@
+// What the mode switch asks of the screen's other concerns (the saliency
+// overlay, the ND, panorama, depth, slow-motion, audio and dual-video
+// controls, the message overlays, the settings menu). The parts whose
+// controls are plain are done here; the rest are hooks their concerns fill.
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/main_view.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace S = MainSettings;
+
+namespace {
+void setBackground(ui::Button* button, const char* name) {
+    if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
+}
+std::string wholeNumber(double value) { return std::to_string(static_cast<long long>(value)); }
+}  // namespace
+
+void MainView::removeSaliencyLayers() {
+    if (saliencyOverlay) saliencyOverlay->removeSaliencyLayers();
+}
+
+void MainView::setNDRulerButtonsVisible(bool visible) {
+    if (visible) {
+        const auto& settings = S::defaultSettings;
+        nsRulerButton1->setTitle(wholeNumber(settings.selectedNDFrameValue.get()) + "F", ui::ControlStates::normal);
+        nsRulerButton2->setTitle(wholeNumber(settings.selectedNDsecondValue.get()), ui::ControlStates::normal);
+        setBackground(nsRulerButton1.get(), "selectionButtonBlack");
+        setBackground(nsRulerButton2.get(), "selectionButtonBlack");
+    }
+    ui::animate(0.5, [this, visible] {
+        nsRulerButton1->setAlpha(visible ? 1 : 0);
+        nsRulerButton2->setAlpha(visible ? 1 : 0);
+    });
+}
+
+void MainView::setDepthFilmViewVisible(bool visible) {
+    ui::animate(0.5, [this, visible] { depthFilmView->setAlpha(visible ? 1 : 0); });
+}
+
+void MainView::setPhotoRulerButtonsVisible(bool visible) {
+    if (!visible) {
+        nsRulerButton1->setAlpha(0);
+        return;
+    }
+    nsRulerButton2->setTitle("BW", ui::ControlStates::normal);
+    nsRulerButton2->setAlpha(1);
+    nsRulerButton1->setTitle(std::string(), ui::ControlStates::normal);
+    nsRulerButton1->setImage(ui::Image::named("thirdEyeOffIcon"), ui::ControlStates::normal);
+    nsRulerButton1->setAlpha(1);
+}
+
+void MainView::showSlowMotionControls(bool visible) {
+    setBackground(shutterButton.get(), "shutterButtonVideo");
+    if (visible) {
+        nsRulerButton2->setTitle("120F", ui::ControlStates::normal);
+        setBackground(nsRulerButton2.get(), "selectionButtonBlack");
+        setBackground(multiPurposeButton.get(), "photoModeOff");
+    }
+    ui::animate(0.5, [this, visible] {
+        nsRulerButton1->setAlpha(0);
+        nsRulerButton2->setAlpha(visible ? 1 : 0);
+    });
+}
+
+void MainView::hideNDSelectionMenu() { NDSelectionMenu->setAlpha(0); }
+
+// Hooks filled by the panorama, audio, dual-video, overlay and settings-menu work.
+void MainView::setPanoramaPanelVisible(bool) {}
+void MainView::resetPanoramaCapture() {}
+void MainView::setupAudioModeControls(bool) {}
+// Outside the photo mode the over-exposure overlay only goes off.
+void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }
+void MainView::showDualVideoControls(bool) {}
+void MainView::setupStereoRecorderForMicType() {}
+// The message overlays' look and fading come with their own work; the text
+// shows now.
+void MainView::showErrorMessage(const std::string& text) {
+    infoLabel->setText(text);
+    infoView->setAlpha(1);
+}
+void MainView::showNotificationMessage(const std::string& text) {
+    infoLabel->setText(text);
+    infoView->setAlpha(1);
+}
+void MainView::closeSettingsSubmenus() {}
+
+}  // namespace quorin
