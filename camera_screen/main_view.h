@@ -237,9 +237,10 @@ public:
     // concerns fill are in main_view_mode_hooks.cpp)
     // Made on the first entry into dual video and kept for the screen's life.
     std::shared_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
-    // Counts mode switches: a delayed step of an older switch sees that a
-    // newer one came and drops itself.
-    int modeSwitchSerial = 0;
+    // Counts mode switches: a delayed step or a completion of an older switch
+    // sees that a newer one came and drops itself. Shared with the
+    // completions, which may run on the session queue.
+    std::shared_ptr<std::atomic<int>> modeSwitchSerial = std::make_shared<std::atomic<int>>(0);
     // The help topic the last mode switch showed (none for Live Photo).
     std::optional<QuorinHelp> shownHelpTopic;
     void finishModeSwitch();
@@ -252,6 +253,9 @@ public:
     void setZoomPresetButtonsLocked(bool locked);
     void closeMenus();
     void closeToolPanels();
+    // The bottom constant that parks `menu` below the screen: the layout's
+    // value, or lower for a menu taller than it.
+    double parkedMenuBottom(const ui::View& menu) const;
     void prepareTimeLapseControls();
     void prepareNDVideoControls();
     void toggleVideoRecording();

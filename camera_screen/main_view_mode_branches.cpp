@@ -88,6 +88,11 @@ void setResolution(capture::Dimensions size) {
 struct Completion {
     ui::Weak<MainView> screen;
     QuorinCameraFeedManager* manager;
+    std::shared_ptr<std::atomic<int>> switches;
+    int serial;
+
+    // A newer switch came: its own steps follow, these would undo them.
+    bool stale() const { return switches->load() != serial; }
 
     void onMain(std::function<void(MainView&)> work) const {
         dispatch::Queue::main().async([screen = screen, work = std::move(work)] {
@@ -116,6 +121,7 @@ struct Completion {
     // V(remove) of the video, ND video and time-lapse modes.
     QuorinCameraFeedManager::PhotoConfigurationCompletion video(Preset preset, bool removeMovieOutput) const {
         return [self = *this, preset, removeMovieOutput](capture::Dimensions size, std::optional<double> rate) {
+            if (self.stale()) return;
             S::runTimeValues.sessionPreset = presetName(preset);
             self.manager->setVideoBufferSize(false);
             setResolution(size);
@@ -132,7 +138,8 @@ void MainView::returnToWideCamera(const std::string& preset, std::function<void(
     S::runTimeValues.sessionPreset = preset;
     ui::Weak<MainView> weak(this);
     cameraFeedManager().selectCamera(
-        DeviceType::builtInWideAngleCamera, DevicePosition::back, [weak, done = std::move(done)](bool selected) {
+        DeviceType::builtInWideAngleCamera, DevicePosition::back,
+        [weak, done = std::move(done), switches = modeSwitchSerial, serial = modeSwitchSerial->load()](bool selected) {
             auto* screen = weak.get();
             if (!screen) return;
             screen->setBlurVisible(false);
@@ -146,7 +153,8 @@ void MainView::returnToWideCamera(const std::string& preset, std::function<void(
                 screen->previewMetalView->setMirroring(false);
                 clearDepthOfField(*screen);
             }
-            if (done) done();
+            // The mode's own steps, unless a newer switch has its own coming.
+            if (done && switches->load() == serial) done();
         });
 }
 
@@ -181,7 +189,7 @@ void MainView::runModeBranch(int tag) {
     auto& settings = S::defaultSettings;
     auto& rt = S::runTimeValues;
     auto& manager = cameraFeedManager();
-    const Completion done{ui::Weak<MainView>(this), &manager};
+    const Completion done{ui::Weak<MainView>(this), &manager, modeSwitchSerial, modeSwitchSerial->load()};
     const bool depthActive = isDepthCameraActive();
     const auto photo = Preset::photo;
     const Preset p = videoSessionPreset(settings.selectedVideoPresetId.get());
@@ -210,11 +218,10 @@ void MainView::runModeBranch(int tag) {
                 });
             } else {
                 // The photo preset after a second; a quicker switch elsewhere drops it.
-                const int serial = modeSwitchSerial;
-                dispatch::Queue::main().asyncAfter(1.0, [done, serial] {
-                    auto* screen = done.screen.get();
-                    if (!screen || screen->modeSwitchSerial != serial) return;
+                dispatch::Queue::main().asyncAfter(1.0, [done] {
+                    if (done.stale() || !done.screen) return;
                     done.manager->applyPhotoConfiguration(Preset::photo, [done](capture::Dimensions, std::optional<double>) {
+                        if (done.stale()) return;
                         S::runTimeValues.sessionPreset = presetName(Preset::photo);
                         done.mirror();
                         done.hideBlur();
@@ -238,6 +245,7 @@ void MainView::runModeBranch(int tag) {
             } else {
                 manager.setVideoBufferSize(true);
                 manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double> rate) {
+                    if (done.stale()) return;
                     S::runTimeValues.sessionPreset = presetName(Preset::photo);
                     setResolution(size);
                     if (rate) {
@@ -265,6 +273,7 @@ void MainView::runModeBranch(int tag) {
                 });
             } else {
                 manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
+                    if (done.stale()) return;
                     S::runTimeValues.sessionPreset = presetName(Preset::photo);
                     done.manager->setVideoBufferSize(false);
                     setResolution(size);
@@ -309,6 +318,7 @@ void MainView::runModeBranch(int tag) {
                 returnToWideCamera(presetName(photo), {});
             } else {
                 manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
+                    if (done.stale()) return;
                     S::runTimeValues.sessionPreset = presetName(Preset::photo);
                     done.manager->setVideoBufferSize(false);
                     setResolution(size);
@@ -386,6 +396,7 @@ void MainView::runModeBranch(int tag) {
                 });
             } else {
                 manager.applyPhotoConfiguration(Preset::high, [done](capture::Dimensions size, std::optional<double> rate) {
+                    if (done.stale()) return;
                     S::runTimeValues.sessionPreset = presetName(Preset::high);
                     done.manager->setVideoBufferSize(false);
                     setResolution(size);
@@ -413,6 +424,7 @@ void MainView::runModeBranch(int tag) {
                 returnToWideCamera(presetName(photo), [&manager] { manager.setLivePhotoMode(Live::on); });
             } else {
                 manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
+                    if (done.stale()) return;
                     S::runTimeValues.sessionPreset = presetName(Preset::photo);
                     done.manager->setVideoBufferSize(false);
                     setResolution(size);
@@ -438,6 +450,7 @@ void MainView::runModeBranch(int tag) {
                 });
             } else {
                 manager.applyPhotoConfiguration(p, [done, p](capture::Dimensions size, std::optional<double> rate) {
+                    if (done.stale()) return;
                     S::runTimeValues.sessionPreset = presetName(p);
                     done.manager->setVideoBufferSize(false);
                     setResolution(size);

@@ -29,7 +29,7 @@ void setBackground(ui::Button* button, const char* name) {
 }  // namespace
 
 void MainView::selectCameraMode(int tag) {
-    ++modeSwitchSerial;
+    ++*modeSwitchSerial;
     shownHelpTopic.reset();
     auto& settings = S::defaultSettings;
     auto& rt = S::runTimeValues;
@@ -121,7 +121,7 @@ void MainView::modeSlectionButtonAction(ui::Object*) {
     ui::animate(0.5, [this] {
         modesMenuContainer->setAlpha(1);
         modesMenuBottom->setConstant(0);
-        settingsMenuBottom->setConstant(modeAndSettingsMenuBottom);
+        settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
         view().layoutIfNeeded();
     });
     ui::animate(0.5, [this] { hideNDSelectionMenu(); });

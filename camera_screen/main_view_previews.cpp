@@ -2,6 +2,7 @@
 // filtered frames; one shows at a time), the full-screen preview switch, the
 // video mode's format toggles and ruler buttons, and closing the menus and
 // tool panels.
+#include <algorithm>
 #include <string>
 
 #include "app/core/default_settings.h"
@@ -154,10 +155,14 @@ void MainView::closeMenus() {
     ui::animate(0.5, [this] { closeSettingsSubmenus(); });
     ui::animate(0.5, [this] {
         modesMenuContainer->setAlpha(0);
-        modesMenuBottom->setConstant(modeAndSettingsMenuBottom);
-        settingsMenuBottom->setConstant(modeAndSettingsMenuBottom);
+        modesMenuBottom->setConstant(parkedMenuBottom(*modesMenuView));
+        settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
         view().layoutIfNeeded();
     });
+}
+
+double MainView::parkedMenuBottom(const ui::View& menu) const {
+    return std::min(modeAndSettingsMenuBottom, -menu.bounds().height());
 }
 
 void MainView::closeToolPanels() {
