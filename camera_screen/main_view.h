@@ -267,6 +267,11 @@ public:
     void updateSeconderyRecordingTimer();
     // Whether the record clock shows (a recording runs, as the screen sees it).
     bool isRecordClockShown() const;
+    // The record clocks: started with "00:00:00" and a tick, stopped with
+    // the label emptied and the count at zero.
+    void startPrimaryRecordClock();
+    void stopPrimaryRecordClock();
+    void stopSecondaryRecordClock();
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
     void setNDRulerButtonsVisible(bool visible);
@@ -351,11 +356,6 @@ private:
     // main_view_gestures.cpp).
     void defineActions();
     void defineGestureActions();
-    // The record clock: started with "00:00:00" and a 1 s tick, stopped
-    // with its label emptied (main_view_timers.cpp).
-    void startPrimaryRecordClock();
-    void stopPrimaryRecordClock();
-    void stopSecondaryRecordClock();
     // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
     void resetModeControls(int tag);
     void runModeBranch(int tag);

@@ -14,6 +14,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/camera_modes.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/device.h"
@@ -35,10 +36,6 @@ bool isDepthCameraActive() {
     return code == 4 || code == 6 || code == 7 || S::runTimeValues.isFrontCameraSelected.get();
 }
 
-void setImage(ui::Button* button, const char* name) {
-    if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
-}
-
 void mirrorByCamera(MainView& screen) {
     screen.previewMetalView->setMirroring(S::runTimeValues.currentCameraCode.get() == 9);
 }
@@ -57,7 +54,7 @@ void hideCaptureFormats(MainView& screen, bool withTiff = false) {
 
 void showModeIcons(MainView& screen, int tag, ui::Button* menuButton) {
     const char* on = modeIcons(tag).on;
-    setImage(menuButton, on);
+    setImageNamed(menuButton, on);
     screen.modeSlectionButton->setBackgroundImage(ui::Image::named(on), ui::ControlStates::normal);
 }
 
@@ -76,7 +73,7 @@ void lockDepthControls(MainView& screen) {
 // The lens adapter switched off, as every camera change does.
 void clearDepthOfField(MainView& screen) {
     S::runTimeValues.isDepthOfFieldOn = false;
-    setImage(screen.dofButton.get(), "doficonOff");
+    setImageNamed(screen.dofButton.get(), "doficonOff");
 }
 
 void setResolution(capture::Dimensions size) {
@@ -118,17 +115,39 @@ struct Completion {
             target->setFrameRate(30);
         });
     }
-    // V(remove) of the video, ND video and time-lapse modes.
-    QuorinCameraFeedManager::PhotoConfigurationCompletion video(Preset preset, bool removeMovieOutput) const {
-        return [self = *this, preset, removeMovieOutput](capture::Dimensions size, std::optional<double> rate) {
+    // The steps a photo configuration's completion takes, in this order,
+    // after it has written the preset it applied.
+    struct Steps {
+        bool previewBuffers = true;  // preview-sized video buffers
+        bool resolution = true;      // the status line's capture size
+        bool frameRates = false;     // the frame-rate list and 30 fps
+        bool mirror = true;          // the Metal preview mirrored by camera
+        bool proRAW = false;         // the ProRAW button where supported
+        bool maxDimensions = false;  // the photo output's largest stills
+        // The mode's last steps, with the highest frame rate found.
+        std::function<void(const Completion&, std::optional<double>)> then = {};
+    };
+    QuorinCameraFeedManager::PhotoConfigurationCompletion configured(Preset preset, Steps steps) const {
+        return [self = *this, preset, steps = std::move(steps)](capture::Dimensions size, std::optional<double> rate) {
             if (self.stale()) return;
             S::runTimeValues.sessionPreset = presetName(preset);
-            self.manager->setVideoBufferSize(false);
-            setResolution(size);
-            self.frameRateRange(rate);
+            if (steps.previewBuffers) self.manager->setVideoBufferSize(false);
+            if (steps.resolution) setResolution(size);
+            if (steps.frameRates) self.frameRateRange(rate);
+            if (steps.mirror) self.mirror();
             self.hideBlur();
-            self.manager->setMovieOutput(removeMovieOutput);
+            if (steps.proRAW) self.showProRAW();
+            if (steps.maxDimensions) self.manager->updateMaxPhotoDimensions();
+            if (steps.then) steps.then(self, rate);
         };
+    }
+    // V(remove) of the video, ND video and time-lapse modes.
+    QuorinCameraFeedManager::PhotoConfigurationCompletion video(Preset preset, bool removeMovieOutput) const {
+        return configured(preset, {.frameRates = true,
+                                   .mirror = false,
+                                   .then = [removeMovieOutput](const Completion& c, std::optional<double>) {
+                                       c.manager->setMovieOutput(removeMovieOutput);
+                                   }});
     }
 };
 
@@ -220,15 +239,15 @@ void MainView::runModeBranch(int tag) {
                 // The photo preset after a second; a quicker switch elsewhere drops it.
                 dispatch::Queue::main().asyncAfter(1.0, [done] {
                     if (done.stale() || !done.screen) return;
-                    done.manager->applyPhotoConfiguration(Preset::photo, [done](capture::Dimensions, std::optional<double>) {
-                        if (done.stale()) return;
-                        S::runTimeValues.sessionPreset = presetName(Preset::photo);
-                        done.mirror();
-                        done.hideBlur();
-                        done.showProRAW();
-                        done.manager->updateMaxPhotoDimensions();
-                        if (auto* live = done.screen.get()) live->isVolumeShutterActive = false;
-                    });
+                    done.manager->applyPhotoConfiguration(
+                        Preset::photo, done.configured(Preset::photo, {.previewBuffers = false,
+                                                                       .resolution = false,
+                                                                       .proRAW = true,
+                                                                       .maxDimensions = true,
+                                                                       .then = [](const Completion& c, auto) {
+                                                                           if (auto* live = c.screen.get())
+                                                                               live->isVolumeShutterActive = false;
+                                                                       }}));
                 });
             }
             break;
@@ -244,19 +263,14 @@ void MainView::runModeBranch(int tag) {
                 returnToWideCamera(presetName(photo), [done] { done.showProRAW(); });
             } else {
                 manager.setVideoBufferSize(true);
-                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double> rate) {
-                    if (done.stale()) return;
-                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
-                    setResolution(size);
-                    if (rate) {
-                        done.onMain([highest = *rate](MainView& s) {
-                            if (auto* list = s.modeTools->ndFrameList.get()) list->setRange(1, float(highest), 1, 30);
-                        });
-                    }
-                    done.mirror();
-                    done.hideBlur();
-                    done.showProRAW();
-                });
+                // The ND frame list offers 1 to the highest rate.
+                auto ndFrames = [](const Completion& c, std::optional<double> rate) {
+                    if (!rate) return;
+                    c.onMain([highest = *rate](MainView& s) {
+                        if (auto* list = s.modeTools->ndFrameList.get()) list->setRange(1, float(highest), 1, 30);
+                    });
+                };
+                manager.applyPhotoConfiguration(photo, done.configured(photo, {.previewBuffers = false, .proRAW = true, .then = ndFrames}));
             }
             break;
         }
@@ -272,16 +286,7 @@ void MainView::runModeBranch(int tag) {
                     manager.updateMaxPhotoDimensions();
                 });
             } else {
-                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
-                    if (done.stale()) return;
-                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
-                    done.manager->setVideoBufferSize(false);
-                    setResolution(size);
-                    done.mirror();
-                    done.hideBlur();
-                    done.showProRAW();
-                    done.manager->updateMaxPhotoDimensions();
-                });
+                manager.applyPhotoConfiguration(photo, done.configured(photo, {.proRAW = true, .maxDimensions = true}));
             }
             break;
         }
@@ -317,14 +322,7 @@ void MainView::runModeBranch(int tag) {
             if (depthActive) {
                 returnToWideCamera(presetName(photo), {});
             } else {
-                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
-                    if (done.stale()) return;
-                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
-                    done.manager->setVideoBufferSize(false);
-                    setResolution(size);
-                    done.mirror();
-                    done.hideBlur();
-                });
+                manager.applyPhotoConfiguration(photo, done.configured(photo, {}));
             }
             break;
         }
@@ -395,18 +393,13 @@ void MainView::runModeBranch(int tag) {
                     manager.setFrameRate(120);
                 });
             } else {
-                manager.applyPhotoConfiguration(Preset::high, [done](capture::Dimensions size, std::optional<double> rate) {
-                    if (done.stale()) return;
-                    S::runTimeValues.sessionPreset = presetName(Preset::high);
-                    done.manager->setVideoBufferSize(false);
-                    setResolution(size);
-                    if (rate) {
-                        auto* target = done.manager;
-                        done.onMain([target](MainView&) { target->setFrameRate(120); });
-                    }
-                    done.hideBlur();
-                    done.manager->setMovieOutput(false);
-                });
+                // 120 fps once a format with rates was found.
+                auto slowMotion = [](const Completion& c, std::optional<double> rate) {
+                    if (rate) c.onMain([target = c.manager](MainView&) { target->setFrameRate(120); });
+                    c.manager->setMovieOutput(false);
+                };
+                manager.applyPhotoConfiguration(Preset::high,
+                                                done.configured(Preset::high, {.mirror = false, .then = slowMotion}));
             }
             break;
         }
@@ -423,15 +416,10 @@ void MainView::runModeBranch(int tag) {
                 // Live Photo is on after the return to the wide camera too.
                 returnToWideCamera(presetName(photo), [&manager] { manager.setLivePhotoMode(Live::on); });
             } else {
-                manager.applyPhotoConfiguration(photo, [done](capture::Dimensions size, std::optional<double>) {
-                    if (done.stale()) return;
-                    S::runTimeValues.sessionPreset = presetName(Preset::photo);
-                    done.manager->setVideoBufferSize(false);
-                    setResolution(size);
-                    done.mirror();
-                    done.hideBlur();
-                    done.manager->setLivePhotoMode(Live::on);
-                });
+                manager.applyPhotoConfiguration(
+                    photo, done.configured(photo, {.then = [](const Completion& c, auto) {
+                                                       c.manager->setLivePhotoMode(Live::on);
+                                                   }}));
             }
             break;
         }
@@ -449,15 +437,10 @@ void MainView::runModeBranch(int tag) {
                     if (auto* screen = done.screen.get()) screen->setupStereoRecorderForMicType();
                 });
             } else {
-                manager.applyPhotoConfiguration(p, [done, p](capture::Dimensions size, std::optional<double> rate) {
-                    if (done.stale()) return;
-                    S::runTimeValues.sessionPreset = presetName(p);
-                    done.manager->setVideoBufferSize(false);
-                    setResolution(size);
-                    done.frameRateRange(rate);
-                    done.hideBlur();
-                    done.onMain([](MainView& s) { s.setupStereoRecorderForMicType(); });
-                });
+                manager.applyPhotoConfiguration(
+                    p, done.configured(p, {.frameRates = true, .mirror = false, .then = [](const Completion& c, auto) {
+                                               c.onMain([](MainView& s) { s.setupStereoRecorderForMicType(); });
+                                           }}));
             }
             break;
         }

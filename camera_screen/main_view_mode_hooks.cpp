@@ -4,19 +4,13 @@
 // controls are plain are done here; the rest are hooks their concerns fill.
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
 
 namespace S = MainSettings;
-
-namespace {
-void setBackground(ui::Button* button, const char* name) {
-    if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
-}
-std::string wholeNumber(double value) { return std::to_string(static_cast<long long>(value)); }
-}  // namespace
 
 void MainView::removeSaliencyLayers() {
     if (saliencyOverlay) saliencyOverlay->removeSaliencyLayers();
@@ -25,10 +19,10 @@ void MainView::removeSaliencyLayers() {
 void MainView::setNDRulerButtonsVisible(bool visible) {
     if (visible) {
         const auto& settings = S::defaultSettings;
-        nsRulerButton1->setTitle(wholeNumber(settings.selectedNDFrameValue.get()) + "F", ui::ControlStates::normal);
-        nsRulerButton2->setTitle(wholeNumber(settings.selectedNDsecondValue.get()), ui::ControlStates::normal);
-        setBackground(nsRulerButton1.get(), "selectionButtonBlack");
-        setBackground(nsRulerButton2.get(), "selectionButtonBlack");
+        nsRulerButton1->setTitle(wholeNumberText(settings.selectedNDFrameValue.get()) + "F", ui::ControlStates::normal);
+        nsRulerButton2->setTitle(wholeNumberText(settings.selectedNDsecondValue.get()), ui::ControlStates::normal);
+        setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
+        setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
     }
     ui::animate(0.5, [this, visible] {
         nsRulerButton1->setAlpha(visible ? 1 : 0);
@@ -53,11 +47,11 @@ void MainView::setPhotoRulerButtonsVisible(bool visible) {
 }
 
 void MainView::showSlowMotionControls(bool visible) {
-    setBackground(shutterButton.get(), "shutterButtonVideo");
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     if (visible) {
         nsRulerButton2->setTitle("120F", ui::ControlStates::normal);
-        setBackground(nsRulerButton2.get(), "selectionButtonBlack");
-        setBackground(multiPurposeButton.get(), "photoModeOff");
+        setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+        setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
     }
     ui::animate(0.5, [this, visible] {
         nsRulerButton1->setAlpha(0);

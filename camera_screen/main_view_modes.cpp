@@ -4,6 +4,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/camera_modes.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/foundation/console.h"
@@ -21,10 +22,6 @@ constexpr ui::Weak<ui::Button> MainView::*modeButtons[cameraModeCount] = {
     &MainView::hdrButton,       &MainView::videoModeButton,   &MainView::videoNDButton,   &MainView::dualVideoButton,
     &MainView::slowMotionButton, &MainView::timeLapseButton,  &MainView::videoDepthButton, &MainView::liveBUtton,
     &MainView::audioButton};
-
-void setBackground(ui::Button* button, const char* name) {
-    if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
-}
 
 }  // namespace
 
@@ -62,12 +59,12 @@ void MainView::selectCameraMode(int tag) {
 }
 
 void MainView::resetModeControls(int) {
-    setBackground(nsRulerButton1.get(), "selectionButtonBlack");
+    setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
     for (int i = 0; i < cameraModeCount; ++i) {
         if (auto* button = (this->*modeButtons[i]).get())
             button->setImage(ui::Image::named(modeIcons(i).off), ui::ControlStates::normal);
     }
-    setBackground(shutterButton.get(), "shutterButton");
+    setBackgroundNamed(shutterButton.get(), "shutterButton");
     setNDRulerButtonsVisible(false);
     setPanoramaPanelVisible(false);
     setTimerButtonDimmed(true);

@@ -7,6 +7,7 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
@@ -14,13 +15,6 @@
 namespace quorin {
 
 namespace S = MainSettings;
-
-namespace {
-void setBackground(ui::Button* button, const char* name) {
-    if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
-}
-std::string wholeNumber(double value) { return std::to_string(static_cast<long long>(value)); }
-}  // namespace
 
 void MainView::setCapturePreviewVisible(bool visible) {
     auto& manager = cameraFeedManager();
@@ -87,7 +81,7 @@ void MainView::setProResVideoMode(bool on) {
     filmOpenButton->setUserInteractionEnabled(!on);
     nsRulerButton2->setAlpha(on ? 0.3 : 1);
     nsRulerButton2->setUserInteractionEnabled(!on);
-    setBackground(nsRulerButton1.get(), on ? "proResON" : "proResOFF");
+    setBackgroundNamed(nsRulerButton1.get(), on ? "proResON" : "proResOFF");
     if (!on) return;
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { closeToolPanels(); });
@@ -99,7 +93,7 @@ void MainView::setHDRVideoMode(bool on) {
     cameraFeedManager().setHDRVideo(on);
     filmSlotView->setAlpha(on ? 0.3 : 1);
     filmOpenButton->setUserInteractionEnabled(!on);
-    setBackground(nsRulerButton1.get(), on ? "selectedButton" : "selectionButtonBlack");
+    setBackgroundNamed(nsRulerButton1.get(), on ? "selectedButton" : "selectionButtonBlack");
     if (!on) return;
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { closeToolPanels(); });
@@ -108,19 +102,19 @@ void MainView::setHDRVideoMode(bool on) {
 void MainView::didselectCameraFramerateListValue(float fps) {
     foundation::print("didselectCameraFramerateListValue : " + std::to_string(fps));
     auto& rt = S::runTimeValues;
-    rt.frameRateText = wholeNumber(fps);
+    rt.frameRateText = wholeNumberText(fps);
     rt.selectedFrameRate = fps;
     auto& manager = cameraFeedManager();
     manager.setFrameRate(fps);
     // A chosen rate leaves 10-bit HDR video; the screen's toggle stays as it is.
     S::defaultSettings.isHDRVideoEnable = false;
     manager.setHDRVideo(false);
-    setBackground(nsRulerButton1.get(), "selectionButtonBlack");
-    nsRulerButton2->setTitle(wholeNumber(rt.selectedFrameRate.get()) + "F", ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
+    nsRulerButton2->setTitle(wholeNumberText(rt.selectedFrameRate.get()) + "F", ui::ControlStates::normal);
 }
 
 void MainView::setVideoModeControls(bool visible) {
-    setBackground(shutterButton.get(), "shutterButtonVideo");
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     if (!visible) {
         ui::animate(0.5, [this] {
             nsRulerButton1->setAlpha(0);
@@ -129,8 +123,8 @@ void MainView::setVideoModeControls(bool visible) {
         return;
     }
     nsRulerButton2->setTitle("30F", ui::ControlStates::normal);
-    setBackground(nsRulerButton2.get(), "selectionButtonBlack");
-    setBackground(multiPurposeButton.get(), "photoModeOff");
+    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
     // The first ruler button waits until a 10-bit or ProRes format is found.
     ui::animate(0.5, [this] {
         nsRulerButton1->setAlpha(0);

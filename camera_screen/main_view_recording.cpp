@@ -10,6 +10,7 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
@@ -21,10 +22,6 @@ namespace S = MainSettings;
 namespace {
 
 enum class Recorder { movieFile, writer };
-
-void setBackground(ui::Button* button, const char* name) {
-    if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
-}
 
 // Stops the recorder, or starts it; false when a start did not begin.
 bool runRecorder(QuorinCameraFeedManager& manager, Recorder recorder, bool stopping) {
@@ -58,7 +55,7 @@ void showRecording(MainView& screen, bool withSecondary) {
     ui::animate(0.5, [&screen, withSecondary] {
         screen.timerView->setAlpha(1);
         if (withSecondary) screen.secondaryRecordTimerView->setAlpha(1);
-        setBackground(screen.shutterButton.get(), "shutterButtonVideoStop");
+        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideoStop");
     });
 }
 
@@ -66,43 +63,47 @@ void showIdle(MainView& screen) {
     screen.setControlsLocked(false);
     ui::animate(0.5, [&screen] {
         screen.timerView->setAlpha(0);
-        setBackground(screen.shutterButton.get(), "shutterButtonVideo");
+        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideo");
     });
 }
 
 }  // namespace
 
-void MainView::toggleVideoRecording() {
-    auto& rt = S::runTimeValues;
-    if (S::defaultSettings.isCameraManual.get()) setZoomPresetButtonsLocked(true);
-    const bool stopping = isRecordClockShown();
-    // A look is recorded through the writer, which takes the filtered frames.
-    const bool started =
-        runRecorder(cameraFeedManager(), rt.isLiveFilterSelected.get() ? Recorder::writer : Recorder::movieFile, stopping);
-    secondaryRecordTimerView->setAlpha(0);
+namespace {
+
+// The video and depth-video toggles: the recorder, then the clock without
+// its second line.
+// Whether a recording runs afterwards.
+bool toggleClockedRecording(MainView& screen, Recorder recorder) {
+    const bool stopping = screen.isRecordClockShown();
+    const bool started = runRecorder(screen.cameraFeedManager(), recorder, stopping);
+    screen.secondaryRecordTimerView->setAlpha(0);
     if (stopping) {
-        stopPrimaryRecordClock();
-        showIdle(*this);
+        screen.stopPrimaryRecordClock();
+        showIdle(screen);
     } else if (started) {
-        startPrimaryRecordClock();
-        showRecording(*this, false);
-    } else {
-        setZoomPresetButtonsLocked(false);
+        screen.startPrimaryRecordClock();
+        showRecording(screen, false);
     }
+    return started;
+}
+
+}  // namespace
+
+void MainView::toggleVideoRecording() {
+    const bool manual = S::defaultSettings.isCameraManual.get();
+    const bool stopping = isRecordClockShown();
+    if (manual) setZoomPresetButtonsLocked(true);
+    // A look is recorded through the writer, which takes the filtered frames.
+    bool recording =
+        toggleClockedRecording(*this, S::runTimeValues.isLiveFilterSelected.get() ? Recorder::writer : Recorder::movieFile);
+    // A start that did not begin leaves the zoom presets usable; after a stop
+    // the saved recording's reset frees them.
+    if (manual && !stopping && !recording) setZoomPresetButtonsLocked(false);
 }
 
 void MainView::toggleDepthVideoRecording() {
-    const bool stopping = isRecordClockShown();
-    const bool started = runRecorder(
-        cameraFeedManager(), S::runTimeValues.isDepthEffectActive.get() ? Recorder::writer : Recorder::movieFile, stopping);
-    secondaryRecordTimerView->setAlpha(0);
-    if (stopping) {
-        stopPrimaryRecordClock();
-        showIdle(*this);
-    } else if (started) {
-        startPrimaryRecordClock();
-        showRecording(*this, false);
-    }
+    toggleClockedRecording(*this, S::runTimeValues.isDepthEffectActive.get() ? Recorder::writer : Recorder::movieFile);
 }
 
 void MainView::toggleTimeLapseRecording() {
@@ -163,12 +164,12 @@ void MainView::didSelectTimeLapseInterval(int interval) {
 }
 
 void MainView::prepareTimeLapseControls() {
-    setBackground(shutterButton.get(), "shutterButtonVideo");
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     // The titles start at the bar's default whatever interval is kept.
     nsRulerButton2->setTitle("5S", ui::ControlStates::normal);
     nsRulerButton1->setTitle("5S", ui::ControlStates::normal);
-    setBackground(nsRulerButton2.get(), "selectionButtonBlack");
-    setBackground(multiPurposeButton.get(), "photoModeOff");
+    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
     ui::animate(0.5, [this] {
         nsRulerButton1->setAlpha(0);
         nsRulerButton2->setAlpha(1);
@@ -177,18 +178,10 @@ void MainView::prepareTimeLapseControls() {
 
 void MainView::prepareNDVideoControls() {
     secondaryRecordTimerView->setAlpha(0);
-    setBackground(shutterButton.get(), "shutterButtonVideo");
-    const auto& settings = S::defaultSettings;
-    nsRulerButton1->setTitle(std::to_string(static_cast<long long>(settings.selectedNDFrameValue.get())) + "F",
-                             ui::ControlStates::normal);
-    nsRulerButton2->setTitle(std::to_string(static_cast<long long>(settings.selectedNDsecondValue.get())),
-                             ui::ControlStates::normal);
-    setBackground(nsRulerButton2.get(), "selectionButtonBlack");
-    setBackground(multiPurposeButton.get(), "photoModeOff");
-    ui::animate(0.5, [this] {
-        nsRulerButton1->setAlpha(1);
-        nsRulerButton2->setAlpha(1);
-    });
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
+    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
+    // The ruler buttons titled with the frame count and seconds, shown.
+    setNDRulerButtonsVisible(true);
 }
 
 }  // namespace quorin

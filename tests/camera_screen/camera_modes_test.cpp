@@ -191,15 +191,20 @@ TEST_F(ModeSwitch, EachModeReconfiguresTheSessionAsItsRowSays) {
         screen->selectCameraMode(row.tag);
         EXPECT_EQ(screen->blurView->alpha(), 0) << "the blur shows later, from the main queue";
         settle(*screen, 1.0);
-        if (row.microphone) EXPECT_EQ(hasMicrophone(*screen), *row.microphone);
+        if (row.microphone) {
+            EXPECT_EQ(hasMicrophone(*screen), *row.microphone);
+        }
         EXPECT_EQ(stabilisation(*screen), row.stabilisation);
         if (row.preset) {
             EXPECT_EQ(manager(*screen).session().sessionPreset(), *row.preset);
             EXPECT_EQ(S::runTimeValues.sessionPreset.get(), capture::name(*row.preset));
         }
-        if (row.movieOutput) EXPECT_EQ(manager(*screen).movieFileOutput() != nullptr, *row.movieOutput);
-        if (row.previewSized)
+        if (row.movieOutput) {
+            EXPECT_EQ(manager(*screen).movieFileOutput() != nullptr, *row.movieOutput);
+        }
+        if (row.previewSized) {
             EXPECT_EQ(manager(*screen).videoDataOutput()->deliversPreviewSizedOutputBuffers(), *row.previewSized);
+        }
         EXPECT_EQ(!screen->modeTools->cameraFramerateList->valuesArray.empty(), row.frameRateList);
         if (row.frameRateList) {
             EXPECT_EQ(screen->modeTools->cameraFramerateList->valuesArray.front(), 1.0f);
@@ -305,10 +310,16 @@ TEST_F(ModeSwitch, ADepthCameraInUseReturnsToTheWideCameraFirst) {
         EXPECT_FALSE(screen->previewMetalView->mirroring());
         EXPECT_EQ(image(screen->dofButton.get()), "doficonOff");
         EXPECT_EQ(screen->blurView->alpha(), 0);
-        if (c.tag == 0) EXPECT_FALSE(screen->isVolumeShutterActive) << "freed by the camera's completion";
+        if (c.tag == 0) {
+            EXPECT_FALSE(screen->isVolumeShutterActive) << "freed by the camera's completion";
+        }
         EXPECT_EQ(manager(*screen).livePhotoMode() == quorin::QuorinCameraFeedManager::LivePhotoMode::on, c.live);
-        if (c.tag == 5) EXPECT_TRUE(manager(*screen).movieFileOutput());
-        if (c.tag == 9) EXPECT_FALSE(manager(*screen).movieFileOutput());
+        if (c.tag == 5) {
+            EXPECT_TRUE(manager(*screen).movieFileOutput());
+        }
+        if (c.tag == 9) {
+            EXPECT_FALSE(manager(*screen).movieFileOutput());
+        }
     }
 }
 
@@ -367,7 +378,9 @@ TEST_F(ModeSwitch, DepthModesTakeTheDualWideThenTheDualCameraOrReport) {
             EXPECT_EQ(screen->filmSlotView->alpha(), 0);
             EXPECT_FALSE(screen->dofButton->isUserInteractionEnabled());
             EXPECT_TRUE(screen->tifButton->isHidden());
-            if (c.blur == 1) EXPECT_EQ(screen->infoLabel->text(), quorin::localizedText("cannotconnectDualCamera"));
+            if (c.blur == 1) {
+                EXPECT_EQ(screen->infoLabel->text(), quorin::localizedText("cannotconnectDualCamera"));
+            }
             window.reset();
             nav.reset();
             foundation::setDeviceProfile("pro");
