@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "shaders/shader_math.h"
 #include "shaders/texture_access.h"
@@ -378,20 +379,62 @@ private:
     int levels_ = 0, tilesPerRow_ = 1;
 };
 
+// Tone curves along a table's first row (as `curves` reads them), read
+// once into float rows: a loop over pixels then looks up plain arrays
+// instead of sampling and decoding the texture three times a pixel.
+class CurveRows {
+public:
+    explicit CurveRows(const Texture2D& table) {
+        if (!table.bound() || table.width() <= 0) return;
+        const int w = table.width();
+        last_ = static_cast<float>(w - 1);
+        for (auto* row : {&r_, &g_, &b_}) row->resize(static_cast<std::size_t>(w) + 1);
+        for (int x = 0; x < w; ++x) {
+            const float4 c = table.load(x, 0);
+            r_[x] = c.r, g_[x] = c.g, b_[x] = c.b;
+        }
+        // One entry past the end, so the last step interpolates to itself.
+        r_[w] = r_[w - 1], g_[w] = g_[w - 1], b_[w] = b_[w - 1];
+    }
+    // The rows as plain pointers: a stage loop captures this by value, so the
+    // compiler sees the tables apart from the rows it writes.
+    struct Lookup {
+        const float *r, *g, *b;
+        float last;
+        float3 operator()(float3 c) const { return {at(r, c.r), at(g, c.g), at(b, c.b)}; }
+        // Linear between the two entries around v in 0...1 (a NaN reads entry 0).
+        float at(const float* row, float v) const {
+            const float p = std::min(1.0f, std::max(0.0f, v)) * last;  // max(0, NaN) is 0
+            const int i = static_cast<int>(p);
+            return row[i] + (row[i + 1] - row[i]) * (p - static_cast<float>(i));
+        }
+    };
+
+    bool bound() const { return !r_.empty(); }
+    Lookup lookup() const { return {r_.data(), g_.data(), b_.data(), last_}; }
+    float3 operator()(float3 c) const { return lookup()(c); }
+
+private:
+    std::vector<float> r_, g_, b_;
+    float last_ = 0.0f;
+};
+
 // A colour table of either kind: a 3D lookup when the image is laid out as
 // one, else tone curves along its first row. Unbound: the colour as it is.
 class ColorTable {
 public:
-    explicit ColorTable(const Texture2D& table) : table_(table), cube_(table) {}
-    bool bound() const { return table_.bound(); }
+    explicit ColorTable(const Texture2D& table) : cube_(table), curves_(cube_.valid() ? Texture2D{} : table) {}
+    bool bound() const { return cube_.valid() || curves_.bound(); }
     float3 operator()(float3 c) const {
-        if (!table_.bound()) return c;
-        return cube_.valid() ? cube_(c) : curves(table_, c);
+        if (cube_.valid()) return cube_(c);
+        return curves_.bound() ? curves_(c) : c;
     }
+    // The tone curves when the table is not a 3D lookup, else null.
+    const CurveRows* curveRows() const { return curves_.bound() ? &curves_ : nullptr; }
 
 private:
-    Texture2D table_;
     Lookup3D cube_;
+    CurveRows curves_;
 };
 
 }  // namespace shaders

@@ -118,37 +118,57 @@ struct Adjust {
         if (doSaturation) each(out, n, [v = saturation](float3 c) { return adjustSaturation(c, v); });
         if (doVibrance) each(out, n, [v = vibrance](float3 c) { return adjust::vibrance(c, v); });
         // The table is indexed by the colour: only finite colours reach it.
-        if (doVintage) each(out, n, [this](float3 c) { c = finite(c); return mix(c, table(c), vintage); });
+        if (doVintage) {
+            if (const CurveRows* rows = table.curveRows())
+                each(out, n, [lut = rows->lookup(), v = vintage](float3 c) { c = finite(c); return mix(c, lut(c), v); });
+            else
+                each(out, n, [this](float3 c) { c = finite(c); return mix(c, table(c), vintage); });
+        }
         if (doMonochrome) each(out, n, [t = tone, v = monochrome](float3 c) { return adjust::monochrome(c, t, v); });
+    }
+
+    // Towards the mean of the 3 x 3 neighbourhood, then the sharpening's push
+    // added. One loop per combination, with the amounts in locals and the
+    // rows unaliased, so that each vectorises.
+    template <bool Noise, bool Sharpen>
+    void neighbourhood(const RowWindow& w, int x0, int n, const RowOut& out) const {
+        const RowWindow::Row up = w.row(-1), mid = w.row(0), down = w.row(1);
+        const float amountNoise = noise, amountSharpen = sharpen;
+        auto channel = [&](const float* __restrict u, const float* __restrict m, const float* __restrict d,
+                           float* __restrict o) {
+            u += x0, m += x0, d += x0;
+            for (int i = 0; i < n; ++i) {
+                float v = m[i];
+                if constexpr (Noise) {
+                    const float mean =
+                        (u[i - 1] + u[i] + u[i + 1] + m[i - 1] + m[i] + m[i + 1] + d[i - 1] + d[i] + d[i + 1]) *
+                        (1.0f / 9.0f);
+                    v += (mean - m[i]) * amountNoise;
+                }
+                if constexpr (Sharpen) v += sharpenTap(u, m, d, i, amountSharpen) - m[i];
+                o[i] = v;
+            }
+        };
+        channel(up.r, mid.r, down.r, out.r);
+        channel(up.g, mid.g, down.g, out.g);
+        channel(up.b, mid.b, down.b, out.b);
     }
 
     void operator()(const RowWindow& w, int y, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row mid = w.row(0);
         const int n = x1 - x0;
-        for (int i = 0; i < n; ++i) out.set(i, mid.at(x0 + i));
-        if (doNoise || doSharpen) {
-            const RowWindow::Row up = w.row(-1), down = w.row(1);
-            // Towards the mean of the 3 x 3 neighbourhood, then the
-            // sharpening's push added.
-            auto neighbourhood = [&](const float* u, const float* m, const float* d, float* o) {
-                for (int i = 0; i < n; ++i) {
-                    const int x = x0 + i;
-                    float v = m[x];
-                    if (doNoise) {
-                        const float mean =
-                            (u[x - 1] + u[x] + u[x + 1] + m[x - 1] + m[x] + m[x + 1] + d[x - 1] + d[x] + d[x + 1]) *
-                            (1.0f / 9.0f);
-                        v += (mean - m[x]) * noise;
-                    }
-                    if (doSharpen) v += sharpenTap(u, m, d, x, sharpen) - m[x];
-                    o[i] = v;
-                }
-            };
-            neighbourhood(up.r, mid.r, down.r, out.r);
-            neighbourhood(up.g, mid.g, down.g, out.g);
-            neighbourhood(up.b, mid.b, down.b, out.b);
-        }
-        colour(out, n, y);
+        const auto bytes = static_cast<std::size_t>(n) * sizeof(float);
+        std::memcpy(out.a, mid.a + x0, bytes);
+        if (!doNoise && !doSharpen)
+            for (auto [to, from] : {std::pair{out.r, mid.r}, std::pair{out.g, mid.g}, std::pair{out.b, mid.b}})
+                std::memcpy(to, from + x0, bytes);
+        else if (doNoise && doSharpen) neighbourhood<true, true>(w, x0, n, out);
+        else if (doNoise) neighbourhood<true, false>(w, x0, n, out);
+        else if (doSharpen) neighbourhood<false, true>(w, x0, n, out);
+        // In blocks that stay in the first-level cache from one stage to the next.
+        constexpr int block = 512;
+        for (int i = 0; i < n; i += block)
+            colour(RowOut{out.r + i, out.g + i, out.b + i, out.a + i}, std::min(block, n - i), y);
     }
 };
 

@@ -49,30 +49,70 @@ void nearestSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
     }
 }
 
+// Two colours mixed by weight t of 256, all four 8-bit channels at once in
+// two lanes of 16 bits (red and blue, alpha and green), rounded.
+inline std::uint32_t mixPacked(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+    constexpr std::uint32_t lanes = 0x00FF00FFu, half = 0x00800080u;
+    const std::uint32_t s = 256 - t;
+    const std::uint32_t rb = (((a & lanes) * s + (b & lanes) * t + half) >> 8) & lanes;
+    const std::uint32_t ag = (((a >> 8) & lanes) * s + ((b >> 8) & lanes) * t + half) & ~lanes;
+    return rb | ag;
+}
+
+inline std::uint32_t texel(const std::uint8_t* row, int x) {
+    std::uint32_t v;
+    std::memcpy(&v, row + static_cast<std::size_t>(x) * 4, 4);
+    return v;
+}
+
 // Bilinear between the four texels around the coordinate (texel centres at
-// i + 0.5), edges clamped; the byte order is kept.
+// i + 0.5), edges clamped; the byte order is kept. Weights are in 256ths,
+// in integer lanes: a preview or editor redraw samples every pixel of a
+// phone-sized drawable, and float channels cost several times as much.
 void linearSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
     const int w = texture.width(), h = texture.height();
     const std::uint8_t* base = texture.contents();
     const std::size_t stride = texture.bytesPerRow();
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const float maxX = static_cast<float>(w - 1), maxY = static_cast<float>(h - 1);
-    for (int i = 0; i < span.count; ++i) {
-        float x = (span.u + static_cast<float>(i) * span.du) * fw - 0.5f;
-        float y = (span.v + static_cast<float>(i) * span.dv) * fh - 0.5f;
-        x = x == x ? std::clamp(x, 0.0f, maxX) : 0.0f;
-        y = y == y ? std::clamp(y, 0.0f, maxY) : 0.0f;
-        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-        const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-        const float tx = x - static_cast<float>(x0), ty = y - static_cast<float>(y0);
-        const std::uint8_t* r0 = base + static_cast<std::size_t>(y0) * stride;
-        const std::uint8_t* r1 = base + static_cast<std::size_t>(y1) * stride;
-        const std::uint8_t *p00 = r0 + x0 * 4, *p01 = r0 + x1 * 4, *p10 = r1 + x0 * 4, *p11 = r1 + x1 * 4;
-        std::uint8_t* out = span.bgra + static_cast<std::size_t>(i) * 4;
-        for (int c = 0; c < 4; ++c) {
-            const float top = p00[c] + (p01[c] - p00[c]) * tx, bottom = p10[c] + (p11[c] - p10[c]) * tx;
-            out[c] = static_cast<std::uint8_t>(top + (bottom - top) * ty + 0.5f);
+    auto clampedX = [&](int i) {
+        const float x = (span.u + static_cast<float>(i) * span.du) * fw - 0.5f;
+        return x == x ? std::clamp(x, 0.0f, maxX) : 0.0f;
+    };
+    auto clampedY = [&](int i) {
+        const float y = (span.v + static_cast<float>(i) * span.dv) * fh - 0.5f;
+        return y == y ? std::clamp(y, 0.0f, maxY) : 0.0f;
+    };
+    // The rows and their weight for texel row y.
+    struct Rows {
+        const std::uint8_t *top, *bottom;
+        std::uint32_t weight;
+    };
+    auto rowsAt = [&](float y) {
+        const int y0 = static_cast<int>(y), y1 = std::min(y0 + 1, h - 1);
+        return Rows{base + static_cast<std::size_t>(y0) * stride, base + static_cast<std::size_t>(y1) * stride,
+                    static_cast<std::uint32_t>((y - static_cast<float>(y0)) * 256.0f + 0.5f)};
+    };
+    auto sample = [&](const Rows& rows, float x) {
+        const int x0 = static_cast<int>(x), x1 = std::min(x0 + 1, w - 1);
+        const auto tx = static_cast<std::uint32_t>((x - static_cast<float>(x0)) * 256.0f + 0.5f);
+        const std::uint32_t top = mixPacked(texel(rows.top, x0), texel(rows.top, x1), tx);
+        const std::uint32_t bottom = mixPacked(texel(rows.bottom, x0), texel(rows.bottom, x1), tx);
+        return mixPacked(top, bottom, rows.weight);
+    };
+    std::uint8_t* out = span.bgra;
+    if (span.dv == 0.0f) {
+        // A span along a texture row (no rotation): one pair of rows for all.
+        const Rows rows = rowsAt(clampedY(0));
+        for (int i = 0; i < span.count; ++i) {
+            const std::uint32_t c = sample(rows, clampedX(i));
+            std::memcpy(out + static_cast<std::size_t>(i) * 4, &c, 4);
         }
+        return;
+    }
+    for (int i = 0; i < span.count; ++i) {
+        const std::uint32_t c = sample(rowsAt(clampedY(i)), clampedX(i));
+        std::memcpy(out + static_cast<std::size_t>(i) * 4, &c, 4);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/half_float.h"
@@ -177,6 +178,30 @@ TEST(Curves, EachChannelReadsItsOwnColumnOfTheTable) {
     EXPECT_NEAR(out.g, 0.25f, 1.5f / 255);
     EXPECT_NEAR(out.b, 0.5f, 1.0f / 255);
     EXPECT_EQ(shaders::curves(Texture2D(), {0.2f, 0.5f, 0.9f}).r, 0.2f);
+}
+
+TEST(Curves, ColorTableReadsTheSameCurvesAsSampling) {
+    // A three-row table: the rows below the first must not count.
+    auto table = texture(PixelFormat::bgra32, 256, 3);
+    Texture2D view(table.get());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float v = x / 255.0f;
+            view.write(x, y, y == 0 ? float4{1 - v, v * v, std::min(1.0f, 2 * v), 1} : float4{0.3f, 0.3f, 0.3f, 1});
+        }
+    const shaders::ColorTable colourTable(view);
+    ASSERT_TRUE(colourTable.bound());
+    ASSERT_NE(colourTable.curveRows(), nullptr);
+    for (float v : {-0.5f, 0.0f, 0.001f, 0.3337f, 0.5f, 0.77f, 0.999f, 1.0f, 4.0f}) {
+        const float3 c{v, 1 - v, v * 0.5f};
+        const float3 expected = shaders::curves(view, c), got = colourTable(c);
+        EXPECT_NEAR(got.r, expected.r, 1e-5f) << v;
+        EXPECT_NEAR(got.g, expected.g, 1e-5f) << v;
+        EXPECT_NEAR(got.b, expected.b, 1e-5f) << v;
+    }
+    // A NaN channel reads the table's first entry instead of indexing anywhere.
+    EXPECT_NEAR(colourTable({std::nanf(""), 0, 0}).r, 1.0f, 1e-5f);
+    EXPECT_FALSE(shaders::ColorTable(Texture2D()).bound());
 }
 
 TEST(DefaultLibrary, HoldsTheFrameworkKernels) {
