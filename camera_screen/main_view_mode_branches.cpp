@@ -245,8 +245,9 @@ void MainView::runModeBranch(int tag) {
                                                                        .proRAW = true,
                                                                        .maxDimensions = true,
                                                                        .then = [](const Completion& c, auto) {
-                                                                           if (auto* live = c.screen.get())
-                                                                               live->isVolumeShutterActive = false;
+                                                                           c.onMain([](MainView& s) {
+                                                                               s.isVolumeShutterActive = false;
+                                                                           });
                                                                        }}));
                 });
             }

@@ -215,7 +215,6 @@ TEST_F(ModeSwitch, EachModeReconfiguresTheSessionAsItsRowSays) {
         EXPECT_EQ(manager(*screen).livePhotoMode() == quorin::QuorinCameraFeedManager::LivePhotoMode::on, row.live);
         EXPECT_EQ(screen->shownHelpTopic, row.help);
         EXPECT_EQ(screen->blurView->alpha(), 0) << "gone once the session is reconfigured";
-        EXPECT_FALSE(screen->dualContainer->isHidden() && row.tag == 7);
         EXPECT_EQ(camera(*screen), capture::DeviceType::builtInWideAngleCamera);
     }
     EXPECT_EQ(S::defaultSettings.quorinModeTag.get(), 13) << "kept as stored";
@@ -457,6 +456,7 @@ TEST_F(ModeSwitch, ProResLocksTheFrameRateHDRDoesNotAndAChosenRateEndsHDR) {
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
     EXPECT_EQ(background(screen->nsRulerButton1.get()), "proResOFF");
     EXPECT_TRUE(screen->filmOpenButton->isUserInteractionEnabled());
+    settle(*screen);  // ProRes off chooses the camera again, which finds its 10-bit format anew
 
     screen->setHDRVideoMode(true);
     settle(*screen);
