@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "app/core/asset_editing.h"
 #include "app/core/default_settings.h"
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
@@ -10,8 +11,11 @@
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
+#include "editor/edit_view.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "screens/screens.h"
@@ -21,6 +25,7 @@ namespace quorin {
 AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
+    registerEditView();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }
@@ -48,6 +53,11 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
 
     makeRootWindow();
     window->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
+    if (options) {
+        if (auto it = options->find(openScreenLaunchOption); it != options->end()) {
+            if (auto* name = std::any_cast<std::string>(&it->second)) presentScreenNamed(*name);
+        }
+    }
 
     ServiceIdentifiers identifiers = loadServiceIdentifiers();
     if (identifiers.socialLoginApplicationIdentifier)
@@ -74,6 +84,29 @@ void AppDelegate::makeRootWindow() {
     window->setRootViewController(navController);
     navController->setNavigationBarHidden(true);
     window->makeKeyAndVisible();
+}
+
+void AppDelegate::presentScreenNamed(const std::string& name) {
+    auto screen = ui::ViewControllerRegistry::shared().make(name);
+    screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    auto present = [nav = navController, screen] {
+        if (nav) nav->present(screen, true);
+    };
+    if (!dynamic_cast<AssetEditing*>(screen.get())) {
+        present();
+        return;
+    }
+    auto library = photos::PhotoLibrary::shared();
+    library->requestAuthorization([library, screen, present](photos::AuthorizationStatus) {
+        dispatch::Queue::main().async([library, screen, present] {
+            photos::FetchOptions newest;
+            newest.sort = photos::FetchOptions::Sort::creationDateDescending;
+            newest.fetchLimit = 1;
+            auto assets = library->fetchAssets(newest);
+            if (assets.count() > 0) dynamic_cast<AssetEditing&>(*screen).setEditedAsset(assets.firstObject());
+            present();
+        });
+    });
 }
 
 bool AppDelegate::openURL(ui::Application&, const std::string& url, const ui::OpenURLOptions& options) {

@@ -9,6 +9,10 @@
 // incoming URLs to the social-login service.
 //
 // A right-to-left language (Arabic) lays every view out right to left.
+//
+// The launch option `openScreenLaunchOption` (a class name) presents that
+// screen full screen over the first one; a screen that edits an asset gets
+// the photo library's newest asset first.
 #pragma once
 
 #include <memory>
@@ -23,6 +27,8 @@
 #include "screens/first_run.h"
 
 namespace quorin {
+
+inline constexpr const char* openScreenLaunchOption = "openScreen";
 
 class AppDelegate : public ui::Responder, public ui::ApplicationDelegate, public ProgramServices {
 public:
@@ -44,6 +50,9 @@ public:
 
     bool configureAtLaunch(const std::optional<ui::LaunchOptions>& options);
     void makeRootWindow();
+    // Presents the screen `name` full screen over the root (after handing an
+    // asset-editing screen the newest asset, once the library answers).
+    void presentScreenNamed(const std::string& name);
 
     // The outside services, and the journal of what they were asked, in order.
     ui::ServiceJournal serviceJournal;

@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
         application.setHost(std::make_unique<window::HeadlessHost>(*clock, std::move(steps), screenshotFolder(*options),
                                                                    options->scale.value_or(0)));
     }
-    int status = ui::applicationMain(argc, argv, std::make_unique<quorin::AppDelegate>());
+    std::optional<ui::LaunchOptions> launchOptions;
+    if (options->open) launchOptions = ui::LaunchOptions{{quorin::openScreenLaunchOption, *options->open}};
+    int status = ui::applicationMain(argc, argv, std::make_unique<quorin::AppDelegate>(), launchOptions);
     application.setHost(nullptr);
     return status;
 }

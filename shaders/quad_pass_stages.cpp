@@ -2,10 +2,12 @@
 // positions (buffer 0: four x, y, z, w) and texture coordinates (buffer 1:
 // four u, v) it is given, and "fragmentPassThrough" samples texture 0 at
 // the interpolated coordinate, nearest or linear as the sampler says, with
-// coordinates clamped to the edge texels.
+// coordinates clamped to the edge texels, into a BGRA target (RGBA textures
+// are swizzled as they are read).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
@@ -125,6 +127,9 @@ void fragmentPassThrough(const gpu::Texture& texture, const gpu::SamplerDescript
     const auto filter = texelsPerPixel < 1.0f ? sampler.magFilter : sampler.minFilter;
     if (filter == gpu::SamplerMinMagFilter::linear) linearSpan(texture, span);
     else nearestSpan(texture, span);
+    // The target is BGRA: an RGBA texture's red and blue trade places.
+    if (texture.pixelFormat() == gpu::PixelFormat::rgba32)
+        for (int i = 0; i < span.count; ++i) std::swap(span.bgra[i * 4], span.bgra[i * 4 + 2]);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/window/host_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -7,13 +9,15 @@ namespace window {
 
 const char* const hostUsage =
     "usage: quorin [--window | --headless] [--script FILE] [--screenshots DIR] [--frames N] [--scale S]\n"
+    "              [--open NAME]\n"
     "  --window        show the application in a window (the default when a display exists)\n"
     "  --headless      run without a window on a manual clock (the default without a display)\n"
     "  --script FILE   headless: play FILE (tap X Y / drag X1 Y1 X2 Y2 [SECONDS] / wait SECONDS /\n"
     "                  key volume-up|volume-down / screenshot NAME, one a line)\n"
     "  --screenshots DIR  folder for the screenshots (headless: NAME.png; window: window.png on closing)\n"
     "  --frames N      window: close after N frames\n"
-    "  --scale S       pixels per point of the window and of the screenshots";
+    "  --scale S       pixels per point of the window and of the screenshots\n"
+    "  --open NAME     present the screen of class NAME over the first screen (letters and digits)";
 
 namespace {
 
@@ -57,6 +61,12 @@ foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vecto
             auto s = v ? number<double>(*v) : std::nullopt;
             if (!s || !std::isfinite(*s) || *s < 0.1 || *s > 4) return fail("--scale needs a number from 0.1 to 4");
             options.scale = *s;
+        } else if (a == "--open") {
+            auto v = value();
+            const bool plain = v && !v->empty() && v->size() <= 64 &&
+                               std::all_of(v->begin(), v->end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+            if (!plain) return fail("--open needs a screen's class name (letters and digits)");
+            options.open = *v;
         } else {
             return fail("unknown argument: " + a);
         }

@@ -6,7 +6,7 @@
 //
 // This file: the command line.
 //   quorin [--window | --headless] [--script FILE] [--screenshots DIR]
-//          [--frames N] [--scale S]
+//          [--frames N] [--scale S] [--open NAME]
 #pragma once
 
 #include <filesystem>
@@ -27,6 +27,7 @@ struct HostOptions {
     std::optional<std::filesystem::path> screenshots;  // where screenshots go
     std::optional<int> frames;                         // window: close after this many frames
     std::optional<double> scale;                       // pixels per point of window and screenshots
+    std::optional<std::string> open;                   // a screen to present over the root, by class name
     bool help = false;
 };
 

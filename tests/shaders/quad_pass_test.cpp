@@ -67,3 +67,18 @@ TEST(QuadPass, LinearSamplingStaysCloseToExactBilinear) {
                     << "span " << k.u << "," << k.v << " pixel " << i << " channel " << c;
     }
 }
+
+TEST(QuadPass, AnRGBATextureIsDrawnInTheTargetsBGRAOrder) {
+    const auto fragment = gpu::Device::systemDefault()->newDefaultLibrary()->newFragmentFunction("fragmentPassThrough");
+    ASSERT_TRUE(fragment && *fragment);
+    // Red on the left, blue on the right, stored R, G, B, A.
+    auto texture = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::rgba32, 2, 1, 3});
+    const std::uint8_t texels[] = {200, 10, 0, 255, 0, 20, 210, 255};
+    texture->replaceRegion({0, 0, 2, 1}, texels, sizeof texels);
+    for (auto filter : {gpu::SamplerMinMagFilter::nearest, gpu::SamplerMinMagFilter::linear}) {
+        SCOPED_TRACE(filter == gpu::SamplerMinMagFilter::linear ? "linear" : "nearest");
+        std::vector<std::uint8_t> out(2 * 4, 0);
+        (*fragment)(*texture, {filter, filter}, gpu::FragmentSpan{0.25f, 0.5f, 0.5f, 0.0f, 2, out.data()});
+        EXPECT_EQ(out, (std::vector<std::uint8_t>{0, 10, 200, 255, 210, 20, 0, 255}));
+    }
+}

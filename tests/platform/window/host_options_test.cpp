@@ -30,6 +30,9 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
         {{"--scale", "9"}, "--scale needs a number from 0.1 to 4"},
         {{"--window", "--script", "s.txt"}, "--script plays only headless"},
         {{"--fullscreen"}, "unknown argument: --fullscreen"},
+        {{"--open", "EditView"}, ""},
+        {{"--open"}, "--open needs a screen's class name (letters and digits)"},
+        {{"--open", "../EditView"}, "--open needs a screen's class name (letters and digits)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
@@ -46,6 +49,7 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
     EXPECT_EQ(*full->screenshots, "out");
     EXPECT_EQ(*full->scale, 0.5);
     EXPECT_EQ(*window::parseHostOptions({"--window", "--frames", "5"})->frames, 5);
+    EXPECT_EQ(*window::parseHostOptions({"--open", "EditView"})->open, "EditView");
 }
 
 TEST(HostOptions, DisplayFromTheEnvironment) {

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/color.h"
 #include "tests/support/temp_folder.h"
 
@@ -223,6 +225,47 @@ TEST(Program, WindowOnAVirtualDisplayShowsTheRootScreen) {
     auto b = drawn->copyPixels(imageio::PixelLayout::bgraPremultiplied);
     for (std::size_t i = 0; i < a.size(); ++i) difference += std::abs(int(a[i]) - int(b[i]));
     EXPECT_LT(difference / double(a.size()), 0.5);
+}
+
+TEST(Program, OpenPresentsTheEditScreenOnTheNewestPhoto) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    // A red and blue photo in the library the program will open.
+    {
+        auto library = photos::PhotoLibrary::open(folder.path() / "data" / "Photo Library");
+        ASSERT_TRUE(library);
+        (*library)->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        auto picture = imageio::Image::filled(200, 100, 0.9, 0, 0);
+        std::vector<std::uint8_t> bytes = picture->copyPixels(imageio::PixelLayout::rgbaStraight);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 100; x < 200; ++x) bytes[(y * 200 + x) * 4] = 0, bytes[(y * 200 + x) * 4 + 2] = 230;
+        auto image = imageio::Image::fromPixels(200, 100, imageio::PixelLayout::rgbaStraight, bytes.data(), 800);
+        auto jpeg = imageio::jpegData(*image, 1.0);
+        ASSERT_TRUE(jpeg);
+        ASSERT_FALSE((*library)->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            t.creationRequestForAsset().addResource(photos::ResourceType::photo, *jpeg);
+        }));
+    }
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "open.txt", foundation::dataFromString("wait 2\nscreenshot edit\n")));
+    ProgramRun run = runProgram(folder.path(), {"--open", "EditView", "--script", "open.txt", "--screenshots", "shots",
+                                                "--scale", "1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto shot = imageio::decodeImage(*foundation::readFile(folder.path() / "shots" / "edit.png"));
+    ASSERT_TRUE(shot);
+    // Black, the photo across the middle (red left, blue right), the chevron top left.
+    const int w = shot->pixelWidth();
+    EXPECT_EQ(shot->colorAt(w / 2, 150), ui::Color::black());
+    ui::Color left = shot->colorAt(w / 4, 357), right = shot->colorAt(3 * w / 4, 357);
+    EXPECT_GT(left.red, 0.7);
+    EXPECT_LT(left.blue, 0.2);
+    EXPECT_GT(right.blue, 0.7);
+    EXPECT_LT(right.red, 0.2);
+    int white = 0;
+    for (int x = 8; x < 48; ++x) white += shot->colorAt(x, 32).green > 0.8;
+    EXPECT_GT(white, 0) << "the back chevron";
+
+    ProgramRun refused = runProgram(folder.path(), {"--open", "../EditView"});
+    EXPECT_EQ(refused.status, 2) << refused.output;
 }
 
 }  // namespace

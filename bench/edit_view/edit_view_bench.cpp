@@ -1,0 +1,164 @@
+// The edit screen's three costs on a 4032 x 3024 photo, each beside its
+// baseline in the same run: a ruler step (the chain with every adjustment
+// moved, a named look and the hand-off to the display) against copies of
+// the frame (goal: at most 25), opening the JPEG into the editing texture
+// against OpenCV's imdecode (goal: 2x), and the saved JPEG at quality 1.0
+// against libjpeg at quality 100 (goal: 1.3x).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "app/core/image_helpers.h"
+#include "bench/bench_support.h"
+#include "editor/edit_view.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+
+namespace {
+
+constexpr int photoWidth = 4032, photoHeight = 3024;
+
+const imageio::Image& photo() {
+    static const imageio::Image image = [] {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(photoWidth) * photoHeight * 4);
+        for (int y = 0; y < photoHeight; ++y)
+            for (int x = 0; x < photoWidth; ++x) {
+                auto* p = &bytes[(static_cast<std::size_t>(y) * photoWidth + x) * 4];
+                p[0] = static_cast<std::uint8_t>(x * 7 + y), p[1] = static_cast<std::uint8_t>(x ^ y);
+                p[2] = static_cast<std::uint8_t>(y * 3), p[3] = 255;
+            }
+        return *imageio::Image::fromPixels(photoWidth, photoHeight, imageio::PixelLayout::rgbaStraight, bytes.data(),
+                                           static_cast<std::size_t>(photoWidth) * 4);
+    }();
+    return image;
+}
+
+const foundation::Data& photoJPEG() {
+    static const foundation::Data data = *imageio::jpegData(photo(), 0.9);
+    return data;
+}
+
+// A loaded edit screen (no asset; the picture is handed in directly).
+std::shared_ptr<quorin::EditView> screen() {
+    static std::shared_ptr<quorin::EditView> edit = [] {
+        quorin::registerEditView();
+        auto made = std::make_shared<quorin::EditView>();
+        made->loadViewIfNeeded();
+        made->renderQueue().sync([&] { made->loadFrameTexture(photoJPEG()); });
+        dispatch::drainMain();
+        return made;
+    }();
+    return edit;
+}
+
+void copies(benchmark::State& state) {
+    benchsupport::copyFrame(state, pix::PixelBuffer::create(photoWidth, photoHeight, pix::PixelFormat::bgra32));
+}
+
+void rulerStep(benchmark::State& state) {
+    auto edit = screen();
+    auto model = quorin::freshAdjustmentModel();
+    model.brightness = 0.05f, model.exposure = 0.3f, model.temperature = 1, model.contrast = 1.2f;
+    model.saturation = 1.1f, model.sharpen = 0.4f, model.fade = 0.2f, model.highlight = 0.3f;
+    model.shadows = 0.2f, model.gamma = 1.1f, model.hue = 0.1f, model.vibrance = 0.3f;
+    model.whiteBalance = 6500, model.tint = 20, model.noiceReduction = 0.2f, model.haze = 0.2f;
+    model.hazeSlope = 0.1f, model.vintage = 0.3f, model.monochrome = 0.1f;
+    model.selectedFilterId = 58;  // a named colour look (code 60)
+    for (auto _ : state) {
+        model.exposure = model.exposure == 0.3f ? 0.31f : 0.3f;  // the ruler moved
+        edit->renderQueue().sync([&] { edit->renderChain(model); });
+        benchmark::DoNotOptimize(edit->editedMetalTexture.get());
+    }
+    dispatch::drainMain();
+}
+
+void openWithEditor(benchmark::State& state) {
+    auto edit = screen();
+    for (auto _ : state) edit->renderQueue().sync([&] { benchmark::DoNotOptimize(edit->loadFrameTexture(photoJPEG())); });
+    dispatch::drainMain();
+}
+
+void openWithOpenCV(benchmark::State& state) {
+    const cv::Mat encoded(1, static_cast<int>(photoJPEG().size()), CV_8UC1, const_cast<std::uint8_t*>(photoJPEG().data()));
+    for (auto _ : state) benchmark::DoNotOptimize(cv::imdecode(encoded, cv::IMREAD_COLOR).data);
+}
+
+void saveWithEditor(benchmark::State& state) {
+    auto edit = screen();
+    for (auto _ : state) {
+        edit->renderQueue().sync([&] {
+            auto image = quorin::makeUIImage(*edit->editMetalTexture);
+            benchmark::DoNotOptimize(imageio::jpegData(*image, 1.0));
+        });
+    }
+}
+
+void saveWithLibjpeg(benchmark::State& state) {
+    const std::vector<std::uint8_t> rgb = photo().copyPixels(imageio::PixelLayout::rgbOpaque);
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = photoWidth, info.image_height = photoHeight;
+        info.input_components = 3, info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 100, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            auto* row = const_cast<std::uint8_t*>(&rgb[static_cast<std::size_t>(info.next_scanline) * photoWidth * 3]);
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        benchmark::DoNotOptimize(size);
+        std::free(out);
+    }
+}
+
+class RatioReporter : public benchsupport::TimingReporter {
+public:
+    void Finalize() override {
+        TimingReporter::Finalize();
+        struct Row {
+            const char* work;
+            const char* baseline;
+            double goal;
+        };
+        std::printf("\n%-24s %10s %10s %8s\n", "work", "ms", "x base", "goal");
+        for (const Row& row : {Row{"EditView/rulerStep", "copy/4032x3024", 25}, Row{"EditView/open", "OpenCV/imdecode", 2},
+                               Row{"EditView/saveJPEG", "libjpeg/quality100", 1.3}}) {
+            const double t = time(row.work);
+            std::printf("%-24s %10.3f %10.2f %7.1fx\n", row.work, t, ratio(t, time(row.baseline)), row.goal);
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    foundation::setConsoleQuiet(true);
+    dispatch::setMainThread();
+    screen();  // made before any run is timed
+    benchmark::RegisterBenchmark("copy/4032x3024", copies)->UseRealTime();
+    benchmark::RegisterBenchmark("EditView/rulerStep", rulerStep)->UseRealTime();
+    benchmark::RegisterBenchmark("OpenCV/imdecode", openWithOpenCV)->UseRealTime();
+    benchmark::RegisterBenchmark("EditView/open", openWithEditor)->UseRealTime();
+    benchmark::RegisterBenchmark("libjpeg/quality100", saveWithLibjpeg)->UseRealTime();
+    benchmark::RegisterBenchmark("EditView/saveJPEG", saveWithEditor)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

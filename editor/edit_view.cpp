@@ -1,0 +1,148 @@
+// EditView's state, life cycle and closing.
+#include "editor/edit_view.h"
+
+#include <mutex>
+#include <utility>
+
+#include "app/core/localization_tool.h"
+#include "filters/factory/filter_factory.h"
+#include "platform/foundation/bundle.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/window.h"
+
+namespace quorin {
+
+void registerEditViewNib();
+
+EditView::EditView()
+    : ui::ViewController("EditView"),
+      filterRenderersPhoto(makeFilterRenderers(editorLastFilterCode)),
+      filterRenderersDepthPhoto(makeDepthEffectRenderers(depthPhotoEffectCount)) {}
+
+EditView::~EditView() = default;
+
+const std::string& EditView::formatIdentifier() {
+    if (!formatIdentifier_) formatIdentifier_ = foundation::Bundle::main().bundleIdentifier();
+    return *formatIdentifier_;
+}
+
+void EditView::postToMain(std::function<void(EditView&)> work) {
+    dispatch::Queue::main().async([weak = ui::Weak<EditView>(this), work = std::move(work)] {
+        if (auto* self = weak.get()) work(*self);
+    });
+}
+
+void EditView::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    renderQueue_.async([this] {
+        adjustsFilter = std::make_unique<AdjustsFilter>();
+        depthMixFilter = std::make_unique<DepthMixFilter>();
+    });
+    metalView->setUpMetal();
+    rawFilterList->setAlpha(0);
+    cropContainer->setAlpha(0);
+    adjustDepthFilters->setAlpha(0);
+    requestEditingInput();
+    scrollView->setMinimumZoomScale(1);
+    scrollView->setMaximumZoomScale(20);
+    requestVideoAsset();
+}
+
+void EditView::viewDidLayoutSubviews() {
+    bottomMenu->setContentInset({0, 0, 0, 0});
+    bottomMenu->reloadData();
+}
+
+void EditView::viewDidAppear(bool) {
+    if (pendingLoadingAlert_) present(std::exchange(pendingLoadingAlert_, nullptr), true);
+}
+
+void EditView::viewDidDisappear(bool) { stopEditDrawing(); }
+
+void EditView::backButtonAction() { confirmClose(); }
+
+void EditView::confirmClose() {
+    if (!isUnsaved) {
+        closeEditSession();
+        return;
+    }
+    auto alert = ui::AlertController::make(localizedText("attentionTitle"), localizedText("unsavedEdits"),
+                                           ui::AlertStyle::alert);
+    ui::Weak<EditView> weak(this);
+    alert->addAction(ui::AlertAction::make(localizedText("saveCloseTitle"), ui::AlertActionStyle::defaultStyle,
+                                           [weak](ui::AlertAction&) {
+                                               dispatch::Queue::main().async([weak] {
+                                                   if (auto* self = weak.get()) self->saveAndClose();
+                                               });
+                                           }));
+    alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::defaultStyle,
+                                           [weak](ui::AlertAction&) {
+                                               dispatch::Queue::main().async([weak] {
+                                                   if (auto* self = weak.get()) self->closeEditSession();
+                                               });
+                                           }));
+    present(alert, true);
+}
+
+void EditView::saveAndClose() {
+    // A video's edit is saved by its export; the alert just goes.
+    if (isVideoEdit) return;
+    saveEdits([this](bool success) {
+        postToMain([success](EditView& self) {
+            if (success) {
+                self.markSaved();
+                self.closeEditSession();
+                return;
+            }
+            self.presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
+        });
+    });
+}
+
+void EditView::stopEditDrawing() {
+    if (!metalView) return;
+    metalView->setDrawing(false);
+    metalView->setMetalTexture(nullptr);
+    metalView->setTextureCache(nullptr);
+}
+
+void EditView::closeEditSession() {
+    stopEditDrawing();
+    releaseEditResources();
+    renderQueue_.async([this] {
+        editMetalTexture = nullptr;
+        editedMetalTexture = nullptr;
+    });
+    assetObject = nullptr;
+    ui::Window* window = isViewLoaded() ? view().window() : nullptr;
+    if (window && window->rootViewController()) window->rootViewController()->dismiss(true);
+}
+
+void EditView::releaseEditResources() {
+    uiImageForCrop.reset();
+    if (cropViewControllersImage) cropViewControllersImage->setImage(std::nullopt);
+    if (cropView) {
+        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(cropView->subviews())) sub->removeFromSuperview();
+    }
+    cropViewControllersImage.reset();
+    renderQueue_.async([this] {
+        if (photoFilter) photoFilter->resetFilter();
+        photoFilter.reset();
+        if (adjustsFilter) adjustsFilter->reset();
+        adjustsFilter.reset();
+    });
+}
+
+// Hook of the editor's interaction concern.
+void EditView::setUpVideoTimeline(const std::filesystem::path&) {}
+
+void registerEditView() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerEditViewNib();
+        ui::ViewControllerRegistry::shared().registerClass("EditView", [] { return std::make_shared<EditView>(); });
+    });
+}
+
+}  // namespace quorin

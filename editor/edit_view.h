@@ -1,0 +1,209 @@
+// EditView: the photo editor's full-screen screen. It loads one asset of the
+// photo library through its content-editing input, keeps the picture as a
+// texture and the edit as an AdjustmentModelEncode, renders the two through
+// the chain (depth effect and mix, adjustments, catalogue filter) into the
+// EditMetalView, and writes the edit back as adjustment data with a JPEG.
+//
+// One class, its member functions in files by concern: edit_view.cpp (state,
+// life cycle, closing), edit_view_loading.cpp, edit_view_render.cpp (the
+// chain and the panels' answers), edit_view_saving.cpp, edit_view_nib.cpp.
+//
+// Threads. Views, alerts, the edit model and the flags live on the main
+// thread. Everything that touches the renderers or the textures (loading,
+// every render, applying a crop, the saves' read of the picture) runs on
+// the screen's one serial render queue, so renders never overlap; a render
+// takes a copy of the model made when it was asked for. Fields marked
+// "render queue" are only touched there (tests read them once the queues
+// are idle).
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/asset_editing.h"
+#include "capture/depth_mix_filter.h"
+#include "crop/crop_geometry.h"
+#include "crop/crop_view_controller.h"
+#include "editor/adjustment_model.h"
+#include "editor/adjusts_filter.h"
+#include "editor/edit_metal_view.h"
+#include "editor/edit_panel_delegates.h"
+#include "filters/core/filter_renderer.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/data.h"
+#include "platform/gpu/texture.h"
+#include "platform/imageio/image.h"
+#include "platform/photos/asset.h"
+#include "platform/photos/content_editing.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/collection_view.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/view_controller.h"
+
+namespace quorin {
+
+class EditView : public ui::ViewController,
+                 public AssetEditing,
+                 public RawFilterListDelegate,
+                 public AdjustDepthRulerListDelegate,
+                 public CropViewControllerDelegate {
+public:
+    using Completion = std::function<void(bool success)>;
+
+    EditView();
+    ~EditView() override;
+
+    // ---- outlets (nib "EditView")
+    ui::Weak<ui::View> rawFilterList;
+    ui::Weak<ui::CollectionView> bottomMenu;
+    ui::Weak<ui::View> adjustDepthFilters;
+    ui::Weak<ui::View> timeLineContainer;
+    ui::Weak<ui::View> cropView;
+    ui::Weak<ui::View> cropContainer;
+    ui::Weak<ui::ScrollView> scrollView;
+    ui::Weak<ui::View> backButton;
+    ui::Weak<EditMetalView> metalView;
+    // The render queue's hold on the display, set with the outlet: the
+    // display's setters may be called from any thread.
+    void bindDisplay(std::shared_ptr<EditMetalView> display) { display_ = std::move(display); }
+    // Outlet names in nib order, and those the nib left unbound.
+    static const std::vector<std::string>& outletNames();
+    std::vector<std::string> unboundOutlets() const;
+
+    // ---- state (main thread unless marked)
+    std::shared_ptr<CropViewController> cropViewControllersImage;
+    photos::AssetRef assetObject;
+    std::optional<AdjustmentModelEncode> adjustmentModel;
+    std::optional<CropInfo> cropInfo;
+    std::optional<imageio::Image> uiImageForCrop;
+    std::atomic<bool> isAssetDepth{false};
+    bool isAdjusted = false;
+    bool isUnsaved = false;
+    bool isVideoEdit = false;
+    bool isCropViewPrepared = false;
+    int selectedFilterCode = 0;  // filter code - 2
+    std::optional<std::filesystem::path> mediaFile;
+    // A video's download alert (its text field shows the progress), while it lives.
+    std::weak_ptr<ui::AlertController> loadingAlert;
+    const std::string& formatIdentifier();
+    static constexpr const char* formatVersion = "1.0";
+
+    // Render queue.
+    gpu::TextureRef editMetalTexture;         // the picture being edited (RGBA8)
+    gpu::TextureRef editedMetalTexture;       // the last complete render
+    gpu::TextureRef editedDepthMetalTexture;  // the depth effect's image
+    std::shared_ptr<FilterRenderer> photoFilter;
+    std::shared_ptr<FilterRenderer> photoDepthFilter;
+    std::unique_ptr<AdjustsFilter> adjustsFilter;
+    std::unique_ptr<DepthMixFilter> depthMixFilter;
+    std::optional<DepthRenderParameters> depthRenderParameters;
+    std::optional<DepthTextureFormat> inputTextureFormat;
+    pix::PixelBufferRef depthMap;  // read once per load, turned like the picture
+    std::optional<std::filesystem::path> assetFullSizeImageURL;
+    // Index = filter code - 2 (codes 2 to 111), and depth-effect code 0 to 14.
+    const std::vector<std::shared_ptr<FilterRenderer>> filterRenderersPhoto;
+    const std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthPhoto;
+
+    dispatch::Queue& renderQueue() { return renderQueue_; }
+
+    void setEditedAsset(photos::AssetRef asset) override { assetObject = std::move(asset); }
+
+    // ---- life cycle (edit_view.cpp)
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void backButtonAction();
+    void confirmClose();
+    void closeEditSession();
+    void releaseEditResources();
+    void stopEditDrawing();
+    void saveAndClose();
+
+    // ---- loading (edit_view_loading.cpp)
+    bool matchesAdjustmentFormat(const photos::AdjustmentData& data);
+    void requestEditingInput();
+    void handleEditingInput(std::optional<photos::ContentEditingInput> input, const photos::ContentEditingInputInfo& info);
+    void reportEditingInputFailure(const std::string& description);
+    void presentErrorAlert(const std::string& title, const std::string& message);
+    // Render queue from here to loadDepthData.
+    void loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset);
+    // False when nothing was loaded.
+    bool loadEditingTexture(const std::optional<foundation::Data>& data, const photos::ContentEditingInput* input);
+    bool loadFrameTexture(const std::optional<foundation::Data>& data);
+    void restoreCropAndRender(const std::optional<AdjustmentModelEncode>& model);
+    pix::PixelBufferRef loadDepthData(const foundation::Data& bytes);
+    void requestVideoAsset();
+    void receiveVideoAsset(const std::optional<std::filesystem::path>& url);
+    void startVideoEdit(const std::filesystem::path& url);
+    // Filled by the editor's interaction concern.
+    void setUpVideoTimeline(const std::filesystem::path& url);
+    void applyCroppedImage(const imageio::Image& cropped);
+
+    // ---- the chain and the panels' answers (edit_view_render.cpp)
+    // Main thread: renders the current model on the render queue.
+    void renderEditedTexture();
+    // Render queue: one render of `model`.
+    void renderChain(const std::optional<AdjustmentModelEncode>& model);
+    // Ignores an index outside `list` (logged); the slot is emptied first.
+    void installRenderer(std::int64_t index, const std::vector<std::shared_ptr<FilterRenderer>>& list,
+                         std::shared_ptr<FilterRenderer>& slot);
+    void didSelectPrimaryValue(const std::string& name, const std::optional<FilterEntry>& entry, float value) override;
+    void didSelectSecondaryValue(const std::string& name, const std::optional<FilterEntry>& entry,
+                                 float value) override;
+    void didRemoveFilter() override;
+    void didRemoveDepthFilter() override {}
+    void didselectDepthRulerListValue(int depthFilterCode, float value) override;
+    void didselectDepthFilterList1Value(int depthFilterCode, float value) override;
+    void didselectDepthFilterList2Value(int depthFilterCode, float value) override;
+    void didselectFlipButton(float value) override;
+    void didResetDepthFilterType() override;
+    void cropScreenDidCrop(CropViewController& screen, const imageio::Image& cropped, const CropInfo& info,
+                           double trimStart, double trimEnd) override;
+    void cropScreenDidFailToCrop(CropViewController&, const imageio::Image&) override {}
+    void cropScreenDidCancel(CropViewController& screen, const std::optional<imageio::Image>& original) override;
+
+    // ---- saving (edit_view_saving.cpp); each completion runs once, off
+    // the main thread, false on every failure.
+    void saveEdits(Completion completion);
+    void saveAsNewAsset(Completion completion);
+    // Completion for tests; the menu passes none.
+    void revertAsset(Completion completion = {});
+    void finishSave(bool success);
+    void markSaved();
+
+    // The failure text of save-and-close.
+    static constexpr const char* saveFailedKey = "saveFailedMessage";
+
+private:
+    // The edited picture as a JPEG at full quality, read on the render
+    // queue; none without a complete render.
+    std::optional<foundation::Data> editedJPEG();
+    void setUnsavedOnMain();
+    // A depth panel value: logged, written with the effect's code, rendered.
+    void depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value);
+    // Content-editing requests that take our own adjustment data.
+    photos::ContentEditingInputRequestOptions contentEditingOptions();
+    void postToMain(std::function<void(EditView&)> work);
+
+    // Drops the display's texture cache (main thread; the next draw makes one).
+    void dropDisplayTextureCache();
+
+    std::shared_ptr<EditMetalView> display_;
+    std::optional<std::string> formatIdentifier_;
+    // Render queue: the decoded picture of this load, for a restored crop.
+    std::optional<imageio::Image> loadedImage_;
+    // The loading alert waits here until the screen is on screen.
+    std::shared_ptr<ui::ViewController> pendingLoadingAlert_;
+    // Last: destroyed first, so queued work finishes while the rest lives.
+    dispatch::Queue renderQueue_{"edit render queue"};
+};
+
+void registerEditView();
+
+}  // namespace quorin

@@ -1,0 +1,218 @@
+// EditView: the render chain (depth effect and depth mix for depth photos,
+// the basic adjustments, the catalogue filter, the display) and the answers
+// to the RAW panel, the depth panel and the crop screen, each of which
+// writes the edit model and renders again.
+#include <map>
+#include <sstream>
+
+#include "editor/edit_view.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace {
+
+using ModelField = float AdjustmentModelEncode::*;
+
+const std::map<std::string, ModelField>& primaryFields() {
+    static const std::map<std::string, ModelField> fields{
+        {"Brightness", &AdjustmentModelEncode::brightness}, {"Exposure", &AdjustmentModelEncode::exposure},
+        {"Temp", &AdjustmentModelEncode::temperature},      {"Contrast", &AdjustmentModelEncode::contrast},
+        {"Saturation", &AdjustmentModelEncode::saturation}, {"Sharpen", &AdjustmentModelEncode::sharpen},
+        {"Fade", &AdjustmentModelEncode::fade},             {"Highlight", &AdjustmentModelEncode::highlight},
+        {"Shadows", &AdjustmentModelEncode::shadows},       {"Gamma", &AdjustmentModelEncode::gamma},
+        {"Hue", &AdjustmentModelEncode::hue},               {"Noise Reduction", &AdjustmentModelEncode::noiceReduction},
+        {"Vibrance", &AdjustmentModelEncode::vibrance},     {"White Balance", &AdjustmentModelEncode::whiteBalance},
+        {"Haze", &AdjustmentModelEncode::haze},             {"Vintage", &AdjustmentModelEncode::vintage},
+        {"Monochrome", &AdjustmentModelEncode::monochrome},
+    };
+    return fields;
+}
+
+// A value of exactly 0 leaves the renderer's own value.
+gpu::TextureRef renderThrough(FilterRenderer& renderer, float intensity, float threshold,
+                              const gpu::TextureRef& input) {
+    if (!renderer.isPrepared()) renderer.prepareTextures();
+    if (intensity != 0) renderer.intensity = intensity;
+    if (threshold != 0) renderer.threshold = threshold;
+    return renderer.renderTexture(input);
+}
+
+std::string valueText(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+void EditView::setUnsavedOnMain() {
+    postToMain([](EditView& self) {
+        self.isUnsaved = true;
+        if (self.bottomMenu) self.bottomMenu->reloadData();
+    });
+}
+
+void EditView::renderEditedTexture() {
+    renderQueue_.async([this, model = adjustmentModel] { renderChain(model); });
+}
+
+void EditView::installRenderer(std::int64_t index, const std::vector<std::shared_ptr<FilterRenderer>>& list,
+                               std::shared_ptr<FilterRenderer>& slot) {
+    if (slot) slot->resetFilter();
+    slot.reset();
+    if (index < 0 || index >= static_cast<std::int64_t>(list.size())) {
+        foundation::print("installRenderer: no renderer at index " + std::to_string(index));
+        return;
+    }
+    slot = list[static_cast<std::size_t>(index)];
+}
+
+void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model) {
+    setUnsavedOnMain();
+    // The display keeps the last complete picture until this render ends.
+    if (!editMetalTexture || !model) return;
+    gpu::TextureRef texture = editMetalTexture;
+
+    if (depthMap && depthRenderParameters && inputTextureFormat) {
+        installRenderer(model->selectedDepthFilterId, filterRenderersDepthPhoto, photoDepthFilter);
+        if (!photoDepthFilter) return;
+        editedDepthMetalTexture =
+            renderThrough(*photoDepthFilter, model->selectedDepthFilterVal1, model->selectedDepthFilterVal2, texture);
+        if (!editedDepthMetalTexture) return;
+        if (depthMixFilter) {
+            if (!depthMixFilter->isPrepared()) depthMixFilter->prepareTextures();
+            depthMixFilter->depthRenderParameters = *depthRenderParameters;
+            depthMixFilter->intensity = model->selectedDepthRulerVal;
+            depthMixFilter->flipValue = model->flipValue;
+            texture = depthMixFilter->renderTexture(texture, editedDepthMetalTexture, depthMap, *inputTextureFormat);
+            if (!texture) return;
+        }
+    }
+
+    if (adjustsFilter) {
+        if (!adjustsFilter->isPrepared()) adjustsFilter->prepareTextures();
+        AdjustsFilter& f = *adjustsFilter;
+        f.brightness = model->brightness, f.exposure = model->exposure, f.temperature = model->temperature;
+        f.contrast = model->contrast, f.saturation = model->saturation, f.sharpen = model->sharpen;
+        f.fade = model->fade, f.highlight = model->highlight, f.shadows = model->shadows, f.gamma = model->gamma;
+        f.hue = model->hue, f.vibrance = model->vibrance, f.whiteBalance = model->whiteBalance, f.tint = model->tint;
+        f.noiceReduction = model->noiceReduction, f.haze = model->haze, f.hazeSlope = model->hazeSlope;
+        f.vintage = model->vintage, f.monochrome = model->monochrome;
+        texture = f.render(texture);
+        if (!texture) return;
+        foundation::print("editedMetalTexture : " + std::to_string(texture->width()) + " x " + std::to_string(texture->height()));
+    }
+
+    if (model->selectedFilterId >= 0) {
+        installRenderer(model->selectedFilterId, filterRenderersPhoto, photoFilter);
+        if (photoFilter) {
+            texture = renderThrough(*photoFilter, model->selectedFilterVal1, model->selectedFilterVal2, texture);
+            if (!texture) return;
+        }
+    }
+
+    editedMetalTexture = texture;
+    display_->setMetalTexture(texture);
+    display_->setDrawing(true);
+}
+
+void EditView::didSelectPrimaryValue(const std::string& name, const std::optional<FilterEntry>& entry, float value) {
+    if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
+    if (entry) {
+        if (auto code = entry->integer("FilterCode")) {
+            foundation::print("didselectItem code : " + std::to_string(*code));
+            selectedFilterCode = static_cast<int>(*code - 2);
+            adjustmentModel->selectedFilterId = *code - 2;
+        }
+        adjustmentModel->selectedFilterVal1 = value;
+    } else if (auto it = primaryFields().find(name); it != primaryFields().end()) {
+        adjustmentModel.value().*(it->second) = value;
+    }
+    renderEditedTexture();
+}
+
+void EditView::didSelectSecondaryValue(const std::string& name, const std::optional<FilterEntry>& entry,
+                                       float value) {
+    if (adjustmentModel) {
+        if (entry) {
+            adjustmentModel->selectedFilterVal2 = value;
+        } else if (name == "White Balance") {
+            adjustmentModel->tint = value;
+        } else if (name == "Haze") {
+            adjustmentModel->hazeSlope = value;
+        }
+    }
+    renderEditedTexture();
+}
+
+void EditView::didRemoveFilter() {
+    // The removed film must not come back at the next render or in the save.
+    if (adjustmentModel) adjustmentModel->selectedFilterId = -1;
+    renderQueue_.async([this] {
+        if (photoFilter) photoFilter->resetFilter();
+        photoFilter.reset();
+    });
+    renderEditedTexture();
+}
+
+void EditView::depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value) {
+    foundation::print(std::string(label) + " : value : " + valueText(value) +
+                      " selectedDepthFilterCode : " + std::to_string(code));
+    if (adjustmentModel) {
+        adjustmentModel->selectedDepthFilterId = code;
+        adjustmentModel.value().*field = value;
+    }
+    renderEditedTexture();
+}
+
+void EditView::didselectDepthRulerListValue(int code, float value) {
+    depthValueChanged("didselectDepthRulerListValue", code, &AdjustmentModelEncode::selectedDepthRulerVal, value);
+}
+
+void EditView::didselectDepthFilterList1Value(int code, float value) {
+    depthValueChanged("didselectDepthFilterList1Value", code, &AdjustmentModelEncode::selectedDepthFilterVal1, value);
+}
+
+void EditView::didselectDepthFilterList2Value(int code, float value) {
+    depthValueChanged("didselectDepthFilterList2Value", code, &AdjustmentModelEncode::selectedDepthFilterVal2, value);
+}
+
+void EditView::didselectFlipButton(float value) {
+    foundation::print("didselectFlipButton : " + valueText(value));
+    if (adjustmentModel) adjustmentModel->flipValue = value;
+}
+
+void EditView::didResetDepthFilterType() { foundation::print("didResetDepthFilterType"); }
+
+void EditView::cropScreenDidCrop(CropViewController&, const imageio::Image& cropped, const CropInfo& info, double,
+                                 double) {
+    foundation::print("CropInfo " + description(info));
+    ui::animate(0.5, [weak = ui::Weak<ui::View>(cropContainer)] {
+        if (auto* box = weak.get()) box->setAlpha(0);
+    });
+    postToMain([cropped, info](EditView& self) {
+        self.renderQueue_.async([&self] {
+            if (self.adjustsFilter) self.adjustsFilter->reset();
+        });
+        self.applyCroppedImage(cropped);
+        if (self.bottomMenu) self.bottomMenu->reloadData();
+        self.cropInfo = info;
+        if (self.adjustmentModel) {
+            self.adjustmentModel->cropInfos = {
+                static_cast<float>(info.translation.x),   static_cast<float>(info.translation.y),
+                static_cast<float>(info.rotation),        static_cast<float>(info.scale),
+                static_cast<float>(info.cropSize.width),  static_cast<float>(info.cropSize.height),
+                static_cast<float>(info.imageViewSize.width), static_cast<float>(info.imageViewSize.height)};
+        }
+    });
+}
+
+void EditView::cropScreenDidCancel(CropViewController&, const std::optional<imageio::Image>&) {
+    ui::animate(0.5, [weak = ui::Weak<ui::View>(cropContainer)] {
+        if (auto* box = weak.get()) box->setAlpha(0);
+    });
+}
+
+}  // namespace quorin

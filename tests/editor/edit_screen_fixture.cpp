@@ -1,0 +1,118 @@
+#include "tests/editor/edit_screen_fixture.h"
+
+#include "platform/dispatch/queue.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/window.h"
+
+namespace editortest {
+
+namespace {
+
+template <class F>
+foundation::Data jpegOf(int w, int h, int orientation, F colour) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba c = colour(x, y);
+            auto* p = &bytes[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(c.r), p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.b), p[3] = 255;
+        }
+    auto image = imageio::Image::fromPixels(w, h, imageio::PixelLayout::rgbaStraight, bytes.data(),
+                                            static_cast<std::size_t>(w) * 4, 1,
+                                            *imageio::orientationFromEXIF(orientation));
+    return *imageio::encodeImage(*image, imageio::ImageFormat::jpeg, {{"LossyCompressionQuality", 1.0}});
+}
+
+}  // namespace
+
+foundation::Data redBlueJPEG(int w, int h, int orientation) {
+    return jpegOf(w, h, orientation, [w](int x, int) { return x < w / 2 ? Rgba{220, 0, 0} : Rgba{0, 0, 220}; });
+}
+
+foundation::Data plainJPEG(int w, int h, Rgba colour) {
+    return jpegOf(w, h, 1, [colour](int, int) { return colour; });
+}
+
+foundation::Data modelData(const quorin::AdjustmentModelEncode& model) {
+    return foundation::dataFromString(*quorin::encodeAdjustmentModel(model));
+}
+
+void EditScreenTest::SetUp() {
+    ScreenTest::SetUp();
+    quorin::registerEditView();
+    library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+}
+
+void EditScreenTest::TearDown() {
+    if (edit) {
+        edit->isUnsaved = false;
+        if (edit->presentingViewController()) edit->dismiss(false);
+        settle();
+        edit.reset();
+    }
+    ScreenTest::TearDown();
+}
+
+photos::AssetRef EditScreenTest::addPhoto(const foundation::Data& data, const std::string& filename) {
+    std::string id;
+    auto error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        photos::ResourceCreationOptions options;
+        options.originalFilename = filename;
+        auto& creation = t.creationRequestForAsset();
+        creation.addResource(photos::ResourceType::photo, data, options);
+        id = creation.placeholderForCreatedAsset().localIdentifier;
+    });
+    EXPECT_FALSE(error) << (error ? photos::describe(*error) : "");
+    auto placeholder = std::make_shared<photos::Asset>();
+    placeholder->localIdentifier = id;
+    return refreshed(placeholder);
+}
+
+photos::AssetRef EditScreenTest::refreshed(const photos::AssetRef& asset) {
+    return library->fetchAssets(std::vector<std::string>{asset->localIdentifier}).firstObject();
+}
+
+void EditScreenTest::giveEdit(const photos::AssetRef& asset, const foundation::Data& rendered,
+                              photos::AdjustmentData data) {
+    photos::ContentEditingInput input;
+    input.assetIdentifier = asset->localIdentifier;
+    input.mediaType = photos::MediaType::image;
+    photos::ContentEditingOutput output(input);
+    output.adjustmentData = std::move(data);
+    ASSERT_TRUE(foundation::writeFileAtomically(output.renderedContentURL(), rendered));
+    auto error = library->performChangesAndWait(
+        [&](photos::ChangeTransaction& t) { t.changeRequest(asset).contentEditingOutput = output; });
+    ASSERT_FALSE(error) << photos::describe(*error);
+}
+
+std::shared_ptr<quorin::EditView> EditScreenTest::open(const photos::AssetRef& asset) {
+    edit = std::dynamic_pointer_cast<quorin::EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
+    EXPECT_TRUE(edit);
+    if (!edit) return nullptr;
+    edit->assetObject = asset;
+    edit->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    nav->present(edit, true);
+    settle();
+    return edit;
+}
+
+void EditScreenTest::closeScreen() {
+    edit->isUnsaved = false;
+    edit->confirmClose();
+    settle();
+    edit.reset();
+}
+
+void EditScreenTest::settle(double seconds) {
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(dispatch::settle(20));
+        clock.advance(seconds);
+    }
+}
+
+ui::AlertController* EditScreenTest::alert() const { return ui::presentedAlert(*window); }
+
+}  // namespace editortest
