@@ -9,6 +9,7 @@
 //   main_view_previews.cpp   the two previews, full-screen preview
 //   main_view_modes.cpp      camera mode switching: prologue, modes menu
 //   main_view_mode_branches.cpp the thirteen modes' own steps
+//   main_view_mode_hooks.cpp what the mode switch asks of other concerns
 //   main_view_recording.cpp  the record toggles of the video modes
 //   main_view_actions.cpp    the nib's button actions (hooks)
 //   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
@@ -158,8 +159,7 @@ public:
 
     // ---- screen flags, layout values, gestures and indicators
     bool isFirstOpen = true;
-    // Written by the mode switch's session-queue completions too.
-    std::atomic<bool> isVolumeShutterActive{false};
+    bool isVolumeShutterActive = false;
     int volumeButtonShootCount = 4;
     bool isFirstOpenHDR = true;
     bool ifFocusPanelActive = false;
@@ -357,7 +357,7 @@ private:
     void defineActions();
     void defineGestureActions();
     // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
-    void resetModeControls(int tag);
+    void resetModeControls();
     void runModeBranch(int tag);
     // Returns to the back wide-angle camera; `done` runs on the main queue
     // after the common steps, on success only.

@@ -42,7 +42,7 @@ void MainView::selectCameraMode(int tag) {
     removeSaliencyLayers();
     settings.isHDRVideoEnable = false;
     manager.setHDRVideo(false);
-    resetModeControls(tag);
+    resetModeControls();
     manager.resetDepthMixFilter();
     rt.isLiveFilterSelected = false;
     rt.isDepthEffectActive = false;
@@ -58,7 +58,7 @@ void MainView::selectCameraMode(int tag) {
     runModeBranch(tag);
 }
 
-void MainView::resetModeControls(int) {
+void MainView::resetModeControls() {
     setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
     for (int i = 0; i < cameraModeCount; ++i) {
         if (auto* button = (this->*modeButtons[i]).get())
