@@ -214,7 +214,8 @@ void MainView::runModeBranch(int tag) {
     const Preset p = videoSessionPreset(settings.selectedVideoPresetId.get());
     auto icons = [this, tag](ui::Weak<ui::Button> MainView::*button) { showModeIcons(*this, tag, (this->*button).get()); };
     auto help = [this, tag] {
-        if (auto topic = modeHelpTopic(tag)) helpText(*topic);
+        shownHelpTopic = modeHelpTopic(tag);
+        if (shownHelpTopic) helpText(*shownHelpTopic);
     };
 
     switch (tag) {
@@ -366,7 +367,7 @@ void MainView::runModeBranch(int tag) {
             // Once the single session has stopped, the multi-camera one starts.
             auto stopThenStartDual = [done](bool) {
                 done.manager->stopSession([done](bool) {
-                    done.onMain([](MainView& s) { s.startDualVideoCapture(); });
+                    done.onMain([](MainView& s) { s.startMultiCameraManager(); });
                 });
             };
             if (depthActive) {
@@ -449,7 +450,7 @@ void MainView::runModeBranch(int tag) {
             // An unknown stored tag reconfigures nothing: the photo icons, the
             // general help, and no blur left over the picture.
             showModeIcons(*this, photoMode, photoModeButton.get());
-            helpText(QuorinHelp::photographyMode);
+            help();
             setBlurVisible(false);
             break;
         }

@@ -1,6 +1,5 @@
 // What the mode switch asks of the screen's other concerns (the saliency
-// overlay, the ND, panorama, depth, slow-motion, audio and dual-video
-// controls, the message overlays, the settings menu). The parts whose
+// overlay, the ND, panorama, depth, slow-motion and audio controls). The parts whose
 // controls are plain are done here; the rest are hooks their concerns fill.
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
@@ -59,26 +58,12 @@ void MainView::showSlowMotionControls(bool visible) {
     });
 }
 
-void MainView::hideNDSelectionMenu() { NDSelectionMenu->setAlpha(0); }
-
-// Hooks filled by the panorama, audio, dual-video, overlay and settings-menu work.
+// Hooks filled by the panorama and audio work.
 void MainView::setPanoramaPanelVisible(bool) {}
 void MainView::resetPanoramaCapture() {}
 void MainView::setupAudioModeControls(bool) {}
 // Outside the photo mode the over-exposure overlay only goes off.
 void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }
-void MainView::showDualVideoControls(bool) {}
 void MainView::setupStereoRecorderForMicType() {}
-// The message overlays' look and fading come with their own work; the text
-// shows now.
-void MainView::showErrorMessage(const std::string& text) {
-    infoLabel->setText(text);
-    infoView->setAlpha(1);
-}
-void MainView::showNotificationMessage(const std::string& text) {
-    infoLabel->setText(text);
-    infoView->setAlpha(1);
-}
-void MainView::closeSettingsSubmenus() {}
 
 }  // namespace quorin

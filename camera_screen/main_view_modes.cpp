@@ -6,7 +6,6 @@
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
-#include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
@@ -91,27 +90,6 @@ void MainView::finishModeSwitch() {
     updateGridOverlay();
 }
 
-void MainView::helpText(QuorinHelp topic) {
-    shownHelpTopic = topic;
-    if (!S::defaultSettings.isHelpOn.get() || !helperLabel || !helperInfoView) return;
-    helperLabel->setText(helpHeading(topic) + helpBody(topic));
-    ui::animate(0.5, [this] { helperInfoView->setAlpha(1); });
-}
-
-// ---- dual video
-
-void MainView::startDualVideoCapture() {
-    foundation::print(std::string("self.session.isRunning : ") +
-                      (cameraFeedManager().session().isRunning() ? "true" : "false"));
-    if (multiCameraFeedManager) {
-        multiCameraFeedManager->startMultiCamSession();
-        return;
-    }
-    multiCameraFeedManager = std::make_shared<QuorinMultiCameraFeedManager>(
-        backCameraVideoPreviewView, frontCameraVideoPreviewView, backUltraCameraVideoPreviewView);
-    multiCameraFeedManager->setDelegate(ui::Weak<QuorinCameraDelegate>(static_cast<QuorinCameraDelegate*>(this)));
-}
-
 // ---- the modes menu
 
 void MainView::modeSlectionButtonAction(ui::Object*) {
@@ -146,15 +124,9 @@ void MainView::modeSelectButtonsActions(ui::Object* sender) {
     closeMenus();
 }
 
-// Hooks of the icons and panels the mode switch and the settings menu repaint.
-void MainView::updateGridOverlay() {}
-void MainView::updateFileFormatIcon() {}
-void MainView::updateTimerTypeIcons() {}
-void MainView::updateMicTypeButton() {}
-void MainView::updateHDRModeIcon() {}
-void MainView::updateVideoQualityIcon() {}
+// Hooks of the panels the mode switch repaints (the settings menu's icon
+// refreshers are in main_view_menu.cpp).
 void MainView::setHdrRulerButtonVisible(bool) {}
-void MainView::layoutMultiCameraPreviews() {}
 void MainView::layoutSaliencyLayers() {}
 void MainView::refreshSaliencyLayers() {}
 

@@ -143,28 +143,10 @@ void MainView::setZoomPresetButtonsLocked(bool locked) {
     }
 }
 
-// ---- menus and tool panels
-
-void MainView::closeMenus() {
-    ui::animate(0.5, [this] { closeSettingsSubmenus(); });
-    ui::animate(0.5, [this] {
-        modesMenuContainer->setAlpha(0);
-        modesMenuBottom->setConstant(parkedMenuBottom(*modesMenuView));
-        settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
-        view().layoutIfNeeded();
-    });
-}
+// ---- menus
 
 double MainView::parkedMenuBottom(const ui::View& menu) const {
     return std::min(modeAndSettingsMenuBottom, -menu.bounds().height());
-}
-
-void MainView::closeToolPanels() {
-    modeToolsHeight->setConstant(0);
-    exposurePanelBottom->setConstant(0);
-    filmListHeight->setConstant(0);
-    exposurePanelHeight->setConstant(85);
-    view().layoutIfNeeded();
 }
 
 }  // namespace quorin

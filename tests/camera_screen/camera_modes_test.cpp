@@ -378,7 +378,7 @@ TEST_F(ModeSwitch, DepthModesTakeTheDualWideThenTheDualCameraOrReport) {
             EXPECT_FALSE(screen->dofButton->isUserInteractionEnabled());
             EXPECT_TRUE(screen->tifButton->isHidden());
             if (c.blur == 1) {
-                EXPECT_EQ(screen->infoLabel->text(), quorin::localizedText("cannotconnectDualCamera"));
+                EXPECT_EQ(screen->helperInfoView->alpha(), 1) << "the error card";
             }
             window.reset();
             nav.reset();
@@ -399,7 +399,7 @@ TEST_F(ModeSwitch, DualVideoShowsNoBlurStopsTheSingleSessionAndKeepsOneManager) 
     settle(*screen);
     EXPECT_FALSE(manager(*screen).session().isRunning());
     ASSERT_TRUE(screen->multiCameraFeedManager);
-    auto first = screen->multiCameraFeedManager;
+    auto* first = screen->multiCameraFeedManager.get();
     EXPECT_EQ(screen->blurView->alpha(), 0);
 
     screen->selectCameraMode(5);
@@ -408,7 +408,7 @@ TEST_F(ModeSwitch, DualVideoShowsNoBlurStopsTheSingleSessionAndKeepsOneManager) 
     EXPECT_TRUE(manager(*screen).session().isRunning());
     screen->selectCameraMode(7);
     settle(*screen);
-    EXPECT_EQ(screen->multiCameraFeedManager, first) << "made once, started again";
+    EXPECT_EQ(screen->multiCameraFeedManager.get(), first) << "made once, started again";
     first->stopMultiCamSession();
     first->sessionQueue().sync([] {});
 }
