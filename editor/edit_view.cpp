@@ -40,6 +40,8 @@ void EditView::viewDidLoad() {
         depthMixFilter = std::make_unique<DepthMixFilter>();
     });
     metalView->setUpMetal();
+    rawFilterList->delegate = this;
+    setUpBottomMenu();
     rawFilterList->setAlpha(0);
     cropContainer->setAlpha(0);
     adjustDepthFilters->setAlpha(0);
