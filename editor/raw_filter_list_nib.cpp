@@ -18,8 +18,12 @@ std::shared_ptr<ui::View> rulerPanel(RulerList& ruler) {
     auto panel = ui::make<ui::View>(ui::Rect{0, 0, 430, RawFilterList::rulerBandHeight});
     panel->setTranslatesAutoresizingMaskIntoConstraints(false);
     ruler.setFrame({0, 12, 430, 35});
-    ruler.setAutoresizingMask(ui::Autoresizing::flexibleWidth);
     panel->addSubview(ruler.shared());
+    ruler.setTranslatesAutoresizingMaskIntoConstraints(false);
+    LayoutConstraint::activate({ruler.leadingAnchor().constraintEqualTo(panel->leadingAnchor()),
+                                ruler.trailingAnchor().constraintEqualTo(panel->trailingAnchor()),
+                                ruler.topAnchor().constraintEqualTo(panel->topAnchor(), 12),
+                                ruler.heightAnchor().constraintEqualToConstant(35)});
     return panel;
 }
 
