@@ -41,6 +41,7 @@ void EditView::viewDidLoad() {
     });
     metalView->setUpMetal();
     rawFilterList->delegate = this;
+    adjustDepthFilters->delegate = this;
     setUpBottomMenu();
     rawFilterList->setAlpha(0);
     cropContainer->setAlpha(0);

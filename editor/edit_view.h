@@ -32,6 +32,7 @@
 #include "editor/adjustment_model.h"
 #include "editor/adjusts_filter.h"
 #include "editor/edit_metal_view.h"
+#include "editor/adjust_depth_filters.h"
 #include "editor/edit_panel_delegates.h"
 #include "editor/raw_filter_list.h"
 #include "filters/core/filter_renderer.h"
@@ -65,7 +66,7 @@ public:
     // ---- outlets (nib "EditView")
     ui::Weak<RawFilterList> rawFilterList;
     ui::Weak<ui::CollectionView> bottomMenu;
-    ui::Weak<ui::View> adjustDepthFilters;
+    ui::Weak<AdjustDepthFilters> adjustDepthFilters;
     ui::Weak<ui::View> timeLineContainer;
     ui::Weak<ui::View> cropView;
     ui::Weak<ui::View> cropContainer;

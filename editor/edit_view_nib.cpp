@@ -41,8 +41,7 @@ ui::NibContents buildEditView(ui::Object& ownerObject) {
 
     auto raw = ui::make<RawFilterList>(ui::Rect{0, panelTop, w, panelHeight});
     root->addSubview(raw);
-    auto depth = ui::make<ui::View>(ui::Rect{0, panelTop, w, panelHeight});
-    depth->setBackgroundColor(ui::Color::gray(0.08, 0.92));
+    auto depth = ui::make<AdjustDepthFilters>(ui::Rect{0, panelTop, w, panelHeight});
     root->addSubview(depth);
 
     auto timeline = ui::make<ui::View>(ui::Rect{0, menuTop - timelineHeight, w, timelineHeight});

@@ -1,9 +1,10 @@
 #include "editor/raw_filter_list.h"
 
+#include "editor/panel_nib.h"
+
 #include "pickers/ruler_cells.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
-#include "platform/ui/nib.h"
 
 namespace quorin {
 
@@ -61,17 +62,7 @@ RawFilterList::RawFilterList(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::clear());
     registerPickerNibs();
     registerRawFilterListNib();
-    auto contents = ui::NibRegistry::shared().instantiate("RawFilterList", *this);
-    if (!contents || contents->topLevelViews.empty())
-        stopProgram("Fatal error: the nib \"RawFilterList\" made no view");
-    view = contents->topLevelViews.front();
-    view->setFrame(bounds());
-    addSubview(view);
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ui::LayoutConstraint::activate({view->leadingAnchor().constraintEqualTo(leadingAnchor()),
-                                    view->trailingAnchor().constraintEqualTo(trailingAnchor()),
-                                    view->topAnchor().constraintEqualTo(topAnchor()),
-                                    view->bottomAnchor().constraintEqualTo(bottomAnchor())});
+    view = embedPanelNib(*this, "RawFilterList");
     if (!centerView || !filtersBottom || !primaryLeadingToWall || !primaryLeadingToCenter || !seconderyRulerList ||
         !seconderyRulerPanel || !primaryRulerPanel || !primaryRulerList || !filterList || !filmsBottom || !filmsList)
         stopProgram("Fatal error: the nib \"RawFilterList\" left an outlet unbound");

@@ -56,6 +56,7 @@ protected:
 
 TEST_F(EditMenu, ItemsFollowTheMediaKind) {
     openPhoto();
+    ASSERT_EQ(text("saveButton"), "Save");
     struct Item {
         std::string label;
         const char* image;
