@@ -79,12 +79,18 @@ void AdjustDepthFilters::configureForEffect(DepthFilterSelectorType type) {
     const DepthEffectRulers& rulers = depthEffectRulers(type);
     if (!rulers.first && !rulers.keepsFirst) depthFilterList1->setHidden(true);
     if (rulers.code) selectedDepthFilterCode = *rulers.code;
-    auto setSecond = [&] {
-        const auto& s = *rulers.second;
-        depthFilterList2->setRange(s.min, s.max, s.step, s.value);
+    // A ruler reports its start by scrolling there; one already resting
+    // there (Pixellate's first value) reports it here, under the new code.
+    auto start = [this](DepthRuler& ruler, const DepthEffectRulers::Start& s, auto report) {
+        const ui::Point before = ruler.contentOffset();
+        ruler.setRange(s.min, s.max, s.step, s.value);
+        const bool found = ruler.filterListSelected >= 0 &&
+                           ruler.valuesArray[static_cast<std::size_t>(ruler.filterListSelected)] == s.value;
+        if (found && ruler.contentOffset() == before && !ruler.isFirstOpen) (this->*report)(s.value);
     };
+    auto setSecond = [&] { start(*depthFilterList2, *rulers.second, &AdjustDepthFilters::didSelectDepthFilterList2Value); };
     if (rulers.second && rulers.secondFirst) setSecond();
-    if (rulers.first) depthFilterList1->setRange(rulers.first->min, rulers.first->max, rulers.first->step, rulers.first->value);
+    if (rulers.first) start(*depthFilterList1, *rulers.first, &AdjustDepthFilters::didSelectDepthFilterList1Value);
     if (rulers.second && !rulers.secondFirst) setSecond();
     if (rulers.second) showParameterRulers(true);
 

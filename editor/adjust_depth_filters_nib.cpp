@@ -59,6 +59,7 @@ ui::NibContents buildAdjustDepthFilters(ui::Object& ownerObject) {
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{second, first, divider}) {
         row->addSubview(v);
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        v->setClipsToBounds(true);  // the two halves' ticks stay apart
     }
     auto toSuperview = first->leadingAnchor().constraintEqualTo(row->leadingAnchor());
     auto toCentre = first->leadingAnchor().constraintEqualTo(row->centerXAnchor());

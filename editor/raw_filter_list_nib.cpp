@@ -17,6 +17,7 @@ using ui::LayoutConstraint;
 std::shared_ptr<ui::View> rulerPanel(RulerList& ruler) {
     auto panel = ui::make<ui::View>(ui::Rect{0, 0, 430, RawFilterList::rulerBandHeight});
     panel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    panel->setClipsToBounds(true);  // the two halves' ticks stay apart
     ruler.setFrame({0, 12, 430, 35});
     panel->addSubview(ruler.shared());
     ruler.setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -248,4 +248,49 @@ TEST_F(EditMenu, DraggingBrightnessBrightensThePictureAndARenderReddensSave) {
     EXPECT_TRUE(corner.r > 200 && corner.g < 60) << int(corner.r) << " " << int(corner.g);
 }
 
+TEST_F(EditMenu, TheDepthPanelOfADepthPhotoShowsMotionBlursTwoRulersAndTheDivider) {
+    openPhoto();
+    edit->isAssetDepth = true;  // as a loaded disparity map sets it
+    edit->bottomMenu->reloadData();
+    EXPECT_EQ(menuCell(4)->cellLabel->text().value_or(""), "DEPTH");
+    tapMenu(4);
+    auto& depth = *edit->adjustDepthFilters;
+    EXPECT_EQ(depth.alpha(), 1);
+    EXPECT_EQ(edit->rawFilterList->alpha(), 0);
+    auto& strip = *depth.depthFilterTypeList;
+    strip.scrollToItem({0, 7}, ui::ScrollPosition::centeredHorizontally, false);
+    strip.layoutIfNeeded();
+    ASSERT_TRUE(strip.cellForItem({0, 7}));
+    tap(*strip.cellForItem({0, 7}));
+    settle();
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 7);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal1, 10);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal2, 90);
+    window->layoutIfNeeded();
+    auto shot = screenshot("edit_menu_depth_motion_blur");
+    // The divider's grey between the two parameter rulers, the rulers' red
+    // centres on either side of it.
+    const ui::Rect divider = onScreen(*depth.centerView);
+    const Rgba grey = shotPixel(shot, divider.midX(), divider.midY());
+    EXPECT_TRUE(grey.r > 90 && grey.r < 150 && grey.r == grey.g) << int(grey.r);
+    const ui::Rect first = onScreen(*depth.depthFilterList1);
+    const ui::Rect second = onScreen(*depth.depthFilterList2);
+    EXPECT_NEAR(first.x(), divider.midX(), 2);
+    EXPECT_NEAR(second.maxX(), divider.midX(), 2);
+    for (const ui::Rect& box : {first, second}) {
+        int red = 0;
+        for (double y = box.y(); y < box.y() + 20; ++y)
+            for (double x = box.midX() - 20; x < box.midX() + 20; ++x) {
+                Rgba c = shotPixel(shot, x, y);
+                red += c.r > 180 && c.g < 80 && c.b < 80;
+            }
+        EXPECT_GT(red, 5);
+    }
+    // The selected icon in the strip.
+    auto* cell = dynamic_cast<quorin::DepthFilterCell*>(strip.cellForItem({0, 7}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(testscreens::imageName(cell->cellImage.get()), "depthCellIconSelected");
+}
+
 }  // namespace
