@@ -1,20 +1,122 @@
 #include "camera_panels/mode_tools.h"
 
-#include "camera_panels/panel_layout.h"
-#include "pickers/ruler_cells.h"
+#include "app/core/main_settings.h"
+#include "platform/ui/nib.h"
 
 namespace quorin {
 
+namespace S = MainSettings;
+
 ModeTools::ModeTools(const ui::Rect& frame) : ui::View(frame) {
-    registerPickerNibs();
-    ui::Rect band = bounds();
-    ndFrameList = addPicker<NDFrameList>(*this, band);
-    ndSecondsList = addPicker<NDsecondsList>(*this, band);
-    slowMotionList = addPicker<SlowMotionList>(*this, band);
-    cameraFramerateList = addPicker<CameraFramerateList>(*this, band);
-    timeLapseInterval = addPicker<TimeLapseInterval>(*this, band);
-    // Nothing shows until a mode asks for its tool.
-    for (auto& view : subviews()) view->setAlpha(0);
+    registerModeToolsNib();
+    defineAction("hdrResetButtonAction:", [this](ui::Object*) {
+        if (auto* d = delegate.get()) d->hdrReset();
+    });
+    defineAction("hdrFinishButtonAction:", [this](ui::Object*) {
+        if (auto* d = delegate.get()) d->hdrFinish();
+    });
+    defineAction("flipButtonAction:", [this](ui::Object*) {
+        if (auto* d = delegate.get()) d->flip();
+    });
+    // The shot buttons only show the shots taken.
+    for (const char* action : {"hdrButton1Action:", "hdrButton2Action:", "hdrButton3Action:"})
+        defineAction(action, [](ui::Object*) {});
+    loadContentView();
+}
+
+void ModeTools::loadContentView() {
+    setBackgroundColor(ui::Color::clear());
+    auto contents = ui::NibRegistry::shared().instantiate("ModeTools", *this);
+    if (contents && !contents->topLevelViews.empty()) {
+        auto root = contents->topLevelViews.front();
+        root->setFrame(bounds());
+        root->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+        addSubview(root);
+        view = root.get();
+    }
+    // Each list knows the panel as its parent before it is set up.
+    auto setUp = [this](auto* list, auto&& step) {
+        if (!list) return;
+        list->parent = this;
+        step(*list);
+    };
+    setUp(ndSecondsList.get(), [](NDsecondsList& l) { l.setUpList(); });
+    setUp(ndFrameList.get(), [](NDFrameList& l) { l.setUpRuler(); });
+    setUp(cameraFramerateList.get(), [](CameraFramerateList& l) { l.setUpRuler(); });
+    setUp(timeLapseInterval.get(), [](TimeLapseInterval& l) { l.setUpList(); });
+    setUp(slowMotionList.get(), [](SlowMotionList& l) { l.setUpList(); });
+    if (centerView) centerView->setHidden(true);
+}
+
+std::vector<ui::View*> ModeTools::toolViews() const {
+    return {panoramaView.get(),         NDFrameView.get(),        NSSecondsView.get(),        depthRulerView.get(),
+            depthTypeView.get(),        depthFilterCont.get(),    cameraFramerateView.get(),  DualWindowModeView.get(),
+            DualWindowRulerView.get(),  TimeLapseIntervalView.get(), hdrMainSetsView.get(),   hdrShutterSpeedView.get(),
+            hdrExposure1View.get(),     hdrExposure2View.get(),   hdrExposure3View.get(),     slowMotionView.get(),
+            hdrManualView.get()};
+}
+
+void ModeTools::showToolPanel(int toolId) {
+    for (auto* v : toolViews())
+        if (v) v->setAlpha(0);
+    std::vector<ui::View*> shown;
+    switch (toolId) {
+        case 0: case 5: shown = {NDFrameView.get(), NSSecondsView.get()}; break;
+        case 1: shown = {panoramaView.get()}; break;
+        case 2: case 6: shown = {depthRulerView.get(), depthTypeView.get(), depthFilterCont.get()}; break;
+        case 3:
+            switch (S::defaultSettings.isHDRManual.get()) {
+                case 0: shown = {hdrExposure1View.get(), hdrExposure2View.get(), hdrExposure3View.get()}; break;
+                case 1: shown = {hdrManualView.get()}; break;
+                case 2: shown = {hdrMainSetsView.get(), hdrShutterSpeedView.get()}; break;
+                default: break;
+            }
+            break;
+        case 4: shown = {cameraFramerateView.get()}; break;
+        case 7: shown = {DualWindowModeView.get(), DualWindowRulerView.get()}; break;
+        case 8: shown = {slowMotionView.get()}; break;
+        case 9: shown = {TimeLapseIntervalView.get()}; break;
+        default: break;
+    }
+    for (auto* v : shown)
+        if (v) v->setAlpha(1);
+}
+
+void ModeTools::setLandscape(bool landscape) {
+    auto turn = [landscape](auto* list) {
+        if (!list) return;
+        list->isLandscape = landscape;
+        list->reloadData();
+    };
+    turn(ndFrameList.get());
+    turn(ndSecondsList.get());
+    turn(timeLapseInterval.get());
+    turn(cameraFramerateList.get());
+    turn(ndSecondsList.get());
+}
+
+void ModeTools::didSelectHdrShutterSpeed(float value) {
+    if (auto* d = delegate.get()) d->didSelectHdrShutterSpeed(value);
+    auto& values = S::runTimeValues;
+    switch (values.hdrBracketFrameIndex.get()) {
+        // The first frame keeps its last real shutter: a ruler at rest on 0
+        // would otherwise leave it without an exposure.
+        case 0: if (value > 0) values.hdrShutter1 = value; break;
+        case 1: values.hdrShutter2 = value; break;
+        case 2: values.hdrShutter3 = value; break;
+        default: break;
+    }
+}
+
+void ModeTools::didSelectHdrISO(float iso) {
+    if (auto* d = delegate.get()) d->didSelectHdrISO(iso);
+    auto& values = S::runTimeValues;
+    switch (values.hdrBracketFrameIndex.get()) {
+        case 0: values.hdrISO1 = iso; break;
+        case 1: values.hdrISO2 = iso; break;
+        case 2: values.hdrISO3 = iso; break;
+        default: break;
+    }
 }
 
 }  // namespace quorin

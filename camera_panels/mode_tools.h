@@ -1,19 +1,35 @@
-// The mode tools above the shutter: the pickers of the current camera mode
-// (ND frames and seconds, slow-motion rate, frame rate, time-lapse
-// interval). The pickers of the depth, panorama, HDR and dual-video tools
-// join them as those tools are built.
+// The mode tools above the exposure panel: one tool set per camera mode
+// (ND frames and seconds, panorama quality, the depth-effect lists, the
+// frame rate with its flip button, the dual-window layout, slow motion,
+// time-lapse interval, and the three HDR sets: bracket biases, single
+// manual shots, manual bracket). The panel loads its views from the nib
+// "ModeTools"; a tool set shows by its views' alpha.
+//
+// The pickers of the HDR rulers, the depth lists, the dual-window lists and
+// the panorama quality ruler join the nib and the set-up order as they are
+// built; their views are here already, so the tool-id table is complete.
 #pragma once
+
+#include <memory>
 
 #include "pickers/frame_count_rulers.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/view.h"
 
 namespace quorin {
 
+// What the panel tells the camera screen.
 class ModeToolsDelegate {
 public:
     virtual ~ModeToolsDelegate() = default;
+    virtual void didSelectHdrISO(float iso) = 0;
+    virtual void didSelectHdrShutterSpeed(float value) = 0;
+    virtual void hdrReset() = 0;
+    virtual void hdrFinish() = 0;
+    virtual void flip() = 0;
 };
 
 class ModeTools : public ui::View {
@@ -21,11 +37,54 @@ public:
     explicit ModeTools(const ui::Rect& frame = {0, 0, 390, 60});
 
     ui::Weak<ModeToolsDelegate> delegate;
+    // The nib's root view, owned through the view tree.
+    ui::Weak<ui::View> view;
+
+    // ---- outlets (nib "ModeTools")
+    // Single manual HDR shots.
+    ui::Weak<ui::View> hdrManualView;
+    ui::Weak<ui::Button> hdrResetButton, hdrFinishButton, hdrButton3, hdrButton2, hdrButton1;
+    ui::Weak<ui::ImageView> hdrImgView3, hdrImgView2, hdrImgView1;
+    // Automatic HDR bracket biases and the manual bracket.
+    ui::Weak<ui::View> hdrExposure1View, hdrExposure2View, hdrExposure3View;
+    ui::Weak<ui::View> hdrShutterSpeedView, hdrMainSetsView;
+    // Slow motion, time-lapse, frame rate.
+    ui::Weak<SlowMotionList> slowMotionList;
+    ui::Weak<ui::View> slowMotionView;
+    ui::Weak<TimeLapseInterval> timeLapseInterval;
+    ui::Weak<ui::View> TimeLapseIntervalView;
+    ui::Weak<CameraFramerateList> cameraFramerateList;
+    ui::Weak<ui::Button> flipButton;
+    ui::Weak<ui::View> cameraFramerateView;
+    // Dual window, depth effect, panorama.
+    ui::Weak<ui::View> DualWindowModeView, DualWindowRulerView;
+    ui::Weak<ui::View> depthRulerView, depthTypeView, depthFilterCont;
+    ui::Weak<ui::View> panoramaView;
+    // ND.
+    ui::Weak<ui::View> centerView, NSSecondsView, NDFrameView;
     ui::Weak<NDFrameList> ndFrameList;
     ui::Weak<NDsecondsList> ndSecondsList;
-    ui::Weak<SlowMotionList> slowMotionList;
-    ui::Weak<CameraFramerateList> cameraFramerateList;
-    ui::Weak<TimeLapseInterval> timeLapseInterval;
+
+    // Shows the views of tool set `toolId` (0 to 9) and hides the others;
+    // for the HDR set (3) the stored HDR mode picks the views when called.
+    void showToolPanel(int toolId);
+    // Turns the lists (and the ND seconds bar twice, as it re-centres after
+    // its neighbours).
+    void setLandscape(bool landscape);
+
+    // The manual bracket's rulers report here: the device follows at once
+    // through the delegate, then the value is stored for the bracket frame
+    // being edited (0 to 2; another frame stores nothing).
+    void didSelectHdrISO(float iso);
+    void didSelectHdrShutterSpeed(float value);
+
+private:
+    void loadContentView();
+    // Every tool view, in the order showToolPanel hides them.
+    std::vector<ui::View*> toolViews() const;
 };
+
+// Registers the nib "ModeTools" (once).
+void registerModeToolsNib();
 
 }  // namespace quorin

@@ -14,6 +14,7 @@
 //   main_view_pickers.cpp    what the hosted pickers report (hooks)
 //   main_view_timers.cpp     status refresh and record timers (hooks)
 //   main_view_orientation.cpp device orientation and tilt meter (hooks)
+//   main_view_dual_video.cpp the dual-video windows, layouts and recording
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/help_topics.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_panels/filter_list_main.h"
 #include "camera_panels/mode_tools.h"
@@ -37,6 +39,8 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/saliency_overlay.h"
 #include "filters/core/filter_renderer.h"
+#include "multicam/dual_window_pickers.h"
+#include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_rulers.h"
 #include "pickers/frame_count_rulers.h"
@@ -74,7 +78,9 @@ class MainView : public ui::ViewController,
                  public NDsecondsListDelegate,
                  public NDFrameListDelegate,
                  public SlowMotionListDelegate,
-                 public TimeLapseIntervalDelegate {
+                 public TimeLapseIntervalDelegate,
+                 public DualWindowSelectionListDelegate,
+                 public DualWindowSizeRulerDelegate {
 public:
     MainView();
     ~MainView() override;
@@ -119,7 +125,8 @@ public:
     capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
     std::unique_ptr<motion::MotionManager> motionManager;
-    std::unique_ptr<AudioHaptic> audioHaptic;
+    // Shared with the settings screen's haptics page.
+    std::shared_ptr<AudioHaptic> audioHaptic;
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
@@ -224,6 +231,18 @@ public:
     void layoutSaliencyLayers();
     void refreshSaliencyLayers();
 
+    // ---- dual video (main_view_dual_video.cpp)
+    // Made when the dual-video mode is first chosen, kept for the screen's life.
+    std::unique_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
+    void startMultiCameraManager();
+    void showDualVideoControls(bool on);
+    // The one place that sets the three windows' frames.
+    void applyMultiCameraLayout(int layout, capture::DevicePosition position, float size);
+    void didselectDualWindow(int layout) override;
+    void didselectDualWindowSizeValue(float size) override;
+    void togglePiP();
+    void toggleMultiCameraRecording();
+
     // ---- shutter and capture callbacks (main_view_callbacks.cpp)
     void takePhoto();
     void showCaptureError(const QuorinError& error) override;
@@ -246,6 +265,65 @@ public:
     void reapplyCameraMode() override;
     void didFindHDRVideoFormat(bool available) override;
     void didFindProResFormat(bool available) override;
+
+    // ---- messages, help and info texts (main_view_messages.cpp)
+    void showInfoText(const std::string& text);
+    // Starts the info text's 2-tick countdown; a running one is replaced.
+    void startInfoTimer();
+    void infoTimerTick();
+    void showErrorMessage(const std::string& message);
+    void showNotificationMessage(const std::string& message);
+    void helpText(QuorinHelp topic);
+    void showHelperInfoView();
+    void showSettingsInfo(const std::string& text, const std::string& title);
+    void handleUserManualButton(ui::Object* sender);
+    void toggleInfoDisplay();
+    void toggleHelpDisplay();
+    void setOutletAlpha(ui::View* outlet, double alpha);
+    void fadeOutOverlay(ui::View* outlet);
+    // The record look (the record clock shown) keeps the controls locked:
+    // messages, help and answers free them only when no recording shows.
+    bool isRecordLookShown() const;
+    void unlockControlsUnlessRecording();
+    void setManualLinkShown(bool shown);
+
+    // ---- the tool panel's answers (main_view_mode_tools.cpp)
+    // The upper bound of the shutter ruler the manual bracket edits.
+    static constexpr float hdrShutterRulerMaximum = 1.0f;
+    void didSelectHdrISO(float iso) override;
+    void didSelectHdrShutterSpeed(float value) override;
+    void hdrReset() override;
+    void hdrFinish() override;
+    void flip() override;
+    void flipDepthEffect();
+    // The HDR bracket's reset and finish, and the device controls the
+    // answers use: hooks their own concerns fill.
+    void resetHDRBracket();
+    void finishHDRBracket();
+    void setISO(double exposureDuration, float iso);
+    void setShutterSpeed(float value);
+
+    // ---- the settings menu (main_view_menu.cpp)
+    void menuButtonAction(ui::Object* sender);
+    void settingsButtonsAction(ui::Object* sender);
+    void closeMenus();
+    void closeToolPanels();
+    void hideNDSelectionMenu();
+    void closeSettingsSubmenus();
+    // Opens the submenu of menu entry `tag`, or closes it when it is open.
+    void toggleSettingsSubmenu(int tag);
+    ui::View* settingsSubmenu(int tag) const;
+    std::vector<ui::View*> settingsSubmenus() const;
+    void placeBrightnessRulerOnScreenBrightness();
+    void pushSettingsScreen(bool openMultiCam);
+    void togglePreviewFraming();
+    void toggleCameraManual();
+    // The file-format field of the current mode.
+    void storeFileFormatForMode(int id);
+    void selectAspectRatio(int id);
+    void toggleDepthOfFieldAdapter();
+    // In video mode, reconfigures the session for the stored video preset.
+    void applySelectedVideoPreset();
 
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();
@@ -290,6 +368,8 @@ private:
     // The nib's actions and recognisers, by selector (main_view_actions.cpp,
     // main_view_gestures.cpp).
     void defineActions();
+    void defineMessageActions();
+    void defineMenuActions();
     void defineGestureActions();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;

@@ -26,6 +26,8 @@ void MainView::defineActions() {
     defineAction("shutterTouchDown:", [](ui::Object*) {});
     defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
     defineAction("thermalStateChangedWithNotification:", [this](ui::Object*) { thermalStateChanged(); });
+    defineMessageActions();
+    defineMenuActions();
 }
 
 // Hooks of the camera screen's actions.

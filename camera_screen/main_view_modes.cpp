@@ -13,15 +13,9 @@ void MainView::selectCameraMode(int tag) {
     setCapturePreviewVisible(true);
 }
 
-// Hooks of the icons and panels the mode switch and the settings menu repaint.
-void MainView::updateGridOverlay() {}
-void MainView::updateFileFormatIcon() {}
-void MainView::updateTimerTypeIcons() {}
-void MainView::updateMicTypeButton() {}
-void MainView::updateHDRModeIcon() {}
-void MainView::updateVideoQualityIcon() {}
+// Hooks of the panels the mode switch repaints (the settings menu's icon
+// refreshers are in main_view_menu.cpp).
 void MainView::setHdrRulerButtonVisible(bool) {}
-void MainView::layoutMultiCameraPreviews() {}
 void MainView::layoutSaliencyLayers() {}
 void MainView::refreshSaliencyLayers() {}
 

@@ -12,6 +12,7 @@
 
 #include "camera_screen/main_view.h"
 #include "camera_screen/main_view_nib.h"
+#include "app/core/localization_tool.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 
@@ -123,6 +124,7 @@ struct MenuEntry {
     const char* button;
     const char* label;  // null: the entry has no label outlet
     const char* image;
+    int tag = -1;  // -1: the entry's place in the menu
 };
 
 void buildStatusStrip(Builder& b, ui::View& root, double width) {
@@ -338,7 +340,8 @@ void menuGrid(Builder& b, ui::View& parent, const std::vector<MenuEntry>& entrie
         const auto& e = entries[i];
         Rect frame{8 + cell * (i % 4), top + 78.0 * (i / 4), cell, 74};
         auto* container = b.view(e.container, parent, frame);
-        if (e.button) b.button(e.button, *container, {cell / 2 - 22, 4, 44, 44}, e.image, action, static_cast<int>(i));
+        int tag = e.tag >= 0 ? e.tag : static_cast<int>(i);
+        if (e.button) b.button(e.button, *container, {cell / 2 - 22, 4, 44, 44}, e.image, action, tag);
         if (e.label) b.label(e.label, *container, {0, 52, cell, 18}, 10);
     }
 }
@@ -367,23 +370,24 @@ void buildModesMenu(Builder& b, ui::View& root, double width, double height) {
 
 void buildSettingsMenu(Builder& b, ui::View& root, double width, double height) {
     auto* menu = parkedMenu(b, root, "settingsMenuView", "settingsMenuBottom", width, height, 420);
-    b.button("settingsButton", *menu, {12, 8, 30, 30}, "settingsIcon");
+    b.button("settingsButton", *menu, {12, 8, 30, 30}, "settingsIcon", "settingsButtonsAction:", 7);
     b.label("settingsButtonLabel", *menu, {48, 8, 200, 30}, 15, ui::TextAlignment::left);
+    // The button tags are the menu's entries (settingsButtonsAction:).
     menuGrid(b, *menu,
-             {{"supportCont", "supportButton", "supportLabel", "supportIcon"},
-              {"settingsCont", nullptr, nullptr, nullptr},
-              {"timerCont", "timerSettingsButton", "selfTimerButtonLabel", "timerOff"},
-              {"brightnessCont", "brightnessButton", "brightnessLabel", nullptr},
-              {"infoCont", "infoButton", nullptr, "infoOn"},
-              {"helpCont", "helpButton", nullptr, "help_iconOn"},
-              {"ManualCont", "manualButton", "settingsManualLabel", "manualIcon"},
-              {"videoQulity", "videoQualityButton", "videoQualityLabel", "hd1080Icon"},
-              {"FileFormatCont", "fileformatButton", "fileFormatLabel", "jpegIcon"},
-              {"camCaseCon", "camCaseButton", "hoodLabel", "camCaseIcon"},
-              {"gridCont", "gridButton", "gridButtonLabel", "gridOff"},
-              {"hdriCont", "hdriSettingButton", "hdriLabel", "autoIcon"},
-              {"micTypeCont", "micTypeButton", "settingsMicTypeLabel", nullptr}},
-             width, 44, nullptr);
+             {{"supportCont", "supportButton", "supportLabel", "supportIcon", 8},
+              {"settingsCont", nullptr, nullptr, nullptr, 7},
+              {"timerCont", "timerSettingsButton", "selfTimerButtonLabel", "timerOff", 4},
+              {"brightnessCont", "brightnessButton", "brightnessLabel", "brightnessIcon", 6},
+              {"infoCont", "infoButton", nullptr, "infoOn", 10},
+              {"helpCont", "helpButton", nullptr, "help_iconOn", 9},
+              {"ManualCont", "manualButton", "settingsManualLabel", "manualIcon", 3},
+              {"videoQulity", "videoQualityButton", "videoQualityLabel", "hd1080Icon", 12},
+              {"FileFormatCont", "fileformatButton", "fileFormatLabel", "jpegIcon", 2},
+              {"camCaseCon", "camCaseButton", "hoodLabel", "camCaseIcon", 1},
+              {"gridCont", "gridButton", "gridButtonLabel", "gridOff", 0},
+              {"hdriCont", "hdriSettingButton", "hdriLabel", "autoIcon", 11},
+              {"micTypeCont", "micTypeButton", "settingsMicTypeLabel", "monoMicOn", 5}},
+             width, 44, "settingsButtonsAction:");
 }
 
 // Outlets that wait hidden until their concern shows them, each in its
@@ -394,7 +398,7 @@ struct Parked {
     double x, y, w, h;
 };
 const Parked parkedViews[] = {
-    {"settingsSubmenuView", "settingsMenuView", 0, 360, 0, 56},
+    {"settingsSubmenuView", "settingsMenuView", 0, 0, 0, 90},
     {"settingsInfoView", "settingsMenuView", 8, 320, -16, 36},
     {"settingsInfoLabel", "settingsInfoView", 0, 0, -16, 36},
     {"fileFormatView", "settingsSubmenuView", 0, 0, 0, 56},
@@ -438,13 +442,13 @@ const Parked parkedViews[] = {
     {"bulbShutterLoader", "", -60, -330, 40, 40},
     {"infoView", "", 20, 130, -40, 44},
     {"infoLabel", "infoView", 8, 0, -56, 44},
-    {"helperInfoView", "", 20, 130, -40, 160},
-    {"helperLabel", "helperInfoView", 12, 8, -64, 90},
-    {"doNotShowThisMessageAgain", "helperInfoView", 12, 110, 200, 36},
-    {"dontShowThisMessageAgainIcon", "helperInfoView", 12, 116, 24, 24},
-    {"readUserManualButton", "helperInfoView", 230, 110, 120, 36},
-    {"userManualImage", "helperInfoView", 230, 116, 24, 24},
-    {"messageBackgrounView", "", 20, 130, -40, 60},
+    {"helperInfoView", "", 20, 130, -40, 220},
+    {"messageBackgrounView", "helperInfoView", 0, 0, 0, 220},
+    {"helperLabel", "helperInfoView", 16, 12, -52, 160},
+    {"doNotShowThisMessageAgain", "helperInfoView", 16, 176, 180, 36},
+    {"dontShowThisMessageAgainIcon", "helperInfoView", 16, 182, 24, 24},
+    {"userManualImage", "helperInfoView", -214, 182, 24, 24},
+    {"readUserManualButton", "helperInfoView", -186, 176, 170, 36},
     {"progressLoaderView", "", -150, -300, 130, 40},
     {"progressLoaderLabel", "progressLoaderView", 0, 0, 130, 40},
     {"depthFilmView", "", 0, -290, 0, 60},
@@ -453,12 +457,12 @@ const Parked parkedViews[] = {
     {"openDepthRulerButton", "depthFilmView", -56, 8, 44, 44},
     {"torchLevelCont", "", 0, -290, 0, 60},
     {"torchLevelControl", "torchLevelCont", 0, 0, 0, 60},
-    {"panoramaView", "", 20, 140, 180, 60},
-    {"panoramamImage1", "panoramaView", 0, 0, 56, 56},
-    {"panoramaImage2", "panoramaView", 60, 0, 56, 56},
-    {"panoramaImage3", "panoramaView", 120, 0, 56, 56},
-    {"panoramaResetButton", "", 20, 206, 60, 30},
-    {"panoramaCheckButton", "", 90, 206, 60, 30},
+    {"panoramaView", "", 20, 140, 188, 104},
+    {"panoramamImage1", "panoramaView", 4, 4, 56, 56},
+    {"panoramaImage2", "panoramaView", 66, 4, 56, 56},
+    {"panoramaImage3", "panoramaView", 128, 4, 56, 56},
+    {"panoramaResetButton", "panoramaView", 4, 66, 88, 34},
+    {"panoramaCheckButton", "panoramaView", 96, 66, 88, 34},
     {"presetAddView", "", 20, 200, -40, 120},
     {"programAddLabel", "presetAddView", 12, 8, -64, 30},
     {"saveProgramTtitleLabel", "presetAddView", 12, 44, -64, 30},
@@ -467,6 +471,23 @@ const Parked parkedViews[] = {
     {"levelMeterView", "micRecordingView", 56, 10, -72, 60},
     {"hiddenVolumeControl", "", 0, 0, 1, 1},
 };
+
+// The panorama panel: empty thumbnail slots on a dark card, reset and
+// check as icons; its buttons fade with it.
+void lookOfPanoramaPanel(MainView& owner) {
+    owner.panoramaView->setBackgroundColor(ui::Color::gray(0, 0.55));
+    owner.panoramaView->layer().setCornerRadius(8);
+    for (ui::ImageView* slot : {owner.panoramamImage1.get(), owner.panoramaImage2.get(), owner.panoramaImage3.get()}) {
+        slot->setBackgroundColor(ui::Color::gray(0.2, 1));
+        slot->setContentMode(ui::ContentMode::scaleAspectFill);
+        slot->setClipsToBounds(true);
+    }
+    for (auto [button, image] : {std::pair{owner.panoramaResetButton.get(), "closeIcon"},
+                                 std::pair{owner.panoramaCheckButton.get(), "checkDoneIcon"}}) {
+        button->setImage(ui::Image::named(image), ui::ControlStates::normal);
+        button->imageView().setContentMode(ui::ContentMode::scaleAspectFit);
+    }
+}
 
 // Places the parked outlets: a negative x, y or width counts from the
 // parent's far edge (a zero width spans the parent).
@@ -495,6 +516,107 @@ void buildParked(Builder& b, MainView& owner, ui::View& root) {
         if (std::string_view(p.parent).empty() || std::string_view(p.parent) == "settingsSubmenuView") v->setAlpha(0);
     }
     made["settingsSubmenuView"]->setClipsToBounds(true);
+    lookOfPanoramaPanel(owner);
+}
+
+// The message cards: the helper card (its background takes the message's
+// colour), the settings-info card and the info line, with their close and
+// manual-link buttons.
+void buildMessageCards(MainView& owner) {
+    auto closeButton = [&](ui::View& card, const char* action) {
+        auto close = ui::make<ui::Button>(Rect{card.bounds().width() - 34, 6, 28, 28});
+        close->setImage(ui::Image::named("closeIcon"), ui::ControlStates::normal);
+        close->addTarget(&owner, action, ui::ControlEvent::touchUpInside);
+        card.addSubview(close);
+    };
+    auto* card = owner.helperInfoView.get();
+    owner.messageBackgrounView->layer().setCornerRadius(14);
+    owner.messageBackgrounView->setBackgroundColor(ui::Color::white());
+    for (ui::Label* label : {owner.helperLabel.get(), owner.settingsInfoLabel.get()}) {
+        label->setNumberOfLines(0);
+        label->setTextAlignment(ui::TextAlignment::left);
+        label->setFont(ui::Font::system(14));
+    }
+    closeButton(*card, "closeInfoViewAction:");
+    auto* manual = owner.readUserManualButton.get();
+    manual->setTitle(localizedText("userManualTitle"), ui::ControlStates::normal);
+    manual->setTitleColor(ui::Color::systemBlue(), ui::ControlStates::normal);
+    manual->titleLabel().setFont(ui::Font::boldSystem(14));
+    manual->setTag(0);
+    manual->addTarget(&owner, "readUserManualButtonAction:", ui::ControlEvent::touchUpInside);
+    owner.userManualImage->setImage(ui::Image::named("userManualSettingsIcon"));
+    owner.dontShowThisMessageAgainIcon->setImage(ui::Image::named("checkBoxIcon"));
+    auto* never = owner.doNotShowThisMessageAgain.get();
+    never->setTitle(localizedText("dontShowAgain"), ui::ControlStates::normal);
+    never->setTitleColor(ui::Color::gray(0.3), ui::ControlStates::normal);
+    never->addTarget(&owner, "quorinHelperOffButtonAction:", ui::ControlEvent::touchUpInside);
+
+    auto* info = owner.settingsInfoView.get();
+    info->setBackgroundColor(ui::Color::gray(0.16, 0.95));
+    info->layer().setCornerRadius(10);
+    closeButton(*info, "settingsInfoCloseButtonAction:");
+    owner.infoView->setBackgroundColor(ui::Color::gray(0, 0.6));
+    owner.infoView->layer().setCornerRadius(10);
+}
+
+// The settings menu's wiring: the menu button, the settings entry's button,
+// the submenus' choices (tags are the stored ids) and the adapter button;
+// the submenu row and the explanation card above it sit over the preview
+// above the menu.
+void wireSettingsMenu(MainView& owner) {
+    auto target = [&](ui::Button* button, const char* action, int tag) {
+        button->setTag(tag);
+        button->addTarget(&owner, action, ui::ControlEvent::touchUpInside);
+    };
+    auto choice = [&](ui::View& parent, const Rect& frame, const char* image, const char* action, int tag) {
+        auto button = ui::make<ui::Button>(frame);
+        button->setImage(ui::Image::named(image), ui::ControlStates::normal);
+        target(button.get(), action, tag);
+        parent.addSubview(button);
+        return button.get();
+    };
+    target(owner.menuButton.get(), "menuButtonAction:", 0);
+    target(owner.dofButton.get(), "dofButtonAction:", 0);
+    auto* settingsEntry = owner.settingsCont.get();
+    double cell = settingsEntry->bounds().width();
+    choice(*settingsEntry, {cell / 2 - 22, 4, 44, 44}, "settingsIcon", "settingsButtonsAction:", 7);
+    auto caption = ui::make<ui::Label>(Rect{0, 52, cell, 18});
+    caption->setText(localizedText("settings"));
+    caption->setFont(ui::Font::system(10));
+    caption->setTextColor(ui::Color::white());
+    caption->setTextAlignment(ui::TextAlignment::center);
+    settingsEntry->addSubview(caption);
+
+    const std::pair<ui::View*, const char*> grids[] = {{owner.grid1Cont.get(), "grid1"},
+                                                       {owner.grid2Cont.get(), "gridTick"},
+                                                       {owner.gridTargetCont.get(), "grid2"},
+                                                       {owner.gridGoldenCont.get(), "gridGolden"},
+                                                       {owner.gridOffCont.get(), "gridOff"}};
+    for (int id = 0; id < 5; ++id)
+        choice(*grids[id].first, {8, 0, 44, 44}, grids[id].second, "gridSubmenuButtonsAction:", id);
+    ui::Button* formats[] = {owner.jpgButton.get(), owner.heicButton.get(), owner.tifButton.get(),
+                             owner.rawButton.get(), owner.rawPlusJpgButton.get(), owner.proRawButton.get()};
+    const char* formatIcons[] = {"jpegIcon", "heifIcon", "tiffIcon", "rawIcon", "jpgPlusRAWIcon", "proRawIcon"};
+    for (int id = 0; id < 6; ++id) {
+        formats[id]->setImage(ui::Image::named(formatIcons[id]), ui::ControlStates::normal);
+        target(formats[id], "fileFormatSelectionButtonsAction:", id);
+    }
+    const std::pair<ui::Button*, const char*> mics[] = {
+        {owner.monoMicButton.get(), "monoMicOn"}, {owner.backMicButton.get(), "backMicOn"}, {owner.frontMicButton.get(), "frontMicOn"}};
+    for (int id = 0; id < 3; ++id) {
+        mics[id].first->setImage(ui::Image::named(mics[id].second), ui::ControlStates::normal);
+        target(mics[id].first, "micSwitchButtonAction:", id);
+    }
+    owner.seetingsSelfTimerButton->setImage(ui::Image::named("timerIcon"), ui::ControlStates::normal);
+    target(owner.seetingsSelfTimerButton.get(), "changeTimerTypeButtonAction:", 0);
+    owner.settingsContinuousTimerButton->setImage(ui::Image::named("timerContinious"), ui::ControlStates::normal);
+    target(owner.settingsContinuousTimerButton.get(), "changeTimerTypeButtonAction:", 1);
+
+    owner.settingsSubmenuView->setBackgroundColor(panel);
+    owner.settingsSubmenuView->layer().setCornerRadius(14);
+    owner.settingsInfoView->setAlpha(0);
+    owner.settingsInfoView->setFrame({8, -246, owner.settingsMenuView->bounds().width() - 16, 140});
+    owner.settingsInfoLabel->setFrame({12, 8, owner.settingsInfoView->bounds().width() - 56, 124});
 }
 
 ui::NibContents buildMainView(ui::Object& ownerObject) {
@@ -512,9 +634,11 @@ ui::NibContents buildMainView(ui::Object& ownerObject) {
     buildModesMenu(b, *root, width, height);
     buildSettingsMenu(b, *root, width, height);
     buildParked(b, *owner, *root);
+    buildMessageCards(*owner);
+    wireSettingsMenu(*owner);
     auto* submenu = owner->settingsSubmenuView.get();
     submenu->setTranslatesAutoresizingMaskIntoConstraints(false);
-    b.constrain(submenu, LayoutAttribute::top, owner->settingsMenuView.get(), LayoutAttribute::top, 360);
+    b.constrain(submenu, LayoutAttribute::top, owner->settingsMenuView.get(), LayoutAttribute::top, -96);
     b.constrain(submenu, LayoutAttribute::leading, owner->settingsMenuView.get(), LayoutAttribute::leading, 0);
     b.constrain(owner->settingsMenuView.get(), LayoutAttribute::trailing, submenu, LayoutAttribute::trailing, 0);
     b.size(submenu, LayoutAttribute::height, 0, "settingsSubmenuHeight");

@@ -10,6 +10,7 @@
 #include "screens/haptics_and_sounds_view.h"
 #include "screens/help_pages.h"
 #include "screens/introduction_view.h"
+#include "screens/multi_camera_view.h"
 #include "screens/settings_view.h"
 #include "screens/video_settings_pages.h"
 
@@ -45,6 +46,7 @@ void registerScreens() {
         registerScreen<UserManualView>("UserManualView");
         registerScreen<TutorialView>("TutorialView");
         registerScreen<PopUPView>("PopUPView");
+        registerScreen<MultiCameraView>("MultiCameraView");
     });
 }
 

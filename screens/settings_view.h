@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/settings_screen_hand_off.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
@@ -41,6 +42,7 @@ const std::vector<std::vector<SettingsRow>>& settingsMenuRows();
 std::string settingsVersionText(const std::function<std::optional<std::string>(const std::string&)>& info);
 
 class SettingsView : public ui::ViewController,
+                     public SettingsScreenHandOff,
                      public ui::CollectionViewDataSource,
                      public ui::CollectionViewDelegateFlowLayout {
 public:
@@ -56,6 +58,11 @@ public:
     std::shared_ptr<AudioHaptic> audioHaptic;
     // Set before the push: the first appearance opens the multi-camera page.
     bool openMultiCam = false;
+    // The camera screen's hand-off before it pushes this screen.
+    void receiveCameraHandOff(std::shared_ptr<AudioHaptic> engine, bool openMultiCamPage) override {
+        audioHaptic = std::move(engine);
+        openMultiCam = openMultiCamPage;
+    }
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

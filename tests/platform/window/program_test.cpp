@@ -140,7 +140,7 @@ void expectCameraScreen(const imageio::Image& b) {
 
 // The road a first-time user takes: the first-run screen, a tap on
 // "Finish", the camera screen with What's New over it, closed with its
-// close button; the next launch opens the camera screen directly (What's
+// close button, then the settings menu's settings screen; the next launch opens the camera screen directly (What's
 // New only once per version). At half scale the 430 x 932 screen's Finish
 // button (20 pt from the sides, 100 pt above the bottom, 50 pt tall) spans
 // rows 416 to 441.
@@ -148,7 +148,8 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "road.txt",
-        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 3\nscreenshot camera\n")));
+        foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 3\n"
+                                   "screenshot camera\ntap 310 910\nwait 1\ntap 163 582\nwait 2\nscreenshot settings\n")));
     ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "road.txt", "--screenshots", "shots", "--scale", "0.5"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -176,6 +177,23 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     auto camera = screenshotAt(folder.path() / "shots" / "camera.png");
     ASSERT_TRUE(camera) << run.output;
     expectCameraScreen(*camera);
+
+    // The menu button (310, 910) slides the settings menu up; its settings
+    // entry (the second of the first row, 163, 582) pushes the settings
+    // screen: a white title, yellow section headings and grey rows on black,
+    // no camera picture behind.
+    auto settings = screenshotAt(folder.path() / "shots" / "settings.png");
+    ASSERT_TRUE(settings) << run.output;
+    auto white = [](ui::Color c) { return c.red > 0.8 && c.green > 0.8 && c.blue > 0.8; };
+    auto heading = [](ui::Color c) { return c.red > 0.7 && c.green > 0.45 && c.blue < 0.45; };
+    auto row = [](ui::Color c) { return c.red > 0.08 && c.red < 0.35 && std::abs(c.red - c.blue) < 0.05; };
+    auto brick = [](ui::Color c) { return c.red > c.blue + 0.25 && c.green < 0.45; };
+    EXPECT_GT(countPixels(*settings, 70, 26, 145, 46, white), 20) << "the title";
+    EXPECT_GT(countPixels(*settings, 5, 63, 80, 77, heading), 10) << "the first section heading";
+    EXPECT_GT(countPixels(*settings, 10, 86, 205, 108, row), 1500) << "the first row";
+    int bricks = countPixels(*camera, 0, 60, 215, 380, brick);
+    EXPECT_GT(bricks, 4000) << "the camera screen's picture";
+    EXPECT_LT(countPixels(*settings, 0, 60, 215, 380, brick), bricks / 20) << "the camera screen is covered";
 
     // The camera's first frames take a moment to reach the preview.
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "again.txt",

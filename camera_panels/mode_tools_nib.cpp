@@ -1,0 +1,112 @@
+// The nib "ModeTools": a clear band the width of the panel with one tool set
+// in each place. Sets that hold two pickers split the band; the single HDR
+// shots show three thumbnails between the reset and finish buttons.
+#include <mutex>
+
+#include "camera_panels/mode_tools.h"
+#include "camera_panels/panel_layout.h"
+#include "pickers/ruler_cells.h"
+#include "platform/ui/nib.h"
+
+namespace quorin {
+
+namespace {
+
+using ui::Rect;
+
+ui::View* band(ui::View& root, const Rect& frame, ui::Weak<ui::View>& outlet) {
+    auto v = ui::make<ui::View>(frame);
+    v->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    v->setAlpha(0);
+    root.addSubview(v);
+    outlet = v.get();
+    return v.get();
+}
+
+ui::Button* button(ui::View& parent, const Rect& frame, const char* image, const char* title, ModeTools& owner,
+                   const char* action) {
+    auto b = ui::make<ui::Button>(frame);
+    if (image) b->setImage(ui::Image::named(image), ui::ControlStates::normal);
+    if (title) {
+        b->setTitle(title, ui::ControlStates::normal);
+        b->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
+        b->titleLabel().setFont(ui::Font::boldSystem(12));
+        b->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
+    }
+    b->addTarget(&owner, action, ui::ControlEvent::touchUpInside);
+    parent.addSubview(b);
+    return b.get();
+}
+
+void buildSingleShots(ModeTools& owner, ui::View& shots, double width) {
+    owner.hdrResetButton = button(shots, {8, 12, 64, 36}, nullptr, "Reset", owner, "hdrResetButtonAction:");
+    owner.hdrFinishButton = button(shots, {width - 72, 12, 64, 36}, nullptr, "Finish", owner, "hdrFinishButtonAction:");
+    ui::Weak<ui::Button>* buttons[] = {&owner.hdrButton1, &owner.hdrButton2, &owner.hdrButton3};
+    ui::Weak<ui::ImageView>* thumbs[] = {&owner.hdrImgView1, &owner.hdrImgView2, &owner.hdrImgView3};
+    const char* actions[] = {"hdrButton1Action:", "hdrButton2Action:", "hdrButton3Action:"};
+    double x = width / 2 - 84;
+    for (int i = 0; i < 3; ++i) {
+        Rect frame{x + 58.0 * i, 4, 52, 52};
+        auto thumb = ui::make<ui::ImageView>(frame);
+        thumb->setBackgroundColor(ui::Color::gray(0.15, 0.9));
+        thumb->layer().setCornerRadius(6);
+        thumb->setClipsToBounds(true);
+        thumb->setContentMode(ui::ContentMode::scaleAspectFill);
+        shots.addSubview(thumb);
+        *thumbs[i] = thumb.get();
+        auto* b = button(shots, frame, nullptr, nullptr, owner, actions[i]);
+        b->setTitle(std::to_string(i + 1), ui::ControlStates::normal);
+        b->setTitleColor(ui::Color::gray(0.8), ui::ControlStates::normal);
+        *buttons[i] = b;
+    }
+    shots.setBackgroundColor(ui::Color::gray(0, 0.45));
+}
+
+ui::NibContents buildModeTools(ui::Object& ownerObject) {
+    auto* owner = dynamic_cast<ModeTools*>(&ownerObject);
+    if (!owner) return {};
+    registerPickerNibs();
+    double width = owner->bounds().width(), height = owner->bounds().height();
+    auto root = ui::make<ui::View>(Rect{0, 0, width, height});
+    double half = width / 2;
+    Rect whole{0, 0, width, height}, left{0, 0, half, height}, right{half, 0, width - half, height};
+
+    owner->ndFrameList = addPicker<NDFrameList>(*band(*root, left, owner->NDFrameView), Rect{0, 0, half, height});
+    owner->ndSecondsList = addPicker<NDsecondsList>(*band(*root, right, owner->NSSecondsView), Rect{0, 0, width - half, height});
+    band(*root, whole, owner->panoramaView);
+    band(*root, right, owner->depthRulerView);
+    band(*root, left, owner->depthTypeView);
+    band(*root, whole, owner->depthFilterCont);
+    auto* rate = band(*root, whole, owner->cameraFramerateView);
+    owner->cameraFramerateList = addPicker<CameraFramerateList>(*rate, Rect{0, 0, width - 56, height});
+    owner->flipButton = button(*rate, {width - 50, height / 2 - 20, 40, 40}, "switchCameraIcon", nullptr, *owner,
+                               "flipButtonAction:");
+    owner->flipButton->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
+    band(*root, left, owner->DualWindowModeView);
+    band(*root, right, owner->DualWindowRulerView);
+    owner->timeLapseInterval = addPicker<TimeLapseInterval>(*band(*root, whole, owner->TimeLapseIntervalView), whole);
+    band(*root, left, owner->hdrMainSetsView);
+    band(*root, right, owner->hdrShutterSpeedView);
+    double third = width / 3;
+    band(*root, {0, 0, third, height}, owner->hdrExposure1View);
+    band(*root, {third, 0, third, height}, owner->hdrExposure2View);
+    band(*root, {2 * third, 0, width - 2 * third, height}, owner->hdrExposure3View);
+    owner->slowMotionList = addPicker<SlowMotionList>(*band(*root, whole, owner->slowMotionView), whole);
+    buildSingleShots(*owner, *band(*root, whole, owner->hdrManualView), width);
+
+    auto centre = ui::make<ui::View>(Rect{half - 1, 0, 2, height});
+    centre->setBackgroundColor(ui::Color{1, 0.8, 0.2, 1});
+    centre->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
+    root->addSubview(centre);
+    owner->centerView = centre.get();
+    return {{root}};
+}
+
+}  // namespace
+
+void registerModeToolsNib() {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::NibRegistry::shared().registerNib("ModeTools", buildModeTools); });
+}
+
+}  // namespace quorin

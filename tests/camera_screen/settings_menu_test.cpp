@@ -1,0 +1,365 @@
+// The camera settings menu driven by taps on its buttons: opening, the
+// submenu row, the entries' haptics, the stored choices per mode, the HDR
+// and camera modes, the screens it pushes, the video preset, the adapter,
+// and ids from the settings file outside their tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "app/core/audio_haptic.h"
+#include "app/core/settings_screen_hand_off.h"
+#include "platform/capture/capture_connection.h"
+#include "platform/haptics/simulated_haptics.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/renderer.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+std::string imageOf(const ui::Button* button) {
+    auto image = button ? button->image(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+// A settings screen as the real one takes the hand-off.
+class RecordingSettings : public ui::ViewController, public quorin::SettingsScreenHandOff {
+public:
+    RecordingSettings() : ui::ViewController("SettingsView") {}
+    void receiveCameraHandOff(std::shared_ptr<quorin::AudioHaptic> engine, bool openMultiCam) override {
+        handedEngine = std::move(engine);
+        multiCam = openMultiCam;
+        handedOff = true;
+    }
+    std::shared_ptr<quorin::AudioHaptic> handedEngine;
+    bool multiCam = false;
+    bool handedOff = false;
+};
+
+class SettingsMenu : public testcamera::ShownCameraScreen {
+protected:
+    // Taps a button of the screen's nib.
+    void tap(ui::Button* button) {
+        ASSERT_TRUE(button);
+        button->sendActions(ui::ControlEvent::touchUpInside);
+        clock.advance(0.6);
+    }
+    // The menu's entry with `tag`.
+    ui::Button* entry(int tag) {
+        ui::Button* found = nullptr;
+        std::function<void(ui::View&)> walk = [&](ui::View& v) {
+            // The submenus' and the info card's buttons carry other tags.
+            if (&v == screen->settingsSubmenuView.get() || &v == screen->settingsInfoView.get()) return;
+            if (auto* b = dynamic_cast<ui::Button*>(&v); b && b->tag() == tag && !found) found = b;
+            for (auto& child : v.subviews()) walk(*child);
+        };
+        walk(*screen->settingsMenuView);
+        return found;
+    }
+    std::size_t ticks() const {
+        auto calls = hardware.calls();
+        return std::size_t(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+            return c.rfind("advancedPlayer.start", 0) == 0 || c.rfind("player.start continuous", 0) == 0;
+        }));
+    }
+    haptics::SimulatedHaptics hardware;
+};
+
+TEST_F(SettingsMenu, TheMenuButtonSlidesTheMenuUpAndTheSettingsEntryPushesTheSettingsScreen) {
+    showStill();
+    EXPECT_NE(screen->settingsMenuBottom->constant(), 0);
+    tap(screen->menuButton.get());
+    EXPECT_EQ(screen->settingsMenuBottom->constant(), 0);
+    EXPECT_EQ(screen->modesMenuContainer->alpha(), 1);
+
+    screen->isFirstOpen = false;
+    tap(entry(7));
+    clock.advance(1);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->topViewController()->className(), "SettingsView");
+    EXPECT_TRUE(screen->isFirstOpen);
+    EXPECT_EQ(screen->settingsMenuBottom->constant(), screen->modeAndSettingsMenuBottom) << "the menu closed";
+}
+
+TEST_F(SettingsMenu, TheSettingsScreenGetsTheEngineAndTheMultiCameraEntryOpensItsPage) {
+    ui::ViewControllerRegistry::shared().registerPlaceholder("SettingsView",
+                                                             [] { return std::make_shared<RecordingSettings>(); });
+    showStill();
+    tap(entry(7));
+    clock.advance(1);
+    auto* settings = dynamic_cast<RecordingSettings*>(nav->topViewController());
+    if (!settings) GTEST_SKIP() << "a real settings screen is registered";
+    EXPECT_TRUE(settings->handedOff);
+    EXPECT_EQ(settings->handedEngine, screen->audioHaptic);
+    EXPECT_FALSE(settings->multiCam);
+    nav->popViewController(false);
+    clock.advance(1);
+
+    // The "pro" phone has the triple, ultra-wide and dual-wide cameras.
+    tap(entry(8));
+    clock.advance(1);
+    settings = dynamic_cast<RecordingSettings*>(nav->topViewController());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->multiCam);
+    EXPECT_FALSE(settings->handedEngine) << "the multi-camera page gets no engine";
+    nav->popViewController(false);
+    clock.advance(1);
+
+    S::defaultSettings.builtInDualWideCamera = false;
+    tap(entry(8));
+    clock.advance(1);
+    EXPECT_EQ(nav->topViewController()->className(), "TutorialView");
+}
+
+TEST_F(SettingsMenu, OneEntryTwiceOpensThenClosesAndAnotherSwitches) {
+    showStill();
+    tap(screen->menuButton.get());
+    tap(entry(0));
+    EXPECT_EQ(screen->settingsSubmenuHeight->constant(), 90);
+    EXPECT_EQ(screen->gridSubmenuView->alpha(), 1);
+    EXPECT_EQ(screen->settingsInfoView->alpha(), 1);
+    tap(entry(2));
+    EXPECT_EQ(screen->gridSubmenuView->alpha(), 0);
+    EXPECT_EQ(screen->fileFormatView->alpha(), 1);
+    EXPECT_EQ(screen->settingsSubmenuHeight->constant(), 90);
+    tap(entry(2));
+    EXPECT_EQ(screen->fileFormatView->alpha(), 0);
+    EXPECT_EQ(screen->settingsInfoView->alpha(), 0);
+    EXPECT_EQ(screen->settingsSubmenuHeight->constant(), 0);
+}
+
+TEST_F(SettingsMenu, GridAndFileFormatOpenSilentlyOtherEntriesTickAndTheMicrophoneTwice) {
+    hardware.setSupportsHaptics(true);
+    S::defaultSettings.isHapticsOn = true;
+    showStill();
+    struct Case {
+        int tag;
+        std::size_t ticks;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{4, 1}, Case{5, 1}, Case{6, 1}, Case{12, 1}, Case{1, 1}, Case{11, 1}}) {
+        SCOPED_TRACE(c.tag);
+        hardware.clearCalls();
+        tap(entry(c.tag));
+        EXPECT_EQ(ticks(), c.ticks);
+        screen->closeSettingsSubmenus();
+    }
+    tap(entry(5));
+    hardware.clearCalls();
+    tap(screen->backMicButton.get());
+    EXPECT_EQ(ticks(), 2u);
+    EXPECT_EQ(S::defaultSettings.selectedMicTypeId.get(), 1);
+    EXPECT_EQ(imageOf(screen->micTypeButton.get()), "backMicOn");
+    EXPECT_EQ(screen->settingsMicTypeLabel->text(), "Mic Back");
+}
+
+TEST_F(SettingsMenu, TheFileFormatGoesToTheFieldOfTheCurrentMode) {
+    showStill();
+    struct Case {
+        int mode;
+        int format;
+        std::int64_t depth, video, live, photo;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 1, 1, 0, "jpegIcon"},  {10, 0, 0, 1, 1, 0, "jpegIcon"}, {5, 2, 1, 2, 1, 0, "tiffIcon"},
+        {11, 2, 1, 1, 2, 0, "tiffIcon"}, {0, 5, 1, 1, 1, 5, "proRawIcon"}, {4, 1, 1, 1, 1, 1, "heifIcon"},
+    };
+    ui::Button* formats[] = {screen->jpgButton.get(), screen->heicButton.get(), screen->tifButton.get(),
+                             screen->rawButton.get(), screen->rawPlusJpgButton.get(), screen->proRawButton.get()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        testcamera::ShownCameraScreen::resetSettings();
+        S::defaultSettings.quorinModeTag = c.mode;
+        tap(entry(2));
+        tap(formats[c.format]);
+        EXPECT_EQ(S::defaultSettings.selectedDepthFileFormatId.get(), c.depth);
+        EXPECT_EQ(S::defaultSettings.selectedVideoPhotoCaptureFileFormatId.get(), c.video);
+        EXPECT_EQ(S::defaultSettings.selectedLiveFileFormatId.get(), c.live);
+        EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), c.photo);
+        EXPECT_EQ(imageOf(screen->fileformatButton.get()), c.icon);
+        EXPECT_EQ(screen->fileFormatView->alpha(), 0) << "a choice closes the submenu";
+    }
+}
+
+TEST_F(SettingsMenu, RawIconsAskForSpeedAndProRawDoesNot) {
+    showStill();
+    auto& manager = screen->cameraFeedManager();
+    for (int format : {3, 4, 5}) {
+        SCOPED_TRACE(format);
+        manager.setPhotoQualityPrioritization(2);
+        manager.sessionQueue().sync([] {});
+        S::defaultSettings.selectedFileFormatId = format;
+        screen->updateFileFormatIcon();
+        manager.sessionQueue().sync([] {});
+        clock.drain();
+        EXPECT_EQ(manager.photoQualityPrioritizationMode() == capture::QualityPrioritization::speed, format != 5);
+    }
+}
+
+TEST_F(SettingsMenu, TheHdrModeStepsAndAutomaticCameraForcesItOff) {
+    showStill();
+    S::defaultSettings.isCameraManual = true;
+    const char* icons[] = {"semi_ManualIcon", "manualIcon", "autoIcon"};
+    const std::int64_t modes[] = {2, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        tap(entry(11));
+        EXPECT_EQ(S::defaultSettings.isHDRManual.get(), modes[i]);
+        EXPECT_EQ(imageOf(screen->hdriSettingButton.get()), icons[i]);
+    }
+    tap(entry(11));
+    ASSERT_EQ(S::defaultSettings.isHDRManual.get(), 2);
+    tap(entry(3));
+    EXPECT_FALSE(S::defaultSettings.isCameraManual);
+    EXPECT_EQ(S::defaultSettings.isHDRManual.get(), 0);
+    EXPECT_EQ(imageOf(screen->hdriSettingButton.get()), "autoIcon");
+    EXPECT_EQ(imageOf(screen->manualButton.get()), "autoIcon");
+    EXPECT_EQ(screen->settingsManualLabel->text(), "Auto");
+    EXPECT_FALSE(screen->hdriSettingButton->isUserInteractionEnabled());
+    EXPECT_NEAR(screen->hdriCont->alpha(), 0.3, 1e-6);
+    tap(entry(3));
+    EXPECT_TRUE(S::defaultSettings.isCameraManual);
+    EXPECT_TRUE(screen->hdriSettingButton->isUserInteractionEnabled());
+    EXPECT_EQ(screen->settingsManualLabel->text(), "Manual");
+}
+
+TEST_F(SettingsMenu, AspectRatiosSetTitleAndFrameAndFourByThreeClearsIt) {
+    showStill();
+    struct Case {
+        int id;
+        const char* title;
+        const char* frame;
+    };
+    for (const Case& c : {Case{0, "1:1", "1_1Grid"}, Case{6, "16:9", "9_16Grid"}, Case{3, "4:3", ""}, Case{9, "4:3", ""}}) {
+        SCOPED_TRACE(c.id);
+        screen->selectAspectRatio(c.id);
+        EXPECT_EQ(screen->ratioMainButton->title(ui::ControlStates::normal).value_or(""), c.title);
+        auto frame = screen->ratioGrid->image();
+        EXPECT_EQ(frame ? frame->name() : "", c.frame);
+        EXPECT_EQ(S::defaultSettings.currentAspectratioId.get(), c.id);
+    }
+}
+
+TEST_F(SettingsMenu, IdsOutsideTheirTablesLeaveTheIconsAsTheyAre) {
+    showStill();
+    S::defaultSettings.selectedGridId = 1;
+    S::defaultSettings.selectedMicTypeId = 2;
+    S::defaultSettings.isHDRManual = 2;
+    S::defaultSettings.selectedVideoPresetId = 0;
+    S::defaultSettings.selectedFileFormatId = 4;
+    screen->updateGridOverlay();
+    screen->updateMicTypeButton();
+    screen->updateHDRModeIcon();
+    screen->updateVideoQualityIcon();
+    screen->updateFileFormatIcon();
+    S::defaultSettings.selectedGridId = 7;
+    S::defaultSettings.selectedFileFormatId = 9;
+    S::defaultSettings.selectedMicTypeId = 5;
+    S::defaultSettings.isHDRManual = 3;
+    S::defaultSettings.selectedVideoPresetId = 8;
+    screen->updateGridOverlay();
+    screen->updateMicTypeButton();
+    screen->updateHDRModeIcon();
+    screen->updateVideoQualityIcon();
+    screen->updateFileFormatIcon();
+    EXPECT_EQ(imageOf(screen->gridButton.get()), "gridTick");
+    EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGridTick");
+    EXPECT_EQ(imageOf(screen->micTypeButton.get()), "frontMicOn");
+    EXPECT_EQ(imageOf(screen->hdriSettingButton.get()), "semi_ManualIcon");
+    EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd4kIcon");
+    EXPECT_EQ(imageOf(screen->fileformatButton.get()), "jpgPlusRAWIcon");
+    tap(entry(11));
+    EXPECT_EQ(S::defaultSettings.isHDRManual.get(), 3) << "an unknown HDR mode does not step";
+}
+
+TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoModeOnly) {
+    showStill();
+    auto& manager = screen->cameraFeedManager();
+    manager.startSession();
+    manager.sessionQueue().sync([] {});
+    S::runTimeValues.isFrontCameraSelected = true;
+    S::runTimeValues.isDepthOfFieldOn = true;
+    S::defaultSettings.quorinModeTag = 0;
+    screen->applySelectedVideoPreset();
+    EXPECT_TRUE(S::runTimeValues.isFrontCameraSelected.get()) << "outside video mode nothing happens";
+
+    S::defaultSettings.quorinModeTag = 5;
+    S::defaultSettings.selectedVideoPresetId = 3;
+    screen->applySelectedVideoPreset();
+    for (int i = 0; i < 20; ++i) {
+        manager.sessionQueue().sync([] {});
+        clock.advance(0.1);
+    }
+    EXPECT_FALSE(S::runTimeValues.isFrontCameraSelected.get());
+    EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), 0);
+    EXPECT_EQ(S::runTimeValues.sessionPreset.get(), capture::name(capture::SessionPreset::hd1280x720));
+    EXPECT_FALSE(S::runTimeValues.isDepthOfFieldOn.get());
+    EXPECT_EQ(imageOf(screen->dofButton.get()), "doficonOff");
+    EXPECT_EQ(S::runTimeValues.resolutionText.get(), "1280x720");
+    auto* rate = screen->modeTools->cameraFramerateList.get();
+    ASSERT_GE(rate->filterListSelected, 0);
+    EXPECT_EQ(rate->valuesArray.at(std::size_t(rate->filterListSelected)), 30.0f);
+}
+
+TEST_F(SettingsMenu, TheAdapterTurnsTheFramesAndThePreviewUpsideDownAndBack) {
+    showStill();
+    auto connection = screen->cameraFeedManager().videoDataOutput()->connection(capture::MediaType::video);
+    ASSERT_TRUE(connection);
+    tap(screen->dofButton.get());
+    EXPECT_TRUE(S::runTimeValues.isDepthOfFieldOn.get());
+    EXPECT_EQ(imageOf(screen->dofButton.get()), "doficonOn");
+    EXPECT_EQ(connection->videoOrientation(), capture::VideoOrientation::portraitUpsideDown);
+    tap(screen->dofButton.get());
+    EXPECT_FALSE(S::runTimeValues.isDepthOfFieldOn.get());
+    EXPECT_EQ(connection->videoOrientation(), capture::VideoOrientation::portrait);
+}
+
+// Pixels of the open menu with the grid submenu, and of the grid over the
+// preview once a grid is chosen.
+TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
+    showStill();
+    S::defaultSettings.selectedGridId = 4;
+    screen->updateGridOverlay();
+    tap(screen->menuButton.get());
+    tap(entry(0));
+    clock.advance(1);
+    auto open = ui::render(*window, 1);
+    ui::Rect row = screen->gridSubmenuView->convertRect(screen->gridSubmenuView->bounds(), nullptr);
+    ASSERT_GT(row.height(), 40);
+    int light = 0;
+    for (int y = int(row.minY()); y < int(row.maxY()); ++y)
+        for (int x = 0; x < open.pixelWidth(); ++x) {
+            ui::Color c = open.colorAt(x, y);
+            light += c.red > 0.8 && c.green > 0.8 && c.blue > 0.8;
+        }
+    EXPECT_GT(light, 200) << "the grid choices' icons in the submenu row";
+    ui::Rect menu = screen->settingsMenuView->convertRect(screen->settingsMenuView->bounds(), nullptr);
+    EXPECT_LT(menu.maxY(), 933) << "the menu is on screen";
+    ui::Color panel = open.colorAt(int(menu.minX()) + 4, int(menu.maxY()) - 4);
+    EXPECT_LT(panel.red, 0.15) << "the dark menu panel";
+
+    tap(screen->grid1Cont->subviews().back().get() ? dynamic_cast<ui::Button*>(screen->grid1Cont->subviews().back().get())
+                                                    : nullptr);
+    EXPECT_EQ(S::defaultSettings.selectedGridId.get(), 0);
+    EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGrid1");
+    screen->closeMenus();
+    clock.advance(1);
+    auto gridded = ui::render(*window, 1);
+    ui::Rect preview = screen->quorinGrid->convertRect(screen->quorinGrid->bounds(), nullptr);
+    // A vertical third line: light pixels down a column at a third of the width.
+    int x = int(preview.minX() + preview.width() / 3);
+    int lit = 0;
+    for (int y = int(preview.minY()) + 20; y < int(preview.maxY()) - 20; y += 10) {
+        bool found = false;
+        for (int dx = -2; dx <= 2; ++dx) {
+            ui::Color c = gridded.colorAt(x + dx, y);
+            found |= c.red > 0.85 && c.green > 0.85 && c.blue > 0.85;
+        }
+        lit += found;
+    }
+    EXPECT_GT(lit, 20) << "the grid's line at a third";
+}
+
+}  // namespace
