@@ -1,7 +1,5 @@
 #include "editor/depth_collection.h"
 
-#include "platform/ui/image.h"
-
 namespace quorin {
 
 namespace {
@@ -25,30 +23,18 @@ DepthCollection::DepthCollection(PickerNibKey key, const ui::Rect& frame)
     : TileList(key, frame, {85, 90}), depthFilterListArray(depthEntries()) {}
 
 std::shared_ptr<ui::CollectionViewCell> DepthCollection::cellForItemAt(ui::CollectionView&, ui::IndexPath path) {
-    auto cell = tile(path);
-    const int r = path.item;
-    if (r < 0 || r >= static_cast<int>(depthFilterListArray.size())) return cell;
-    if (auto name = depthFilterListArray[r].text("name"); name && cell->filterLabel) cell->filterLabel->setText(*name);
-    if (auto* image = cell->filterImage.get()) {
-        image->setImage(ui::Image::named("filmsIcon"));
-        image->setHidden(false);
-    }
-    if (auto* value = cell->selectedValue.get()) value->setHidden(true);
-    cell->showSelected(r == selectedIndex);
-    return cell;
+    return entryTile(path, depthFilterListArray, "filmsIcon");
 }
 
 void DepthCollection::didSelectItemAt(ui::CollectionView&, ui::IndexPath path) {
-    const int r = path.item;
-    if (!holdsRow(r)) return;
-    if (selectDelegate) selectDelegate->didSelectDepthEntry(depthFilterListArray[r]);
-    if (r == selectedIndex) {
-        selectedIndex = -1;
-        if (selectDelegate) selectDelegate->didDeselectDepthEntry();
-    } else {
-        selectedIndex = r;
-    }
-    reloadData();
+    tapEntry(
+        path.item, depthFilterListArray,
+        [this](const FilterEntry& entry) {
+            if (selectDelegate) selectDelegate->didSelectDepthEntry(entry);
+        },
+        [this] {
+            if (selectDelegate) selectDelegate->didDeselectDepthEntry();
+        });
 }
 
 }  // namespace quorin

@@ -153,10 +153,17 @@ void RawFilterList::didSelectTool(const std::string& name) {
     const AdjustmentTool* tool = adjustmentTool(name);
     if (!tool) return;
     if (tool->secondValue) animateTo(Layout::twoRulers);
-    primaryRulerList->setRange(tool->range.min, tool->range.max, tool->range.step, this->*(tool->value));
-    if (tool->secondValue)
-        seconderyRulerList->setRange(tool->secondRange.min, tool->secondRange.max, tool->secondRange.step,
-                                     this->*(tool->secondValue));
+    // A restored value beyond the range rests the ruler at its end.
+    const float value = this->*(tool->value);
+    ExposurePanelList& first = *primaryRulerList;
+    first.setRange(tool->range.min, tool->range.max, tool->range.step, value);
+    if (!first.valuesArray.empty() && value > first.valuesArray.back()) first.selectValue(false, first.valuesArray.back());
+    if (!tool->secondValue) return;
+    const float second = this->*(tool->secondValue);
+    ManualFocusList& secondRuler = *seconderyRulerList;
+    secondRuler.setRange(tool->secondRange.min, tool->secondRange.max, tool->secondRange.step, second);
+    if (!secondRuler.valuesArray.empty() && second > secondRuler.valuesArray.back())
+        secondRuler.selectValue(false, false, secondRuler.valuesArray.back());
 }
 
 void RawFilterList::didSelectFilm(const FilterEntry& entry, FilterType kind) {

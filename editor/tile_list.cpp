@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/foundation/console.h"
+#include "platform/ui/image.h"
 
 namespace quorin {
 
@@ -68,6 +69,37 @@ bool TileList::holdsRow(int row) {
     if (row >= 0 && row < numberOfItemsIn(*this, 0)) return true;
     foundation::print("ignored a tap on row " + std::to_string(row) + ", which the list does not hold");
     return false;
+}
+
+std::shared_ptr<FilterCell> TileList::entryTile(ui::IndexPath path, const std::vector<FilterEntry>& list,
+                                                const char* icon) {
+    auto cell = tile(path);
+    const int r = path.item;
+    if (r < 0 || r >= static_cast<int>(list.size())) return cell;
+    if (auto name = list[static_cast<std::size_t>(r)].text("name"); name && cell->filterLabel)
+        cell->filterLabel->setText(*name);
+    if (auto* image = cell->filterImage.get()) {
+        image->setImage(ui::Image::named(icon));
+        image->setHidden(false);
+    }
+    if (auto* value = cell->selectedValue.get()) value->setHidden(true);
+    cell->showSelected(r == selectedIndex);
+    return cell;
+}
+
+void TileList::tapEntry(int row, const std::vector<FilterEntry>& list,
+                        const std::function<void(const FilterEntry&)>& chosen, const std::function<void()>& cleared) {
+    if (!holdsRow(row)) return;
+    // A copy: the delegate may switch the list while it answers.
+    const FilterEntry entry = list[static_cast<std::size_t>(row)];
+    chosen(entry);
+    if (row == selectedIndex) {
+        selectedIndex = -1;
+        cleared();
+    } else {
+        selectedIndex = row;
+    }
+    reloadData();
 }
 
 }  // namespace quorin

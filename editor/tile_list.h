@@ -4,9 +4,11 @@
 // FiltersCollectionFlowLayoutHoeizontal that rests with a tile centred.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "editor/filter_catalogue.h"
 #include "editor/filter_cell.h"
 #include "pickers/ruler_list.h"
 #include "platform/ui/collection_view.h"
@@ -60,6 +62,13 @@ protected:
     std::shared_ptr<FilterCell> tile(ui::IndexPath path);
     // False for a row the list does not hold (a stale tap): logged.
     bool holdsRow(int row);
+    // A tile for entry `list[path.item]`: its name, the given icon, no value,
+    // the plate by the choice.
+    std::shared_ptr<FilterCell> entryTile(ui::IndexPath path, const std::vector<FilterEntry>& list, const char* icon);
+    // A tap on `row` of `list`: `chosen` for every tap, then the choice moves
+    // to the row or, on the chosen row, clears and `cleared` runs.
+    void tapEntry(int row, const std::vector<FilterEntry>& list, const std::function<void(const FilterEntry&)>& chosen,
+                  const std::function<void()>& cleared);
 
 private:
     ui::Size tileSize_;

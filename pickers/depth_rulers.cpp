@@ -28,24 +28,6 @@ DepthRuler::DepthRuler(PickerNibKey key, const ui::Rect& frame, float min, float
                  .spacing = 0},
                 min, max, stepValue) {}
 
-bool DepthRulerList::report(float value) {
-    if (!selectDelegate) return false;
-    selectDelegate->didSelectDepthRulerValue(value);
-    return true;
-}
-
-bool DepthFilterList1::report(float value) {
-    if (!selectDelegate) return false;
-    selectDelegate->didSelectDepthFilterList1Value(value);
-    return true;
-}
-
-bool DepthFilterList2::report(float value) {
-    if (!selectDelegate) return false;
-    selectDelegate->didSelectDepthFilterList2Value(value);
-    return true;
-}
-
 namespace {
 
 const ui::Rect rulerFrame{0, 0, 375, 35};

@@ -46,34 +46,41 @@ protected:
     std::string entryFormat() const override { return formatForStep(step); }
 };
 
-class DepthRulerList : public DepthRuler {
+// A depth ruler reporting through `Delegate`'s one operation.
+template <class Delegate, void (Delegate::*Report)(float)>
+class DepthRulerReporting : public DepthRuler {
 public:
     using DepthRuler::DepthRuler;
-    DepthRulerList(PickerNibKey key, const ui::Rect& frame) : DepthRuler(key, frame, 0, 2, 0.01f) {}
-    ui::Weak<DepthRulerListDelegate> selectDelegate;
+    ui::Weak<Delegate> selectDelegate;
 
 protected:
-    bool report(float value) override;
+    bool report(float value) override {
+        Delegate* receiver = selectDelegate.get();
+        if (!receiver) return false;
+        (receiver->*Report)(value);
+        return true;
+    }
 };
 
-class DepthFilterList1 : public DepthRuler {
+class DepthRulerList
+    : public DepthRulerReporting<DepthRulerListDelegate, &DepthRulerListDelegate::didSelectDepthRulerValue> {
 public:
-    using DepthRuler::DepthRuler;
-    DepthFilterList1(PickerNibKey key, const ui::Rect& frame) : DepthRuler(key, frame, 0, 50, 0.5f) {}
-    ui::Weak<DepthFilterList1Delegate> selectDelegate;
-
-protected:
-    bool report(float value) override;
+    using DepthRulerReporting::DepthRulerReporting;
+    DepthRulerList(PickerNibKey key, const ui::Rect& frame) : DepthRulerReporting(key, frame, 0, 2, 0.01f) {}
 };
 
-class DepthFilterList2 : public DepthRuler {
+class DepthFilterList1
+    : public DepthRulerReporting<DepthFilterList1Delegate, &DepthFilterList1Delegate::didSelectDepthFilterList1Value> {
 public:
-    using DepthRuler::DepthRuler;
-    DepthFilterList2(PickerNibKey key, const ui::Rect& frame) : DepthRuler(key, frame, 0, 50, 0.5f) {}
-    ui::Weak<DepthFilterList2Delegate> selectDelegate;
+    using DepthRulerReporting::DepthRulerReporting;
+    DepthFilterList1(PickerNibKey key, const ui::Rect& frame) : DepthRulerReporting(key, frame, 0, 50, 0.5f) {}
+};
 
-protected:
-    bool report(float value) override;
+class DepthFilterList2
+    : public DepthRulerReporting<DepthFilterList2Delegate, &DepthFilterList2Delegate::didSelectDepthFilterList2Value> {
+public:
+    using DepthRulerReporting::DepthRulerReporting;
+    DepthFilterList2(PickerNibKey key, const ui::Rect& frame) : DepthRulerReporting(key, frame, 0, 50, 0.5f) {}
 };
 
 // Registers the nibs of the three rulers, the strip and its cell (once).

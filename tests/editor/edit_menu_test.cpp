@@ -21,6 +21,16 @@ Rgba shotPixel(const imageio::Image& shot, double x, double y) {
     return {c.r, c.g, c.b, c.a};
 }
 int brightness(Rgba c) { return c.r + c.g + c.b; }
+// Red pixels of a ruler's label row around its centre: the chosen value.
+int redNearCentre(const imageio::Image& shot, const ui::Rect& box) {
+    int red = 0;
+    for (double y = box.y(); y < box.y() + 20; ++y)
+        for (double x = box.midX() - 20; x < box.midX() + 20; ++x) {
+            Rgba c = shotPixel(shot, x, y);
+            red += c.r > 180 && c.g < 80 && c.b < 80;
+        }
+    return red;
+}
 
 class EditMenu : public EditScreenTest {
 protected:
@@ -202,13 +212,7 @@ TEST_F(EditMenu, WhiteBalanceShowsBothRulersWithRedCentres) {
     for (quorin::RulerList* ruler : {static_cast<quorin::RulerList*>(raw.primaryRulerList.get()),
                                      static_cast<quorin::RulerList*>(raw.seconderyRulerList.get())}) {
         const ui::Rect box = onScreen(*ruler);
-        int red = 0;
-        for (double y = box.y(); y < box.y() + 20; ++y)
-            for (double x = box.midX() - 20; x < box.midX() + 20; ++x) {
-                Rgba c = shotPixel(shot, x, y);
-                red += c.r > 180 && c.g < 80 && c.b < 80;
-            }
-        EXPECT_GT(red, 5);
+        EXPECT_GT(redNearCentre(shot, box), 5);
     }
     EXPECT_GT(onScreen(*raw.primaryRulerList).x(), 200);
     EXPECT_LT(onScreen(*raw.seconderyRulerList).maxX(), 230);
@@ -279,13 +283,7 @@ TEST_F(EditMenu, TheDepthPanelOfADepthPhotoShowsMotionBlursTwoRulersAndTheDivide
     EXPECT_NEAR(first.x(), divider.midX(), 2);
     EXPECT_NEAR(second.maxX(), divider.midX(), 2);
     for (const ui::Rect& box : {first, second}) {
-        int red = 0;
-        for (double y = box.y(); y < box.y() + 20; ++y)
-            for (double x = box.midX() - 20; x < box.midX() + 20; ++x) {
-                Rgba c = shotPixel(shot, x, y);
-                red += c.r > 180 && c.g < 80 && c.b < 80;
-            }
-        EXPECT_GT(red, 5);
+        EXPECT_GT(redNearCentre(shot, box), 5);
     }
     // The selected icon in the strip.
     auto* cell = dynamic_cast<quorin::DepthFilterCell*>(strip.cellForItem({0, 7}));

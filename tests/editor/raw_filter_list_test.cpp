@@ -416,6 +416,7 @@ TEST_F(RawPanel, LoadedValuesShowOnTheTilesAndOutOfRangeRestsAtTheNextValue) {
     EXPECT_EQ(shownValue(tile(*panel->filterList, 8)), "7.0");
     tapTool("Gamma");
     EXPECT_EQ(first().valuesArray.back(), 3);
+    EXPECT_EQ(selected(first()), 3);  // at its end
     tapTool("Brightness");
     EXPECT_EQ(selected(first()), 0.5f);
 }
