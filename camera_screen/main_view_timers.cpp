@@ -4,7 +4,7 @@
 // motion).
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
-#include "platform/foundation/duration_format.h"
+#include "platform/foundation/duration_text.h"
 
 namespace quorin {
 
@@ -59,12 +59,12 @@ void MainView::startSecondaryRecordTimer(bool timeLapse, double divider) {
 
 void MainView::updatePrimaryRecordingTimer() {
     ++recordTimerTime;
-    timerRecordLabel->setText(foundation::positionalDuration(recordTimerTime));
+    timerRecordLabel->setText(foundation::positionalDurationText(recordTimerTime));
 }
 
 void MainView::updateSeconderyRecordingTimer() {
     ++seconderyRecordTimerTime;
-    secondaryTimerRecordLabel->setText(foundation::positionalDuration(seconderyRecordTimerTime));
+    secondaryTimerRecordLabel->setText(foundation::positionalDurationText(seconderyRecordTimerTime));
 }
 
 }  // namespace quorin

@@ -16,7 +16,7 @@
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_session.h"
 #include "platform/capture/video_data_output.h"
-#include "platform/foundation/duration_format.h"
+#include "platform/foundation/duration_text.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/photos/photo_library.h"
@@ -604,8 +604,8 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1);
     for (int second = 1; second <= 10; ++second) {
         record(*screen, 2, 1.0);
-        EXPECT_EQ(screen->timerRecordLabel->text(), foundation::positionalDuration(second));
-        EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), foundation::positionalDuration(second / 5)) << second;
+        EXPECT_EQ(screen->timerRecordLabel->text(), foundation::positionalDurationText(second));
+        EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), foundation::positionalDurationText(second / 5)) << second;
     }
     screen->toggleTimeLapseRecording();
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
