@@ -47,9 +47,9 @@ VideoGenerator& VideoGenerator::shared() {
     return *instance;
 }
 
-void VideoGenerator::Run::complete(MovieResult result) {
-    if (completed.exchange(true)) return;
-    dispatch::Queue::main().async([completion = completion, result = std::move(result)] {
+void OnceCompletion::complete(MovieResult result) {
+    if (completed_.exchange(true)) return;
+    dispatch::Queue::main().async([completion = completion_, result = std::move(result)] {
         if (completion) completion(result);
     });
 }
@@ -180,10 +180,9 @@ std::optional<fs::path> VideoGenerator::prepareScratchMovie() {
 
 void VideoGenerator::generateMovie(std::vector<imageio::Image> given, std::vector<fs::path> urls,
                                    VideoGeneratorType runType, MovieProgress progress, MovieCompletion completion) {
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<Run>(std::move(completion));
     run->settings = settings;
     run->progress = std::move(progress);
-    run->completion = std::move(completion);
     generateQueue_->async([this, run, given = std::move(given), urls = std::move(urls), runType] {
         prepareImages(given, urls, runType, run->settings);
         run->images = images;

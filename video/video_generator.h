@@ -79,6 +79,23 @@ public:
     void generateMovie(std::vector<imageio::Image> images, std::vector<std::filesystem::path> audioURLs,
                        VideoGeneratorType type, MovieProgress progress, MovieCompletion completion);
 
+    // Editing of movie files. Merge and reverse write Documents/
+    // `movieFileBaseName`".m4v", split and combine `movieOutputURL`.
+    void mergeMovies(const std::vector<std::filesystem::path>& movies, MovieCompletion completion);
+    void combineVideoAndAudio(const std::filesystem::path& video, const std::filesystem::path& audio,
+                              MovieCompletion completion);
+    void splitVideo(const std::filesystem::path& movie, std::optional<double> start, std::optional<double> end,
+                    MovieCompletion completion);
+    // The movie's pictures in reverse order at the source's times, read in
+    // passes of `framesPerPass`.
+    void reverseVideo(const std::filesystem::path& movie, MovieCompletion completion, int framesPerPass = 100);
+
+    // Accepted movie extensions, in order: "mov", "mp4", "m4v".
+    static const std::vector<std::string>& movieExtensions();
+    // The URLs that are no ".DS_Store" and whose lower-cased extension is accepted.
+    static std::vector<std::filesystem::path> filterVideoURLs(const std::vector<std::filesystem::path>& urls,
+                                                              const std::vector<std::string>& accepted);
+
     // Fills images, audioURLs, audioDurations, type and duration.
     void prepareImages(const std::vector<imageio::Image>& images, const std::vector<std::filesystem::path>& audioURLs,
                        VideoGeneratorType type, const VideoGeneratorSettings& runSettings = settings);
@@ -101,12 +118,14 @@ public:
     double minSingleVideoDuration = 3.0;
 
     struct Run;
+    struct ReverseRun;
 
 private:
     void createAssetWriter(const std::shared_ptr<Run>& run);
     void appendImageFrames(const std::shared_ptr<Run>& run);
     void finishGeneration(const std::shared_ptr<Run>& run);
     void mergeVideoWithAudio(const std::shared_ptr<Run>& run);
+    void appendReversedFrames(const std::shared_ptr<ReverseRun>& run);
 
     std::unique_ptr<dispatch::Queue> generateQueue_;
     std::unique_ptr<dispatch::Queue> mediaInputQueue_;

@@ -80,26 +80,10 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
         }
         std::error_code ec;
         fs::remove(*output, ec);
-        const auto preset = exportPresetName(run->settings.exportPresetOverride);
-        auto session = preset ? media::ExportSession::make(composition, *preset) : nullptr;
-        if (!session) {
-            run->fail(MovieFailure(Code::kFailedToStartAssetExportSession));
-            return;
-        }
-        session->setOutputURL(*output);
-        session->setOutputFileType(media::FileType::mpeg4);
-        session->setShouldOptimizeForNetworkUse(false);
-        session->exportAsynchronously([run, session, output = *output] {
-            // The composition reads the scratch movie until here.
+        // The composition reads the scratch movie until the export ends.
+        exportMovie(ExportRequest(composition, run->settings.exportPresetOverride, *output), run, [scratch = run->scratch] {
             std::error_code removeError;
-            fs::remove(run->scratch, removeError);
-            const auto status = session->status();
-            if (status == media::ExportStatus::failed || status == media::ExportStatus::cancelled) {
-                auto error = session->error();
-                run->fail(error ? MovieFailure(*error) : MovieFailure(Code::kFailedToStartAssetExportSession));
-                return;
-            }
-            run->complete(output);
+            fs::remove(scratch, removeError);
         });
     });
 }
