@@ -19,6 +19,7 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "screens/screens.h"
+#include "video/create_photo_audio.h"
 
 namespace quorin {
 
@@ -26,6 +27,7 @@ AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
     registerEditView();
+    registerCreatePhotoAudio();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }
