@@ -11,6 +11,7 @@
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
+#include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -27,6 +28,7 @@ AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
     registerEditView();
+    registerPanaromaEditView();
     registerCreatePhotoAudio();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();

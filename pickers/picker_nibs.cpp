@@ -10,6 +10,7 @@
 #include "pickers/exposure_panel_list.h"
 #include "pickers/exposure_rulers.h"
 #include "pickers/frame_count_rulers.h"
+#include "pickers/panorama_quality_ruler.h"
 #include "pickers/ruler_cells.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
@@ -126,6 +127,7 @@ void registerPickerNibs() {
         registerPicker<ZoomPanelList>("ZoomPanelList");
         registerPicker<ManualFocusList>("ManualFocusList");
         registerPicker<BrightnessControlList>("BrightnessControlList");
+        registerPicker<PanaromaQualitySelectorList>("PanaromaQualitySelectorList");
         nibs.registerNib(SelectionBarCell::nibName, buildSelectionBarCell);
         nibs.registerNib("ShutterTimerSelector", buildShutterTimerSelector);
         registerPicker<ShutterTimerSelectorList>("ShutterTimerSelectorList", barFrame);
