@@ -10,6 +10,7 @@
 #include "platform/media/asset_reader.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/video/movie_completion.h"
 #include "video/video_generator.h"
 
 namespace fs = std::filesystem;
@@ -57,15 +58,8 @@ protected:
         return path;
     }
 
-    // Starts an operation and waits on the main loop for its completions.
     MovieResult run(const std::function<void(quorin::MovieCompletion)>& start) {
-        std::vector<MovieResult> results;
-        start([&](const MovieResult& r) { results.push_back(r); });
-        dispatch::runMainLoop([&] { return !results.empty(); });
-        dispatch::settle(5);
-        dispatch::drainMain();
-        EXPECT_EQ(results.size(), 1u);
-        return results.front();
+        return videotest::waitForCompletion(start);
     }
 
     testsupport::TempFolder folder;

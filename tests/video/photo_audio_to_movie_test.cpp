@@ -8,6 +8,7 @@
 #include "platform/dispatch/queue.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/video/movie_completion.h"
 #include "tests/video/timeline_fixture.h"
 #include "video/photo_audio_to_movie.h"
 
@@ -20,14 +21,9 @@ namespace {
 class PhotoAudioToMovieTest : public ::testing::Test {
 protected:
     MovieResult make(const imageio::Image& image, const fs::path& sound) {
-        std::vector<MovieResult> results;
-        PhotoAudioToMovie().createMovieWithSingleImageAndMusic(image, sound, out, onlyVideo,
-                                                               [&](const MovieResult& r) { results.push_back(r); });
-        dispatch::runMainLoop([&] { return !results.empty(); });
-        dispatch::settle(5);
-        dispatch::drainMain();
-        EXPECT_EQ(results.size(), 1u);
-        return results.front();
+        return videotest::waitForCompletion([&](quorin::MovieCompletion done) {
+            PhotoAudioToMovie().createMovieWithSingleImageAndMusic(image, sound, out, onlyVideo, std::move(done));
+        });
     }
     testsupport::TempFolder folder;
     fs::path out = folder.path() / "movie.mov", onlyVideo = folder.path() / "temp.mov";

@@ -12,6 +12,7 @@
 #include "platform/media/image_generator.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/video/movie_completion.h"
 #include "tests/video/timeline_fixture.h"
 #include "video/video_generator.h"
 
@@ -75,17 +76,21 @@ protected:
 
     static fs::path sound(const char* name) { return folder->path() / name; }
 
-    // Runs the generator and waits on the main loop for its completions.
     MovieResult generate(std::vector<imageio::Image> images, std::vector<fs::path> sounds, VideoGeneratorType type) {
-        std::vector<MovieResult> results;
-        generator.generateMovie(std::move(images), std::move(sounds), type, {},
-                                [&](const MovieResult& r) { results.push_back(r); });
-        dispatch::runMainLoop([&] { return !results.empty(); });
-        // Anything a second completion would need has been queued by now.
-        dispatch::settle(5);
-        dispatch::drainMain();
-        EXPECT_EQ(results.size(), 1u);
-        return results.front();
+        return videotest::waitForCompletion([&](quorin::MovieCompletion done) {
+            generator.generateMovie(std::move(images), std::move(sounds), type, {}, std::move(done));
+        });
+    }
+    // The images and sound files a case names.
+    static std::vector<imageio::Image> pictures(int count) {
+        std::vector<imageio::Image> images;
+        for (int i = 0; i < count; ++i) images.push_back(picture(64, 48, 0.3 * i));
+        return images;
+    }
+    static std::vector<fs::path> sounds(const std::vector<const char*>& names) {
+        std::vector<fs::path> urls;
+        for (auto* name : names) urls.push_back(sound(name));
+        return urls;
     }
 
     static testsupport::TempFolder* folder;
@@ -167,11 +172,7 @@ TEST_F(VideoGeneratorTest, PreparationGivesDurationsAndFrameTimesPerType) {
         SCOPED_TRACE(c.name);
         VideoGeneratorSettings s;
         s.maximumMovieLength = c.maximum;
-        std::vector<imageio::Image> images;
-        for (int i = 0; i < c.images; ++i) images.push_back(picture(64, 48, 0.1 * i));
-        std::vector<fs::path> urls;
-        for (auto* name : c.sounds) urls.push_back(sound(name));
-        generator.prepareImages(images, urls, c.type, s);
+        generator.prepareImages(pictures(c.images), sounds(c.sounds), c.type, s);
         EXPECT_EQ(generator.images.size(), c.preparedImages);
         EXPECT_EQ(generator.audioDurations, c.durations);
         EXPECT_DOUBLE_EQ(generator.duration.value_or(-1), c.duration);
@@ -223,11 +224,7 @@ TEST_F(VideoGeneratorTest, DeliveredMoviesHaveTheirStreamsDurationAndFrames) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         VideoGenerator::settings.maximumMovieLength = row.maximum;
-        std::vector<imageio::Image> images;
-        for (int i = 0; i < row.images; ++i) images.push_back(picture(64, 48, 0.3 * i));
-        std::vector<fs::path> urls;
-        for (auto* name : row.sounds) urls.push_back(sound(name));
-        auto result = generate(images, urls, row.type);
+        auto result = generate(pictures(row.images), sounds(row.sounds), row.type);
         ASSERT_TRUE(result) << result.error().description();
         const fs::path movie = *result;
         EXPECT_EQ(movie, *VideoGenerator::settings.movieOutputURL);
