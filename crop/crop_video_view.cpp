@@ -64,16 +64,9 @@ void CropVideoView::tellResetAvailability(bool canReset) {
 }
 
 VideoCropResult CropVideoView::cropImage(const imageio::Image& picture) {
-    auto& container = videoContainer();
-    const ui::Point c = finiteCenter(container.convertRect(container.bounds(), this));
-    const ui::Point m = gridOverlayView->center();
-    foundation::print(cropNumberText(gridOverlayView->frame().x()) + ", " + cropNumberText(gridOverlayView->frame().y()));
-    CropInfo info;
-    info.translation = {c.x - m.x, c.y - m.y};
-    info.rotation = displayedAngle();
-    info.scale = scrollView().zoomScale();
-    info.cropSize = gridOverlayView->frame().size;
-    info.imageViewSize = container.bounds().size;
+    const CropInfo info = currentCropInfo();
+    // The box, as a diagnostic line.
+    foundation::print(cropNumberText(info.cropSize.width) + " x " + cropNumberText(info.cropSize.height));
     auto cropped = clippedToCropShape(picture.empty() ? std::nullopt : applyCropTransform(picture, info), cropShapeType);
     return VideoCropResult{cropped, scrollView().contentOffset(), info.rotation, info.scale, manualZoomed,
                            gridOverlayView->frame()};

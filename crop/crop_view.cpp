@@ -62,15 +62,7 @@ bool CropView::displayedImageIsPortrait(bool imageIsLandscape) const {
 }
 
 CropResult CropView::cropImage(const imageio::Image& picture) {
-    auto& container = imageContainer();
-    const ui::Point m = finiteCenter(container.convertRect(container.bounds(), this));
-    const ui::Point c = gridOverlayView->center();
-    CropInfo info;
-    info.translation = {m.x - c.x, m.y - c.y};
-    info.rotation = displayedAngle();
-    info.scale = scrollView().zoomScale();
-    info.cropSize = gridOverlayView->frame().size;
-    info.imageViewSize = container.bounds().size;
+    const CropInfo info = currentCropInfo();
     foundation::print("image : " + cropNumberText(picture.size().width));
     foundation::print("crop info : " + description(info));
 
