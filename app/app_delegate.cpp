@@ -13,6 +13,8 @@
 #include "camera_screen/main_view.h"
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
+#include "library/library_screens.h"
+#include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
@@ -27,6 +29,8 @@ namespace quorin {
 AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
+    registerLibraryScreens();
+    installMovieFrameProvider();
     registerEditView();
     registerPanaromaEditView();
     registerCreatePhotoAudio();
