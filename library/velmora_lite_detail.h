@@ -85,6 +85,7 @@ public:
     void deleButtonAction();
     void playButtonTapped();
     void playNormalVideoButtonAction();
+    void playSlowMotionButtonAction();
     void editButtonAction();
     void hdrEditButtonAction();
     void cropPanaromaButtonAction();

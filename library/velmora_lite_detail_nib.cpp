@@ -68,7 +68,7 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
         {"cropIcon", "cropPanaromaButtonAction:", &owner->cropPanaromaButton},
         {"audioPhotoOff", "recordAudioButtonAction:", &owner->recordAudioButton},
         {"playIcon", "playNormalVideoButtonAction:", &owner->playNormalVideoButton},
-        {"slowMotionModeOff", "playButtonTapped", &owner->playSlowMotionButton},
+        {"slowMotionModeOff", "playSlowMotionButtonAction:", &owner->playSlowMotionButton},
         {"saveIcon", nullptr, &owner->saveSlowMotionButton},
     };
     const double slot = w / double(std::size(toolList));

@@ -11,6 +11,7 @@
 #include "library/download_progress_alert.h"
 #include "library/movie_frames.h"
 #include "library/photos_cell.h"
+#include "library/player_view_controller.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
@@ -268,8 +269,9 @@ namespace {
 class Movies : public Pager {
 protected:
     // A movie of `frames` numbered frames at `fps`, added as the newest item.
-    photos::AssetRef addMovie(int fps, int frames, const char* name) {
+    photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0) {
         mediatest::MovieRecipe recipe;
+        recipe.toneSeconds = toneSeconds;
         recipe.fps = fps;
         recipe.frames = frames;
         recipe.keyFrameInterval = fps;
@@ -283,9 +285,35 @@ protected:
         }));
         return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
     }
-    ui::StandInScreen* playerOf(VelmoraLiteDetail& pager) {
-        auto* player = presentedStandIn(pager);
-        return player && player->className() == "AVPlayerViewController" ? player : nullptr;
+    void playsSlowed(double toneSeconds) {
+        auto movie = addMovie(240, 120, "fast.mov", toneSeconds);
+        ASSERT_TRUE(movie);
+        auto* pager = open(0);
+        ASSERT_NE(pager, nullptr);
+        ASSERT_TRUE(pager->shownButtons().playSlowMotion);
+        tap(*pager->playSlowMotionButton);
+        ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+        auto* player = playerOf(*pager);
+        ASSERT_TRUE(player->player && player->player->currentItem());
+        auto item = player->player->currentItem();
+        auto source = media::Asset::make(library->resourceFile(movie, photos::ResourceType::video)->path);
+        EXPECT_NEAR(item->duration().seconds(), 8 * source->duration().seconds(), 0.01);
+        auto sound = item->asset()->tracks(media::MediaType::audio);
+        ASSERT_EQ(sound.size(), toneSeconds > 0 ? 1u : 0u);
+        if (!sound.empty()) EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), 8 * toneSeconds, 0.05);
+
+        // Playing on the manual clock: the picture shows over the black backdrop.
+        ASSERT_TRUE(waitFor([&] { return player->pictureView->image().has_value(); }));
+        EXPECT_EQ(player->player->rate(), 1.0f);
+        auto shot = screenshot(toneSeconds > 0 ? "library_player_sound" : "library_player_silent");
+        auto middle = shot.pixel(int(window->bounds().width() / 2), int(window->bounds().height() / 2));
+        EXPECT_GT(int(middle.r) + middle.g + middle.b, 30);
+        tap(*player->doneButton);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+        EXPECT_EQ(player->player->rate(), 0.0f);
+    }
+    quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
+        return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());
     }
 };
 
@@ -312,8 +340,8 @@ TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
     auto file = library->resourceFile(movie, photos::ResourceType::video);
     ASSERT_TRUE(file);
-    EXPECT_EQ(std::any_cast<std::filesystem::path>(playerOf(*pager)->inputs().at("url")), file->path);
-    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 1.0);
+    EXPECT_EQ(playerOf(*pager)->url, file->path);
+    EXPECT_EQ(playerOf(*pager)->slowMotionFactor, 1.0);
     EXPECT_TRUE(pager->isPlayerHidden);
     photos::setVideoFrameProvider({});
 }
@@ -324,9 +352,16 @@ TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
     ASSERT_NE(pager, nullptr);
     pager->playButtonTapped();
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
-    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 8.0);
+    EXPECT_EQ(playerOf(*pager)->slowMotionFactor, 8.0);
     EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
 }
+
+// The slow-motion button plays the clip stretched eight times, its sound with
+// it; a clip without sound plays slowed too. The player shows the picture and
+// "Done" closes it back to the pager.
+TEST_F(Movies, TheSlowMotionButtonPlaysPictureAndSoundStretched) { playsSlowed(0.5); }
+TEST_F(Movies, TheSlowMotionButtonPlaysASilentClipStretched) { playsSlowed(0); }
+
 
 }  // namespace
 
