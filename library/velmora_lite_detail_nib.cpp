@@ -69,7 +69,7 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
         {"audioPhotoOff", "recordAudioButtonAction:", &owner->recordAudioButton},
         {"playIcon", "playNormalVideoButtonAction:", &owner->playNormalVideoButton},
         {"slowMotionModeOff", "playSlowMotionButtonAction:", &owner->playSlowMotionButton},
-        {"saveIcon", nullptr, &owner->saveSlowMotionButton},
+        {"saveIcon", "saveSlowMotionButtonAction:", &owner->saveSlowMotionButton},
     };
     const double slot = w / double(std::size(toolList));
     for (std::size_t i = 0; i < std::size(toolList); ++i) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
 #include <set>
 
 #include "crop/panaroma_edit_view.h"
@@ -15,7 +16,10 @@
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
+#include "app/core/localization_tool.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
@@ -380,6 +384,88 @@ TEST_F(Pager, AnItemOutsideTheTypeRowsKeepsThePreviousText) {
     clock.advance(4);
     EXPECT_EQ(pager->titleLabel->text(), "3 / 4");
     EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+}
+
+// The save: a new video about eight times as long in the library, the source
+// untouched, the save's own temporary files gone and another file kept; the
+// pager closes and the confirmation shows on the grid's navigation.
+TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
+    auto movie = addMovie(240, 240, "fast.mov", 1);
+    ASSERT_TRUE(movie);
+    auto temporary = foundation::temporaryFolder();
+    std::filesystem::create_directories(temporary);
+    auto unrelated = temporary / "capture-in-flight.dng";
+    std::ofstream(unrelated) << "raw";
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(pager->shownButtons().saveSlowMotion);
+    tap(*pager->saveSlowMotionButton);
+    ASSERT_TRUE(pager->alertController);
+    EXPECT_EQ(pager->alertController->alertTitle(), "Saving Slow Motion");
+    EXPECT_TRUE(pager->alertController->actions().empty());
+    ASSERT_TRUE(pager->textField);
+    EXPECT_FALSE(pager->textField->isEnabled());
+
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return presented() != nullptr && dynamic_cast<ui::AlertController*>(presented()); }));
+    EXPECT_EQ(dynamic_cast<ui::AlertController*>(presented())->message, "Slow motion video saved");
+
+    photos::FetchOptions newest;
+    newest.sort = photos::FetchOptions::Sort::creationDateDescending;
+    auto saved = library->fetchAssets(newest).firstObject();
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->localIdentifier, movie->localIdentifier);
+    EXPECT_EQ(saved->mediaType, photos::MediaType::video);
+    auto source = media::Asset::make(library->resourceFile(movie, photos::ResourceType::video)->path);
+    auto copy = media::Asset::make(library->resourceFile(saved, photos::ResourceType::video)->path);
+    EXPECT_NEAR(source->duration().seconds(), 1, 0.05);
+    EXPECT_NEAR(copy->duration().seconds(), 8 * source->duration().seconds(), 0.2);
+    EXPECT_EQ(copy->tracks(media::MediaType::audio).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+        auto name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("VID_") || name.starts_with("mergeVideo_")) << name;
+    }
+}
+
+// Refused access ends the save: the countdown stops, the saving alert closes
+// and the message shows on the pager with OK; nothing is added.
+TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
+    addMovie(240, 120, "fast.mov");
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    // Access taken away in the settings while the pager is open.
+    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    tap(*pager->saveSlowMotionButton);
+    ASSERT_TRUE(waitFor([&] {
+        auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
+        return sheet && sheet != pager->alertController.get();
+    }));
+    auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
+    EXPECT_EQ(sheet->message, quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
+    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
+    EXPECT_FALSE(pager->timerLoop);
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(library->fetchAssets().count(), before);
+}
+
+// The countdown: each tick lowers the number and shows it; at zero or below
+// the timer stops (a clip under a second shows " : -1" at once).
+TEST_F(Pager, TheCountdownShowsTheRemainingNumberAndStopsAtZero) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    pager->textField = std::make_shared<ui::TextField>();
+    pager->countDown = 2;
+    pager->timerLoop = dispatch::Timer::scheduled(1.6, true, [](dispatch::Timer&) {});
+    pager->runMainLoop();
+    EXPECT_EQ(pager->textField->text(), "Remaining : 1");
+    EXPECT_TRUE(pager->timerLoop);
+    pager->countDown = 0;
+    pager->runMainLoop();
+    EXPECT_EQ(pager->textField->text(), "Remaining : -1");
+    EXPECT_FALSE(pager->timerLoop);
 }
 
 }  // namespace
