@@ -55,20 +55,14 @@ ui::NibContents buildVelmoraAlbums(ui::Object& ownerObject) {
 ui::NibContents buildAlbumsCell(ui::Object&) {
     auto cell = ui::make<AlbumsCell>(ui::Rect{0, 0, 180, 180});
     auto& content = cell->contentView();
-    content.setBackgroundColor(ui::Color::gray(0.12));
-    content.setClipsToBounds(true);
     const double w = content.bounds().width(), h = content.bounds().height();
-    auto image = ui::make<ui::ImageView>(ui::Rect{0, 0, w, h - nameStripHeight});
-    image->setContentMode(ui::ContentMode::scaleAspectFill);
-    image->setClipsToBounds(true);
-    image->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    auto image = librarynib::tilePicture(content, {0, 0, w, h - nameStripHeight});
     auto name = librarynib::label({8, h - nameStripHeight + 4, w - 16, 20}, 14, ui::Color::white(),
                                   ui::TextAlignment::left, true);
     auto count = librarynib::label({8, h - nameStripHeight + 24, w - 16, 16}, 12, ui::Color::systemGray(),
                                    ui::TextAlignment::left);
     for (auto* l : {name.get(), count.get()})
         l->setAutoresizingMask(ui::Autoresizing::flexibleTopMargin | ui::Autoresizing::flexibleWidth);
-    content.addSubview(image);
     content.addSubview(name);
     content.addSubview(count);
     cell->albumThumbImage = image.get();

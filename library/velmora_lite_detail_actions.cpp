@@ -137,7 +137,7 @@ void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
                     player->slowMotionFactor = factor;
                 }
                 if (slowed) screen->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
-                // A sheet about a failed insertion is up: the player waits for it to close.
+                // One presentation at a time: with the insertion sheet up the player is not shown.
                 if (!pager->presentedViewController()) pager->present(screen, true);
             });
         });
