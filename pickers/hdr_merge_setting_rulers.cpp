@@ -1,7 +1,7 @@
 #include "pickers/hdr_merge_setting_rulers.h"
 
-#include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "app/core/settings_save_request.h"
 
 namespace quorin {
 
@@ -19,7 +19,8 @@ MergeSettingRuler::MergeSettingRuler(PickerNibKey key, const ui::Rect& frame, fl
 
 bool MergeSettingRuler::report(float value) {
     store(value);
-    saveSettings();
+    // A drag writes at every step; the file follows at most once a window.
+    requestSettingsSave();
     return true;
 }
 

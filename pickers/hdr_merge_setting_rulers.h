@@ -2,7 +2,8 @@
 // compression (HDR settings page) and the Debevec and Robertson
 // calibration numbers (HDR algorithm page). They have no delegate: every
 // scroll step with an entry under the centre writes that entry into the
-// member's fields of the settings record and saves the record.
+// member's fields of the settings record and asks for a save, which lands
+// once per short window (requestSettingsSave) rather than at every step.
 #pragma once
 
 #include <memory>

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "app/core/settings_save_request.h"
 #include "app/core/photo_quality_cell.h"
 #include "pickers/hdr_bracket_rulers.h"
 #include "pickers/hdr_merge_setting_rulers.h"
@@ -16,6 +18,7 @@
 #include "platform/foundation/console.h"
 #include "platform/ui/nib.h"
 #include "tests/platform/ui/ui_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ protected:
         r.scrollViewDidEndDecelerating(r);
     }
 
+    testsupport::FreshDataFolder data;
     std::shared_ptr<Reports> reports;
 };
 
@@ -267,7 +271,7 @@ TEST_F(HdrRulers, ToneMapPositioningWritesBackAndADragWithoutDecelerationKeepsTh
     EXPECT_TRUE(reports->events.empty());
 }
 
-TEST_F(HdrRulers, MergeSettingRestWritesItsFieldsAndSavesOncePerCallback) {
+TEST_F(HdrRulers, MergeSettingScrollWritesItsFieldsAtOnceAndTheSaveFollowsOncePerWindow) {
     struct Case {
         const char* nib;
         int row;
@@ -289,23 +293,40 @@ TEST_F(HdrRulers, MergeSettingRestWritesItsFieldsAndSavesOncePerCallback) {
         auto r = load<HdrRuler>(c.nib);
         r->setUpRuler();
         foundation::ConsoleCapture console;
-        r->setContentOffset({55.0 * c.row + 10, 0});  // one live write
+        r->setContentOffset({55.0 * c.row + 10, 0});  // a live write
         EXPECT_TRUE(c.stored()) << c.nib << " " << c.row;
-        EXPECT_EQ(console.count("defaultSettings saved"), 1u) << c.nib;
         r->scrollViewDidEndDecelerating(*r);  // and one at rest
-        EXPECT_EQ(console.count("defaultSettings saved"), 2u) << c.nib;
         EXPECT_EQ(r->filterListSelected, c.row) << c.nib;
+        EXPECT_EQ(console.count("defaultSettings saved"), 0u) << c.nib << ": the save waits for the window's end";
+        clock.advance(settingsSaveWindow);
+        EXPECT_EQ(console.count("defaultSettings saved"), 1u) << c.nib << ": both writes in one save";
         r->removeFromSuperview();
+    }
+    // The save that lands holds the last value of a burst, and a step after
+    // the window opens a new one.
+    {
+        auto quality = load<HDRImageQualityList>("HDRImageQualityList");
+        quality->setUpRuler();
+        foundation::ConsoleCapture console;
+        for (int row : {3, 4, 5}) quality->setContentOffset({55.0 * row + 10, 0});
+        clock.advance(settingsSaveWindow);
+        EXPECT_EQ(console.count("defaultSettings saved"), 1u);
+        auto current = s.hdrQualityValue.get();
+        s = makeDefaultSettings();
+        loadSettings();
+        EXPECT_EQ(s.hdrQualityValue.get(), 35);
+        EXPECT_EQ(current, 35);
+        quality->setContentOffset({55.0 * 6 + 10, 0});
+        clock.advance(settingsSaveWindow);
+        EXPECT_EQ(console.count("defaultSettings saved"), 2u);
     }
     // A scroll over the empty inset writes nothing.
     auto r = load<HDRImageQualityList>("HDRImageQualityList");
     r->setUpRuler();
     s.hdrQualityValue = 85;
-    foundation::ConsoleCapture console;
     r->setContentOffset({-200, 0});
     r->scrollViewDidEndDecelerating(*r);
     EXPECT_EQ(s.hdrQualityValue, 85);
-    EXPECT_EQ(console.count("defaultSettings saved"), 0u);
     // Stored values off the ruler leave it where its set-up put it.
     auto lambda = load<HDRDebevecLambdaList>("HDRDebevecLambdaList");
     lambda->setUpRuler();
