@@ -11,7 +11,10 @@
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
+#include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
+#include "library/library_screens.h"
+#include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
@@ -25,7 +28,10 @@ namespace quorin {
 AppDelegate::AppDelegate() {
     registerMainView();
     registerScreens();
+    registerLibraryScreens();
+    installMovieFrameProvider();
     registerEditView();
+    registerPanaromaEditView();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }

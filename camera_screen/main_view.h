@@ -14,6 +14,7 @@
 //   main_view_pickers.cpp    what the hosted pickers report (hooks)
 //   main_view_timers.cpp     status refresh and record timers (hooks)
 //   main_view_orientation.cpp device orientation and tilt meter (hooks)
+//   main_view_dual_video.cpp the dual-video windows, layouts and recording
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -38,6 +39,8 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/saliency_overlay.h"
 #include "filters/core/filter_renderer.h"
+#include "multicam/dual_window_pickers.h"
+#include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_rulers.h"
 #include "pickers/frame_count_rulers.h"
@@ -75,7 +78,9 @@ class MainView : public ui::ViewController,
                  public NDsecondsListDelegate,
                  public NDFrameListDelegate,
                  public SlowMotionListDelegate,
-                 public TimeLapseIntervalDelegate {
+                 public TimeLapseIntervalDelegate,
+                 public DualWindowSelectionListDelegate,
+                 public DualWindowSizeRulerDelegate {
 public:
     MainView();
     ~MainView() override;
@@ -225,6 +230,18 @@ public:
     void layoutMultiCameraPreviews();
     void layoutSaliencyLayers();
     void refreshSaliencyLayers();
+
+    // ---- dual video (main_view_dual_video.cpp)
+    // Made when the dual-video mode is first chosen, kept for the screen's life.
+    std::unique_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
+    void startMultiCameraManager();
+    void showDualVideoControls(bool on);
+    // The one place that sets the three windows' frames.
+    void applyMultiCameraLayout(int layout, capture::DevicePosition position, float size);
+    void didselectDualWindow(int layout) override;
+    void didselectDualWindowSizeValue(float size) override;
+    void togglePiP();
+    void toggleMultiCameraRecording();
 
     // ---- shutter and capture callbacks (main_view_callbacks.cpp)
     void takePhoto();

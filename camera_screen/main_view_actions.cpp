@@ -2,6 +2,11 @@
 // defined here; the actions' behaviour joins them with the actions' work.
 #include "camera_screen/main_view.h"
 
+#include <algorithm>
+
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/navigation_controller.h"
+
 namespace quorin {
 
 void MainView::defineActions() {
@@ -36,7 +41,22 @@ void MainView::multiPurposeButtonAction(ui::Object*) {}
 void MainView::flashButtonAction(ui::Object*) {}
 void MainView::torchButtonAction(ui::Object*) {}
 void MainView::fronCamerButtonAction(ui::Object*) {}
-void MainView::galleryButtonAction(ui::Object*) {}
+// The library: this screen stays the root, the album list lies one step
+// back and the grid shows first.
+void MainView::galleryButtonAction(ui::Object*) {
+    ui::Weak<MainView> self(this);
+    dispatch::Queue::main().async([self] {
+        auto* screen = self.get();
+        auto* nav = screen ? screen->navigationController() : nullptr;
+        if (!nav) return;
+        const auto& stack = nav->viewControllers();
+        auto me = std::find_if(stack.begin(), stack.end(), [screen](const auto& c) { return c.get() == screen; });
+        if (me == stack.end()) return;
+        auto& registry = ui::ViewControllerRegistry::shared();
+        nav->setViewControllers({*me, registry.make("VelmoraAlbums"), registry.make("VelmoraLite")}, true);
+    });
+}
+
 void MainView::ndRulerButtonAction(ui::Object*) {}
 void MainView::modesCloseButtonAction(ui::Object*) {}
 void MainView::modeSlectionButtonAction(ui::Object*) {}

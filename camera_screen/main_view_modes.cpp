@@ -16,7 +16,6 @@ void MainView::selectCameraMode(int tag) {
 // Hooks of the panels the mode switch repaints (the settings menu's icon
 // refreshers are in main_view_menu.cpp).
 void MainView::setHdrRulerButtonVisible(bool) {}
-void MainView::layoutMultiCameraPreviews() {}
 void MainView::layoutSaliencyLayers() {}
 void MainView::refreshSaliencyLayers() {}
 

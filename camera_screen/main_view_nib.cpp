@@ -258,6 +258,7 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
     auto* thumb = b.image("thumbGalleryImage", *gallery, {0, 0, 52, 52}, "galleryIcon");
     thumb->setContentMode(ui::ContentMode::scaleAspectFill);
     auto open = ui::make<ui::Button>(Rect{0, 0, 52, 52});
+    open->addTarget(nullptr, "galleryButtonAction:", ui::ControlEvent::touchUpInside);  // up the responder chain
     gallery->addSubview(open);
     b.button("multiPurposeButton", *deck, {92, 42, 40, 40}, nullptr, "multiPurposeButtonAction:")->setAlpha(0);
 
@@ -457,12 +458,12 @@ const Parked parkedViews[] = {
     {"openDepthRulerButton", "depthFilmView", -56, 8, 44, 44},
     {"torchLevelCont", "", 0, -290, 0, 60},
     {"torchLevelControl", "torchLevelCont", 0, 0, 0, 60},
-    {"panoramaView", "", 20, 140, 180, 60},
-    {"panoramamImage1", "panoramaView", 0, 0, 56, 56},
-    {"panoramaImage2", "panoramaView", 60, 0, 56, 56},
-    {"panoramaImage3", "panoramaView", 120, 0, 56, 56},
-    {"panoramaResetButton", "", 20, 206, 60, 30},
-    {"panoramaCheckButton", "", 90, 206, 60, 30},
+    {"panoramaView", "", 20, 140, 188, 104},
+    {"panoramamImage1", "panoramaView", 4, 4, 56, 56},
+    {"panoramaImage2", "panoramaView", 66, 4, 56, 56},
+    {"panoramaImage3", "panoramaView", 128, 4, 56, 56},
+    {"panoramaResetButton", "panoramaView", 4, 66, 88, 34},
+    {"panoramaCheckButton", "panoramaView", 96, 66, 88, 34},
     {"presetAddView", "", 20, 200, -40, 120},
     {"programAddLabel", "presetAddView", 12, 8, -64, 30},
     {"saveProgramTtitleLabel", "presetAddView", 12, 44, -64, 30},
@@ -471,6 +472,23 @@ const Parked parkedViews[] = {
     {"levelMeterView", "micRecordingView", 56, 10, -72, 60},
     {"hiddenVolumeControl", "", 0, 0, 1, 1},
 };
+
+// The panorama panel: empty thumbnail slots on a dark card, reset and
+// check as icons; its buttons fade with it.
+void lookOfPanoramaPanel(MainView& owner) {
+    owner.panoramaView->setBackgroundColor(ui::Color::gray(0, 0.55));
+    owner.panoramaView->layer().setCornerRadius(8);
+    for (ui::ImageView* slot : {owner.panoramamImage1.get(), owner.panoramaImage2.get(), owner.panoramaImage3.get()}) {
+        slot->setBackgroundColor(ui::Color::gray(0.2, 1));
+        slot->setContentMode(ui::ContentMode::scaleAspectFill);
+        slot->setClipsToBounds(true);
+    }
+    for (auto [button, image] : {std::pair{owner.panoramaResetButton.get(), "closeIcon"},
+                                 std::pair{owner.panoramaCheckButton.get(), "checkDoneIcon"}}) {
+        button->setImage(ui::Image::named(image), ui::ControlStates::normal);
+        button->imageView().setContentMode(ui::ContentMode::scaleAspectFit);
+    }
+}
 
 // Places the parked outlets: a negative x, y or width counts from the
 // parent's far edge (a zero width spans the parent).
@@ -499,6 +517,7 @@ void buildParked(Builder& b, MainView& owner, ui::View& root) {
         if (std::string_view(p.parent).empty() || std::string_view(p.parent) == "settingsSubmenuView") v->setAlpha(0);
     }
     made["settingsSubmenuView"]->setClipsToBounds(true);
+    lookOfPanoramaPanel(owner);
 }
 
 // The message cards: the helper card (its background takes the message's

@@ -12,8 +12,8 @@
 #include "app/core/main_settings.h"
 #include "capture/recording_library.h"
 #include "multicam/multi_camera_stream.h"
+#include "multicam/timestamped_file.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
-#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 
@@ -37,12 +37,7 @@ fs::path QuorinMultiCameraFeedManager::makeRecordingFileURL() {
     const auto folder = foundation::documentsFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    // Streams started within one millisecond take the next free ones: an
-    // earlier stream's file is never replaced.
-    auto milliseconds = static_cast<std::int64_t>(dispatch::date() * 1000.0);
-    auto url = folder / (std::to_string(milliseconds) + ".mov");
-    while (fs::exists(url, ec)) url = folder / (std::to_string(++milliseconds) + ".mov");
-    return url;
+    return nextFreeTimestampedFile(folder, ".mov");
 }
 
 std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFeedManager::setUpWriter(int camera) {

@@ -1,6 +1,8 @@
 // Creation and session set-up: the three cameras and the microphone wired by
 // explicit connections, the 30 frames-per-second format of the back
 // cameras, and the windows' rectangles.
+#include <atomic>
+
 #include "app/core/error_catalogue.h"
 #include "app/core/main_settings.h"
 #include "capture/recording_library.h"
@@ -9,6 +11,7 @@
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/device_discovery.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
@@ -75,8 +78,29 @@ QuorinMultiCameraFeedManager::~QuorinMultiCameraFeedManager() {
     dataOutputQueue_.sync([] {});
     for (auto* view : {backCameraVideoPreviewView_.get(), backUltraCameraVideoPreviewView_.get(),
                        frontCameraVideoPreviewView_.get()})
+    {
+        view->previewLayer().setFrameHandler(nullptr);
         view->previewLayer().setSessionWithNoConnection(nullptr);
+    }
 }
+
+namespace {
+
+// Each new frame of a window's connection is drawn on the main queue; frames
+// that come while a redraw waits are shown by it.
+void showFramesAsTheyCome(const std::shared_ptr<PreviewView>& view) {
+    std::weak_ptr<PreviewView> weak = view;
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    view->previewLayer().setFrameHandler([weak, pending] {
+        if (pending->exchange(true)) return;
+        dispatch::Queue::main().async([weak, pending] {
+            pending->store(false);
+            if (auto window = weak.lock()) window->refreshContents();
+        });
+    });
+}
+
+}  // namespace
 
 void QuorinMultiCameraFeedManager::setDelegate(ui::Weak<QuorinCameraDelegate> delegate) {
     std::lock_guard lock(delegateMutex_);
@@ -109,9 +133,10 @@ graphics::Rect QuorinMultiCameraFeedManager::normalizedPip2Frame() const {
 }
 
 void QuorinMultiCameraFeedManager::preparePreviews() {
-    backCameraVideoPreviewView_->previewLayer().setSessionWithNoConnection(&session_);
-    backUltraCameraVideoPreviewView_->previewLayer().setSessionWithNoConnection(&session_);
-    frontCameraVideoPreviewView_->previewLayer().setSessionWithNoConnection(&session_);
+    for (const auto& view : {backCameraVideoPreviewView_, backUltraCameraVideoPreviewView_, frontCameraVideoPreviewView_}) {
+        view->previewLayer().setSessionWithNoConnection(&session_);
+        showFramesAsTheyCome(view);
+    }
     backCameraVideoPreviewLayer_ = &backCameraVideoPreviewView_->previewLayer();
     backUltraCameraVideoPreviewLayer_ = &backUltraCameraVideoPreviewView_->previewLayer();
     frontCameraVideoPreviewLayer_ = &frontCameraVideoPreviewView_->previewLayer();

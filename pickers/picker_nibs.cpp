@@ -14,6 +14,7 @@
 #include "pickers/hdr_merge_setting_rulers.h"
 #include "pickers/hdr_mode_selector_list.h"
 #include "pickers/hdr_tone_map_rulers.h"
+#include "pickers/panorama_quality_ruler.h"
 #include "pickers/ruler_cells.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
@@ -130,6 +131,7 @@ void registerPickerNibs() {
         registerPicker<ZoomPanelList>("ZoomPanelList");
         registerPicker<ManualFocusList>("ManualFocusList");
         registerPicker<BrightnessControlList>("BrightnessControlList");
+        registerPicker<PanaromaQualitySelectorList>("PanaromaQualitySelectorList");
         nibs.registerNib(SelectionBarCell::nibName, buildSelectionBarCell);
         nibs.registerNib("ShutterTimerSelector", buildShutterTimerSelector);
         registerPicker<ShutterTimerSelectorList>("ShutterTimerSelectorList", barFrame);

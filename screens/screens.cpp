@@ -12,6 +12,7 @@
 #include "screens/hdr_settings_view.h"
 #include "screens/help_pages.h"
 #include "screens/introduction_view.h"
+#include "screens/multi_camera_view.h"
 #include "screens/settings_view.h"
 #include "screens/video_settings_pages.h"
 
@@ -49,6 +50,7 @@ void registerScreens() {
         registerScreen<PopUPView>("PopUPView");
         registerScreen<HDRSettingsView>("HDRSettingsView");
         registerScreen<HDRAlgoritrhmView>("HDRAlgoritrhmView");
+        registerScreen<MultiCameraView>("MultiCameraView");
     });
 }
 

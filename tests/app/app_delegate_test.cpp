@@ -7,10 +7,12 @@
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "crop/panaroma_edit_view.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/location/location_manager.h"
+#include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
 #include "screens/introduction_view.h"
@@ -75,6 +77,13 @@ TEST_F(Launch, AFirstRunStartsOnThePagerInADarkWindowWithoutNavigationBar) {
     EXPECT_EQ(ui::Application::shared().supportedInterfaceOrientations(app.window.get()), 2u);
     app.orientationLock = ui::InterfaceOrientationMask::all;
     EXPECT_EQ(ui::Application::shared().supportedInterfaceOrientations(nullptr), 30u);
+}
+
+// Screens whose openers make them by name are registered at launch.
+TEST_F(Launch, ThePanoramaFinishingScreenIsMadeByName) {
+    launch();
+    auto screen = ui::ViewControllerRegistry::shared().make("PanaromaEditView");
+    EXPECT_TRUE(dynamic_cast<quorin::PanaromaEditView*>(screen.get()));
 }
 
 // The main button at the bottom of the pager starts, then finishes.

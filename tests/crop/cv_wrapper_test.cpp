@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "crop/cv_wrapper.h"
 #include "platform/foundation/console.h"
+#include "tests/crop/panorama_frames.h"
 
 namespace {
 
@@ -15,55 +14,12 @@ using foundation::ConsoleCapture;
 using imageio::Image;
 using quorin::CVWrapper;
 using ImageOrientation = imageio::Orientation;
+using croptest::sceneWidth;
+using croptest::sceneHeight;
+using croptest::viewWidth;
+using croptest::viewStep;
 
-constexpr int sceneWidth = 480, sceneHeight = 200, viewWidth = 240, viewStep = 120;
-
-// A wide scene full of corners: a colour gradient under a few thousand
-// rectangles of pseudo-random size and colour. RGBA.
-std::vector<std::uint8_t> texturedScene() {
-    std::vector<std::uint8_t> pixels(std::size_t(sceneWidth) * sceneHeight * 4);
-    for (int y = 0; y < sceneHeight; ++y)
-        for (int x = 0; x < sceneWidth; ++x) {
-            std::uint8_t* p = &pixels[(std::size_t(y) * sceneWidth + x) * 4];
-            p[0] = std::uint8_t(x * 255 / sceneWidth);
-            p[1] = std::uint8_t(y * 255 / sceneHeight);
-            p[2] = 128;
-            p[3] = 255;
-        }
-    std::uint32_t state = 12345;
-    auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    for (int i = 0; i < sceneWidth * sceneHeight / 150; ++i) {
-        const int x0 = next() % sceneWidth, y0 = next() % sceneHeight;
-        const int w = 3 + next() % 20, h = 3 + next() % 20;
-        const std::uint8_t colour[3] = {std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next())};
-        for (int y = y0; y < std::min(sceneHeight, y0 + h); ++y)
-            for (int x = x0; x < std::min(sceneWidth, x0 + w); ++x)
-                std::copy_n(colour, 3, &pixels[(std::size_t(y) * sceneWidth + x) * 4]);
-    }
-    return pixels;
-}
-
-// View i of the scene (three views overlap by half), stored upright or
-// turned a quarter to the left with orientation right, so that both show
-// the same picture.
-Image view(int i, ImageOrientation orientation = ImageOrientation::up) {
-    static const auto scene = texturedScene();
-    const bool turned = orientation == ImageOrientation::right;
-    const int width = turned ? sceneHeight : viewWidth, height = turned ? viewWidth : sceneHeight;
-    std::vector<std::uint8_t> stored(std::size_t(viewWidth) * sceneHeight * 4);
-    for (int y = 0; y < sceneHeight; ++y)
-        for (int x = 0; x < viewWidth; ++x) {
-            // Turning right (clockwise) shows stored (sx, sy) at (H - 1 - sy, sx).
-            const int sx = turned ? y : x, sy = turned ? viewWidth - 1 - x : y;
-            std::copy_n(&scene[(std::size_t(y) * sceneWidth + i * viewStep + x) * 4], 4,
-                        &stored[(std::size_t(sy) * width + sx) * 4]);
-        }
-    return *Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, stored.data(), std::size_t(width) * 4,
-                              1, orientation);
-}
+Image view(int i, ImageOrientation orientation = ImageOrientation::up) { return croptest::panoramaView(i, orientation); }
 
 std::string matImageLine(const Image& image) {
     const bool turned = image.orientation() == ImageOrientation::right;

@@ -20,7 +20,7 @@ using quorin::SettingsView;
 // Pages other folders build, standing in here as plain screens.
 void registerOtherFoldersPages() {
     auto& registry = ui::ViewControllerRegistry::shared();
-    for (const char* name : {"SelfTimerView", "HDRSettingsView", "MultiCameraView", "LanguageView"}) {
+    for (const char* name : {"SelfTimerView", "HDRSettingsView", "LanguageView"}) {
         if (!registry.contains(name))
             registry.registerPlaceholder(name, [name] { return std::make_shared<ui::ViewController>(name); });
     }

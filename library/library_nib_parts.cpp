@@ -1,0 +1,36 @@
+#include "library/library_nib_parts.h"
+
+#include "platform/ui/image.h"
+
+namespace quorin::librarynib {
+
+std::shared_ptr<ui::View> bar(const ui::Rect& frame, double alpha) {
+    auto view = ui::make<ui::View>(frame);
+    view->setBackgroundColor(ui::Color::rgb255(18, 18, 20).withAlpha(alpha));
+    return view;
+}
+
+std::shared_ptr<ui::Button> iconButton(const ui::Rect& frame, const char* icon, ui::Responder* owner, const char* action) {
+    auto button = ui::make<ui::Button>(frame);
+    auto image = ui::Image::named(icon);
+    // An icon larger than the button is drawn scaled into it.
+    if (image && (image->size().width > frame.width() || image->size().height > frame.height()))
+        button->setBackgroundImage(image, ui::ControlStates::normal);
+    else
+        button->setImage(image, ui::ControlStates::normal);
+    if (owner && action) button->addTarget(owner, action, ui::ControlEvent::touchUpInside);
+    return button;
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color colour, ui::TextAlignment alignment,
+                                 bool bold) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(bold ? ui::Font::boldSystem(size) : ui::Font::system(size));
+    l->setTextColor(colour);
+    l->setTextAlignment(alignment);
+    l->setAdjustsFontSizeToFitWidth(true);
+    l->setMinimumScaleFactor(0.6);
+    return l;
+}
+
+}  // namespace quorin::librarynib

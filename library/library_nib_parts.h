@@ -1,0 +1,22 @@
+// Small builders shared by the library's nibs: dark bars, icon buttons
+// wired to an owner's action, and labels.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view.h"
+
+namespace quorin::librarynib {
+
+// A bar of the library's dark chrome.
+std::shared_ptr<ui::View> bar(const ui::Rect& frame, double alpha = 1);
+// A button showing the asset image `icon` that sends `action` to `owner`.
+std::shared_ptr<ui::Button> iconButton(const ui::Rect& frame, const char* icon, ui::Responder* owner, const char* action);
+// A one-line label.
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color colour,
+                                 ui::TextAlignment alignment = ui::TextAlignment::center, bool bold = false);
+
+}  // namespace quorin::librarynib

@@ -1,0 +1,20 @@
+#include "library/library_screens.h"
+
+#include <mutex>
+
+#include "library/velmora_lite.h"
+#include "library/velmora_lite_detail.h"
+#include "platform/ui/controller_registry.h"
+
+namespace quorin {
+
+void registerLibraryScreens() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto& registry = ui::ViewControllerRegistry::shared();
+        registry.registerClass("VelmoraLite", [] { return std::make_shared<VelmoraLite>(); });
+        registry.registerClass("VelmoraLiteDetail", [] { return std::make_shared<VelmoraLiteDetail>(); });
+    });
+}
+
+}  // namespace quorin

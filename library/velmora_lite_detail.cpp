@@ -1,0 +1,195 @@
+// The item pager's set-up, its pages and what it shows for the centred item.
+#include "library/velmora_lite_detail.h"
+
+#include "library/download_progress_alert.h"
+#include "library/library_watch.h"
+#include "library/photos_cell.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/gesture_recognizer.h"
+
+namespace quorin {
+
+VelmoraLiteDetail::VelmoraLiteDetail()
+    : ui::ViewController("VelmoraLiteDetail"),
+      imageManager(std::make_shared<photos::CachingImageManager>()),
+      library_(photos::PhotoLibrary::shared()) {
+    registerVelmoraLiteDetailNibs();
+    defineAction("backButtonAction:", [this](ui::Object*) { backButtonAction(); });
+    defineAction("favButtonAction:", [this](ui::Object*) { favButtonAction(); });
+    defineAction("deleButtonAction:", [this](ui::Object*) { deleButtonAction(); });
+    defineAction("playButtonTapped", [this](ui::Object*) { playButtonTapped(); });
+    defineAction("playNormalVideoButtonAction:", [this](ui::Object*) { playNormalVideoButtonAction(); });
+    defineAction("editButtonAction:", [this](ui::Object*) { editButtonAction(); });
+    defineAction("hdrEditButtonAction:", [this](ui::Object*) { hdrEditButtonAction(); });
+    defineAction("cropPanaromaButtonAction:", [this](ui::Object*) { cropPanaromaButtonAction(); });
+    defineAction("recordAudioButtonAction:", [this](ui::Object*) { recordAudioButtonAction(); });
+}
+
+VelmoraLiteDetail::~VelmoraLiteDetail() = default;
+
+void VelmoraLiteDetail::viewDidLoad() {
+    auto* list = detailList.get();
+    if (!list) return;
+    list->setHidden(true);
+    if (auto* flow = dynamic_cast<ui::FlowLayout*>(&list->collectionViewLayout())) {
+        layout = flow;
+        flow->sectionHeadersPinToVisibleBounds = true;
+        flow->setMinimumInteritemSpacing(0);
+        flow->setMinimumLineSpacing(0);
+        flow->setSectionInset({2, 2, 2, 2});
+        flow->setScrollDirection(ui::ScrollDirection::horizontal);
+    }
+    list->isPagingEnabled = true;
+    list->setDataSource(this);
+    list->setDelegate(this);
+    list->registerNib(PhotosCell::nibName, PhotosCell::nibName);
+    list->reloadData();
+
+    auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
+    swipe->direction = ui::SwipeDirection::down;
+    swipe->addAction([this](ui::GestureRecognizer& r) { handleSwipes(r); });
+    view().addGestureRecognizer(swipe);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->cancelsTouchesInView = false;
+    tap->addAction([this](ui::GestureRecognizer&) { hidePlayer(); });
+    list->addGestureRecognizer(tap);
+
+    watch_ = LibraryWatch::start(library_, [this](const auto& details, bool stale) { applyLibraryChange(details, stale); });
+    watch_->setFetchResult(fetchResult);
+}
+
+void VelmoraLiteDetail::viewDidAppear(bool) {
+    auto* list = detailList.get();
+    if (!list) return;
+    if (indexp) {
+        if (auto attributes = list->layoutAttributesForItemAt(*indexp)) list->scrollRectToVisible(attributes->frame, false);
+    }
+    list->setHidden(false);
+    updateForCentredItem();
+}
+
+std::optional<ui::IndexPath> VelmoraLiteDetail::centredIndexPath() {
+    auto* list = detailList.get();
+    if (!list) return std::nullopt;
+    ui::Rect visible{list->contentOffset(), list->bounds().size};
+    return list->indexPathForItemAt(visible.center());
+}
+
+photos::AssetRef VelmoraLiteDetail::centredItem() {
+    auto path = centredIndexPath();
+    if (!path || !fetchResult || path->item < 0) return nullptr;
+    return fetchResult->object(std::size_t(path->item));
+}
+
+PagerButtons VelmoraLiteDetail::shownButtons() const {
+    auto shown = [](const ui::Weak<ui::Button>& b) { return b.get() && !b->isHidden(); };
+    PagerButtons b;
+    b.cropPanorama = shown(cropPanaromaButton);
+    b.recordAudio = shown(recordAudioButton);
+    b.hdrEdit = shown(hdrEditButton);
+    b.playNormalVideo = shown(playNormalVideoButton);
+    b.playSlowMotion = shown(playSlowMotionButton);
+    b.saveSlowMotion = shown(saveSlowMotionButton);
+    return b;
+}
+
+void VelmoraLiteDetail::showButtons(const PagerButtons& b) {
+    auto show = [](const ui::Weak<ui::Button>& button, bool visible) {
+        if (auto* v = button.get()) v->setHidden(!visible);
+    };
+    show(cropPanaromaButton, b.cropPanorama);
+    show(recordAudioButton, b.recordAudio);
+    show(hdrEditButton, b.hdrEdit);
+    show(playNormalVideoButton, b.playNormalVideo);
+    show(playSlowMotionButton, b.playSlowMotion);
+    show(saveSlowMotionButton, b.saveSlowMotion);
+}
+
+void VelmoraLiteDetail::showFavourite(bool favourite) {
+    if (auto* b = favButton.get())
+        b->setBackgroundImage(ui::Image::named(favourite ? "favFilledIcon" : "favEmptyIcon"), ui::ControlStates::normal);
+}
+
+void VelmoraLiteDetail::updateForCentredItem() {
+    indexp = centredIndexPath();
+    if (!indexp || !fetchResult) return;
+    auto item = fetchResult->object(std::size_t(std::max(0, indexp->item)));
+    if (!item) return;
+    // An item outside every row keeps the label's text.
+    PagerChrome chrome = pagerChromeAtRest(*item);
+    showButtons(chrome.buttons);
+    if (auto* label = typeLabel.get(); label && chrome.typeText) label->setText(*chrome.typeText);
+    if (auto* title = titleLabel.get()) title->setText(pagerTitle(std::size_t(indexp->item), fetchResult->count()));
+}
+
+// ---- list
+
+int VelmoraLiteDetail::numberOfItemsIn(ui::CollectionView&, int) { return fetchResult ? int(fetchResult->count()) : 0; }
+
+std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
+    auto cell = view.dequeueReusableCell<PhotosCell>(PhotosCell::nibName, indexPath);
+    if (!cell) return std::make_shared<ui::CollectionViewCell>();
+    auto item = fetchResult ? fetchResult->object(std::size_t(std::max(0, indexPath.item))) : nullptr;
+    if (!item) return cell;
+    bool live = item->hasSubtype(photos::media_subtype::photoLive);
+    showButtons(pagerButtonsForPage(*item));
+    if (auto* still = cell->filteredImageView.get()) still->setHidden(live);
+    if (auto* preview = cell->livePreview.get()) preview->setHidden(!live);
+    if (!item->uniformTypeIdentifier.empty()) showFavourite(item->isFavorite);
+    cell->representedAssetIdentifier = item->localIdentifier;
+
+    // The picture at the largest size the library offers, from a fresh
+    // manager; a Live Photo's still from the pager's caching one (there is
+    // no Live Photo playback here, so its page shows the still).
+    std::string identifier = item->localIdentifier;
+    ui::Weak<PhotosCell> weakCell(cell.get());
+    photos::ImageRequestOptions options;
+    options.networkAccessAllowed = true;
+    options.progressHandler = [](double progress) {
+        foundation::print("Asset download progress is at " + std::to_string(progress));
+    };
+    auto handler = [weakCell, identifier, live](std::optional<imageio::Image> image, const photos::RequestInfo& info) {
+        if (info.inCloud) foundation::print("loading");
+        auto* c = weakCell.get();
+        if (!c || c->representedAssetIdentifier != identifier || !image) return;
+        auto& target = live ? c->livePreview : c->filteredImageView;
+        if (auto* v = target.get()) v->setImage(ui::Image(std::move(*image)));
+    };
+    if (live) {
+        imageManager->requestImage(item, photos::kMaximumSize, photos::ContentMode::aspectFit, options, handler);
+    } else {
+        photos::ImageManager fresh(library_);
+        fresh.requestImage(item, photos::kMaximumSize, photos::ContentMode::aspectFill, options, handler);
+    }
+    return cell;
+}
+
+std::optional<ui::Size> VelmoraLiteDetail::sizeForItemAt(ui::CollectionView& view, ui::CollectionViewLayout&, ui::IndexPath) {
+    return view.frame().size;
+}
+
+std::optional<double> VelmoraLiteDetail::minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                            int) {
+    return 0;
+}
+
+std::optional<double> VelmoraLiteDetail::minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return 0;
+}
+
+std::optional<ui::Size> VelmoraLiteDetail::referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                          int) {
+    return ui::Size{0, 0};
+}
+
+void VelmoraLiteDetail::scrollViewDidEndDecelerating(ui::ScrollView&) { updateForCentredItem(); }
+
+void VelmoraLiteDetail::applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale) {
+    fetchResult = details.fetchResultAfterChanges;
+    watch_->setFetchResult(fetchResult);
+    if (auto* list = detailList.get()) applyChangeDetails(*list, details, stale);
+    imageManager->stopCachingImagesForAllAssets();
+}
+
+}  // namespace quorin

@@ -1,0 +1,123 @@
+// VelmoraLiteDetail: the library's full-screen item pager. One page per
+// item of the grid's fetch result, paged sideways, under a top bar (back,
+// type, position, favourite, delete) and a tool bar (edit, HDR edit, crop,
+// record audio, play). A tap on the list fades the bars; a tap on a video
+// plays it; a downward swipe closes the pager. Every action works on the
+// item under the centre of the list when it runs.
+//
+// The editors are made by class name through the controller registry and
+// presented full screen over the pager, which comes back to the same item
+// when they close. The crop and record-audio hand-offs fetch the item's
+// full-size file first, behind the download progress alert.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/asset_texts.h"
+#include "platform/photos/image_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/collection_view.h"
+#include "platform/ui/flow_layout.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view_controller.h"
+
+namespace ui {
+class GestureRecognizer;
+}
+
+namespace quorin {
+
+class LibraryWatch;
+class DownloadProgressAlert;
+
+class VelmoraLiteDetail : public ui::ViewController,
+                          public ui::CollectionViewDataSource,
+                          public ui::CollectionViewDelegateFlowLayout {
+public:
+    // Its view comes from the nib "VelmoraLiteDetail"; over the shared library.
+    VelmoraLiteDetail();
+    ~VelmoraLiteDetail() override;
+
+    ui::Weak<ui::Button> hdrEditButton;
+    ui::Weak<ui::View> topBar;
+    ui::Weak<ui::Button> favButton;
+    ui::Weak<ui::Button> playNormalVideoButton;
+    ui::Weak<ui::View> toolBarView;
+    ui::Weak<ui::View> navView;
+    ui::Weak<ui::Button> cropPanaromaButton;
+    ui::Weak<ui::Button> recordAudioButton;
+    ui::Weak<ui::Button> playSlowMotionButton;
+    ui::Weak<ui::Button> saveSlowMotionButton;
+    ui::Weak<ui::Button> editButton;
+    ui::Weak<ui::Label> typeLabel;
+    ui::Weak<ui::CollectionView> detailList;
+    ui::Weak<ui::Label> titleLabel;
+    ui::Weak<ui::FlowLayout> layout;
+
+    // Set by the opener before presentation.
+    std::optional<photos::AssetFetchResult> fetchResult;
+    std::optional<ui::IndexPath> indexp;
+    std::vector<photos::AssetRef> selectedDeleteMediaNew;
+    std::shared_ptr<photos::CachingImageManager> imageManager;
+    bool isPlayerHidden = false;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // The item under the centre of the list's visible rectangle.
+    std::optional<ui::IndexPath> centredIndexPath();
+    photos::AssetRef centredItem();
+    // Bars, type text and title for the centred item; stores it in `indexp`.
+    void updateForCentredItem();
+    // The buttons that depend on the item, as shown now.
+    PagerButtons shownButtons() const;
+    void showButtons(const PagerButtons& buttons);
+    void showFavourite(bool favourite);
+
+    // ---- actions
+    void backButtonAction();
+    void handleSwipes(ui::GestureRecognizer& recognizer);
+    void hidePlayer();
+    void favButtonAction();
+    void deleButtonAction();
+    void playButtonTapped();
+    void playNormalVideoButtonAction();
+    void editButtonAction();
+    void hdrEditButtonAction();
+    void cropPanaromaButtonAction();
+    void recordAudioButtonAction();
+
+    // ---- collection view
+    int numberOfItemsIn(ui::CollectionView&, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<double> minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
+    std::optional<double> minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
+    std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView&) override;
+
+    // The alert of the file fetch in progress (tests look at it).
+    DownloadProgressAlert* progressAlert() const { return progress_.get(); }
+
+private:
+    void applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale);
+    // Plays a movie file of the item, slowed by `factor`.
+    void playVideo(const photos::AssetRef& asset, bool slowed);
+    // The centred photo's full-size file, fetched behind the progress alert,
+    // then `next` with its path (not called for videos).
+    void fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next);
+    void presentFullScreen(std::shared_ptr<ui::ViewController> screen);
+
+    std::shared_ptr<photos::PhotoLibrary> library_;
+    std::shared_ptr<LibraryWatch> watch_;
+    std::shared_ptr<DownloadProgressAlert> progress_;
+};
+
+// The nibs "VelmoraLiteDetail" and "PhotosCell" (once).
+void registerVelmoraLiteDetailNibs();
+
+}  // namespace quorin

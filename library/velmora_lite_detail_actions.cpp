@@ -1,0 +1,134 @@
+// The item pager's actions: closing, the bars, favourite, delete and the
+// video taps. Each works on the item under the centre of the list.
+#include <filesystem>
+
+#include "app/core/localization_tool.h"
+#include "app/core/view_helpers.h"
+#include "library/velmora_lite_detail.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/media/asset.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/stand_in_screen.h"
+
+namespace quorin {
+
+void VelmoraLiteDetail::backButtonAction() { dismiss(true); }
+
+void VelmoraLiteDetail::handleSwipes(ui::GestureRecognizer& recognizer) {
+    auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&recognizer);
+    if (swipe && (swipe->direction & ui::SwipeDirection::down)) dismiss(true);
+}
+
+void VelmoraLiteDetail::hidePlayer() {
+    isPlayerHidden = !isPlayerHidden;
+    double alpha = isPlayerHidden ? 0 : 1;
+    ui::Weak<VelmoraLiteDetail> self(this);
+    ui::animate(0.75, 0, ui::AnimationOptions::none, [self, alpha] {
+        auto* pager = self.get();
+        if (!pager) return;
+        for (auto* bar : {pager->navView.get(), pager->toolBarView.get(), pager->topBar.get()})
+            if (bar) bar->setAlpha(alpha);
+        pager->view().layoutIfNeeded();
+    }, [](bool) {});
+}
+
+void VelmoraLiteDetail::favButtonAction() {
+    auto item = centredItem();
+    if (!item) return;
+    bool favourite = !item->isFavorite;
+    ui::Weak<VelmoraLiteDetail> self(this);
+    library_->performChanges([item, favourite](photos::ChangeTransaction& t) { t.changeRequest(item).isFavorite = favourite; },
+                             [self, favourite](bool success, const std::optional<photos::PhotosError>& error) {
+                                 if (!success) {
+                                     foundation::print("Can't mark the asset as a Favorite: " +
+                                                       (error ? photos::describe(*error) : std::string()));
+                                     return;
+                                 }
+                                 // The item is a snapshot that still reports the
+                                 // old flag: the icon shows the flag just set.
+                                 dispatch::Queue::main().async([self, favourite] {
+                                     if (auto* pager = self.get()) pager->showFavourite(favourite);
+                                 });
+                             });
+}
+
+void VelmoraLiteDetail::deleButtonAction() {
+    auto item = centredItem();
+    if (!item) return;
+    selectedDeleteMediaNew = {item};
+    ui::Weak<VelmoraLiteDetail> self(this);
+    library_->performChanges(
+        [assets = selectedDeleteMediaNew](photos::ChangeTransaction& t) { t.deleteAssets(assets); },
+        [self](bool success, const std::optional<photos::PhotosError>& error) {
+            foundation::print(std::string("Finished deleting asset. ") +
+                              (success ? "Success" : (error ? photos::describe(*error) : std::string("failed"))));
+            // Deleted or not, the pager closes.
+            dispatch::Queue::main().async([self] {
+                auto* pager = self.get();
+                if (!pager) return;
+                pager->selectedDeleteMediaNew.clear();
+                pager->dismiss(true);
+                ui::animate(0.75, 0, ui::AnimationOptions::none, [self] {
+                    if (auto* p = self.get()) p->view().layoutIfNeeded();
+                });
+            });
+        });
+}
+
+void VelmoraLiteDetail::didSelectItemAt(ui::CollectionView&, ui::IndexPath) {
+    indexp = centredIndexPath();
+    auto item = centredItem();
+    if (item && item->mediaType == photos::MediaType::video) playVideo(item, false);
+}
+
+void VelmoraLiteDetail::playButtonTapped() {
+    auto item = centredItem();
+    if (item && item->mediaType == photos::MediaType::video) playVideo(item, true);
+}
+
+void VelmoraLiteDetail::playNormalVideoButtonAction() {
+    auto item = centredItem();
+    if (item && item->mediaType == photos::MediaType::video) playVideo(item, false);
+}
+
+void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
+    photos::VideoRequestOptions options;
+    options.version = photos::ContentVersion::unadjusted;
+    ui::Weak<VelmoraLiteDetail> self(this);
+    photos::ImageManager::defaultManager().requestVideo(
+        asset, options, [self, slowed](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
+            dispatch::Queue::main().async([self, slowed, file] {
+                auto* pager = self.get();
+                if (!pager) return;
+                if (!file) {
+                    presentMessageSheet(*pager, LocalizationTool::shared().lookupLocalizedString("mediaOpenError"), true,
+                                        true);
+                    return;
+                }
+                double factor = 1;
+                if (slowed) {
+                    auto movie = media::Asset::make(file->path);
+                    auto videoTracks = movie->tracks(media::MediaType::video);
+                    // No video track: no frame rate to slow by.
+                    if (!videoTracks.empty()) {
+                        float rate = videoTracks.front()->nominalFrameRate;
+                        foundation::print("nominalFrameRate : " + std::to_string(rate));
+                        factor = slowMotionFactor(rate);
+                    }
+                }
+                // The player screen is made by name; it plays the file at 1/factor.
+                auto player = ui::ViewControllerRegistry::shared().make("AVPlayerViewController");
+                if (auto* standIn = dynamic_cast<ui::StandInScreen*>(player.get())) {
+                    standIn->setInput("url", file->path);
+                    standIn->setInput("slowMotionFactor", factor);
+                }
+                if (slowed) player->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
+                pager->present(player, true);
+            });
+        });
+}
+
+}  // namespace quorin

@@ -1,0 +1,73 @@
+// Stereo sound recording with the built-in microphone: the controller sets
+// the shared session up, picks a data source (front, back or bottom) with
+// the stereo pattern where it has one, records 16-bit PCM at 44.1 kHz into
+// one working file and copies each finished recording into Documents under
+// the millisecond it finished. It is the stereo level meter's source.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/error_catalogue.h"
+#include "camera_panels/stereo_levels.h"
+#include "multicam/meter_table.h"
+#include "platform/media/audio_recorder.h"
+#include "platform/ui/object.h"
+
+namespace quorin {
+
+enum class AudioControllerState { stopped = 0, playing = 1, recording = 2 };
+
+// A microphone data source offered to the user; ordered by name alone.
+struct RecordingOption {
+    std::string name;
+    std::string dataSourceName;
+
+    friend bool operator==(const RecordingOption&, const RecordingOption&) = default;
+    friend bool operator<(const RecordingOption& a, const RecordingOption& b) { return a.name < b.name; }
+};
+
+class AudioControllerDelegate {
+public:
+    virtual ~AudioControllerDelegate() = default;
+    virtual void didFinishRecording(const std::filesystem::path& url) = 0;
+    virtual void didFail(const QuorinError& error) = 0;
+};
+
+class AudioController : public ui::Object, public StereoLevelsProvider, public media::AudioRecorderDelegate {
+public:
+    // Records into this file in the temporary folder, every time.
+    static constexpr const char* workingFileName = "recording.m4a";
+
+    // Makes the recorder, sets the session up and selects the built-in
+    // microphone; errors before a delegate is set are dropped.
+    AudioController();
+    ~AudioController() override;
+
+    void setupAudioSession();
+    void enableBuiltInMic();
+    // A new recorder on the working file; on failure the previous one stays.
+    void setupAudioRecorder();
+    // Picks the option's data source, its stereo pattern where offered, and
+    // the input orientation (raw value 0 to 4, as the interface's).
+    void selectRecordingOption(const RecordingOption& option, int orientation);
+    static std::filesystem::path getDocumentsDirectory();
+
+    StereoChannelLevels levels() override;
+    void audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully) override;
+
+    bool isStereoSupported = false;
+    ui::Weak<AudioControllerDelegate> delegate;
+    std::unique_ptr<media::AudioRecorder> recorder;
+    std::optional<std::filesystem::path> audioURL;
+    MeterTable meterTable;
+    AudioControllerState state = AudioControllerState::stopped;
+
+private:
+    void report(QuorinErrorType type, const std::optional<std::string>& detail = std::nullopt);
+};
+
+}  // namespace quorin

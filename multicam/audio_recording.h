@@ -1,0 +1,41 @@
+// Mono sound recording for the photo-with-sound mode and the photo-to-movie
+// screen: one AAC file per recording, 44.1 kHz, one channel, named by the
+// millisecond it started in the Documents folder. The owner starts a
+// recording and later finishes it to get the file; an empty path means
+// nothing was recorded. Recordings are never removed here.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/media/audio_recorder.h"
+
+namespace media {
+class AudioSession;
+}
+
+namespace quorin {
+
+class AudioRecording : public media::AudioRecorderDelegate {
+public:
+    // Sets the shared session up for recording and asks for the microphone;
+    // the session's errors are dropped.
+    AudioRecording();
+    ~AudioRecording() override;
+
+    void startRecording();
+    // Stops and drops the recorder; the file of the last recording, or the
+    // empty path when there is none or it could not be started.
+    std::filesystem::path finishRecording();
+    // The Documents folder, made when missing.
+    static std::filesystem::path getDocumentsDirectory();
+
+    void audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully) override;
+
+    media::AudioSession* recordingSession = nullptr;
+    std::unique_ptr<media::AudioRecorder> audioRecorder;
+    std::optional<std::filesystem::path> fileUrl;
+};
+
+}  // namespace quorin

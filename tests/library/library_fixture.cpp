@@ -1,0 +1,93 @@
+#include "tests/library/library_fixture.h"
+
+#include "camera_screen/main_view.h"
+#include "library/library_screens.h"
+#include "library/swipe_selecting_collection_view.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/ui/touch_driver.h"
+
+namespace librarytest {
+
+void LibraryScreens::SetUp() {
+    foundation::setDeviceProfile("pro");
+    capture::resetDevices();
+    ScreenTest::SetUp();
+    quorin::registerMainView();
+    quorin::registerLibraryScreens();
+    library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    red = add({1, 0, 0}, 1000);
+    green = add({0, 1, 0}, 2000, photos::media_subtype::photoHDR, true);
+    blue = add({0, 0, 1}, 3000);
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<quorin::MainView>());
+    nav->setNavigationBarHidden(true);
+    window->setRootViewController(nav);
+    clock.drain();
+    clock.advance(1);
+}
+
+void LibraryScreens::TearDown() {
+    window->setRootViewController(nullptr);
+    ScreenTest::TearDown();
+    library.reset();
+}
+
+photos::AssetRef LibraryScreens::add(Colour c, double date, std::uint32_t subtypes, bool favourite,
+                                     imageio::ImageFormat format) {
+    auto picture = imageio::Image::filled(240, 180, c.r, c.g, c.b);
+    auto data = imageio::encodeImage(*picture, format);
+    std::string identifier;
+    auto error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        auto& creation = t.creationRequestForAsset();
+        creation.addResource(photos::ResourceType::photo, *data);
+        creation.creationDate = date;
+        creation.mediaSubtypes = subtypes;
+        creation.isFavorite = favourite;
+        identifier = creation.identifier;
+    });
+    EXPECT_FALSE(error);
+    return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
+}
+
+bool LibraryScreens::waitFor(const std::function<bool()>& done) {
+    // Work of the library's threads comes back through the main queue;
+    // animations and presentations need the clock to move.
+    for (int round = 0; round < 300; ++round) {
+        clock.advance(0.05);
+        if (done()) return true;
+        int checks = 0;
+        dispatch::runMainLoop([&] { return ++checks > 1; }, 0.01);
+    }
+    return done();
+}
+
+quorin::VelmoraLite* LibraryScreens::openLibrary() {
+    auto* camera = dynamic_cast<quorin::MainView*>(nav->topViewController());
+    if (!camera || !camera->galleryButtonView.get()) return nullptr;
+    tap(*camera->galleryButtonView.get());
+    return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+}
+
+quorin::VelmoraLiteDetail* LibraryScreens::openPager(quorin::VelmoraLite& grid, int item) {
+    auto* cell = grid.galleryList->cellForItem({0, item});
+    if (!cell) return nullptr;
+    tap(*cell);
+    return dynamic_cast<quorin::VelmoraLiteDetail*>(presented());
+}
+
+ui::ViewController* LibraryScreens::presented() const { return nav->presentedViewController(); }
+
+bool LibraryScreens::thumbnailsShown(quorin::VelmoraLite& grid) {
+    auto cells = grid.galleryList->visibleCells();
+    if (cells.empty()) return false;
+    for (const auto& c : cells) {
+        auto* cell = dynamic_cast<quorin::AssetCell*>(c.get());
+        if (!cell || !cell->assetImage->image()) return false;
+    }
+    return true;
+}
+
+}  // namespace librarytest

@@ -1,0 +1,45 @@
+// The library screens on a seeded photo library: the screens' window
+// fixture with a real camera screen at the root, an authorised library in
+// the fresh data folder, and pictures of known colours to add.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "library/velmora_lite.h"
+#include "library/velmora_lite_detail.h"
+#include "platform/imageio/image_format.h"
+#include "platform/photos/photo_library.h"
+#include "tests/screens/screen_fixture.h"
+
+namespace librarytest {
+
+struct Colour {
+    double r, g, b;
+};
+
+class LibraryScreens : public testscreens::ScreenTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A picture of one colour, 240 x 180, added with its creation date.
+    photos::AssetRef add(Colour colour, double date, std::uint32_t subtypes = 0, bool favourite = false,
+                         imageio::ImageFormat format = imageio::ImageFormat::jpeg);
+    // Runs the main queue and the clock until `done` (a few seconds of polls at most).
+    bool waitFor(const std::function<bool()>& done);
+    // Taps the camera screen's gallery button; the grid on top.
+    quorin::VelmoraLite* openLibrary();
+    // Taps the grid's item `item`; the pager presented over it.
+    quorin::VelmoraLiteDetail* openPager(quorin::VelmoraLite& grid, int item);
+    // What is presented over the navigation (the grid presents through it).
+    ui::ViewController* presented() const;
+    // Every visible cell of the grid has its thumbnail.
+    static bool thumbnailsShown(quorin::VelmoraLite& grid);
+
+    std::shared_ptr<photos::PhotoLibrary> library;
+    photos::AssetRef red, green, blue;  // blue newest, red oldest; green is HDR
+};
+
+}  // namespace librarytest

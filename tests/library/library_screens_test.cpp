@@ -1,0 +1,260 @@
+// The library the way a user reaches it: the camera screen's gallery
+// button, the grid of the seeded library, selection and deletion, column
+// changes, outside changes; then the pager over it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/core/main_settings.h"
+#include "library/swipe_selecting_collection_view.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/stand_in_screen.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/library/library_fixture.h"
+
+namespace {
+
+using librarytest::LibraryScreens;
+using quorin::AssetCell;
+namespace S = quorin::MainSettings;
+
+AssetCell* cellAt(quorin::VelmoraLite& grid, int item) { return dynamic_cast<AssetCell*>(grid.galleryList->cellForItem({0, item})); }
+
+imageio::Image::RGBA pixelAt(const imageio::Image& shot, ui::Point p) { return shot.pixel(int(p.x), int(p.y)); }
+
+// Whether a near-white pixel lies across the middle row of `view`.
+bool hasWhite(const imageio::Image& shot, const ui::View& view) {
+    ui::Point c = ui::TouchDriver::centreInWindow(view);
+    for (double dx = -view.bounds().width() / 2; dx < view.bounds().width() / 2; dx += 1) {
+        auto p = pixelAt(shot, c + ui::Point{dx, 0});
+        if (p.r > 200 && p.g > 200 && p.b > 200) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> identifiers(const photos::AssetFetchResult& result) {
+    std::vector<std::string> ids;
+    for (const auto& a : result) ids.push_back(a->localIdentifier);
+    return ids;
+}
+
+TEST_F(LibraryScreens, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumList) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    EXPECT_EQ(nav->viewControllers()[0]->className(), "MainView");
+    EXPECT_EQ(nav->viewControllers()[1]->className(), "VelmoraAlbums");
+    ASSERT_EQ(grid->galleryList->numberOfItemsInSection(0), 3);
+    EXPECT_EQ(identifiers(*grid->fetchResult),
+              (std::vector<std::string>{blue->localIdentifier, green->localIdentifier, red->localIdentifier}));
+    EXPECT_EQ(grid->infoLabel->text(), "0 Videos, 3 Photos, Storage " + S::runTimeValues.diskSpaceText.get());
+    EXPECT_EQ(grid->mediaLibraryTtitle->text(), "Library");
+    EXPECT_EQ(cellAt(*grid, 0)->mediaTypeLabel->text(), "JPG");
+    EXPECT_EQ(cellAt(*grid, 1)->mediaTypeLabel->text(), "HDR");
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+
+    auto shot = screenshot("library_grid");
+    const std::pair<int, librarytest::Colour> expected[] = {{0, {0, 0, 1}}, {1, {0, 1, 0}}, {2, {1, 0, 0}}};
+    for (const auto& [item, colour] : expected) {
+        auto* cell = cellAt(*grid, item);
+        auto p = pixelAt(shot, ui::TouchDriver::centreInWindow(*cell->assetImage));
+        EXPECT_NEAR(p.r, colour.r * 255, 40) << item;
+        EXPECT_NEAR(p.g, colour.g * 255, 40) << item;
+        EXPECT_NEAR(p.b, colour.b * 255, 40) << item;
+        // The badge sits on a darkened strip at the cell's bottom left.
+        auto badge = pixelAt(shot, ui::TouchDriver::centreInWindow(*cell->mediaTypeLabel) + ui::Point{30, 0});
+        EXPECT_LT(int(badge.r) + badge.g + badge.b, 200) << item;
+    }
+    // Three columns of the grid's width less 5 points.
+    EXPECT_NEAR(cellAt(*grid, 0)->frame().width(), grid->galleryList->frame().width() / 3 - 5, 0.01);
+    // The bars: the title bar above the grid, the tools below it, black chrome.
+    auto top = pixelAt(shot, {ui::TouchDriver::centreInWindow(*grid->mediaLibraryTtitle).x, 20});
+    EXPECT_LT(int(top.r) + top.g + top.b, 80);
+    EXPECT_GT(grid->bottomMenu->frame().minY(), grid->galleryList->frame().maxY() - 1);
+}
+
+TEST_F(LibraryScreens, ColumnsCycleAndEachPressIsSaved) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* columns = grid->bottomMenu->subviews()[2].get();  // select, caption, columns, ...
+    std::vector<std::int64_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        foundation::UserDefaults::standard().removeObject("defaultSettings");
+        tap(*columns);
+        seen.push_back(S::defaultSettings.thumbDivider);
+        EXPECT_TRUE(foundation::UserDefaults::standard().contains("defaultSettings")) << i;
+        EXPECT_NEAR(cellAt(*grid, 0)->frame().width(), grid->galleryList->frame().width() / double(seen.back()) - 5, 0.01);
+    }
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{2, 5, 4, 3}));
+
+    S::defaultSettings.thumbDivider = 7;
+    tap(*columns);
+    EXPECT_EQ(S::defaultSettings.thumbDivider, 7);
+    EXPECT_NEAR(cellAt(*grid, 0)->frame().width(), grid->galleryList->frame().width() / 7 - 5, 0.01);
+    // Never a divisor: three columns drawn, the stored value kept.
+    S::defaultSettings.thumbDivider = 0;
+    grid->galleryList->reloadData();
+    EXPECT_NEAR(cellAt(*grid, 0)->frame().width(), grid->galleryList->frame().width() / 3 - 5, 0.01);
+    EXPECT_EQ(S::defaultSettings.thumbDivider, 0);
+}
+
+TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* select = grid->bottomMenu->subviews()[0].get();
+    tap(*select);
+    EXPECT_TRUE(grid->isSelectionActive);
+    tap(*cellAt(*grid, 0));
+    tap(*cellAt(*grid, 2));
+    tap(*cellAt(*grid, 1));
+    tap(*cellAt(*grid, 1));  // twice: unticked again
+    EXPECT_EQ(presented(), nullptr);
+    ASSERT_EQ(grid->selectedDeleteMediaNew.size(), 2u);
+    EXPECT_EQ(grid->selectedDeleteMediaNew[0]->localIdentifier, blue->localIdentifier);
+    EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{0, 2}));
+    EXPECT_EQ(testscreens::imageName(cellAt(*grid, 0)->selectionImage.get()), "checkBoxIcon");
+    EXPECT_EQ(testscreens::imageName(cellAt(*grid, 1)->selectionImage.get()), "");
+    EXPECT_FALSE(cellAt(*grid, 2)->selectionImage->isHidden());
+
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+    auto shot = screenshot("library_selection");
+    EXPECT_EQ(grid->deleteView->alpha(), 1);
+    // The strip is dark, its delete text red.
+    auto bar = pixelAt(shot, {2, grid->deleteView->frame().minY() + 4});
+    EXPECT_LT(int(bar.r) + bar.g + bar.b, 80);
+    bool red = false;
+    ui::Point text = ui::TouchDriver::centreInWindow(*grid->deleteLabel);
+    for (double dx = -40; dx < 40 && !red; dx += 1) {
+        auto p = pixelAt(shot, text + ui::Point{dx, 0});
+        red = p.r > 180 && p.g < 120 && p.b < 120;
+    }
+    EXPECT_TRUE(red);
+    EXPECT_EQ(grid->deleteLabel->text(), "Delete");
+    // The white box is drawn over the ticked blue picture, not the green one.
+    EXPECT_TRUE(hasWhite(shot, *cellAt(*grid, 0)->selectionImage));
+    EXPECT_FALSE(hasWhite(shot, *cellAt(*grid, 1)->selectionImage));
+
+    // Off and on again keeps the ticks; cancel clears them.
+    tap(*select);
+    EXPECT_TRUE(cellAt(*grid, 0)->selectionImage->isHidden());
+    tap(*select);
+    EXPECT_EQ(testscreens::imageName(cellAt(*grid, 0)->selectionImage.get()), "checkBoxIcon");
+    tap(*grid->cancelLabel);
+    EXPECT_FALSE(grid->isSelectionActive);
+    EXPECT_TRUE(grid->selectedDeleteMediaNew.empty());
+    EXPECT_TRUE(S::runTimeValues.librarySelection.get().empty());
+    EXPECT_EQ(grid->deleteView->alpha(), 0);
+}
+
+TEST_F(LibraryScreens, DeletingTheTickedItemsAcceptedAndRefused) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto deleteTicked = [&](int item) {
+        tap(*grid->bottomMenu->subviews()[0]);
+        tap(*cellAt(*grid, item));
+        tap(*grid->deleteLabel);
+        auto* alert = ui::presentedAlert(*window);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertTitle(), "Attention");
+        EXPECT_EQ(alert->actionTitles(), (std::vector<std::string>{"Cancel", "Delete"}));
+        alert->tapAction("Delete");
+        waitFor([&] { return !grid->isSelectionActive; });
+    };
+    library->setDeletionConfirmation(photos::DeletionConfirmation::refuse);
+    deleteTicked(0);
+    EXPECT_FALSE(grid->isSelectionActive);
+    EXPECT_TRUE(grid->selectedDeleteMediaNew.empty());
+    EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 3);
+
+    library->setDeletionConfirmation(photos::DeletionConfirmation::confirm);
+    deleteTicked(0);
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 2; }));
+    EXPECT_EQ(identifiers(*grid->fetchResult), (std::vector<std::string>{green->localIdentifier, red->localIdentifier}));
+    EXPECT_EQ(cellAt(*grid, 0)->mediaTypeLabel->text(), "HDR");
+}
+
+TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    tap(*grid->bottomMenu->subviews()[0]);
+    tap(*cellAt(*grid, 1));  // green ticked
+    auto fresh = [&] {
+        photos::FetchOptions options;
+        options.sort = photos::FetchOptions::Sort::creationDateDescending;
+        return identifiers(library->fetchAssets(options));
+    };
+    auto yellow = add({1, 1, 0}, 4000);
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 4; }));
+    EXPECT_EQ(identifiers(*grid->fetchResult), fresh());
+    // The tick stays with green, now the third item.
+    EXPECT_EQ(testscreens::imageName(cellAt(*grid, 2)->selectionImage.get()), "checkBoxIcon");
+    EXPECT_EQ(testscreens::imageName(cellAt(*grid, 1)->selectionImage.get()), "");
+    EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{2}));
+
+    tap(*cellAt(*grid, 1));  // blue ticked too, then deleted from outside
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({blue}); }));
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 3; }));
+    EXPECT_EQ(identifiers(*grid->fetchResult), fresh());
+    EXPECT_EQ(testscreens::imageName(cellAt(*grid, 1)->selectionImage.get()), "checkBoxIcon");
+    EXPECT_EQ(cellAt(*grid, 0)->representedAssetIdentifier, yellow->localIdentifier);
+    ASSERT_EQ(grid->selectedDeleteMediaNew.size(), 1u);
+    EXPECT_EQ(grid->selectedDeleteMediaNew[0]->localIdentifier, green->localIdentifier);
+}
+
+TEST_F(LibraryScreens, BackReturnsToTheCameraScreen) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    grid->backButtonAction();
+    clock.advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->topViewController()->className(), "MainView");
+}
+
+}  // namespace
+
+namespace {
+
+// The caching window: half a screen above and below what shows, moved only
+// past a third of the view's height, preparing exactly the items inside.
+TEST_F(LibraryScreens, TheCachingWindowFollowsScrolls) {
+    for (int i = 0; i < 57; ++i) add({0.2, 0.2, 0.2}, 100 + i);
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto& list = *grid->galleryList;
+    auto itemsIn = [&](const ui::Rect& rect) {
+        std::set<int> items;
+        for (const auto& a : list.collectionViewLayout().layoutAttributesForElements(rect).value_or(std::vector<ui::LayoutAttributes>{}))
+            if (a.category == ui::ElementCategory::cell) items.insert(a.indexPath.item);
+        return items;
+    };
+    auto window = [&] {
+        ui::Rect visible{list.contentOffset(), list.bounds().size};
+        return visible.insetBy(0, -0.5 * visible.height());
+    };
+    grid->imageManager->waitForCaching();
+    EXPECT_EQ(grid->previousPreheatRect, window());
+    auto prepared = itemsIn(window());
+    EXPECT_EQ(grid->imageManager->cachedImageCount(), prepared.size());
+    EXPECT_LT(prepared.size(), 60u);
+
+    // A small scroll leaves the window where it was.
+    ui::Rect before = grid->previousPreheatRect;
+    list.setContentOffset({0, 100});
+    EXPECT_EQ(grid->previousPreheatRect, before);
+    // A long one moves it: the items of the strip that came are prepared,
+    // then those of the strip that left are forgotten (a row across both
+    // edges goes too).
+    list.setContentOffset({0, 1400});
+    grid->imageManager->waitForCaching();
+    ui::Rect now = window();
+    EXPECT_EQ(grid->previousPreheatRect, now);
+    for (int item : itemsIn({now.minX(), before.maxY(), now.width(), now.maxY() - before.maxY()})) prepared.insert(item);
+    for (int item : itemsIn({now.minX(), before.minY(), now.width(), now.minY() - before.minY()})) prepared.erase(item);
+    EXPECT_EQ(grid->imageManager->cachedImageCount(), prepared.size());
+    EXPECT_GT(prepared.size(), 10u);
+    EXPECT_FALSE(prepared.count(0));
+}
+
+}  // namespace

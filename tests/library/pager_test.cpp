@@ -1,0 +1,350 @@
+// The item pager over the grid: opening an item, paging, the bars, the
+// favourite and delete actions, zooming, and the hand-offs to the editors
+// (stand-ins until those screens are built) with the progress alert.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <set>
+
+#include "crop/panaroma_edit_view.h"
+#include "editor/edit_view.h"
+#include "library/download_progress_alert.h"
+#include "library/movie_frames.h"
+#include "library/photos_cell.h"
+#include "library/swipe_selecting_collection_view.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/ui/stand_in_screen.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/library/library_fixture.h"
+#include "tests/platform/media/media_test_support.h"
+
+namespace {
+
+using librarytest::LibraryScreens;
+using quorin::PhotosCell;
+using quorin::VelmoraLiteDetail;
+
+std::string backgroundName(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+PhotosCell* centredPage(VelmoraLiteDetail& pager) {
+    auto path = pager.centredIndexPath();
+    return path ? dynamic_cast<PhotosCell*>(pager.detailList->cellForItem(*path)) : nullptr;
+}
+
+class Pager : public LibraryScreens {
+protected:
+    VelmoraLiteDetail* open(int item) {
+        grid = openLibrary();
+        if (!grid) return nullptr;
+        return openPager(*grid, item);
+    }
+    ui::StandInScreen* presentedStandIn(VelmoraLiteDetail& pager) {
+        return dynamic_cast<ui::StandInScreen*>(pager.presentedViewController());
+    }
+    quorin::VelmoraLite* grid = nullptr;
+};
+
+TEST_F(Pager, OpensOnTheTappedItemAndSwipesToTheNext) {
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_FALSE(pager->detailList->isHidden());
+    EXPECT_EQ(pager->titleLabel->text(), "1 / 3");
+    EXPECT_EQ(pager->typeLabel->text(), "HDR");
+    EXPECT_EQ(backgroundName(pager->favButton.get()), "favFilledIcon");
+    quorin::PagerButtons still;
+    EXPECT_TRUE(pager->shownButtons() == still);
+    ASSERT_TRUE(waitFor([&] { return centredPage(*pager) && centredPage(*pager)->filteredImageView->image(); }));
+
+    auto shot = screenshot("library_pager");
+    auto middle = shot.pixel(int(window->bounds().width() / 2), int(window->bounds().height() / 2));
+    EXPECT_GT(middle.g, 200);
+    EXPECT_LT(int(middle.r) + middle.b, 80);
+    // The favourite icon is drawn (a red heart) where the bar puts it.
+    auto heart = shot.pixel(int(ui::TouchDriver::centreInWindow(*pager->favButton).x),
+                            int(ui::TouchDriver::centreInWindow(*pager->favButton).y));
+    EXPECT_GT(heart.r, 200);
+    EXPECT_LT(heart.g, 120);
+
+    // A swipe to the left pages to the next (older) item.
+    ui::TouchDriver touch(*window);
+    double y = window->bounds().height() / 2, w = window->bounds().width();
+    touch.drag({w * 0.8, y}, {w * 0.1, y}, 8);
+    clock.advance(4);
+    EXPECT_FALSE(pager->detailList->isDecelerating());
+    EXPECT_EQ(pager->titleLabel->text(), "2 / 3");
+    EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+    EXPECT_EQ(pager->indexp, (ui::IndexPath{0, 2}));
+    ASSERT_TRUE(waitFor([&] { return centredPage(*pager) && centredPage(*pager)->filteredImageView->image(); }));
+    auto red = screenshot("library_pager_next").pixel(int(w / 2), int(y));
+    EXPECT_GT(red.r, 200);
+}
+
+TEST_F(Pager, TapsFadeTheBarsAndBackCloses) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->detailList);
+    EXPECT_TRUE(pager->isPlayerHidden);
+    EXPECT_EQ(pager->toolBarView->alpha(), 0);
+    EXPECT_EQ(pager->navView->alpha(), 0);
+    EXPECT_EQ(pager->presentedViewController(), nullptr);  // a photo does not play
+    tap(*pager->detailList);
+    EXPECT_EQ(pager->toolBarView->alpha(), 1);
+    pager->backButtonAction();
+    clock.advance(1);
+    EXPECT_EQ(presented(), nullptr);
+}
+
+TEST_F(Pager, FavouriteShowsTheNewFlagAndARefusalChangesNothing) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(backgroundName(pager->favButton.get()), "favEmptyIcon");
+    tap(*pager->favButton);
+    ASSERT_TRUE(waitFor([&] { return backgroundName(pager->favButton.get()) == "favFilledIcon"; }));
+    EXPECT_TRUE(library->fetchAssets(std::vector<std::string>{blue->localIdentifier}).firstObject()->isFavorite);
+
+    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    pager->favButtonAction();  // the item in hand still says "favourite"
+    waitFor([] { return false; });
+    EXPECT_EQ(backgroundName(pager->favButton.get()), "favFilledIcon");
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+}
+
+TEST_F(Pager, DeleteClosesThePagerAcceptedOrRefused) {
+    auto* pager = open(2);
+    ASSERT_NE(pager, nullptr);
+    library->setDeletionConfirmation(photos::DeletionConfirmation::refuse);
+    pager->deleButtonAction();
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    EXPECT_EQ(library->fetchAssets().count(), 3u);
+
+    library->setDeletionConfirmation(photos::DeletionConfirmation::confirm);
+    clock.advance(1);
+    grid->galleryList->deselectItem({0, 2}, false);  // a tap on a selected cell only deselects it
+    pager = openPager(*grid, 2);
+    ASSERT_NE(pager, nullptr);
+    pager->deleButtonAction();
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 2; }));
+    EXPECT_FALSE(library->fetchAssets().contains(red->localIdentifier));
+}
+
+TEST_F(Pager, DoubleTapsZoomInStepsOfTwoAndBackFromThree) {
+    const std::pair<double, double> steps[] = {{1, 3}, {3, 1}, {2.5, 4.5}, {9, 1}};
+    for (auto [from, to] : steps) EXPECT_EQ(PhotosCell::zoomAfterDoubleTap(from), to) << from;
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    auto* page = centredPage(*pager);
+    ASSERT_NE(page, nullptr);
+    ui::TouchDriver(*window).tap(ui::TouchDriver::centreInWindow(*page), 2);
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(page->scrollView->zoomScale(), 3);
+    page->scrollView->setZoomScale(9);
+    page->doubleTapped();
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(page->scrollView->zoomScale(), 1);
+}
+
+TEST_F(Pager, EditAndHdrEditGetTheCentredItem) {
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->editButton);
+    auto* edit = presentedStandIn(*pager);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->className(), "EditView");
+    EXPECT_EQ(edit->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+    EXPECT_EQ(std::any_cast<photos::AssetRef>(edit->inputs().at("assetObject"))->localIdentifier, green->localIdentifier);
+    edit->close();
+    clock.advance(1);
+    tap(*pager->hdrEditButton);
+    auto* hdr = presentedStandIn(*pager);
+    ASSERT_NE(hdr, nullptr);
+    EXPECT_EQ(hdr->className(), "HDREditView");
+    EXPECT_TRUE(std::any_cast<bool>(hdr->inputs().at("isEditMode")));
+}
+
+TEST_F(Pager, EditOpensTheEditorOnTheCentredItem) {
+    quorin::registerEditView();
+    auto* pager = open(2);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->editButton);
+    auto* editor = dynamic_cast<quorin::EditView*>(pager->presentedViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+    ASSERT_TRUE(editor->assetObject);
+    EXPECT_EQ(editor->assetObject->localIdentifier, red->localIdentifier);
+}
+
+TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    // Off the device from now on, once the page itself has loaded it.
+    ASSERT_TRUE(waitFor([&] { return centredPage(*pager) && centredPage(*pager)->filteredImageView->image(); }));
+    library->setCloudOnlyForTesting(blue, true);
+    foundation::ConsoleCapture console;
+    tap(*pager->cropPanaromaButton, 0);
+    auto* progress = pager->progressAlert();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->alert().alertTitle(), "Loading");
+    EXPECT_EQ(progress->alert().actionTitles(), (std::vector<std::string>{"Cancel"}));
+    ASSERT_NE(progress->textField(), nullptr);
+    EXPECT_FALSE(progress->textField()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return presentedStandIn(*pager) != nullptr; }));
+    EXPECT_EQ(progress->textField()->text().value_or(""), "%100.0");
+    std::vector<std::string> reports;
+    for (const auto& line : console.lines())
+        if (line.rfind("Asset download progress is at ", 0) == 0) reports.push_back(line.substr(30));
+    EXPECT_EQ(reports, (std::vector<std::string>{"0.250000", "0.500000", "0.750000", "1.000000"}));
+    EXPECT_EQ(progress->alert().presentingViewController(), nullptr);  // closed before the crop screen came
+
+    auto* crop = presentedStandIn(*pager);
+    EXPECT_EQ(crop->className(), "PanaromaEditView");
+    EXPECT_TRUE(std::any_cast<bool>(crop->inputs().at("isJustCrop")));
+    auto image = std::any_cast<imageio::Image>(crop->inputs().at("imageToCrop"));
+    EXPECT_EQ(image.pixelWidth(), 240);
+    EXPECT_EQ(image.pixelHeight(), 180);
+    EXPECT_EQ(pager->indexp, (ui::IndexPath{0, 0}));
+}
+
+TEST_F(Pager, TheProgressFieldRisesAndCancelClosesOnlyTheAlert) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    auto progress = std::make_shared<quorin::DownloadProgressAlert>();
+    progress->show(*pager);
+    clock.advance(1);
+    std::vector<std::string> texts;
+    for (double fraction : {0.0, 0.375, 0.5, 1.0}) {
+        progress->progress(fraction);
+        clock.drain();
+        texts.push_back(progress->textField()->text().value_or(""));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"%0.0", "%37.5", "%50.0", "%100.0"}));
+    EXPECT_EQ(progress->textField()->textAlignment, ui::TextAlignment::center);
+    // Cancelled by the user: the step after the request still runs.
+    progress->alert().tapAction("Cancel");
+    clock.advance(1);
+    EXPECT_EQ(pager->presentedViewController(), nullptr);
+    bool ran = false;
+    progress->closeAndContinue([&] { ran = true; });
+    clock.advance(1);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(Pager, CropOpensTheCropScreenOnTheFullSizeImage) {
+    quorin::registerPanaromaEditView();
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->cropPanaromaButton);
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::PanaromaEditView*>(pager->presentedViewController()); }));
+    auto* crop = dynamic_cast<quorin::PanaromaEditView*>(pager->presentedViewController());
+    EXPECT_TRUE(crop->isJustCrop);
+    ASSERT_TRUE(crop->imageToCrop);
+    EXPECT_EQ(crop->imageToCrop->pixelWidth(), 240);
+    EXPECT_EQ(crop->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+}
+
+TEST_F(Pager, RecordAudioGetsTheStoredHeifBytes) {
+    auto heif = add({0.5, 0.5, 0.5}, 5000, 0, false, imageio::ImageFormat::heif);
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->typeLabel->text(), "HEIF");
+    tap(*pager->recordAudioButton);
+    ASSERT_TRUE(waitFor([&] { return presentedStandIn(*pager) != nullptr; }));
+    auto* sound = presentedStandIn(*pager);
+    EXPECT_EQ(sound->className(), "CreatePhotoAudio");
+    auto file = library->resourceFile(heif, photos::ResourceType::photo);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::any_cast<foundation::Data>(sound->inputs().at("imageData")), *foundation::readFile(file->path));
+}
+
+}  // namespace
+
+namespace {
+
+class Movies : public Pager {
+protected:
+    // A movie of `frames` numbered frames at `fps`, added as the newest item.
+    photos::AssetRef addMovie(int fps, int frames, const char* name) {
+        mediatest::MovieRecipe recipe;
+        recipe.fps = fps;
+        recipe.frames = frames;
+        recipe.keyFrameInterval = fps;
+        auto path = data.path() / name;
+        EXPECT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
+        std::string identifier;
+        EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            auto& creation = t.creationRequestForAssetFromVideo(path);
+            creation.creationDate = 9000;
+            identifier = creation.identifier;
+        }));
+        return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
+    }
+    ui::StandInScreen* playerOf(VelmoraLiteDetail& pager) {
+        auto* player = presentedStandIn(pager);
+        return player && player->className() == "AVPlayerViewController" ? player : nullptr;
+    }
+};
+
+TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
+    quorin::installMovieFrameProvider();
+    auto movie = addMovie(30, 75, "clip.mov");
+    ASSERT_TRUE(movie);
+    grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* cell = dynamic_cast<quorin::AssetCell*>(grid->galleryList->cellForItem({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->mediaTypeLabel->text(), "00:00:02");
+    EXPECT_TRUE(waitFor([&] { return cell->assetImage->image().has_value(); }));
+
+    auto* pager = openPager(*grid, 0);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->typeLabel->text(), "MOV");
+    quorin::PagerButtons buttons;
+    buttons.cropPanorama = buttons.recordAudio = buttons.hdrEdit = false;
+    buttons.playNormalVideo = true;
+    EXPECT_TRUE(pager->shownButtons() == buttons);
+    // A tap on a video page fades the bars and plays the file as recorded.
+    tap(*pager->detailList);
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    auto file = library->resourceFile(movie, photos::ResourceType::video);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::any_cast<std::filesystem::path>(playerOf(*pager)->inputs().at("url")), file->path);
+    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 1.0);
+    EXPECT_TRUE(pager->isPlayerHidden);
+    photos::setVideoFrameProvider({});
+}
+
+TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
+    addMovie(240, 48, "fast.mov");
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    pager->playButtonTapped();
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 8.0);
+    EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
+}
+
+}  // namespace
+
+namespace {
+
+// An item outside the type rows and without subtypes keeps the type text of
+// the item shown before it.
+TEST_F(Pager, AnItemOutsideTheTypeRowsKeepsThePreviousText) {
+    add({0.3, 0.3, 0.3}, 500, 0, false, imageio::ImageFormat::png);  // the oldest: the last page
+    auto* pager = open(2);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+    ui::TouchDriver touch(*window);
+    double y = window->bounds().height() / 2, w = window->bounds().width();
+    touch.drag({w * 0.8, y}, {w * 0.1, y}, 8);
+    clock.advance(4);
+    EXPECT_EQ(pager->titleLabel->text(), "3 / 4");
+    EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+}
+
+}  // namespace
