@@ -13,12 +13,7 @@ void HdrBracketRuler::applyDeferredRange(float, float, float, float) {
 }
 
 void HdrBracketRuler::setRange(float min, float max, float stepValue, float value) {
-    pcMaxValue = max;
-    pcMinValue = min;
-    step = stepValue;
-    auto n = wholeSteps(min, max, stepValue);
-    stepNum = n ? *n + 1 : 0;
-    reloadData();
+    storeRangeKeepingEntries(min, max, stepValue);
     selectValue(true, value);
 }
 

@@ -41,7 +41,6 @@ public:
 // operations of the exposure and shutter rulers.
 class HdrBracketRuler : public HdrRuler {
 public:
-
     // Stores the range and the count, keeps the entries, and selects
     // `value` (reporting it) when it is an entry.
     void setRange(float min, float max, float step, float value) override;

@@ -14,8 +14,6 @@
 namespace quorin {
 
 class MergeSettingRuler : public HdrRuler {
-public:
-
 protected:
     MergeSettingRuler(PickerNibKey key, const ui::Rect& frame, float min, float max, float stepValue, bool wholeNumbers);
     bool report(float value) override;
@@ -25,62 +23,31 @@ protected:
 
 // The two percentages: "85%" on the tick.
 class PercentRuler : public MergeSettingRuler {
-public:
-
 protected:
     PercentRuler(PickerNibKey key, const ui::Rect& frame) : MergeSettingRuler(key, frame, 10, 100, 5, true) {}
     std::string labelText(float value) const override;
 };
 
+// One member: its base, its range and whether it holds whole numbers; the
+// fields it writes are in store().
+#define QUORIN_MERGE_SETTING_RULER(Name, Base, ...)                                      \
+    class Name : public Base {                                                           \
+    public:                                                                              \
+        Name(PickerNibKey key, const ui::Rect& frame) : Base(key, frame __VA_OPT__(, ) __VA_ARGS__) {} \
+                                                                                         \
+    protected:                                                                           \
+        void store(float value) override;                                                \
+    };
+
 // hdrQualityValue = v, hdrImageQuality = 2 - v / 100.
-class HDRImageQualityList : public PercentRuler {
-public:
-    HDRImageQualityList(PickerNibKey key, const ui::Rect& frame) : PercentRuler(key, frame) {}
-
-protected:
-    void store(float value) override;
-};
-
+QUORIN_MERGE_SETTING_RULER(HDRImageQualityList, PercentRuler)
 // hdrCompressionValue = v, hdrImageCompression = v / 100.
-class HDRImageCompressionQualityList : public PercentRuler {
-public:
-    HDRImageCompressionQualityList(PickerNibKey key, const ui::Rect& frame) : PercentRuler(key, frame) {}
+QUORIN_MERGE_SETTING_RULER(HDRImageCompressionQualityList, PercentRuler)
+QUORIN_MERGE_SETTING_RULER(HDRDebevecSamplesList, MergeSettingRuler, 0, 500, 5, true)
+QUORIN_MERGE_SETTING_RULER(HDRDebevecLambdaList, MergeSettingRuler, 0, 500, 1, true)
+QUORIN_MERGE_SETTING_RULER(HDRRobertsonMaxIterList, MergeSettingRuler, 0, 500, 5, true)
+QUORIN_MERGE_SETTING_RULER(HDRRobertsonThresholdList, MergeSettingRuler, 0.0f, 1.0f, 0.01f, false)
 
-protected:
-    void store(float value) override;
-};
-
-class HDRDebevecSamplesList : public MergeSettingRuler {
-public:
-    HDRDebevecSamplesList(PickerNibKey key, const ui::Rect& frame) : MergeSettingRuler(key, frame, 0, 500, 5, true) {}
-
-protected:
-    void store(float value) override;
-};
-
-class HDRDebevecLambdaList : public MergeSettingRuler {
-public:
-    HDRDebevecLambdaList(PickerNibKey key, const ui::Rect& frame) : MergeSettingRuler(key, frame, 0, 500, 1, true) {}
-
-protected:
-    void store(float value) override;
-};
-
-class HDRRobertsonMaxIterList : public MergeSettingRuler {
-public:
-    HDRRobertsonMaxIterList(PickerNibKey key, const ui::Rect& frame) : MergeSettingRuler(key, frame, 0, 500, 5, true) {}
-
-protected:
-    void store(float value) override;
-};
-
-class HDRRobertsonThresholdList : public MergeSettingRuler {
-public:
-    HDRRobertsonThresholdList(PickerNibKey key, const ui::Rect& frame)
-        : MergeSettingRuler(key, frame, 0.0f, 1.0f, 0.01f, false) {}
-
-protected:
-    void store(float value) override;
-};
+#undef QUORIN_MERGE_SETTING_RULER
 
 }  // namespace quorin
