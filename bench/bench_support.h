@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "platform/gpu/thread_pool.h"
 #include "platform/pix/pixel_buffer.h"
 
 namespace benchsupport {
@@ -29,6 +32,22 @@ inline void copyFrame(benchmark::State& state, const pix::PixelBufferRef& source
     auto target = pix::PixelBuffer::create(source->width(), source->height(), pix::PixelFormat::bgra32);
     for (auto _ : state) {
         target->copyFrom(*source);
+        benchmark::DoNotOptimize(target->baseAddress());
+    }
+}
+
+// The same copy in bands of rows on the compute workers, the threads the
+// kernels run on: the memory floor a multi-threaded filter is held against.
+inline void copyFrameOnWorkers(benchmark::State& state, const pix::PixelBufferRef& source) {
+    auto target = pix::PixelBuffer::create(source->width(), source->height(), pix::PixelFormat::bgra32);
+    auto& pool = gpu::ThreadPool::shared();
+    const std::size_t bands = pool.concurrency() * 4, rows = static_cast<std::size_t>(source->height());
+    const std::size_t bytes = std::min(source->bytesPerRow(), target->bytesPerRow());
+    for (auto _ : state) {
+        pool.parallelFor(bands, [&](std::size_t band) {
+            for (std::size_t y = band * rows / bands; y < (band + 1) * rows / bands; ++y)
+                std::memcpy(target->row(static_cast<int>(y)), source->row(static_cast<int>(y)), bytes);
+        });
         benchmark::DoNotOptimize(target->baseAddress());
     }
 }

@@ -310,10 +310,13 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
     b.size(looks, LayoutAttribute::height, 0, "filmListHeight");
     b.constrain(looks, LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
     b.constrain(&root, LayoutAttribute::trailing, looks, LayoutAttribute::trailing, 0);
-    auto* tools = b.view("modeTools", root, {0, height - 145 - 60, width, 60});
+    // The mode tools start closed (height 0), so they neither show nor take
+    // the touches meant for the exposure panel under them.
+    auto* tools = b.view("modeTools", root, {0, height - 145, width, 0});
     tools->setTranslatesAutoresizingMaskIntoConstraints(false);
+    tools->setClipsToBounds(true);
     b.constrain(&root, LayoutAttribute::bottom, tools, LayoutAttribute::bottom, 145, "modeToolsBottom");
-    b.size(tools, LayoutAttribute::height, 60, "modeToolsHeight");
+    b.size(tools, LayoutAttribute::height, 0, "modeToolsHeight");
     b.constrain(tools, LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
     b.constrain(&root, LayoutAttribute::trailing, tools, LayoutAttribute::trailing, 0);
 }

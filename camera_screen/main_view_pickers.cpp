@@ -1,17 +1,22 @@
-// What the pickers the screen hosts report. Hooks until the panels' work
-// fills them.
+// The panels the screen hosts and what its pickers report (hooks until the
+// panels' work fills them).
 #include "camera_screen/main_view.h"
 
 namespace quorin {
+
+// The exposure panel comes with the nib; the screen only closes its opening
+// rows. The screen answers the panel (ExposurePanelDelegate) once its device
+// controls exist; until then the panel runs without an owner.
+void MainView::setupExposurePanel() { exposurePanel->setUpPanel(); }
 
 void MainView::didSelectTorchLevel(float) {}
 void MainView::didSelectVideoPreset(int) {}
 void MainView::didselectBrightnessValue(float) {}
 void MainView::didSelectTimerValue(float) {}
-void MainView::didselectCameraFramerateListValue(float) {}
 void MainView::didSelectNDSecondsValue(float) {}
 void MainView::didSelectNDFrameValue(float) {}
 void MainView::didselectSlowMotionMode(int) {}
-void MainView::didSelectTimeLapseInterval(int) {}
+// The frame-rate and time-lapse choices are with the video controls
+// (main_view_previews.cpp, main_view_recording.cpp).
 
 }  // namespace quorin

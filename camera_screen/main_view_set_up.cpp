@@ -182,13 +182,8 @@ void MainView::configureForDevice() {
         if (row.topMenuTop) topMenuTop->setConstant(*row.topMenuTop);
         modeAndSettingsMenuBottom = row.menuBottom;
     }
-    if (height == 932) {
-        S::runTimeValues.isLargeScreenLayout = true;
-        exposurePanel->Button25->setTitle("3x", ui::ControlStates::normal);
-    }
-    const std::string& model = deviceModelName();
-    foundation::print("triple found iPhone modelName : " + model);
-    if (model.find("15 Pro") != std::string::npos) exposurePanel->Button25->setTitle("5x", ui::ControlStates::normal);
+    if (height == 932) S::runTimeValues.isLargeScreenLayout = true;
+    exposurePanel->applyThirdPresetTitle();
 
     bool full = settings.isHoodFullScreen.get();
     setImage(camCaseButton.get(), full ? "fullScreenIcon" : "camCaseIcon");
@@ -354,17 +349,7 @@ void MainView::setBlurVisible(bool visible) {
 void MainView::resetManualZoom() {
     currentZoomFactor = 1;
     S::runTimeValues.currentCameraCode = 0;
-    if (auto* zoom = exposurePanel->ManualZoomList.get()) {
-        const auto& values = zoom->valuesArray;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i] != 1.0f) continue;
-            zoom->filterListSelected = static_cast<int>(i);
-            zoom->centreRow(static_cast<int>(i), false);
-            zoom->setNeedsLayout();
-            zoom->reloadData();
-            break;
-        }
-    }
+    if (auto* zoom = exposurePanel->ManualZoomList.get()) zoom->selectDirectly(1.0f, false);
     if (auto* focus = exposurePanel->manualFocusList.get()) {
         focus->setUserInteractionEnabled(true);
         focus->setAlpha(1);
@@ -402,11 +387,6 @@ void MainView::updateGalleryThumbnail() {
                                  screen->thumbGalleryImage->setImage(ui::Image(image));
                              });
                          });
-}
-
-void MainView::setupExposurePanel() {
-    exposurePanel->delegate = static_cast<ExposurePanelDelegate*>(this);
-    exposurePanel->setupLayout();
 }
 
 }  // namespace quorin

@@ -60,6 +60,11 @@ void RulerList::centreRow(int row, bool animated) {
     scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, animated);
 }
 
+void RulerList::selectDirectly(float value, bool orGreater) {
+    auto row = orGreater ? firstRowAtLeast(value) : firstRowEqual(value);
+    if (row) markAndCentre(*row, false);
+}
+
 void RulerList::markAndCentre(int row, bool animated) {
     filterListSelected = row;
     centreRow(row, animated);

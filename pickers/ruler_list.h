@@ -76,6 +76,11 @@ public:
     std::optional<int> rowUnderCentre();
     // Scrolls `row` to the horizontal centre (the host's direct selection).
     void centreRow(int row, bool animated);
+    // The host's direct selection: the first entry equal to `value` (else,
+    // when `orGreater`, the first greater one) is marked, centred without
+    // animation, laid out and reloaded; no entry, no change. It reports
+    // nothing itself.
+    void selectDirectly(float value, bool orGreater);
 
     // ---- collection-view answers
     int numberOfItemsIn(ui::CollectionView&, int section) override;

@@ -45,19 +45,7 @@ void PopUpLoader::setUp() {
     defineAction("closeButtonAction:", [this](ui::Object* sender) { closeButtonAction(sender); });
     defineAction("runMainLoop", [this](ui::Object*) { runMainLoop(); });
 
-    auto contents = ui::NibRegistry::shared().instantiate(nibName_, *this);
-    if (contents && !contents->topLevelViews.empty()) {
-        view = contents->topLevelViews.front();
-        view->setFrame(bounds());
-        addSubview(view);
-        view->setTranslatesAutoresizingMaskIntoConstraints(false);
-        ui::LayoutConstraint::activate({
-            view->leadingAnchor().constraintEqualTo(leadingAnchor()),
-            view->trailingAnchor().constraintEqualTo(trailingAnchor()),
-            view->topAnchor().constraintEqualTo(topAnchor()),
-            view->bottomAnchor().constraintEqualTo(bottomAnchor()),
-        });
-    }
+    view = ui::loadPinnedContent(*this, nibName_);
     if (auto* label = whatsNewLabel.get()) {
         label->setText("What's new in " +
                        popUpVersionText([](const std::string& key) { return foundation::Bundle::main().infoValue(key); }));

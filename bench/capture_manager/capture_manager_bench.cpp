@@ -1,27 +1,26 @@
 // The live frame path end to end on the simulated camera, as the camera
 // screen runs it while recording a look: the camera makes a frame, the
 // manager runs the live look, hands the result to the preview and appends it
-// to its own movie writer; the preview then draws the frame as the display
-// would. Per frame size and look it reports the sustained frames per second
-// and the share of each stage, each one timed where it runs:
-//   camera   from asking the session for a frame to the frame reaching the
-//            manager (the scene render, format conversion, queue hand-off);
-//   look     the look's render call;
-//   preview  the view's draw of the frame (texture, fitted quad, drawable);
-//   writer   the manager's append of the frame to its recording, waiting for
-//            the encoder when its input is full, plus finishing the movie
-//            (the encoder's tail and the move into the photo library);
-//   rest     what remains of the wall time (the manager's bookkeeping, the
-//            buffer hand-off to the preview, queue waits).
-// The stages run one after another on one frame at a time, so the shares add
-// up to the wall time; on the device the preview draws alongside.
+// to its own movie writer; a display thread draws the newest frame in the
+// preview 60 times a second, as the screen's display tick would. The frames
+// run as a pipeline: the camera renders frame N + 1 while the look and the
+// writer take frame N.
 //
-// The writer is honest about its cost: the run uses a manual clock, under
-// which the recording waits for the encoder instead of dropping frames that
-// arrive while it is busy (a real-time camera would drop them). The movie is
-// probed afterwards: the table names the codec the recording chose (the
-// video data output's recommendation for the frame size) and the frames the
-// movie holds beside the frames delivered. The fps counts the movie's finish.
+// The recording waits for its encoder rather than dropping frames (the
+// session's waitWhenBusy policy), so every frame made is written and the
+// frames per second say what the path sustains. Per frame size and look it
+// reports the frames per second, frames written and dropped, and how busy
+// each stage was (its time over the wall time; stages overlap, so the shares
+// need not add up to 100%):
+//   camera   the camera alone: the same frames made with nobody taking them;
+//   look     the look's render call;
+//   writer   the manager's appends (waiting when the encoder's input is
+//            full) and the movie's finish;
+//   preview  the display thread's draws.
+// Beside it, the encoder alone: the same camera frames, already made,
+// written by a movie writer with the codec the live path chose; the ratio
+// says how close the path comes to the encoder's own limit. The movie is
+// probed afterwards for its codec and picture count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,7 +41,11 @@
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/factory/filter_factory.h"
+#include "platform/capture/capture_session.h"
 #include "platform/capture/device_discovery.h"
+#include "platform/capture/video_data_output.h"
+#include "platform/capture/writer_append.h"
+#include "platform/media/asset_writer.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -98,14 +101,13 @@ private:
     StageTime& spent_;
 };
 
-// Stands between the video data output and the manager to note when each
-// frame arrives: the end of the camera's stage.
-class ArrivalStamp : public capture::SampleBufferDelegate {
+// Stands between the video data output and the manager to note the frame
+// size and count the frames the output drops.
+class FrameWatch : public capture::SampleBufferDelegate {
 public:
-    explicit ArrivalStamp(QuorinCameraFeedManager& manager) : manager_(manager) {}
+    explicit FrameWatch(QuorinCameraFeedManager& manager) : manager_(manager) {}
     void didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
                                capture::Connection& connection) override {
-        arrivedAt = nanosecondsNow();
         if (const auto& image = sample->imageBuffer()) {
             width = image->width();
             height = image->height();
@@ -117,7 +119,6 @@ public:
         ++drops;
         manager_.didDropSampleBuffer(output, time, connection, reason);
     }
-    std::atomic<std::int64_t> arrivedAt{0};
     std::atomic<int> width{0}, height{0}, drops{0};
 
 private:
@@ -128,12 +129,15 @@ struct Row {
     std::string frameSize;
     std::string codec;
     double fps = 0;
-    double camera = 0, look = 0, preview = 0, writer = 0, rest = 0;  // shares of the wall time
-    std::int64_t delivered = 0, written = 0;
+    double camera = 0, look = 0, preview = 0, writer = 0;  // busy shares of the wall time
+    std::int64_t delivered = 0, written = 0, dropped = 0;
+    int draws = 0;
 };
 std::map<std::string, Row> rows;
 std::vector<std::string> rowOrder;                        // as registered
 std::map<std::string, std::string> lookDescriptions;      // by the look's name in the table
+std::map<std::string, double> encoderAlone;               // frames per second, by frame size
+std::map<std::string, double> cameraAlone;                // seconds per frame, by frame size
 
 constexpr auto kSmall = capture::SessionPreset::hd1920x1080;
 constexpr auto kLarge = capture::SessionPreset::hd3840x2160;
@@ -154,7 +158,7 @@ std::optional<media::AssetTrack> writtenVideoTrack(photos::PhotoLibrary& library
     return std::nullopt;
 }
 
-void framePath(benchmark::State& state, capture::SessionPreset preset, std::string lookName, int lookCode) {
+void framePath(benchmark::State& state, capture::SessionPreset preset, int frames, std::string lookName, int lookCode) {
     std::shared_ptr<FilterRenderer> look;
     if (lookCode) {
         look = makeFilterRenderer(lookCode);
@@ -165,7 +169,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
     const auto data = fs::temp_directory_path() / ("quorin_bench_frame_path_" + foundation::makeUUIDString());
     foundation::setDataFolder(data);
     {
-        dispatch::ManualClock clock;  // the recording waits for its encoder
+        dispatch::ManualClock clock;  // frames only when the bench asks
         foundation::setDeviceProfile("pro");
         capture::resetDevices();
         S::defaultSettings = makeDefaultSettings();
@@ -185,13 +189,15 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
         auto outcome = std::make_shared<benchsupport::RecordingOutcomes>();
         auto library = photos::PhotoLibrary::shared();  // the one in the fresh data folder
         library->setAuthorizationAnswer(photos::AuthorizationStatus::authorized);
-        StageTime cameraTime{0}, lookTime{0}, previewTime{0}, writerTime{0};
+        StageTime lookTime{0}, previewTime{0}, writerTime{0};
         {
             QuorinCameraFeedManager manager(preview, 1);
             manager.setDelegate(outcome);
             manager.setPhotoLibrary(library);
             manager.setUpCaptureSession();
             manager.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+            // Every frame made is written: a busy writer is waited for.
+            manager.session().setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);
             // The real recording, timed for the frames on the path (sound has its own queue).
             auto* video = manager.videoDataOutput().get();
             manager.setWriterAppend([&manager, &writerTime, video](const pix::SampleBufferRef& s, capture::Output* by,
@@ -207,35 +213,61 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
             manager.setPhotoFilter(nullptr);
             manager.startSession();
             manager.sessionQueue().sync([] {});
-            ArrivalStamp stamp(manager);
+            FrameWatch stamp(manager);
             video->setSampleBufferDelegate(&stamp, &manager.dataOutputQueue());
 
             // Warm-up: buffer pools, the look's preparation, the preview's cache.
             manager.session().deliverFrames(3);
             preview->drawFrame();
-            cameraTime = 0;
             lookTime = 0;
-            previewTime = 0;
             writerTime = 0;
+
+            // The camera alone, once per frame size: a delegate that lets each frame go.
+            const std::string size = std::to_string(stamp.width) + "x" + std::to_string(stamp.height);
+            if (!cameraAlone.count(size)) {
+                struct Discard : capture::SampleBufferDelegate {
+                    void didOutputSampleBuffer(capture::Output&, const pix::SampleBufferRef&,
+                                               capture::Connection&) override {}
+                } discard;
+                video->setSampleBufferDelegate(&discard, &manager.dataOutputQueue());
+                const auto from = nanosecondsNow();
+                manager.session().deliverFrames(frames);
+                cameraAlone[size] = seconds(nanosecondsNow() - from) / frames;
+                video->setSampleBufferDelegate(&stamp, &manager.dataOutputQueue());
+            }
 
             S::runTimeValues.isWriterRecording = true;
             manager.startWriterRecording();
             std::int64_t delivered = 0;
-            const auto start = nanosecondsNow();
+            std::atomic<bool> recording{true};
+            std::atomic<int> draws{0};
+            std::int64_t start = 0;
             for (auto _ : state) {
-                const auto asked = nanosecondsNow();
-                if (manager.session().deliverFrames(1) == 1) {
-                    ++delivered;
-                    cameraTime += stamp.arrivedAt - asked;
+                start = nanosecondsNow();
+                // The display: on each tick of 60 a second, the newest finished
+                // frame when one came since the last draw, beside the path.
+                std::thread display([&] {
+                    auto next = Clock::now();
+                    pix::PixelBufferRef shown;
+                    while (recording) {
+                        if (auto newest = preview->pixelBuffer(); newest && newest != shown) {
+                            ScopedTimer timer(previewTime);
+                            if (preview->drawFrame()) ++draws;
+                            shown = std::move(newest);
+                        }
+                        next += std::chrono::microseconds(16667);
+                        std::this_thread::sleep_until(next);
+                    }
+                });
+                delivered = manager.session().deliverFrames(frames);
+                {
+                    ScopedTimer timer(writerTime);
+                    S::runTimeValues.isWriterRecording = false;
+                    manager.stopWriterRecording();
+                    if (!outcome->waitFor(1)) state.SkipWithError("the recording was not saved");
                 }
-                ScopedTimer timer(previewTime);
-                benchmark::DoNotOptimize(preview->drawFrame());
-            }
-            {
-                ScopedTimer timer(writerTime);
-                S::runTimeValues.isWriterRecording = false;
-                manager.stopWriterRecording();
-                if (!outcome->waitFor(1)) state.SkipWithError("the recording was not saved");
+                recording = false;
+                display.join();
             }
             const double total = seconds(nanosecondsNow() - start);
 
@@ -245,19 +277,20 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
             manager.dataOutputQueue().sync([] {});
 
             Row row;
-            row.frameSize = std::to_string(stamp.width) + "x" + std::to_string(stamp.height);
+            row.frameSize = size;
             row.delivered = delivered;
+            row.dropped = stamp.drops;
+            row.draws = draws;
             if (auto track = writtenVideoTrack(*library)) {
                 row.codec = track->codec;
                 row.written = track->sampleCount;
             }
             if (delivered > 0 && total > 0) {
                 row.fps = delivered / total;
-                row.camera = seconds(cameraTime) / total;
+                row.camera = cameraAlone[size] * delivered / total;
                 row.look = seconds(lookTime) / total;
                 row.preview = seconds(previewTime) / total;
                 row.writer = seconds(writerTime) / total;
-                row.rest = std::max(0.0, 1 - row.camera - row.look - row.preview - row.writer);
                 state.counters["fps"] = row.fps;
                 state.counters["written"] = static_cast<double>(row.written);
             }
@@ -270,6 +303,77 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, std::stri
     fs::remove_all(data, ec);
 }
 
+// The encoder alone: `frames` pictures of the camera's (eight made once,
+// taken in turn), written by a live-recording writer with the codec the
+// live path chose at that size, as fast as it takes them.
+void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int frames) {
+    const auto data = fs::temp_directory_path() / ("quorin_bench_encoder_" + foundation::makeUUIDString());
+    fs::create_directories(data);
+    dispatch::ManualClock clock;
+    foundation::setDeviceProfile("pro");
+    capture::resetDevices();
+    capture::Session session;
+    session.setFrameDelivery(capture::Session::FrameDelivery::manual);
+    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
+                                         capture::DevicePosition::back);
+    if (!device) return state.SkipWithError("no camera");
+    auto camera = capture::DeviceInput::create(device);
+    auto output = std::make_shared<capture::VideoDataOutput>();
+    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
+        return state.SkipWithError("no camera session");
+    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
+    struct Keep : capture::SampleBufferDelegate {
+        std::vector<pix::PixelBufferRef> pictures;
+        void didOutputSampleBuffer(capture::Output&, const pix::SampleBufferRef& s, capture::Connection&) override {
+            auto copy = pix::PixelBuffer::create(s->imageBuffer()->width(), s->imageBuffer()->height(),
+                                                 pix::PixelFormat::bgra32);
+            copy->copyFrom(*s->imageBuffer());
+            pictures.push_back(copy);
+        }
+    } keep;
+    dispatch::Queue queue("encoder bench frames");
+    output->setSampleBufferDelegate(&keep, &queue);
+    session.startRunning();
+    session.deliverFrames(8);
+    session.stopRunning();
+    if (keep.pictures.empty()) return state.SkipWithError("no frames");
+    const int width = keep.pictures[0]->width(), height = keep.pictures[0]->height();
+    auto settings = output->recommendedVideoSettingsForAssetWriter(media::FileType::quickTimeMovie);
+    output->setSampleBufferDelegate(nullptr, nullptr);
+    double spent = 0;
+    for (auto _ : state) {
+        auto writer = *media::AssetWriter::make(data / "alone.mov", media::FileType::quickTimeMovie);
+        auto input = media::AssetWriterInput::video(settings);
+        input->setExpectsMediaDataInRealTime(true);
+        writer->add(input);  // one movie of `frames` pictures is the run
+        const auto from = nanosecondsNow();
+        writer->startWriting();
+        writer->startSession(pix::MediaTime::zero());
+        for (int i = 0; i < frames; ++i) {
+            auto sample = pix::SampleBuffer::video(
+                keep.pictures[i % keep.pictures.size()],
+                {pix::MediaTime::make(1, 30), pix::MediaTime::make(i, 30), pix::MediaTime::invalid()});
+            capture::appendLiveSample(*writer, *input, sample, capture::LateFramePolicy::waitWhenBusy);
+        }
+        input->markAsFinished();
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        writer->finishWriting([&] {
+            std::lock_guard lock(mutex);
+            finished = true;
+            done.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return finished; });
+        spent = seconds(nanosecondsNow() - from);
+    }
+    encoderAlone[std::to_string(width) + "x" + std::to_string(height)] = frames / spent;
+    state.counters["fps"] = frames / spent;
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}
+
 void registerAll() {
     struct Look {
         const char* name;
@@ -278,12 +382,17 @@ void registerAll() {
     const Look looks[] = {{"none", 0}, {kLookupName.c_str(), kLookupLook}, {"beauty (55)", kBeautyLook}};
     for (auto preset : {kSmall, kLarge}) {
         // Enough frames for a steady figure; the large frames are slower.
-        const int frames = preset == kLarge ? 45 : 90;
+        const int frames = preset == kLarge ? 120 : 240;
+        benchmark::RegisterBenchmark(("encoder_alone/" + capture::name(preset)).c_str(), encoderAloneRun, preset,
+                                     frames)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         for (const auto& look : looks) {
             rowOrder.push_back(rowKey(preset, look.name));
             benchmark::RegisterBenchmark(("frame_path/" + capture::name(preset) + "/" + look.name).c_str(), framePath,
-                                         preset, std::string(look.name), look.code)
-                ->Iterations(frames)
+                                         preset, frames, std::string(look.name), look.code)
+                ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
@@ -291,19 +400,25 @@ void registerAll() {
 }
 
 void printTable() {
-    std::printf("\nframe path on %u cores; shares of the wall time; written: frames in the movie / frames delivered\n",
+    std::printf("\nframe path on %u cores, pipelined, every frame written (the writer is waited for);\n"
+                "stages: busy time over the wall time (they overlap); written: frames in the movie / frames made;\n"
+                "draws: frames the display showed\n",
                 std::thread::hardware_concurrency());
-    std::printf("%-26s %-10s %-6s %6s %7s %7s %8s %7s %7s %10s\n", "preset, look", "frame", "codec", "fps",
-                "camera", "look", "preview", "writer", "rest", "written");
+    std::printf("%-26s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %6s\n", "preset, look", "frame", "codec", "fps",
+                "encoder", "camera", "look", "preview", "writer", "written", "dropped", "vs enc.", "draws");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end()) continue;
         const auto& r = found->second;
-        std::printf("%-26s %-10s %-6s %6.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %6.1f%% %5lld/%-4lld\n", name.c_str(),
-                    r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps, r.camera * 100, r.look * 100,
-                    r.preview * 100, r.writer * 100, r.rest * 100, static_cast<long long>(r.written),
-                    static_cast<long long>(r.delivered));
+        const double alone = encoderAlone.count(r.frameSize) ? encoderAlone[r.frameSize] : 0;
+        std::printf("%-26s %-10s %-6s %6.1f %8.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %5lld/%-4lld %7lld %7.2fx %6d\n",
+                    name.c_str(), r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps, alone,
+                    r.camera * 100, r.look * 100, r.preview * 100, r.writer * 100, static_cast<long long>(r.written),
+                    static_cast<long long>(r.delivered), static_cast<long long>(r.dropped + r.delivered - r.written),
+                    alone > 0 ? r.fps / alone : 0.0, r.draws);
     }
+    for (const auto& [size, perFrame] : cameraAlone)
+        std::printf("camera alone %s: %.1f fps\n", size.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
     for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
     const auto goal = rows.find(rowKey(kLarge, kLookupName));
     if (goal == rows.end()) {

@@ -79,6 +79,9 @@ pix::FormatDescriptionRef formatOf(FrameSize size) {
 }
 
 void copyFrame(benchmark::State& state, FrameSize size) { benchsupport::copyFrame(state, makeFrame(size)); }
+void copyFrameOnWorkers(benchmark::State& state, FrameSize size) {
+    benchsupport::copyFrameOnWorkers(state, makeFrame(size));
+}
 
 // CPU time of the whole process (every thread), in milliseconds: on a
 // shared machine the wall time per frame depends on what else runs, the
@@ -191,9 +194,13 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         constexpr double framePeriod = 1000.0 / 30.0;
-        std::printf("\n%-34s %9s %7s %8s %9s %7s %8s %s\n", "look (code)", "1080p ms", "x copy", "x lut3d", "4K ms",
-                    "x copy", "x lut3d", "4K < 33.3 ms");
-        int slow = 0, behind = 0;
+        // "x copy": against one thread's copy; "x mt": against the copy on the
+        // workers the looks run on (the honest floor).
+        std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
+                    "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "4K < 33.3 ms");
+        int slow = 0, behind = 0, overFloor = 0;
+        const double m1 = time(benchmarkName("copy on workers", sizes[0]));
+        const double m4 = time(benchmarkName("copy on workers", sizes[1]));
         for (const auto& row : rows()) {
             double t1 = time(benchmarkName(row.name, sizes[0])), t4 = time(benchmarkName(row.name, sizes[1]));
             double c1 = time(benchmarkName("copy", sizes[0])), c4 = time(benchmarkName("copy", sizes[1]));
@@ -206,16 +213,19 @@ public:
                 if (row.table) std::snprintf(text, sizeof text, "%.2f", ratio(ours, peer(size)));
                 return std::string(text);
             };
-            std::printf("%-34s %9.2f %7.2f %8s %9.2f %7.2f %8s", label.c_str(), t1, ratio(t1, c1),
-                        peerRatio(t1, sizes[0]).c_str(), t4, ratio(t4, c4), peerRatio(t4, sizes[1]).c_str());
+            std::printf("%-34s %9.2f %7.2f %7.2f %8s %9.2f %7.2f %7.2f %8s", label.c_str(), t1, ratio(t1, c1),
+                        ratio(t1, m1), peerRatio(t1, sizes[0]).c_str(), t4, ratio(t4, c4), ratio(t4, m4),
+                        peerRatio(t4, sizes[1]).c_str());
+            if (ratio(t4, m4) > 3) ++overFloor;
             if (row.table && (t1 > peer(sizes[0]) || t4 > peer(sizes[1]))) ++behind;
             bool fits = t4 > 0 && t4 < framePeriod;
             slow += fits ? 0 : 1;
             std::printf(" %s\n", fits ? "yes" : "NO");
         }
         std::printf("\n%u hardware threads, lut3d with %zu. Looks over a 30 fps frame period at 4K: %d. Pure "
-                    "lookups slower than lut3d: %d.\n",
-                    std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency(), slow, behind);
+                    "lookups slower than lut3d: %d. Looks over 3x the copy on the workers at 4K: %d.\n",
+                    std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency(), slow, behind,
+                    overFloor);
         std::printf("Largest difference from lut3d with the same table (8-bit levels, 1080p):");
         for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
         std::printf("\n");
@@ -228,6 +238,7 @@ void registerAll() {
     };
     for (auto size : sizes) {
         add(benchmarkName("copy", size), [size](benchmark::State& s) { copyFrame(s, size); });
+        add(benchmarkName("copy on workers", size), [size](benchmark::State& s) { copyFrameOnWorkers(s, size); });
         for (const auto& row : rows()) {
             int code = row.code;
             add(benchmarkName(row.name, size), [size, code](benchmark::State& s) { renderLook(s, size, code); });

@@ -113,6 +113,9 @@ protected:
 
     // On the session's frame queue, once per frame while the session runs.
     virtual void deliverFrame(FrameContext&) {}
+    // Before deliverFrame, when the session renders a frame while the takers
+    // of the one before are still busy: what can be made ahead is made here.
+    virtual void prepareFrame(FrameContext&) {}
     // Queues the output hands its deliveries to.
     virtual std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const { return {}; }
     virtual void sessionStarted() {}

@@ -64,7 +64,9 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
     std::atomic<Session::FrameDelivery> delivery{Session::FrameDelivery::automatic};
     std::atomic<LateFramePolicy> lateFrames{LateFramePolicy::dropWhenBusy};
 
-    // One frame at a time; stopping waits for a frame in progress.
+    // One frame at a time; stopping waits for a frame in progress (but not
+    // for a pipelined frame's wait on the takers of the one before).
+    std::mutex deliveryMutex;
     std::mutex tickMutex;
     pix::MediaTime nextTime;
     bool timeStarted = false;
@@ -181,11 +183,23 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
         return longest.isNumeric() ? longest : pix::MediaTime::make(1, 30);
     }
 
-    // Makes one frame; false when the session is not making frames.
-    bool tick(bool waitForDelegates) {
-        std::vector<std::weak_ptr<dispatch::QueueCore>> queues;
+    using Queues = std::vector<std::weak_ptr<dispatch::QueueCore>>;
+
+    static void waitIdle(const Queues& queues) {
+        for (const auto& q : queues) {
+            if (!dispatch::isMainCore(q)) dispatch::waitIdle(q);
+        }
+    }
+
+    // Makes one frame; false when the session is not making frames. With
+    // `previous` (the queues still taking the frame before), the frame is
+    // rendered first and handed over once they are done; the queues taking
+    // this frame are left in `previous` for the next one to wait on.
+    bool tick(bool waitForDelegates, Queues* previous = nullptr) {
+        Queues queues;
         {
-            std::lock_guard tickLock(tickMutex);
+            std::lock_guard serial(deliveryMutex);
+            std::unique_lock tickLock(tickMutex);
             if (!running || interrupted) return false;
             std::vector<OutputRef> outs;
             std::vector<PreviewLayer*> previewLayers;
@@ -200,6 +214,15 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
                 timeStarted = true;
             }
             FrameContext context({nextTime, duration, frameNumber});
+            if (previous && !previous->empty()) {
+                for (const auto& o : outs) o->prepareFrame(context);
+                // Stopping need not wait for the takers of the frame before.
+                tickLock.unlock();
+                waitIdle(*previous);
+                previous->clear();
+                tickLock.lock();
+                if (!running || interrupted) return false;
+            }
             std::set<DataOutputSynchronizer*> synchronizers;
             for (const auto& o : outs) {
                 o->deliverFrame(context);
@@ -215,10 +238,11 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
             nextTime = nextTime + duration.convertScale(1000000000);
             ++frameNumber;
         }
-        if (waitForDelegates) {
-            for (const auto& q : queues) {
-                if (!dispatch::isMainCore(q)) dispatch::waitIdle(q);
-            }
+        if (!waitForDelegates) return true;
+        if (previous) {
+            *previous = std::move(queues);
+        } else {
+            waitIdle(queues);
         }
         return true;
     }
@@ -614,7 +638,15 @@ void Session::setFrameDelivery(FrameDelivery delivery) {
 
 int Session::deliverFrames(int count, bool waitForDelegates) {
     int made = 0;
-    while (made < count && core_->tick(waitForDelegates)) ++made;
+    if (!waitForDelegates) {
+        while (made < count && core_->tick(false)) ++made;
+        return made;
+    }
+    // Pipelined: each frame renders while the takers still work on the one
+    // before; the last is waited for before returning.
+    Core::Queues taking;
+    while (made < count && core_->tick(true, &taking)) ++made;
+    Core::waitIdle(taking);
     return made;
 }
 

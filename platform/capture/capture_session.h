@@ -92,6 +92,9 @@ public:
     // Makes `count` frames now (while running and not interrupted), hands
     // them to the outputs and, unless told not to, waits for their delegates
     // (other than the main queue's) to take them; returns how many were made.
+    // While waiting, the frames form a pipeline: frame N + 1 is rendered
+    // while the delegates take frame N and handed over once they are done,
+    // so order and every frame are kept and the camera never waits idle.
     int deliverFrames(int count = 1, bool waitForDelegates = true);
     // A taker that falls behind (an output's delegate, a live recording's
     // writer) loses frames by default; under waitWhenBusy each clock frame

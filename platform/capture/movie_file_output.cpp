@@ -9,7 +9,9 @@
 #include "platform/capture/writer_append.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/device_profile.h"
+#include "platform/foundation/console.h"
 #include "platform/media/asset_writer.h"
+#include "platform/media/live_encoding.h"
 #include "platform/media/audio_session.h"
 
 namespace capture {
@@ -139,6 +141,11 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
             settings.transferFunction = pix::attachment::transferHLG;
             settings.yCbCrMatrix = pix::attachment::matrixITU2020;
         }
+        // The codec stays the one chosen; what it keeps up with is said, not
+        // left to be found in the frames it drops.
+        if (tick.duration.isNumeric() && tick.duration > pix::MediaTime::zero())
+            foundation::print(media::liveCodecReport(settings.codec, settings.width, settings.height,
+                                                     1 / tick.duration.seconds()));
         auto made = media::AssetWriter::make(r.url, media::FileType::quickTimeMovie);
         if (!made) {
             auto failed = std::move(recording_);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/capture/capture_session.h"
+#include "platform/foundation/console.h"
+#include "platform/media/live_encoding.h"
+#include "platform/media/yuv_conversion.h"
 
 namespace capture {
 
@@ -47,37 +51,12 @@ foundation::PlistDict exifAttachment(const CaptureDevice& device, const CameraVi
 }
 
 void convertToYUV420(const pix::PixelBuffer& bgra, pix::PixelBuffer& out) {
-    const bool full = out.format() == pix::PixelFormat::yuv420Full;
     const int w = std::min(bgra.width(), out.width()), h = std::min(bgra.height(), out.height());
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = bgra.row(y);
-        std::uint8_t* luma = out.row(y, 0);
-        for (int x = 0; x < w; ++x) {
-            double yv = (0.2126 * src[x * 4 + 2] + 0.7152 * src[x * 4 + 1] + 0.0722 * src[x * 4]) / 255.0;
-            luma[x] = static_cast<std::uint8_t>(std::lround(full ? 255 * yv : 16 + 219 * yv));
-        }
-    }
-    for (int y = 0; y < (h + 1) / 2; ++y) {
-        std::uint8_t* chroma = out.row(y, 1);
-        for (int x = 0; x < (w + 1) / 2; ++x) {
-            double r = 0, g = 0, b = 0;
-            int n = 0;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
-                    const std::uint8_t* p = bgra.row(sy) + sx * 4;
-                    b += p[0], g += p[1], r += p[2];
-                    ++n;
-                }
-            }
-            r /= 255.0 * n, g /= 255.0 * n, b /= 255.0 * n;
-            double yv = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-            double cb = (b - yv) / 1.8556, cr = (r - yv) / 1.5748;
-            double scale = full ? 255 : 224;
-            chroma[x * 2] = static_cast<std::uint8_t>(std::clamp(std::lround(128 + scale * cb), 0L, 255L));
-            chroma[x * 2 + 1] = static_cast<std::uint8_t>(std::clamp(std::lround(128 + scale * cr), 0L, 255L));
-        }
-    }
+    std::uint8_t* chroma = out.baseAddress(1);
+    const media::YUV420Planes planes{out.baseAddress(0), static_cast<std::ptrdiff_t>(out.bytesPerRow(0)), chroma,
+                                     chroma + 1, static_cast<std::ptrdiff_t>(out.bytesPerRow(1)), 2};
+    media::convertBGRAToYUV420(bgra.baseAddress(), static_cast<std::ptrdiff_t>(bgra.bytesPerRow()), w, h, planes,
+                               media::YUVMatrix::bt709, out.format() == pix::PixelFormat::yuv420Full);
 }
 
 VideoDataOutput::VideoDataOutput() = default;
@@ -111,9 +90,16 @@ Dimensions VideoDataOutput::outputDimensions() const {
 std::optional<media::VideoSettings> VideoDataOutput::recommendedVideoSettingsForAssetWriter(media::FileType type) const {
     Dimensions d = outputDimensions();
     if (d.isZero()) return std::nullopt;
-    bool large = std::int64_t(d.width) * d.height > 1920 * 1080;
-    return media::recommendedVideoSettings(large ? media::VideoCodec::hevc : media::VideoCodec::h264, d.width, d.height,
-                                           type);
+    double fps = 30;
+    if (auto c = connection(MediaType::video)) {
+        if (auto device = c->sourceDevice()) {
+            const auto frame = device->activeVideoMinFrameDuration();
+            if (frame.isNumeric() && frame > pix::MediaTime::zero()) fps = 1 / frame.seconds();
+        }
+    }
+    const auto codec = media::liveRecordingCodec(d.width, d.height, fps);
+    foundation::print(media::liveCodecReport(codec, d.width, d.height, fps));
+    return media::recommendedVideoSettings(codec, d.width, d.height, type, fps);
 }
 
 pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelFormat format) {
@@ -122,6 +108,29 @@ pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelForma
         pool_ = pix::PixelBufferPool::create({size.width, size.height, format, 6, {}});
     }
     return pool_ ? pool_->createPixelBuffer(15) : nullptr;
+}
+
+void VideoDataOutput::prepareFrame(FrameContext& context) {
+    auto c = activeConnection(MediaType::video);
+    if (!c || synchronizer() || !delegate_.queue()) return;
+    const pix::PixelFormat format = pixelFormat();
+    Dimensions size = outputDimensions();
+    if (size.isZero()) return;
+    pix::PixelBufferRef buffer = takeBuffer(size, format);
+    if (!buffer) return;  // deliverFrame finds none either and says so
+    // The render stays in the context; a BGRA frame is rendered straight into the buffer.
+    if (!context.frame(*c, size, format == pix::PixelFormat::bgra32 ? buffer : nullptr)) return;
+    std::lock_guard lock(mutex_);
+    prepared_ = Prepared{context.tick().number, std::move(buffer)};
+}
+
+pix::PixelBufferRef VideoDataOutput::takePrepared(std::uint64_t frameNumber, Dimensions size, pix::PixelFormat format) {
+    std::lock_guard lock(mutex_);
+    auto prepared = std::exchange(prepared_, std::nullopt);
+    if (!prepared || prepared->frameNumber != frameNumber) return nullptr;
+    const auto& b = prepared->buffer;
+    if (b->width() != size.width || b->height() != size.height || b->format() != format) return nullptr;
+    return prepared->buffer;
 }
 
 void VideoDataOutput::deliverFrame(FrameContext& context) {
@@ -149,7 +158,8 @@ void VideoDataOutput::deliverFrame(FrameContext& context) {
     }
     Dimensions size = outputDimensions();
     if (size.isZero()) return;
-    pix::PixelBufferRef buffer = takeBuffer(size, format);
+    pix::PixelBufferRef buffer = takePrepared(tick.number, size, format);
+    if (!buffer) buffer = takeBuffer(size, format);
     if (!buffer) {
         dropped(DropReason::outOfBuffers);
         return;

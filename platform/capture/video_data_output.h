@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/capture/capture_output.h"
@@ -43,17 +44,21 @@ public:
     void setDeliversPreviewSizedOutputBuffers(bool preview) { previewSized_ = preview; }
 
     // What a movie writer would record these frames with in a file of that
-    // type: H.264, or HEVC above 1920 x 1080 (none outside a session).
+    // type at the camera's frame rate: H.264, or HEVC above 1920 x 1080 where
+    // its encoder keeps up (none outside a session). The choice is printed.
     std::optional<media::VideoSettings> recommendedVideoSettingsForAssetWriter(media::FileType type) const;
     // Frame size the output delivers now (in its connection's orientation).
     Dimensions outputDimensions() const;
 
 protected:
+    void prepareFrame(FrameContext& context) override;
     void deliverFrame(FrameContext& context) override;
     std::vector<std::weak_ptr<dispatch::QueueCore>> deliveryQueues() const override { return delegate_.queues(); }
 
 private:
     pix::PixelBufferRef takeBuffer(Dimensions size, pix::PixelFormat format);
+    // The buffer prepareFrame rendered for this tick, if it still fits.
+    pix::PixelBufferRef takePrepared(std::uint64_t frameNumber, Dimensions size, pix::PixelFormat format);
 
     DelegateSlot<SampleBufferDelegate> delegate_;
     mutable std::mutex mutex_;
@@ -63,6 +68,12 @@ private:
     std::atomic<bool> previewSized_{false};
     std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
     pix::PixelBufferPoolRef pool_;
+    // A frame rendered ahead by prepareFrame, for the tick of that number.
+    struct Prepared {
+        std::uint64_t frameNumber = 0;
+        pix::PixelBufferRef buffer;
+    };
+    std::optional<Prepared> prepared_;
 };
 
 // The frame's exposure facts, as a frame's or photo's "{Exif}" dictionary.

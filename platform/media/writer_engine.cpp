@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/yuv_conversion.h"
 #include "platform/pix/format_description.h"
 
 namespace media {
@@ -101,6 +102,27 @@ std::int32_t pictureTimescale(const pix::MediaTime& t) {
 }
 
 int even(int v) { return std::max(2, v & ~1); }
+
+// BGRA pictures of the encoder's own size into 8-bit planar 4:2:0 go through
+// the parallel converter; false leaves every other case to the scaler.
+bool convertDirectly(const pix::PixelBuffer& image, AVFrame* frame, AVColorSpace matrix) {
+    if (image.format() != pix::PixelFormat::bgra32 || image.width() != frame->width ||
+        image.height() != frame->height)
+        return false;
+    if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) return false;
+    YUVMatrix m;
+    switch (matrix) {
+    case AVCOL_SPC_BT709: m = YUVMatrix::bt709; break;
+    case AVCOL_SPC_BT2020_NCL: m = YUVMatrix::bt2020; break;
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_BT470BG: m = YUVMatrix::bt601; break;
+    default: return false;
+    }
+    YUV420Planes planes{frame->data[0], frame->linesize[0], frame->data[1], frame->data[2], frame->linesize[1], 1};
+    convertBGRAToYUV420(image.baseAddress(), static_cast<std::ptrdiff_t>(image.bytesPerRow()), image.width(),
+                        image.height(), planes, m, frame->color_range == AVCOL_RANGE_JPEG);
+    return true;
+}
 
 std::optional<Error> checkAudio(FileType type, const AudioSettings& a) {
     if (!canCarry(type, a.format))
@@ -540,7 +562,8 @@ bool WriterEngine::appendPicture(int index, const pix::PixelBuffer& image, const
     if (!t.open && !s.openVideo(t, image, time)) return false;
     std::int64_t pts = ff::toTicks(time, t.timeBase);
     if (pts <= t.lastPts) return false;
-    if (av_frame_make_writable(t.frame.get()) < 0 || !t.converter.bufferToFrame(image, t.frame.get(), t.matrix)) {
+    if (av_frame_make_writable(t.frame.get()) < 0 ||
+        !(convertDirectly(image, t.frame.get(), t.matrix) || t.converter.bufferToFrame(image, t.frame.get(), t.matrix))) {
         s.fail(makeError(ErrorCode::encodeFailed, "Cannot convert a picture for the encoder"));
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/ui/nib.h"
 
+#include "platform/ui/layout_constraint.h"
+
 namespace ui {
 
 NibRegistry& NibRegistry::shared() {
@@ -32,6 +34,22 @@ void awakeFromNib(View& root) {
     root.awakeFromNib();
     auto subviews = root.subviews();
     for (const auto& sub : subviews) awakeFromNib(*sub);
+}
+
+std::shared_ptr<View> loadPinnedContent(View& owner, const std::string& name) {
+    auto contents = NibRegistry::shared().instantiate(name, owner);
+    if (!contents || contents->topLevelViews.empty() || !contents->topLevelViews.front()) return nullptr;
+    auto view = contents->topLevelViews.front();
+    view->setFrame(owner.bounds());
+    owner.addSubview(view);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    LayoutConstraint::activate({
+        view->leadingAnchor().constraintEqualTo(owner.leadingAnchor()),
+        view->trailingAnchor().constraintEqualTo(owner.trailingAnchor()),
+        view->topAnchor().constraintEqualTo(owner.topAnchor()),
+        view->bottomAnchor().constraintEqualTo(owner.bottomAnchor()),
+    });
+    return view;
 }
 
 }  // namespace ui

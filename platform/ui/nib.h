@@ -49,6 +49,11 @@ struct NibRegistration {
     }
 };
 
+// Loads the nib `name` with `owner` as its owner and, when its first
+// top-level object is a view, adds that view to `owner` pinned to all four
+// edges ("H:|[childView]|", "V:|[childView]|") and returns it; else none.
+std::shared_ptr<View> loadPinnedContent(View& owner, const std::string& name);
+
 // Wakes a tree built in code as a nib would (each view, parents first).
 void awakeFromNib(View& root);
 

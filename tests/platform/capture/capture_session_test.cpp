@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
+#include <thread>
+#include <utility>
 
 #include "platform/capture/preview_layer.h"
 #include "platform/dispatch/clock.h"
@@ -177,14 +180,23 @@ TEST(CaptureSession, ClockDrivenFramesReachTheDelegateOnItsQueueInOrder) {
     EXPECT_EQ(keeper.deliveries().size() + keeper.drops().size(), 30u);
 }
 
-TEST(CaptureSession, LateFramesAreDroppedWhileTheDelegateIsBusy) {
+// A session making 640 x 480 frames on demand into a video data output.
+struct VGASession {
     ProfileScope profile;
     capture::Session session;
-    session.setFrameDelivery(capture::Session::FrameDelivery::manual);
-    ASSERT_TRUE(session.addInput(capturetest::backWideInput()));
-    ASSERT_TRUE(session.setSessionPreset(SessionPreset::vga640x480));
-    auto output = std::make_shared<capture::VideoDataOutput>();
-    ASSERT_TRUE(session.addOutput(output));
+    std::shared_ptr<capture::VideoDataOutput> output = std::make_shared<capture::VideoDataOutput>();
+    VGASession() {
+        session.setFrameDelivery(capture::Session::FrameDelivery::manual);
+        EXPECT_TRUE(session.addInput(capturetest::backWideInput()));
+        EXPECT_TRUE(session.setSessionPreset(SessionPreset::vga640x480));
+        EXPECT_TRUE(session.addOutput(output));
+    }
+};
+
+TEST(CaptureSession, LateFramesAreDroppedWhileTheDelegateIsBusy) {
+    VGASession vga;
+    auto& session = vga.session;
+    auto& output = vga.output;
     dispatch::Queue queue("VideoDataQueue");
 
     struct Blocking : capturetest::RecordingDelegate {
@@ -228,6 +240,59 @@ TEST(CaptureSession, LateFramesAreDroppedWhileTheDelegateIsBusy) {
             EXPECT_EQ(delivered, 3u);  // kept and handed over once the delegate was free
             EXPECT_EQ(delegate.drops().size(), 2u);
         }
+    }
+}
+
+// Waiting deliveries form a pipeline (the next frame renders while the
+// delegate still holds the one before); a slow delegate still gets every
+// frame, once, in order, on its own buffer, with exact times.
+TEST(CaptureSession, PipelinedDeliveriesKeepEveryFrameInOrderWhileTheDelegateIsSlow) {
+    for (auto format : {pix::PixelFormat::bgra32, pix::PixelFormat::yuv420Video}) {
+        SCOPED_TRACE(pix::formatName(format));
+        VGASession vga;
+        auto& session = vga.session;
+        auto& output = vga.output;
+        ASSERT_TRUE(output->setPixelFormat(format));
+        dispatch::Queue queue("VideoDataQueue");
+
+        struct Slow : capturetest::RecordingDelegate {
+            using RecordingDelegate::RecordingDelegate;
+            std::promise<void> entered;
+            std::shared_future<void> release;
+            bool first = true;
+            void didOutputSampleBuffer(capture::Output& o, const pix::SampleBufferRef& s, capture::Connection& c) override {
+                if (std::exchange(first, false)) {
+                    entered.set_value();
+                    release.wait();  // holds the first frame while the next is made
+                }
+                RecordingDelegate::didOutputSampleBuffer(o, s, c);
+            }
+        } delegate(&queue, true);
+        std::promise<void> release;
+        delegate.release = release.get_future().share();
+        output->setSampleBufferDelegate(&delegate, &queue);
+        session.startRunning();
+
+        constexpr int kFrames = 5;
+        int made = 0;
+        std::thread camera([&] { made = session.deliverFrames(kFrames); });
+        delegate.entered.get_future().wait();
+        release.set_value();
+        camera.join();
+        EXPECT_EQ(made, kFrames);
+        EXPECT_TRUE(delegate.drops().empty());
+        auto deliveries = delegate.deliveries();  // all in when deliverFrames returned
+        ASSERT_EQ(deliveries.size(), std::size_t(kFrames));
+        std::set<const pix::PixelBuffer*> buffers;
+        for (int i = 0; i < kFrames; ++i) {
+            EXPECT_EQ(deliveries[i].format, format);
+            buffers.insert(deliveries[i].sample->imageBuffer().get());
+            if (i > 0) {
+                EXPECT_NEAR((deliveries[i].time - deliveries[0].time).seconds(), i / 30.0, 1e-6) << i;
+            }
+        }
+        EXPECT_EQ(buffers.size(), std::size_t(kFrames));
+        session.stopRunning();
     }
 }
 

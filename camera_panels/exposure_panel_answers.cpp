@@ -1,0 +1,94 @@
+// The panel's answers to its rulers and to the program strip: most pass the
+// value on to the owner; the white-balance presets and the zoom ruler also
+// change the panel itself, with or without an owner.
+#include <array>
+
+#include "app/core/main_settings.h"
+#include "camera_panels/exposure_panel.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/image.h"
+
+namespace quorin {
+
+namespace {
+namespace S = MainSettings;
+}  // namespace
+
+void ExposurePanel::didSelectExposureListValue(float value) {
+    if (auto* owner = delegate.get()) owner->didselectExposureValue(value);
+}
+
+void ExposurePanel::didSelectShutterSpeedValue(float value) {
+    if (auto* owner = delegate.get()) owner->didSelectShutterSpeedValue(value);
+}
+
+void ExposurePanel::didSelectISOValue(float value) {
+    if (auto* owner = delegate.get()) owner->didSelectISOValue(value);
+}
+
+void ExposurePanel::didEndISOScrolling() {
+    if (auto* owner = delegate.get()) owner->stopContinuousHaptic();
+}
+
+void ExposurePanel::didselectWBValue(float kelvin) {
+    if (auto* owner = delegate.get()) owner->didselectWBValue(kelvin);
+}
+
+void ExposurePanel::didselectTiltValue(float tint) {
+    if (auto* owner = delegate.get()) owner->didselectTiltValue(tint);
+}
+
+void ExposurePanel::didSelectWbType(WbType preset) {
+    static constexpr std::array<const char*, 7> images = {"wbAuto",  "wbSunny", "wbCloudy", "wbTungsten",
+                                                          "wbShade", "wbFlash", "wbCustom"};
+    int raw = static_cast<int>(preset);
+    if (raw < 0 || raw >= static_cast<int>(images.size())) return;
+    if (auto* owner = delegate.get()) owner->didSelectWhiteBalanceMode(preset);
+    isCustomWBOn = preset == WbType::custom;
+    if (auto* button = wbButton.get())
+        button->setImage(ui::Image::named(images[static_cast<std::size_t>(raw)]), ui::ControlStates::normal);
+    double height = isCustomWBOn ? 40 : 0;
+    ui::animate(0.5, [this, height] {
+        if (auto* c = wbRulerListHeight.get()) c->setConstant(height);
+        if (auto* c = tiltRulerListHeight.get()) c->setConstant(height);
+        layoutIfNeeded();
+    });
+    if (auto* owner = delegate.get()) owner->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(8 + raw));
+}
+
+void ExposurePanel::didSelectZoomValue(float factor) {
+    if (!S::defaultSettings.isCameraManual.get()) {
+        if (factor > 1 && factor < 2) selectUltraWideZoomPreset();
+        else if (factor > 2 && factor < 5) selectWideZoomPreset();
+        else if (factor > 5) selectTeleZoomPreset();
+    }
+    if (auto* owner = delegate.get()) owner->didSelectZoomValue(factor);
+}
+
+void ExposurePanel::didselectFocusValue(float position) {
+    foundation::print("didselectFocusValue");
+    auto* owner = delegate.get();
+    if (!owner) return;
+    owner->startContinuousHaptic();
+    if (!S::runTimeValues.isFocusPeakingActive.get()) owner->setFocusPeakingActive(true);
+    owner->setLensPosition(position);
+}
+
+void ExposurePanel::didSelectProgram(const std::vector<float>& program) {
+    if (program.size() < 3) return;
+    auto* owner = delegate.get();
+    if (!owner) return;
+    // Camera code 1 wide-angle, 2 ultra-wide, 3 telephoto; the front camera
+    // (4) and anything else apply nothing.
+    float code = program[2];
+    int lens = code == 1 ? 1 : code == 2 ? 0 : code == 3 ? 2 : -1;
+    if (lens < 0) return;
+    owner->applyProgram(lens, program);
+}
+
+void ExposurePanel::didLongPressProgram(ui::IndexPath indexPath) {
+    if (auto* owner = delegate.get()) owner->didLongPressProgram(indexPath);
+}
+
+}  // namespace quorin
