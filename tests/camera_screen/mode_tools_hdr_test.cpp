@@ -60,22 +60,29 @@ TEST_F(HdrToolPanel, ThePanelSetsUpItsBracketRulersAndAnswersShutterAndIso) {
 }
 
 // Semi-manual: the frame strip with its centred cell green and "0.00",
-// beside the shutter and ISO rulers, in the camera screen's band.
+// beside the shutter and ISO rulers. The camera screen keeps its panel
+// closed (zero high) until the ruler button opens it, so the panel is
+// drawn here at its open height over the shown camera screen.
 TEST_F(HdrToolPanel, TheSemiManualSetIsDrawnWithTheCentredFrameGreen) {
     showStill();
     S::defaultSettings.isHDRManual = 2;
-    screen->modeTools->showToolPanel(3);
+    auto panel = ui::make<ModeTools>(ui::Rect{0, 760, 430, 60});
+    window->addSubview(panel);
+    panel->showToolPanel(3);
     clock.advance(1);
-    auto& tools = *screen->modeTools;
+    auto& tools = *panel;
     EXPECT_EQ(tools.hdrMainSetsView->alpha(), 1);
     EXPECT_EQ(tools.hdrShutterSpeedView->alpha(), 1);
     EXPECT_EQ(tools.hdrExposure1View->alpha(), 0);
     auto& strip = *tools.hdrMainSetsList;
     ASSERT_EQ(strip.filterListSelected, 0);
     EXPECT_EQ(stripText(tools, 0), "0.00");
+    window->layoutIfNeeded();
+    strip.layoutIfNeeded();
     auto picture = ui::render(*window, 1);
     auto* cell = strip.cellForItem({0, 0});
-    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell) << "strip " << strip.bounds().width() << " x " << strip.bounds().height() << ", panel "
+                      << tools.bounds().width() << " x " << tools.bounds().height();
     ui::Rect frame = cell->convertRect(cell->bounds(), nullptr);
     ui::Rect stripFrame = strip.convertRect(strip.bounds(), nullptr);
     // The layout centres a 100-point item, so the 80-point cell covers the
