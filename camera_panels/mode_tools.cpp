@@ -43,6 +43,23 @@ void ModeTools::loadContentView() {
     setUp(ndSecondsList.get(), [](NDsecondsList& l) { l.setUpList(); });
     setUp(ndFrameList.get(), [](NDFrameList& l) { l.setUpRuler(); });
     setUp(cameraFramerateList.get(), [](CameraFramerateList& l) { l.setUpRuler(); });
+    // The HDR bracket: the panel answers the shutter and ISO rulers itself,
+    // the camera screen the three exposure rulers.
+    setUp(hdrShutterSpeedList.get(), [this](HdrShutterSpeedList& l) {
+        l.selectDelegate = this;
+        l.setUpRuler();
+    });
+    setUp(hdrISOList.get(), [this](HdrISOList& l) {
+        l.selectDelegate = this;
+        l.setUpRuler();
+    });
+    setUp(HdrExposure1List.get(), [](quorin::HdrExposure1List& l) { l.setUpRuler(); });
+    setUp(hdrExposure2List.get(), [](HdrExposure2List& l) { l.setUpRuler(); });
+    setUp(hdrExposure3List.get(), [](HdrExposure3List& l) { l.setUpRuler(); });
+    setUp(hdrMainSetsList.get(), [this](HdrModeSelectorList& l) {
+        l.selectDelegate = this;
+        l.setUpList();
+    });
     setUp(timeLapseInterval.get(), [](TimeLapseInterval& l) { l.setUpList(); });
     setUp(slowMotionList.get(), [](SlowMotionList& l) { l.setUpList(); });
     if (centerView) centerView->setHidden(true);
@@ -92,6 +109,12 @@ void ModeTools::setLandscape(bool landscape) {
     turn(ndSecondsList.get());
     turn(timeLapseInterval.get());
     turn(cameraFramerateList.get());
+    turn(hdrShutterSpeedList.get());
+    turn(hdrISOList.get());
+    turn(HdrExposure1List.get());
+    turn(hdrExposure2List.get());
+    turn(hdrExposure3List.get());
+    turn(hdrMainSetsList.get());
     turn(ndSecondsList.get());
 }
 
@@ -106,6 +129,7 @@ void ModeTools::didSelectHdrShutterSpeed(float value) {
         case 2: values.hdrShutter3 = value; break;
         default: break;
     }
+    showOnFrameStrip(&HdrModeSelectorList::shrt1val, &HdrModeSelectorList::shrt2val, &HdrModeSelectorList::shrt3val, value);
 }
 
 void ModeTools::didSelectHdrISO(float iso) {
@@ -117,6 +141,20 @@ void ModeTools::didSelectHdrISO(float iso) {
         case 2: values.hdrISO3 = iso; break;
         default: break;
     }
+    showOnFrameStrip(&HdrModeSelectorList::iso1val, &HdrModeSelectorList::iso2val, &HdrModeSelectorList::iso3val, iso);
+}
+
+void ModeTools::showOnFrameStrip(float HdrModeSelectorList::*first, float HdrModeSelectorList::*second,
+                                 float HdrModeSelectorList::*third, float value) {
+    auto* strip = hdrMainSetsList.get();
+    if (!strip) return;
+    switch (S::runTimeValues.hdrBracketFrameIndex.get()) {
+        case 0: strip->*first = value; break;
+        case 1: strip->*second = value; break;
+        case 2: strip->*third = value; break;
+        default: return;
+    }
+    strip->reloadData();
 }
 
 }  // namespace quorin

@@ -5,14 +5,16 @@
 // manual shots, manual bracket). The panel loads its views from the nib
 // "ModeTools"; a tool set shows by its views' alpha.
 //
-// The pickers of the HDR rulers, the depth lists, the dual-window lists and
-// the panorama quality ruler join the nib and the set-up order as they are
-// built; their views are here already, so the tool-id table is complete.
+// The pickers of the depth lists, the dual-window lists and the panorama
+// quality ruler join the nib and the set-up order as they are built; their
+// views are here already, so the tool-id table is complete.
 #pragma once
 
 #include <memory>
 
 #include "pickers/frame_count_rulers.h"
+#include "pickers/hdr_bracket_rulers.h"
+#include "pickers/hdr_mode_selector_list.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
 #include "platform/ui/button.h"
@@ -32,7 +34,10 @@ public:
     virtual void flip() = 0;
 };
 
-class ModeTools : public ui::View {
+class ModeTools : public ui::View,
+                  public hdrISOListDelegate,
+                  public hdrShutterSpeedListDelegate,
+                  public HdrModeSelectorDelegate {
 public:
     explicit ModeTools(const ui::Rect& frame = {0, 0, 390, 60});
 
@@ -48,6 +53,13 @@ public:
     // Automatic HDR bracket biases and the manual bracket.
     ui::Weak<ui::View> hdrExposure1View, hdrExposure2View, hdrExposure3View;
     ui::Weak<ui::View> hdrShutterSpeedView, hdrMainSetsView;
+    ui::Weak<HdrISOList> hdrISOList;
+    ui::Weak<HdrShutterSpeedList> hdrShutterSpeedList;
+    ui::Weak<quorin::HdrExposure1List> HdrExposure1List;
+    ui::Weak<HdrExposure2List> hdrExposure2List;
+    ui::Weak<HdrExposure3List> hdrExposure3List;
+    // The manual bracket's frame strip: the frame the two rulers edit.
+    ui::Weak<HdrModeSelectorList> hdrMainSetsList;
     // Slow motion, time-lapse, frame rate.
     ui::Weak<SlowMotionList> slowMotionList;
     ui::Weak<ui::View> slowMotionView;
@@ -74,12 +86,17 @@ public:
 
     // The manual bracket's rulers report here: the device follows at once
     // through the delegate, then the value is stored for the bracket frame
-    // being edited (0 to 2; another frame stores nothing).
-    void didSelectHdrISO(float iso);
-    void didSelectHdrShutterSpeed(float value);
+    // being edited (0 to 2; another frame stores nothing) and shown on the
+    // frame strip.
+    void didSelectHdrISO(float iso) override;
+    void didSelectHdrShutterSpeed(float value) override;
 
 private:
     void loadContentView();
+    // Writes `value` into the strip's field of the frame being edited and
+    // reloads the strip.
+    void showOnFrameStrip(float HdrModeSelectorList::*first, float HdrModeSelectorList::*second,
+                          float HdrModeSelectorList::*third, float value);
     // Every tool view, in the order showToolPanel hides them.
     std::vector<ui::View*> toolViews() const;
 };

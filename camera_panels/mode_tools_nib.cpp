@@ -85,12 +85,23 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
     band(*root, left, owner->DualWindowModeView);
     band(*root, right, owner->DualWindowRulerView);
     owner->timeLapseInterval = addPicker<TimeLapseInterval>(*band(*root, whole, owner->TimeLapseIntervalView), whole);
-    band(*root, left, owner->hdrMainSetsView);
-    band(*root, right, owner->hdrShutterSpeedView);
+    // The manual bracket: the frame strip, then the shutter and ISO rulers
+    // of the frame it centres.
     double third = width / 3;
-    band(*root, {0, 0, third, height}, owner->hdrExposure1View);
-    band(*root, {third, 0, third, height}, owner->hdrExposure2View);
-    band(*root, {2 * third, 0, width - 2 * third, height}, owner->hdrExposure3View);
+    Rect firstThird{0, 0, third, height}, lastTwo{third, 0, width - third, height};
+    owner->hdrMainSetsList =
+        addPicker<HdrModeSelectorList>(*band(*root, firstThird, owner->hdrMainSetsView), Rect{0, 0, third, height});
+    auto* shutterAndIso = band(*root, lastTwo, owner->hdrShutterSpeedView);
+    double rulerWidth = lastTwo.width() / 2;
+    owner->hdrShutterSpeedList = addPicker<HdrShutterSpeedList>(*shutterAndIso, Rect{0, 0, rulerWidth, height});
+    owner->hdrISOList = addPicker<HdrISOList>(*shutterAndIso, Rect{rulerWidth, 0, lastTwo.width() - rulerWidth, height});
+    owner->hdrISOList->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleLeftMargin);
+    // The automatic bracket's three exposure biases.
+    owner->HdrExposure1List = addPicker<HdrExposure1List>(*band(*root, firstThird, owner->hdrExposure1View), firstThird);
+    owner->hdrExposure2List =
+        addPicker<HdrExposure2List>(*band(*root, {third, 0, third, height}, owner->hdrExposure2View), firstThird);
+    owner->hdrExposure3List = addPicker<HdrExposure3List>(
+        *band(*root, {2 * third, 0, width - 2 * third, height}, owner->hdrExposure3View), Rect{0, 0, width - 2 * third, height});
     owner->slowMotionList = addPicker<SlowMotionList>(*band(*root, whole, owner->slowMotionView), whole);
     buildSingleShots(*owner, *band(*root, whole, owner->hdrManualView), width);
 

@@ -8,6 +8,7 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/device_info.h"
+#include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
@@ -45,17 +46,6 @@ const HeightRow heightRows[] = {
 };
 // clang-format on
 
-struct MemoryRow {
-    std::uint64_t moreThan;
-    std::int64_t quality, compression;
-    double imageQuality, imageCompression;
-};
-const MemoryRow memoryRows[] = {
-    {2008037631, 50, 80, 1.5, 0.8},
-    {3005577471, 50, 80, 1.5, 0.8},
-    {4008836223, 80, 70, 1.2, 0.7},
-    {5097977855, 100, 70, 1.0, 0.7},
-};
 
 void setImage(ui::Button* button, const std::string& name) {
     if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
@@ -175,16 +165,8 @@ void MainView::setUpScreen() {
 
 void MainView::configureForDevice() {
     auto& settings = S::defaultSettings;
-    if (settings.autoCalculateHDRImageQuality.get()) {
-        std::uint64_t memory = ui::ProcessInfo::shared().physicalMemory();
-        for (const auto& row : memoryRows) {
-            if (memory <= row.moreThan) continue;
-            settings.hdrQualityValue = row.quality;
-            settings.hdrCompressionValue = row.compression;
-            settings.hdrImageQuality = row.imageQuality;
-            settings.hdrImageCompression = row.imageCompression;
-        }
-    }
+    if (settings.autoCalculateHDRImageQuality.get())
+        applyHdrQualityTier(ui::ProcessInfo::shared().physicalMemory(), settings);
 
     modeAndSettingsMenuBottom = -850;
     modesMenuBottom->setConstant(-850);

@@ -13,12 +13,7 @@ BrightnessControlList::BrightnessControlList(PickerNibKey key, const ui::Rect& f
                 0.1f, 1, 0.01f) {}
 
 void BrightnessControlList::setRange(float min, float max, float stepValue, float value) {
-    pcMaxValue = max;
-    pcMinValue = min;
-    step = stepValue;
-    auto n = wholeSteps(min, max, stepValue);
-    stepNum = n ? *n + 1 : 0;
-    reloadData();
+    storeRangeKeepingEntries(min, max, stepValue);
     selectValue(true, value);
 }
 

@@ -10,6 +10,10 @@
 #include "pickers/exposure_panel_list.h"
 #include "pickers/exposure_rulers.h"
 #include "pickers/frame_count_rulers.h"
+#include "pickers/hdr_bracket_rulers.h"
+#include "pickers/hdr_merge_setting_rulers.h"
+#include "pickers/hdr_mode_selector_list.h"
+#include "pickers/hdr_tone_map_rulers.h"
 #include "pickers/panorama_quality_ruler.h"
 #include "pickers/ruler_cells.h"
 #include "pickers/timer_bars.h"
@@ -141,6 +145,30 @@ void registerPickerNibs() {
         registerPicker<SlowMotionList>("SlowMotionList", {0, 0, 375, 45});
         registerPicker<NDFrameList>("NDFrameList", barFrame);
         registerPicker<CameraFramerateList>("CameraFramerateList");
+        // The HDR rulers, the frame strip and the tone-map rulers.
+        registerPicker<HdrISOList>("HdrISOList");
+        registerPicker<HdrShutterSpeedList>("HdrShutterSpeedList");
+        registerPicker<HdrExposure1List>("HdrExposure1List");
+        registerPicker<HdrExposure2List>("HdrExposure2List");
+        registerPicker<HdrExposure3List>("HdrExposure3List");
+        registerPicker<HdrModeSelectorList>("HdrModeSelectorList", {0, 0, 375, 45});
+        registerPicker<HDRImageQualityList>("HDRImageQualityList");
+        registerPicker<HDRImageCompressionQualityList>("HDRImageCompressionQualityList");
+        registerPicker<HDRDebevecSamplesList>("HDRDebevecSamplesList");
+        registerPicker<HDRDebevecLambdaList>("HDRDebevecLambdaList");
+        registerPicker<HDRRobertsonMaxIterList>("HDRRobertsonMaxIterList");
+        registerPicker<HDRRobertsonThresholdList>("HDRRobertsonThresholdList");
+        registerPicker<DragoGammaRuler>("DragoGammaRuler");
+        registerPicker<DragoSaturationRuler>("DragoSaturationRuler");
+        registerPicker<DragoBiasRuler>("DragoBiasRuler");
+        registerPicker<ReinhardGammaRuler>("ReinhardGammaRuler");
+        registerPicker<ReinhardIntencityRuler>("ReinhardIntencityRuler");
+        registerPicker<ReinhardLightAdaptationRuler>("ReinhardLightAdaptationRuler");
+        registerPicker<ReinhardColorAdaptationRuler>("ReinhardColorAdaptationRuler");
+        registerPicker<MantiukGammaRuler>("MantiukGammaRuler");
+        registerPicker<MantiukScaleRuler>("MantiukScaleRuler");
+        registerPicker<MantiukSaturation>("MantiukSaturation");
+        registerPicker<ToneMapGammeList>("ToneMapGammeList");
     });
 }
 

@@ -97,19 +97,27 @@ void RulerList::setRange(float min, float max, float stepValue, float value) {
         foundation::print("maxValue : " + shortestText(max));
         foundation::print("selectedValue : " + shortestText(value));
     }
-    pcMaxValue = max;
-    pcMinValue = min;
-    step = stepValue;
     if (traits_.rangeKeepsList) {
-        auto n = wholeSteps(min, max, stepValue);
-        stepNum = n ? *n + 1 : 0;
+        storeRangeKeepingEntries(min, max, stepValue);
     } else {
+        pcMaxValue = max;
+        pcMinValue = min;
+        step = stepValue;
         fill(traits_.rangeRule, entryFormat());
+        reloadData();
     }
-    reloadData();
     auto row = traits_.rangeExactOnly ? firstRowEqual(value) : firstRowAtLeast(value);
     if (!row) return;
     markAndCentre(*row, false);
+}
+
+void RulerList::storeRangeKeepingEntries(float min, float max, float stepValue) {
+    pcMaxValue = max;
+    pcMinValue = min;
+    step = stepValue;
+    auto n = wholeSteps(min, max, stepValue);
+    stepNum = n ? *n + 1 : 0;
+    reloadData();
 }
 
 void RulerList::selectValue(bool notify, float value) {

@@ -122,6 +122,9 @@ protected:
     void rebuildValues();
 
     void fill(ValueRule rule, const std::optional<std::string>& format);
+    // Stores a new range and its entry count (whole steps + 1), keeping the
+    // entries, and reloads.
+    void storeRangeKeepingEntries(float min, float max, float step);
     std::optional<int> firstRowEqual(float value) const;
     std::optional<int> firstRowAtLeast(float value) const;
     // Marks and centres `row`, lays out and reloads.

@@ -8,6 +8,8 @@
 #include "screens/capture_option_pages.h"
 #include "screens/file_format_views.h"
 #include "screens/haptics_and_sounds_view.h"
+#include "screens/hdr_algorithm_view.h"
+#include "screens/hdr_settings_view.h"
 #include "screens/help_pages.h"
 #include "screens/introduction_view.h"
 #include "screens/multi_camera_view.h"
@@ -46,6 +48,8 @@ void registerScreens() {
         registerScreen<UserManualView>("UserManualView");
         registerScreen<TutorialView>("TutorialView");
         registerScreen<PopUPView>("PopUPView");
+        registerScreen<HDRSettingsView>("HDRSettingsView");
+        registerScreen<HDRAlgoritrhmView>("HDRAlgoritrhmView");
         registerScreen<MultiCameraView>("MultiCameraView");
     });
 }

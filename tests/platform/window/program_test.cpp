@@ -205,6 +205,36 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     expectCameraScreen(*second);
 }
 
+// The HDR pages from the camera screen: menu, settings entry, the
+// "hdriSettings" row (fourth of the first section, 344...404 down), the
+// calibration button (732...776) and twice the back button (12...56, 50...94),
+// at half a pixel a point.
+TEST(Program, SettingsMenuLeadsToTheHdrPagesAndBackTwiceToTheMenu) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "hdr.txt",
+        foundation::dataFromString("tap 215 857\nwait 1\ntap 215 638\nwait 3\ntap 310 910\nwait 1\ntap 163 582\nwait 2\n"
+                                   "tap 215 374\nwait 2\nscreenshot hdr\ntap 215 754\nwait 2\nscreenshot algorithm\n"
+                                   "tap 34 72\nwait 2\ntap 34 72\nwait 2\nscreenshot menu\n")));
+    ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "hdr.txt", "--screenshots", "shots", "--scale", "0.5"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto green = [](ui::Color c) { return c.green > 0.9 && c.red < 0.2 && c.blue < 0.2; };
+    auto heading = [](ui::Color c) { return c.red > 0.7 && c.green > 0.45 && c.blue < 0.45; };
+    auto row = [](ui::Color c) { return c.red > 0.08 && c.red < 0.35 && std::abs(c.red - c.blue) < 0.05; };
+    auto hdr = screenshotAt(folder.path() / "shots" / "hdr.png");
+    ASSERT_TRUE(hdr) << run.output;
+    EXPECT_GT(countPixels(*hdr, 10, 80, 72, 100, green), 600) << "the automatic mode button, green";
+    EXPECT_EQ(countPixels(*hdr, 76, 80, 210, 100, green), 0) << "the other mode buttons, black";
+    auto algorithm = screenshotAt(folder.path() / "shots" / "algorithm.png");
+    ASSERT_TRUE(algorithm) << run.output;
+    EXPECT_GT(countPixels(*algorithm, 10, 62, 70, 71, heading), 10) << "the method heading";
+    EXPECT_EQ(countPixels(*algorithm, 10, 80, 72, 100, green), 0) << "the HDR page is covered";
+    auto menu = screenshotAt(folder.path() / "shots" / "menu.png");
+    ASSERT_TRUE(menu) << run.output;
+    EXPECT_GT(countPixels(*menu, 5, 63, 80, 77, heading), 10) << "the settings menu's first heading";
+    EXPECT_GT(countPixels(*menu, 10, 86, 205, 108, row), 1500) << "its first row";
+}
+
 TEST(Program, ScriptsAreCheckedBeforeLaunching) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
