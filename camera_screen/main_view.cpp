@@ -69,8 +69,9 @@ MainView::MainView() : ui::ViewController("MainView") {
     histogramDisplay = ui::make<HistogramDisplay>(ui::Rect{0, 0, 100, 30});
     focusIcon = ui::make<ui::ImageView>(ui::Image::named("focusIcon"));
     exposureTapIcon = ui::make<ui::ImageView>(ui::Image::named("exposureTapIcon"));
-    focusIconButton = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::system);
-    exposureTapIconButton = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::system);
+    // The indicators' touch targets reach 10 points past the 50-point marks.
+    focusIconButton = ui::make<ui::Button>(ui::Rect{0, 0, 70, 70}, ui::ButtonType::system);
+    exposureTapIconButton = ui::make<ui::Button>(ui::Rect{0, 0, 70, 70}, ui::ButtonType::system);
     saliencyOverlay = std::make_unique<SaliencyOverlay>();
 
     defineActions();

@@ -36,6 +36,7 @@
 #include "camera_panels/filter_list_main.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_panels/stereo_level_meter_view.h"
+#include "camera_screen/control_touch_filter.h"
 #include "camera_screen/main_view_outlets.h"
 #include "capture/histogram_display.h"
 #include "capture/preview_metal_view.h"
@@ -419,6 +420,19 @@ public:
     void focusAndExposeTap(ui::GestureRecognizer& recognizer);
     void pincgGesture(ui::GestureRecognizer& recognizer);
 
+    // ---- focus, exposure and zoom by touch (main_view_touch_focus.cpp)
+    // Each returns at once; the camera changes on the session queue.
+    void focusAndExposeAtPoint(capture::FocusMode focusMode, capture::ExposureMode exposureMode, bool monitor,
+                               ui::Point devicePoint);
+    void focusAtPoint(capture::FocusMode focusMode, bool monitor, ui::Point devicePoint);
+    void exposeAtPoint(capture::ExposureMode exposureMode, bool monitor, ui::Point devicePoint);
+    void showLensPositionOnRuler(const capture::CaptureDevice& device);
+    void applyZoomFactor(double factor);
+    // The filtered (Metal) preview shows instead of the camera layer.
+    bool isMetalPreviewInUse() const;
+    // The preview's recognisers leave touches on controls to the controls.
+    std::shared_ptr<ControlTouchFilter> previewTouchFilter = std::make_shared<ControlTouchFilter>();
+
 private:
     // The nib's actions and recognisers, by selector (main_view_actions.cpp,
     // main_view_gestures.cpp).
@@ -426,6 +440,17 @@ private:
     void defineMessageActions();
     void defineMenuActions();
     void defineGestureActions();
+    enum class PointRequestKind { both, focus, exposure };
+    void requestPoint(PointRequestKind kind, capture::FocusMode focusMode, capture::ExposureMode exposureMode,
+                      bool monitor, ui::Point devicePoint);
+    // The recogniser's place as a camera point, read in the preview view.
+    ui::Point devicePointAt(const ui::GestureRecognizer& recognizer) const;
+    // The indicator drags: moved over the preview, metered on release.
+    void dragIndicator(ui::GestureRecognizer& recognizer, ui::View& indicator, ui::View& button, bool focus);
+    // The menu pans: `resetsOnRelease` for the modes menu only.
+    void dragMenu(ui::GestureRecognizer& recognizer, ui::View& menu, ui::LayoutConstraint& bottom,
+                  bool resetsOnRelease);
+    void closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom);
     // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
     void resetModeControls();
     void runModeBranch(int tag);

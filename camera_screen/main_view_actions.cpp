@@ -58,7 +58,6 @@ void MainView::galleryButtonAction(ui::Object*) {
 }
 
 void MainView::ndRulerButtonAction(ui::Object*) {}
-void MainView::focusActionWithSender(ui::Object*) {}
 
 // The modes menu's actions are with the mode switch (main_view_modes.cpp).
 

@@ -218,9 +218,11 @@ void buildPreview(Builder& b, ui::View& root, MainView& owner, double width, dou
     // Tap to focus and expose, pinch to zoom.
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->addTarget(&owner, "focusAndExposeTap:");
+    tap->delegate = owner.previewTouchFilter;
     container->addGestureRecognizer(tap);
     auto pinch = std::make_shared<ui::PinchGestureRecognizer>();
     pinch->addTarget(&owner, "pincgGesture:");
+    pinch->delegate = owner.previewTouchFilter;
     container->addGestureRecognizer(pinch);
 
     // The record clock, under the top row; its landscape places stay inactive.

@@ -97,8 +97,8 @@ void MainView::setUpScreen() {
     std::pair<ui::View*, std::shared_ptr<ui::PanGestureRecognizer>> attachments[] = {
         {modesMenuView.get(), panGesture},
         {settingsMenuView.get(), panGestureSettings},
-        {focusIcon.get(), panGestureFocus},
-        {exposureTapIcon.get(), panGestureExposure},
+        {focusIconButton.get(), panGestureFocus},
+        {exposureTapIconButton.get(), panGestureExposure},
     };
     for (auto& [target, recognizer] : attachments) {
         target->setUserInteractionEnabled(true);
