@@ -2,6 +2,8 @@
 // button. The screen reads its open-on-a-tab flag and is its delegate.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/view.h"
 
 namespace quorin {
@@ -18,6 +20,11 @@ public:
     ui::Weak<FilterListMainDelegate> delegate;
     // Opened from a tab on the strip rather than the film button.
     bool isOpenedFromTab = false;
+    // Back to the analog film tab; `completion` runs once it shows (at once
+    // while the strip has no tabs).
+    void selectAnalogTab(const std::function<void()>& completion) {
+        if (completion) completion();
+    }
 };
 
 }  // namespace quorin

@@ -7,12 +7,15 @@
 //   main_view_life_cycle.cpp appearance callbacks, volume shutter, What's New
 //   main_view_set_up.cpp     screen set-up, device configuration, helpers
 //   main_view_previews.cpp   the two previews, full-screen preview
-//   main_view_modes.cpp      camera mode switching (hooks)
+//   main_view_modes.cpp      camera mode switching: prologue, modes menu
+//   main_view_mode_branches.cpp the thirteen modes' own steps
+//   main_view_mode_hooks.cpp what the mode switch asks of other concerns
+//   main_view_recording.cpp  the record toggles of the video modes
 //   main_view_actions.cpp    the nib's button actions (hooks)
 //   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
 //   main_view_callbacks.cpp  what the capture manager reports
 //   main_view_pickers.cpp    what the hosted pickers report (hooks)
-//   main_view_timers.cpp     status refresh and record timers (hooks)
+//   main_view_timers.cpp     status refresh (hooks) and the record clocks
 //   main_view_orientation.cpp device orientation and tilt meter (hooks)
 //   main_view_dual_video.cpp the dual-video windows, layouts and recording
 //
@@ -20,7 +23,9 @@
 // screen weakly, so a released screen is freed with its manager.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +69,7 @@ namespace quorin {
 
 class AudioHaptic;
 class OpencvWrapper;
+class QuorinMultiCameraFeedManager;
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
@@ -230,6 +236,53 @@ public:
     void layoutMultiCameraPreviews();
     void layoutSaliencyLayers();
     void refreshSaliencyLayers();
+
+    // ---- camera modes, preview switching and record controls
+    // (main_view_modes.cpp, main_view_mode_branches.cpp, main_view_previews.cpp,
+    // main_view_recording.cpp, main_view_timers.cpp; the hooks other
+    // concerns fill are in main_view_mode_hooks.cpp)
+    // Counts mode switches: a delayed step or a completion of an older switch
+    // sees that a newer one came and drops itself. Shared with the
+    // completions, which may run on the session queue.
+    std::shared_ptr<std::atomic<int>> modeSwitchSerial = std::make_shared<std::atomic<int>>(0);
+    // The help topic the last mode switch showed (none for Live Photo).
+    std::optional<QuorinHelp> shownHelpTopic;
+    void finishModeSwitch();
+    void setPeakingOverlayHidden(bool hidden);
+    void setProResVideoMode(bool on);
+    void setHDRVideoMode(bool on);
+    void setVideoModeControls(bool visible);
+    void setZoomPresetButtonsLocked(bool locked);
+    // The bottom constant that parks `menu` below the screen: the layout's
+    // value, or lower for a menu taller than it.
+    double parkedMenuBottom(const ui::View& menu) const;
+    void prepareTimeLapseControls();
+    void prepareNDVideoControls();
+    void toggleVideoRecording();
+    void toggleTimeLapseRecording();
+    void toggleNDVideoRecording();
+    void toggleDepthVideoRecording();
+    void startSecondaryRecordTimer(bool timeLapse, double divider);
+    void updatePrimaryRecordingTimer();
+    void updateSeconderyRecordingTimer();
+    // Whether the record clock shows (a recording runs, as the screen sees it).
+    bool isRecordClockShown() const;
+    // The record clocks: started with "00:00:00" and a tick, stopped with
+    // the label emptied and the count at zero.
+    void startPrimaryRecordClock();
+    void stopPrimaryRecordClock();
+    void stopSecondaryRecordClock();
+    // Hooks of other concerns that the mode switch calls.
+    void removeSaliencyLayers();
+    void setNDRulerButtonsVisible(bool visible);
+    void setPanoramaPanelVisible(bool visible);
+    void resetPanoramaCapture();
+    void setDepthFilmViewVisible(bool visible);
+    void setPhotoRulerButtonsVisible(bool visible);
+    void showSlowMotionControls(bool visible);
+    void setupAudioModeControls(bool visible);
+    void setExposurePeakingActive(bool active);
+    void setupStereoRecorderForMicType();
 
     // ---- dual video (main_view_dual_video.cpp)
     // Made when the dual-video mode is first chosen, kept for the screen's life.
@@ -431,6 +484,13 @@ private:
     void defineMessageActions();
     void defineMenuActions();
     void defineGestureActions();
+    // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
+    void resetModeControls();
+    void runModeBranch(int tag);
+    // Returns to the back wide-angle camera; `done` runs on the main queue
+    // after the common steps, on success only.
+    void returnToWideCamera(const std::string& preset, std::function<void()> done);
+    void selectDepthCamera();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
     dispatch::ObserverToken volumeObservation_;

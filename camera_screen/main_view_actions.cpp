@@ -60,12 +60,8 @@ void MainView::galleryButtonAction(ui::Object*) {
 }
 
 void MainView::ndRulerButtonAction(ui::Object*) {}
-void MainView::modesCloseButtonAction(ui::Object*) {}
-void MainView::modeSlectionButtonAction(ui::Object*) {}
 void MainView::focusActionWithSender(ui::Object*) {}
 
-void MainView::modeSelectButtonsActions(ui::Object* sender) {
-    if (auto* button = dynamic_cast<ui::View*>(sender)) selectCameraMode(button->tag());
-}
+// The modes menu's actions are with the mode switch (main_view_modes.cpp).
 
 }  // namespace quorin

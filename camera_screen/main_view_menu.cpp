@@ -183,8 +183,9 @@ void MainView::hideNDSelectionMenu() { setOutletAlpha(NDSelectionMenu.get(), 0);
 void MainView::closeMenus() {
     ui::animate(menuAnimation, [this] { closeSettingsSubmenus(); });
     ui::animate(menuAnimation, [this] {
-        if (settingsMenuBottom) settingsMenuBottom->setConstant(modeAndSettingsMenuBottom);
-        if (modesMenuBottom) modesMenuBottom->setConstant(modeAndSettingsMenuBottom);
+        if (modesMenuContainer) modesMenuContainer->setAlpha(0);
+        if (settingsMenuBottom) settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
+        if (modesMenuBottom) modesMenuBottom->setConstant(parkedMenuBottom(*modesMenuView));
         view().layoutIfNeeded();
     });
 }

@@ -1,16 +1,127 @@
-// Camera mode switching and the icons repainted from the settings record.
-// The mode switch's full work (controls, session preset, panels) joins the
-// first part here.
+// Camera mode switching: the steps every switch takes, the modes menu, the
+// hand-over to the multi-camera manager and the icons repainted from the
+// settings record. Each mode's own steps are in main_view_mode_branches.cpp.
+#include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/camera_modes.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
 
 namespace quorin {
 
+namespace S = MainSettings;
+
+namespace {
+
+// The modes menu's buttons in tag order.
+constexpr ui::Weak<ui::Button> MainView::*modeButtons[cameraModeCount] = {
+    &MainView::photoModeButton, &MainView::photoNDButton,     &MainView::panaromaButton,  &MainView::photoDepthButton,
+    &MainView::hdrButton,       &MainView::videoModeButton,   &MainView::videoNDButton,   &MainView::dualVideoButton,
+    &MainView::slowMotionButton, &MainView::timeLapseButton,  &MainView::videoDepthButton, &MainView::liveBUtton,
+    &MainView::audioButton};
+
+}  // namespace
+
 void MainView::selectCameraMode(int tag) {
-    // A switch is in progress: the volume buttons take no photo meanwhile.
+    ++*modeSwitchSerial;
+    shownHelpTopic.reset();
+    auto& settings = S::defaultSettings;
+    auto& rt = S::runTimeValues;
+    auto& manager = cameraFeedManager();
+
+    // Until a completion clears it, the volume buttons take no photo.
     isVolumeShutterActive = true;
-    MainSettings::defaultSettings.quorinModeTag = tag;
+    if (tag != dualVideoMode) setBlurVisible(true);
+    // Before any manager call: the photo configuration reads the tag.
+    settings.quorinModeTag = tag;
     setCapturePreviewVisible(true);
+    rt.isThirdEyeOn = false;
+    removeSaliencyLayers();
+    settings.isHDRVideoEnable = false;
+    manager.setHDRVideo(false);
+    resetModeControls();
+    manager.resetDepthMixFilter();
+    rt.isLiveFilterSelected = false;
+    rt.isDepthEffectActive = false;
+    filmOpenButton->setUserInteractionEnabled(true);
+    manager.setLivePhotoMode(QuorinCameraFeedManager::LivePhotoMode::off);
+    dualContainer->setHidden(true);
+    previewView->setHidden(false);
+    previewMetalView->setHidden(false);
+    manager.setVideoStabilization(false);
+    ratioGrid->setHidden(true);
+    histogramContainer->setHidden(true);
+
+    runModeBranch(tag);
+}
+
+void MainView::resetModeControls() {
+    setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
+    for (int i = 0; i < cameraModeCount; ++i) {
+        if (auto* button = (this->*modeButtons[i]).get())
+            button->setImage(ui::Image::named(modeIcons(i).off), ui::ControlStates::normal);
+    }
+    setBackgroundNamed(shutterButton.get(), "shutterButton");
+    setNDRulerButtonsVisible(false);
+    setPanoramaPanelVisible(false);
+    setTimerButtonDimmed(true);
+    filmList->selectAnalogTab([] {});
+    resetPanoramaCapture();
+    filmSlotView->setAlpha(1);
+    filmSlotView->setUserInteractionEnabled(true);
+    filmButton->setUserInteractionEnabled(true);
+    rawButton->setHidden(false);
+    rawPlusJpgButton->setHidden(false);
+    setDepthFilmViewVisible(false);
+    setPhotoRulerButtonsVisible(false);
+    manualButton->setUserInteractionEnabled(true);
+    ManualCont->setAlpha(1);
+    dofButton->setUserInteractionEnabled(true);
+    DOFContView->setAlpha(1);
+    tifButton->setHidden(false);
+}
+
+void MainView::finishModeSwitch() {
+    saveSettings();
+    exposurePanel->configureZoomPresets();
+    updateFileFormatIcon();
+    updateGridOverlay();
+}
+
+// ---- the modes menu
+
+void MainView::modeSlectionButtonAction(ui::Object*) {
+    ui::animate(0.5, [this] {
+        modesMenuContainer->setAlpha(1);
+        modesMenuBottom->setConstant(0);
+        settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
+        view().layoutIfNeeded();
+    });
+    ui::animate(0.5, [this] { hideNDSelectionMenu(); });
+    ifFocusPanelActive = false;
+    ui::animate(0.5, [this] { closeToolPanels(); });
+    // The exposure panel's sub-panels close with the panel's own work.
+}
+
+void MainView::modesCloseButtonAction(ui::Object*) {
+    if (modesMenuContainer->alpha() != 0) {
+        closeMenus();
+        return;
+    }
+    ui::animate(0.5, [this] {
+        modesMenuContainer->setAlpha(1);
+        modesMenuBottom->setConstant(0);
+        view().layoutIfNeeded();
+    });
+}
+
+void MainView::modeSelectButtonsActions(ui::Object* sender) {
+    auto* button = dynamic_cast<ui::View*>(sender);
+    if (!button) return;
+    selectCameraMode(button->tag());
+    closeMenus();
 }
 
 // Hooks of the panels the mode switch repaints (the settings menu's icon

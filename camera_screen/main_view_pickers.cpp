@@ -8,10 +8,10 @@ void MainView::didSelectTorchLevel(float) {}
 void MainView::didSelectVideoPreset(int) {}
 void MainView::didselectBrightnessValue(float) {}
 void MainView::didSelectTimerValue(float) {}
-void MainView::didselectCameraFramerateListValue(float) {}
 void MainView::didSelectNDSecondsValue(float) {}
 void MainView::didSelectNDFrameValue(float) {}
 void MainView::didselectSlowMotionMode(int) {}
-void MainView::didSelectTimeLapseInterval(int) {}
+// The frame-rate and time-lapse choices are with the video controls
+// (main_view_previews.cpp, main_view_recording.cpp).
 
 }  // namespace quorin

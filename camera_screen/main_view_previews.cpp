@@ -1,11 +1,20 @@
 // The two previews (the plain capture-layer picture and the Metal preview of
-// filtered frames; one shows at a time) and the full-screen preview switch.
+// filtered frames; one shows at a time), the full-screen preview switch, the
+// video mode's format toggles and ruler buttons, and closing the menus and
+// tool panels.
+#include <algorithm>
+#include <string>
+
+#include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
+
+namespace S = MainSettings;
 
 void MainView::setCapturePreviewVisible(bool visible) {
     auto& manager = cameraFeedManager();
@@ -17,13 +26,35 @@ void MainView::setCapturePreviewVisible(bool visible) {
         previewMetalView->clear();
         previewMetalView->setTextureCache(nullptr);
         foundation::print("currentPixelBuffer nil 1 hide preview");
+        manager.clearStackedFrame();
         return;
     }
     previewView->setAlpha(0);
     previewMetalView->setAlpha(1);
-    auto tag = MainSettings::defaultSettings.quorinModeTag.get();
+    // The depth modes draw only through the Metal preview.
+    auto tag = S::defaultSettings.quorinModeTag.get();
     if (tag == 3 || tag == 10) previewView->setSession(nullptr);
+    manager.clearStackedFrame();
     foundation::print("currentPixelBuffer nil 2");
+    previewMetalView->setTextureCache(nullptr);
+    previewMetalView->prepareDrawing();
+    previewMetalView->setDrawing(true);
+    previewMetalView->setTextureCache(nullptr);
+}
+
+void MainView::setPeakingOverlayHidden(bool hidden) {
+    auto& manager = cameraFeedManager();
+    previewView->setAlpha(hidden ? 1 : 0);
+    previewMetalView->setAlpha(hidden ? 0 : 1);
+    if (hidden) {
+        previewMetalView->setDrawing(false);
+        previewMetalView->clear();
+        previewMetalView->setTextureCache(nullptr);
+        foundation::print("currentPixelBuffer nil 1 hide overlay");
+        manager.clearStackedFrame();
+        return;
+    }
+    manager.clearStackedFrame();
     previewMetalView->setTextureCache(nullptr);
     previewMetalView->prepareDrawing();
     previewMetalView->setDrawing(true);
@@ -38,6 +69,84 @@ void MainView::setPreviewFullScreen(bool full) {
         PreviewContainerLeading->setConstant(full ? 0 : 5);
         view().layoutIfNeeded();
     });
+}
+
+// ---- HDR video and ProRes toggles of the video mode
+
+void MainView::setProResVideoMode(bool on) {
+    proResVideoMode = on;
+    cameraFeedManager().setProResVideo(on);
+    // No look and no frame-rate change while ProRes records.
+    filmSlotView->setAlpha(on ? 0.3 : 1);
+    filmOpenButton->setUserInteractionEnabled(!on);
+    nsRulerButton2->setAlpha(on ? 0.3 : 1);
+    nsRulerButton2->setUserInteractionEnabled(!on);
+    setBackgroundNamed(nsRulerButton1.get(), on ? "proResON" : "proResOFF");
+    if (!on) return;
+    ifFocusPanelActive = false;
+    ui::animate(0.5, [this] { closeToolPanels(); });
+    // The exposure panel closes its sub-panels with its own work.
+}
+
+void MainView::setHDRVideoMode(bool on) {
+    hdrVideoMode = on;
+    cameraFeedManager().setHDRVideo(on);
+    filmSlotView->setAlpha(on ? 0.3 : 1);
+    filmOpenButton->setUserInteractionEnabled(!on);
+    setBackgroundNamed(nsRulerButton1.get(), on ? "selectedButton" : "selectionButtonBlack");
+    if (!on) return;
+    ifFocusPanelActive = false;
+    ui::animate(0.5, [this] { closeToolPanels(); });
+}
+
+void MainView::didselectCameraFramerateListValue(float fps) {
+    foundation::print("didselectCameraFramerateListValue : " + std::to_string(fps));
+    auto& rt = S::runTimeValues;
+    rt.frameRateText = wholeNumberText(fps);
+    rt.selectedFrameRate = fps;
+    auto& manager = cameraFeedManager();
+    manager.setFrameRate(fps);
+    // A chosen rate leaves 10-bit HDR video; the screen's toggle stays as it is.
+    S::defaultSettings.isHDRVideoEnable = false;
+    manager.setHDRVideo(false);
+    setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
+    nsRulerButton2->setTitle(wholeNumberText(rt.selectedFrameRate.get()) + "F", ui::ControlStates::normal);
+}
+
+void MainView::setVideoModeControls(bool visible) {
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
+    if (!visible) {
+        ui::animate(0.5, [this] {
+            nsRulerButton1->setAlpha(0);
+            nsRulerButton2->setAlpha(0);
+        });
+        return;
+    }
+    nsRulerButton2->setTitle("30F", ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
+    // The first ruler button waits until a 10-bit or ProRes format is found.
+    ui::animate(0.5, [this] {
+        nsRulerButton1->setAlpha(0);
+        nsRulerButton2->setAlpha(1);
+        multiPurposeButton->setAlpha(1);
+        menuButtonLeftConstraits->setPriority(250);
+        menuButtonLeftConstraits2->setPriority(750);
+    });
+}
+
+void MainView::setZoomPresetButtonsLocked(bool locked) {
+    for (auto* button : {exposurePanel->Button1.get(), exposurePanel->Button05.get(), exposurePanel->Button25.get()}) {
+        if (!button) continue;
+        button->setUserInteractionEnabled(!locked);
+        button->setAlpha(locked ? 0.3 : 1);
+    }
+}
+
+// ---- menus
+
+double MainView::parkedMenuBottom(const ui::View& menu) const {
+    return std::min(modeAndSettingsMenuBottom, -menu.bounds().height());
 }
 
 }  // namespace quorin

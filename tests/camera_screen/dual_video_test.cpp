@@ -279,6 +279,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
 }
 
 TEST_F(DualVideo, ScreenShowsEachCameraAtItsPlace) {
+    S::defaultSettings.isHelpOn = false;  // no help card over the windows
     show();
     enterDualVideo();
     clock.advance(0.5);

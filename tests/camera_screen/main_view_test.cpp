@@ -12,6 +12,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
+#include "tests/camera_screen/camera_screen_fixture.h"
 #include "app/core/program_services.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/film_effects/effect_filters.h"
@@ -30,42 +31,10 @@
 
 namespace {
 
+using testcamera::CameraScreen;
+using testcamera::ShownScreen;
 namespace S = quorin::MainSettings;
 using quorin::MainView;
-
-class CameraScreen : public ::testing::Test {
-protected:
-    CameraScreen() {
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        S::defaultSettings = quorin::makeDefaultSettings();
-        S::runTimeValues.reset();
-        ui::Application::shared().reset();
-        quorin::registerMainView();
-    }
-    ~CameraScreen() override {
-        clock.drain();
-        window.reset();
-        ui::Application::shared().reset();
-        S::defaultSettings = quorin::makeDefaultSettings();
-        S::runTimeValues.reset();
-    }
-    // A camera screen at the root of a navigation in a key window.
-    std::shared_ptr<MainView> show() {
-        auto screen = std::make_shared<MainView>();
-        nav = std::make_shared<ui::NavigationController>(screen);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        clock.drain();
-        clock.advance(ui::ViewController::transitionDuration);
-        return screen;
-    }
-
-    dispatch::ManualClock clock;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> nav;
-};
 
 TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
     MainView screen;
@@ -236,18 +205,6 @@ TEST_F(CameraScreen, SetUpFollowsMemoryHeightAndStoredIds) {
 }  // namespace
 
 namespace {
-
-// A shown screen with its session stopped: the tests below look at the
-// controls, and a stopped session makes no frames while the clock runs.
-class ShownScreen : public CameraScreen {
-protected:
-    std::shared_ptr<MainView> showStill() {
-        auto screen = show();
-        screen->cameraFeedManager().stopSession();
-        screen->cameraFeedManager().sessionQueue().sync([] {});
-        return screen;
-    }
-};
 
 TEST_F(ShownScreen, ScreenHeightsPlaceThePreviewAndTheClosedMenus) {
     struct Case {

@@ -119,8 +119,8 @@ TEST_F(Messages, HelpShowsTitleAndTheTopicsOwnTrailerOrFixedBody) {
 }
 
 TEST_F(Messages, HelpOffOnlyUnlocks) {
+    S::defaultSettings.isHelpOn = false;  // the stored mode's switch shows no help card either
     showStill();
-    S::defaultSettings.isHelpOn = false;
     screen->setControlsLocked(true);
     screen->helpText(QuorinHelp::grid);
     clock.advance(1);

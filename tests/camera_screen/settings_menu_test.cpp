@@ -81,7 +81,7 @@ TEST_F(SettingsMenu, TheMenuButtonSlidesTheMenuUpAndTheSettingsEntryPushesTheSet
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(nav->topViewController()->className(), "SettingsView");
     EXPECT_TRUE(screen->isFirstOpen);
-    EXPECT_EQ(screen->settingsMenuBottom->constant(), screen->modeAndSettingsMenuBottom) << "the menu closed";
+    EXPECT_EQ(screen->settingsMenuBottom->constant(), screen->parkedMenuBottom(*screen->settingsMenuView)) << "the menu closed";
 }
 
 TEST_F(SettingsMenu, TheSettingsScreenGetsTheEngineAndTheMultiCameraEntryOpensItsPage) {
@@ -285,6 +285,11 @@ TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoMod
     screen->applySelectedVideoPreset();
     EXPECT_TRUE(S::runTimeValues.isFrontCameraSelected.get()) << "outside video mode nothing happens";
 
+    // The stored photo mode's configuration (a second after set-up) is done.
+    for (int i = 0; i < 12; ++i) {
+        manager.sessionQueue().sync([] {});
+        clock.advance(0.1);
+    }
     S::defaultSettings.quorinModeTag = 5;
     S::defaultSettings.selectedVideoPresetId = 3;
     screen->applySelectedVideoPreset();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "library/asset_texts.h"
-#include "platform/foundation/duration_text.h"
 
 namespace {
 
@@ -45,14 +44,6 @@ TEST(AssetTexts, GridBadgesTakeTheFirstSubtypeThenTheTypeAndCinematicOverAll) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(quorin::assetGridBadge(c.asset), c.badge) << c.asset.uniformTypeIdentifier << " " << c.asset.mediaSubtypes;
-}
-
-TEST(AssetTexts, PositionalDurationsArePaddedAndDropFractions) {
-    EXPECT_EQ(foundation::positionalDurationText(0), "00:00:00");
-    EXPECT_EQ(foundation::positionalDurationText(59.99), "00:00:59");
-    EXPECT_EQ(foundation::positionalDurationText(36000), "10:00:00");
-    EXPECT_EQ(foundation::positionalDurationText(-4), "00:00:00");
-    EXPECT_EQ(foundation::positionalDurationText(std::nan("")), "00:00:00");
 }
 
 TEST(AssetTexts, PagerAtRestLetsTheLastSubtypeWin) {

@@ -1,0 +1,69 @@
+// What the mode switch asks of the screen's other concerns (the saliency
+// overlay, the ND, panorama, depth, slow-motion and audio controls). The parts whose
+// controls are plain are done here; the rest are hooks their concerns fill.
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
+#include "camera_screen/main_view.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace S = MainSettings;
+
+void MainView::removeSaliencyLayers() {
+    if (saliencyOverlay) saliencyOverlay->removeSaliencyLayers();
+}
+
+void MainView::setNDRulerButtonsVisible(bool visible) {
+    if (visible) {
+        const auto& settings = S::defaultSettings;
+        nsRulerButton1->setTitle(wholeNumberText(settings.selectedNDFrameValue.get()) + "F", ui::ControlStates::normal);
+        nsRulerButton2->setTitle(wholeNumberText(settings.selectedNDsecondValue.get()), ui::ControlStates::normal);
+        setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
+        setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+    }
+    ui::animate(0.5, [this, visible] {
+        nsRulerButton1->setAlpha(visible ? 1 : 0);
+        nsRulerButton2->setAlpha(visible ? 1 : 0);
+    });
+}
+
+void MainView::setDepthFilmViewVisible(bool visible) {
+    ui::animate(0.5, [this, visible] { depthFilmView->setAlpha(visible ? 1 : 0); });
+}
+
+void MainView::setPhotoRulerButtonsVisible(bool visible) {
+    if (!visible) {
+        nsRulerButton1->setAlpha(0);
+        return;
+    }
+    nsRulerButton2->setTitle("BW", ui::ControlStates::normal);
+    nsRulerButton2->setAlpha(1);
+    nsRulerButton1->setTitle(std::string(), ui::ControlStates::normal);
+    nsRulerButton1->setImage(ui::Image::named("thirdEyeOffIcon"), ui::ControlStates::normal);
+    nsRulerButton1->setAlpha(1);
+}
+
+void MainView::showSlowMotionControls(bool visible) {
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
+    if (visible) {
+        nsRulerButton2->setTitle("120F", ui::ControlStates::normal);
+        setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+        setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
+    }
+    ui::animate(0.5, [this, visible] {
+        nsRulerButton1->setAlpha(0);
+        nsRulerButton2->setAlpha(visible ? 1 : 0);
+    });
+}
+
+// Hooks filled by the panorama and audio work.
+void MainView::setPanoramaPanelVisible(bool) {}
+void MainView::resetPanoramaCapture() {}
+void MainView::setupAudioModeControls(bool) {}
+// Outside the photo mode the over-exposure overlay only goes off.
+void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }
+void MainView::setupStereoRecorderForMicType() {}
+
+}  // namespace quorin

@@ -1,0 +1,187 @@
+// The record toggles the shutter drives in the video modes (video, ND
+// video, time-lapse, depth video), the controls those modes show, and the
+// time-lapse interval choice.
+//
+// The record clock (the alpha of timerView) says whether a recording runs;
+// each toggle stops or starts the recorder by it, so the recorder and the
+// clock cannot drift apart. A start that does not begin (the manager
+// reports why) leaves the clock and the controls idle.
+#include <string>
+
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
+#include "camera_screen/main_view.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace S = MainSettings;
+
+namespace {
+
+enum class Recorder { movieFile, writer };
+
+// Stops the recorder, or starts it; false when a start did not begin.
+bool runRecorder(QuorinCameraFeedManager& manager, Recorder recorder, bool stopping) {
+    auto& rt = S::runTimeValues;
+    if (recorder == Recorder::writer) {
+        if (stopping) {
+            if (rt.isWriterRecording.get()) {
+                rt.isWriterRecording = false;
+                manager.stopWriterRecording();
+            }
+            return false;
+        }
+        rt.isWriterRecording = true;
+        manager.startWriterRecording();
+        // The manager clears the flag when it could make no writer.
+        return rt.isWriterRecording.get();
+    }
+    if (!manager.movieFileOutput()) return false;
+    manager.startOrStopMovieFile();
+    return !stopping;
+}
+
+}  // namespace
+
+// ---- the clock's two looks
+
+namespace {
+
+void showRecording(MainView& screen, bool withSecondary) {
+    screen.setControlsLocked(true);
+    ui::animate(0.5, [&screen, withSecondary] {
+        screen.timerView->setAlpha(1);
+        if (withSecondary) screen.secondaryRecordTimerView->setAlpha(1);
+        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideoStop");
+    });
+}
+
+void showIdle(MainView& screen) {
+    screen.setControlsLocked(false);
+    ui::animate(0.5, [&screen] {
+        screen.timerView->setAlpha(0);
+        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideo");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The video and depth-video toggles: the recorder, then the clock without
+// its second line.
+// Whether a recording runs afterwards.
+bool toggleClockedRecording(MainView& screen, Recorder recorder) {
+    const bool stopping = screen.isRecordClockShown();
+    const bool started = runRecorder(screen.cameraFeedManager(), recorder, stopping);
+    screen.secondaryRecordTimerView->setAlpha(0);
+    if (stopping) {
+        screen.stopPrimaryRecordClock();
+        showIdle(screen);
+    } else if (started) {
+        screen.startPrimaryRecordClock();
+        showRecording(screen, false);
+    }
+    return started;
+}
+
+}  // namespace
+
+void MainView::toggleVideoRecording() {
+    const bool manual = S::defaultSettings.isCameraManual.get();
+    const bool stopping = isRecordClockShown();
+    if (manual) setZoomPresetButtonsLocked(true);
+    // A look is recorded through the writer, which takes the filtered frames.
+    bool recording =
+        toggleClockedRecording(*this, S::runTimeValues.isLiveFilterSelected.get() ? Recorder::writer : Recorder::movieFile);
+    // A start that did not begin leaves the zoom presets usable; after a stop
+    // the saved recording's reset frees them.
+    if (manual && !stopping && !recording) setZoomPresetButtonsLocked(false);
+}
+
+void MainView::toggleDepthVideoRecording() {
+    toggleClockedRecording(*this, S::runTimeValues.isDepthEffectActive.get() ? Recorder::writer : Recorder::movieFile);
+}
+
+void MainView::toggleTimeLapseRecording() {
+    const bool stopping = isRecordClockShown();
+    const bool started = runRecorder(cameraFeedManager(), Recorder::writer, stopping);
+    if (stopping) {
+        stopPrimaryRecordClock();
+        stopSecondaryRecordClock();
+        showIdle(*this);
+    } else if (started) {
+        startSecondaryRecordTimer(true, static_cast<double>(S::runTimeValues.timeLapseInterval.get()));
+        startPrimaryRecordClock();
+        showRecording(*this, true);
+    }
+}
+
+void MainView::toggleNDVideoRecording() {
+    auto& rt = S::runTimeValues;
+    auto& manager = cameraFeedManager();
+    const bool stopping = isRecordClockShown();
+    if (stopping) {
+        filmList->selectAnalogTab([] {});
+        setCapturePreviewVisible(true);
+        rt.isNDVideoRecording = false;
+        runRecorder(manager, Recorder::writer, true);
+        // No stacked frame outlives the recording.
+        previewMetalView->clear();
+        previewMetalView->setTextureCache(nullptr);
+        manager.clearStackedFrame();
+        foundation::print("currentPixelBuffer nil 4");
+        filmList->selectAnalogTab([] {});
+        stopPrimaryRecordClock();
+        showIdle(*this);
+        return;
+    }
+    rt.isNDVideoRecording = true;
+    // The Metal preview shows the stacked frames.
+    setCapturePreviewVisible(false);
+    if (!runRecorder(manager, Recorder::writer, false)) {
+        rt.isNDVideoRecording = false;
+        setCapturePreviewVisible(true);
+        return;
+    }
+    startPrimaryRecordClock();
+    showRecording(*this, false);
+}
+
+// ---- the controls of the time-lapse and ND video modes
+
+void MainView::didSelectTimeLapseInterval(int interval) {
+    foundation::print("didselectTimeLapseInterval : " + std::to_string(interval));
+    if (interval < 1) {
+        foundation::print("didselectTimeLapseInterval : ignored, below 1");
+        return;
+    }
+    S::runTimeValues.timeLapseInterval = interval;
+    nsRulerButton2->setTitle(std::to_string(interval) + "S", ui::ControlStates::normal);
+}
+
+void MainView::prepareTimeLapseControls() {
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
+    // The titles start at the bar's default whatever interval is kept.
+    nsRulerButton2->setTitle("5S", ui::ControlStates::normal);
+    nsRulerButton1->setTitle("5S", ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
+    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
+    ui::animate(0.5, [this] {
+        nsRulerButton1->setAlpha(0);
+        nsRulerButton2->setAlpha(1);
+    });
+}
+
+void MainView::prepareNDVideoControls() {
+    secondaryRecordTimerView->setAlpha(0);
+    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
+    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
+    // The ruler buttons titled with the frame count and seconds, shown.
+    setNDRulerButtonsVisible(true);
+}
+
+}  // namespace quorin

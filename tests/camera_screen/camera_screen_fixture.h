@@ -1,0 +1,72 @@
+// A camera screen at the root of a navigation in a key window, on the
+// manual clock with the simulated "pro" phone and fresh settings: the ground
+// of the camera screen's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/main_view.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+
+namespace testcamera {
+
+namespace S = quorin::MainSettings;
+using quorin::MainView;
+
+class CameraScreen : public ::testing::Test {
+protected:
+    CameraScreen() {
+        foundation::setDeviceProfile("pro");
+        capture::resetDevices();
+        S::defaultSettings = quorin::makeDefaultSettings();
+        S::runTimeValues.reset();
+        ui::Application::shared().reset();
+        quorin::registerMainView();
+    }
+    ~CameraScreen() override {
+        clock.drain();
+        window.reset();
+        ui::Application::shared().reset();
+        S::defaultSettings = quorin::makeDefaultSettings();
+        S::runTimeValues.reset();
+    }
+    // A camera screen at the root of a navigation in a key window.
+    std::shared_ptr<MainView> show() {
+        auto screen = std::make_shared<MainView>();
+        nav = std::make_shared<ui::NavigationController>(screen);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        clock.drain();
+        clock.advance(ui::ViewController::transitionDuration);
+        return screen;
+    }
+
+    dispatch::ManualClock clock;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::NavigationController> nav;
+};
+
+// A shown screen with its session stopped, for tests that look at the
+// controls: and a stopped session makes no frames while the clock runs.
+class ShownScreen : public CameraScreen {
+protected:
+    std::shared_ptr<MainView> showStill() {
+        auto screen = show();
+        screen->cameraFeedManager().stopSession();
+        screen->cameraFeedManager().sessionQueue().sync([] {});
+        return screen;
+    }
+};
+
+}  // namespace testcamera
