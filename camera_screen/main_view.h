@@ -281,7 +281,6 @@ public:
     void setPhotoRulerButtonsVisible(bool visible);
     void showSlowMotionControls(bool visible);
     void setupAudioModeControls(bool visible);
-    void setExposurePeakingActive(bool active);
     void setupStereoRecorderForMicType();
 
     // ---- dual video (main_view_dual_video.cpp)

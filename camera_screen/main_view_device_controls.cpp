@@ -165,13 +165,17 @@ void MainView::setWhiteBalanceTemperatureAndTint(float temperature, float tint) 
 void MainView::setZoomFactor(double factor) {
     auto* device = activeVideoDevice();
     if (!device) return;
+    if (std::isnan(factor)) {
+        foundation::print("ignored zoom factor nan");
+        return;
+    }
     if (device->lockForConfiguration()) {
         foundation::print("Could not lock device for configuration to set zoom factor");
         return;
     }
     auto format = device->activeFormat();
     double f = format ? std::min(format->videoMaxZoomFactor, factor) : factor;
-    f = std::max(std::isnan(f) ? 1.0 : f, 1.0);
+    f = std::max(f, 1.0);
     (void)device->rampToVideoZoomFactor(f, S::defaultSettings.selectedZoomRate.get());
     device->unlockForConfiguration();
 }

@@ -62,8 +62,6 @@ void MainView::showSlowMotionControls(bool visible) {
 void MainView::setPanoramaPanelVisible(bool) {}
 void MainView::resetPanoramaCapture() {}
 void MainView::setupAudioModeControls(bool) {}
-// Outside the photo mode the over-exposure overlay only goes off.
-void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }
 void MainView::setupStereoRecorderForMicType() {}
 
 }  // namespace quorin

@@ -119,11 +119,11 @@ TEST_F(DeviceControls, ZoomIsClampedToOneAndTheFormatsMaximum) {
     S::defaultSettings.selectedZoomRate = 1000.0f;
     struct Case {
         double asked, expected;
-    } cases[] = {{0.5, 1.0}, {100, d.activeFormat()->videoMaxZoomFactor}, {2, 2}, {std::nan(""), 1.0}};
+    } cases[] = {{0.5, 1.0}, {100, d.activeFormat()->videoMaxZoomFactor}, {2, 2}, {std::nan(""), 2}};
     for (auto c : cases) {
         screen->setZoomFactor(c.asked);
         clock.advance(5);
-        EXPECT_DOUBLE_EQ(d.videoZoomFactor(), c.expected) << c.asked;
+        EXPECT_DOUBLE_EQ(d.videoZoomFactor(), c.expected) << c.asked << " (not a number: unchanged)";
     }
     expectBalanced("zoom");
 }
