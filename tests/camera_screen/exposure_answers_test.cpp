@@ -8,7 +8,9 @@
 
 #include "app/core/help_topics.h"
 #include "pickers/zoom_focus_rulers.h"
+#include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
+#include "platform/pix/pixel_buffer.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -251,6 +253,40 @@ TEST_F(ExposureAnswers, ZoomValuesMarkPresetsByOpenRanges) {
     S::defaultSettings.isCameraManual = true;
     panel->didSelectZoomValue(1.5f);
     EXPECT_EQ(marked(), "third") << "manual mode marks nothing";
+}
+
+// The live frames follow the rulers: a longer shutter brightens them and
+// the tungsten preset turns the (daylight) scene blue.
+TEST_F(ExposureAnswers, RulerChoicesReachTheLiveFrames) {
+    showStill();
+    auto frameMeans = [&] {
+        auto view = screen->activeVideoDevice()->frameView(1.0, 1);
+        view.noise = false;
+        auto buffer = pix::PixelBuffer::create(240, 135, pix::PixelFormat::bgra32);
+        capture::renderFrame(view, *buffer);
+        std::array<double, 3> sum{0, 0, 0};
+        for (int y = 0; y < buffer->height(); ++y)
+            for (int x = 0; x < buffer->width(); ++x) {
+                const std::uint8_t* p = buffer->row(y) + x * 4;
+                sum[0] += p[2], sum[1] += p[1], sum[2] += p[0];
+            }
+        return sum;
+    };
+    screen->didSelectISOValue(100);
+    screen->didSelectShutterSpeedValue(0.2f);
+    clock.drain();
+    auto shortShutter = frameMeans();
+    screen->didSelectShutterSpeedValue(0.35f);
+    clock.drain();
+    auto longShutter = frameMeans();
+    EXPECT_GT(longShutter[1], shortShutter[1] * 1.3) << "a longer shutter brightens the frames";
+
+    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);
+    auto daylight = frameMeans();
+    screen->didSelectWhiteBalanceMode(quorin::WbType::tungsten);
+    auto tungsten = frameMeans();
+    EXPECT_LT(tungsten[0] / tungsten[2], daylight[0] / daylight[2] * 0.85) << "tungsten gains cool a daylight scene";
+    expectBalanced();
 }
 
 }  // namespace

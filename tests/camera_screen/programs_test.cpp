@@ -182,4 +182,19 @@ TEST_F(SavedPrograms, TheAddViewShowsTheWhiteSummaryOnADarkCard) {
     EXPECT_LT(corner.red, 0.2);
 }
 
+TEST_F(SavedPrograms, TheDeletionAlertIsDrawnOverTheCameraScreen) {
+    showStill();
+    S::defaultSettings.programList = Programs{{0, 0.1f, 1, 1}};
+    const ui::Point centre{window->bounds().midX(), window->bounds().midY()};
+    auto before = ui::render(*window, 1).colorAt(int(centre.x), int(centre.y));
+    screen->didLongPressProgram({0, 0});
+    clock.advance(1);
+    ASSERT_TRUE(shownAlert());
+    auto picture = ui::render(*window, 1);
+    auto after = picture.colorAt(int(centre.x), int(centre.y));
+    EXPECT_GT(std::abs(after.red - before.red) + std::abs(after.green - before.green) + std::abs(after.blue - before.blue),
+              0.2)
+        << "the alert's card covers the screen's centre";
+}
+
 }  // namespace
