@@ -18,6 +18,10 @@
 //   main_view_timers.cpp     status refresh (hooks) and the record clocks
 //   main_view_orientation.cpp device orientation and tilt meter (hooks)
 //   main_view_dual_video.cpp the dual-video windows, layouts and recording
+//   main_view_device_controls.cpp the active camera's controls
+//   main_view_exposure_answers.cpp what the exposure panel reports
+//   main_view_peaking.cpp    the focus-peak and over-exposure overlays
+//   main_view_programs.cpp   saved programs
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -400,6 +404,9 @@ public:
     void setExposurePeakingActive(bool active);
     void focusPeakTick();
     void exposurePeakTick();
+    // Installs `renderer` (null: removes the overlay) and restarts its countdown.
+    void showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
+                     float& secondsLeft, void (MainView::*tick)());
 
     // ---- saved programs (main_view_programs.cpp)
     void showProgramAddView() override;

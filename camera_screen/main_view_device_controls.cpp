@@ -17,6 +17,17 @@ namespace S = MainSettings;
 constexpr int kFlashModeBlocksTorch = 7;
 constexpr std::int32_t kNanoseconds = 1000000000;
 
+// Runs `change` with the device locked; a refused lock prints why and changes nothing.
+template <class Change>
+void changeLocked(capture::CaptureDevice& device, Change change) {
+    if (auto error = device.lockForConfiguration()) {
+        foundation::print("Could not lock device for configuration: " + error->text());
+        return;
+    }
+    change();
+    device.unlockForConfiguration();
+}
+
 }  // namespace
 
 capture::CaptureDevice* MainView::activeVideoDevice() {
@@ -42,12 +53,7 @@ void MainView::setTorchMode(capture::TorchMode mode) {
     auto* device = activeVideoDevice();
     if (!device || S::defaultSettings.selectedFlashModeId.get() == kFlashModeBlocksTorch) return;
     if (!device->isTorchModeSupported(mode)) return;
-    if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
-    (void)device->setTorchMode(mode);
-    device->unlockForConfiguration();
+    changeLocked(*device, [&] { (void)device->setTorchMode(mode); });
 }
 
 void MainView::setShutterSpeed(float value) {
@@ -103,36 +109,26 @@ void MainView::setISO(double exposureDuration, float iso) {
     if (!device || !S::defaultSettings.isCameraManual.get()) return;
     auto format = device->activeFormat();
     if (!format || !(iso > format->minISO && iso < format->maxISO)) return;
-    if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
-    if (device->isExposureModeSupported(capture::ExposureMode::custom))
-        (void)device->setExposureModeCustom(pix::MediaTime::makeWithSeconds(exposureDuration, kNanoseconds), iso);
-    device->unlockForConfiguration();
+    changeLocked(*device, [&] {
+        if (device->isExposureModeSupported(capture::ExposureMode::custom))
+            (void)device->setExposureModeCustom(pix::MediaTime::makeWithSeconds(exposureDuration, kNanoseconds), iso);
+    });
 }
 
 void MainView::setExposureMode(capture::ExposureMode mode) {
     auto* device = activeVideoDevice();
     if (!device || !device->isExposureModeSupported(mode)) return;
-    if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
-    (void)device->setExposureMode(mode);
-    device->unlockForConfiguration();
+    changeLocked(*device, [&] { (void)device->setExposureMode(mode); });
 }
 
 void MainView::setExposureTargetBias(float bias) {
     auto* device = activeVideoDevice();
     if (!device || !std::isfinite(bias)) return;
-    if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
     // Outside the device's range the bias is clamped rather than refused.
-    (void)device->setExposureTargetBias(std::clamp(bias, device->minExposureTargetBias(), device->maxExposureTargetBias()));
-    device->unlockForConfiguration();
+    changeLocked(*device, [&] {
+        (void)device->setExposureTargetBias(
+            std::clamp(bias, device->minExposureTargetBias(), device->maxExposureTargetBias()));
+    });
 }
 
 capture::TemperatureAndTint MainView::currentTemperatureAndTint() {
@@ -148,18 +144,14 @@ capture::TemperatureAndTint MainView::currentTemperatureAndTint() {
 void MainView::setWhiteBalanceTemperatureAndTint(float temperature, float tint) {
     auto* device = activeVideoDevice();
     if (!device) return;
-    if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
-    auto gains = device->deviceWhiteBalanceGains(capture::TemperatureAndTint{temperature, tint});
-    const float most = device->maxWhiteBalanceGain();
-    if (gains.blue < most && gains.red < most && gains.green < most) {
+    changeLocked(*device, [&] {
+        auto gains = device->deviceWhiteBalanceGains(capture::TemperatureAndTint{temperature, tint});
+        const float most = device->maxWhiteBalanceGain();
+        if (!(gains.blue < most && gains.red < most && gains.green < most)) return;
         // The device takes gains of 1 and up only.
         gains = {std::max(gains.red, 1.0f), std::max(gains.green, 1.0f), std::max(gains.blue, 1.0f)};
         (void)device->setWhiteBalanceModeLocked(gains);
-    }
-    device->unlockForConfiguration();
+    });
 }
 
 void MainView::setZoomFactor(double factor) {
@@ -185,15 +177,10 @@ void MainView::setLensPosition(float position) {
     if (!device || !device->isFocusPointOfInterestSupported() ||
         !device->isFocusModeSupported(capture::FocusMode::continuousAutoFocus))
         return;
-    if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
-        return;
-    }
     std::optional<float> lens;
     if (device->isLockingFocusWithCustomLensPositionSupported() && std::isfinite(position))
         lens = std::clamp(position, 0.0f, 1.0f);
-    (void)device->setFocusModeLocked(lens);
-    device->unlockForConfiguration();
+    changeLocked(*device, [&] { (void)device->setFocusModeLocked(lens); });
 }
 
 void MainView::selectBackCamera(bool preferVirtual) {

@@ -22,18 +22,24 @@ bool peakingAllowed(bool settingOn) {
 void MainView::setFocusPeakingActive(bool active) {
     if (!peakingAllowed(S::defaultSettings.isFocusPeakOn.get()) || !ifFocusPanelActive) return;
     S::runTimeValues.isFocusPeakingActive = active;
-    if (!active) {
+    showPeaking(active ? focusPeak : nullptr, focusPeakTimer, focusPeakTime, &MainView::focusPeakTick);
+}
+
+void MainView::showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
+                           float& secondsLeft, void (MainView::*tick)()) {
+    if (!renderer) {
         cameraFeedManager().clearFilters();
         setPeakingOverlayHidden(true);
         return;
     }
-    cameraFeedManager().installFilters(focusPeak, focusPeak);
+    cameraFeedManager().installFilters(renderer, renderer);
     setPeakingOverlayHidden(false);
-    if (focusPeakTimer) focusPeakTimer->invalidate();
-    focusPeakTime = kPeakSeconds;
+    // Every change restarts the window: one countdown at a time.
+    if (timer) timer->invalidate();
+    secondsLeft = kPeakSeconds;
     ui::Weak<MainView> weak(this);
-    focusPeakTimer = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
-        if (auto* screen = weak.get()) screen->focusPeakTick();
+    timer = dispatch::Timer::scheduled(1.0, true, [weak, tick](dispatch::Timer&) {
+        if (auto* screen = weak.get()) (screen->*tick)();
     });
 }
 
@@ -54,19 +60,7 @@ void MainView::setExposurePeakingActive(bool active) {
         return;
     }
     S::runTimeValues.isOverexposureActive = active;
-    if (!active) {
-        cameraFeedManager().clearFilters();
-        setPeakingOverlayHidden(true);
-        return;
-    }
-    cameraFeedManager().installFilters(exposurePeak, exposurePeak);
-    setPeakingOverlayHidden(false);
-    if (exposurePeakTimer) exposurePeakTimer->invalidate();
-    exposurePeakTime = kPeakSeconds;
-    ui::Weak<MainView> weak(this);
-    exposurePeakTimer = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
-        if (auto* screen = weak.get()) screen->exposurePeakTick();
-    });
+    showPeaking(active ? exposurePeak : nullptr, exposurePeakTimer, exposurePeakTime, &MainView::exposurePeakTick);
 }
 
 void MainView::exposurePeakTick() {
