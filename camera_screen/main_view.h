@@ -71,6 +71,8 @@ class MotionManager;
 
 namespace quorin {
 
+class PanoramaCaptureControls;
+
 class AudioHaptic;
 class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
@@ -188,7 +190,8 @@ public:
     std::unique_ptr<OpencvWrapper> imghdr;
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;
-    std::vector<imageio::Image> panaromaImages;
+    // The panorama panel, its frames and its quality ruler's answers.
+    std::shared_ptr<PanoramaCaptureControls> panoramaControls;
 
     // ---- saliency overlay (laid out and filled by the saliency code)
     std::optional<SaliencyObservation> observation;

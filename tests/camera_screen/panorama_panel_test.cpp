@@ -68,10 +68,9 @@ protected:
         window->makeKeyAndVisible();
         clock.drain();
         clock.advance(ui::ViewController::transitionDuration);
-        controls->bind({screen->panoramaView.get(), screen->panoramamImage1.get(), screen->panoramaImage2.get(),
-                        screen->panoramaImage3.get(), screen->panoramaResetButton.get(),
-                        screen->panoramaCheckButton.get(), screen->nsRulerButton1.get(), screen->nsRulerButton2.get()},
-                       *screen);
+        // The screen's own controls, as its mode switch and buttons reach them.
+        controls = screen->panoramaControls;
+        ASSERT_TRUE(controls);
     }
     void TearDown() override {
         clock.drain();
@@ -104,7 +103,7 @@ protected:
     std::shared_ptr<quorin::MainView> screen;
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<PanoramaCaptureControls> controls = std::make_shared<PanoramaCaptureControls>();
+    std::shared_ptr<PanoramaCaptureControls> controls;
 };
 
 TEST_F(PanoramaPanel, QualitiesAreStoredWithTheirScaleAndSaved) {
