@@ -18,6 +18,10 @@
 //   main_view_timers.cpp     status refresh (hooks) and the record clocks
 //   main_view_orientation.cpp device orientation and tilt meter (hooks)
 //   main_view_dual_video.cpp the dual-video windows, layouts and recording
+//   main_view_device_controls.cpp the active camera's controls
+//   main_view_exposure_answers.cpp what the exposure panel reports
+//   main_view_peaking.cpp    the focus-peak and over-exposure overlays
+//   main_view_programs.cpp   saved programs
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -88,7 +92,8 @@ class MainView : public ui::ViewController,
                  public SlowMotionListDelegate,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
-                 public DualWindowSizeRulerDelegate {
+                 public DualWindowSizeRulerDelegate,
+                 public ExposurePanelDelegate {
 public:
     MainView();
     ~MainView() override;
@@ -284,7 +289,6 @@ public:
     void setPhotoRulerButtonsVisible(bool visible);
     void showSlowMotionControls(bool visible);
     void setupAudioModeControls(bool visible);
-    void setExposurePeakingActive(bool active);
     void setupStereoRecorderForMicType();
 
     // ---- dual video (main_view_dual_video.cpp)
@@ -352,12 +356,75 @@ public:
     void hdrFinish() override;
     void flip() override;
     void flipDepthEffect();
-    // The HDR bracket's reset and finish, and the device controls the
-    // answers use: hooks their own concerns fill.
+    // The HDR bracket's reset and finish: hooks their own concern fills.
     void resetHDRBracket();
     void finishHDRBracket();
-    void setISO(double exposureDuration, float iso);
+
+    // ---- device controls (main_view_device_controls.cpp): the active
+    // camera's torch, exposure, white balance, zoom, focus and lens choice.
+    // Without a camera each does nothing.
+    capture::CaptureDevice* activeVideoDevice();
+    void setTorchLevel(float level);
+    void setTorchMode(capture::TorchMode mode) override;
+    // A ruler value in (0, 1] mapped onto the active format's durations.
     void setShutterSpeed(float value);
+    void applyCustomExposure();
+    void setISO(double exposureDuration, float iso);
+    void setExposureMode(capture::ExposureMode mode);
+    void setExposureTargetBias(float bias);
+    // (0, 0) when a gain lies outside (0, the device's maximum].
+    capture::TemperatureAndTint currentTemperatureAndTint();
+    void setWhiteBalanceTemperatureAndTint(float temperature, float tint);
+    void setZoomFactor(double factor);
+    void setLensPosition(float position) override;
+    void selectBackCamera(bool preferVirtual);
+    void resetZoom();
+
+    // ---- the exposure panel's answers (main_view_exposure_answers.cpp)
+    // The shutter ruler runs over 0 ... 1, the fraction setShutterSpeed maps.
+    static constexpr float shutterRulerMaximum = 1.0f;
+    void handleExposurePanelEvent(ExposurePanelEvent event) override;
+    void didSelectExposureMenuType(selectedExposureMenuType type) override;
+    void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) override;
+    void didSelectZoomPreset(int preset) override;
+    void didSelectISOValue(float iso) override;
+    void stopContinuousHaptic() override;
+    void startContinuousHaptic() override;
+    void didSelectShutterSpeedValue(float value) override;
+    void didselectExposureValue(float value) override;
+    void didselectWBValue(float kelvin) override;
+    void didselectTiltValue(float tint) override;
+    void didSelectWhiteBalanceMode(WbType preset) override;
+    void didSelectZoomValue(float factor) override;
+    // The info line of a panel event or refusal (localised key).
+    void showExposurePanelMessage(const std::string& key);
+    // After a lens switch: the ND menu and tool panels close, the panel's rows too.
+    void closeAfterLensSwitch();
+    void setManualFocusUsable(bool usable);
+
+    // ---- peaking overlays (main_view_peaking.cpp): three seconds after the
+    // last focus or exposure change, counted by 1 s ticks.
+    void setFocusPeakingActive(bool active) override;
+    void setExposurePeakingActive(bool active);
+    void focusPeakTick();
+    void exposurePeakTick();
+    // Installs `renderer` (null: removes the overlay) and restarts its countdown.
+    void showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
+                     float& secondsLeft, void (MainView::*tick)());
+
+    // ---- saved programs (main_view_programs.cpp)
+    void showProgramAddView() override;
+    void updateProgramAddLabel() override;
+    void formatProgramLabel(const std::string& lensName);
+    void saveProgramAction(ui::Object* sender);
+    void cancelProgramAction(ui::Object* sender);
+    void saveProgramForActiveCamera();
+    void appendProgram(float cameraCode);
+    void applyProgram(int lens, const std::vector<float>& program) override;
+    void didLongPressProgram(ui::IndexPath indexPath) override;
+    void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
+    // Deletes row `indexPath.item` only while it still holds `expected`.
+    void deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected);
 
     // ---- the settings menu (main_view_menu.cpp)
     void menuButtonAction(ui::Object* sender);
@@ -467,6 +534,9 @@ private:
 // Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the
 // sizes cannot be read (zero).
 std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes);
+
+// The info key of exposure-panel event `event`; null outside 0 ... 14.
+const char* exposurePanelEventKey(int event);
 
 // Registers "MainView" and its nib (once).
 void registerMainView();

@@ -33,6 +33,8 @@ void MainView::defineActions() {
     defineAction("thermalStateChangedWithNotification:", [this](ui::Object*) { thermalStateChanged(); });
     defineMessageActions();
     defineMenuActions();
+    defineAction("saveProgram:", [this](ui::Object* sender) { saveProgramAction(sender); });
+    defineAction("cancelProgram:", [this](ui::Object* sender) { cancelProgramAction(sender); });
 }
 
 // Hooks of the camera screen's actions.

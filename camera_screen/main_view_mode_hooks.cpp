@@ -68,8 +68,6 @@ void MainView::resetPanoramaCapture() {
 
 // Hook filled by the audio work.
 void MainView::setupAudioModeControls(bool) {}
-// Outside the photo mode the over-exposure overlay only goes off.
-void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }
 void MainView::setupStereoRecorderForMicType() {}
 
 }  // namespace quorin

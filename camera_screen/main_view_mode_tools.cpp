@@ -49,10 +49,8 @@ void MainView::flipDepthEffect() {
     flipValue = flipValue.get() == 0.0f ? 1.0f : 0.0f;
 }
 
-// Hooks of the bracket finish and the device controls.
+// Hooks of the bracket finish.
 void MainView::resetHDRBracket() {}
 void MainView::finishHDRBracket() {}
-void MainView::setISO(double, float) {}
-void MainView::setShutterSpeed(float) {}
 
 }  // namespace quorin

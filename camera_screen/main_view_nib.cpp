@@ -565,6 +565,29 @@ void buildMessageCards(MainView& owner) {
     owner.infoView->layer().setCornerRadius(10);
 }
 
+// The program add view: a dark rounded card over the preview with the white
+// summary, its title and the Save and Cancel buttons.
+void buildProgramAddView(MainView& owner) {
+    auto* card = owner.presetAddView.get();
+    card->setBackgroundColor(ui::Color::gray(0.08, 0.92));
+    card->layer().setCornerRadius(12);
+    owner.programAddLabel->setFont(ui::Font::boldSystem(14));
+    owner.programAddLabel->setTextAlignment(ui::TextAlignment::left);
+    owner.saveProgramTtitleLabel->setTextAlignment(ui::TextAlignment::left);
+    const double width = card->bounds().width();
+    const std::pair<const char*, const char*> buttons[] = {{"saveCloseTitle", "saveProgram:"},
+                                                          {"cancelButton", "cancelProgram:"}};
+    for (int i = 0; i < 2; ++i) {
+        auto button = ui::make<ui::Button>(Rect{12 + i * (width - 12) / 2, 80, (width - 36) / 2, 32});
+        button->setTitle(localizedText(buttons[i].first), ui::ControlStates::normal);
+        button->setTitleColor(i == 0 ? ui::Color::systemYellow() : ui::Color::white(), ui::ControlStates::normal);
+        button->setBackgroundColor(ui::Color::gray(0.25, 1));
+        button->layer().setCornerRadius(8);
+        button->addTarget(&owner, buttons[i].second, ui::ControlEvent::touchUpInside);
+        card->addSubview(button);
+    }
+}
+
 // The settings menu's wiring: the menu button, the settings entry's button,
 // the submenus' choices (tags are the stored ids) and the adapter button;
 // the submenu row and the explanation card above it sit over the preview
@@ -642,6 +665,7 @@ ui::NibContents buildMainView(ui::Object& ownerObject) {
     buildParked(b, *owner, *root);
     buildMessageCards(*owner);
     wireSettingsMenu(*owner);
+    buildProgramAddView(*owner);
     auto* submenu = owner->settingsSubmenuView.get();
     submenu->setTranslatesAutoresizingMaskIntoConstraints(false);
     b.constrain(submenu, LayoutAttribute::top, owner->settingsMenuView.get(), LayoutAttribute::top, -96);

@@ -4,11 +4,6 @@
 
 namespace quorin {
 
-// The exposure panel comes with the nib; the screen only closes its opening
-// rows. The screen answers the panel (ExposurePanelDelegate) once its device
-// controls exist; until then the panel runs without an owner.
-void MainView::setupExposurePanel() { exposurePanel->setUpPanel(); }
-
 void MainView::didSelectTorchLevel(float) {}
 void MainView::didSelectVideoPreset(int) {}
 void MainView::didselectBrightnessValue(float) {}

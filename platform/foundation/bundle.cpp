@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/plist.h"
+
 namespace foundation {
 
 struct Bundle::Index {
@@ -68,6 +70,15 @@ std::vector<std::string> Bundle::resourceNames(const std::string& type) const {
             names.push_back(file.substr(0, file.size() - suffix.size()));
     }
     return names;
+}
+
+std::string Bundle::localizedString(const std::string& key) const {
+    auto table = pathForResource("Localizable", "strings");
+    if (!table) return key;
+    auto root = readPlistFile(*table);
+    const PlistValue* value = root ? root->find(key) : nullptr;
+    const auto* text = value ? value->get<std::string>() : nullptr;
+    return text ? *text : key;
 }
 
 std::optional<std::string> Bundle::infoValue(const std::string& key) const {

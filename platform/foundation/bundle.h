@@ -28,6 +28,10 @@ public:
     // "CFBundleShortVersionString", "CFBundleIdentifier".
     std::optional<std::string> infoValue(const std::string& key) const;
     std::string bundleIdentifier() const;
+    // The text of `key` in the bundle's own string table ("Localizable.strings",
+    // a property-list dictionary); the key itself when the table or the key
+    // is missing.
+    std::string localizedString(const std::string& key) const;
 
     std::vector<std::filesystem::path> resourceFolders() const;
     // Scans the resource folders again (after a test writes new files).

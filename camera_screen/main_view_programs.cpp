@@ -1,0 +1,179 @@
+// Saved programs: the add view that summarises the current set-up, saving it
+// at the end of the settings' program list, applying one after the lens
+// switch it needs, and deleting one after the user confirms.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/core/audio_haptic.h"
+#include "app/core/default_settings.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
+#include "camera_screen/main_view.h"
+#include "pickers/zoom_focus_rulers.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+using T = capture::DeviceType;
+constexpr double kAddViewFade = 0.5;
+
+// Camera codes of stored programs.
+constexpr float kWideCode = 1, kUltraWideCode = 2, kTeleCode = 3, kFrontCode = 4;
+
+std::string platformString(const std::string& key) { return foundation::Bundle::main().localizedString(key); }
+
+}  // namespace
+
+void MainView::showProgramAddView() { setOutletAlpha(presetAddView.get(), 1); }
+
+void MainView::updateProgramAddLabel() {
+    auto* device = activeVideoDevice();
+    if (!device) return;
+    std::string name;
+    switch (device->deviceType()) {
+        case T::builtInWideAngleCamera: name = "Wide"; break;
+        case T::builtInUltraWideCamera: name = "Ultra Wide"; break;
+        case T::builtInTelephotoCamera: name = "Tele"; break;
+        default: break;
+    }
+    if (device->position() == capture::DevicePosition::front) name = "Front";
+    // A virtual multi-lens camera has no single lens to name.
+    if (!name.empty()) formatProgramLabel(name);
+}
+
+void MainView::formatProgramLabel(const std::string& lensName) {
+    auto* device = activeVideoDevice();
+    const double lens = device ? device->lensPosition() : 0;
+    const double zoom = device ? device->videoZoomFactor() : 1;
+    char text[160];
+    std::snprintf(text, sizeof text, "E:%.2f F:%.2f   CAM:%s   ZOOM:%.2f", static_cast<double>(currentExposure), lens,
+                  lensName.c_str(), zoom);
+    if (programAddLabel) programAddLabel->setText(text);
+}
+
+void MainView::saveProgramAction(ui::Object*) {
+    saveProgramForActiveCamera();
+    ui::animate(kAddViewFade, [this] { setOutletAlpha(presetAddView.get(), 0); });
+}
+
+void MainView::cancelProgramAction(ui::Object*) {
+    ui::animate(kAddViewFade, [this] { setOutletAlpha(presetAddView.get(), 0); });
+}
+
+void MainView::saveProgramForActiveCamera() {
+    auto* device = activeVideoDevice();
+    if (!device) return;
+    if (device->position() == capture::DevicePosition::front) return appendProgram(kFrontCode);
+    switch (device->deviceType()) {
+        case T::builtInWideAngleCamera: appendProgram(kWideCode); break;
+        case T::builtInUltraWideCamera: appendProgram(kUltraWideCode); break;
+        case T::builtInTelephotoCamera: appendProgram(kTeleCode); break;
+        default: break;  // a virtual multi-lens camera has no code
+    }
+}
+
+void MainView::appendProgram(float cameraCode) {
+    auto* device = activeVideoDevice();
+    std::vector<float> program = {currentExposure, device ? device->lensPosition() : 0.0f, cameraCode,
+                                  device ? static_cast<float>(device->videoZoomFactor()) : 1.0f};
+    auto programs = S::defaultSettings.programList.get();
+    programs.push_back(std::move(program));
+    S::defaultSettings.programList = programs;
+    if (auto* strip = exposurePanel ? exposurePanel->programList.get() : nullptr) strip->reloadData();
+    saveSettings();
+}
+
+void MainView::applyProgram(int lens, const std::vector<float>& program) {
+    // Stored programs are outside input: four finite numbers or nothing.
+    if (program.size() != 4 || !std::all_of(program.begin(), program.end(), [](float v) { return std::isfinite(v); })) {
+        foundation::print("ignored malformed program");
+        return;
+    }
+    T type;
+    switch (lens) {
+        case 2: S::runTimeValues.currentCameraCode = 1, type = T::builtInTelephotoCamera; break;
+        case 1: S::runTimeValues.currentCameraCode = 0, type = T::builtInWideAngleCamera; break;
+        case 0: type = T::builtInUltraWideCamera; break;
+        default: return;
+    }
+    ui::Weak<MainView> weak(this);
+    cameraFeedManager().selectCamera(type, capture::DevicePosition::back, [weak, lens, program](bool) {
+        auto* screen = weak.get();
+        if (!screen) return;
+        if (lens == 0) S::runTimeValues.currentCameraCode = 5;
+        screen->closeAfterLensSwitch();
+        const float zoom = std::max(program[3], 1.0f);
+        currentZoomFactor = zoom;
+        screen->setZoomFactor(zoom);
+        screen->setLensPosition(std::clamp(program[1], 0.0f, 1.0f));
+        screen->setExposureMode(capture::ExposureMode::continuousAutoExposure);
+        screen->setExposureTargetBias(program[0]);
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(program[0]));
+        S::runTimeValues.exposureBiasText = std::string(text);
+        screen->currentExposure = program[0];
+        auto* panel = screen->exposurePanel.get();
+        if (!panel) return;
+        if (auto* ruler = panel->selectionList.get()) ruler->selectDirectly(program[0], true);
+        if (lens == 0) panel->selectUltraWideZoomPreset();
+        else if (lens == 1) panel->selectWideZoomPreset();
+        else panel->selectTeleZoomPreset();
+        screen->setManualFocusUsable(lens != 0);
+    });
+}
+
+void MainView::didLongPressProgram(ui::IndexPath indexPath) {
+    startContinuousHaptic();
+    ui::Weak<MainView> weak(this);
+    dispatch::Queue::main().async([weak, indexPath] {
+        if (auto* screen = weak.get()) screen->confirmProgramDeletion(indexPath, *screen);
+    });
+}
+
+void MainView::confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter) {
+    const auto& programs = S::defaultSettings.programList.get();
+    if (indexPath.item < 0 || indexPath.item >= static_cast<int>(programs.size())) return;
+    // The alert names the program it was raised for; a stale one deletes nothing else.
+    const std::vector<float> named = programs[static_cast<std::size_t>(indexPath.item)];
+    const auto message = platformString("Attention! Program number " + std::to_string(indexPath.item + 1) +
+                                        " will be deleted.");
+    auto alert = ui::AlertController::make(appDisplayName(), message, ui::AlertStyle::alert);
+    auto& words = LocalizationTool::shared();
+    alert->addAction(ui::AlertAction::make(platformString(words.lookupLocalizedString("cancelButton")),
+                                           ui::AlertActionStyle::cancel));
+    ui::Weak<MainView> weak(this);
+    alert->addAction(ui::AlertAction::make(platformString(words.lookupLocalizedString("deleteButton")),
+                                           ui::AlertActionStyle::defaultStyle,
+                                           [weak, indexPath, named](ui::AlertAction&) {
+                                               if (auto* screen = weak.get()) screen->deleteProgram(indexPath, named);
+                                           }));
+    presenter.present(alert, true);
+}
+
+void MainView::deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected) {
+    foundation::print("indexPath : [" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.item) + "]");
+    auto programs = S::defaultSettings.programList.get();
+    const int row = indexPath.item;
+    if (row < 0 || row >= static_cast<int>(programs.size()) || programs[static_cast<std::size_t>(row)] != expected) {
+        foundation::print("program list changed; nothing deleted");
+        return;
+    }
+    programs.erase(programs.begin() + row);
+    S::defaultSettings.programList = programs;
+    if (auto* strip = exposurePanel ? exposurePanel->programList.get() : nullptr) {
+        strip->filterListSelected = -1;
+        strip->reloadData();
+    }
+    saveSettings();
+}
+
+}  // namespace quorin

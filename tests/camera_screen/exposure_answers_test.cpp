@@ -1,0 +1,292 @@
+// The camera screen answering its exposure panel on the simulated camera:
+// the section events' info lines and help, the over-exposure flash on the
+// manual clock, white-balance presets, zoom presets per mode, the panel
+// height, and focus peaking started once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/core/help_topics.h"
+#include "pickers/zoom_focus_rulers.h"
+#include "platform/capture/scene_renderer.h"
+#include "platform/foundation/console.h"
+#include "platform/pix/pixel_buffer.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+using quorin::ExposurePanelEvent;
+
+class ExposureAnswers : public testcamera::ShownCameraScreen {
+protected:
+    std::string infoText() { return screen->infoLabel->text().value_or(""); }
+    std::string helpShown() {
+        auto text = screen->helperLabel->attributedText();
+        return text ? text->string() : "";
+    }
+    void expectBalanced() {
+        clock.drain();
+        auto counters = screen->activeVideoDevice()->lockCounters();
+        EXPECT_EQ(counters.locks, counters.unlocks);
+        EXPECT_EQ(counters.unbalancedUnlocks, 0);
+    }
+};
+
+TEST_F(ExposureAnswers, TheScreenIsThePanelsOwner) {
+    showStill();
+    EXPECT_EQ(screen->exposurePanel->delegate.get(), static_cast<quorin::ExposurePanelDelegate*>(screen.get()));
+}
+
+TEST_F(ExposureAnswers, EachEventShowsItsInfoLineAndHelp) {
+    showStill();
+    struct Case {
+        int event;
+        const char* key;
+        int help;  // -1: none
+    } cases[] = {{0, "focusLocked", -1},   {1, "focusUnlocked", -1},   {2, "programPanelOpened", 53},
+                 {3, "zoomAndFocus", 4},   {4, "exposurePanel", 0},    {5, "shutterSpeed", 1},
+                 {6, "isoPanel", 2},       {7, "whiteBalancePanel", 3}, {8, "wbAuto", -1},
+                 {9, "wbSunny", -1},       {10, "wbCloudy", -1},       {11, "wbTungsten", -1},
+                 {12, "wbShade", -1},      {13, "wbFlash", -1},        {14, "wbCustom", -1}};
+    auto& words = quorin::LocalizationTool::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_STREQ(quorin::exposurePanelEventKey(c.event), c.key);
+        screen->helperLabel->setAttributedText(ui::AttributedString(""));
+        screen->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(c.event));
+        clock.advance(0.6);
+        EXPECT_EQ(infoText(), words.lookupLocalizedString(c.key));
+        if (c.help >= 0)
+            EXPECT_NE(helpShown().find(quorin::helpHeading(static_cast<quorin::QuorinHelp>(c.help))), std::string::npos);
+        else
+            EXPECT_EQ(helpShown(), "");
+    }
+    EXPECT_EQ(quorin::exposurePanelEventKey(15), nullptr);
+    screen->infoLabel->setText("before");
+    screen->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(15));
+    clock.advance(0.6);
+    EXPECT_EQ(infoText(), "before") << "codes above 14 show nothing";
+    expectBalanced();
+}
+
+TEST_F(ExposureAnswers, EventTwoShowsProgramHelpWithInfoLinesOff) {
+    showStill();
+    S::defaultSettings.isInfoOn = false;
+    screen->infoLabel->setText("before");
+    screen->handleExposurePanelEvent(ExposurePanelEvent::programStripOpened);
+    clock.advance(0.6);
+    EXPECT_EQ(infoText(), "before");
+    EXPECT_NE(helpShown().find(quorin::helpHeading(quorin::QuorinHelp::presetBar)), std::string::npos);
+}
+
+TEST_F(ExposureAnswers, AnEventFreesTheControlsOnlyWhileNoRecordingShows) {
+    showStill();
+    screen->setControlsLocked(true);
+    screen->timerView->setAlpha(1);
+    screen->handleExposurePanelEvent(ExposurePanelEvent::exposureChosen);
+    EXPECT_FALSE(screen->menuButton->isUserInteractionEnabled()) << "recording keeps the lock";
+    screen->timerView->setAlpha(0);
+    screen->handleExposurePanelEvent(ExposurePanelEvent::exposureChosen);
+    EXPECT_TRUE(screen->menuButton->isUserInteractionEnabled());
+}
+
+TEST_F(ExposureAnswers, TheOverExposureFlashEndsThreeSecondsAfterTheLastChange) {
+    showStill();
+    auto& active = S::runTimeValues.isOverexposureActive;
+    screen->didselectExposureValue(-1);
+    EXPECT_TRUE(active.get());
+    EXPECT_EQ(S::runTimeValues.exposureBiasText.get(), "-1");
+    EXPECT_FLOAT_EQ(screen->activeVideoDevice()->exposureTargetBias(), -1);
+    clock.advance(2);
+    screen->didSelectShutterSpeedValue(0.3f);
+    clock.advance(2);
+    EXPECT_TRUE(active.get()) << "the second change restarted the countdown";
+    clock.advance(1);
+    EXPECT_FALSE(active.get());
+
+    S::runTimeValues.isLiveFilterSelected = true;
+    screen->didSelectISOValue(400);
+    EXPECT_FALSE(active.get()) << "never over a live look";
+    S::runTimeValues.isLiveFilterSelected = false;
+    expectBalanced();
+}
+
+TEST_F(ExposureAnswers, UnsupportedShutterValuesChangeNothing) {
+    showStill();
+    screen->currentShutter = 0.2f;
+    foundation::ConsoleCapture console;
+    for (float value : {0.0f, -0.5f, 1.2f}) screen->didSelectShutterSpeedValue(value);
+    EXPECT_EQ(console.count("found unsupported shutter value"), 3u);
+    EXPECT_EQ(screen->currentShutter, 0.2f);
+    EXPECT_FALSE(S::runTimeValues.isOverexposureActive.get());
+}
+
+TEST_F(ExposureAnswers, IsoInDepthVideoChangesNothing) {
+    showStill();
+    screen->currentIso = 100;
+    S::defaultSettings.quorinModeTag = 10;
+    screen->didSelectISOValue(800);
+    EXPECT_EQ(screen->currentIso, 100);
+    S::defaultSettings.quorinModeTag = 0;
+    screen->didSelectISOValue(800);
+    EXPECT_EQ(screen->currentIso, 800);
+    EXPECT_FLOAT_EQ(screen->activeVideoDevice()->iso(), 800);
+}
+
+TEST_F(ExposureAnswers, WhiteBalancePresetsSetTheirTemperatureAndText) {
+    showStill();
+    auto& text = S::runTimeValues.whiteBalanceText;
+    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);
+    EXPECT_EQ(text.get(), "5200");
+    EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 5200, 60);
+    screen->didSelectWhiteBalanceMode(quorin::WbType::tungsten);
+    EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 3000, 40);
+    const float kept = screen->currentTemperatureAndTint().temperature;
+    screen->didSelectWhiteBalanceMode(quorin::WbType::custom);
+    EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, kept, 40) << "custom keeps the temperature";
+    screen->didSelectWhiteBalanceMode(quorin::WbType::automatic);
+    EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
+    EXPECT_EQ(text.get(), "3000") << "auto leaves the text";
+    expectBalanced();
+}
+
+TEST_F(ExposureAnswers, ZoomPresetsZoomOutsideManualModeAndSwitchLensesInIt) {
+    showStill();
+    S::defaultSettings.selectedZoomRate = 1000.0f;
+    S::defaultSettings.isCameraManual = false;
+    const float factors[] = {1, 2, 5};
+    for (int preset = 0; preset < 3; ++preset) {
+        screen->didSelectZoomPreset(preset);
+        clock.advance(2);
+        EXPECT_EQ(quorin::currentZoomFactor.load(), factors[preset]);
+        EXPECT_DOUBLE_EQ(screen->activeVideoDevice()->videoZoomFactor(), factors[preset]);
+    }
+    S::defaultSettings.isCameraManual = true;
+    struct Case {
+        int preset;
+        capture::DeviceType type;
+        bool focusUsable;
+    } lenses[] = {{0, capture::DeviceType::builtInUltraWideCamera, false},
+                  {2, capture::DeviceType::builtInTelephotoCamera, true},
+                  {1, capture::DeviceType::builtInWideAngleCamera, true}};
+    for (auto c : lenses) {
+        screen->didSelectZoomPreset(c.preset);
+        screen->cameraFeedManager().sessionQueue().sync([] {});
+        clock.advance(1);
+        EXPECT_EQ(screen->activeVideoDevice()->deviceType(), c.type);
+        EXPECT_EQ(quorin::currentZoomFactor.load(), 1.0f);
+        EXPECT_EQ(screen->exposurePanel->manualFocusList->isUserInteractionEnabled(), c.focusUsable);
+    }
+    EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), 0);
+}
+
+TEST_F(ExposureAnswers, RawZoomOutsideManualModeIsRefusedWithItsMessage) {
+    showStill();
+    S::defaultSettings.selectedFileFormatId = 3;
+    S::defaultSettings.isCameraManual = false;
+    const double before = screen->activeVideoDevice()->videoZoomFactor();
+    screen->didSelectZoomValue(3);
+    clock.advance(2);
+    EXPECT_EQ(screen->activeVideoDevice()->videoZoomFactor(), before);
+    EXPECT_EQ(infoText(), quorin::LocalizationTool::shared().lookupLocalizedString("bayerRawZoomError"));
+}
+
+TEST_F(ExposureAnswers, ThePanelGrowsFortyPointsPerOpenRow) {
+    showStill();
+    struct Case {
+        bool a, b, c;
+        double height;
+    } cases[] = {{false, false, false, 85}, {true, false, false, 125}, {true, false, true, 165}, {true, true, true, 205}};
+    for (auto c : cases) {
+        screen->updateExposurePanelHeight(c.a, c.b, c.c);
+        clock.advance(0.6);
+        EXPECT_EQ(screen->exposurePanelHeight->constant(), c.height);
+        EXPECT_EQ(screen->exposurePanel->frame().height(), c.height);
+    }
+}
+
+TEST_F(ExposureAnswers, TheFocusRulerStartsPeakingOnceAndMovesTheLens) {
+    showStill();
+    screen->handleExposurePanelEvent(ExposurePanelEvent::zoomAndFocusOpened);
+    ASSERT_TRUE(screen->ifFocusPanelActive);
+    foundation::ConsoleCapture console;
+    screen->exposurePanel->didselectFocusValue(0.3f);
+    EXPECT_TRUE(S::runTimeValues.isFocusPeakingActive.get());
+    auto timer = screen->focusPeakTimer;
+    clock.advance(1);
+    screen->exposurePanel->didselectFocusValue(0.6f);
+    EXPECT_EQ(screen->focusPeakTimer, timer) << "a later change only moves the lens";
+    EXPECT_FLOAT_EQ(screen->activeVideoDevice()->lensPosition(), 0.6f);
+    clock.advance(2);
+    EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get()) << "three ticks after it started";
+    // Leaving the focus section while peaking shows ends it at once.
+    screen->exposurePanel->didselectFocusValue(0.4f);
+    EXPECT_TRUE(S::runTimeValues.isFocusPeakingActive.get());
+    screen->handleExposurePanelEvent(ExposurePanelEvent::exposureChosen);
+    EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
+    EXPECT_FALSE(screen->ifFocusPanelActive);
+}
+
+// A zoom value marks the preset whose open range holds it, outside manual mode.
+TEST_F(ExposureAnswers, ZoomValuesMarkPresetsByOpenRanges) {
+    showStill();
+    auto* panel = screen->exposurePanel.get();
+    auto marked = [&]() -> std::string {
+        std::string out;
+        for (auto [button, name] : {std::pair{panel->button05.get(), "first"}, std::pair{panel->button1.get(), "middle"},
+                                    std::pair{panel->Button25.get(), "third"}})
+            if (auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+                image && image->name() == "selectionButtonSelected")
+                out += name;
+        return out;
+    };
+    S::defaultSettings.isCameraManual = false;
+    struct Case {
+        float factor;
+        std::string expected;
+    } cases[] = {{1.5f, "first"}, {2, "first"}, {2.5f, "middle"}, {5, "middle"}, {5.5f, "third"}};
+    for (const auto& c : cases) {
+        panel->didSelectZoomValue(c.factor);
+        EXPECT_EQ(marked(), c.expected) << c.factor;
+    }
+    S::defaultSettings.isCameraManual = true;
+    panel->didSelectZoomValue(1.5f);
+    EXPECT_EQ(marked(), "third") << "manual mode marks nothing";
+}
+
+// The live frames follow the rulers: a longer shutter brightens them and
+// the tungsten preset turns the (daylight) scene blue.
+TEST_F(ExposureAnswers, RulerChoicesReachTheLiveFrames) {
+    showStill();
+    auto frameMeans = [&] {
+        auto view = screen->activeVideoDevice()->frameView(1.0, 1);
+        view.noise = false;
+        auto buffer = pix::PixelBuffer::create(240, 135, pix::PixelFormat::bgra32);
+        capture::renderFrame(view, *buffer);
+        std::array<double, 3> sum{0, 0, 0};
+        for (int y = 0; y < buffer->height(); ++y)
+            for (int x = 0; x < buffer->width(); ++x) {
+                const std::uint8_t* p = buffer->row(y) + x * 4;
+                sum[0] += p[2], sum[1] += p[1], sum[2] += p[0];
+            }
+        return sum;
+    };
+    screen->didSelectISOValue(100);
+    screen->didSelectShutterSpeedValue(0.2f);
+    clock.drain();
+    auto shortShutter = frameMeans();
+    screen->didSelectShutterSpeedValue(0.35f);
+    clock.drain();
+    auto longShutter = frameMeans();
+    EXPECT_GT(longShutter[1], shortShutter[1] * 1.3) << "a longer shutter brightens the frames";
+
+    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);
+    auto daylight = frameMeans();
+    screen->didSelectWhiteBalanceMode(quorin::WbType::tungsten);
+    auto tungsten = frameMeans();
+    EXPECT_LT(tungsten[0] / tungsten[2], daylight[0] / daylight[2] * 0.85) << "tungsten gains cool a daylight scene";
+    expectBalanced();
+}
+
+}  // namespace
