@@ -34,25 +34,6 @@ float twoDecimals(double value) {
     return std::strtof(text, nullptr);
 }
 
-// The camera ramps to the factor at the saved zoom rate, on the session
-// queue. The device-controls work's MainView::setZoomFactor takes this
-// place when it lands.
-void rampZoom(QuorinCameraFeedManager& manager, double factor) {
-    const float rate = S::defaultSettings.selectedZoomRate;
-    manager.sessionQueue().async([&manager, factor, rate] {
-        auto input = manager.videoDeviceInput();
-        if (!input || !input->device()) return;
-        auto& device = *input->device();
-        if (auto error = device.lockForConfiguration()) {
-            foundation::print("Could not lock device for configuration: " + error->text());
-            return;
-        }
-        const double top = device.activeFormat() ? device.activeFormat()->videoMaxZoomFactor : 1.0;
-        (void)device.rampToVideoZoomFactor(std::clamp(factor, 1.0, std::max(1.0, top)), rate);
-        device.unlockForConfiguration();
-    });
-}
-
 // What one request asks of the camera; an empty mode leaves that side alone.
 struct PointRequest {
     std::optional<capture::FocusMode> focus;
@@ -214,7 +195,7 @@ void MainView::applyZoomFactor(double factor) {
             [self](bool) { if (auto* s = self.get()) s->startInfoTimer(); });
         return;
     }
-    rampZoom(cameraFeedManager(), factor);
+    setZoomFactor(factor);
 }
 
 }  // namespace quorin
