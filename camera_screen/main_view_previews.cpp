@@ -136,7 +136,7 @@ void MainView::setVideoModeControls(bool visible) {
 }
 
 void MainView::setZoomPresetButtonsLocked(bool locked) {
-    for (auto* button : {exposurePanel->Button1.get(), exposurePanel->Button05.get(), exposurePanel->Button25.get()}) {
+    for (auto* button : {exposurePanel->button1.get(), exposurePanel->button05.get(), exposurePanel->Button25.get()}) {
         if (!button) continue;
         button->setUserInteractionEnabled(!locked);
         button->setAlpha(locked ? 0.3 : 1);

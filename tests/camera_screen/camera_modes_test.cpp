@@ -551,7 +551,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         EXPECT_EQ(S::runTimeValues.isWriterRecording.get(), look);
         EXPECT_EQ(manager(*screen).movieFileOutput()->isRecording(), !look);
         EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled()) << "no mode switch while recording";
-        EXPECT_TRUE(screen->exposurePanel->Button1->isUserInteractionEnabled() == false)
+        EXPECT_TRUE(screen->exposurePanel->button1->isUserInteractionEnabled() == false)
             << "manual mode locks the zoom presets";
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
@@ -580,7 +580,7 @@ TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
     EXPECT_FALSE(screen->recordTimer);
     EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
     EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
-    EXPECT_TRUE(screen->exposurePanel->Button1->isUserInteractionEnabled());
+    EXPECT_TRUE(screen->exposurePanel->button1->isUserInteractionEnabled());
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
 }
 
