@@ -75,6 +75,7 @@ MainView::MainView() : ui::ViewController("MainView") {
 
     defineActions();
     defineGestureActions();
+    defineCaptureActions();
 }
 
 MainView::~MainView() {

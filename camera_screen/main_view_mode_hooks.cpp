@@ -59,8 +59,8 @@ void MainView::showSlowMotionControls(bool visible) {
 }
 
 // Hooks filled by the panorama and audio work.
-void MainView::setPanoramaPanelVisible(bool) {}
-void MainView::resetPanoramaCapture() {}
+void MainView::setPanoramaPanelVisible(bool visible) { panoramaCaptureControls().setPanoramaPanelVisible(visible); }
+void MainView::resetPanoramaCapture() { panoramaCaptureControls().resetPanoramaCapture(); }
 void MainView::setupAudioModeControls(bool) {}
 // Outside the photo mode the over-exposure overlay only goes off.
 void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }

@@ -49,9 +49,7 @@ void MainView::flipDepthEffect() {
     flipValue = flipValue.get() == 0.0f ? 1.0f : 0.0f;
 }
 
-// Hooks of the bracket finish and the device controls.
-void MainView::resetHDRBracket() {}
-void MainView::finishHDRBracket() {}
+// Hooks of the device controls.
 void MainView::setISO(double, float) {}
 void MainView::setShutterSpeed(float) {}
 

@@ -68,10 +68,8 @@ protected:
         window->makeKeyAndVisible();
         clock.drain();
         clock.advance(ui::ViewController::transitionDuration);
-        controls->bind({screen->panoramaView.get(), screen->panoramamImage1.get(), screen->panoramaImage2.get(),
-                        screen->panoramaImage3.get(), screen->panoramaResetButton.get(),
-                        screen->panoramaCheckButton.get(), screen->nsRulerButton1.get(), screen->nsRulerButton2.get()},
-                       *screen);
+        // The screen's own controls, bound to its outlets.
+        controls = &screen->panoramaCaptureControls();
     }
     void TearDown() override {
         clock.drain();
@@ -104,7 +102,7 @@ protected:
     std::shared_ptr<quorin::MainView> screen;
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<PanoramaCaptureControls> controls = std::make_shared<PanoramaCaptureControls>();
+    PanoramaCaptureControls* controls = nullptr;
 };
 
 TEST_F(PanoramaPanel, QualitiesAreStoredWithTheirScaleAndSaved) {
@@ -136,7 +134,7 @@ TEST_F(PanoramaPanel, TheRulerReportsIntoTheSettings) {
     auto ruler = std::dynamic_pointer_cast<quorin::PanaromaQualitySelectorList>(contents->topLevelViews.at(0));
     ASSERT_TRUE(ruler);
     window->addSubview(ruler);
-    ruler->selectDelegate = controls.get();
+    ruler->selectDelegate = controls;
     ruler->setUpRuler();
     ruler->centreRow(9, false);
     EXPECT_EQ(S::defaultSettings.panaromaQualityValue.get(), 95);
