@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "app/core/localization_tool.h"
@@ -17,6 +18,7 @@
 #include "platform/capture/capture_session.h"
 #include "platform/capture/video_data_output.h"
 #include "platform/foundation/duration_text.h"
+#include "platform/ui/image.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/photos/photo_library.h"
@@ -767,6 +769,29 @@ TEST_F(Recording, ASlowMotionStartWithoutAMovieOutputKeepsTheIdleLook) {
     EXPECT_FALSE(screen->recordTimer);
     EXPECT_FALSE(screen->recordSecondaryTimer);
     EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
+}
+
+// Every picture the screen asks for by name while a user goes through its
+// modes and menus is in the bundle: a misspelt or missing asset would
+// leave its button blank without a word.
+TEST_F(ModeSwitch, EveryImageTheModesAndMenusAskForIsInTheBundle) {
+    std::set<std::string> missing;
+    ui::ImageCatalog::shared().setProvider([&](const std::string& name) {
+        auto image = ui::ImageCatalog::imageFromBundle(name);
+        if (!image) missing.insert(name);
+        return image;
+    });
+    auto screen = showReady();
+    for (int tag = 0; tag <= 13; ++tag) {
+        screen->selectCameraMode(tag);
+        settle(*screen, 1.0);
+    }
+    tap(*screen->menuButton);
+    tap(*screen->menuButton);
+    ui::ImageCatalog::shared().setProvider({});
+    std::string names;
+    for (const auto& name : missing) names += name + " ";
+    EXPECT_TRUE(missing.empty()) << names;
 }
 
 }  // namespace
