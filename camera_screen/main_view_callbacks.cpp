@@ -267,7 +267,7 @@ void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, cons
     auto editor = makeHDREditor(bracket, exposureTimes, metadata);
     images.clear();
     imageTimes.clear();
-    present(editor, true);
+    if (editor) present(editor, true);
 }
 
 void MainView::presentPhotoAudioRecorder(const foundation::Data& photoData) {

@@ -14,6 +14,7 @@ std::shared_ptr<ui::ViewController> MainView::makeHDREditor(const std::vector<im
                                                             const std::vector<float>& exposureTimes,
                                                             const foundation::PlistDict& metadata) {
     auto editor = ui::ViewControllerRegistry::shared().make("HDREditView");
+    if (!editor) return nullptr;
     if (auto* handOff = dynamic_cast<HDREditorHandOff*>(editor.get())) {
         handOff->receiveBracket(bracket, exposureTimes, metadata);
     } else if (auto* standIn = dynamic_cast<ui::StandInScreen*>(editor.get())) {
@@ -30,6 +31,7 @@ void MainView::finishHDRBracket() {
     // dictionary goes over when it did not.
     auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{});
     auto editor = makeHDREditor(images, imageTimes, metadata);
+    if (!editor) return;
     ui::Weak<MainView> weak(this);
     present(editor, true, [weak] {
         dispatch::Queue::main().async([weak] {
