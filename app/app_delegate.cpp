@@ -22,6 +22,7 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "screens/screens.h"
+#include "video/create_photo_audio.h"
 
 namespace quorin {
 
@@ -32,6 +33,7 @@ AppDelegate::AppDelegate() {
     installMovieFrameProvider();
     registerEditView();
     registerPanaromaEditView();
+    registerCreatePhotoAudio();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
 }

@@ -68,6 +68,8 @@ class MotionManager;
 
 namespace quorin {
 
+class PanoramaCaptureControls;
+
 class AudioHaptic;
 class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
@@ -192,6 +194,8 @@ public:
     std::unique_ptr<OpencvWrapper> imghdr;
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;
+    // The panorama panel, its frames and its quality ruler's answers.
+    std::shared_ptr<PanoramaCaptureControls> panoramaControls;
 
     // ---- saliency overlay (laid out and filled by the saliency code)
     std::optional<SaliencyObservation> observation;
@@ -326,9 +330,6 @@ public:
     void didFindHDRVideoFormat(bool available) override;
     void didFindProResFormat(bool available) override;
     void resumeSessionButtonAction(ui::Object* sender);
-    // The panorama panel's controls, bound to the outlets on first use; they
-    // keep the panorama frames.
-    PanoramaCaptureControls& panoramaCaptureControls();
     // The HDR editing screen, made by name, holding the bracket.
     std::shared_ptr<ui::ViewController> makeHDREditor(const std::vector<imageio::Image>& bracket,
                                                       const std::vector<float>& exposureTimes,
@@ -457,7 +458,6 @@ private:
     void selectDepthCamera();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
-    std::shared_ptr<PanoramaCaptureControls> panoramaControls_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

@@ -219,18 +219,6 @@ void MainView::scheduleCaptureUIReset() {
 
 // ---- frames handed over
 
-PanoramaCaptureControls& MainView::panoramaCaptureControls() {
-    if (!panoramaControls_) {
-        panoramaControls_ = std::make_shared<PanoramaCaptureControls>();
-        loadViewIfNeeded();
-        panoramaControls_->bind({panoramaView.get(), panoramamImage1.get(), panoramaImage2.get(), panoramaImage3.get(),
-                                 panoramaResetButton.get(), panoramaCheckButton.get(), nsRulerButton1.get(),
-                                 nsRulerButton2.get()},
-                                *this);
-    }
-    return *panoramaControls_;
-}
-
 void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) {
     if (!image) return;
     auto redrawn = redrawnForPanorama(*image);
@@ -238,7 +226,7 @@ void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>& imag
     auto jpeg = imageio::jpegData(*redrawn, 0.9);
     auto frame = jpeg ? imageio::decodeImage(*jpeg) : std::nullopt;
     if (!frame) return;
-    panoramaCaptureControls().addPanoramaFrame(*frame);
+    if (panoramaControls) panoramaControls->addPanoramaFrame(*frame);
 }
 
 void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) {

@@ -8,6 +8,7 @@
 #include "app/core/program_services.h"
 #include "app/core/view_helpers.h"
 #include "camera_screen/main_view.h"
+#include "crop/panorama_capture_controls.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
@@ -57,6 +58,12 @@ void MainView::viewDidLoad() {
     centerView->setContentMode(ui::ContentMode::scaleAspectFit);
     centreOn(*centerView, *previewContainer);
     previewContainer->addSubview(centerView);
+
+    panoramaControls = std::make_shared<PanoramaCaptureControls>();
+    panoramaControls->bind({panoramaView.get(), panoramamImage1.get(), panoramaImage2.get(), panoramaImage3.get(),
+                            panoramaResetButton.get(), panoramaCheckButton.get(), nsRulerButton1.get(),
+                            nsRulerButton2.get()},
+                           *this);
 
     auto& manager = cameraFeedManager();
     manager.setDelegate(ui::Weak<QuorinCameraDelegate>(static_cast<QuorinCameraDelegate*>(this)));

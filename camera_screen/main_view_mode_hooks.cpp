@@ -5,6 +5,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "crop/panorama_capture_controls.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -58,9 +59,14 @@ void MainView::showSlowMotionControls(bool visible) {
     });
 }
 
-// Hooks filled by the panorama and audio work.
-void MainView::setPanoramaPanelVisible(bool visible) { panoramaCaptureControls().setPanoramaPanelVisible(visible); }
-void MainView::resetPanoramaCapture() { panoramaCaptureControls().resetPanoramaCapture(); }
+void MainView::setPanoramaPanelVisible(bool visible) {
+    if (panoramaControls) panoramaControls->setPanoramaPanelVisible(visible);
+}
+void MainView::resetPanoramaCapture() {
+    if (panoramaControls) panoramaControls->resetPanoramaCapture();
+}
+
+// Hook filled by the audio work.
 void MainView::setupAudioModeControls(bool) {}
 // Outside the photo mode the over-exposure overlay only goes off.
 void MainView::setExposurePeakingActive(bool) { S::runTimeValues.isOverexposureActive = false; }

@@ -104,6 +104,18 @@ ui::Rect CropSurface::initialCropBoxFrame() const {
     return aspectFitRect(cropAreaBounds(), shape);
 }
 
+CropInfo CropSurface::currentCropInfo() const {
+    const ui::Point m = finiteCenter(content_->convertRect(content_->bounds(), this));
+    const ui::Point c = gridOverlayView->center();
+    CropInfo info;
+    info.translation = {m.x - c.x, m.y - c.y};
+    info.rotation = displayedAngle();
+    info.scale = scrollView_ ? scrollView_->zoomScale() : 1;
+    info.cropSize = gridOverlayView->frame().size;
+    info.imageViewSize = content_->bounds().size;
+    return info;
+}
+
 bool CropSurface::isOnContent(const ui::Rect& rect) const {
     const ui::Rect r = convertRect(rect, content_.get());
     const ui::Rect area = content_->bounds().insetBy(-insideTolerance, -insideTolerance);

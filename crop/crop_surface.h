@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "crop/crop_config.h"
+#include "crop/crop_geometry.h"
 #include "crop/crop_mask_views.h"
 #include "crop/crop_overlay_view.h"
 #include "crop/crop_scroll_view.h"
@@ -83,6 +84,9 @@ public:
     double minZoom() const;
     // The fine angle plus, unless the ratio is forced, the quarter turns (radians).
     double displayedAngle() const;
+    // The crop as framed now: the content's centre less the box's, the
+    // displayed angle, the zoom, the box size and the content size.
+    CropInfo currentCropInfo() const;
     // Whether `rect` (this view's points) lies on the content.
     bool isOnContent(const ui::Rect& rect) const;
 

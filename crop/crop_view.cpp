@@ -62,31 +62,24 @@ bool CropView::displayedImageIsPortrait(bool imageIsLandscape) const {
 }
 
 CropResult CropView::cropImage(const imageio::Image& picture) {
-    auto& container = imageContainer();
-    const ui::Point m = finiteCenter(container.convertRect(container.bounds(), this));
-    const ui::Point c = gridOverlayView->center();
-    CropInfo info;
-    info.translation = {m.x - c.x, m.y - c.y};
-    info.rotation = displayedAngle();
-    info.scale = scrollView().zoomScale();
-    info.cropSize = gridOverlayView->frame().size;
-    info.imageViewSize = container.bounds().size;
+    const CropInfo info = currentCropInfo();
     foundation::print("image : " + cropNumberText(picture.size().width));
     foundation::print("crop info : " + description(info));
 
-    std::optional<imageio::Image> cropped = applyCropTransform(picture, info);
-    if (cropped) {
-        if (auto* ellipse = std::get_if<CropShapeType::Ellipse>(&cropShapeType.value); ellipse && !ellipse->maskOnly) {
-            cropped = renderClipped(*cropped, [](const imageio::Rect& r) { return imageio::Path::oval(r); });
-        } else if (auto* rounded = std::get_if<CropShapeType::RoundedRect>(&cropShapeType.value);
-                   rounded && !rounded->maskOnly) {
-            const double ratio = rounded->radiusToShortSide;
-            cropped = renderClipped(*cropped, [ratio](const imageio::Rect& r) {
-                return imageio::Path::roundedRect(r, std::min(r.width(), r.height()) * ratio);
-            });
-        }
+    return CropResult{clippedToCropShape(applyCropTransform(picture, info), cropShapeType), info};
+}
+
+std::optional<imageio::Image> clippedToCropShape(std::optional<imageio::Image> cropped, const CropShapeType& shape) {
+    if (!cropped) return cropped;
+    if (auto* ellipse = std::get_if<CropShapeType::Ellipse>(&shape.value); ellipse && !ellipse->maskOnly)
+        return renderClipped(*cropped, [](const imageio::Rect& r) { return imageio::Path::oval(r); });
+    if (auto* rounded = std::get_if<CropShapeType::RoundedRect>(&shape.value); rounded && !rounded->maskOnly) {
+        const double ratio = rounded->radiusToShortSide;
+        return renderClipped(*cropped, [ratio](const imageio::Rect& r) {
+            return imageio::Path::roundedRect(r, std::min(r.width(), r.height()) * ratio);
+        });
     }
-    return CropResult{cropped, info};
+    return cropped;
 }
 
 }  // namespace quorin

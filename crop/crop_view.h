@@ -51,6 +51,10 @@ protected:
     bool hasResetListener() const override { return static_cast<bool>(delegate); }
 };
 
+// A cropped picture cut to an ellipse or rounded rectangle unless the shape
+// only masks the view; a rectangle leaves it as it is.
+std::optional<imageio::Image> clippedToCropShape(std::optional<imageio::Image> cropped, const CropShapeType& shape);
+
 // The picture as the view tree shows it; none without pixels.
 std::optional<ui::Image> displayableImage(const imageio::Image& image);
 

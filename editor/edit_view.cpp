@@ -40,6 +40,9 @@ void EditView::viewDidLoad() {
         depthMixFilter = std::make_unique<DepthMixFilter>();
     });
     metalView->setUpMetal();
+    rawFilterList->delegate = this;
+    adjustDepthFilters->delegate = this;
+    setUpBottomMenu();
     rawFilterList->setAlpha(0);
     cropContainer->setAlpha(0);
     adjustDepthFilters->setAlpha(0);

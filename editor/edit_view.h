@@ -32,7 +32,9 @@
 #include "editor/adjustment_model.h"
 #include "editor/adjusts_filter.h"
 #include "editor/edit_metal_view.h"
+#include "editor/adjust_depth_filters.h"
 #include "editor/edit_panel_delegates.h"
+#include "editor/raw_filter_list.h"
 #include "filters/core/filter_renderer.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data.h"
@@ -42,6 +44,7 @@
 #include "platform/photos/content_editing.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/collection_view.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
@@ -51,7 +54,9 @@ class EditView : public ui::ViewController,
                  public AssetEditing,
                  public RawFilterListDelegate,
                  public AdjustDepthRulerListDelegate,
-                 public CropViewControllerDelegate {
+                 public CropViewControllerDelegate,
+                 public ui::CollectionViewDataSource,
+                 public ui::CollectionViewDelegateFlowLayout {
 public:
     using Completion = std::function<void(bool success)>;
 
@@ -59,9 +64,9 @@ public:
     ~EditView() override;
 
     // ---- outlets (nib "EditView")
-    ui::Weak<ui::View> rawFilterList;
+    ui::Weak<RawFilterList> rawFilterList;
     ui::Weak<ui::CollectionView> bottomMenu;
-    ui::Weak<ui::View> adjustDepthFilters;
+    ui::Weak<AdjustDepthFilters> adjustDepthFilters;
     ui::Weak<ui::View> timeLineContainer;
     ui::Weak<ui::View> cropView;
     ui::Weak<ui::View> cropContainer;
@@ -176,6 +181,24 @@ public:
     void revertAsset(Completion completion = {});
     void finishSave(bool success);
     void markSaved();
+
+    // ---- the bottom menu (edit_view_menu.cpp): ten items by media kind
+    void setUpBottomMenu();
+    void didTapBottomMenuItem(int item);
+    // The spacer's item: 3 for a depth photo, else 4.
+    int bottomMenuSpacerItem() const { return isAssetDepth ? 3 : 4; }
+    int numberOfItemsIn(ui::CollectionView&, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<double> minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
+    std::optional<double> minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                              int) override;
+    std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                            int) override;
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override { didTapBottomMenuItem(indexPath.item); }
+    // Filled by the editor's interaction and video export concerns.
+    void prepareCropView() {}
+    void exportFilteredVideo() {}
 
     // The failure text of save-and-close.
     static constexpr const char* saveFailedKey = "saveFailedMessage";

@@ -174,7 +174,10 @@ bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
     }
     const bool restored = model.has_value();
     if (!model) model = freshAdjustmentModel();
-    postToMain([model](EditView& self) { self.adjustmentModel = model; });
+    postToMain([model, restored](EditView& self) {
+        self.adjustmentModel = model;
+        if (restored && self.rawFilterList) self.rawFilterList->loadValues(model);
+    });
     if (restored) {
         restoreCropAndRender(model);
     } else {

@@ -39,12 +39,10 @@ ui::NibContents buildEditView(ui::Object& ownerObject) {
     metal->setBackgroundColor(ui::Color::black());
     scroll->addSubview(metal);
 
-    auto raw = ui::make<ui::View>(ui::Rect{0, panelTop, w, panelHeight});
-    auto depth = ui::make<ui::View>(ui::Rect{0, panelTop, w, panelHeight});
-    for (const auto& panel : {raw, depth}) {
-        panel->setBackgroundColor(ui::Color::gray(0.08, 0.92));
-        root->addSubview(panel);
-    }
+    auto raw = ui::make<RawFilterList>(ui::Rect{0, panelTop, w, panelHeight});
+    root->addSubview(raw);
+    auto depth = ui::make<AdjustDepthFilters>(ui::Rect{0, panelTop, w, panelHeight});
+    root->addSubview(depth);
 
     auto timeline = ui::make<ui::View>(ui::Rect{0, menuTop - timelineHeight, w, timelineHeight});
     timeline->setHidden(true);

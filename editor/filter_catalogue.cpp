@@ -100,11 +100,13 @@ const std::vector<FilterEntry> noEntries;
 }  // namespace
 
 std::optional<std::int64_t> FilterEntry::integer(std::string_view key) const {
+    if (!hasKeys_) return std::nullopt;
     if (key == "FilterCode") return code_;
     return std::nullopt;
 }
 
 std::optional<std::string> FilterEntry::text(std::string_view key) const {
+    if (!hasKeys_) return std::nullopt;
     if (key == "name") return name_;
     if (key == "imageName") return imageName_;
     return std::nullopt;

@@ -24,6 +24,14 @@ public:
     FilterEntry(std::int64_t code, std::string name, std::string imageName)
         : code_(code), name_(std::move(name)), imageName_(std::move(imageName)) {}
 
+    // An entry without keys (the RAW panel reports one after a depth entry).
+    static FilterEntry empty() {
+        FilterEntry entry(0, {}, {});
+        entry.hasKeys_ = false;
+        return entry;
+    }
+    bool hasKeys() const { return hasKeys_; }
+
     std::optional<std::int64_t> integer(std::string_view key) const;
     std::optional<std::string> text(std::string_view key) const;
 
@@ -38,6 +46,7 @@ private:
     std::int64_t code_;
     std::string name_;
     std::string imageName_;
+    bool hasKeys_ = true;
 };
 
 // The catalogue's entry for `code`, 2 to 112; none for any other.

@@ -33,4 +33,15 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
     return l;
 }
 
+std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame) {
+    content.setBackgroundColor(ui::Color::gray(0.12));
+    content.setClipsToBounds(true);
+    auto image = ui::make<ui::ImageView>(frame);
+    image->setContentMode(ui::ContentMode::scaleAspectFill);
+    image->setClipsToBounds(true);
+    image->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    content.addSubview(image);
+    return image;
+}
+
 }  // namespace quorin::librarynib

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
 
@@ -18,5 +19,9 @@ std::shared_ptr<ui::Button> iconButton(const ui::Rect& frame, const char* icon, 
 // A one-line label.
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color colour,
                                  ui::TextAlignment alignment = ui::TextAlignment::center, bool bold = false);
+
+// Gives a grid tile's content its dark background and adds a picture over
+// `frame`, filling it (aspect fill, clipped) and growing with the tile.
+std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame);
 
 }  // namespace quorin::librarynib

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "library/player_view_controller.h"
+#include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/ui/controller_registry.h"
@@ -14,6 +16,8 @@ void registerLibraryScreens() {
         auto& registry = ui::ViewControllerRegistry::shared();
         registry.registerClass("VelmoraLite", [] { return std::make_shared<VelmoraLite>(); });
         registry.registerClass("VelmoraLiteDetail", [] { return std::make_shared<VelmoraLiteDetail>(); });
+        registry.registerClass("AVPlayerViewController", [] { return std::make_shared<PlayerViewController>(); });
+        registry.registerClass("VelmoraAlbums", [] { return std::make_shared<VelmoraAlbums>(); });
     });
 }
 

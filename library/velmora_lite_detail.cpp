@@ -20,6 +20,8 @@ VelmoraLiteDetail::VelmoraLiteDetail()
     defineAction("deleButtonAction:", [this](ui::Object*) { deleButtonAction(); });
     defineAction("playButtonTapped", [this](ui::Object*) { playButtonTapped(); });
     defineAction("playNormalVideoButtonAction:", [this](ui::Object*) { playNormalVideoButtonAction(); });
+    defineAction("playSlowMotionButtonAction:", [this](ui::Object*) { playSlowMotionButtonAction(); });
+    defineAction("saveSlowMotionButtonAction:", [this](ui::Object*) { saveSlowMotionButtonAction(); });
     defineAction("editButtonAction:", [this](ui::Object*) { editButtonAction(); });
     defineAction("hdrEditButtonAction:", [this](ui::Object*) { hdrEditButtonAction(); });
     defineAction("cropPanaromaButtonAction:", [this](ui::Object*) { cropPanaromaButtonAction(); });

@@ -11,17 +11,21 @@
 // full-size file first, behind the download progress alert.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "library/asset_texts.h"
+#include "platform/dispatch/timer.h"
 #include "platform/photos/image_manager.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 
 namespace ui {
@@ -85,10 +89,22 @@ public:
     void deleButtonAction();
     void playButtonTapped();
     void playNormalVideoButtonAction();
+    void playSlowMotionButtonAction();
     void editButtonAction();
     void hdrEditButtonAction();
     void cropPanaromaButtonAction();
     void recordAudioButtonAction();
+
+    // ---- slow-motion save: an alert counting down while the clip is copied,
+    // slowed, exported and added to the library as a new video.
+    void saveSlowMotionButtonAction();
+    void runMainLoop();
+    void didFinishSavingVideo();
+    void didFailSavingVideo(const std::string& messageKey);
+    std::shared_ptr<ui::AlertController> alertController;
+    std::shared_ptr<ui::TextField> textField;
+    std::shared_ptr<dispatch::Timer> timerLoop;
+    std::int64_t countDown = 100;
 
     // ---- collection view
     int numberOfItemsIn(ui::CollectionView&, int section) override;

@@ -4,6 +4,8 @@
 
 #include "app/core/localization_tool.h"
 #include "app/core/view_helpers.h"
+#include "library/player_view_controller.h"
+#include "library/slow_motion.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -11,7 +13,6 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/stand_in_screen.h"
 
 namespace quorin {
 
@@ -94,6 +95,11 @@ void VelmoraLiteDetail::playNormalVideoButtonAction() {
     if (item && item->mediaType == photos::MediaType::video) playVideo(item, false);
 }
 
+void VelmoraLiteDetail::playSlowMotionButtonAction() {
+    auto item = centredItem();
+    if (item && item->mediaType == photos::MediaType::video) playVideo(item, true);
+}
+
 void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
     photos::VideoRequestOptions options;
     options.version = photos::ContentVersion::unadjusted;
@@ -103,30 +109,36 @@ void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
             dispatch::Queue::main().async([self, slowed, file] {
                 auto* pager = self.get();
                 if (!pager) return;
-                if (!file) {
-                    presentMessageSheet(*pager, LocalizationTool::shared().lookupLocalizedString("mediaOpenError"), true,
-                                        true);
-                    return;
-                }
+                auto& texts = LocalizationTool::shared();
+                auto movie = file ? media::Asset::make(file->path) : nullptr;
+                media::AssetRef played = movie;
                 double factor = 1;
-                if (slowed) {
-                    auto movie = media::Asset::make(file->path);
-                    auto videoTracks = movie->tracks(media::MediaType::video);
-                    // No video track: no frame rate to slow by.
-                    if (!videoTracks.empty()) {
-                        float rate = videoTracks.front()->nominalFrameRate;
-                        foundation::print("nominalFrameRate : " + std::to_string(rate));
-                        factor = slowMotionFactor(rate);
+                if (movie && slowed) {
+                    auto slowedMovie = makeSlowedMovie(*movie);
+                    // No video track: nothing to play slowed.
+                    if (!slowedMovie) movie = nullptr;
+                    else {
+                        if (slowedMovie->insertionError)
+                            presentMessageSheet(*pager, texts.lookupLocalizedString("compositionTrackAError") + " : " +
+                                                            slowedMovie->insertionError->description(),
+                                                true, false);
+                        played = slowedMovie->composition;
+                        factor = slowedMovie->factor;
                     }
                 }
-                // The player screen is made by name; it plays the file at 1/factor.
-                auto player = ui::ViewControllerRegistry::shared().make("AVPlayerViewController");
-                if (auto* standIn = dynamic_cast<ui::StandInScreen*>(player.get())) {
-                    standIn->setInput("url", file->path);
-                    standIn->setInput("slowMotionFactor", factor);
+                if (!movie) {
+                    presentMessageSheet(*pager, texts.lookupLocalizedString("mediaOpenError"), true, true);
+                    return;
                 }
-                if (slowed) player->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
-                pager->present(player, true);
+                auto screen = ui::ViewControllerRegistry::shared().make("AVPlayerViewController");
+                if (auto* player = dynamic_cast<PlayerViewController*>(screen.get())) {
+                    player->player = media::Player::make(media::PlayerItem::make(played));
+                    player->url = file->path;
+                    player->slowMotionFactor = factor;
+                }
+                if (slowed) screen->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
+                // One presentation at a time: with the insertion sheet up the player is not shown.
+                if (!pager->presentedViewController()) pager->present(screen, true);
             });
         });
 }

@@ -16,6 +16,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/stand_in_screen.h"
+#include "video/create_photo_audio.h"
 
 namespace quorin {
 
@@ -116,8 +117,9 @@ void VelmoraLiteDetail::recordAudioButtonAction() {
         auto bytes = foundation::readFile(file);
         if (!pager || !bytes) return;
         // The file as stored, not re-encoded.
-        pager->present(makeScreen("CreatePhotoAudio", {{"delegate", ui::Weak<VelmoraLiteDetail>(pager)}, {"imageData", *bytes}}),
-                       true, [] {});
+        auto screen = makeScreen("CreatePhotoAudio", {{"delegate", ui::Weak<VelmoraLiteDetail>(pager)}, {"imageData", *bytes}});
+        if (auto* soundPhoto = dynamic_cast<CreatePhotoAudio*>(screen.get())) soundPhoto->imageData = *bytes;
+        pager->present(std::move(screen), true, [] {});
     });
 }
 

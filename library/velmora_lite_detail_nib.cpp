@@ -68,8 +68,8 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
         {"cropIcon", "cropPanaromaButtonAction:", &owner->cropPanaromaButton},
         {"audioPhotoOff", "recordAudioButtonAction:", &owner->recordAudioButton},
         {"playIcon", "playNormalVideoButtonAction:", &owner->playNormalVideoButton},
-        {"slowMotionModeOff", "playButtonTapped", &owner->playSlowMotionButton},
-        {"saveIcon", nullptr, &owner->saveSlowMotionButton},
+        {"slowMotionModeOff", "playSlowMotionButtonAction:", &owner->playSlowMotionButton},
+        {"saveIcon", "saveSlowMotionButtonAction:", &owner->saveSlowMotionButton},
     };
     const double slot = w / double(std::size(toolList));
     for (std::size_t i = 0; i < std::size(toolList); ++i) {

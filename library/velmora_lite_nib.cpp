@@ -106,19 +106,13 @@ ui::NibContents buildVelmoraLite(ui::Object& ownerObject) {
 ui::NibContents buildAssetCell(ui::Object&) {
     auto cell = ui::make<AssetCell>(ui::Rect{0, 0, 100, 100});
     auto& content = cell->contentView();
-    content.setBackgroundColor(ui::Color::gray(0.12));
-    content.setClipsToBounds(true);
-    auto image = ui::make<ui::ImageView>(content.bounds());
-    image->setContentMode(ui::ContentMode::scaleAspectFill);
-    image->setClipsToBounds(true);
-    image->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    auto image = librarynib::tilePicture(content, content.bounds());
     auto badge = librarynib::label({4, 80, 92, 16}, 11, ui::Color::white(), ui::TextAlignment::left, true);
     badge->setBackgroundColor(ui::Color::black().withAlpha(0.45));
     badge->setAutoresizingMask(ui::Autoresizing::flexibleTopMargin | ui::Autoresizing::flexibleWidth);
     auto tick = ui::make<ui::ImageView>(ui::Rect{72, 4, 24, 24});
     tick->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
     tick->setHidden(true);
-    content.addSubview(image);
     content.addSubview(badge);
     content.addSubview(tick);
     cell->assetImage = image.get();

@@ -13,6 +13,7 @@
 #include "app/core/localization_tool.h"
 #include "camera_screen/camera_modes.h"
 #include "capture/quorin_camera_feed_manager.h"
+#include "crop/panorama_capture_controls.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_session.h"
@@ -769,6 +770,20 @@ TEST_F(Recording, ASlowMotionStartWithoutAMovieOutputKeepsTheIdleLook) {
     EXPECT_FALSE(screen->recordTimer);
     EXPECT_FALSE(screen->recordSecondaryTimer);
     EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
+}
+
+TEST_F(ModeSwitch, ThePanoramaModeShowsItsPanelAndLeavingItEmptiesIt) {
+    auto screen = showReady();
+    ASSERT_TRUE(screen->panoramaControls);
+    screen->selectCameraMode(quorin::panoramaMode);
+    settle(*screen, 1.0);
+    EXPECT_EQ(screen->panoramaView->alpha(), 1);
+    EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
+    EXPECT_TRUE(screen->panoramaControls->addPanoramaFrame(*imageio::Image::filled(8, 8, 200, 30, 30, 255)));
+    screen->selectCameraMode(0);
+    settle(*screen, 1.0);
+    EXPECT_EQ(screen->panoramaView->alpha(), 0);
+    EXPECT_TRUE(screen->panoramaControls->panaromaImages.empty()) << "a mode switch starts the panorama over";
 }
 
 // Every picture the screen asks for by name while a user goes through its

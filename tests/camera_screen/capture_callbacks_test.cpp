@@ -156,12 +156,12 @@ TEST_F(CaptureCallbacks, ACodeZeroNoticeFallsBackToJPEGExceptInSlowMotionWhichOn
 TEST_F(CaptureCallbacks, PanoramaKeepsThreeFramesAndAFourthOnlyTurnsTheCheckButtonOn) {
     auto screen = inMode(2);
     screen->didCapturePanoramaPhoto(std::nullopt);
-    EXPECT_TRUE(screen->panoramaCaptureControls().panaromaImages.empty());
+    EXPECT_TRUE(screen->panoramaControls->panaromaImages.empty());
     for (std::uint8_t shade : {40, 120, 200}) screen->didCapturePanoramaPhoto(solid(shade));
-    auto& kept = screen->panoramaCaptureControls().panaromaImages;
+    auto& kept = screen->panoramaControls->panaromaImages;
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_TRUE(screen->panoramaImage3->image());
-    screen->panoramaCaptureControls().resetPanoramaCapture();
+    screen->panoramaControls->resetPanoramaCapture();
     EXPECT_EQ(screen->panoramaCheckButton->alpha(), 0.5);
     for (std::uint8_t shade : {40, 120, 200, 250}) screen->didCapturePanoramaPhoto(solid(shade));
     EXPECT_EQ(kept.size(), 3u) << "a fourth frame is dropped";

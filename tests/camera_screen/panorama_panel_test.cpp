@@ -68,8 +68,9 @@ protected:
         window->makeKeyAndVisible();
         clock.drain();
         clock.advance(ui::ViewController::transitionDuration);
-        // The screen's own controls, bound to its outlets.
-        controls = &screen->panoramaCaptureControls();
+        // The screen's own controls, as its mode switch and buttons reach them.
+        controls = screen->panoramaControls;
+        ASSERT_TRUE(controls);
     }
     void TearDown() override {
         clock.drain();
@@ -102,7 +103,7 @@ protected:
     std::shared_ptr<quorin::MainView> screen;
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<ui::Window> window;
-    PanoramaCaptureControls* controls = nullptr;
+    std::shared_ptr<PanoramaCaptureControls> controls;
 };
 
 TEST_F(PanoramaPanel, QualitiesAreStoredWithTheirScaleAndSaved) {
@@ -134,7 +135,7 @@ TEST_F(PanoramaPanel, TheRulerReportsIntoTheSettings) {
     auto ruler = std::dynamic_pointer_cast<quorin::PanaromaQualitySelectorList>(contents->topLevelViews.at(0));
     ASSERT_TRUE(ruler);
     window->addSubview(ruler);
-    ruler->selectDelegate = controls;
+    ruler->selectDelegate = controls.get();
     ruler->setUpRuler();
     ruler->centreRow(9, false);
     EXPECT_EQ(S::defaultSettings.panaromaQualityValue.get(), 95);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
 #include <set>
 
 #include "crop/panaroma_edit_view.h"
@@ -11,10 +12,14 @@
 #include "library/download_progress_alert.h"
 #include "library/movie_frames.h"
 #include "library/photos_cell.h"
+#include "library/player_view_controller.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
+#include "app/core/localization_tool.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
@@ -268,8 +273,9 @@ namespace {
 class Movies : public Pager {
 protected:
     // A movie of `frames` numbered frames at `fps`, added as the newest item.
-    photos::AssetRef addMovie(int fps, int frames, const char* name) {
+    photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0) {
         mediatest::MovieRecipe recipe;
+        recipe.toneSeconds = toneSeconds;
         recipe.fps = fps;
         recipe.frames = frames;
         recipe.keyFrameInterval = fps;
@@ -283,9 +289,35 @@ protected:
         }));
         return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
     }
-    ui::StandInScreen* playerOf(VelmoraLiteDetail& pager) {
-        auto* player = presentedStandIn(pager);
-        return player && player->className() == "AVPlayerViewController" ? player : nullptr;
+    void playsSlowed(double toneSeconds) {
+        auto movie = addMovie(240, 120, "fast.mov", toneSeconds);
+        ASSERT_TRUE(movie);
+        auto* pager = open(0);
+        ASSERT_NE(pager, nullptr);
+        ASSERT_TRUE(pager->shownButtons().playSlowMotion);
+        tap(*pager->playSlowMotionButton);
+        ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+        auto* player = playerOf(*pager);
+        ASSERT_TRUE(player->player && player->player->currentItem());
+        auto item = player->player->currentItem();
+        auto source = media::Asset::make(library->resourceFile(movie, photos::ResourceType::video)->path);
+        EXPECT_NEAR(item->duration().seconds(), 8 * source->duration().seconds(), 0.01);
+        auto sound = item->asset()->tracks(media::MediaType::audio);
+        ASSERT_EQ(sound.size(), toneSeconds > 0 ? 1u : 0u);
+        if (!sound.empty()) EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), 8 * toneSeconds, 0.05);
+
+        // Playing on the manual clock: the picture shows over the black backdrop.
+        ASSERT_TRUE(waitFor([&] { return player->pictureView->image().has_value(); }));
+        EXPECT_EQ(player->player->rate(), 1.0f);
+        auto shot = screenshot(toneSeconds > 0 ? "library_player_sound" : "library_player_silent");
+        auto middle = shot.pixel(int(window->bounds().width() / 2), int(window->bounds().height() / 2));
+        EXPECT_GT(int(middle.r) + middle.g + middle.b, 30);
+        tap(*player->doneButton);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+        EXPECT_EQ(player->player->rate(), 0.0f);
+    }
+    quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
+        return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());
     }
 };
 
@@ -312,8 +344,8 @@ TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
     auto file = library->resourceFile(movie, photos::ResourceType::video);
     ASSERT_TRUE(file);
-    EXPECT_EQ(std::any_cast<std::filesystem::path>(playerOf(*pager)->inputs().at("url")), file->path);
-    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 1.0);
+    EXPECT_EQ(playerOf(*pager)->url, file->path);
+    EXPECT_EQ(playerOf(*pager)->slowMotionFactor, 1.0);
     EXPECT_TRUE(pager->isPlayerHidden);
     photos::setVideoFrameProvider({});
 }
@@ -324,9 +356,16 @@ TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
     ASSERT_NE(pager, nullptr);
     pager->playButtonTapped();
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
-    EXPECT_EQ(std::any_cast<double>(playerOf(*pager)->inputs().at("slowMotionFactor")), 8.0);
+    EXPECT_EQ(playerOf(*pager)->slowMotionFactor, 8.0);
     EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
 }
+
+// The slow-motion button plays the clip stretched eight times, its sound with
+// it; a clip without sound plays slowed too. The player shows the picture and
+// "Done" closes it back to the pager.
+TEST_F(Movies, TheSlowMotionButtonPlaysPictureAndSoundStretched) { playsSlowed(0.5); }
+TEST_F(Movies, TheSlowMotionButtonPlaysASilentClipStretched) { playsSlowed(0); }
+
 
 }  // namespace
 
@@ -345,6 +384,88 @@ TEST_F(Pager, AnItemOutsideTheTypeRowsKeepsThePreviousText) {
     clock.advance(4);
     EXPECT_EQ(pager->titleLabel->text(), "3 / 4");
     EXPECT_EQ(pager->typeLabel->text(), "JPEG");
+}
+
+// The save: a new video about eight times as long in the library, the source
+// untouched, the save's own temporary files gone and another file kept; the
+// pager closes and the confirmation shows on the grid's navigation.
+TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
+    auto movie = addMovie(240, 240, "fast.mov", 1);
+    ASSERT_TRUE(movie);
+    auto temporary = foundation::temporaryFolder();
+    std::filesystem::create_directories(temporary);
+    auto unrelated = temporary / "capture-in-flight.dng";
+    std::ofstream(unrelated) << "raw";
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(pager->shownButtons().saveSlowMotion);
+    tap(*pager->saveSlowMotionButton);
+    ASSERT_TRUE(pager->alertController);
+    EXPECT_EQ(pager->alertController->alertTitle(), "Saving Slow Motion");
+    EXPECT_TRUE(pager->alertController->actions().empty());
+    ASSERT_TRUE(pager->textField);
+    EXPECT_FALSE(pager->textField->isEnabled());
+
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return presented() != nullptr && dynamic_cast<ui::AlertController*>(presented()); }));
+    EXPECT_EQ(dynamic_cast<ui::AlertController*>(presented())->message, "Slow motion video saved");
+
+    photos::FetchOptions newest;
+    newest.sort = photos::FetchOptions::Sort::creationDateDescending;
+    auto saved = library->fetchAssets(newest).firstObject();
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->localIdentifier, movie->localIdentifier);
+    EXPECT_EQ(saved->mediaType, photos::MediaType::video);
+    auto source = media::Asset::make(library->resourceFile(movie, photos::ResourceType::video)->path);
+    auto copy = media::Asset::make(library->resourceFile(saved, photos::ResourceType::video)->path);
+    EXPECT_NEAR(source->duration().seconds(), 1, 0.05);
+    EXPECT_NEAR(copy->duration().seconds(), 8 * source->duration().seconds(), 0.2);
+    EXPECT_EQ(copy->tracks(media::MediaType::audio).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+        auto name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("VID_") || name.starts_with("mergeVideo_")) << name;
+    }
+}
+
+// Refused access ends the save: the countdown stops, the saving alert closes
+// and the message shows on the pager with OK; nothing is added.
+TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
+    addMovie(240, 120, "fast.mov");
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    // Access taken away in the settings while the pager is open.
+    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    tap(*pager->saveSlowMotionButton);
+    ASSERT_TRUE(waitFor([&] {
+        auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
+        return sheet && sheet != pager->alertController.get();
+    }));
+    auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
+    EXPECT_EQ(sheet->message, quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
+    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
+    EXPECT_FALSE(pager->timerLoop);
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(library->fetchAssets().count(), before);
+}
+
+// The countdown: each tick lowers the number and shows it; at zero or below
+// the timer stops (a clip under a second shows " : -1" at once).
+TEST_F(Pager, TheCountdownShowsTheRemainingNumberAndStopsAtZero) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    pager->textField = std::make_shared<ui::TextField>();
+    pager->countDown = 2;
+    pager->timerLoop = dispatch::Timer::scheduled(1.6, true, [](dispatch::Timer&) {});
+    pager->runMainLoop();
+    EXPECT_EQ(pager->textField->text(), "Remaining : 1");
+    EXPECT_TRUE(pager->timerLoop);
+    pager->countDown = 0;
+    pager->runMainLoop();
+    EXPECT_EQ(pager->textField->text(), "Remaining : -1");
+    EXPECT_FALSE(pager->timerLoop);
 }
 
 }  // namespace

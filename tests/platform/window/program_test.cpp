@@ -245,25 +245,27 @@ TEST(Program, WindowOnAVirtualDisplayShowsTheRootScreen) {
     EXPECT_LT(difference / double(a.size()), 0.5);
 }
 
+// A red and blue photo in the library the program will open.
+void seedRedBluePhoto(const std::filesystem::path& folder) {
+    auto library = photos::PhotoLibrary::open(folder / "data" / "Photo Library");
+    ASSERT_TRUE(library);
+    (*library)->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    auto picture = imageio::Image::filled(200, 100, 0.9, 0, 0);
+    std::vector<std::uint8_t> bytes = picture->copyPixels(imageio::PixelLayout::rgbaStraight);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) bytes[(y * 200 + x) * 4] = 0, bytes[(y * 200 + x) * 4 + 2] = 230;
+    auto image = imageio::Image::fromPixels(200, 100, imageio::PixelLayout::rgbaStraight, bytes.data(), 800);
+    auto jpeg = imageio::jpegData(*image, 1.0);
+    ASSERT_TRUE(jpeg);
+    ASSERT_FALSE((*library)->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        t.creationRequestForAsset().addResource(photos::ResourceType::photo, *jpeg);
+    }));
+}
+
 TEST(Program, OpenPresentsTheEditScreenOnTheNewestPhoto) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
-    // A red and blue photo in the library the program will open.
-    {
-        auto library = photos::PhotoLibrary::open(folder.path() / "data" / "Photo Library");
-        ASSERT_TRUE(library);
-        (*library)->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-        auto picture = imageio::Image::filled(200, 100, 0.9, 0, 0);
-        std::vector<std::uint8_t> bytes = picture->copyPixels(imageio::PixelLayout::rgbaStraight);
-        for (int y = 0; y < 100; ++y)
-            for (int x = 100; x < 200; ++x) bytes[(y * 200 + x) * 4] = 0, bytes[(y * 200 + x) * 4 + 2] = 230;
-        auto image = imageio::Image::fromPixels(200, 100, imageio::PixelLayout::rgbaStraight, bytes.data(), 800);
-        auto jpeg = imageio::jpegData(*image, 1.0);
-        ASSERT_TRUE(jpeg);
-        ASSERT_FALSE((*library)->performChangesAndWait([&](photos::ChangeTransaction& t) {
-            t.creationRequestForAsset().addResource(photos::ResourceType::photo, *jpeg);
-        }));
-    }
+    ASSERT_NO_FATAL_FAILURE(seedRedBluePhoto(folder.path()));
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "open.txt", foundation::dataFromString("wait 2\nscreenshot edit\n")));
     ProgramRun run = runProgram(folder.path(), {"--open", "EditView", "--script", "open.txt", "--screenshots", "shots",
                                                 "--scale", "1"});
@@ -284,6 +286,39 @@ TEST(Program, OpenPresentsTheEditScreenOnTheNewestPhoto) {
 
     ProgramRun refused = runProgram(folder.path(), {"--open", "../EditView"});
     EXPECT_EQ(refused.status, 2) << refused.output;
+}
+
+// A user opens the photo, taps "RAW" in the menu, taps the Brightness
+// tile and drags its ruler: the picture brightens. Points from the edit
+// screen's layout on the 430 x 932 screen: the menu strip from y 808, the
+// panel's tiles above it, the ruler band over the panel's foot.
+TEST(Program, TheRawMenuBrightnessRulerBrightensTheOpenedPhoto) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(seedRedBluePhoto(folder.path()));
+    const char* script =
+        "wait 3\nscreenshot before\n"
+        "tap 280 853\nwait 1\nscreenshot raw\n"  // "RAW", the sixth item
+        "tap 57 733\nwait 1\n"                      // the Brightness tile
+        "drag 400 782 40 782 0.3\nwait 5\nscreenshot after\n";
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "raw.txt", foundation::dataFromString(script)));
+    ProgramRun run = runProgram(folder.path(), {"--open", "EditView", "--script", "raw.txt", "--screenshots", "shots",
+                                                "--scale", "1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto before = imageio::decodeImage(*foundation::readFile(folder.path() / "shots" / "before.png"));
+    auto raw = imageio::decodeImage(*foundation::readFile(folder.path() / "shots" / "raw.png"));
+    auto after = imageio::decodeImage(*foundation::readFile(folder.path() / "shots" / "after.png"));
+    ASSERT_TRUE(before && raw && after);
+    // The tools list appeared over the panel area: Contrast's "1.0" in white
+    // where its tile stands (the fourth, x 245 ... 320).
+    int white = 0;
+    for (int y = 680; y < 720; ++y)
+        for (int x = 250; x < 315; ++x) white += raw->colorAt(x, y).green > 0.8 && raw->colorAt(x, y).red > 0.8;
+    EXPECT_GT(white, 10) << "Contrast's value";
+    auto sum = [](const ui::Color& c) { return c.red + c.green + c.blue; };
+    const int w = before->pixelWidth();
+    EXPECT_GT(sum(after->colorAt(w / 4, 357)), sum(before->colorAt(w / 4, 357)) + 0.15);
+    EXPECT_NE(run.output.find("editedMetalTexture"), std::string::npos);
 }
 
 }  // namespace

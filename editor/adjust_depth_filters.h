@@ -1,0 +1,79 @@
+// AdjustDepthFilters: the edit screen's depth panel. It hosts the effect
+// strip, the depth-strength ruler, the two parameter rulers and the flip
+// button; it turns the chosen effect into a depth filter code, gives the
+// parameter rulers that effect's ranges and starts, and forwards every ruler
+// value with the current code to the host.
+#pragma once
+
+#include <optional>
+
+#include "editor/edit_panel_delegates.h"
+#include "pickers/depth_filter_list.h"
+#include "pickers/depth_rulers.h"
+#include "platform/ui/button.h"
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/view.h"
+
+namespace quorin {
+
+// One effect's code and parameter rulers (minimum, maximum, step, start).
+struct DepthEffectRulers {
+    struct Start {
+        float min, max, step, value;
+    };
+    DepthFilterSelectorType type;
+    std::optional<int> code;        // none: the code stays
+    std::optional<Start> first;     // none: the first ruler hidden (or unchanged, see keepsFirst)
+    std::optional<Start> second;    // present: the two-ruler layout
+    bool secondFirst = false;       // the second ruler is set before the first
+    bool keepsFirst = false;        // the first ruler keeps its range, shown
+};
+// Every case of DepthFilterSelectorType, in its order.
+const std::vector<DepthEffectRulers>& depthEffectRulers();
+const DepthEffectRulers& depthEffectRulers(DepthFilterSelectorType type);
+
+class AdjustDepthFilters : public ui::View,
+                           public DepthFilterListDelegate,
+                           public DepthRulerListDelegate,
+                           public DepthFilterList1Delegate,
+                           public DepthFilterList2Delegate {
+public:
+    explicit AdjustDepthFilters(const ui::Rect& frame);
+
+    // ---- outlets (nib "AdjustDepthFilters")
+    ui::Weak<DepthRulerList> depthRulerList;
+    ui::Weak<DepthFilterList> depthFilterTypeList;
+    ui::Weak<ui::View> depthRulerView;
+    ui::Weak<ui::View> depthTypeView;
+    ui::Weak<DepthFilterList2> depthFilterList2;
+    ui::Weak<DepthFilterList1> depthFilterList1;
+    ui::Weak<ui::LayoutConstraint> depthFilterListSuperViewConstrait;
+    ui::Weak<ui::LayoutConstraint> depthFilterList1CenterContrait;
+    ui::Weak<ui::View> centerView;
+    ui::Weak<ui::Button> flipButton;
+
+    ui::Weak<AdjustDepthRulerListDelegate> delegate;
+    DepthFilterSelectorType selectedDepthType = DepthFilterSelectorType::Blur;
+    float flipValue = 0;
+    int selectedDepthFilterCode = 0;
+    std::shared_ptr<ui::View> view;
+
+    void configureForEffect(DepthFilterSelectorType type);
+    void toggleFlip();
+    void flipButtonAction(ui::Object* sender);
+
+    void didSelectDepthFilter(DepthFilterSelectorType type) override { configureForEffect(type); }
+    void didClearDepthFilter() override;
+    void didSelectDepthRulerValue(float value) override;
+    void didSelectDepthFilterList1Value(float value) override;
+    void didSelectDepthFilterList2Value(float value) override;
+
+private:
+    void showParameterRulers(bool two);
+    // The strength restarts at 0.1 with the flip on, else 0.5.
+    float strengthStart() const { return flipValue == 1 ? 0.1f : 0.5f; }
+};
+
+void registerAdjustDepthFiltersNib();
+
+}  // namespace quorin

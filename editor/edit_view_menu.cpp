@@ -1,0 +1,158 @@
+// EditView: the bottom menu. Ten items whose meaning depends on the media
+// (photo, depth photo, video): save, save as new, revert, crop or the depth
+// panel, a 10-point spacer, the RAW tools and the four filter lists. A tap
+// hides the open panel and opens what the item names; the plates of the save
+// items turn red while the edit is unsaved, revert's orange while adjusted.
+#include <array>
+
+#include "app/core/localization_tool.h"
+#include "editor/edit_bottom_menu_cells.h"
+#include "editor/edit_view.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/image.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr double menuAnimationSeconds = 0.5;
+
+struct MenuItem {
+    const char* label;
+    bool localized;
+    const char* image;
+};
+
+// The items of a photo and a video; a depth photo swaps 3 and 4.
+constexpr std::array<MenuItem, 10> menuItems{{
+    {"saveButton", true, "saveAssetIcon"},
+    {"saveNewButton", true, "saveNewIcon"},
+    {"revertButton", true, "resetIcon2"},
+    {"Crop", false, "cropIcon"},
+    {"", false, ""},
+    {"RAW", false, "rawIcon2"},
+    {"Films", false, "filmsIcon"},
+    {"Filters", false, "filtersIcon"},
+    {"Dovizazas", false, "dovizazasIcon"},
+    {"Effects", false, "effectsIcon"},
+}};
+constexpr MenuItem depthItem{"DEPTH", false, "depthAdjustIcon"};
+
+// The films list each of items 6 to 9 opens.
+constexpr std::array<FilterType, 4> filmKinds{FilterType::analog, FilterType::filters, FilterType::dovizaza,
+                                              FilterType::fxfilter};
+
+void fade(ui::View* view, double alpha) {
+    if (view) view->setAlpha(alpha);
+}
+
+}  // namespace
+
+void EditView::setUpBottomMenu() {
+    registerBottomMenuCellNibs();
+    bottomMenu->contentInsetAdjustmentBehavior = ui::ContentInsetAdjustmentBehavior::never;
+    bottomMenu->setDataSource(this);
+    bottomMenu->setDelegate(this);
+    bottomMenu->registerNib(EditViewBottomMenuCell::nibName, EditViewBottomMenuCell::nibName);
+    bottomMenu->registerNib(BlockCell::nibName, BlockCell::nibName);
+    bottomMenu->reloadData();
+}
+
+int EditView::numberOfItemsIn(ui::CollectionView&, int) { return static_cast<int>(menuItems.size()); }
+
+std::shared_ptr<ui::CollectionViewCell> EditView::cellForItemAt(ui::CollectionView& list, ui::IndexPath indexPath) {
+    const int i = indexPath.item;
+    if (i == bottomMenuSpacerItem()) return list.dequeueReusableCell(BlockCell::nibName, indexPath);
+    auto cell = list.dequeueReusableCell<EditViewBottomMenuCell>(EditViewBottomMenuCell::nibName, indexPath);
+    if (!cell || i < 0 || i >= static_cast<int>(menuItems.size())) return cell;
+    auto* label = cell->cellLabel.get();
+    auto* image = cell->cellImage.get();
+    if (!label || !image) return cell;
+    image->setBackgroundColor(ui::Color::clear());
+    const bool dimmed = isVideoEdit && !isAssetDepth && i >= 1 && i <= 3;
+    label->setAlpha(dimmed ? 0.5 : 1);
+    image->setAlpha(dimmed ? 0.5 : 1);
+    const MenuItem& item = (isAssetDepth && i == 4) ? depthItem : menuItems[static_cast<std::size_t>(i)];
+    label->setText(item.localized ? localizedText(item.label) : item.label);
+    image->setImage(ui::Image::named(item.image));
+    if (i <= 1 && isUnsaved) image->setBackgroundColor(ui::Color::redColor());
+    if (i == 2 && isAdjusted) image->setBackgroundColor(ui::Color::orangeColor());
+    return cell;
+}
+
+std::optional<ui::Size> EditView::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path) {
+    return path.item == bottomMenuSpacerItem() ? ui::Size{10, 55} : ui::Size{60, 55};
+}
+
+std::optional<double> EditView::minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return 0;
+}
+
+std::optional<double> EditView::minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                   int) {
+    return 0;
+}
+
+std::optional<ui::Size> EditView::referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return ui::Size{0, 0};
+}
+
+void EditView::didTapBottomMenuItem(int item) {
+    if (item < 0 || item >= static_cast<int>(menuItems.size())) return;
+    ui::Weak<EditView> weak(this);
+    // Every alpha change of a tap is one 0.5 s animation; the last set wins.
+    auto animateAlpha = [](ui::Weak<ui::View> view, double alpha) {
+        ui::animate(menuAnimationSeconds, [view, alpha] { fade(view.get(), alpha); });
+    };
+    animateAlpha(adjustDepthFilters.get(), 0);
+    animateAlpha(rawFilterList.get(), 0);
+    if (item == bottomMenuSpacerItem()) return;
+    animateAlpha(rawFilterList.get(), 0);
+    animateAlpha(cropContainer.get(), 0);
+    const bool depth = isAssetDepth;
+    const bool photo = !depth && !isVideoEdit;
+    auto finish = [weak](bool success) {
+        if (auto* self = weak.get()) self->finishSave(success);
+    };
+    switch (item) {
+    case 0:
+        if (isVideoEdit && !depth) {
+            exportFilteredVideo();
+        } else {
+            saveEdits(finish);
+        }
+        return;
+    case 1:
+        if (depth || photo) saveAsNewAsset(finish);
+        return;
+    case 2:
+        if (depth || photo) revertAsset();
+        return;
+    case 3:
+        if (photo) {
+            if (!isCropViewPrepared) prepareCropView();
+            animateAlpha(cropContainer.get(), 1);
+        }
+        return;
+    case 4:
+        if (depth) {
+            animateAlpha(adjustDepthFilters.get(), 1);
+            animateAlpha(rawFilterList.get(), 0);
+        }
+        return;
+    case 5:
+        if (auto* panel = rawFilterList.get()) {
+            ui::animate(menuAnimationSeconds, [weak] {
+                if (auto* self = weak.get(); self && self->rawFilterList) self->rawFilterList->showFilterList();
+            });
+            panel->filterList->selectedIndex = -1;
+            panel->filterList->reloadData();
+        }
+        return;
+    default:
+        if (auto* panel = rawFilterList.get()) panel->showFilmsList(false, filmKinds[static_cast<std::size_t>(item - 6)]);
+        return;
+    }
+}
+
+}  // namespace quorin

@@ -1,0 +1,84 @@
+#include "library/asset_stream_manager.h"
+
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace {
+constexpr const char* saveFailedKey = "couldntsavethemovietoyourphotolibrary";
+}
+
+void removeFile(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    foundation::print("about to delete " + name);
+    std::error_code error;
+    // remove() takes a link away itself, never what it points to.
+    if (std::filesystem::remove(file, error))
+        foundation::print("deleted " + name);
+    else
+        foundation::print("Could not remove file at url: " + name);
+}
+
+void AssetStreamManager::saveExportedVideo(const media::ExportSessionRef& session) {
+    auto self = shared_from_this();
+    dispatch::Queue::main().async([self, session] {
+        if (!session || session->status() != media::ExportStatus::completed || session->outputURL().empty()) {
+            if (session && session->error()) foundation::print("export failed : " + session->error()->description());
+            self->fail(saveFailedKey);
+            return;
+        }
+        auto url = session->outputURL();
+        auto library = photos::PhotoLibrary::shared();
+        if (library->authorizationStatus() == photos::AuthorizationStatus::authorized) {
+            self->addVideoToPhotoLibrary(url);
+            return;
+        }
+        library->requestAuthorization([self, url](photos::AuthorizationStatus status) {
+            dispatch::Queue::main().async([self, url, status] {
+                if (status == photos::AuthorizationStatus::authorized)
+                    self->addVideoToPhotoLibrary(url);
+                else
+                    self->fail(saveFailedKey);
+            });
+        });
+    });
+}
+
+void AssetStreamManager::addVideoToPhotoLibrary(const std::filesystem::path& file) {
+    auto self = shared_from_this();
+    photos::PhotoLibrary::shared()->performChanges(
+        [file](photos::ChangeTransaction& t) { t.creationRequestForAssetFromVideo(file); },
+        [self](bool success, const std::optional<photos::PhotosError>& error) {
+            std::optional<std::string> text;
+            if (error) text = photos::describe(*error);
+            dispatch::Queue::main().async([self, success, text] { self->finishSaving(success, text); });
+        });
+}
+
+void AssetStreamManager::finishSaving(bool success, const std::optional<std::string>& error) {
+    foundation::print("start 8");
+    const bool saved = success && !error;
+    foundation::print(std::string("message : ") + (saved ? "Video saved" : "Failed to save video"));
+    if (!saved) {
+        if (error) foundation::print("save error : " + *error);
+        fail(saveFailedKey);
+        return;
+    }
+    removeSaveFiles();
+    if (auto d = std::exchange(delegate, nullptr)) d->didFinishSavingVideo();
+}
+
+void AssetStreamManager::fail(const std::string& messageKey) {
+    removeSaveFiles();
+    if (auto d = std::exchange(delegate, nullptr)) d->didFailSavingVideo(messageKey);
+}
+
+void AssetStreamManager::removeSaveFiles() {
+    for (auto* file : {&assetURL, &videoUrl}) {
+        if (*file) removeFile(**file);
+        file->reset();
+    }
+}
+
+}  // namespace quorin

@@ -1,0 +1,49 @@
+// AssetStreamManager: the last stage of a slow-motion save. It takes the
+// finished export of the slowed movie, makes sure the photo library may be
+// written, adds the movie as a new video (the library copies the file) and
+// tells its delegate how it went. Any end but a completed addition is a
+// failure: the delegate closes the saving alert and tells the user.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/media/export_session.h"
+#include "platform/photos/photo_library.h"
+
+namespace quorin {
+
+class AssetStreamManagerDelegate {
+public:
+    virtual ~AssetStreamManagerDelegate() = default;
+    virtual void didFinishSavingVideo() = 0;
+    // The save ended early; `messageKey` names the text to show.
+    virtual void didFailSavingVideo(const std::string& messageKey) = 0;
+};
+
+class AssetStreamManager : public std::enable_shared_from_this<AssetStreamManager> {
+public:
+    // Held strongly until the save ends, as the save's completions hold the manager.
+    std::shared_ptr<AssetStreamManagerDelegate> delegate;
+    // The save's two temporary files (the clip copy, the slowed movie): removed
+    // when the save ends, whatever the end; nothing else of the folder is touched.
+    std::optional<std::filesystem::path> assetURL;
+    std::optional<std::filesystem::path> videoUrl;
+
+    // Main queue. A session that did not complete ends the save as failed.
+    void saveExportedVideo(const media::ExportSessionRef& session);
+    void addVideoToPhotoLibrary(const std::filesystem::path& file);
+    void finishSaving(bool success, const std::optional<std::string>& error);
+    // Ends the save as failed with that message (early ends of the stages before).
+    void fail(const std::string& messageKey);
+
+private:
+    void removeSaveFiles();
+};
+
+// Removes one file (never follows a link) and prints what happened.
+void removeFile(const std::filesystem::path& file);
+
+}  // namespace quorin

@@ -1,0 +1,57 @@
+#include "library/player_view_controller.h"
+
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/ui/device.h"
+
+namespace quorin {
+
+namespace {
+constexpr double doneBarHeight = 64;
+}
+
+PlayerViewController::PlayerViewController() : ui::ViewController("AVPlayerViewController") {}
+
+void PlayerViewController::loadView() {
+    ui::Rect screen = ui::Screen::main().bounds();
+    auto root = ui::make<ui::View>(screen);
+    root->setBackgroundColor(ui::Color::black());
+    auto picture = ui::make<ui::ImageView>(ui::Rect{0, doneBarHeight, screen.width(), screen.height() - doneBarHeight});
+    picture->setContentMode(ui::ContentMode::scaleAspectFit);
+    picture->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    root->addSubview(picture);
+    auto done = ui::make<ui::Button>(ui::Rect{12, 20, 80, 40});
+    done->setTitle("Done", ui::ControlStates::normal);
+    done->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
+    done->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) { dismiss(true); });
+    root->addSubview(done);
+    pictureView = ui::Weak<ui::ImageView>(picture.get());
+    doneButton = ui::Weak<ui::Button>(done.get());
+    setView(root);
+}
+
+void PlayerViewController::showCurrentPicture() {
+    if (!player || !pictureView) return;
+    auto item = player->currentItem();
+    if (!item) return;
+    auto frame = item->copyPicture(player->currentTime());
+    if (!frame) return;
+    if (auto pixels = imageio::imageFromPixelBuffer(*frame)) pictureView->setImage(ui::Image(std::move(*pixels)));
+}
+
+void PlayerViewController::viewDidAppear(bool) {
+    if (!player) return;
+    ui::Weak<PlayerViewController> self(this);
+    timeObserver_ = player->addPeriodicTimeObserver(media::MediaTime::make(1, 30), dispatch::Queue::main(),
+                                                    [self](const media::MediaTime&) {
+                                                        if (auto* me = self.get()) me->showCurrentPicture();
+                                                    });
+    showCurrentPicture();
+    player->play();
+}
+
+void PlayerViewController::viewWillDisappear(bool) {
+    if (player) player->pause();
+    timeObserver_ = {};
+}
+
+}  // namespace quorin

@@ -1,0 +1,84 @@
+// The album list's nibs. "VelmoraAlbums": on black, a top bar with the back
+// button and the title, the "Albums" heading under it, and the tile list
+// below. "AlbumsCell": the picture over the upper part of the tile, the name
+// and the count on the dark strip under it.
+#include <mutex>
+
+#include "library/library_nib_parts.h"
+#include "library/velmora_albums.h"
+#include "platform/ui/device.h"
+#include "platform/ui/nib.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr double topBarHeight = 104;
+constexpr double headingHeight = 40;
+constexpr double nameStripHeight = 44;
+
+ui::NibContents buildVelmoraAlbums(ui::Object& ownerObject) {
+    auto* owner = dynamic_cast<VelmoraAlbums*>(&ownerObject);
+    if (!owner) return {};
+    using namespace librarynib;
+    ui::Rect screen = ui::Screen::main().bounds();
+    const double w = screen.width(), h = screen.height();
+    auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
+    root->setBackgroundColor(ui::Color::black());
+
+    auto top = bar({0, 0, w, topBarHeight});
+    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
+    auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
+    top->addSubview(title);
+    root->addSubview(top);
+
+    auto heading = label({12, topBarHeight, w - 24, headingHeight}, 17, ui::Color::systemYellow(),
+                         ui::TextAlignment::left, true);
+    root->addSubview(heading);
+
+    const double listTop = topBarHeight + headingHeight;
+    auto layout = std::make_shared<ui::FlowLayout>();
+    const double side = albumTileSide(w);
+    layout->setItemSize({side, side});
+    auto list = ui::make<ui::CollectionView>(ui::Rect{0, listTop, w, h - listTop}, layout);
+    list->setBackgroundColor(ui::Color::black());
+    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    root->addSubview(list);
+
+    owner->titleLabel = title.get();
+    owner->albumsTitleLabel = heading.get();
+    owner->albumsList = list.get();
+    return {{root}};
+}
+
+ui::NibContents buildAlbumsCell(ui::Object&) {
+    auto cell = ui::make<AlbumsCell>(ui::Rect{0, 0, 180, 180});
+    auto& content = cell->contentView();
+    const double w = content.bounds().width(), h = content.bounds().height();
+    auto image = librarynib::tilePicture(content, {0, 0, w, h - nameStripHeight});
+    auto name = librarynib::label({8, h - nameStripHeight + 4, w - 16, 20}, 14, ui::Color::white(),
+                                  ui::TextAlignment::left, true);
+    auto count = librarynib::label({8, h - nameStripHeight + 24, w - 16, 16}, 12, ui::Color::systemGray(),
+                                   ui::TextAlignment::left);
+    for (auto* l : {name.get(), count.get()})
+        l->setAutoresizingMask(ui::Autoresizing::flexibleTopMargin | ui::Autoresizing::flexibleWidth);
+    content.addSubview(name);
+    content.addSubview(count);
+    cell->albumThumbImage = image.get();
+    cell->albumNameLabel = name.get();
+    cell->albumItemCountLabel = count.get();
+    return {{cell}};
+}
+
+}  // namespace
+
+void registerAlbumNibs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ui::NibRegistry::shared().registerNib("VelmoraAlbums", buildVelmoraAlbums);
+        ui::NibRegistry::shared().registerNib(AlbumsCell::nibName, buildAlbumsCell);
+    });
+}
+
+}  // namespace quorin

@@ -1,0 +1,185 @@
+// The pager's slow-motion save: a button-less alert counts down while the
+// centred clip is copied out of the library (pass-through, M4V), slowed in a
+// composition, exported as a QuickTime movie and added to the library as a
+// new video by an AssetStreamManager. Each stage starts when the one before
+// completed; any other end closes the alert and tells the user. Only the
+// save's own two temporary files are removed.
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "app/core/localization_tool.h"
+#include "app/core/view_helpers.h"
+#include "library/asset_stream_manager.h"
+#include "library/slow_motion.h"
+#include "library/velmora_lite_detail.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/media/asset.h"
+#include "platform/media/export_session.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr double countdownInterval = 1.6;
+constexpr double pauseBeforeMerge = 0.5;
+
+std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
+
+// A temporary file "<prefix><n><extension>", n in 0...5999; an older file of
+// the same name is removed first, so a failed export cannot leave it to be
+// taken for this one's output.
+std::filesystem::path freshTemporaryFile(const std::string& prefix, const std::string& extension) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> number(0, 5999);
+    auto folder = foundation::temporaryFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto path = folder / (prefix + std::to_string(number(random)) + extension);
+    std::filesystem::remove(path, ignored);
+    return path;
+}
+
+// The manager's delegate: the pager while it lives.
+class PagerSaveDelegate : public AssetStreamManagerDelegate {
+public:
+    explicit PagerSaveDelegate(VelmoraLiteDetail* pager) : pager_(pager) {}
+    void didFinishSavingVideo() override {
+        if (auto* p = pager_.get()) p->didFinishSavingVideo();
+    }
+    void didFailSavingVideo(const std::string& messageKey) override {
+        if (auto* p = pager_.get()) p->didFailSavingVideo(messageKey);
+    }
+
+private:
+    ui::Weak<VelmoraLiteDetail> pager_;
+};
+
+// Slows the clip and exports it; the manager takes the finished export.
+void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<AssetStreamManager>& manager) {
+    foundation::print("start 4");
+    auto slowed = makeSlowedMovie(*clip);
+    if (!slowed) {
+        manager->fail("mediaOpenError");
+        return;
+    }
+    foundation::print("start 6");
+    if (slowed->insertionError) foundation::print("insertion error : " + slowed->insertionError->description());
+    foundation::print("start 7");
+    auto output = freshTemporaryFile("mergeVideo_", ".mov");
+    manager->videoUrl = output;
+    auto session = media::ExportSession::make(slowed->composition, media::export_preset::highestQuality);
+    if (!session) {
+        manager->fail("couldntsavethemovietoyourphotolibrary");
+        return;
+    }
+    session->setOutputURL(output);
+    session->setOutputFileType(media::FileType::quickTimeMovie);
+    session->setShouldOptimizeForNetworkUse(false);
+    session->exportAsynchronously([manager, session] { manager->saveExportedVideo(session); });
+}
+
+}  // namespace
+
+void VelmoraLiteDetail::saveSlowMotionButtonAction() {
+    auto alert = ui::AlertController::make(text("savingSlowMotion"), std::nullopt, ui::AlertStyle::alert);
+    alert->addTextField([](ui::TextField& field) {
+        field.setEnabled(false);
+        field.textAlignment = ui::TextAlignment::center;
+        field.setText(text("savingImageLoader"));
+    });
+    alertController = alert;
+    textField = alert->textFields().empty() ? nullptr : alert->textFields().front();
+    if (timerLoop) timerLoop->invalidate();
+    ui::Weak<VelmoraLiteDetail> self(this);
+    timerLoop = dispatch::Timer::scheduled(countdownInterval, true, [self](dispatch::Timer&) {
+        if (auto* pager = self.get()) pager->runMainLoop();
+    });
+    auto manager = std::make_shared<AssetStreamManager>();
+    manager->delegate = std::make_shared<PagerSaveDelegate>(this);
+    present(alert, true, [self, manager] {
+        auto* pager = self.get();
+        auto asset = pager ? pager->centredItem() : nullptr;
+        if (!asset) {
+            manager->fail("mediaOpenError");
+            return;
+        }
+        foundation::print("chunkDurationFinish : " + std::to_string(asset->duration));
+        pager->countDown = std::int64_t(std::trunc(asset->duration));
+        photos::VideoRequestOptions options;
+        options.version = photos::ContentVersion::unadjusted;
+        options.networkAccessAllowed = true;
+        photos::ImageManager::defaultManager().requestVideo(
+            asset, options, [manager](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
+                if (!file) {
+                    dispatch::Queue::main().async([manager] { manager->fail("mediaOpenError"); });
+                    return;
+                }
+                // The recorded file as it is, copied out of the library.
+                auto clip = freshTemporaryFile("VID_", ".mp4");
+                manager->assetURL = clip;
+                auto session = media::ExportSession::make(media::Asset::make(file->path), media::export_preset::passthrough);
+                if (!session) {
+                    dispatch::Queue::main().async([manager] { manager->fail("couldntsavethemovietoyourphotolibrary"); });
+                    return;
+                }
+                session->setOutputURL(clip);
+                session->setOutputFileType(media::FileType::m4v);
+                session->exportAsynchronously([manager, session, clip] {
+                    dispatch::Queue::main().async([manager, session, clip] {
+                        if (session->status() != media::ExportStatus::completed) {
+                            if (auto error = session->error()) foundation::print("clip export : " + error->description());
+                            manager->fail("mediaOpenError");
+                            return;
+                        }
+                        dispatch::Queue::main().asyncAfter(pauseBeforeMerge, [manager, clip] {
+                            mergeAndSaveSlowMotion(media::Asset::make(clip), manager);
+                        });
+                    });
+                });
+            });
+    });
+}
+
+void VelmoraLiteDetail::runMainLoop() {
+    --countDown;
+    if (textField) textField->setText(text("remainingProcess") + " : " + std::to_string(countDown));
+    if (countDown <= 0 && timerLoop) {
+        timerLoop->invalidate();
+        timerLoop = nullptr;
+    }
+}
+
+void VelmoraLiteDetail::didFinishSavingVideo() {
+    ui::Weak<VelmoraLiteDetail> self(this);
+    auto closePager = [self] {
+        auto* pager = self.get();
+        if (!pager) return;
+        // The confirmation shows on the screen under the pager, which stays.
+        ui::Weak<ui::ViewController> under(pager->presentingViewController());
+        pager->dismiss(true, [under] {
+            if (auto* screen = under.get()) presentMessageSheet(*screen, text("slowMotionSaved"), false, false);
+        });
+    };
+    if (alertController && alertController->presentingViewController())
+        alertController->dismiss(false, closePager);
+    else
+        closePager();
+}
+
+void VelmoraLiteDetail::didFailSavingVideo(const std::string& messageKey) {
+    if (timerLoop) timerLoop->invalidate();
+    timerLoop = nullptr;
+    ui::Weak<VelmoraLiteDetail> self(this);
+    auto tell = [self, messageKey] {
+        if (auto* pager = self.get()) presentMessageSheet(*pager, text(messageKey), true, true);  // the pager stays open
+    };
+    if (alertController && alertController->presentingViewController())
+        alertController->dismiss(false, tell);
+    else
+        tell();
+}
+
+}  // namespace quorin

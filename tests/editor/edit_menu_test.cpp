@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/localization_tool.h"
+#include "editor/edit_bottom_menu_cells.h"
+#include "pickers/ruler_values.h"
+#include "tests/editor/edit_screen_fixture.h"
+
+namespace {
+
+using editortest::EditScreenTest;
+using editortest::Rgba;
+using quorin::EditViewBottomMenuCell;
+
+std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+
+Rgba shotPixel(const imageio::Image& shot, double x, double y) {
+    auto c = shot.pixel(static_cast<int>(x), static_cast<int>(y));
+    return {c.r, c.g, c.b, c.a};
+}
+int brightness(Rgba c) { return c.r + c.g + c.b; }
+// Red pixels of a ruler's label row around its centre: the chosen value.
+int redNearCentre(const imageio::Image& shot, const ui::Rect& box) {
+    int red = 0;
+    for (double y = box.y(); y < box.y() + 20; ++y)
+        for (double x = box.midX() - 20; x < box.midX() + 20; ++x) {
+            Rgba c = shotPixel(shot, x, y);
+            red += c.r > 180 && c.g < 80 && c.b < 80;
+        }
+    return red;
+}
+
+class EditMenu : public EditScreenTest {
+protected:
+    void openPhoto() {
+        open(addPhoto(editortest::redBlueJPEG(200, 100)));
+        settle(3);  // past the rulers' start-up guard
+    }
+    EditViewBottomMenuCell* menuCell(int item) {
+        auto& menu = *edit->bottomMenu;
+        menu.scrollToItem({0, item}, ui::ScrollPosition::centeredHorizontally, false);
+        menu.layoutIfNeeded();
+        return dynamic_cast<EditViewBottomMenuCell*>(menu.cellForItem({0, item}));
+    }
+    void tapMenu(int item) {
+        auto& menu = *edit->bottomMenu;
+        menu.scrollToItem({0, item}, ui::ScrollPosition::centeredHorizontally, false);
+        menu.layoutIfNeeded();
+        auto* cell = menu.cellForItem({0, item});
+        ASSERT_TRUE(cell) << item;
+        tap(*cell);
+        settle();
+    }
+    void tapTile(quorin::TileList& list, int row) {
+        list.scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, false);
+        list.layoutIfNeeded();
+        auto* cell = list.cellForItem({0, row});
+        ASSERT_TRUE(cell) << row;
+        tap(*cell);
+        settle();
+    }
+    ui::Rect onScreen(const ui::View& v) { return v.convertRect(v.bounds(), nullptr); }
+};
+
+TEST_F(EditMenu, ItemsFollowTheMediaKind) {
+    openPhoto();
+    ASSERT_EQ(text("saveButton"), "Save");
+    struct Item {
+        std::string label;
+        const char* image;
+    };
+    const std::vector<Item> photo{{text("saveButton"), "saveAssetIcon"}, {text("saveNewButton"), "saveNewIcon"},
+                                  {text("revertButton"), "resetIcon2"},  {"Crop", "cropIcon"},
+                                  {"", ""},                              {"RAW", "rawIcon2"},
+                                  {"Films", "filmsIcon"},                {"Filters", "filtersIcon"},
+                                  {"Dovizazas", "dovizazasIcon"},        {"Effects", "effectsIcon"}};
+    enum Kind { photoKind, depthKind, videoKind };
+    for (Kind kind : {photoKind, depthKind, videoKind}) {
+        edit->isAssetDepth = kind == depthKind;
+        edit->isVideoEdit = kind == videoKind;
+        edit->bottomMenu->reloadData();
+        ASSERT_EQ(edit->bottomMenu->numberOfItemsInSection(0), 10);
+        const int spacer = kind == depthKind ? 3 : 4;
+        for (int i = 0; i < 10; ++i) {
+            auto size = edit->sizeForItemAt(*edit->bottomMenu, edit->bottomMenu->collectionViewLayout(), {0, i});
+            if (i == spacer) {
+                EXPECT_EQ(size, (ui::Size{10, 55}));
+                menuCell(i);
+                EXPECT_TRUE(dynamic_cast<quorin::BlockCell*>(edit->bottomMenu->cellForItem({0, i}))) << kind;
+                continue;
+            }
+            EXPECT_EQ(size, (ui::Size{60, 55}));
+            auto* cell = menuCell(i);
+            ASSERT_TRUE(cell) << kind << " " << i;
+            Item want = photo[static_cast<std::size_t>(i)];
+            if (kind == depthKind && i == 4) want = {"DEPTH", "depthAdjustIcon"};
+            EXPECT_EQ(cell->cellLabel->text().value_or(""), want.label) << kind << " " << i;
+            EXPECT_EQ(testscreens::imageName(cell->cellImage.get()), want.image) << kind << " " << i;
+            const double alpha = kind == videoKind && i >= 1 && i <= 3 ? 0.5 : 1;
+            EXPECT_EQ(cell->cellLabel->alpha(), alpha) << kind << " " << i;
+            EXPECT_EQ(cell->cellImage->alpha(), alpha) << kind << " " << i;
+        }
+    }
+}
+
+TEST_F(EditMenu, PlatesMarkUnsavedAndAdjustedEdits) {
+    openPhoto();
+    for (bool unsaved : {false, true})
+        for (bool adjusted : {false, true}) {
+            edit->isUnsaved = unsaved;
+            edit->isAdjusted = adjusted;
+            edit->bottomMenu->reloadData();
+            for (int i : {0, 1, 2, 5}) {
+                ui::Color want = ui::Color::clear();
+                if (i <= 1 && unsaved) want = ui::Color::redColor();
+                if (i == 2 && adjusted) want = ui::Color::orangeColor();
+                EXPECT_EQ(menuCell(i)->cellImage->backgroundColor(), want) << unsaved << adjusted << i;
+            }
+        }
+}
+
+TEST_F(EditMenu, TapsSwitchPanelsAndTheSpacerLeavesTheCrop) {
+    openPhoto();
+    tapMenu(5);
+    tapMenu(5);  // twice: the tools still shown, none chosen
+    auto& raw = *edit->rawFilterList;
+    EXPECT_EQ(raw.alpha(), 1);
+    EXPECT_EQ(raw.filterList->alpha(), 1);
+    EXPECT_EQ(raw.filmsList->alpha(), 0);
+    EXPECT_EQ(raw.filterList->selectedIndex, -1);
+
+    struct Case {
+        int item;
+        quorin::FilterType kind;
+        int tiles;
+    };
+    for (const Case& c : {Case{6, quorin::FilterType::analog, 17}, Case{7, quorin::FilterType::filters, 40},
+                          Case{8, quorin::FilterType::dovizaza, 36}, Case{9, quorin::FilterType::fxfilter, 17}}) {
+        tapMenu(c.item);
+        EXPECT_EQ(raw.filmsList->alpha(), 1);
+        EXPECT_EQ(raw.filterList->alpha(), 0);
+        EXPECT_EQ(raw.filmsList->filterTypes, c.kind);
+        EXPECT_EQ(raw.filmsList->numberOfItemsIn(*raw.filmsList, 0), c.tiles);
+    }
+
+    edit->cropContainer->setAlpha(1);  // as the crop item leaves it
+    tapMenu(4);
+    EXPECT_EQ(raw.alpha(), 0);
+    EXPECT_EQ(edit->adjustDepthFilters->alpha(), 0);
+    EXPECT_EQ(edit->cropContainer->alpha(), 1);
+    tapMenu(3);
+    EXPECT_EQ(edit->cropContainer->alpha(), 1);
+    tapMenu(6);
+    EXPECT_EQ(edit->cropContainer->alpha(), 0);
+    EXPECT_EQ(raw.alpha(), 1);
+    // A video's crop item only hides the open panel.
+    edit->isVideoEdit = true;
+    tapMenu(3);
+    EXPECT_EQ(raw.alpha(), 0);
+    EXPECT_EQ(edit->cropContainer->alpha(), 0);
+}
+
+TEST_F(EditMenu, TheRawToolsShowIconsAndNeutralValuesWhereTheLayoutPutsThem) {
+    openPhoto();
+    tapMenu(5);
+    auto& tools = *edit->rawFilterList->filterList;
+    tools.scrollToItem({0, 3}, ui::ScrollPosition::centeredHorizontally, false);
+    tools.layoutIfNeeded();
+    auto shot = screenshot("edit_menu_raw_tools");
+    auto* contrast = dynamic_cast<quorin::FilterCell*>(tools.cellForItem({0, 3}));
+    auto* fade = dynamic_cast<quorin::FilterCell*>(tools.cellForItem({0, 5}));
+    ASSERT_TRUE(contrast && fade);
+    EXPECT_EQ(contrast->selectedValue->text().value_or(""), "1.0");
+    // White strokes inside the value label of Contrast and the icon of Fade, on black plates.
+    for (const ui::View* view : {static_cast<const ui::View*>(contrast->selectedValue.get()),
+                                 static_cast<const ui::View*>(fade->filterImage.get())}) {
+        const ui::Rect box = onScreen(*view);
+        int light = 0;
+        for (double y = box.y(); y < box.maxY(); ++y)
+            for (double x = box.x(); x < box.maxX(); ++x) light += brightness(shotPixel(shot, x, y)) > 500;
+        EXPECT_GT(light, 15);
+        EXPECT_LT(box.maxY(), onScreen(*edit->bottomMenu).y());
+    }
+    const ui::Rect plate = onScreen(*fade->selectedView);
+    EXPECT_LT(brightness(shotPixel(shot, plate.x() + 4, plate.maxY() - 4)), 40);
+    // The menu's icons are drawn in its strip.
+    const ui::Rect rawIcon = onScreen(*menuCell(5)->cellImage);
+    int light = 0;
+    shot = screenshot("edit_menu_raw_tools");
+    for (double y = rawIcon.y(); y < rawIcon.maxY(); ++y)
+        for (double x = rawIcon.x(); x < rawIcon.maxX(); ++x) light += brightness(shotPixel(shot, x, y)) > 500;
+    EXPECT_GT(light, 15);
+}
+
+TEST_F(EditMenu, WhiteBalanceShowsBothRulersWithRedCentres) {
+    openPhoto();
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filterList, 12);
+    EXPECT_EQ(raw.selectedRawName, "White Balance");
+    window->layoutIfNeeded();
+    auto shot = screenshot("edit_menu_white_balance");
+    // Green plate under the chosen tile.
+    auto* chosen = dynamic_cast<quorin::FilterCell*>(raw.filterList->cellForItem({0, 12}));
+    ASSERT_TRUE(chosen);
+    const ui::Rect plate = onScreen(*chosen->selectedView);
+    const Rgba green = shotPixel(shot, plate.x() + 4, plate.maxY() - 4);
+    EXPECT_TRUE(green.g > 140 && green.r < 60) << int(green.r) << " " << int(green.g);
+    // Each ruler's red value sits at its centre, the first on the trailing half.
+    for (quorin::RulerList* ruler : {static_cast<quorin::RulerList*>(raw.primaryRulerList.get()),
+                                     static_cast<quorin::RulerList*>(raw.seconderyRulerList.get())}) {
+        const ui::Rect box = onScreen(*ruler);
+        EXPECT_GT(redNearCentre(shot, box), 5);
+    }
+    EXPECT_GT(onScreen(*raw.primaryRulerList).x(), 200);
+    EXPECT_LT(onScreen(*raw.seconderyRulerList).maxX(), 230);
+    EXPECT_EQ(raw.primaryRulerList->valuesArray.at(static_cast<std::size_t>(raw.primaryRulerList->filterListSelected)),
+              1000);
+}
+
+TEST_F(EditMenu, DraggingBrightnessBrightensThePictureAndARenderReddensSave) {
+    openPhoto();
+    edit->isUnsaved = false;
+    edit->bottomMenu->reloadData();
+    const ui::Rect area = edit->scrollView->frame();
+    const double middle = area.y() + area.height() / 2;
+    const Rgba before = shotPixel(screenshot("edit_menu_before"), area.width() * 0.25, middle);
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filterList, 0);
+    auto& ruler = *raw.primaryRulerList;
+    ruler.beginDragging();
+    ruler.dragBy({20 * 35, 0});  // twenty ticks towards the bright end
+    ruler.endDragging({0, 0});
+    settle(5);
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_GT(edit->adjustmentModel->brightness, 0.1f);
+    EXPECT_EQ(raw.brightness, edit->adjustmentModel->brightness);
+    auto* tileCell = dynamic_cast<quorin::FilterCell*>(raw.filterList->cellForItem({0, 0}));
+    ASSERT_TRUE(tileCell);
+    EXPECT_EQ(tileCell->selectedValue->text().value_or(""), quorin::shortestText(raw.brightness));
+    auto shot = screenshot("edit_menu_brightness");
+    const Rgba after = shotPixel(shot, area.width() * 0.25, middle);
+    EXPECT_GT(brightness(after), brightness(before) + 60);
+    // The render marked the edit unsaved: red behind the save item.
+    ASSERT_TRUE(edit->isUnsaved);
+    const ui::Rect save = onScreen(*menuCell(0)->cellImage);
+    shot = screenshot("edit_menu_unsaved");
+    const Rgba corner = shotPixel(shot, save.x() + 2, save.y() + 2);
+    EXPECT_TRUE(corner.r > 200 && corner.g < 60) << int(corner.r) << " " << int(corner.g);
+}
+
+TEST_F(EditMenu, TheDepthPanelOfADepthPhotoShowsMotionBlursTwoRulersAndTheDivider) {
+    openPhoto();
+    edit->isAssetDepth = true;  // as a loaded disparity map sets it
+    edit->bottomMenu->reloadData();
+    EXPECT_EQ(menuCell(4)->cellLabel->text().value_or(""), "DEPTH");
+    tapMenu(4);
+    auto& depth = *edit->adjustDepthFilters;
+    EXPECT_EQ(depth.alpha(), 1);
+    EXPECT_EQ(edit->rawFilterList->alpha(), 0);
+    auto& strip = *depth.depthFilterTypeList;
+    strip.scrollToItem({0, 7}, ui::ScrollPosition::centeredHorizontally, false);
+    strip.layoutIfNeeded();
+    ASSERT_TRUE(strip.cellForItem({0, 7}));
+    tap(*strip.cellForItem({0, 7}));
+    settle();
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 7);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal1, 10);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal2, 90);
+    window->layoutIfNeeded();
+    auto shot = screenshot("edit_menu_depth_motion_blur");
+    // The divider's grey between the two parameter rulers, the rulers' red
+    // centres on either side of it.
+    const ui::Rect divider = onScreen(*depth.centerView);
+    const Rgba grey = shotPixel(shot, divider.midX(), divider.midY());
+    EXPECT_TRUE(grey.r > 90 && grey.r < 150 && grey.r == grey.g) << int(grey.r);
+    const ui::Rect first = onScreen(*depth.depthFilterList1);
+    const ui::Rect second = onScreen(*depth.depthFilterList2);
+    EXPECT_NEAR(first.x(), divider.midX(), 2);
+    EXPECT_NEAR(second.maxX(), divider.midX(), 2);
+    for (const ui::Rect& box : {first, second}) {
+        EXPECT_GT(redNearCentre(shot, box), 5);
+    }
+    // The selected icon in the strip.
+    auto* cell = dynamic_cast<quorin::DepthFilterCell*>(strip.cellForItem({0, 7}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(testscreens::imageName(cell->cellImage.get()), "depthCellIconSelected");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The album list between the camera screen and the grid: reached back from
+// the grid, its tiles (every item, each smart album, the user's albums and
+// folders), their pictures in a screenshot, and a tap opening a new grid.
+#include <gtest/gtest.h>
+
+#include "app/core/localization_tool.h"
+#include "library/velmora_albums.h"
+#include "library/velmora_lite.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/library/library_fixture.h"
+
+namespace {
+
+using librarytest::LibraryScreens;
+using quorin::AlbumsCell;
+using quorin::VelmoraAlbums;
+
+std::vector<std::string> identifiers(const photos::AssetFetchResult& result) {
+    std::vector<std::string> ids;
+    for (const auto& a : result) ids.push_back(a->localIdentifier);
+    return ids;
+}
+
+class Albums : public LibraryScreens {
+protected:
+    // The gallery button, then the grid's albums button: the album list on top.
+    VelmoraAlbums* openAlbums() {
+        auto* grid = openLibrary();
+        if (!grid) return nullptr;
+        grid->albumsButtonAction();
+        waitFor([&] { return dynamic_cast<VelmoraAlbums*>(nav->topViewController()) != nullptr; });
+        return dynamic_cast<VelmoraAlbums*>(nav->topViewController());
+    }
+    // The tile at that place, scrolled into view.
+    AlbumsCell* tile(VelmoraAlbums& albums, int section, int item) {
+        albums.albumsList->scrollToItem({section, item}, ui::ScrollPosition::none, false);
+        albums.albumsList->layoutIfNeeded();
+        return dynamic_cast<AlbumsCell*>(albums.albumsList->cellForItem({section, item}));
+    }
+    // The tile of the smart album with that title.
+    AlbumsCell* smartTile(VelmoraAlbums& albums, const std::string& title) {
+        for (int i = 1; i < albums.albumsList->numberOfItemsInSection(0); ++i) {
+            auto* t = tile(albums, 0, i);
+            if (t && t->albumNameLabel->text() == title) return t;
+        }
+        return nullptr;
+    }
+};
+
+TEST(AlbumTiles, TwoToARow) {
+    EXPECT_EQ(quorin::albumTileSide(390), 190);
+    EXPECT_EQ(quorin::albumTileSide(430), 210);
+}
+
+TEST_F(Albums, TilesShowEveryItemEachSmartAlbumAndTheUsersAlbums) {
+    std::string albumId, folderId;
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        auto& album = t.creationRequestForAlbum("Trip");
+        album.addAssets({red, blue});
+        albumId = album.identifier;
+        folderId = t.creationRequestForFolder("Years").identifier;
+    }));
+    auto* albums = openAlbums();
+    ASSERT_NE(albums, nullptr);
+    EXPECT_EQ(albums->titleLabel->text(), quorin::LocalizationTool::shared().lookupLocalizedString("mediaLibraryTtitle"));
+    EXPECT_EQ(albums->albumsTitleLabel->text(), "Albums");
+    // Every smart album, empty ones too, after the tile of every item.
+    ASSERT_EQ(albums->albumsList->numberOfItemsInSection(0), int(albums->smartAlbums->count()) + 1);
+    ASSERT_GE(albums->smartAlbums->count(), 10u);
+    auto* all = tile(*albums, 0, 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->albumNameLabel->text(), "All Photos");
+    EXPECT_EQ(all->albumItemCountLabel->text(), "3");
+    ASSERT_NE(smartTile(*albums, "Favorites"), nullptr);
+    EXPECT_EQ(smartTile(*albums, "Favorites")->albumItemCountLabel->text(), "1");
+    ASSERT_NE(smartTile(*albums, "Panoramas"), nullptr);
+    EXPECT_EQ(smartTile(*albums, "Panoramas")->albumItemCountLabel->text(), "0");
+    EXPECT_FALSE(smartTile(*albums, "Panoramas")->albumThumbImage->image());
+    ASSERT_EQ(albums->albumsList->numberOfItemsInSection(1), 2);
+
+    // Pictures: every item's tile the newest (blue), the favourites' tile the green one.
+    ASSERT_TRUE(waitFor([&] {
+        return all->albumThumbImage->image() && smartTile(*albums, "Favorites")->albumThumbImage->image();
+    }));
+    auto shot = screenshot("library_albums");
+    auto at = [&](const ui::View& v) {
+        auto p = ui::TouchDriver::centreInWindow(v);
+        return shot.pixel(int(p.x), int(p.y));
+    };
+    auto allPixel = at(*all->albumThumbImage);
+    EXPECT_GT(allPixel.b, 200);
+    EXPECT_LT(int(allPixel.r) + allPixel.g, 60);
+    auto favPixel = at(*smartTile(*albums, "Favorites")->albumThumbImage);
+    EXPECT_GT(favPixel.g, 200);
+    // Two tiles to a row: the second tile starts right of the first.
+    auto* second = tile(*albums, 0, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(second->frame().y(), all->frame().y(), 0.5);
+    EXPECT_GT(second->frame().x(), all->frame().maxX());
+
+    // A tap on the first tile pushes a new grid on the kept result, newest first.
+    tap(*all);
+    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->fetchResult);
+    EXPECT_EQ(identifiers(*grid->fetchResult),
+              (std::vector<std::string>{blue->localIdentifier, green->localIdentifier, red->localIdentifier}));
+}
+
+TEST_F(Albums, AUserAlbumOpensItsItemsNewestFirstAndAFolderAnEmptyGrid) {
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        t.creationRequestForAlbum("Trip").addAssets({red, blue});
+    }));
+    auto* albums = openAlbums();
+    ASSERT_NE(albums, nullptr);
+    ASSERT_EQ(albums->albumsList->numberOfItemsInSection(1), 1);
+    auto* trip = tile(*albums, 1, 0);
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(trip->albumNameLabel->text(), "Trip");
+    EXPECT_EQ(trip->albumItemCountLabel->text(), "2");
+    tap(*trip);
+    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(identifiers(*grid->fetchResult), (std::vector<std::string>{blue->localIdentifier, red->localIdentifier}));
+    nav->popViewController(false);
+    ASSERT_TRUE(waitFor([&] { return nav->topViewController() == albums; }));
+
+    // A folder made later: the list follows the library and shows it with 0.
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.creationRequestForFolder("Years"); }));
+    ASSERT_TRUE(waitFor([&] { return albums->albumsList->numberOfItemsInSection(1) == 2; }));
+    AlbumsCell* folder = nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (tile(*albums, 1, i) && tile(*albums, 1, i)->albumNameLabel->text() == "Years") folder = tile(*albums, 1, i);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->albumItemCountLabel->text(), "0");
+    tap(*folder);
+    grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->fetchResult->count(), 0u);
+}
+
+TEST_F(Albums, AnEmptyLibraryShowsTheFirstTileWithZero) {
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({red, green, blue}); }));
+    auto* albums = openAlbums();
+    ASSERT_NE(albums, nullptr);
+    auto* all = tile(*albums, 0, 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->albumItemCountLabel->text(), "0");
+    // No picture is asked for: none ever comes.
+    EXPECT_FALSE(waitFor([&] { return all->albumThumbImage->image().has_value(); }));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The slowed composition: picture and sound stretched by the frame rate's
+// factor, the tracks that exist only, none for a file without pictures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "library/slow_motion.h"
+#include "tests/support/temp_folder.h"
+#include "tests/platform/media/media_test_support.h"
+
+namespace {
+
+struct Case {
+    int fps;
+    double toneSeconds;  // 0: silent
+    bool hasVideo;
+    double factor;  // 0: no composition
+};
+
+TEST(SlowedMovie, StretchesTheTracksThatExist) {
+    testsupport::TempFolder dir;
+    for (auto c : {Case{240, 0.5, true, 8}, Case{240, 0, true, 8}, Case{30, 0.5, true, 1}, Case{120, 0, true, 4},
+                   Case{0, 0, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, sound " << c.toneSeconds);
+        auto path = dir.path() / ("m" + std::to_string(c.fps) + "_" + std::to_string(int(c.toneSeconds * 10)) + ".mov");
+        if (c.hasVideo) {
+            mediatest::MovieRecipe recipe;
+            recipe.fps = c.fps;
+            recipe.frames = c.fps / 2;
+            recipe.keyFrameInterval = c.fps;
+            recipe.toneSeconds = c.toneSeconds;
+            ASSERT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
+        } else {
+            std::ofstream(path) << "not a movie at all";  // a corrupt file: no tracks
+        }
+        auto movie = media::Asset::make(path);
+        auto slowed = quorin::makeSlowedMovie(*movie);
+        if (c.factor == 0) {
+            EXPECT_FALSE(slowed);
+            continue;
+        }
+        ASSERT_TRUE(slowed);
+        EXPECT_EQ(slowed->factor, c.factor);
+        EXPECT_FALSE(slowed->insertionError);
+        EXPECT_NEAR(slowed->composition->duration().seconds(), c.factor * movie->duration().seconds(), 0.01);
+        auto sound = slowed->composition->tracks(media::MediaType::audio);
+        ASSERT_EQ(sound.size(), c.toneSeconds > 0 ? 1u : 0u);
+        if (!sound.empty()) EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), c.factor * c.toneSeconds, 0.05);
+    }
+}
+
+}  // namespace

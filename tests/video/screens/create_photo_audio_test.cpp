@@ -1,0 +1,218 @@
+// The sound photo screen on the manual clock: presented as the camera
+// screen and the library's pager present it (made by name, handed the
+// photo's data), recording for a minute, then making, saving and offering
+// the movie; closing and failures with their files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/core/error_catalogue.h"
+#include "app/core/image_helpers.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/controller_registry.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/screens/screen_fixture.h"
+#include "video/create_photo_audio.h"
+
+namespace fs = std::filesystem;
+using quorin::CreatePhotoAudio;
+
+namespace {
+
+std::vector<fs::path> documents(const std::string& extension) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(foundation::documentsFolder()))
+        if (entry.path().extension() == extension) found.push_back(entry.path());
+    return found;
+}
+
+class CreatePhotoAudioTest : public testscreens::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        quorin::registerCreatePhotoAudio();
+        photo = *imageio::Image::filled(1200, 900, 0.1, 0.7, 0.3);  // green
+    }
+
+    // Presents the screen over the navigation root, as its openers do.
+    void open(std::optional<foundation::Data> data) {
+        auto made = ui::ViewControllerRegistry::shared().make("CreatePhotoAudio");
+        screen = std::dynamic_pointer_cast<CreatePhotoAudio>(made);
+        ASSERT_TRUE(screen);
+        screen->imageData = std::move(data);
+        nav->present(screen, true);
+        clock.drain();
+    }
+    void openWithPhoto() { open(imageio::pngData(photo)); }
+
+    // Lets the countdown run out, then waits for the movie and the library.
+    void recordToTheEnd() {
+        clock.advance(static_cast<double>(screen->seconds));
+        ASSERT_EQ(screen->infoLabel->text(), quorin::localizedText("generatingVideoFile"));
+        dispatch::runMainLoop([&] {
+            return screen->movieSavedToLibrary || screen->infoLabel->text() != quorin::localizedText("generatingVideoFile");
+        });
+        clock.drain();
+    }
+
+    ui::Rect inWindow(const ui::View& view) { return view.convertRect(view.bounds(), nullptr); }
+    static imageio::Image::RGBA at(const imageio::Image& shot, ui::Point p) {
+        return shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    imageio::Image photo;
+    std::shared_ptr<CreatePhotoAudio> screen;
+};
+
+TEST_F(CreatePhotoAudioTest, RecordingCountsDownOverThePhoto) {
+    openWithPhoto();
+    EXPECT_TRUE(screen->levelMeter->isHidden());
+    EXPECT_TRUE(screen->playButton->isHidden());
+    EXPECT_TRUE(screen->rereccordButton->isHidden());
+    clock.advance(1);
+    EXPECT_EQ(screen->infoLabel->text(), "59 : " + quorin::localizedText("recordingAmbientSound"));
+    clock.advance(29);
+    EXPECT_EQ(screen->infoLabel->text(), "30 : " + quorin::localizedText("recordingAmbientSound"));
+
+    auto shot = screenshot("create_photo_audio_recording");
+    EXPECT_EQ(shot.pixelWidth(), 430);
+    EXPECT_EQ(shot.pixelHeight(), 932);
+    // The photo, fitted to the width in the middle of the black screen.
+    auto middle = at(shot, {215, 466});
+    EXPECT_GT(middle.g, 150);
+    EXPECT_LT(middle.r, 60);
+    auto top = at(shot, {215, 150});
+    EXPECT_LT(top.r + top.g + top.b, 30);
+    // The red dot and the dark pill beside it, at the top.
+    const auto dot = inWindow(*screen->rcordingIcon);
+    auto red = at(shot, {dot.midX(), dot.midY()});
+    EXPECT_GT(red.r, 200);
+    EXPECT_LT(red.g, 80);
+    const auto pill = inWindow(*screen->infoLabel);
+    EXPECT_LT(pill.minY(), 120);
+    EXPECT_GT(pill.maxX(), 400);
+    EXPECT_GT(pill.minX(), inWindow(*screen->cancelButton).maxX());
+    auto edge = at(shot, {pill.maxX() - 4, pill.midY()});
+    EXPECT_GT(edge.r, 30);  // the grey pill on the black band
+    EXPECT_LT(edge.r, 90);
+    EXPECT_TRUE(dot.intersects(pill));
+    // Close sits at the top left.
+    const auto close = inWindow(*screen->cancelButton);
+    EXPECT_LT(close.minX(), 40);
+    EXPECT_LT(close.minY(), 120);
+}
+
+TEST_F(CreatePhotoAudioTest, CancellingWhileRecordingDeletesOnlyTheSound) {
+    openWithPhoto();
+    clock.advance(30);
+    ASSERT_EQ(documents(".m4a").size(), 1u);
+    tap(*screen->cancelButton);
+    EXPECT_TRUE(documents(".m4a").empty());
+    EXPECT_TRUE(documents(".mp4").empty());
+    EXPECT_FALSE(screen->videoUrl);
+    EXPECT_FALSE(screen->onlyVideoUrl);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    // The countdown stopped with the screen.
+    clock.advance(40);
+    EXPECT_EQ(screen->seconds, 30);
+}
+
+TEST_F(CreatePhotoAudioTest, AFullRunSavesOneVideoAndKeepsTheFileUntilExit) {
+    quorin::MainSettings::defaultSettings.isGeoTaggingOn = false;
+    openWithPhoto();
+    recordToTheEnd();
+    ASSERT_TRUE(screen->movieSavedToLibrary);
+    ASSERT_TRUE(screen->videoUrl);
+    const fs::path movie = *screen->videoUrl;
+    ASSERT_TRUE(fs::exists(movie));
+
+    auto probe = mediatest::ffprobe(movie);
+    ASSERT_TRUE(probe.firstOfType("video") && probe.firstOfType("audio"));
+    EXPECT_EQ(probe.firstOfType("video")->at("codec_name"), "h264");
+    // The photo redrawn for a movie frame: the frame size at the screen's scale.
+    const auto frame = quorin::videoFrameSize(photo);
+    const double scale = foundation::deviceProfile().screenScale;
+    EXPECT_EQ(probe.firstOfType("video")->at("width"), std::to_string(static_cast<int>(frame.width * scale)));
+    EXPECT_EQ(probe.firstOfType("video")->at("height"), std::to_string(static_cast<int>(frame.height * scale)));
+    EXPECT_EQ(probe.firstOfType("video")->at("nb_read_packets"), "2");
+    EXPECT_EQ(probe.firstOfType("audio")->at("codec_name"), "aac");
+    EXPECT_NEAR(std::stod(probe.format["duration"]), 60, 0.5);
+
+    auto library = photos::PhotoLibrary::shared();
+    auto assets = library->fetchAssets();
+    ASSERT_EQ(photos::countOfAssets(assets, photos::MediaType::video), 1u);
+    EXPECT_FALSE(assets.object(0)->location);
+
+    // The preview opened over the screen; closing it shows the ready screen.
+    ASSERT_TRUE(screen->presentedViewController());
+    EXPECT_EQ(screen->presentedViewController(), screen->quickLookPreviewController.get());
+    EXPECT_EQ(screen->previewItemAtIndex(0), movie);
+    screen->presentedViewController()->dismiss(true);
+    clock.advance(1);
+    EXPECT_FALSE(screen->playButton->isHidden());
+    EXPECT_TRUE(screen->rcordingIcon->isHidden());
+    EXPECT_TRUE(screen->infoLabel->isHidden());
+    EXPECT_EQ(screen->cancelButton->title(ui::ControlStates::normal), quorin::localizedText("exitButton"));
+    auto shot = screenshot("create_photo_audio_ready");
+    const auto play = inWindow(*screen->playButton);
+    EXPECT_NEAR(play.midX(), 215, 1);
+    EXPECT_NEAR(play.midY(), 466, 1);
+    auto symbol = at(shot, {play.midX(), play.midY()});
+    EXPECT_GT(symbol.r + symbol.g + symbol.b, 600);  // the white play symbol
+    EXPECT_TRUE(fs::exists(movie));  // kept until exit
+
+    tap(*screen->cancelButton);
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_TRUE(documents(".m4a").empty());
+}
+
+TEST_F(CreatePhotoAudioTest, AFailedSaveShowsTheMessageAndKeepsTheMovie) {
+    photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    openWithPhoto();
+    recordToTheEnd();
+    EXPECT_FALSE(screen->movieSavedToLibrary);
+    const auto message =
+        quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or("?");
+    EXPECT_EQ(screen->infoLabel->text(), message);
+    ASSERT_TRUE(screen->videoUrl);
+    tap(*screen->cancelButton);
+    EXPECT_TRUE(fs::exists(*screen->videoUrl));
+    photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+}
+
+TEST_F(CreatePhotoAudioTest, PhotoDataThatDoesNotDecodeClosesTheScreenUnrecorded) {
+    for (std::optional<foundation::Data> data : {std::optional<foundation::Data>(),
+                                                 std::optional<foundation::Data>(foundation::dataFromString("not a photo"))}) {
+        open(data);
+        clock.advance(2);
+        EXPECT_EQ(nav->presentedViewController(), nullptr);
+        EXPECT_FALSE(screen->audioRecoding);
+        EXPECT_TRUE(documents(".m4a").empty());
+    }
+}
+
+TEST_F(CreatePhotoAudioTest, ReRecordStopsTheRecordingKeepsItsFileAndHandsThePhotoBack) {
+    struct Presenter : ui::Object, quorin::CreatePhotoAudioDelegate {
+        std::optional<foundation::Data> photo;
+        void createPhotoAudioWantsReRecord(const foundation::Data& data) override { photo = data; }
+    } presenter;
+    openWithPhoto();
+    screen->delegate = &presenter;
+    clock.advance(10);
+    screen->reRecordAction();
+    clock.advance(1);
+    ASSERT_TRUE(presenter.photo);
+    EXPECT_EQ(*presenter.photo, *screen->imageData);
+    EXPECT_EQ(documents(".m4a").size(), 1u);
+    clock.advance(5);
+    EXPECT_EQ(screen->seconds, 50);
+    EXPECT_TRUE(screen->audioRecoding->fileUrl.has_value() == false || !screen->audioRecoding->audioRecorder);
+}
+
+}  // namespace

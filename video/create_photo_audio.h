@@ -1,0 +1,103 @@
+// CreatePhotoAudio: the sound photo screen. It shows one photo, records a
+// minute of ambient sound with a countdown, turns photo and sound into a
+// movie with the shared movie generator, puts the movie into the photo
+// library and offers it in the preview screen ("QLSPreviewController", made
+// by name). Made by name too ("CreatePhotoAudio"): the camera screen and the
+// library's pager hand it the photo's encoded data before presenting it.
+//
+// Closing deletes the sound file and the image-only movie; the movie itself
+// only once the library holds a copy. A failed movie or save shows the
+// library-save failure in the info line and keeps the movie.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/core/padding_label.h"
+#include "camera_panels/stereo_level_meter_view.h"
+#include "multicam/audio_recording.h"
+#include "multicam/audio_recording_stereo.h"
+#include "platform/dispatch/timer.h"
+#include "platform/foundation/data.h"
+#include "platform/imageio/image.h"
+#include "platform/location/location_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/view_controller.h"
+#include "video/photo_audio_to_movie.h"
+#include "video/preview_item_source.h"
+#include "video/video_generator.h"
+
+namespace quorin {
+
+class CreatePhotoAudioDelegate {
+public:
+    virtual ~CreatePhotoAudioDelegate() = default;
+    // The screen was closed to record again; the photo comes back.
+    virtual void createPhotoAudioWantsReRecord(const foundation::Data& imageData) = 0;
+};
+
+class CreatePhotoAudio : public ui::ViewController,
+                         public AudioRecordingStereoDelegate,
+                         public PreviewItemDataSource {
+public:
+    static constexpr std::int64_t recordingSeconds = 60;
+
+    CreatePhotoAudio();
+    ~CreatePhotoAudio() override;
+
+    ui::Weak<ui::Button> playButton;
+    ui::Weak<ui::ImageView> rcordingIcon;
+    ui::Weak<ui::ImageView> selectedImageView;
+    ui::Weak<ui::Button> cancelButton;
+    ui::Weak<PaddingLabel> infoLabel;
+    ui::Weak<StereoLevelMeterView> levelMeter;
+    ui::Weak<ui::Button> rereccordButton;
+
+    std::unique_ptr<location::LocationManager> locationManager;
+    std::shared_ptr<dispatch::Timer> timerShoot;
+    std::int64_t seconds = recordingSeconds;
+    std::optional<foundation::Data> imageData;
+    std::unique_ptr<AudioRecording> audioRecoding;
+    std::optional<std::filesystem::path> onlyVideoUrl;
+    std::optional<std::filesystem::path> videoUrl;
+    std::optional<std::filesystem::path> audioUrl;
+    std::shared_ptr<ui::ViewController> quickLookPreviewController;
+    ui::Weak<AudioRecordingStereo> streoRecording;  // handed over; not used here
+    std::optional<imageio::Image> imageFile;
+    ui::Weak<CreatePhotoAudioDelegate> delegate;
+    // The library confirmed its copy of the movie.
+    bool movieSavedToLibrary = false;
+
+    void viewDidLoad() override;
+    void updateShootTimer();
+    void cancelAction();
+    void playAction();
+    void reRecordAction();
+
+    int numberOfPreviewItems() const override { return 1; }
+    std::optional<std::filesystem::path> previewItemAtIndex(int index) const override;
+
+    void didFinishRecording(const std::filesystem::path& url) override;
+    void didFail(const QuorinError&) override {}
+
+    // Documents, made when missing.
+    static std::filesystem::path documentsFolderURL();
+    static void removeFile(const std::filesystem::path& url);
+
+private:
+    void handleMovieResult(const MovieResult& result);
+    void saveMovieToLibrary();
+    void showFinishedMovie();
+    void showMovieNotSaved();
+    void closeAndCleanUp();
+    void stopRecording();
+
+    std::unique_ptr<PhotoAudioToMovie> stereoMovieWriter_;
+};
+
+void registerCreatePhotoAudio();
+
+}  // namespace quorin
