@@ -76,6 +76,7 @@ MainView::MainView() : ui::ViewController("MainView") {
 
     defineActions();
     defineGestureActions();
+    defineCaptureActions();
 }
 
 MainView::~MainView() {

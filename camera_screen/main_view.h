@@ -42,6 +42,7 @@
 #include "camera_panels/stereo_level_meter_view.h"
 #include "camera_screen/control_touch_filter.h"
 #include "camera_screen/main_view_outlets.h"
+#include "crop/panorama_capture_controls.h"
 #include "capture/histogram_display.h"
 #include "capture/preview_metal_view.h"
 #include "capture/preview_view.h"
@@ -77,6 +78,14 @@ class PanoramaCaptureControls;
 class AudioHaptic;
 class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
+
+// A code of the slow-motion bar as a session preset and a frame rate;
+// codes outside 0 to 7 choose the high preset at 120.
+struct SlowMotionChoice {
+    capture::SessionPreset preset = capture::SessionPreset::high;
+    int frameRate = 120;
+};
+SlowMotionChoice slowMotionChoice(int code);
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
@@ -325,6 +334,19 @@ public:
     void reapplyCameraMode() override;
     void didFindHDRVideoFormat(bool available) override;
     void didFindProResFormat(bool available) override;
+    void resumeSessionButtonAction(ui::Object* sender);
+    // The HDR editing screen, made by name, holding the bracket.
+    std::shared_ptr<ui::ViewController> makeHDREditor(const std::vector<imageio::Image>& bracket,
+                                                      const std::vector<float>& exposureTimes,
+                                                      const foundation::PlistDict& metadata);
+    // The manual bracket (main_view_hdr_bracket.cpp).
+    void resetHDRFrames();
+    // Slow motion (main_view_slow_motion.cpp): the record toggle and what
+    // a choice of the slow-motion bar applies.
+    void toggleSlowMotionRecording();
+    static void finishSlowMotionPreset(ui::Weak<MainView> screen, QuorinCameraFeedManager& manager,
+                                       capture::Dimensions size, std::optional<double> highestRate,
+                                       SlowMotionChoice choice);
 
     // ---- messages, help and info texts (main_view_messages.cpp)
     void showInfoText(const std::string& text);
@@ -518,6 +540,7 @@ private:
     void dragMenu(ui::GestureRecognizer& recognizer, ui::View& menu, ui::LayoutConstraint& bottom,
                   bool resetsOnRelease);
     void closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom);
+    void defineCaptureActions();
     // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
     void resetModeControls();
     void runModeBranch(int tag);

@@ -1,44 +1,297 @@
-// What the capture manager reports to the camera screen. Every report that
-// touches the interface moves to the main queue and holds the screen weakly.
-// The shutter's first part is here; the other reports are hooks.
+// What the capture manager reports to the camera screen. Reports that may
+// come from another queue move their interface work to the main queue and
+// hold the screen weakly; the frame-rate tick stays on the video data queue
+// and writes only its counters and the shared text field.
+#include <cmath>
+#include <string>
+
+#include "app/core/capture_hand_offs.h"
+#include "app/core/default_settings.h"
+#include "app/core/image_helpers.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/stand_in_screen.h"
 
 namespace quorin {
 
-void MainView::takePhoto() { cameraFeedManager().startPhotoCapture(); }
+namespace S = MainSettings;
 
-void MainView::didFinishTakingPhoto() {
-    if (shutterButton) shutterButton->setEnabled(true);
-    isVolumeShutterActive = false;
+namespace {
+
+constexpr double captureResetDelay = 0.5;
+constexpr double resumeButtonRefreshDelay = 3.0;
+
+// Runs `work` on the screen on the main queue, `delay` seconds later (at
+// once when 0), unless the screen is gone by then.
+void onMain(MainView& screen, double delay, std::function<void(MainView&)> work) {
+    ui::Weak<MainView> weak(&screen);
+    auto run = [weak, work = std::move(work)] {
+        if (auto* target = weak.get()) work(*target);
+    };
+    if (delay > 0)
+        dispatch::Queue::main().asyncAfter(delay, std::move(run));
+    else
+        dispatch::Queue::main().async(std::move(run));
 }
 
-void MainView::refreshSaliencyOverlay(const std::optional<SaliencyObservation>& found) {
-    ui::Weak<MainView> weak(this);
-    dispatch::Queue::main().async([weak, found] {
-        auto* screen = weak.get();
-        if (!screen) return;
-        screen->observation = found;
-        screen->refreshSaliencyLayers();
+std::string messageOf(const QuorinError& error) { return error.message().value_or("Unknown Error."); }
+
+void hideProgress(MainView& screen) {
+    if (auto* progress = screen.progressLoaderView.get()) progress->setAlpha(0);
+    if (auto* loader = screen.bulbShutterLoader.get()) stopRotationAnimation(*loader);
+}
+
+// After a capture or a save: the thumbnail, the controls, the progress
+// loader and the zoom presets are free again.
+void resetCaptureUI(MainView& screen) {
+    screen.updateGalleryThumbnail();
+    screen.setControlsLocked(false);
+    hideProgress(screen);
+    screen.setZoomPresetButtonsLocked(false);
+}
+
+// The record look goes back to idle: both clocks stopped, the controls
+// unlocked, the box faded and the shutter's record image back.
+void endRecordLook(MainView& screen) {
+    screen.stopPrimaryRecordClock();
+    screen.stopSecondaryRecordClock();
+    screen.setControlsLocked(false);
+    ui::animate(0.5, [&screen] {
+        if (auto* box = screen.timerView.get()) box->setAlpha(0);
+        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideo");
     });
 }
 
-// Hooks of the capture reports.
-void MainView::showCaptureError(const QuorinError&) {}
-void MainView::showCaptureWarning(const QuorinError&) {}
-void MainView::didStartTakingPhoto() {}
-void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>&) {}
-void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>&, double) {}
-void MainView::presentHDREditor(const std::vector<imageio::Image>&, const std::vector<float>&, const foundation::PlistDict&) {}
-void MainView::presentPhotoAudioRecorder(const foundation::Data&) {}
-void MainView::didUpdateHistogramImage(const imageio::Image&) {}
-void MainView::measureFrameRate() {}
+}  // namespace
+
+void MainView::defineCaptureActions() {
+    defineAction("resumeSessionButtonAction:", [this](ui::Object* sender) { resumeSessionButtonAction(sender); });
+}
+
+void MainView::takePhoto() { cameraFeedManager().startPhotoCapture(); }
+
+// ---- a photo's progress
+
+void MainView::didStartTakingPhoto() {
+    if (shutterButton) shutterButton->setUserInteractionEnabled(false);
+    foundation::print("didStartTakingPhoto");
+    if (auto* progress = progressLoaderView.get()) {
+        progress->setAlpha(1);
+        progress->setUserInteractionEnabled(false);
+    }
+    if (auto* loader = bulbShutterLoader.get()) startRotationAnimation(*loader);
+}
+
+void MainView::didFinishTakingPhoto() {
+    if (shutterButton) shutterButton->setUserInteractionEnabled(true);
+    isVolumeShutterActive = false;
+    foundation::print("didFinishTakingPhoto final");
+    switch (S::defaultSettings.quorinModeTag.get()) {
+        case 0: case 2: case 3: case 4: case 5: case 7: case 11:
+            setControlsLocked(false);
+            hideProgress(*this);
+            if (auto* label = selfTimerLabel.get()) {
+                label->setText(std::string());
+                label->setFont(label->font().withSize(150));
+            }
+            break;
+        case 1:
+            // The stacked ND frame is the photo; the controls stay locked
+            // until its save resets them.
+            cameraFeedManager().saveCurrentFrame();
+            break;
+        default:
+            break;
+    }
+    onMain(*this, captureResetDelay, [](MainView& screen) { screen.updateGalleryThumbnail(); });
+}
+
+// ---- the frame path
+
+void MainView::didUpdateHistogramImage(const imageio::Image& image) {
+    onMain(*this, 0, [image](MainView& screen) {
+        auto* display = screen.histogramDisplay.get();
+        if (!display) return;
+        display->setImageRef(image);
+        display->setNeedsDisplay();
+        display->setNeedsLayout();
+    });
+}
+
+void MainView::measureFrameRate() {
+    ++countframe;
+    const double now = dispatch::date();
+    const double elapsed = now - startTimeFps;
+    if (elapsed > x) {
+        S::runTimeValues.frameRateText = std::to_string(static_cast<long long>(countframe / elapsed));
+        countframe = 0;
+        startTimeFps = dispatch::date();
+    }
+}
+
 void MainView::sendFrameToWatch(const foundation::Data&) {}
-void MainView::sessionWasInterrupted() {}
-void MainView::sessionInterruptionEnded() {}
-void MainView::scheduleResumeButtonRefresh() {}
-void MainView::scheduleCaptureUIReset() {}
-void MainView::reapplyCameraMode() {}
-void MainView::didFindHDRVideoFormat(bool) {}
-void MainView::didFindProResFormat(bool) {}
+
+void MainView::refreshSaliencyOverlay(const std::optional<SaliencyObservation>& found) {
+    onMain(*this, 0, [found](MainView& screen) {
+        screen.observation = found;
+        screen.refreshSaliencyLayers();
+    });
+}
+
+// ---- the session
+
+void MainView::sessionWasInterrupted() {
+    onMain(*this, 0, [](MainView& screen) {
+        if (S::defaultSettings.quorinModeTag.get() == 7 && screen.resumeSessionButton)
+            screen.resumeSessionButton->setHidden(false);
+        screen.isSessionInterrupted = true;
+    });
+}
+
+void MainView::sessionInterruptionEnded() {
+    onMain(*this, 0, [](MainView& screen) {
+        if (S::defaultSettings.quorinModeTag.get() == 7 && screen.resumeSessionButton)
+            screen.resumeSessionButton->setHidden(false);
+        screen.isSessionInterrupted = false;
+    });
+}
+
+void MainView::scheduleResumeButtonRefresh() {
+    onMain(*this, resumeButtonRefreshDelay, [](MainView& screen) {
+        if (screen.resumeSessionButton) screen.resumeSessionButton->setHidden(!screen.isSessionInterrupted);
+    });
+}
+
+void MainView::resumeSessionButtonAction(ui::Object*) {
+    if (S::defaultSettings.quorinModeTag.get() == 7) {
+        onMain(*this, 0, [](MainView& screen) {
+            if (screen.multiCameraFeedManager) screen.multiCameraFeedManager->startMultiCamSession();
+        });
+    } else {
+        cameraFeedManager().startSession();
+    }
+    if (resumeSessionButton) resumeSessionButton->setHidden(true);
+}
+
+void MainView::reapplyCameraMode() {
+    onMain(*this, 0, [](MainView& screen) { screen.selectCameraMode(S::defaultSettings.quorinModeTag.get()); });
+}
+
+// ---- errors, notices and the interface reset
+
+void MainView::showCaptureError(const QuorinError& error) {
+    onMain(*this, 0, [message = messageOf(error)](MainView& screen) { screen.showErrorMessage(message); });
+    onMain(*this, captureResetDelay, [](MainView& screen) {
+        resetCaptureUI(screen);
+        // A failed recording ends the record look in every video mode, so
+        // the screen never shows a recording that is not running.
+        if (screen.isRecordClockShown() || S::defaultSettings.quorinModeTag.get() == 8) endRecordLook(screen);
+    });
+}
+
+void MainView::showCaptureWarning(const QuorinError& error) {
+    onMain(*this, 0, [error](MainView& screen) {
+        if (S::defaultSettings.quorinModeTag.get() == 8) {
+            screen.showNotificationMessage(localizedText("autoModeSlowMotionFrontCameraWarning"));
+            return;
+        }
+        screen.showNotificationMessage(messageOf(error));
+        if (error.code == 0) {
+            S::defaultSettings.selectedFileFormatId = 0;
+            screen.updateFileFormatIcon();
+            saveSettings();
+        }
+    });
+}
+
+void MainView::scheduleCaptureUIReset() {
+    onMain(*this, captureResetDelay, [](MainView& screen) { resetCaptureUI(screen); });
+}
+
+// ---- frames handed over
+
+void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) {
+    if (!image) return;
+    auto redrawn = redrawnForPanorama(*image);
+    if (!redrawn) return;
+    auto jpeg = imageio::jpegData(*redrawn, 0.9);
+    auto frame = jpeg ? imageio::decodeImage(*jpeg) : std::nullopt;
+    if (!frame) return;
+    if (panoramaControls) panoramaControls->addPanoramaFrame(*frame);
+}
+
+void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) {
+    foundation::print("uiimage size : " + (image ? std::to_string(image->size().width) + "x" +
+                                                       std::to_string(image->size().height)
+                                                 : std::string("nil")));
+    if (image) {
+        foundation::print("uiimage size small : " + std::to_string(image->size().width) + "x" +
+                          std::to_string(image->size().height));
+        images.push_back(*image);
+        imageTimes.push_back(static_cast<float>(exposureTime));
+        ui::ImageView* views[] = {modeTools->hdrImgView1.get(), modeTools->hdrImgView2.get(),
+                                  modeTools->hdrImgView3.get()};
+        if (images.size() <= 3 && views[images.size() - 1]) views[images.size() - 1]->setImage(ui::Image(*image));
+    }
+    if (images.size() == 3) {
+        if (auto* finish = modeTools->hdrFinishButton.get()) {
+            finish->setUserInteractionEnabled(true);
+            finish->setAlpha(1);
+        }
+    }
+}
+
+void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
+                                const foundation::PlistDict& metadata) {
+    auto editor = makeHDREditor(bracket, exposureTimes, metadata);
+    images.clear();
+    imageTimes.clear();
+    if (editor) present(editor, true);
+}
+
+void MainView::presentPhotoAudioRecorder(const foundation::Data& photoData) {
+    hideProgress(*this);
+    auto recorder = ui::ViewControllerRegistry::shared().make("CreatePhotoAudio");
+    if (!recorder) return;
+    const int micType = S::defaultSettings.selectedMicTypeId.get();
+    if (auto* handOff = dynamic_cast<PhotoAudioHandOff*>(recorder.get())) {
+        handOff->receivePhoto(photoData, micType);
+    } else if (auto* standIn = dynamic_cast<ui::StandInScreen*>(recorder.get())) {
+        standIn->setInput("imageData", photoData);
+        standIn->setInput("micTypeId", micType);
+    }
+    recorder->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    present(recorder, true, [] {});
+}
+
+// ---- the 10-bit formats
+
+void MainView::didFindHDRVideoFormat(bool) {
+    if (auto* button = nsRulerButton1.get()) {
+        button->setTitle("HDR", ui::ControlStates::normal);
+        setBackgroundNamed(button, "selectionButtonBlack");
+        button->setAlpha(1);
+    }
+    S::defaultSettings.isHDRVideoEnable = true;
+}
+
+void MainView::didFindProResFormat(bool) {
+    if (!S::defaultSettings.isProResSelected.get()) return;
+    if (auto* button = nsRulerButton1.get()) {
+        button->setTitle(std::string(), ui::ControlStates::normal);
+        setBackgroundNamed(button, "proResOF");
+        button->setAlpha(1);
+    }
+    S::defaultSettings.isProResVideoEnable = true;
+}
 
 }  // namespace quorin

@@ -49,8 +49,4 @@ void MainView::flipDepthEffect() {
     flipValue = flipValue.get() == 0.0f ? 1.0f : 0.0f;
 }
 
-// Hooks of the bracket finish.
-void MainView::resetHDRBracket() {}
-void MainView::finishHDRBracket() {}
-
 }  // namespace quorin

@@ -208,7 +208,8 @@ void buildPreview(Builder& b, ui::View& root, MainView& owner, double width, dou
     fill(b.image("quorinGrid", *container, inside))->setContentMode(ui::ContentMode::scaleToFill);
     auto* histogram = b.view("histogramContainer", *container, {10, 52, 100, 30});
     histogram->setBackgroundColor(ui::Color::gray(0, 0.35));
-    auto* resume = b.button("resumeSessionButton", *container, {inside.width() / 2 - 80, inside.height() / 2 - 20, 160, 40}, nullptr);
+    auto* resume = b.button("resumeSessionButton", *container, {inside.width() / 2 - 80, inside.height() / 2 - 20, 160, 40}, nullptr,
+                             "resumeSessionButtonAction:");
     resume->setTitle("Resume", ui::ControlStates::normal);
     resume->setBackgroundColor(chip);
     resume->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin |

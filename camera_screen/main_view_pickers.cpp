@@ -10,7 +10,6 @@ void MainView::didselectBrightnessValue(float) {}
 void MainView::didSelectTimerValue(float) {}
 void MainView::didSelectNDSecondsValue(float) {}
 void MainView::didSelectNDFrameValue(float) {}
-void MainView::didselectSlowMotionMode(int) {}
 // The frame-rate and time-lapse choices are with the video controls
 // (main_view_previews.cpp, main_view_recording.cpp).
 

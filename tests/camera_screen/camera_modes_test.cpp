@@ -700,6 +700,78 @@ TEST_F(Recording, TheRecordingScreenShowsTheStopImageAndTheClockOverThePreview) 
     EXPECT_NE(sum(ui::render(*window, 1)), stopping);
 }
 
+TEST_F(Recording, SlowMotionCodesChooseAPresetAndARateAndAnythingElseTheHighOneAt120) {
+    using P = capture::SessionPreset;
+    const std::pair<int, quorin::SlowMotionChoice> table[] = {
+        {0, {P::hd1920x1080, 120}},   {1, {P::hd1920x1080, 240}}, {2, {P::high, 120}},
+        {3, {P::high, 240}},          {4, {P::hd1280x720, 120}},  {5, {P::hd1280x720, 240}},
+        {6, {P::iFrame1280x720, 120}}, {7, {P::iFrame1280x720, 240}}, {9, {P::high, 120}},
+        {-1, {P::high, 120}}};
+    for (const auto& [code, want] : table) {
+        SCOPED_TRACE(code);
+        auto got = quorin::slowMotionChoice(code);
+        EXPECT_EQ(got.preset, want.preset);
+        EXPECT_EQ(got.frameRate, want.frameRate);
+    }
+    auto screen = inMode(8);
+    screen->didselectSlowMotionMode(5);
+    EXPECT_EQ(S::runTimeValues.frameRateText.get(), "240");
+    EXPECT_EQ(screen->currentSlowMotionFrameRate, 240);
+    EXPECT_EQ(title(screen->nsRulerButton2.get()), "240F");
+    settle(*screen);
+    EXPECT_EQ(S::runTimeValues.sessionPreset.get(), std::string(capture::name(P::hd1280x720)));
+    EXPECT_EQ(S::runTimeValues.resolutionText.get(), "1280x720");
+}
+
+TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondBoxEmpty) {
+    for (int code : {0, 1}) {
+        SCOPED_TRACE(code);
+        saves = 0;
+        auto screen = inMode(8);
+        std::size_t before = assets(*screen);
+        screen->didselectSlowMotionMode(code);
+        settle(*screen);
+        const double tick = code == 0 ? 0.25 : 0.125;
+        screen->toggleSlowMotionRecording();
+        settle(*screen);
+        EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
+        EXPECT_EQ(screen->timerView->alpha(), 1);
+        EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1);
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
+        EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
+        clock.advance(tick * 0.9);
+        EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
+        clock.advance(tick * 0.2);
+        EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:01");
+        record(*screen, 30, 1.0);
+        EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
+
+        stopAndSave(*screen, [&] { screen->toggleSlowMotionRecording(); });
+        EXPECT_EQ(assets(*screen), before + 1);
+        EXPECT_EQ(screen->timerView->alpha(), 0);
+        EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1) << "the second box stays";
+        EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "");
+        EXPECT_FALSE(screen->recordSecondaryTimer);
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
+        window.reset();
+        nav.reset();
+    }
+}
+
+TEST_F(Recording, ASlowMotionStartWithoutAMovieOutputKeepsTheIdleLook) {
+    auto screen = inMode(8);
+    manager(*screen).setMovieOutput(true);
+    settle(*screen);
+    ASSERT_FALSE(manager(*screen).movieFileOutput());
+    screen->toggleSlowMotionRecording();
+    settle(*screen, 1.0);
+    EXPECT_EQ(screen->timerView->alpha(), 0);
+    EXPECT_FALSE(screen->recordTimer);
+    EXPECT_FALSE(screen->recordSecondaryTimer);
+    EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
+}
+
 TEST_F(ModeSwitch, ThePanoramaModeShowsItsPanelAndLeavingItEmptiesIt) {
     auto screen = showReady();
     ASSERT_TRUE(screen->panoramaControls);
