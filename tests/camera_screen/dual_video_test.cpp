@@ -67,6 +67,14 @@ protected:
         clock.drain();
         clock.advance(ui::ViewController::transitionDuration);
     }
+    // A shown screen whose single-camera session is stopped: the layout
+    // tests need no frames, and none then arrive while the views go.
+    void showStill() {
+        show();
+        screen->cameraFeedManager().stopSession();
+        screen->cameraFeedManager().sessionQueue().sync([] {});
+        clock.drain();
+    }
     // What the mode switch does when the dual-video mode is chosen.
     void enterDualVideo() {
         S::defaultSettings.quorinModeTag = 7;
@@ -120,7 +128,7 @@ protected:
 };
 
 TEST_F(DualVideo, LayoutsPlaceTheWindowsAsTheirTableSays) {
-    show();
+    showStill();
     screen->layoutMultiCameraPreviews();
     usePhoneArea();
     auto& back = *screen->backCameraVideoPreviewView;
@@ -166,7 +174,7 @@ TEST_F(DualVideo, LayoutsPlaceTheWindowsAsTheirTableSays) {
 }
 
 TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
-    show();
+    showStill();
     screen->layoutMultiCameraPreviews();
     usePhoneArea();
     screen->applyMultiCameraLayout(0, DevicePosition::front, 0.3f);

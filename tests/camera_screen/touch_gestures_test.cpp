@@ -235,6 +235,9 @@ TEST_F(TouchGestures, PinchMultipliesTheLastZoomWithinLimits) {
 }
 
 TEST_F(TouchGestures, RawFormatsKeepTheDeviceZoomWhileTheRulerMoves) {
+    // The zoom ruler the pinch moves answers too; outside the manual camera
+    // it refuses RAW zoom as the pinch does (in the manual camera it zooms).
+    S::defaultSettings.isCameraManual = false;
     for (int format : {3, 4}) {
         SCOPED_TRACE(format);
         S::defaultSettings.selectedFileFormatId = format;
