@@ -54,7 +54,7 @@ public:
     ui::Weak<RawFilterListDelegate> delegate;
     std::shared_ptr<ui::View> view;
     std::string selectedRawName;
-    std::optional<FilterEntry> selectedFilterDict;  // none: the spec's empty entry
+    std::optional<FilterEntry> selectedFilterDict;  // none: no tool chosen yet
 
     // The tools list, at once.
     void showFilterList();

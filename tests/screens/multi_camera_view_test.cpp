@@ -21,14 +21,7 @@ using Store = DefaultSettingsStore;
 
 Store& settings() { return MainSettings::defaultSettings; }
 
-Store storedSettings() {
-    Store current = settings();
-    settings() = makeDefaultSettings();
-    loadSettings();
-    Store stored = settings();
-    settings() = current;
-    return stored;
-}
+using testscreens::storedSettings;
 
 // The profile in force for one test, and the camera field the camera
 // screen sets from its cameras.

@@ -65,4 +65,14 @@ std::string imageName(const ui::View* view) {
     return imageView->image()->name();
 }
 
+quorin::DefaultSettingsStore storedSettings() {
+    auto& settings = quorin::MainSettings::defaultSettings;
+    quorin::DefaultSettingsStore current = settings;
+    settings = quorin::makeDefaultSettings();
+    quorin::loadSettings();
+    quorin::DefaultSettingsStore stored = settings;
+    settings = current;
+    return stored;
+}
+
 }  // namespace testscreens

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/default_settings_store.h"
 #include "platform/dispatch/clock.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
@@ -36,6 +37,10 @@ protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::NavigationController> nav;
 };
+
+// The settings record as the next launch reads it back from the saved
+// JSON; the record in memory is left as it was.
+quorin::DefaultSettingsStore storedSettings();
 
 // The name of the image a view shows, empty without one.
 std::string imageName(const ui::View* imageView);

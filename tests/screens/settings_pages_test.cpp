@@ -23,15 +23,7 @@ using Store = DefaultSettingsStore;
 
 Store& settings() { return MainSettings::defaultSettings; }
 
-// The record as the next launch reads it back from the saved JSON.
-Store storedSettings() {
-    Store current = settings();
-    settings() = makeDefaultSettings();
-    loadSettings();
-    Store stored = settings();
-    settings() = current;
-    return stored;
-}
+using testscreens::storedSettings;
 
 class SettingsPages : public testscreens::ScreenTest {
 protected:
