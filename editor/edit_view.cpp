@@ -7,6 +7,9 @@
 #include "app/core/localization_tool.h"
 #include "filters/factory/filter_factory.h"
 #include "platform/foundation/bundle.h"
+#include "platform/dispatch/timer.h"
+#include "platform/location/location_manager.h"
+#include "video/video_timeline_view.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/window.h"
@@ -20,7 +23,11 @@ EditView::EditView()
       filterRenderersPhoto(makeFilterRenderers(editorLastFilterCode)),
       filterRenderersDepthPhoto(makeDepthEffectRenderers(depthPhotoEffectCount)) {}
 
-EditView::~EditView() = default;
+EditView::~EditView() {
+    // Frames still asked for fail the export rather than reach a gone editor.
+    if (exportSession_) exportSession_->cancelExport();
+    if (exportTimer_) exportTimer_->invalidate();
+}
 
 const std::string& EditView::formatIdentifier() {
     if (!formatIdentifier_) formatIdentifier_ = foundation::Bundle::main().bundleIdentifier();
@@ -47,8 +54,7 @@ void EditView::viewDidLoad() {
     cropContainer->setAlpha(0);
     adjustDepthFilters->setAlpha(0);
     requestEditingInput();
-    scrollView->setMinimumZoomScale(1);
-    scrollView->setMaximumZoomScale(20);
+    setUpZoom();
     requestVideoAsset();
 }
 
@@ -89,17 +95,23 @@ void EditView::confirmClose() {
 }
 
 void EditView::saveAndClose() {
-    // A video's edit is saved by its export; the alert just goes.
-    if (isVideoEdit) return;
-    saveEdits([this](bool success) {
-        postToMain([success](EditView& self) {
-            if (success) {
-                self.markSaved();
-                self.closeEditSession();
-                return;
-            }
-            self.presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
+    auto closeIfSaved = [](EditView& self, bool success) {
+        if (success) {
+            self.markSaved();
+            self.closeEditSession();
+            return;
+        }
+        self.presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
+    };
+    // A video's edit is saved by its export; the screen closes once the movie is in the library.
+    if (isVideoEdit) {
+        exportFilteredVideo([weak = ui::Weak<EditView>(this), closeIfSaved](bool saved) {
+            if (auto* self = weak.get()) closeIfSaved(*self, saved);
         });
+        return;
+    }
+    saveEdits([this, closeIfSaved](bool success) {
+        postToMain([success, closeIfSaved](EditView& self) { closeIfSaved(self, success); });
     });
 }
 
@@ -128,7 +140,9 @@ void EditView::releaseEditResources() {
     if (cropView) {
         for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(cropView->subviews())) sub->removeFromSuperview();
     }
+    if (cropViewControllersImage) cropViewControllersImage->removeFromParent();
     cropViewControllersImage.reset();
+    isCropViewPrepared = false;
     renderQueue_.async([this] {
         if (photoFilter) photoFilter->resetFilter();
         photoFilter.reset();
@@ -136,9 +150,6 @@ void EditView::releaseEditResources() {
         adjustsFilter.reset();
     });
 }
-
-// Hook of the editor's interaction concern.
-void EditView::setUpVideoTimeline(const std::filesystem::path&) {}
 
 void registerEditView() {
     static std::once_flag once;

@@ -6,7 +6,9 @@
 //
 // One class, its member functions in files by concern: edit_view.cpp (state,
 // life cycle, closing), edit_view_loading.cpp, edit_view_render.cpp (the
-// chain and the panels' answers), edit_view_saving.cpp, edit_view_nib.cpp.
+// chain and the panels' answers), edit_view_saving.cpp, edit_view_nib.cpp,
+// edit_view_zoom.cpp, edit_view_crop.cpp, edit_view_video.cpp (the video
+// timeline and its frames) and edit_view_export.cpp (the filtered export).
 //
 // Threads. Views, alerts, the edit model and the flags live on the main
 // thread. Everything that touches the renderers or the textures (loading,
@@ -40,6 +42,8 @@
 #include "platform/foundation/data.h"
 #include "platform/gpu/texture.h"
 #include "platform/imageio/image.h"
+#include "platform/media/export_session.h"
+#include "platform/media/video_composition.h"
 #include "platform/photos/asset.h"
 #include "platform/photos/content_editing.h"
 #include "platform/ui/alert_controller.h"
@@ -47,8 +51,22 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
+#include "video/timeline_play_status_receiver.h"
+
+namespace dispatch {
+class Timer;
+}
+namespace location {
+class LocationManager;
+}
+namespace ui {
+class LayoutConstraint;
+class TextField;
+}
 
 namespace quorin {
+
+class VideoTimelineView;
 
 class EditView : public ui::ViewController,
                  public AssetEditing,
@@ -56,7 +74,8 @@ class EditView : public ui::ViewController,
                  public AdjustDepthRulerListDelegate,
                  public CropViewControllerDelegate,
                  public ui::CollectionViewDataSource,
-                 public ui::CollectionViewDelegateFlowLayout {
+                 public ui::CollectionViewDelegateFlowLayout,  // also the picture's scroll view delegate
+                 public TimelinePlayStatusReceiver {
 public:
     using Completion = std::function<void(bool success)>;
 
@@ -73,6 +92,12 @@ public:
     ui::Weak<ui::ScrollView> scrollView;
     ui::Weak<ui::View> backButton;
     ui::Weak<EditMetalView> metalView;
+    // The zoomed view's four edges. Kept inactive: the scroll view places the
+    // zoomed view itself; their constants say how far it stands off the edges.
+    std::shared_ptr<ui::LayoutConstraint> imageViewTopConstraint;
+    std::shared_ptr<ui::LayoutConstraint> imageViewBottomConstraint;
+    std::shared_ptr<ui::LayoutConstraint> imageViewLeadingConstraint;
+    std::shared_ptr<ui::LayoutConstraint> imageViewTrailingConstraint;
     // The render queue's hold on the display, set with the outlet: the
     // display's setters may be called from any thread.
     void bindDisplay(std::shared_ptr<EditMetalView> display) { display_ = std::move(display); }
@@ -93,6 +118,9 @@ public:
     bool isCropViewPrepared = false;
     int selectedFilterCode = 0;  // filter code - 2
     std::optional<std::filesystem::path> mediaFile;
+    std::shared_ptr<VideoTimelineView> videoTimelineView;
+    // Where a saved export is tagged when geotagging is on.
+    std::unique_ptr<location::LocationManager> locationManager;
     // A video's download alert (its text field shows the progress), while it lives.
     std::weak_ptr<ui::AlertController> loadingAlert;
     const std::string& formatIdentifier();
@@ -146,15 +174,41 @@ public:
     void requestVideoAsset();
     void receiveVideoAsset(const std::optional<std::filesystem::path>& url);
     void startVideoEdit(const std::filesystem::path& url);
-    // Filled by the editor's interaction concern.
-    void setUpVideoTimeline(const std::filesystem::path& url);
+
+    // ---- zoom (edit_view_zoom.cpp)
+    void setUpZoom();
+    void updateZoomConstraints(ui::Size size);
+    void doubleTapped();
+    void toggleZoom();
+    ui::View* viewForZooming(ui::ScrollView&) override;
+    void scrollViewDidZoom(ui::ScrollView&) override;
+
+    // ---- the embedded crop screen (edit_view_crop.cpp)
+    // Makes the crop screen once there is a picture; before that nothing is
+    // made and the next crop tap tries again.
+    void prepareCropView();
+    void embedChildController(const std::shared_ptr<ui::ViewController>& child, ui::View& container);
     void applyCroppedImage(const imageio::Image& cropped);
+
+    // ---- the video timeline and its frames (edit_view_video.cpp)
+    void setUpVideoTimeline(const std::filesystem::path& url);
+    void timelineSeek(const pix::MediaTime& time, const pix::MediaTime& tolerance) override;
+    // Queues the grab and the render of the frame at `time`; a failed grab
+    // keeps the frame shown.
+    void grabVideoFrame(const std::filesystem::path& url, const pix::MediaTime& time,
+                        const pix::MediaTime& tolerance);
+    // Render queue: a BGRA frame becomes the picture being edited.
+    bool loadVideoFrameTexture(const pix::PixelBuffer& frame);
 
     // ---- the chain and the panels' answers (edit_view_render.cpp)
     // Main thread: renders the current model on the render queue.
     void renderEditedTexture();
     // Render queue: one render of `model`.
     void renderChain(const std::optional<AdjustmentModelEncode>& model);
+    // The chain's two last stages; none when a pass fails. Without an
+    // adjustment filter or a chosen catalogue filter the input passes.
+    gpu::TextureRef renderAdjustments(const AdjustmentModelEncode& model, const gpu::TextureRef& texture);
+    gpu::TextureRef renderCatalogueFilter(const AdjustmentModelEncode& model, const gpu::TextureRef& texture);
     // Ignores an index outside `list` (logged); the slot is emptied first.
     void installRenderer(std::int64_t index, const std::vector<std::shared_ptr<FilterRenderer>>& list,
                          std::shared_ptr<FilterRenderer>& slot);
@@ -196,9 +250,30 @@ public:
     std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&,
                                                             int) override;
     void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override { didTapBottomMenuItem(indexPath.item); }
-    // Filled by the editor's interaction and video export concerns.
-    void prepareCropView() {}
-    void exportFilteredVideo() {}
+
+    // ---- the filtered video export (edit_view_export.cpp)
+    using ExportCompletion = std::function<void(bool saved)>;
+    // Exports the video through the edit into the library; `done` (may be
+    // empty) hears on the main thread whether a movie was saved. Nothing
+    // starts while an export runs, without a video file or a video track.
+    void exportFilteredVideo(ExportCompletion done = {});
+    // The composition's handler: the frame goes through the edit on the
+    // render queue; a frame that cannot be filtered is finished with its
+    // source picture.
+    void filterVideoExportFrame(const std::shared_ptr<media::VideoCompositionRequest>& request,
+                                const AdjustmentModelEncode& model);
+    // Render queue: the adjustments and the catalogue filter of `model` on
+    // one frame; none when a pass fails.
+    gpu::TextureRef renderVideoExportFrame(const gpu::TextureRef& texture, const AdjustmentModelEncode& model);
+    void finishVideoExportRequest(const pix::PixelBufferRef& image, media::VideoCompositionRequest& request);
+    // Main thread, after the export ended.
+    void finishExport(const media::ExportSessionRef& session, const std::filesystem::path& output);
+    void saveExportedVideo(const std::filesystem::path& output);
+    // One tick of the progress timer: the text while below 0.99.
+    void updateExportProgress(double progress);
+    bool isExporting() const { return exportSession_ != nullptr; }
+    static std::filesystem::path exportURL();
+    std::weak_ptr<ui::AlertController> exportAlert;
 
     // The failure text of save-and-close.
     static constexpr const char* saveFailedKey = "saveFailedMessage";
@@ -213,11 +288,21 @@ private:
     // Content-editing requests that take our own adjustment data.
     photos::ContentEditingInputRequestOptions contentEditingOptions();
     void postToMain(std::function<void(EditView&)> work);
+    // "loadingTitle", one cancel action, a disabled centred field for the
+    // progress: the video download's and the export's alert.
+    static std::shared_ptr<ui::AlertController> makeProgressAlert();
 
     // Drops the display's texture cache (main thread; the next draw makes one).
     void dropDisplayTextureCache();
 
+    void endExport(bool saved);
+
     std::shared_ptr<EditMetalView> display_;
+    // The running export, its progress timer and field, who hears its end.
+    media::ExportSessionRef exportSession_;
+    std::shared_ptr<dispatch::Timer> exportTimer_;
+    ui::Weak<ui::TextField> exportProgressField_;
+    ExportCompletion exportDone_;
     std::optional<std::string> formatIdentifier_;
     // Render queue: the decoded picture of this load, for a restored crop.
     std::optional<imageio::Image> loadedImage_;

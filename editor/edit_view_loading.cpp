@@ -270,15 +270,20 @@ pix::PixelBufferRef EditView::loadDepthData(const foundation::Data& bytes) {
     return turned ? turned->depthDataMap() : nullptr;
 }
 
-void EditView::requestVideoAsset() {
-    // Only a video has a video version to wait for: photos get no alert.
-    if (!assetObject || assetObject->mediaType != photos::MediaType::video) return;
+std::shared_ptr<ui::AlertController> EditView::makeProgressAlert() {
     auto alert = ui::AlertController::make(localizedText("loadingTitle"), std::nullopt, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(localizedText("cancelButton"), ui::AlertActionStyle::cancel));
     alert->addTextField([](ui::TextField& field) {
         field.setEnabled(false);
         field.textAlignment = ui::TextAlignment::center;
     });
+    return alert;
+}
+
+void EditView::requestVideoAsset() {
+    // Only a video has a video version to wait for: photos get no alert.
+    if (!assetObject || assetObject->mediaType != photos::MediaType::video) return;
+    auto alert = makeProgressAlert();
     ui::Weak<ui::TextField> progressField(alert->textFields().front().get());
     loadingAlert = alert;
     if (isViewLoaded() && view().window()) present(alert, true);
@@ -315,26 +320,11 @@ void EditView::receiveVideoAsset(const std::optional<std::filesystem::path>& url
 
 void EditView::startVideoEdit(const std::filesystem::path& url) {
     mediaFile = url;
+    // The frames and the export are edited from a fresh model.
+    if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
     setUpVideoTimeline(url);
     if (timeLineContainer) timeLineContainer->setHidden(false);
     isVideoEdit = true;
-}
-
-}  // namespace quorin
-
-namespace quorin {
-
-// The interaction concern lays the crop screen over this; here a cropped
-// picture becomes the picture being edited.
-void EditView::applyCroppedImage(const imageio::Image& cropped) {
-    isAdjusted = true;
-    isUnsaved = true;
-    renderQueue_.async([this, cropped, model = adjustmentModel] {
-        auto texture = makeTexture(cropped, gpu::PixelFormat::rgba32);
-        if (!texture) return;
-        editMetalTexture = texture;
-        renderChain(model);
-    });
 }
 
 }  // namespace quorin

@@ -91,31 +91,36 @@ void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model) {
         }
     }
 
-    if (adjustsFilter) {
-        if (!adjustsFilter->isPrepared()) adjustsFilter->prepareTextures();
-        AdjustsFilter& f = *adjustsFilter;
-        f.brightness = model->brightness, f.exposure = model->exposure, f.temperature = model->temperature;
-        f.contrast = model->contrast, f.saturation = model->saturation, f.sharpen = model->sharpen;
-        f.fade = model->fade, f.highlight = model->highlight, f.shadows = model->shadows, f.gamma = model->gamma;
-        f.hue = model->hue, f.vibrance = model->vibrance, f.whiteBalance = model->whiteBalance, f.tint = model->tint;
-        f.noiceReduction = model->noiceReduction, f.haze = model->haze, f.hazeSlope = model->hazeSlope;
-        f.vintage = model->vintage, f.monochrome = model->monochrome;
-        texture = f.render(texture);
-        if (!texture) return;
+    texture = renderAdjustments(*model, texture);
+    if (!texture) return;
+    if (adjustsFilter)
         foundation::print("editedMetalTexture : " + std::to_string(texture->width()) + " x " + std::to_string(texture->height()));
-    }
-
-    if (model->selectedFilterId >= 0) {
-        installRenderer(model->selectedFilterId, filterRenderersPhoto, photoFilter);
-        if (photoFilter) {
-            texture = renderThrough(*photoFilter, model->selectedFilterVal1, model->selectedFilterVal2, texture);
-            if (!texture) return;
-        }
-    }
+    texture = renderCatalogueFilter(*model, texture);
+    if (!texture) return;
 
     editedMetalTexture = texture;
     display_->setMetalTexture(texture);
     display_->setDrawing(true);
+}
+
+gpu::TextureRef EditView::renderAdjustments(const AdjustmentModelEncode& model, const gpu::TextureRef& texture) {
+    if (!adjustsFilter) return texture;
+    if (!adjustsFilter->isPrepared()) adjustsFilter->prepareTextures();
+    AdjustsFilter& f = *adjustsFilter;
+    f.brightness = model.brightness, f.exposure = model.exposure, f.temperature = model.temperature;
+    f.contrast = model.contrast, f.saturation = model.saturation, f.sharpen = model.sharpen;
+    f.fade = model.fade, f.highlight = model.highlight, f.shadows = model.shadows, f.gamma = model.gamma;
+    f.hue = model.hue, f.vibrance = model.vibrance, f.whiteBalance = model.whiteBalance, f.tint = model.tint;
+    f.noiceReduction = model.noiceReduction, f.haze = model.haze, f.hazeSlope = model.hazeSlope;
+    f.vintage = model.vintage, f.monochrome = model.monochrome;
+    return f.render(texture);
+}
+
+gpu::TextureRef EditView::renderCatalogueFilter(const AdjustmentModelEncode& model, const gpu::TextureRef& texture) {
+    if (model.selectedFilterId < 0) return texture;
+    installRenderer(model.selectedFilterId, filterRenderersPhoto, photoFilter);
+    if (!photoFilter) return texture;
+    return renderThrough(*photoFilter, model.selectedFilterVal1, model.selectedFilterVal2, texture);
 }
 
 void EditView::didSelectPrimaryValue(const std::string& name, const std::optional<FilterEntry>& entry, float value) {

@@ -71,6 +71,14 @@ photos::AssetRef EditScreenTest::addPhoto(const foundation::Data& data, const st
     return refreshed(placeholder);
 }
 
+photos::AssetRef EditScreenTest::addVideo(const std::filesystem::path& movie) {
+    std::string id;
+    auto error = library->performChangesAndWait(
+        [&](photos::ChangeTransaction& t) { id = t.creationRequestForAssetFromVideo(movie).identifier; });
+    EXPECT_FALSE(error) << (error ? photos::describe(*error) : "");
+    return library->fetchAssets(std::vector<std::string>{id}).firstObject();
+}
+
 photos::AssetRef EditScreenTest::refreshed(const photos::AssetRef& asset) {
     return library->fetchAssets(std::vector<std::string>{asset->localIdentifier}).firstObject();
 }

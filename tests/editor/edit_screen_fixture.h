@@ -34,6 +34,8 @@ protected:
     photos::AssetRef addPhoto(const foundation::Data& data, const std::string& filename = "IMG_0001.JPG");
     // The asset as the library holds it now.
     photos::AssetRef refreshed(const photos::AssetRef& asset);
+    // One video asset made from the movie file (copied in).
+    photos::AssetRef addVideo(const std::filesystem::path& movie);
     // Gives the asset an edit: rendered picture and adjustment data.
     void giveEdit(const photos::AssetRef& asset, const foundation::Data& rendered, photos::AdjustmentData data);
 

@@ -74,7 +74,8 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
             if (w->status() != media::WriterStatus::writing) return w->status();
             std::this_thread::yield();
         }
-        adaptor->append(numberedFrame(width, height, i), pix::MediaTime::make(i, recipe.fps));
+        adaptor->append(recipe.frame ? recipe.frame(width, height, i) : numberedFrame(width, height, i),
+                        pix::MediaTime::make(i, recipe.fps));
     }
     if (audio) {
         const int rate = 44100, chunk = 4410;

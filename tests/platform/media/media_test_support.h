@@ -26,6 +26,8 @@ struct MovieRecipe {
     int keyFrameInterval = 10;
     double toneSeconds = 0;  // a 440 Hz tone of this length as an AAC track, 0 for none
     media::AffineTransform transform;
+    // Frame i of w x h (BGRA); numbered frames when empty.
+    std::function<pix::PixelBufferRef(int w, int h, int index)> frame;
 };
 // Writes a movie of numbered frames (frame i at i / fps) and waits for it.
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);

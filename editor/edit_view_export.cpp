@@ -1,0 +1,166 @@
+// EditView: the filtered export of a video. The movie goes through a video
+// composition whose frames pass the edit's adjustments and catalogue filter
+// (no depth stage) on the render queue, into "Filterd.mov" in the documents
+// folder, then into the photo library as a new video. A small alert shows the
+// progress while it runs. One export at a time; the edit is read once, at
+// its start.
+#include <cmath>
+#include <sstream>
+
+#include "app/core/image_helpers.h"
+#include "capture/recording_library.h"
+#include "editor/edit_view.h"
+#include "platform/dispatch/timer.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/location/location_manager.h"
+#include "platform/media/asset.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/text_field.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr double progressTick = 0.03;
+// From here on the text stays: the end is near.
+constexpr double progressTextLimit = 0.99;
+
+}  // namespace
+
+std::filesystem::path EditView::exportURL() { return foundation::documentsFolder() / "Filterd.mov"; }
+
+void EditView::exportFilteredVideo(ExportCompletion done) {
+    foundation::print(std::string("isVideoEdit : ") + (isVideoEdit ? "true" : "false"));
+    auto refuse = [&](const std::string& why) {
+        foundation::print("The video export does not start: " + why);
+        if (done) dispatch::Queue::main().async([done] { done(false); });
+    };
+    // A second export would remove the file the first one is writing.
+    if (exportSession_) return refuse("an export is running");
+    if (!mediaFile) return refuse("there is no video file");
+    auto asset = media::Asset::make(*mediaFile);
+    if (auto error = asset->error()) return refuse(error->description());
+    if (!asset->firstTrack(media::MediaType::video)) return refuse("the movie has no pictures");
+    auto session = media::ExportSession::make(asset, media::export_preset::highestQuality);
+    if (!session) return refuse("no export session for the movie");
+
+    const auto output = exportURL();
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+    foundation::print("asset : " + mediaFile->string());
+
+    const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
+    ui::Weak<EditView> weak(this);
+    auto composition = media::VideoComposition::make(
+        *asset, [weak, model](std::shared_ptr<media::VideoCompositionRequest> request) {
+            if (auto* self = weak.get()) self->filterVideoExportFrame(request, model);
+            // An editor gone: the dropped request fails the export.
+        });
+
+    auto alert = makeProgressAlert();
+    exportAlert = alert;
+    exportProgressField_ = alert->textFields().front().get();
+    present(alert, true);
+
+    exportSession_ = session;
+    exportDone_ = std::move(done);
+    session->setOutputFileType(media::FileType::quickTimeMovie);
+    session->setOutputURL(output);
+    session->setVideoComposition(composition);
+    session->exportAsynchronously([weak, session, output] {
+        dispatch::Queue::main().async([weak, session, output] {
+            if (auto* self = weak.get()) self->finishExport(session, output);
+        });
+    });
+    exportTimer_ = dispatch::Timer::scheduled(progressTick, true, [weak, session](dispatch::Timer& timer) {
+        if (auto* self = weak.get())
+            self->updateExportProgress(session->progress());
+        else
+            timer.invalidate();
+    });
+}
+
+void EditView::updateExportProgress(double progress) {
+    if (!(progress < progressTextLimit)) return;
+    std::ostringstream line;
+    line << "progress : " << progress;
+    foundation::print(line.str());
+    if (auto* field = exportProgressField_.get())
+        field->setText("Exporting : %" + std::to_string(static_cast<int>(std::trunc(progress * 100))));
+}
+
+void EditView::filterVideoExportFrame(const std::shared_ptr<media::VideoCompositionRequest>& request,
+                                      const AdjustmentModelEncode& model) {
+    // Frames share the editor's filters with the screen's renders: they go
+    // through the same serial queue.
+    renderQueue_.async([this, request, model] {
+        const pix::PixelBufferRef& source = request->sourceImage();
+        pix::PixelBufferRef filtered;
+        if (source) {
+            auto picture = imageio::imageFromPixelBuffer(*source);
+            gpu::TextureRef texture = picture ? makeTexture(*picture, gpu::PixelFormat::rgba32) : nullptr;
+            gpu::TextureRef result = texture ? renderVideoExportFrame(texture, model) : nullptr;
+            auto image = result ? makeUIImage(*result) : std::nullopt;
+            if (image) filtered = imageio::makePixelBuffer(*image, pix::PixelFormat::bgra32);
+        }
+        if (!filtered) {
+            foundation::print("The frame at " + request->compositionTime().text() +
+                              " cannot be filtered: it is exported as it was");
+            filtered = source;
+        }
+        finishVideoExportRequest(filtered, *request);
+    });
+}
+
+gpu::TextureRef EditView::renderVideoExportFrame(const gpu::TextureRef& texture, const AdjustmentModelEncode& model) {
+    if (adjustsFilter) adjustsFilter->reset();
+    if (!texture) return nullptr;
+    auto result = renderAdjustments(model, texture);
+    if (result) result = renderCatalogueFilter(model, result);
+    if (result) editedMetalTexture = result;
+    return result;
+}
+
+void EditView::finishVideoExportRequest(const pix::PixelBufferRef& image, media::VideoCompositionRequest& request) {
+    foundation::print("updateAdjustAndFiltersForVideoExport");
+    request.finish(image);
+}
+
+void EditView::finishExport(const media::ExportSessionRef& session, const std::filesystem::path& output) {
+    if (exportTimer_) exportTimer_->invalidate();
+    exportTimer_.reset();
+    if (auto alert = exportAlert.lock(); alert && alert->presentingViewController()) alert->dismiss(false);
+    if (session->status() == media::ExportStatus::failed) {
+        auto error = session->error();
+        foundation::print("Export failed -> Reason: " + (error ? error->description() : std::string("unknown")) + ")");
+        endExport(false);
+        return;
+    }
+    foundation::print("done: " + output.string());
+    saveExportedVideo(output);
+}
+
+void EditView::saveExportedVideo(const std::filesystem::path& output) {
+    if (!locationManager) locationManager = std::make_unique<location::LocationManager>();
+    ui::Weak<EditView> weak(this);
+    // A movie the library does not take stays as "Filterd.mov", among the
+    // leftover recordings; the next export replaces it.
+    saveRecordingToLibrary(
+        {}, photos::PhotoLibrary::shared(), output, geotagLocation(*locationManager),
+        [weak, output](bool saved) {
+            if (!saved) foundation::print("The exported movie was not saved; it stays at " + output.filename().string());
+            dispatch::Queue::main().async([weak, saved] {
+                if (auto* self = weak.get()) self->endExport(saved);
+            });
+        },
+        "The exported movie could not be saved: ");
+}
+
+void EditView::endExport(bool saved) {
+    exportSession_.reset();
+    if (auto done = std::exchange(exportDone_, nullptr)) done(saved);
+}
+
+}  // namespace quorin

@@ -1,0 +1,243 @@
+// The edit screen between loading and saving: zoom, the embedded crop
+// screen, and a video's timeline with the frame under it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/media/geometry.h"
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/editor/edit_screen_fixture.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "video/timeline_scroller.h"
+#include "video/timeline_view.h"
+#include "video/trim_view.h"
+#include "video/video_timeline_view.h"
+
+namespace {
+
+using editortest::EditScreenTest;
+using editortest::Rgba;
+
+Rgba texel(const gpu::Texture& t, int x, int y) {
+    const std::uint8_t* p = t.contents() + static_cast<std::size_t>(y) * t.bytesPerRow() + static_cast<std::size_t>(x) * 4;
+    if (t.pixelFormat() == gpu::PixelFormat::bgra32) return {p[2], p[1], p[0], p[3]};
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Rgba shotPixel(const imageio::Image& shot, ui::Point at) {
+    auto c = shot.pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    return {c.r, c.g, c.b, c.a};
+}
+
+bool isRed(Rgba c) { return c.r > 150 && c.g < 60 && c.b < 60; }
+bool isBlue(Rgba c) { return c.b > 150 && c.r < 60 && c.g < 60; }
+bool isBlack(Rgba c) { return c.r < 20 && c.g < 20 && c.b < 20; }
+bool isWhite(Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+// The number a numbered movie frame carries, read from the middle of the picture.
+int frameNumber(const gpu::Texture& t) {
+    return static_cast<int>(std::lround((texel(t, t.width() / 2, t.height() / 2).g - 20) / 7.0));
+}
+
+// ---- zoom
+
+TEST_F(EditScreenTest, DoubleTapsStepTheZoomUpByTwoAndBackToOneFromThree) {
+    open(addPhoto(editortest::redBlueJPEG(200, 100)));
+    auto& scroll = *edit->scrollView;
+    EXPECT_EQ(scroll.minimumZoomScale(), 1);
+    EXPECT_EQ(scroll.maximumZoomScale(), 20);
+    EXPECT_EQ(scroll.zoomScale(), 1);
+
+    // A real double tap on the picture goes through the screen's recogniser.
+    ui::TouchDriver touches(*window);
+    touches.tap(scroll, 2);
+    settle();
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 3);
+    touches.tap(scroll, 2);
+    settle();
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
+
+    struct Case {
+        double from, to;
+    };
+    // 3 or more always goes back to 1, so 19 gives 1 (not the maximum).
+    for (Case c : {Case{2.5, 4.5}, Case{1.2, 3.2}, Case{19, 1}, Case{3, 1}, Case{20, 1}}) {
+        scroll.setZoomScale(c.from);
+        ASSERT_DOUBLE_EQ(scroll.zoomScale(), c.from);
+        edit->doubleTapped();
+        settle();
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), c.to) << "from " << c.from;
+    }
+    // Pinching stops at the maximum.
+    scroll.setZoomScale(25);
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 20);
+    // The root view fills the screen: the zoomed view stands off no edge.
+    for (auto* constraint : {edit->imageViewTopConstraint.get(), edit->imageViewBottomConstraint.get(),
+                             edit->imageViewLeadingConstraint.get(), edit->imageViewTrailingConstraint.get()}) {
+        ASSERT_TRUE(constraint);
+        EXPECT_EQ(constraint->constant(), 0);
+    }
+    // Only the picture zooms: the bottom menu has nothing to zoom.
+    EXPECT_EQ(edit->viewForZooming(*edit->bottomMenu), nullptr);
+}
+
+TEST_F(EditScreenTest, ZoomThreeScalesThePictureAboutTheCentre) {
+    open(addPhoto(editortest::redBlueJPEG(200, 100)));
+    auto& scroll = *edit->scrollView;
+    const ui::Rect area = scroll.convertRect(scroll.bounds(), nullptr);
+    // Near the top of the picture area, a quarter in from each side.
+    const ui::Point left{area.minX() + area.width() / 4, area.minY() + 10};
+    const ui::Point right{area.maxX() - area.width() / 4, area.minY() + 10};
+    auto before = screenshot("edit_zoom_1");
+    EXPECT_TRUE(isBlack(shotPixel(before, left)));  // the bar above the fitted picture
+    EXPECT_TRUE(isBlack(shotPixel(before, right)));
+
+    edit->toggleZoom();
+    settle();
+    auto after = screenshot("edit_zoom_3");
+    // Three times as tall, the picture now reaches the top; red stays left, blue right.
+    EXPECT_TRUE(isRed(shotPixel(after, left)));
+    EXPECT_TRUE(isBlue(shotPixel(after, right)));
+    EXPECT_TRUE(isRed(shotPixel(after, {area.midX() - 20, area.midY()})));
+    EXPECT_TRUE(isBlue(shotPixel(after, {area.midX() + 20, area.midY()})));
+}
+
+// ---- the embedded crop screen
+
+TEST_F(EditScreenTest, CropBeforeThePictureMakesNothingAndTheNextTapMakesTheScreen) {
+    open(addPhoto(editortest::redBlueJPEG(200, 100)));
+    auto picture = edit->uiImageForCrop;
+    ASSERT_TRUE(picture);
+    edit->uiImageForCrop.reset();  // as before the picture has come
+    edit->didTapBottomMenuItem(3);
+    settle();
+    EXPECT_FALSE(edit->isCropViewPrepared);
+    EXPECT_FALSE(edit->cropViewControllersImage);
+    EXPECT_TRUE(edit->cropView->subviews().empty());
+
+    edit->uiImageForCrop = picture;
+    edit->didTapBottomMenuItem(3);
+    settle();
+    ASSERT_TRUE(edit->isCropViewPrepared);
+    auto crop = edit->cropViewControllersImage;
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->parent(), edit.get());
+    EXPECT_EQ(crop->delegate.get(), edit.get());
+    EXPECT_EQ(crop->mode, quorin::CropViewControllerMode::normal);
+    EXPECT_EQ(crop->view().superview(), edit->cropView.get());
+    EXPECT_EQ(crop->view().frame(), edit->cropView->bounds());
+    EXPECT_EQ(edit->cropContainer->alpha(), 1);
+
+    // A second tap shows the same screen again.
+    edit->didTapBottomMenuItem(3);
+    settle();
+    EXPECT_EQ(edit->cropViewControllersImage, crop);
+
+    // The crop box's white corner bars lie inside the container.
+    auto shot = screenshot("edit_crop_embedded");
+    const ui::Rect box = crop->cropView().convertRect(crop->cropView().viewModel().cropBoxFrame.get(), nullptr);
+    const ui::Rect container = edit->cropContainer->convertRect(edit->cropContainer->bounds(), nullptr);
+    EXPECT_TRUE(container.contains(box));
+    EXPECT_TRUE(isWhite(shotPixel(shot, {box.minX() - 1.5, box.minY() + 8})));
+    EXPECT_TRUE(isWhite(shotPixel(shot, {box.maxX() + 1.5, box.maxY() - 8})));
+}
+
+TEST_F(EditScreenTest, TheEmbeddedCropGivesTheCroppedPictureAndCancelKeepsTheModel) {
+    open(addPhoto(editortest::redBlueJPEG(200, 100)));
+    edit->didTapBottomMenuItem(3);
+    settle();
+    auto crop = edit->cropViewControllersImage;
+    ASSERT_TRUE(crop);
+    const auto model = edit->adjustmentModel;
+    const auto picture = edit->editMetalTexture;
+    edit->isUnsaved = false;
+    crop->cancelCrop();
+    settle();
+    EXPECT_EQ(edit->adjustmentModel, model);
+    EXPECT_EQ(edit->editMetalTexture, picture);
+    EXPECT_FALSE(edit->isUnsaved);
+
+    // A box a quarter of the picture's width, from its left: all red.
+    auto& view = crop->cropView();
+    const ui::Rect whole = view.viewModel().cropBoxFrame.get();
+    view.viewModel().cropBoxFrame.set({whole.origin, {whole.width() / 4, whole.height()}});
+    crop->performCrop();
+    settle();
+    EXPECT_TRUE(edit->isUnsaved);
+    EXPECT_TRUE(edit->isAdjusted);
+    ASSERT_TRUE(edit->editMetalTexture);
+    EXPECT_NEAR(edit->editMetalTexture->width(), 50, 2);
+    EXPECT_NEAR(edit->editMetalTexture->height(), 100, 2);
+    EXPECT_TRUE(isRed(texel(*edit->editMetalTexture, edit->editMetalTexture->width() - 2, 50)));
+    ASSERT_TRUE(edit->cropInfo);
+}
+
+// ---- a video's timeline and frames
+
+class EditVideoTest : public EditScreenTest {
+protected:
+    // A movie of `frames` numbered key frames at 30 fps, opened in the editor.
+    void openMovie(int frames, media::AffineTransform transform = {}) {
+        mediatest::MovieRecipe recipe;
+        recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
+        recipe.frames = frames;
+        recipe.keyFrameInterval = 1;
+        recipe.transform = transform;
+        const auto movie = folder.path() / "numbered.mov";
+        ASSERT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
+        open(addVideo(movie));
+        ASSERT_TRUE(edit->videoTimelineView);
+    }
+    testsupport::TempFolder folder;
+};
+
+TEST_F(EditVideoTest, TheFirstFrameShowsUnaskedAndASeekShowsTheFrameThere) {
+    openMovie(33);
+    auto& timeline = *edit->videoTimelineView;
+    EXPECT_EQ(timeline.superview(), edit->timeLineContainer.get());
+    EXPECT_EQ(timeline.frame(), (ui::Rect{0, 0, edit->timeLineContainer->frame().width(), 50}));
+    EXPECT_TRUE(timeline.repeatOn);
+    EXPECT_FALSE(timeline.trimEnabled);
+    auto& trim = *timeline.timelineView->scroller->trimView;
+    EXPECT_TRUE(trim.isHidden());
+    EXPECT_EQ(trim.alpha(), 0.5);
+    EXPECT_FALSE(trim.startKnob->isUserInteractionEnabled());
+    EXPECT_FALSE(trim.endKnob->isUserInteractionEnabled());
+    // The knobs at 0 and 10 s, whatever the movie's length.
+    EXPECT_EQ(trim.startKnob->knobTimePoint, 0);
+    EXPECT_EQ(trim.endKnob->knobTimePoint, 10);
+
+    ASSERT_TRUE(edit->editMetalTexture);
+    EXPECT_EQ(frameNumber(*edit->editMetalTexture), 0);
+    ASSERT_TRUE(edited());  // rendered through the edit onto the display
+    EXPECT_EQ(edit->metalView->metalTexture(), edited());
+
+    timeline.seekToTime(1.0, false);
+    settle();
+    EXPECT_EQ(frameNumber(*edit->editMetalTexture), 30);
+    // Past the end: the last frame.
+    timeline.seekToTime(5.0, false);
+    settle();
+    EXPECT_EQ(frameNumber(*edit->editMetalTexture), 32);
+}
+
+TEST_F(EditVideoTest, AFailedGrabKeepsTheFrameShown) {
+    openMovie(33);
+    const auto shown = edit->editMetalTexture;
+    ASSERT_TRUE(shown);
+    std::filesystem::remove(*edit->mediaFile);
+    edit->videoTimelineView->seekToTime(1.0, false);
+    settle();
+    EXPECT_EQ(edit->editMetalTexture, shown);
+}
+
+TEST_F(EditVideoTest, ARotatedMovieGivesUprightFrames) {
+    openMovie(10, media::AffineTransform::rotation(M_PI / 2));
+    ASSERT_TRUE(edit->editMetalTexture);
+    EXPECT_EQ(edit->editMetalTexture->width(), 36);
+    EXPECT_EQ(edit->editMetalTexture->height(), 64);
+}
+
+}  // namespace
