@@ -1,0 +1,319 @@
+// The filtered export of a video edit: a generated movie with sound goes
+// through the edit into "Filterd.mov" and on into the photo library; what
+// the library holds is checked with ffprobe and by decoding its frames.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "filters/core/monochrome_filter.h"
+#include "platform/dispatch/queue.h"
+#include "platform/gpu/faults.h"
+#include "platform/location/location_manager.h"
+#include "platform/media/image_generator.h"
+#include "platform/ui/text_field.h"
+#include "tests/editor/edit_screen_fixture.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using editortest::EditScreenTest;
+using quorin::EditView;
+
+// Every frame of the source: an orange-red.
+constexpr int sourceR = 200, sourceG = 80, sourceB = 40;
+
+pix::PixelBufferRef colourFrame(int w, int h, int) {
+    auto frame = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = frame->row(y) + 4 * x;
+            p[0] = sourceB, p[1] = sourceG, p[2] = sourceR, p[3] = 255;
+        }
+    return frame;
+}
+
+struct Bgr {
+    int r = 0, g = 0, b = 0;
+};
+
+class EditExportTest : public EditScreenTest {
+protected:
+    void TearDown() override {
+        quorin::MainSettings::defaultSettings.isGeoTaggingOn = false;
+        EditScreenTest::TearDown();
+    }
+
+    // A 2-s 64 x 36 movie at 30 fps with a tone, opened as a video edit.
+    void openMovie(media::AffineTransform transform = {}) {
+        mediatest::MovieRecipe recipe;
+        recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
+        recipe.frames = 60;
+        recipe.fps = 30;
+        recipe.toneSeconds = 2;
+        recipe.transform = transform;
+        recipe.frame = colourFrame;
+        source = folder.path() / "source.mov";
+        ASSERT_EQ(mediatest::writeMovie(source, recipe), media::WriterStatus::completed);
+        sourceAsset = addVideo(source);
+        open(sourceAsset);
+        ASSERT_TRUE(edit->isVideoEdit);
+        ASSERT_TRUE(edit->adjustmentModel);
+    }
+
+    // Runs the main queue until `done`, giving up after a minute of real time.
+    template <class F>
+    void runUntil(F done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        dispatch::runMainLoop([&] { return done() || std::chrono::steady_clock::now() > deadline; });
+        ASSERT_TRUE(done());
+        settle();
+    }
+
+    // Starts an export and waits for its end; whether a movie was saved.
+    bool exportAndWait() {
+        std::optional<bool> saved;
+        edit->exportFilteredVideo([&](bool s) { saved = s; });
+        runUntil([&] { return saved.has_value(); });
+        return saved.value_or(false);
+    }
+
+    // The library's video assets other than the source.
+    std::vector<photos::AssetRef> exported() {
+        std::vector<photos::AssetRef> found;
+        for (const auto& asset : library->fetchAssets()) {
+            if (asset->mediaType == photos::MediaType::video && asset->localIdentifier != sourceAsset->localIdentifier)
+                found.push_back(asset);
+        }
+        return found;
+    }
+
+    std::filesystem::path movieOf(const photos::AssetRef& asset) {
+        auto file = library->resourceFile(asset, photos::ResourceType::video);
+        EXPECT_TRUE(file);
+        return file ? file->path : std::filesystem::path{};
+    }
+
+    // The middle pixel of the movie's picture at `seconds`.
+    static Bgr pictureAt(const std::filesystem::path& movie, double seconds) {
+        auto generator = media::AssetImageGenerator::make(media::Asset::make(movie));
+        generator->requestedTimeToleranceBefore = pix::MediaTime::zero();
+        generator->requestedTimeToleranceAfter = pix::MediaTime::zero();
+        auto frame = generator->copyImage(pix::MediaTime::makeWithSeconds(seconds, 600));
+        if (!frame || !*frame) return {-1, -1, -1};
+        const auto& f = **frame;
+        const std::uint8_t* p = f.row(f.height() / 2) + 4 * (f.width() / 2);
+        return {p[2], p[1], p[0]};
+    }
+
+    testsupport::TempFolder folder;
+    std::filesystem::path source;
+    photos::AssetRef sourceAsset;
+};
+
+// ---- the export table
+
+TEST_F(EditExportTest, TheLibraryGetsTheWholeMovieWithItsSoundThroughTheEdit) {
+    openMovie();
+    struct Case {
+        const char* name;
+        float brightness;
+        std::int64_t filter;
+        bool (*shows)(Bgr);
+    };
+    const Case cases[] = {
+        {"brightness, no filter", 0.3f, -1,
+         [](Bgr c) { return c.r + c.g + c.b > sourceR + sourceG + sourceB + 60; }},
+        // The tint (0.7, 0.6, 0.5) over the picture's grey: far from the source's 5 : 2 : 1.
+        {"Monochrome", 0, 95,
+         [](Bgr c) { return c.b > 20 && c.r < 2 * c.g && c.g < 2 * c.b && c.r >= c.g && c.g >= c.b; }},
+    };
+    ASSERT_TRUE(dynamic_cast<quorin::MonochromeFilter*>(edit->filterRenderersPhoto[95].get()));
+    // An earlier export's leftover stands where the export writes.
+    std::filesystem::create_directories(EditView::exportURL().parent_path());
+    ASSERT_TRUE(foundation::writeFileAtomically(EditView::exportURL(), foundation::dataFromString("old")));
+
+    const auto probeSource = mediatest::ffprobe(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->adjustmentModel = quorin::freshAdjustmentModel();
+        edit->adjustmentModel->brightness = c.brightness;
+        edit->adjustmentModel->selectedFilterId = c.filter;
+        edit->adjustmentModel->selectedFilterVal1 = 1;  // the filter at full strength
+        const auto before = exported().size();
+        ASSERT_TRUE(exportAndWait());
+        auto movies = exported();
+        ASSERT_EQ(movies.size(), before + 1);
+        const auto movie = movieOf(movies.back());
+        EXPECT_FALSE(std::filesystem::exists(EditView::exportURL()));  // moved into the library
+
+        const auto probe = mediatest::ffprobe(movie);
+        const auto* video = probe.firstOfType("video");
+        ASSERT_TRUE(video);
+        EXPECT_EQ(video->at("codec_name"), "h264");
+        EXPECT_EQ(video->at("nb_frames"), "60");
+        EXPECT_EQ(video->at("width"), "64");
+        EXPECT_EQ(video->at("height"), "36");
+        EXPECT_TRUE(probe.firstOfType("audio"));
+        EXPECT_NEAR(std::stod(probe.format.at("duration")), std::stod(probeSource.format.at("duration")), 1.0 / 30);
+        for (double t : {0.0, 1.0, 1.9}) EXPECT_TRUE(c.shows(pictureAt(movie, t))) << "at " << t;
+        // The model was only read.
+        EXPECT_EQ(edit->adjustmentModel->selectedFilterId, c.filter);
+    }
+    EXPECT_FALSE(edit->isExporting());
+}
+
+TEST_F(EditExportTest, TheAlertShowsTheProgressUntilNinetyNinePercentThenGoes) {
+    openMovie();
+    std::optional<bool> saved;
+    edit->exportFilteredVideo([&](bool s) { saved = s; });
+    auto alert = edit->exportAlert.lock();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), quorin::LocalizationTool::shared().lookupLocalizedString("loadingTitle"));
+    ASSERT_EQ(alert->textFields().size(), 1u);
+    auto field = alert->textFields().front();
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_EQ(field->textAlignment, ui::TextAlignment::center);
+    edit->updateExportProgress(0.5);
+    EXPECT_EQ(field->text(), "Exporting : %50");
+    edit->updateExportProgress(0.427);
+    EXPECT_EQ(field->text(), "Exporting : %42");
+    edit->updateExportProgress(0.995);
+    EXPECT_EQ(field->text(), "Exporting : %42");  // frozen from 0.99 on
+    // A second save tap while the first export runs starts nothing.
+    std::optional<bool> second;
+    edit->exportFilteredVideo([&](bool s) { second = s; });
+    runUntil([&] { return saved.has_value(); });
+    EXPECT_EQ(second, false);
+    EXPECT_EQ(saved, true);
+    EXPECT_EQ(exported().size(), 1u);
+    EXPECT_FALSE(alert->presentingViewController());
+}
+
+TEST_F(EditExportTest, GeotaggingPutsTheEditorsLocationOnTheSavedMovie) {
+    openMovie();
+    location::SimulatedWorld::shared().setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
+    location::SimulatedWorld::shared().moveTo(48.8566, 2.3522);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "geotagging on" : "geotagging off");
+        quorin::MainSettings::defaultSettings.isGeoTaggingOn = on;
+        ASSERT_TRUE(exportAndWait());
+        auto asset = exported().back();
+        if (on) {
+            ASSERT_TRUE(asset->location);
+            EXPECT_NEAR(asset->location->latitude, 48.8566, 1e-6);
+            EXPECT_NEAR(asset->location->longitude, 2.3522, 1e-6);
+        } else {
+            EXPECT_FALSE(asset->location);
+        }
+    }
+    location::SimulatedWorld::shared().reset();
+}
+
+TEST_F(EditExportTest, RefusedAccessKeepsTheExportedMovie) {
+    openMovie();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    EXPECT_FALSE(exportAndWait());
+    EXPECT_TRUE(exported().empty());
+    ASSERT_TRUE(std::filesystem::exists(EditView::exportURL()));
+    EXPECT_EQ(mediatest::ffprobe(EditView::exportURL()).streams.size(), 2u);
+    // The next export replaces it.
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_TRUE(exportAndWait());
+    EXPECT_EQ(exported().size(), 1u);
+}
+
+TEST_F(EditExportTest, FramesThatCannotBeFilteredAreExportedAsTheyWere) {
+    openMovie();
+    edit->adjustmentModel->selectedFilterId = 95;  // Monochrome
+    edit->adjustmentModel->selectedFilterVal1 = 1;
+    bool saved = false;
+    {
+        gpu::FaultInjection noPasses(gpu::Fault::commandBuffer);
+        saved = exportAndWait();
+    }
+    ASSERT_TRUE(saved);
+    const Bgr c = pictureAt(movieOf(exported().back()), 1.0);
+    EXPECT_NEAR(c.r, sourceR, 16);
+    EXPECT_NEAR(c.g, sourceG, 16);
+    EXPECT_NEAR(c.b, sourceB, 16);
+}
+
+TEST_F(EditExportTest, AFailedExportStopsTheTimerClosesTheAlertAndKeepsNothing) {
+    openMovie();
+    // A folder with something in it stands where the movie goes: it cannot be removed or written.
+    std::filesystem::create_directories(EditView::exportURL() / "inside");
+    std::optional<bool> saved;
+    edit->exportFilteredVideo([&](bool s) { saved = s; });
+    auto alert = edit->exportAlert.lock();
+    ASSERT_TRUE(alert);
+    runUntil([&] { return saved.has_value(); });
+    EXPECT_EQ(saved, false);
+    EXPECT_FALSE(edit->isExporting());
+    EXPECT_FALSE(alert->presentingViewController());
+    EXPECT_FALSE(editortest::EditScreenTest::alert());
+    const auto text = alert->textFields().front()->text();
+    clock.advance(1);  // a timer still running would write the text again
+    dispatch::settle(5);
+    EXPECT_EQ(alert->textFields().front()->text(), text);
+    EXPECT_TRUE(exported().empty());
+    std::filesystem::remove_all(EditView::exportURL());
+}
+
+TEST_F(EditExportTest, ARotatedMovieIsExportedUpright) {
+    openMovie(media::AffineTransform{0, 1, -1, 0, 36, 0});
+    ASSERT_TRUE(exportAndWait());
+    const auto probe = mediatest::ffprobe(movieOf(exported().back()));
+    const auto* video = probe.firstOfType("video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->at("width"), "36");
+    EXPECT_EQ(video->at("height"), "64");
+}
+
+TEST_F(EditExportTest, AVideosSaveAndCloseExportsThenCloses) {
+    openMovie();
+    edit->isUnsaved = true;
+    edit->saveAndClose();
+    runUntil([&] { return !edit->isExporting() && !edit->presentingViewController(); });
+    EXPECT_EQ(exported().size(), 1u);
+    EXPECT_FALSE(edit->isUnsaved);
+}
+
+// ---- bad input
+
+TEST_F(EditExportTest, AnUnreadableEmptyOrSoundOnlyMovieGivesNoFrameAndNoExport) {
+    open(addPhoto(editortest::redBlueJPEG(20, 10)));
+    const auto garbage = folder.path() / "garbage.mov";
+    ASSERT_TRUE(foundation::writeFileAtomically(garbage, foundation::dataFromString("not a movie at all")));
+    const auto empty = folder.path() / "empty.mov";
+    ASSERT_TRUE(foundation::writeFileAtomically(empty, {}));
+    const auto sound = folder.path() / "sound.m4a";
+    mediatest::MovieRecipe soundOnly;
+    soundOnly.type = media::FileType::m4a;
+    soundOnly.video = std::nullopt;
+    soundOnly.frames = 0;
+    soundOnly.toneSeconds = 1;
+    ASSERT_EQ(mediatest::writeMovie(sound, soundOnly), media::WriterStatus::completed);
+
+    for (const auto& movie : {garbage, empty, sound}) {
+        SCOPED_TRACE(movie.filename().string());
+        edit->videoTimelineView.reset();
+        const auto picture = edit->editMetalTexture;
+        edit->startVideoEdit(movie);
+        settle();
+        EXPECT_EQ(edit->editMetalTexture, picture);  // no frame
+        std::optional<bool> saved;
+        edit->exportFilteredVideo([&](bool s) { saved = s; });
+        settle();
+        EXPECT_EQ(saved, false);
+        EXPECT_FALSE(edit->isExporting());
+        EXPECT_FALSE(edit->exportAlert.lock());
+    }
+    EXPECT_FALSE(std::filesystem::exists(EditView::exportURL()));
+}
+
+}  // namespace
