@@ -25,6 +25,10 @@ EditView::EditView()
 
 EditView::~EditView() {
     // Frames still asked for fail the export rather than reach a gone editor.
+    if (exportGate_) {
+        std::lock_guard lock(exportGate_->mutex);
+        exportGate_->owner = nullptr;
+    }
     if (exportSession_) exportSession_->cancelExport();
     if (exportTimer_) exportTimer_->invalidate();
 }

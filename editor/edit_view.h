@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -303,6 +304,13 @@ private:
     std::shared_ptr<dispatch::Timer> exportTimer_;
     ui::Weak<ui::TextField> exportProgressField_;
     ExportCompletion exportDone_;
+    // How the export's thread reaches the editor: closed by the destructor,
+    // so no frame is queued on a render queue being torn down.
+    struct ExportGate {
+        std::mutex mutex;
+        EditView* owner = nullptr;
+    };
+    std::shared_ptr<ExportGate> exportGate_;
     std::optional<std::string> formatIdentifier_;
     // Render queue: the decoded picture of this load, for a restored crop.
     std::optional<imageio::Image> loadedImage_;

@@ -53,9 +53,14 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
 
     const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
     ui::Weak<EditView> weak(this);
+    if (!exportGate_) {
+        exportGate_ = std::make_shared<ExportGate>();
+        exportGate_->owner = this;
+    }
     auto composition = media::VideoComposition::make(
-        *asset, [weak, model](std::shared_ptr<media::VideoCompositionRequest> request) {
-            if (auto* self = weak.get()) self->filterVideoExportFrame(request, model);
+        *asset, [gate = exportGate_, model](std::shared_ptr<media::VideoCompositionRequest> request) {
+            std::lock_guard lock(gate->mutex);
+            if (gate->owner) gate->owner->filterVideoExportFrame(request, model);
             // An editor gone: the dropped request fails the export.
         });
 

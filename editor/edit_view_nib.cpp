@@ -34,6 +34,7 @@ ui::NibContents buildEditView(ui::Object& ownerObject) {
 
     auto scroll = ui::make<ui::ScrollView>(ui::Rect{0, topBar, w, std::max(0.0, panelTop - topBar)});
     scroll->setBackgroundColor(ui::Color::black());
+    scroll->setClipsToBounds(true);  // a zoomed picture stays out of the top bar and the panels
     root->addSubview(scroll);
     auto metal = EditMetalView::fromInterface({0, 0, w, scroll->frame().height()});
     metal->setBackgroundColor(ui::Color::black());

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -192,6 +193,38 @@ TEST_F(EditExportTest, TheAlertShowsTheProgressUntilNinetyNinePercentThenGoes) {
     EXPECT_EQ(saved, true);
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_FALSE(alert->presentingViewController());
+}
+
+TEST_F(EditExportTest, TheProgressTextIsDrawnInTheAlertsField) {
+    openMovie();
+    // The render queue held: the export waits at its first frame.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    edit->renderQueue().async([held] { held.wait(); });
+    std::optional<bool> saved;
+    edit->exportFilteredVideo([&](bool s) { saved = s; });
+    for (int i = 0; i < 3; ++i) clock.advance(0.5);
+    auto alert = edit->exportAlert.lock();
+    ASSERT_TRUE(alert);
+    auto field = alert->textFields().front();
+    const ui::Rect box = field->convertRect(field->bounds(), nullptr);
+    auto differing = [&](const imageio::Image& a, const imageio::Image& b) {
+        int count = 0;
+        for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()); ++y)
+            for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()); ++x) {
+                auto p = a.pixel(x, y), q = b.pixel(x, y);
+                count += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 90;
+            }
+        return count;
+    };
+    field->setText("");
+    auto empty = screenshot("edit_export_alert_empty");
+    edit->updateExportProgress(0.5);
+    auto half = screenshot("edit_export_alert_50");
+    EXPECT_GT(differing(empty, half), 40);  // "Exporting : %50" is drawn
+    release.set_value();
+    runUntil([&] { return saved.has_value(); });
+    EXPECT_EQ(saved, true);
 }
 
 TEST_F(EditExportTest, GeotaggingPutsTheEditorsLocationOnTheSavedMovie) {

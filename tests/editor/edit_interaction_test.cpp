@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/media/geometry.h"
+#include "platform/media/image_generator.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/editor/edit_screen_fixture.h"
@@ -102,6 +103,9 @@ TEST_F(EditScreenTest, ZoomThreeScalesThePictureAboutTheCentre) {
     EXPECT_TRUE(isBlue(shotPixel(after, right)));
     EXPECT_TRUE(isRed(shotPixel(after, {area.midX() - 20, area.midY()})));
     EXPECT_TRUE(isBlue(shotPixel(after, {area.midX() + 20, area.midY()})));
+    // Clipped to the picture area: the top bar and the panel area stay black.
+    EXPECT_TRUE(isBlack(shotPixel(after, {left.x, area.minY() - 8})));
+    EXPECT_TRUE(isBlack(shotPixel(after, {right.x, area.maxY() + 8})));
 }
 
 // ---- the embedded crop screen
@@ -221,6 +225,40 @@ TEST_F(EditVideoTest, TheFirstFrameShowsUnaskedAndASeekShowsTheFrameThere) {
     timeline.seekToTime(5.0, false);
     settle();
     EXPECT_EQ(frameNumber(*edit->editMetalTexture), 32);
+}
+
+TEST_F(EditVideoTest, TheScreenShowsTheFrameOverTheTimelinesThumbnails) {
+    // Green frames: the picture and the thumbnails are told from the black screen.
+    mediatest::MovieRecipe recipe;
+    recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
+    recipe.frames = 30;
+    recipe.frame = [](int w, int h, int) {
+        auto frame = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = frame->row(y) + 4 * x;
+                p[0] = 40, p[1] = 200, p[2] = 40, p[3] = 255;
+            }
+        return frame;
+    };
+    const auto movie = folder.path() / "green.mov";
+    ASSERT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
+    open(addVideo(movie));
+    // The thumbnails come from the generator's worker, which answers in order.
+    auto fence = media::AssetImageGenerator::make(media::Asset::make(movie));
+    mediatest::waitFor([&](auto done) {
+        fence->generateImagesAsynchronously({pix::MediaTime::zero()}, [done](auto&&...) { done(); });
+    });
+    settle();
+    auto shot = screenshot("edit_video_frame_and_timeline");
+    auto green = [](Rgba c) { return c.g > 140 && c.r < 100 && c.b < 100; };
+    const ui::Rect area = edit->scrollView->convertRect(edit->scrollView->bounds(), nullptr);
+    EXPECT_TRUE(green(shotPixel(shot, {area.midX(), area.midY()})));
+    EXPECT_TRUE(isBlack(shotPixel(shot, {area.midX(), area.minY() + 10})));  // the bar above the wide frame
+    const ui::Rect strip = edit->videoTimelineView->convertRect(edit->videoTimelineView->bounds(), nullptr);
+    int thumbnails = 0;
+    for (double x = strip.minX(); x < strip.maxX(); x += 2) thumbnails += green(shotPixel(shot, {x, strip.maxY() - 12}));
+    EXPECT_GT(thumbnails, 20);
 }
 
 TEST_F(EditVideoTest, AFailedGrabKeepsTheFrameShown) {
