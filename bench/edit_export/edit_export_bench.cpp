@@ -1,0 +1,181 @@
+// The edit screen's video costs on a 3-s 1920 x 1080 30-fps H.264 clip, each
+// beside its baseline in the same run: the filtered export (every frame
+// through the adjustments and a lookup look on the render queue, encoded
+// with the "HighestQuality" preset) against the same export without a
+// composition, which decodes and encodes again through FFmpeg with the same
+// encoder settings (goal: at most 2x); a scrub step (grab, texture, render)
+// against the generator's copyImage at that time alone (goal: at most 3x).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <future>
+
+#include "bench/bench_support.h"
+#include "editor/edit_view.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/media/asset_writer.h"
+#include "platform/media/image_generator.h"
+
+namespace {
+
+constexpr int clipWidth = 1920, clipHeight = 1080, clipFps = 30, clipFrames = 90;
+
+const std::filesystem::path& folder() {
+    static const auto path = benchsupport::processFolder("quorin_bench_edit_export");
+    return path;
+}
+
+// A moving gradient, so the encoder has real work on every frame.
+const std::filesystem::path& clip() {
+    static const std::filesystem::path path = [] {
+        const auto file = folder() / "clip.mov";
+        auto writer = *media::AssetWriter::make(file, media::FileType::quickTimeMovie);
+        auto settings = media::VideoSettings::make(media::VideoCodec::h264, clipWidth, clipHeight);
+        settings.expectedFrameRate = clipFps;
+        auto input = media::AssetWriterInput::video(settings);
+        writer->add(input);
+        auto adaptor = media::PixelBufferAdaptor::make(input);
+        writer->startWriting();
+        writer->startSession(pix::MediaTime::zero());
+        for (int i = 0; i < clipFrames; ++i) {
+            auto frame = pix::PixelBuffer::create(clipWidth, clipHeight, pix::PixelFormat::bgra32);
+            for (int y = 0; y < clipHeight; ++y) {
+                std::uint8_t* row = frame->row(y);
+                for (int x = 0; x < clipWidth; ++x) {
+                    row[4 * x] = static_cast<std::uint8_t>(x + 4 * i), row[4 * x + 1] = static_cast<std::uint8_t>(y);
+                    row[4 * x + 2] = static_cast<std::uint8_t>((x ^ y) + i), row[4 * x + 3] = 255;
+                }
+            }
+            while (!input->isReadyForMoreMediaData()) std::this_thread::yield();
+            adaptor->append(frame, pix::MediaTime::make(i, clipFps));
+        }
+        input->markAsFinished();
+        std::promise<void> done;
+        writer->finishWriting([&] { done.set_value(); });
+        done.get_future().wait();
+        return file;
+    }();
+    return path;
+}
+
+quorin::AdjustmentModelEncode editModel() {
+    auto model = quorin::freshAdjustmentModel();
+    model.brightness = 0.05f, model.exposure = 0.3f, model.contrast = 1.2f, model.saturation = 1.1f;
+    model.highlight = 0.3f, model.shadows = 0.2f, model.vibrance = 0.3f;
+    model.selectedFilterId = 58;  // a named colour look (code 60): a lookup image
+    model.selectedFilterVal1 = 1;
+    return model;
+}
+
+std::shared_ptr<quorin::EditView> screen() {
+    static std::shared_ptr<quorin::EditView> edit = [] {
+        quorin::registerEditView();
+        auto made = std::make_shared<quorin::EditView>();
+        made->loadViewIfNeeded();
+        dispatch::drainMain();
+        return made;
+    }();
+    return edit;
+}
+
+// One export of the clip; with `filtered` every frame goes through the edit.
+void exportClip(benchmark::State& state, bool filtered) {
+    auto edit = screen();
+    const auto model = editModel();
+    auto asset = media::Asset::make(clip());
+    const auto output = folder() / (filtered ? "filtered.mov" : "plain.mov");
+    for (auto _ : state) {
+        std::filesystem::remove(output);
+        auto session = media::ExportSession::make(asset, media::export_preset::highestQuality);
+        session->setOutputFileType(media::FileType::quickTimeMovie);
+        session->setOutputURL(output);
+        if (filtered)
+            session->setVideoComposition(media::VideoComposition::make(
+                *asset, [edit, model](std::shared_ptr<media::VideoCompositionRequest> request) {
+                    edit->filterVideoExportFrame(request, model);
+                }));
+        std::promise<void> done;
+        session->exportAsynchronously([&] { done.set_value(); });
+        done.get_future().wait();
+        if (session->status() != media::ExportStatus::completed) state.SkipWithError("the export failed");
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(clipFrames) * state.iterations(),
+                                               benchmark::Counter::kIsRate);
+}
+
+void filteredExport(benchmark::State& state) { exportClip(state, true); }
+void plainReencode(benchmark::State& state) { exportClip(state, false); }
+
+pix::MediaTime scrubTime(int step) { return pix::MediaTime::make((step * 7) % clipFrames, clipFps); }
+
+void scrubStep(benchmark::State& state) {
+    auto edit = screen();
+    const auto model = editModel();
+    int step = 0;
+    for (auto _ : state) {
+        edit->renderQueue().sync([&] {
+            auto generator = media::AssetImageGenerator::make(media::Asset::make(clip()));
+            generator->appliesPreferredTrackTransform = true;
+            generator->requestedTimeToleranceBefore = pix::MediaTime::zero();
+            generator->requestedTimeToleranceAfter = pix::MediaTime::zero();
+            auto frame = generator->copyImage(scrubTime(step++));
+            if (frame && *frame && edit->loadVideoFrameTexture(**frame)) edit->renderChain(model);
+        });
+        benchmark::DoNotOptimize(edit->editedMetalTexture.get());
+    }
+    dispatch::drainMain();
+}
+
+void grabOnly(benchmark::State& state) {
+    int step = 0;
+    for (auto _ : state) {
+        auto generator = media::AssetImageGenerator::make(media::Asset::make(clip()));
+        generator->appliesPreferredTrackTransform = true;
+        generator->requestedTimeToleranceBefore = pix::MediaTime::zero();
+        generator->requestedTimeToleranceAfter = pix::MediaTime::zero();
+        benchmark::DoNotOptimize(generator->copyImage(scrubTime(step++)));
+    }
+}
+
+class RatioReporter : public benchsupport::TimingReporter {
+public:
+    void Finalize() override {
+        TimingReporter::Finalize();
+        struct Row {
+            const char* work;
+            const char* baseline;
+            double goal;
+            bool rate;
+        };
+        std::printf("\n%-22s %10s %10s %10s %8s\n", "work", "ms", "fps", "x base", "goal");
+        for (const Row& row : {Row{"FFmpeg/reencode", "", 0, true}, Row{"EditView/export", "FFmpeg/reencode", 2, true},
+                               Row{"copyImage", "", 0, false}, Row{"EditView/scrubStep", "copyImage", 3, false}}) {
+            const double t = time(row.work);
+            const double fps = row.rate && t > 0 ? clipFrames / (t / 1e3) : 0;
+            if (*row.baseline)
+                std::printf("%-22s %10.2f %10.1f %10.2f %7.1fx\n", row.work, t, fps, ratio(t, time(row.baseline)), row.goal);
+            else
+                std::printf("%-22s %10.2f %10.1f\n", row.work, t, fps);
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    foundation::setConsoleQuiet(true);
+    dispatch::setMainThread();
+    clip();
+    screen();  // made before any run is timed
+    benchmark::RegisterBenchmark("FFmpeg/reencode", plainReencode)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EditView/export", filteredExport)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("copyImage", grabOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EditView/scrubStep", scrubStep)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::remove_all(folder());
+    return 0;
+}
