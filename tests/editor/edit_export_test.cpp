@@ -195,6 +195,18 @@ TEST_F(EditExportTest, TheAlertShowsTheProgressUntilNinetyNinePercentThenGoes) {
     EXPECT_FALSE(alert->presentingViewController());
 }
 
+TEST_F(EditExportTest, TheMenusSaveItemOfAVideoExports) {
+    openMovie();
+    edit->didTapBottomMenuItem(0);
+    ASSERT_TRUE(edit->isExporting());
+    auto alert = edit->exportAlert.lock();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(editortest::EditScreenTest::alert(), alert.get());
+    runUntil([&] { return !edit->isExporting(); });
+    EXPECT_EQ(exported().size(), 1u);
+    EXPECT_FALSE(alert->presentingViewController());
+}
+
 TEST_F(EditExportTest, TheProgressTextIsDrawnInTheAlertsField) {
     openMovie();
     // The render queue held: the export waits at its first frame.
