@@ -20,7 +20,12 @@ void registerHDREditViewNib();
 
 namespace S = MainSettings;
 
-HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {}
+HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {
+    // Told on "hdrprocess", where the running block holds the screen.
+    imghdr.stageReport = [this](int done, int total) {
+        onMain([done, total](HDREditView& self) { self.showProgress(done, total); });
+    };
+}
 
 HDREditView::~HDREditView() { foundation::print("deinit"); }
 
@@ -143,6 +148,16 @@ void HDREditView::viewDidAppear(bool) {
 
 void HDREditView::showLoader() {
     if (loaderView) loaderView->setHidden(false);
+    if (loaderLabel) loaderLabel->setText(std::string());
+    if (auto* bar = loaderBar.get()) bar->setFrame({bar->frame().minX(), bar->frame().minY(), 0, bar->frame().height()});
+}
+
+void HDREditView::showProgress(int done, int total) {
+    if (total <= 0 || !loaderLabel || !loaderBar || !loaderTrack) return;
+    loaderLabel->setText(std::to_string(done) + "/" + std::to_string(total));
+    const double share = std::clamp(double(done) / total, 0.0, 1.0);
+    const ui::Rect track = loaderTrack->bounds();
+    loaderBar->setFrame({0, 0, track.width() * share, track.height()});
 }
 
 void HDREditView::hideLoader() {

@@ -112,6 +112,8 @@ public:
     ui::Weak<ui::Button> saveButton;
     ui::Weak<ui::Button> applyButton;
     ui::Weak<ui::Label> loaderLabel;
+    ui::Weak<ui::View> loaderBar;  // inside loaderTrack, its width the share done
+    ui::Weak<ui::View> loaderTrack;
 
     // ---- tone-map state (main thread)
     int selectedToneId = 0;
@@ -169,6 +171,8 @@ public:
     // Main thread: the busy overlay.
     void showLoader();
     void hideLoader();
+    // The bridge's stage report: "done/total" and the bar.
+    void showProgress(int done, int total);
     // Main thread: "Notification" with `message` and "Ok" (which hides the
     // overlay when asked to).
     void presentAlert(const std::string& message, bool hidesLoader);

@@ -20,11 +20,13 @@ namespace {
 constexpr double topBarTop = 47;
 constexpr double topBarHeight = 52;
 constexpr double homeIndicator = 34;
-constexpr double menuHeaderHeight = 40;
-constexpr double segmentRowHeight = 44;
-constexpr double rulerRowHeight = 54;
+constexpr double menuHeaderHeight = 36;
+constexpr double segmentRowHeight = 42;
+// Four rows fit the Reinhard height (300) above the home indicator.
+constexpr double rulerRowHeight = 46;
 constexpr double colourRowHeight = 40;
 constexpr double panelHeight = 150;
+constexpr double lowestMenuHeight = 120;
 
 const ui::Color accent = ui::Color::rgb(1.0, 0.8, 0.0);
 
@@ -55,10 +57,10 @@ public:
     template <class Ruler>
     Ruler* add(const char* nibName, const std::string& title) {
         const double top = rows_++ * rulerRowHeight;
-        view_->addSubview(caption(title, {16, top, width_ - 32, 16}));
+        view_->addSubview(caption(title, {16, top, width_ - 32, 11}));
         auto ruler = makeRuler<Ruler>(nibName, owner_);
         if (!ruler) return nullptr;
-        ruler->setFrame({16, top + 17, width_ - 32, 35});
+        ruler->setFrame({16, top + 11, width_ - 32, 35});
         view_->addSubview(ruler);
         return ruler.get();
     }
@@ -87,9 +89,10 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     auto root = ui::make<ui::View>(screen);
     root->setBackgroundColor(ui::Color::black());
 
-    // Preview, colour row and panel, from the top bar down to the closed menu.
+    // Preview, colour row and panel, from the top bar down to the menu at
+    // its lowest height.
     const double previewTop = topBarTop + topBarHeight;
-    const double panelTop = h - homeIndicator - menuHeaderHeight - 8 - panelHeight;
+    const double panelTop = h - lowestMenuHeight - panelHeight;
     const double colourTop = panelTop - colourRowHeight;
     auto scroll = ui::make<ui::ScrollView>(ui::Rect{0, previewTop, w, colourTop - previewTop});
     scroll->setBackgroundColor(ui::Color::black());
@@ -113,31 +116,34 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     auto raw = ui::make<RawFilterList>(ui::Rect{0, panelTop, w, panelHeight});
     root->addSubview(raw);
 
-    // The tone-map menu: open at the segment-0 height.
-    auto menu = ui::make<ui::View>(ui::Rect{0, h - homeIndicator - 120, w, 120});
-    menu->setBackgroundColor(ui::Color::gray(0.08, 0.96));
+    // The tone-map menu: open at the segment-0 height, down to the screen's
+    // foot; its rows end above the home indicator, where a strip of its
+    // colour covers what slides below when it closes.
+    const ui::Color menuColour = ui::Color::gray(0.08);
+    auto menu = ui::make<ui::View>(ui::Rect{0, h - lowestMenuHeight, w, lowestMenuHeight});
+    menu->setBackgroundColor(menuColour);
     menu->setClipsToBounds(true);
     menu->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(menu);
     auto bottom = root->bottomAnchor().constraintEqualTo(menu->bottomAnchor(), 0);
-    auto height = menu->heightAnchor().constraintEqualToConstant(120);
+    auto height = menu->heightAnchor().constraintEqualToConstant(lowestMenuHeight);
     constraints.insert(constraints.end(), {menu->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
                                            menu->trailingAnchor().constraintEqualTo(root->trailingAnchor()), bottom,
                                            height});
-    auto label = ui::make<ui::Label>(ui::Rect{16, 10, 200, 20});
+    auto label = ui::make<ui::Label>(ui::Rect{16, 8, 200, 20});
     label->setText("Close Tone Map");
     label->setTextColor(ui::Color::white());
     label->setFont(ui::Font::boldSystem(15));
     menu->addSubview(label);
-    auto arrow = ui::make<ui::Button>(ui::Rect{w - 52, 2, 36, 36});
+    auto arrow = ui::make<ui::Button>(ui::Rect{w - 52, 0, 36, 36});
     arrow->setImage(ui::Image::named("downArrow"), ui::ControlStates::normal);
     menu->addSubview(arrow);
     auto tones = ui::make<ui::SegmentedControl>(std::vector<std::string>{"None", "Gamma", "Drago", "Reinhard", "Mantiuk"});
-    tones->setFrame({10, menuHeaderHeight + 6, w - 110, 32});
+    tones->setFrame({10, menuHeaderHeight + 5, w - 20, 32});
     tones->setSelectedSegmentIndex(0);
     tones->selectedSegmentTintColor = accent;
     menu->addSubview(tones);
-    auto apply = ui::make<ui::Button>(ui::Rect{w - 92, menuHeaderHeight + 6, 82, 32});
+    auto apply = ui::make<ui::Button>(ui::Rect{w - 150, 3, 82, 30});
     apply->setTitle("Apply", ui::ControlStates::normal);
     apply->setTitleColor(ui::Color::black(), ui::ControlStates::normal);
     apply->setBackgroundColor(accent);
@@ -159,6 +165,10 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     owner->mantiukScaleRuler = mantiuk.add<MantiukScaleRuler>("MantiukScaleRuler", "Scale");
     owner->mantiukSaturationRuler = mantiuk.add<MantiukSaturation>("MantiukSaturation", "Saturation");
 
+    auto foot = ui::make<ui::View>(ui::Rect{0, h - homeIndicator, w, homeIndicator});
+    foot->setBackgroundColor(menuColour);
+    root->addSubview(foot);
+
     // Busy overlay, then the top bar above it.
     auto loader = ui::make<ui::View>(ui::Rect{0, previewTop, w, h - previewTop});
     loader->setBackgroundColor(ui::Color::gray(0, 0.6));
@@ -166,6 +176,14 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     loaderText->setTextAlignment(ui::TextAlignment::center);
     loaderText->setTextColor(ui::Color::white());
     loader->addSubview(loaderText);
+    auto track = ui::make<ui::View>(ui::Rect{w / 4, (h - previewTop) / 2, w / 2, 4});
+    track->setBackgroundColor(ui::Color::gray(0.35));
+    track->layer().setCornerRadius(2);
+    track->setClipsToBounds(true);
+    auto bar = ui::make<ui::View>(ui::Rect{0, 0, 0, 4});
+    bar->setBackgroundColor(accent);
+    track->addSubview(bar);
+    loader->addSubview(track);
     root->addSubview(loader);
 
     auto cancel = ui::make<ui::Button>(ui::Rect{12, topBarTop + 6, 40, 40});
@@ -200,6 +218,8 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     owner->imageViewTrailingConstraint = constraints[3].get();
     owner->loaderView = loader.get();
     owner->loaderLabel = loaderText.get();
+    owner->loaderBar = bar.get();
+    owner->loaderTrack = track.get();
     owner->selectHdriMethod = method.get();
     owner->toneSelectionSegment = tones.get();
     owner->autoColorCorrectionSwitch = colourSwitch.get();

@@ -4,9 +4,14 @@
 // ruler's centre).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 
+#include "platform/dispatch/queue.h"
+#include "platform/ui/controller_registry.h"
 #include "platform/ui/touch_driver.h"
+#include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 
 namespace {
@@ -60,7 +65,40 @@ TEST_F(HdrScreenshots, ReinhardOpenShowsItsFourRulersAtHeight300) {
     // The group lies inside the menu, above the home indicator.
     auto group = s.rainHardRulerView->convertRect(s.rainHardRulerView->bounds(), nullptr);
     EXPECT_GE(group.minY(), window->bounds().height() - 34 - 300);
-    EXPECT_LE(group.minY() + 4 * 54, window->bounds().height());
+    auto lastRuler = s.reinhardColorAdaptationRuler->convertRect(s.reinhardColorAdaptationRuler->bounds(), nullptr);
+    EXPECT_LE(lastRuler.maxY(), window->bounds().height() - 34);
+}
+
+TEST_F(HdrScreenshots, AHeldFusionShowsItsProgressBelowTheTopBar) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> passes{0};
+    quorin::OpencvWrapper::setFusionMergeObserverForTesting([&, released](const std::vector<imageio::Image>&) {
+        if (passes++ == 1) released.wait();
+    });
+    screen = std::dynamic_pointer_cast<quorin::HDREditView>(ui::ViewControllerRegistry::shared().make("HDREditView"));
+    screen->receiveBracket(hdrtest::smallBracket({0.125, 0.5, 2.0}), {0.125f, 0.5f, 2.0f}, {});
+    screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    nav->present(screen, true);
+    clock.advance(1);
+    while (passes < 2) dispatch::drainMain();
+    dispatch::drainMain();  // the first frame's report
+    EXPECT_EQ(screen->loaderLabel->text(), "1/3");
+    auto shot = screenshot("hdr_edit_progress");
+    auto track = screen->loaderTrack->convertRect(screen->loaderTrack->bounds(), nullptr);
+    const int y = int(track.minY() + track.height() / 2);
+    auto done = shot.pixel(int(track.minX() + track.width() / 6), y);
+    auto left = shot.pixel(int(track.minX() + track.width() * 5 / 6), y);
+    EXPECT_GT(done.r, 200);
+    EXPECT_LT(done.b, 80);
+    EXPECT_LT(left.r, 120);
+    // The overlay leaves the top bar free: Cancel stays usable.
+    EXPECT_GE(screen->loaderView->frame().minY(), screen->cancelButton->frame().maxY());
+    release.set_value();
+    settle();
+    quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
+    EXPECT_FALSE(loaderShown());
+    EXPECT_TRUE(screen->unEditedHdrImage);
 }
 
 }  // namespace
