@@ -4,7 +4,9 @@
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "platform/foundation/data_folder.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -73,6 +75,22 @@ TEST_F(HdrEditTest, ALargePhotoWithoutAnExposureTimeIsRefused) {
     EXPECT_FALSE(loaderShown());
     EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
     EXPECT_TRUE(s.images.empty());
+}
+
+TEST_F(HdrEditTest, AVideoIsRefused) {
+    const auto movie = foundation::temporaryFolder() / "clip.mov";
+    ASSERT_EQ(mediatest::writeMovie(movie, {}), media::WriterStatus::completed);
+    std::string id;
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        id = t.creationRequestForAssetFromVideo(movie).identifier;
+    }));
+    S::runTimeValues.lastCaptureMetadata = foundation::PlistDict{{"previous", 1}};
+    auto& s = openAsset(library->fetchAssets(std::vector<std::string>{id}).firstObject());
+    EXPECT_FALSE(loaderShown());
+    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
+    EXPECT_TRUE(s.images.empty());
+    // Nothing of the previous capture is left for a save to embed.
+    EXPECT_FALSE(S::runTimeValues.lastCaptureMetadata.get());
 }
 
 }  // namespace

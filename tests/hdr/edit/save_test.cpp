@@ -8,6 +8,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "hdr/edit/hdr_save_sizes.h"
+#include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_source.h"
 #include "tests/hdr/bracket_fixture.h"
@@ -129,6 +130,47 @@ TEST_F(HdrSave, SaveIsRefusedWithoutLibraryAccessAndSaysSo) {
     EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(HdrSave, AFailedTemporaryWriteAddsNothingAndSaysSo) {
+    S::defaultSettings.selectedFileFormatId = 4;
+    openBracket();
+    // The temporary folder's place taken by a file: nothing can be written there.
+    const auto folder = foundation::temporaryFolder();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(foundation::writeFileAtomically(folder, foundation::dataFromString("in the way")));
+    foundation::ConsoleCapture console;
+    save();
+    EXPECT_TRUE(console.contains("Couldn't write DNG file to the URL."));
+    EXPECT_FALSE(loaderShown());
+    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
+    EXPECT_TRUE(savedFiles().empty());
+    std::filesystem::remove(folder);
+}
+
+// A library whose catalogue is damaged lets the user allow access, then
+// fails every change.
+class HdrSaveToABrokenLibrary : public HdrSave {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(foundation::dataFolder() / "Photo Library");
+        foundation::writeFileAtomically(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite",
+                                        foundation::dataFromString("garbage"));
+        HdrSave::SetUp();
+    }
+};
+
+TEST_F(HdrSaveToABrokenLibrary, ALibraryErrorIsPrintedAndTheOverlayHidden) {
+    ASSERT_TRUE(library->openError());
+    openBracket();
+    foundation::ConsoleCapture console;
+    save();
+    bool printed = false;
+    for (const auto& line : console.lines())
+        printed |= line.rfind("Error occurred while saving photo to photo library: 1 ", 0) == 0;
+    EXPECT_TRUE(printed);
+    EXPECT_FALSE(loaderShown());
+    EXPECT_NE(alertMessage(), "HDRi file successfully saved.");
 }
 
 }  // namespace
