@@ -149,7 +149,6 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void cancelButtonAction();
-    bool isClosed() const { return closed_; }
 
     // ---- merges and preview (hdr_edit_view_merge.cpp)
     void startMerge();
@@ -214,7 +213,7 @@ public:
     // ---- saving (hdr_edit_view_save.cpp)
     void saveButtonAction();
 
-    // The overlay's hide and the save's end (tests).
+    // The text of every refusal and failure alert (string tables).
     static constexpr const char* mergeFailedKey = "hdrMergeFailed";
 
 private:

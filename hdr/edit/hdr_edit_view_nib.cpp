@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "hdr/edit/hdr_edit_view.h"
-#include "pickers/ruler_cells.h"
+#include "pickers/make_picker.h"
 #include "platform/ui/device.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
@@ -30,14 +30,6 @@ constexpr double lowestMenuHeight = 120;
 
 const ui::Color accent = ui::Color::rgb(1.0, 0.8, 0.0);
 
-template <class Ruler>
-std::shared_ptr<Ruler> makeRuler(const char* nibName, ui::Object& owner) {
-    registerPickerNibs();
-    auto contents = ui::NibRegistry::shared().instantiate(nibName, owner);
-    if (!contents || contents->topLevelViews.empty()) return nullptr;
-    return std::dynamic_pointer_cast<Ruler>(contents->topLevelViews.front());
-}
-
 std::shared_ptr<ui::Label> caption(const std::string& text, const ui::Rect& frame) {
     auto label = ui::make<ui::Label>(frame);
     label->setText(text);
@@ -58,7 +50,7 @@ public:
     Ruler* add(const char* nibName, const std::string& title) {
         const double top = rows_++ * rulerRowHeight;
         view_->addSubview(caption(title, {16, top, width_ - 32, 11}));
-        auto ruler = makeRuler<Ruler>(nibName, owner_);
+        auto ruler = makePicker<Ruler>(nibName, owner_);
         if (!ruler) return nullptr;
         ruler->setFrame({16, top + 11, width_ - 32, 35});
         view_->addSubview(ruler);
