@@ -13,6 +13,7 @@
 #include "camera_screen/main_view.h"
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
+#include "hdr/edit/hdr_edit_view.h"
 #include "library/library_screens.h"
 #include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
@@ -32,6 +33,7 @@ AppDelegate::AppDelegate() {
     registerLibraryScreens();
     installMovieFrameProvider();
     registerEditView();
+    registerHDREditView();
     registerPanaromaEditView();
     registerCreatePhotoAudio();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });

@@ -11,9 +11,13 @@ cv::Mat rendered8(const cv::Mat& result, double scale) {
 }
 
 cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times,
-                    const HdrMergeParameters& settings) {
+                    const HdrMergeParameters& settings, const std::function<void(int)>& stageDone) {
+    const auto done = [&](int stage) {
+        if (stageDone) stageDone(stage);
+    };
     cv::Mat timesMat(static_cast<int>(times.size()), 1, CV_32F, const_cast<float*>(times.data()));
     if (settings.align) cv::createAlignMTB(6, 4, true)->process(frames, frames);
+    done(1);
 
     cv::Mat response;
     if (settings.useDebevec) {
@@ -22,8 +26,10 @@ cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times
     } else {
         cv::createCalibrateRobertson(settings.maxIterations, settings.threshold)->process(frames, response, timesMat);
     }
+    done(2);
     cv::Mat radiance;
     cv::createMergeDebevec()->process(frames, radiance, timesMat, response);
+    done(3);
     return radiance;
 }
 

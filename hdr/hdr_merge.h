@@ -7,6 +7,8 @@
 // bridge catches it.
 #pragma once
 
+#include <functional>
+
 #include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 
@@ -26,8 +28,10 @@ cv::Mat rendered8(const cv::Mat& result, double scale);
 // Aligns (optionally), calibrates the camera response and merges the frames
 // into a relative radiance map. `times` holds one exposure time per frame;
 // the gamma of the parameters is not used here.
+// `stageDone` hears 1 after the alignment, 2 after the calibration and 3
+// after the merge.
 cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times,
-                    const HdrMergeParameters& settings);
+                    const HdrMergeParameters& settings, const std::function<void(int)>& stageDone = {});
 
 // The 8-bit image of a merge: with gamma > 0 the gamma tone map times 3;
 // otherwise the result times `untonedScale` (1 for a radiance map, 255 for a

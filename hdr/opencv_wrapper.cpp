@@ -128,14 +128,16 @@ auto guarded(std::string_view operation, Work&& work, const std::function<void()
 }
 
 std::optional<imageio::Image> toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone,
-                                            bool useFusionResult) {
+                                            bool useFusionResult, const OpencvWrapper::StageReport& report) {
     cv::Mat source;
     {
         std::lock_guard lock(kept().mutex);
         source = useFusionResult ? kept().fusion : kept().radiance;
     }
     if (source.empty()) return failed(operation, useFusionResult ? "no kept fusion result" : "no kept radiance map");
-    return guarded(operation, [&] { return cvbridge::matToImage(hdrcv::toneMapped(tone, source)); });
+    auto image = guarded(operation, [&] { return cvbridge::matToImage(hdrcv::toneMapped(tone, source)); });
+    if (image && report) report(1, 1);
+    return image;
 }
 
 }  // namespace
@@ -179,6 +181,7 @@ std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio
                 cv::Mat next;
                 merger->process(list, next);
                 result = next;
+                if (stageReport) stageReport(static_cast<int>(i) + 1, static_cast<int>(frames.size()));
             }
             auto image = cvbridge::matToImage(hdrcv::finishMerge(result, parameters.gamma, 255.0));
             std::lock_guard lock(kept().mutex);
@@ -209,8 +212,14 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
                 list.push_back(frameMatrix(frames[i]));
                 if (list.back().empty()) throw std::runtime_error("frame " + std::to_string(i) + " cannot be drawn");
             }
-            cv::Mat radiance = hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), parameters);
+            constexpr int stages = 4;  // align, calibrate, merge, finish
+            const auto told = [this](int stage) {
+                if (stageReport) stageReport(stage, stages);
+            };
+            cv::Mat radiance =
+                hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), parameters, told);
             auto image = cvbridge::matToImage(hdrcv::finishMerge(radiance, parameters.gamma, 1.0));
+            told(stages);
             std::lock_guard lock(kept().mutex);
             kept().radiance = radiance;
             return image;
@@ -221,24 +230,24 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
 std::optional<imageio::Image> OpencvWrapper::hdrApplyDrago(float gamma, float saturation, float bias,
                                                            bool useFusionResult) {
     return toneOperation("hdrApplyDrago", {hdrcv::ToneOperation::Kind::drago, gamma, saturation, bias, 0},
-                         useFusionResult);
+                         useFusionResult, stageReport);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyReinHard(float gamma, float intensity, float lightAdaptation,
                                                               float colorAdaptation, bool useFusionResult) {
     return toneOperation("hdrApplyReinHard",
                          {hdrcv::ToneOperation::Kind::reinhard, gamma, intensity, lightAdaptation, colorAdaptation},
-                         useFusionResult);
+                         useFusionResult, stageReport);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyMantiuk(float gamma, float scale, float saturation,
                                                              bool useFusionResult) {
     return toneOperation("hdrApplyMantiuk", {hdrcv::ToneOperation::Kind::mantiuk, gamma, scale, saturation, 0},
-                         useFusionResult);
+                         useFusionResult, stageReport);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyToneMap(float gamma, bool useFusionResult) {
-    return toneOperation("hdrApplyToneMap", {hdrcv::ToneOperation::Kind::gamma, gamma, 0, 0, 0}, useFusionResult);
+    return toneOperation("hdrApplyToneMap", {hdrcv::ToneOperation::Kind::gamma, gamma, 0, 0, 0}, useFusionResult, stageReport);
 }
 
 void OpencvWrapper::cleanMemory() {

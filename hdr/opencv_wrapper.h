@@ -67,6 +67,13 @@ public:
     // Releases both kept results.
     void cleanMemory();
 
+    // Told on the calling thread as a merge or tone map of this instance
+    // goes on (stage `done` of `total`): a fusion after each frame; the
+    // traditional merge after alignment (skipped or not), calibration, the
+    // merge and the finish; a tone map once. None: nothing is told.
+    using StageReport = std::function<void(int done, int total)>;
+    StageReport stageReport;
+
     // The radiance map of the stored bitmaps (not turned or scaled), Debevec
     // calibration with 70 grid samples and lambda 10, rounded to 16 bits
     // without scaling. Keeps nothing.

@@ -319,6 +319,28 @@ TEST_F(OpencvWrapperTest, BadBracketsGiveNoImageAndOneLine) {
     }
 }
 
+TEST_F(OpencvWrapperTest, MergesAndToneMapsTellTheirStagesAndFailuresTellNone) {
+    std::vector<std::pair<int, int>> told;
+    wrapper.stageReport = [&](int done, int total) { told.emplace_back(done, total); };
+    using Stages = std::vector<std::pair<int, int>>;
+    ASSERT_TRUE(wrapper.hdrFusion(hdrtest::smallBracket(fusionTimes), {}, HdrMergeParameters{}));
+    EXPECT_EQ(told, (Stages{{1, 3}, {2, 3}, {3, 3}}));
+    told.clear();
+    ASSERT_TRUE(wrapper.hdrApplyDrago(1, 1, 0.85f, true));
+    EXPECT_EQ(told, (Stages{{1, 1}}));
+    told.clear();
+    ASSERT_TRUE(wrapper.hdrTraditional(hdrtest::smallBracket(traditionalTimes), traditionalTimes, {}));
+    EXPECT_EQ(told, (Stages{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    told.clear();
+    wrapper.cleanMemory();
+    EXPECT_FALSE(wrapper.hdrApplyToneMap(1, false));
+    EXPECT_FALSE(wrapper.hdrFusion({}, {}, HdrMergeParameters{}));
+    EXPECT_TRUE(told.empty());
+    // Another instance tells nothing to this one's listener.
+    ASSERT_TRUE(OpencvWrapper().hdrFusion(hdrtest::smallBracket(fusionTimes), {}, HdrMergeParameters{}));
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(OpencvWrapperTest, RobertsonCalibrationIgnoresTheSampleCount) {
     HdrMergeParameters parameters = quickTraditional();
     parameters.samples = 0;

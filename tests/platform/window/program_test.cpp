@@ -351,4 +351,24 @@ TEST(Program, TheRawMenuBrightnessRulerBrightensTheOpenedPhoto) {
     EXPECT_NE(run.output.find("editedMetalTexture"), std::string::npos);
 }
 
+TEST(Program, OpenPresentsTheHdrEditorMergingTheNewestPhoto) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(seedRedBluePhoto(folder.path()));
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "hdr.txt", foundation::dataFromString("wait 2\nscreenshot hdr\n")));
+    ProgramRun run = runProgram(folder.path(), {"--open", "HDREditView", "--script", "hdr.txt", "--screenshots", "shots",
+                                                "--scale", "1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto shot = imageio::decodeImage(*foundation::readFile(folder.path() / "shots" / "hdr.png"));
+    ASSERT_TRUE(shot);
+    // The one-frame fusion in the middle of the preview, no overlay over it.
+    const int w = shot->pixelWidth();
+    ui::Color left = shot->colorAt(w / 4, 360), right = shot->colorAt(3 * w / 4, 360);
+    EXPECT_GT(left.red, 0.7);
+    EXPECT_LT(left.blue, 0.25);
+    EXPECT_GT(right.blue, 0.7);
+    EXPECT_LT(right.red, 0.25);
+    EXPECT_NE(run.output.find("PHImageRequestOptions Data : "), std::string::npos);
+}
+
 }  // namespace

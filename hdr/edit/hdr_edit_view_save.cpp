@@ -1,0 +1,125 @@
+// HDREditView: Save. Optionally the uncorrected result first, then the
+// result as shown, each redrawn to its fixed size and turned, written as a
+// JPEG with the metadata of the capture (or of the library photo) into a
+// new asset. The RAW file formats go through a temporary ".jpg" file, which
+// is removed when the change completes.
+#include <cmath>
+#include <numbers>
+#include <system_error>
+
+#include "app/core/image_helpers.h"
+#include "app/core/jpeg_encoding_helpers.h"
+#include "app/core/main_settings.h"
+#include "hdr/edit/hdr_edit_view.h"
+#include "hdr/edit/hdr_save_sizes.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/uuid.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/photos/photo_library.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+
+std::optional<imageio::Image> redrawnAndTurned(const imageio::Image& image, const HdrSaveGeometry& geometry) {
+    auto redrawn = geometry.size.width > 4032 || geometry.size.height > 4032 ? redrawnTo48MP(image)
+                                                                            : redrawnTo12MP(image);
+    if (!redrawn || geometry.angle == 0) return redrawn;
+    return rotatedImage(*redrawn, geometry.angle);
+}
+
+bool isRawFormat(std::int64_t format) { return format >= 3 && format <= 5; }
+
+}  // namespace
+
+void HDREditView::saveButtonAction() {
+    if (!hasResult_) return;
+    showLoader();
+    SaveRequest request;
+    request.format = S::defaultSettings.selectedFileFormatId.get();
+    request.manual = S::defaultSettings.isHDRManual.get();
+    request.editMode = isEditMode;
+    request.metadata = S::runTimeValues.lastCaptureMetadata.get();
+    if (S::defaultSettings.isSaveHDRUnprocessed.get())
+        enqueue([request](HDREditView& self) { self.uncorrectedSave(request); });
+    enqueue([request](HDREditView& self) { self.finalSave(request); });
+}
+
+void HDREditView::finalSave(const SaveRequest& request) {
+    auto shown = editedMetalTexture ? makeUIImage(*editedMetalTexture) : std::nullopt;
+    if (!shown || !finalImage) {
+        onMain([](HDREditView& self) { self.presentFailure("no result to save"); });
+        return;
+    }
+    const bool large = request.manual == 1 && request.format == 5 && finalImage->size().width > 3024;
+    auto image = redrawnAndTurned(*shown, finalSaveGeometry(shown->size(), large, request.editMode));
+    if (!image) {
+        onMain([](HDREditView& self) { self.presentFailure("the result cannot be redrawn"); });
+        return;
+    }
+    writeToLibrary(*image, true, request);
+}
+
+void HDREditView::uncorrectedSave(const SaveRequest& request) {
+    if (!unEditedHdrImage) return;
+    const auto geometry = uncorrectedSaveGeometry(unEditedHdrImage->size());
+    if (geometry.angle == std::numbers::pi_v<float>) foundation::print("landscape");
+    else if (geometry.angle != 0 && geometry.size.width > 4032) foundation::print("portrait");
+    auto image = redrawnAndTurned(*unEditedHdrImage, geometry);
+    if (image) writeToLibrary(*image, false, request);
+}
+
+void HDREditView::writeToLibrary(const imageio::Image& image, bool notify, const SaveRequest& request) {
+    const auto fail = [this, notify](std::string why) {
+        foundation::print("HDR save failed: " + why);
+        if (notify) onMain([why](HDREditView& self) { self.presentFailure(why); });
+    };
+    auto jpeg = imageio::jpegData(image, 1.0);
+    // Without metadata the JPEG goes in without properties.
+    std::optional<foundation::Data> data = jpeg && request.metadata ? makeOrientedJPEGData(*jpeg, *request.metadata) : jpeg;
+    if (!data) return fail("no JPEG data");
+
+    std::optional<std::filesystem::path> file;
+    if (isRawFormat(request.format)) {
+        file = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".jpg");
+        if (!foundation::writeFileAtomically(*file, *data)) {
+            foundation::print("Couldn't write DNG file to the URL.");
+            return fail("the temporary file cannot be written");
+        }
+        rawFileURL = file;
+    }
+    auto library = photos::PhotoLibrary::shared();
+    library->requestAuthorization([self = shared_from_this(), library, data = std::move(*data), file,
+                                   notify](photos::AuthorizationStatus status) mutable {
+        if (status != photos::AuthorizationStatus::authorized) {
+            std::error_code ignored;
+            if (file) std::filesystem::remove(*file, ignored);
+            postToMain(std::move(self), [notify](HDREditView& screen) {
+                if (notify) screen.presentFailure("photo library access refused");
+            });
+            return;
+        }
+        library->performChanges(
+            [data, file](photos::ChangeTransaction& t) {
+                auto& creation = t.creationRequestForAsset();
+                if (file) creation.addResource(photos::ResourceType::photo, *file);
+                else creation.addResource(photos::ResourceType::photo, data);
+            },
+            [self = std::move(self), file, notify](bool, const std::optional<photos::PhotosError>& error) mutable {
+                std::error_code ignored;
+                if (file) std::filesystem::remove(*file, ignored);
+                if (error)
+                    foundation::print("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+                postToMain(std::move(self), [notify, failed = error.has_value()](HDREditView& screen) {
+                    if (!notify) return;
+                    screen.hideLoader();
+                    if (!failed) screen.presentAlert("HDRi file successfully saved.", false);
+                });
+            });
+    });
+}
+
+}  // namespace quorin

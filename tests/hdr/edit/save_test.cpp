@@ -1,0 +1,176 @@
+// Save: the sizes and turns, the RAW formats' temporary file, the
+// uncorrected result first, refused access, and the metadata written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numbers>
+
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "hdr/edit/hdr_save_sizes.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_source.h"
+#include "tests/hdr/bracket_fixture.h"
+#include "tests/hdr/edit/hdr_edit_fixture.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+constexpr float pi = std::numbers::pi_v<float>;
+
+TEST(HdrSaveSizes, FinalAndUncorrectedSizesAndTurns) {
+    struct Case {
+        const char* name;
+        imageio::Size image;
+        bool large, editMode;
+        imageio::Size size;
+        float angle;
+    };
+    const Case finals[] = {
+        {"standard landscape", {4000, 3000}, false, false, {4032, 3024}, 0},
+        {"standard landscape, edit mode", {4000, 3000}, false, true, {4032, 3024}, 0},
+        {"standard portrait", {3000, 4000}, false, false, {3024, 4032}, pi / 2},
+        {"large landscape", {4000, 3000}, true, false, {8064, 6048}, 0},
+        {"large landscape, edit mode", {4000, 3000}, true, true, {8064, 6048}, pi},
+        {"large portrait, edit mode", {3000, 4000}, true, true, {6048, 8064}, pi / 2},
+    };
+    for (const auto& c : finals) {
+        SCOPED_TRACE(c.name);
+        auto g = quorin::finalSaveGeometry(c.image, c.large, c.editMode);
+        EXPECT_EQ(g.size, c.size);
+        EXPECT_FLOAT_EQ(g.angle, c.angle);
+    }
+    const Case uncorrected[] = {
+        {"wide landscape", {3025, 2000}, true, false, {8064, 6048}, pi},
+        {"wide portrait", {3100, 4000}, true, false, {6048, 8064}, pi / 2},
+        {"narrow landscape", {3024, 2000}, false, false, {4032, 3024}, 0},
+        {"narrow portrait", {2000, 3000}, false, false, {3024, 4032}, pi / 2},
+    };
+    for (const auto& c : uncorrected) {
+        SCOPED_TRACE(c.name);
+        auto g = quorin::uncorrectedSaveGeometry(c.image);
+        EXPECT_EQ(g.size, c.size);
+        EXPECT_FLOAT_EQ(g.angle, c.angle);
+    }
+}
+
+class HdrSave : public hdredittest::HdrEditTest {
+protected:
+    void save() {
+        screen->saveButton->sendActions(ui::ControlEvent::touchUpInside);
+        settle();
+    }
+    // The saved assets' pictures, oldest first.
+    std::vector<foundation::Data> savedFiles() {
+        std::vector<foundation::Data> files;
+        auto assets = library->fetchAssets();
+        for (std::size_t i = 0; i < assets.count(); ++i) {
+            auto file = library->contentFile(assets.object(i), photos::ContentVersion::current);
+            if (file) files.push_back(*foundation::readFile(file->path));
+        }
+        return files;
+    }
+    static std::size_t temporaryJPEGs() {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(foundation::temporaryFolder()))
+            n += entry.path().extension() == ".jpg" || entry.path().extension() == ".dng";
+        return n;
+    }
+};
+
+TEST_F(HdrSave, ARawFormatGoesThroughATemporaryJpgThatIsRemovedAfterwards) {
+    S::defaultSettings.selectedFileFormatId = 3;
+    S::runTimeValues.lastCaptureMetadata = foundation::PlistDict{{"{Exif}", foundation::PlistDict{{"ExposureTime", 0.25}}}};
+    auto& s = openBracket();
+    save();
+    EXPECT_FALSE(loaderShown());
+    EXPECT_EQ(alertMessage(), "HDRi file successfully saved.");
+    ASSERT_TRUE(s.rawFileURL);
+    EXPECT_EQ(s.rawFileURL->extension(), ".jpg");
+    EXPECT_EQ(temporaryJPEGs(), 0u);
+    auto files = savedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    auto source = imageio::ImageSource::create(files[0]);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->pixelSize(), (imageio::Size{4032, 3024}));
+    auto properties = source->properties();
+    auto exif = properties.find("{Exif}");
+    ASSERT_NE(exif, properties.end());
+    auto* time = exif->second.find("ExposureTime");
+    ASSERT_TRUE(time && time->get<double>());
+    EXPECT_DOUBLE_EQ(*time->get<double>(), 0.25);
+}
+
+TEST_F(HdrSave, TheUncorrectedResultGoesFirstAndOnlyTheSecondIsAnnounced) {
+    S::defaultSettings.isSaveHDRUnprocessed = true;
+    S::defaultSettings.isApplyAutoColorCorrection = true;
+    openBracket();
+    save();
+    auto files = savedFiles();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alertMessage(), "HDRi file successfully saved.");
+    alert()->tapAction("Ok");
+    settle();
+    EXPECT_FALSE(alert());
+    // Without metadata both are plain JPEGs of the standard size; the
+    // corrected one is brighter (exposure 0.1, gamma 1.1).
+    auto first = imageio::decodeImage(files[0]), second = imageio::decodeImage(files[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->size(), (imageio::Size{4032, 3024}));
+    EXPECT_NE(first->pixel(2016, 1512), second->pixel(2016, 1512));
+}
+
+TEST_F(HdrSave, SaveIsRefusedWithoutLibraryAccessAndSaysSo) {
+    openBracket();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    save();
+    EXPECT_FALSE(loaderShown());
+    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(HdrSave, AFailedTemporaryWriteAddsNothingAndSaysSo) {
+    S::defaultSettings.selectedFileFormatId = 4;
+    openBracket();
+    // The temporary folder's place taken by a file: nothing can be written there.
+    const auto folder = foundation::temporaryFolder();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(foundation::writeFileAtomically(folder, foundation::dataFromString("in the way")));
+    foundation::ConsoleCapture console;
+    save();
+    EXPECT_TRUE(console.contains("Couldn't write DNG file to the URL."));
+    EXPECT_FALSE(loaderShown());
+    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
+    EXPECT_TRUE(savedFiles().empty());
+    std::filesystem::remove(folder);
+}
+
+// A library whose catalogue is damaged lets the user allow access, then
+// fails every change.
+class HdrSaveToABrokenLibrary : public HdrSave {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(foundation::dataFolder() / "Photo Library");
+        foundation::writeFileAtomically(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite",
+                                        foundation::dataFromString("garbage"));
+        HdrSave::SetUp();
+    }
+};
+
+TEST_F(HdrSaveToABrokenLibrary, ALibraryErrorIsPrintedAndTheOverlayHidden) {
+    ASSERT_TRUE(library->openError());
+    openBracket();
+    foundation::ConsoleCapture console;
+    save();
+    bool printed = false;
+    for (const auto& line : console.lines())
+        printed |= line.rfind("Error occurred while saving photo to photo library: 1 ", 0) == 0;
+    EXPECT_TRUE(printed);
+    EXPECT_FALSE(loaderShown());
+    EXPECT_NE(alertMessage(), "HDRi file successfully saved.");
+}
+
+}  // namespace
