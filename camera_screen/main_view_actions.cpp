@@ -118,8 +118,13 @@ void MainView::endBulbExposure() {
     ui::animate(panelAnimation, [this] {
         setOutletAlpha(multiPurposeButton.get(), 0);
         setOutletAlpha(progressLoaderView.get(), 0);
-        if (menuButtonLeftConstraits) menuButtonLeftConstraits->setPriority(750);
-        if (menuButtonLeftConstraits2) menuButtonLeftConstraits2->setPriority(250);
+        // The menu button back to its first place; the nib leaves the second inactive.
+        for (auto [constraint, priority] : {std::pair{menuButtonLeftConstraits.get(), 750.0f},
+                                            std::pair{menuButtonLeftConstraits2.get(), 250.0f}}) {
+            if (!constraint) continue;
+            constraint->setPriority(priority);
+            constraint->setActive(true);
+        }
         view().layoutIfNeeded();
     });
     if (auto* loader = bulbShutterLoader.get()) stopRotationAnimation(*loader);
