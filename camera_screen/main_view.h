@@ -11,12 +11,14 @@
 //   main_view_mode_branches.cpp the thirteen modes' own steps
 //   main_view_mode_hooks.cpp what the mode switch asks of other concerns
 //   main_view_recording.cpp  the record toggles of the video modes
-//   main_view_actions.cpp    the nib's button actions (hooks)
+//   main_view_actions.cpp    the nib's button actions by mode, the ND blink
+//   main_view_camera_switch.cpp the front / back camera switch
+//   main_view_thermal.cpp    the thermal state on the status strip
 //   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
 //   main_view_callbacks.cpp  what the capture manager reports
 //   main_view_pickers.cpp    what the hosted pickers report (hooks)
 //   main_view_timers.cpp     status refresh (hooks) and the record clocks
-//   main_view_orientation.cpp device orientation and tilt meter (hooks)
+//   main_view_orientation.cpp device orientation and tilt meter
 //   main_view_dual_video.cpp the dual-video windows, layouts and recording
 //   main_view_device_controls.cpp the active camera's controls
 //   main_view_exposure_answers.cpp what the exposure panel reports

@@ -14,6 +14,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/stand_in_screen.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -419,6 +420,27 @@ TEST_F(CameraActions, TheHDRToolSpansTheCamerasISORangeInHundreds) {
     EXPECT_FLOAT_EQ(iso.valuesArray.front(), format->minISO + 100);
     EXPECT_FLOAT_EQ(iso.valuesArray[1] - iso.valuesArray[0], 100);
     EXPECT_LE(iso.valuesArray.back(), format->maxISO - format->minISO);
+}
+
+// ---- the library
+
+TEST_F(CameraActions, TheGalleryStacksTheAlbumsAndTheGridOverTheCameraScreen) {
+    inMode(0);
+    screen->isFirstOpen = false;
+    screen->galleryButtonAction(nullptr);
+    EXPECT_TRUE(screen->isFirstOpen) << "the volume shutter sits out the return";
+    EXPECT_EQ(nav->viewControllers().size(), 1u) << "the stack changes on the next turn of the main queue";
+    clock.drain();
+    clock.advance(ui::ViewController::transitionDuration);
+    const auto& stack = nav->viewControllers();
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_EQ(stack[0].get(), screen.get());
+    auto name = [](const std::shared_ptr<ui::ViewController>& c) {
+        auto* standIn = dynamic_cast<ui::StandInScreen*>(c.get());
+        return standIn ? standIn->className() : std::string();
+    };
+    EXPECT_EQ(name(stack[1]), "VelmoraAlbums");
+    EXPECT_EQ(name(stack[2]), "VelmoraLite");
 }
 
 // ---- thermal state
