@@ -3,6 +3,7 @@
 #include <any>
 
 #include "app/core/asset_editing.h"
+#include "app/core/button_touches.h"
 #include "app/core/default_settings.h"
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
@@ -38,6 +39,7 @@ AppDelegate::AppDelegate() {
     registerCreatePhotoAudio();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
+    installButtonTouchForwarding();
 }
 
 AppDelegate* AppDelegate::current() { return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate()); }

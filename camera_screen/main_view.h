@@ -11,12 +11,14 @@
 //   main_view_mode_branches.cpp the thirteen modes' own steps
 //   main_view_mode_hooks.cpp what the mode switch asks of other concerns
 //   main_view_recording.cpp  the record toggles of the video modes
-//   main_view_actions.cpp    the nib's button actions (hooks)
+//   main_view_actions.cpp    the nib's button actions by mode, the ND blink
+//   main_view_camera_switch.cpp the front / back camera switch
+//   main_view_thermal.cpp    the thermal state on the status strip
 //   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
 //   main_view_callbacks.cpp  what the capture manager reports
 //   main_view_pickers.cpp    what the hosted pickers report (hooks)
 //   main_view_timers.cpp     status refresh (hooks) and the record clocks
-//   main_view_orientation.cpp device orientation and tilt meter (hooks)
+//   main_view_orientation.cpp device orientation and tilt meter
 //   main_view_dual_video.cpp the dual-video windows, layouts and recording
 //   main_view_device_controls.cpp the active camera's controls
 //   main_view_exposure_answers.cpp what the exposure panel reports
@@ -69,6 +71,12 @@
 
 namespace motion {
 class MotionManager;
+struct AccelerometerData;
+struct MotionError;
+}  // namespace motion
+
+namespace foundation {
+enum class ThermalState;
 }
 
 namespace quorin {
@@ -472,10 +480,19 @@ public:
 
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();
-    void thermalStateChanged();
 
-    // ---- orientation (main_view_orientation.cpp)
-    void handleAccelerometerTilt(double x, double y, double threshold);
+    // ---- thermal state (main_view_thermal.cpp): a notification of the
+    // process information reaches the status strip on the main queue.
+    void thermalStateChanged(const dispatch::Notification& notification);
+    void showThermalState(foundation::ThermalState state);
+
+    // ---- orientation and tilt meter (main_view_orientation.cpp)
+    // One accelerometer sample: an error is printed and changes nothing.
+    void handleAccelerometerData(const std::optional<motion::AccelerometerData>& data,
+                                 const std::optional<motion::MotionError>& error, double threshold);
+    // `orientation` is a device-orientation code (1 to 4).
+    void rotatedWithOrinetation(int orientation);
+    void applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB);
 
     // ---- what the hosted pickers report (main_view_pickers.cpp)
     void didSelectTorchLevel(float value) override;
@@ -500,6 +517,25 @@ public:
     void modesCloseButtonAction(ui::Object* sender);
     void modeSlectionButtonAction(ui::Object* sender);
     void focusActionWithSender(ui::Object* sender);
+    // What the actions run (main_view_actions.cpp, main_view_camera_switch.cpp).
+    // Dual video swaps its windows; otherwise the other side's camera, the
+    // blur shown until the manager answers.
+    void switchFrontBackCamera();
+    void openLibrary();
+    void showNDSelectionMenu();
+    // The visible preview blinks once (an ND photo taken).
+    void playCaptureBlink();
+    // The mode-tool panel opened at `height`, or closed with 0.
+    void setModeToolsHeight(double height);
+    // The ND exposure under way ends without a picture.
+    void endBulbExposure();
+    // The HDR ISO ruler over the camera's custom-exposure ISO range.
+    void prepareHdrISORange();
+    // Hooks of the shutter, audio and photo-look work (main_view_mode_hooks.cpp).
+    void handleShutterWithTimer();
+    void toggleAudioRecording();
+    void setMonochromeMode(bool on);
+    void setSaliencyOverlayActive(bool on);
 
     // ---- gestures (main_view_gestures.cpp)
     void draggedView(ui::GestureRecognizer& recognizer);

@@ -1,13 +1,33 @@
-// The camera screen's button actions. Each selector the nib wires is
-// defined here; the actions' behaviour joins them with the actions' work.
+// The camera screen's button actions: each selector the nib wires, and
+// what each does by camera mode (shutter, multi-purpose button, flash,
+// torch, library, mode tools), with the ND capture blink.
 #include "camera_screen/main_view.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
+#include "camera_screen/button_images.h"
+#include "platform/capture/capture_device.h"
+#include "platform/capture/device_format.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+constexpr std::int64_t hdrMode = 4;
+constexpr double panelAnimation = 0.5;
+constexpr double blinkDuration = 0.25;
+constexpr double holdStillTextSize = 55;
+
+}  // namespace
 
 void MainView::defineActions() {
     using Handler = void (MainView::*)(ui::Object*);
@@ -30,36 +50,261 @@ void MainView::defineActions() {
     // The shutter's touch-down and cancel do nothing.
     defineAction("shutterTouchDown:", [](ui::Object*) {});
     defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
-    defineAction("thermalStateChangedWithNotification:", [this](ui::Object*) { thermalStateChanged(); });
     defineMessageActions();
     defineMenuActions();
     defineAction("saveProgram:", [this](ui::Object* sender) { saveProgramAction(sender); });
     defineAction("cancelProgram:", [this](ui::Object* sender) { cancelProgramAction(sender); });
 }
 
-// Hooks of the camera screen's actions.
-void MainView::shutterButtonAction(ui::Object*) {}
-void MainView::multiPurposeButtonAction(ui::Object*) {}
-void MainView::flashButtonAction(ui::Object*) {}
-void MainView::torchButtonAction(ui::Object*) {}
-void MainView::fronCamerButtonAction(ui::Object*) {}
-// The library: this screen stays the root, the album list lies one step
-// back and the grid shows first.
+// ---- the shutter and the multi-purpose button
+
+void MainView::shutterButtonAction(ui::Object*) {
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    // A shot closes the mode tools, but HDR keeps its bracket rulers open.
+    if (mode != hdrMode) ui::animate(panelAnimation, [this] { setModeToolsHeight(0); });
+    switch (mode) {
+        case 0:
+            setControlsLocked(true);
+            handleShutterWithTimer();
+            break;
+        case 1:
+            // The bulb's second press takes the exposure running since the first.
+            if (isBulbActive) {
+                foundation::print("takeNDPhoto");
+                playCaptureBlink();
+                takePhoto();
+            } else {
+                ui::animate(panelAnimation, [this] { showNDSelectionMenu(); });
+            }
+            break;
+        case 2: case 3: case 11: handleShutterWithTimer(); break;
+        case hdrMode:
+            setControlsLocked(true);
+            if (auto* label = selfTimerLabel.get()) {
+                label->setText(std::string("Hold Still."));
+                label->setFont(label->font().withSize(holdStillTextSize));
+            }
+            handleShutterWithTimer();
+            break;
+        case 5: toggleVideoRecording(); break;
+        case 6: toggleNDVideoRecording(); break;
+        case 7: toggleMultiCameraRecording(); break;
+        case 8: toggleSlowMotionRecording(); break;
+        case 9: toggleTimeLapseRecording(); break;
+        case 10: toggleDepthVideoRecording(); break;
+        case 12: toggleAudioRecording(); break;
+        default: break;
+    }
+}
+
+void MainView::multiPurposeButtonAction(ui::Object*) {
+    switch (S::defaultSettings.quorinModeTag.get()) {
+        case 1: endBulbExposure(); break;
+        case 5:
+            foundation::print("take photo in video mode");
+            handleShutterWithTimer();
+            break;
+        case 12:
+            foundation::print("take photo audio");
+            handleShutterWithTimer();
+            break;
+        default: break;
+    }
+}
+
+// The ND exposure under way ends without a picture: the stack is dropped
+// and the camera's own preview comes back.
+void MainView::endBulbExposure() {
+    ui::animate(panelAnimation, [this] {
+        setOutletAlpha(multiPurposeButton.get(), 0);
+        setOutletAlpha(progressLoaderView.get(), 0);
+        // The menu button back to its first place; the nib leaves the second inactive.
+        for (auto [constraint, priority] : {std::pair{menuButtonLeftConstraits.get(), 750.0f},
+                                            std::pair{menuButtonLeftConstraits2.get(), 250.0f}}) {
+            if (!constraint) continue;
+            constraint->setPriority(priority);
+            constraint->setActive(true);
+        }
+        view().layoutIfNeeded();
+    });
+    if (auto* loader = bulbShutterLoader.get()) stopRotationAnimation(*loader);
+    isBulbActive = false;
+    if (ndTimer) ndTimer->invalidate();
+    if (progressLoaderLabel) progressLoaderLabel->setText(std::string());
+    setCapturePreviewVisible(true);
+    setControlsLocked(false);
+    S::runTimeValues.isNDCaptureRunning = false;
+    if (previewMetalView) {
+        previewMetalView->setPixelBuffer(nullptr);
+        previewMetalView->setTextureCache(nullptr);
+    }
+    foundation::print("currentPixelBuffer nil 3");
+    cameraFeedManager().clearStackedFrame();
+    if (filmList) filmList->selectAnalogTab({});
+}
+
+// ---- flash and torch
+
+void MainView::flashButtonAction(ui::Object*) {
+    helpText(QuorinHelp::flash);
+    auto& flash = S::defaultSettings.selectedFlashModeId;
+    // off -> on -> auto -> off; a stored value outside the cycle stays.
+    static constexpr const char* images[] = {"flashOff", "flashOn", "flashAuto"};
+    if (const auto now = flash.get(); now >= 0 && now <= 2) {
+        const auto next = (now + 1) % 3;
+        flash = next;
+        setBackgroundNamed(flashButton.get(), images[next]);
+    }
+    saveSettings();
+}
+
+void MainView::torchButtonAction(ui::Object*) {
+    helpText(QuorinHelp::torch);
+    // The torch lives for the run only: nothing is saved.
+    auto& torch = S::runTimeValues.torchState;
+    const auto now = torch.get();
+    if (now != 0 && now != 1) return;
+    torch = now == 0 ? 1 : 0;
+    setTorchMode(now == 0 ? capture::TorchMode::on : capture::TorchMode::off);
+    setBackgroundNamed(torchButton.get(), now == 0 ? "torchOn" : "torchOff");
+}
+
+void MainView::fronCamerButtonAction(ui::Object*) { switchFrontBackCamera(); }
+
+// ---- the library
+
 void MainView::galleryButtonAction(ui::Object*) {
+    // The volume shutter ignores the changes the library's return brings.
+    isFirstOpen = true;
+    ui::Weak<MainView> self(this);
+    auto open = [self] {
+        dispatch::Queue::main().async([self] {
+            if (auto* screen = self.get()) screen->openLibrary();
+        });
+    };
+    if (filmList) filmList->selectAnalogTab(open);
+    else open();
+}
+
+// This screen stays the root, the album list lies one step back and the
+// grid shows first.
+void MainView::openLibrary() {
+    auto* nav = navigationController();
+    if (!nav) return;
+    const auto& stack = nav->viewControllers();
+    auto me = std::find_if(stack.begin(), stack.end(), [this](const auto& c) { return c.get() == this; });
+    if (me == stack.end()) return;
+    auto& registry = ui::ViewControllerRegistry::shared();
+    nav->setViewControllers({*me, registry.make("VelmoraAlbums"), registry.make("VelmoraLite")}, true);
+}
+
+// ---- the mode-tool buttons
+
+namespace {
+
+// What a mode's tool button opens: the tool set, its info key and the
+// panel's open height.
+struct ModeTool {
+    std::optional<int> tool;
+    const char* infoKey = nullptr;
+    double height = 94;
+};
+
+ModeTool modeTool(std::int64_t mode) {
+    switch (mode) {
+        case 1: return {0, "ndModeRulersActive", 94};
+        case 2: return {1, "panoramaQualityRulerActive", 47};
+        case 3: case 10: return {2, "depthTypeAndAdjustActive", 94};
+        case 4: return {3, "hdrManualModeRulerTitle", S::defaultSettings.isHDRManual.get() != 0 ? 90.0 : 140.0};
+        case 5: return {4, "videoFramerateSelectionRulerActive", 47};
+        case 6: return {5, "ndModeRulersActive", 94};
+        case 7: return {7, "dualVideoModeWindowSetupRuler", 94};
+        case 8: return {8, "slowMotionFramerateRuler", 47};
+        case 9: return {9, "timelapseFramerateRuler", 47};
+        default: return {};
+    }
+}
+
+// The ND seconds bar scrolled, animated, to the entry equal to `value`.
+void showSeconds(NDsecondsList& bar, float value) {
+    const auto& values = bar.timeArray;
+    auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end()) return;
+    bar.filterListSelected = static_cast<int>(found - values.begin());
+    bar.scrollToItem({0, bar.filterListSelected}, ui::ScrollPosition::centeredHorizontally, true);
+    bar.setNeedsLayout();
+    bar.reloadData();
+}
+
+}  // namespace
+
+void MainView::ndRulerButtonAction(ui::Object* sender) {
+    auto& settings = S::defaultSettings;
+    const auto mode = settings.quorinModeTag.get();
+    auto* button = dynamic_cast<ui::View*>(sender);
+    const bool firstTool = button && button->tag() == 0;
+    if (mode == 0) {
+        if (firstTool) setMonochromeMode(!bwMode);
+        else setSaliencyOverlayActive(!S::runTimeValues.isThirdEyeOn.get());
+        return;
+    }
+    if (mode == 5 && !firstTool) {
+        if (settings.isProResSelected.get()) {
+            setProResVideoMode(!proResVideoMode);
+            if (!proResVideoMode) applySelectedVideoPreset();
+        } else {
+            setHDRVideoMode(!hdrVideoMode);
+            if (!hdrVideoMode) applySelectedVideoPreset();
+        }
+        return;
+    }
+    const ModeTool tool = modeTool(mode);
+    if (mode == hdrMode) prepareHdrISORange();
+    if (tool.tool && modeTools) modeTools->showToolPanel(*tool.tool);
+    if (mode == 1 && modeTools) {
+        if (auto* seconds = modeTools->ndSecondsList.get()) showSeconds(*seconds, settings.selectedNDsecondValue.get());
+        if (auto* frames = modeTools->ndFrameList.get()) frames->selectDirectly(settings.selectedNDFrameValue.get(), false);
+        ui::animate(panelAnimation, [this] { hideNDSelectionMenu(); });
+    }
+    const bool opening = !modeToolsHeight || modeToolsHeight->constant() == 0;
+    // The opt-out shows with the message on opening only.
+    if (opening && tool.infoKey) showExposurePanelMessage(tool.infoKey);
+    ui::animate(panelAnimation, [this, height = opening ? tool.height : 0.0] { setModeToolsHeight(height); });
+}
+
+// The HDR ISO ruler spans the camera's custom-exposure range.
+void MainView::prepareHdrISORange() {
+    auto* device = activeVideoDevice();
+    if (!device) return;
+    auto format = device->activeFormat();
+    if (!device->isExposureModeSupported(capture::ExposureMode::custom) || !format) {
+        foundation::print("Manual ISO is not available in dual lens mode.");
+        return;
+    }
+    if (auto* iso = modeTools ? modeTools->hdrISOList.get() : nullptr)
+        iso->setRange(format->minISO, format->maxISO - format->minISO, 100, currentIso);
+}
+
+void MainView::setModeToolsHeight(double height) {
+    if (modeToolsHeight) modeToolsHeight->setConstant(height);
+    if (exposurePanelBottom) exposurePanelBottom->setConstant(height == 0 ? 0 : 2);
+    view().layoutIfNeeded();
+}
+
+void MainView::showNDSelectionMenu() { setOutletAlpha(NDSelectionMenu.get(), 1); }
+
+void MainView::playCaptureBlink() {
     ui::Weak<MainView> self(this);
     dispatch::Queue::main().async([self] {
         auto* screen = self.get();
-        auto* nav = screen ? screen->navigationController() : nullptr;
-        if (!nav) return;
-        const auto& stack = nav->viewControllers();
-        auto me = std::find_if(stack.begin(), stack.end(), [screen](const auto& c) { return c.get() == screen; });
-        if (me == stack.end()) return;
-        auto& registry = ui::ViewControllerRegistry::shared();
-        nav->setViewControllers({*me, registry.make("VelmoraAlbums"), registry.make("VelmoraLite")}, true);
+        if (!screen) return;
+        ui::View* shown = screen->isMetalPreviewInUse() ? static_cast<ui::View*>(screen->previewMetalView.get())
+                                                         : screen->previewView.get();
+        if (!shown) return;
+        shown->setAlpha(0);
+        ui::animate(blinkDuration, [shown] { shown->setAlpha(1); });
     });
 }
-
-void MainView::ndRulerButtonAction(ui::Object*) {}
 
 // The modes menu's actions are with the mode switch (main_view_modes.cpp).
 

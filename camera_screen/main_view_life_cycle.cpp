@@ -104,9 +104,9 @@ void MainView::viewWillAppear(bool animated) {
     if (motionManager) {
         ui::Weak<MainView> weak(this);
         motionManager->startAccelerometerUpdates(
-            dispatch::Queue::main(), [weak](std::optional<motion::AccelerometerData> data, std::optional<motion::MotionError>) {
-                auto* screen = weak.get();
-                if (screen && data) screen->handleAccelerometerTilt(data->acceleration.x, data->acceleration.y, tiltThreshold);
+            dispatch::Queue::main(),
+            [weak](std::optional<motion::AccelerometerData> data, std::optional<motion::MotionError> error) {
+                if (auto* screen = weak.get()) screen->handleAccelerometerData(data, error, tiltThreshold);
             });
     }
     // One status timer, whatever came before; it holds the screen weakly.
@@ -117,8 +117,8 @@ void MainView::viewWillAppear(bool animated) {
     });
     thermalObservation_ = dispatch::NotificationCenter::defaultCenter().addObserver(
         ui::ProcessInfo::thermalStateDidChangeNotification, nullptr, &dispatch::Queue::main(),
-        [weak](const dispatch::Notification&) {
-            if (auto* screen = weak.get()) screen->thermalStateChanged();
+        [weak](const dispatch::Notification& notification) {
+            if (auto* screen = weak.get()) screen->thermalStateChanged(notification);
         });
     if (panoramaView) panoramaView->setTransform(ui::AffineTransform::rotation(M_PI / 2));
 

@@ -70,4 +70,11 @@ void MainView::resetPanoramaCapture() {
 void MainView::setupAudioModeControls(bool) {}
 void MainView::setupStereoRecorderForMicType() {}
 
+// Hooks of the shutter, audio and photo-look work that the camera actions
+// call: until the self timer is built the shutter takes the photo at once.
+void MainView::handleShutterWithTimer() { takePhoto(); }
+void MainView::toggleAudioRecording() {}
+void MainView::setMonochromeMode(bool) {}
+void MainView::setSaliencyOverlayActive(bool) {}
+
 }  // namespace quorin

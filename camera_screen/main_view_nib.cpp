@@ -291,7 +291,7 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
     // The ruler buttons float over the preview's lower edge.
     for (auto [name, x] : {std::pair{"nsRulerButton1", width / 2 - 110}, std::pair{"nsRulerButton2", width / 2 + 10}}) {
         auto* ruler = b.button(name, root, {x, height - deckHeight - 44, 100, 32}, nullptr, "ndRulerButtonAction:",
-                               name[12] == '1' ? 1 : 2);
+                               name[13] == '1' ? 1 : 0);
         ruler->setAlpha(0);
         ruler->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
         ruler->setAutoresizingMask(ui::Autoresizing::flexibleTopMargin);

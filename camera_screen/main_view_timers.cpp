@@ -13,7 +13,6 @@ constexpr const char* clockStartText = "00:00:00";
 }  // namespace
 
 void MainView::runMainLoop() {}
-void MainView::thermalStateChanged() {}
 
 bool MainView::isRecordClockShown() const { return timerView && timerView->alpha() != 0; }
 

@@ -1,6 +1,9 @@
 #include "platform/window/script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <utility>
 #include <cmath>
 #include <optional>
 
@@ -10,6 +13,9 @@ namespace {
 
 constexpr double longestWait = 600;
 constexpr double defaultDragSeconds = 0.3;
+constexpr double smallestPinch = 0.01;
+constexpr double largestPinch = 100;
+constexpr double largestGravity = 8;
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
@@ -94,6 +100,28 @@ foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::stri
             if (w[1] == "volume-up") step.button = ui::HardwareButton::volumeUp;
             else if (w[1] == "volume-down") step.button = ui::HardwareButton::volumeDown;
             else return fail("unknown key " + std::string(w[1]));
+        } else if (command == "pinch") {
+            if (!numeric || values.size() != 3) return fail("pinch needs X Y SCALE");
+            step.kind = ScriptStep::Kind::pinch;
+            step.from = {values[0], values[1]};
+            step.scale = values[2];
+            if (step.scale < smallestPinch || step.scale > largestPinch) return fail("pinch scales 0.01 to 100 times");
+        } else if (command == "tilt") {
+            if (!numeric || values.size() != 3) return fail("tilt needs AX AY AZ");
+            step.kind = ScriptStep::Kind::tilt;
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (std::abs(values[i]) > largestGravity) return fail("tilt takes -8 to 8 g on each axis");
+                step.gravity[i] = values[i];
+            }
+        } else if (command == "thermal") {
+            using T = foundation::ThermalState;
+            static constexpr std::pair<std::string_view, T> states[] = {
+                {"nominal", T::nominal}, {"fair", T::fair}, {"serious", T::serious}, {"critical", T::critical}};
+            if (w.size() != 2) return fail("thermal needs nominal, fair, serious or critical");
+            auto found = std::find_if(std::begin(states), std::end(states), [&](const auto& s) { return s.first == w[1]; });
+            if (found == std::end(states)) return fail("unknown thermal state " + std::string(w[1]));
+            step.kind = ScriptStep::Kind::thermal;
+            step.thermal = found->second;
         } else if (command == "screenshot") {
             if (w.size() != 2 || !isScreenshotName(w[1]))
                 return fail("screenshot needs a NAME of letters, digits, '-', '_' and '.'");

@@ -6,6 +6,9 @@
 //   drag X1 Y1 X2 Y2 [SECONDS]     a finger moved from one point to another (0.3 s)
 //   wait SECONDS                   time passes on the clock (at most 600 s a step)
 //   key volume-up | volume-down    a volume button pressed
+//   pinch X Y SCALE                two fingers about a point spread SCALE times apart (0.01 to 100)
+//   tilt AX AY AZ                  the phone's sensors read this gravity, in g (-8 to 8 each)
+//   thermal nominal | fair | serious | critical   the phone's thermal state
 //   screenshot NAME                the key window saved as NAME.png
 //
 // A screenshot name is a plain file name: letters, digits, "-", "_" and ".",
@@ -16,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/device_profile.h"
 #include "platform/foundation/expected.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/hardware_buttons.h"
@@ -23,11 +27,14 @@
 namespace window {
 
 struct ScriptStep {
-    enum class Kind { tap, drag, wait, key, screenshot };
+    enum class Kind { tap, drag, wait, key, pinch, tilt, thermal, screenshot };
     Kind kind = Kind::wait;
-    ui::Point from;  // tap, drag
+    ui::Point from;  // tap, drag, pinch
     ui::Point to;    // drag
     double seconds = 0;  // drag, wait
+    double scale = 1;    // pinch
+    double gravity[3] = {0, 0, 0};  // tilt: x, y, z
+    foundation::ThermalState thermal = foundation::ThermalState::nominal;
     ui::HardwareButton button = ui::HardwareButton::volumeUp;
     std::string name;  // screenshot
     int line = 0;

@@ -7,7 +7,9 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/motion/motion_manager.h"
 #include "platform/ui/application.h"
+#include "platform/ui/device.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "platform/window/pointer_input.h"
@@ -54,6 +56,14 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             }
             case ScriptStep::Kind::wait: clock_.advance(step.seconds); break;
             case ScriptStep::Kind::key: input.key(step.button); break;
+            case ScriptStep::Kind::pinch:
+                if (!window) return fail("no window to pinch on");
+                input.pinch(step.from, step.scale);
+                break;
+            case ScriptStep::Kind::tilt:
+                motion::SimulatedMotion::shared().setAcceleration({step.gravity[0], step.gravity[1], step.gravity[2]});
+                break;
+            case ScriptStep::Kind::thermal: ui::ProcessInfo::shared().setThermalState(step.thermal); break;
             case ScriptStep::Kind::screenshot: {
                 if (!window) return fail("no window to take a screenshot of");
                 window->layoutIfNeeded();

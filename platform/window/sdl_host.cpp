@@ -185,12 +185,19 @@ int SdlHost::run(ui::Application& application) {
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
                 double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                input.wheel(toPoints(x, y), flip * e.wheel.x, flip * e.wheel.y, dispatch::now());
+                // With Ctrl held the wheel pinches about the pointer.
+                if (SDL_GetModState() & KMOD_CTRL)
+                    input.pinchWheel(toPoints(x, y), flip * e.wheel.y, dispatch::now());
+                else
+                    input.wheel(toPoints(x, y), flip * e.wheel.x, flip * e.wheel.y, dispatch::now());
                 break;
             }
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) return true;
                 if (auto button = buttonForKey(e.key.keysym.sym)) input.key(*button);
+                // The bracket keys turn the phone a quarter left or right.
+                if (e.key.keysym.sym == SDLK_LEFTBRACKET) input.turn(true);
+                if (e.key.keysym.sym == SDLK_RIGHTBRACKET) input.turn(false);
                 break;
             default: break;
         }

@@ -3,17 +3,21 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/core/button_touches.h"
 #include "app/core/padding_label.h"
 #include "app/core/view_decorations.h"
 #include "app/core/view_helpers.h"
 #include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/runtime_attributes.h"
 #include "platform/ui/store_review.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,6 +25,43 @@ namespace {
 
 using ui::make;
 using ui::Rect;
+
+// A view that counts the touch steps that reach it.
+class TouchCounter : public ui::View {
+public:
+    using ui::View::View;
+    int began = 0, moved = 0, ended = 0;
+    void touchesBegan(const ui::Touches&, const ui::Event&) override { ++began; }
+    void touchesMoved(const ui::Touches&, const ui::Event&) override { ++moved; }
+    void touchesEnded(const ui::Touches&, const ui::Event&) override { ++ended; }
+};
+
+TEST(ButtonTouches, ReachTheViewBehindAfterTheButtonAndArePrinted) {
+    dispatch::ManualClock clock;
+    auto window = make<ui::Window>(Rect{0, 0, 400, 800});
+    window->makeKeyAndVisible();
+    auto behind = make<TouchCounter>(Rect{0, 0, 400, 800});
+    window->addSubview(behind);
+    auto button = make<ui::Button>(Rect{100, 100, 100, 50});
+    int taps = 0;
+    button->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++taps; });
+    behind->addSubview(button);
+
+    ui::TouchDriver(*window).tap({150, 125});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(behind->began, 0) << "without forwarding a button keeps its touches";
+
+    quorin::installButtonTouchForwarding();
+    foundation::ConsoleCapture console;
+    ui::TouchDriver(*window).drag({150, 125}, {160, 130}, 2);
+    EXPECT_EQ(taps, 2) << "the button still acts first";
+    EXPECT_EQ(behind->began, 1);
+    EXPECT_EQ(behind->moved, 2);
+    EXPECT_EQ(behind->ended, 1);
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{"UIButton touchesBegan", "UIButton touchesMoved",
+                                                         "UIButton touchesMoved", "UIButton touchesEnded"}));
+    ui::Button::setTouchObserver(nullptr);
+}
 
 TEST(ViewDecorations, NibKeysSetTheLayer) {
     quorin::registerViewHelpers();

@@ -78,9 +78,12 @@ TEST(Script, StepsOfAScript) {
         "wait 0.25\n"
         "key volume-up\n"
         "key volume-down\n"
-        "screenshot after-swipe_2");
+        "screenshot after-swipe_2\n"
+        "pinch 100 200 0.5\n"
+        "tilt 0.1 -0.9 8\n"
+        "thermal serious");
     ASSERT_TRUE(steps) << steps.error();
-    ASSERT_EQ(steps->size(), 7u);
+    ASSERT_EQ(steps->size(), 10u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].kind, ScriptStep::Kind::tap);
     EXPECT_EQ(s[0].from, (ui::Point{215, 800}));
@@ -96,6 +99,15 @@ TEST(Script, StepsOfAScript) {
     EXPECT_EQ(s[6].kind, ScriptStep::Kind::screenshot);
     EXPECT_EQ(s[6].name, "after-swipe_2");
     EXPECT_EQ(s[6].line, 9);
+    EXPECT_EQ(s[7].kind, ScriptStep::Kind::pinch);
+    EXPECT_EQ(s[7].from, (ui::Point{100, 200}));
+    EXPECT_EQ(s[7].scale, 0.5);
+    EXPECT_EQ(s[8].kind, ScriptStep::Kind::tilt);
+    EXPECT_EQ(s[8].gravity[0], 0.1);
+    EXPECT_EQ(s[8].gravity[1], -0.9);
+    EXPECT_EQ(s[8].gravity[2], 8);
+    EXPECT_EQ(s[9].kind, ScriptStep::Kind::thermal);
+    EXPECT_EQ(s[9].thermal, foundation::ThermalState::serious);
 }
 
 TEST(Script, BadLinesAreNamed) {
@@ -114,7 +126,15 @@ TEST(Script, BadLinesAreNamed) {
         {"screenshot ../escape", "line 1: screenshot needs a NAME of letters, digits, '-', '_' and '.'"},
         {"screenshot .hidden", "line 1: screenshot needs a NAME of letters, digits, '-', '_' and '.'"},
         {"screenshot a/b", "line 1: screenshot needs a NAME of letters, digits, '-', '_' and '.'"},
-        {"\n\npinch 1 2", "line 3: unknown step pinch"},
+        {"\n\npinch 1 2", "line 3: pinch needs X Y SCALE"},
+        {"pinch 1 2 0", "line 1: pinch scales 0.01 to 100 times"},
+        {"pinch 1 2 101", "line 1: pinch scales 0.01 to 100 times"},
+        {"pinch 1 2 nan", "line 1: pinch needs X Y SCALE"},
+        {"tilt 0 -1", "line 1: tilt needs AX AY AZ"},
+        {"tilt 0 -9 0", "line 1: tilt takes -8 to 8 g on each axis"},
+        {"thermal", "line 1: thermal needs nominal, fair, serious or critical"},
+        {"thermal hot", "line 1: unknown thermal state hot"},
+        {"spin 1", "line 1: unknown step spin"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
+#include "platform/motion/motion_manager.h"
 #include "platform/ui/button.h"
+#include "platform/ui/device.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/renderer.h"
 #include "platform/window/pointer_input.h"
 #include "platform/window/script_player.h"
@@ -140,6 +145,83 @@ TEST_F(InputTest, ScriptTapsWaitsAndTakesScreenshots) {
     ASSERT_GE(log->entries.size(), 3u);
     EXPECT_EQ(log->entries.back().at, (ui::Point{10, 110}));
     EXPECT_GE(log->entries.size(), 30u);
+}
+
+// A pinch recogniser on the whole window: the scales it reported, where its
+// fingers were centred, and whether it ended.
+struct PinchLog {
+    std::vector<double> scales;
+    std::optional<ui::Point> at;
+    bool ended = false;
+    std::shared_ptr<ui::PinchGestureRecognizer> recogniser = std::make_shared<ui::PinchGestureRecognizer>();
+    explicit PinchLog(ui::View& view) {
+        recogniser->addAction([this](ui::GestureRecognizer& r) {
+            if (r.state() == ui::GestureState::began || r.state() == ui::GestureState::changed) {
+                scales.push_back(recogniser->scale());
+                at = r.location(nullptr);
+            }
+            if (r.state() == ui::GestureState::ended) ended = true;
+        });
+        view.addGestureRecognizer(recogniser);
+    }
+};
+
+TEST_F(InputTest, TheWheelWithTheModifierPinchesAboutThePointerUntilItRests) {
+    PinchLog pinch(*log);
+    input = makeInput();
+    input->pinchWheel({200, 400}, 1, clock.now());
+    input->pinchWheel({200, 400}, 1, clock.now());
+    EXPECT_TRUE(input->isPinching());
+    input->tick(clock.now() + window::PointerInput::wheelRest);
+    EXPECT_FALSE(input->isPinching());
+    ASSERT_FALSE(pinch.scales.empty());
+    EXPECT_NEAR(pinch.scales.back(), 1.21, 1e-9) << "two notches spread the fingers 1.1 times each";
+    EXPECT_TRUE(pinch.ended);
+    EXPECT_EQ(pinch.at, (ui::Point{200, 400}));
+    // Turned towards the user the fingers close.
+    pinch.scales.clear();
+    input->pinchWheel({200, 600}, -3, clock.now());
+    input->tick(clock.now() + window::PointerInput::wheelRest);
+    ASSERT_FALSE(pinch.scales.empty());
+    EXPECT_NEAR(pinch.scales.back(), std::pow(1.1, -3), 1e-9);
+}
+
+TEST_F(InputTest, ScriptPinchesTiltsTheSensorsAndHeatsThePhone) {
+    PinchLog pinch(*log);
+    testsupport::TempFolder folder;
+    auto steps = window::parseScript("pinch 200 300 2.5\ntilt -1 0.25 -0.5\nthermal critical\n");
+    ASSERT_TRUE(steps) << steps.error();
+    auto played = window::ScriptPlayer(clock, folder.path(), 1).play(*steps);
+    ASSERT_TRUE(played) << played.error();
+    ASSERT_FALSE(pinch.scales.empty());
+    EXPECT_NEAR(pinch.scales.back(), 2.5, 1e-9);
+    EXPECT_TRUE(pinch.ended);
+    EXPECT_EQ(pinch.at, (ui::Point{200, 300}));
+    const auto gravity = motion::SimulatedMotion::shared().acceleration();
+    EXPECT_EQ(gravity.x, -1);
+    EXPECT_EQ(gravity.y, 0.25);
+    EXPECT_EQ(gravity.z, -0.5);
+    EXPECT_EQ(motion::SimulatedMotion::shared().orientation(), motion::DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(ui::ProcessInfo::shared().thermalState(), foundation::ThermalState::critical);
+    motion::SimulatedMotion::shared().reset();
+    ui::ProcessInfo::shared().setThermalState(foundation::ThermalState::nominal);
+}
+
+TEST_F(InputTest, TheTurnKeysTurnThePhoneAQuarterAtATime) {
+    using O = motion::DeviceOrientation;
+    input = makeInput();
+    struct Case {
+        bool left;
+        O held;
+    };
+    for (Case c : {Case{true, O::landscapeLeft}, Case{true, O::portraitUpsideDown}, Case{true, O::landscapeRight},
+                   Case{true, O::portrait}, Case{false, O::landscapeRight}, Case{false, O::portraitUpsideDown}}) {
+        input->turn(c.left);
+        EXPECT_EQ(motion::SimulatedMotion::shared().orientation(), c.held);
+        EXPECT_EQ(int(ui::Device::current().orientation()), int(c.held));
+    }
+    motion::SimulatedMotion::shared().reset();
+    ui::Device::current().reset();
 }
 
 TEST_F(InputTest, ScriptStopsWhereAStepCannotBeDone) {

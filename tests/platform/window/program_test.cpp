@@ -235,6 +235,46 @@ TEST(Program, SettingsMenuLeadsToTheHdrPagesAndBackTwiceToTheMenu) {
     EXPECT_GT(countPixels(*menu, 10, 86, 205, 108, row), 1500) << "its first row";
 }
 
+// The camera screen under a finger and a changing phone, at one pixel a
+// point: a tap at (100, 600), below the mode's help card, draws the yellow
+// focus square with its corner there, a critical thermal state turns the status strip (8...422, 4...32)
+// red, and the phone tilted to landscape left turns the flash button's icon
+// (41...77, 39...75) a quarter.
+TEST(Program, TheCameraScreenFollowsATapTheHeatAndTheTilt) {
+    if (!programBuilt()) GTEST_SKIP() << "the program is not built";
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "camera.txt",
+        foundation::dataFromString("tap 215 857\nwait 1\ntap 215 638\nwait 3\nscreenshot camera\n"
+                                   "tap 100 600\nwait 1\nscreenshot focus\n"
+                                   "thermal critical\nwait 1\nscreenshot hot\n"
+                                   "tilt -1 0 0\nwait 2\nscreenshot turned\n")));
+    ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "camera.txt", "--screenshots", "shots", "--scale", "1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto shot = [&](const char* name) { return screenshotAt(folder.path() / "shots" / (std::string(name) + ".png")); };
+    auto camera = shot("camera"), focus = shot("focus"), hot = shot("hot"), turned = shot("turned");
+    ASSERT_TRUE(camera && focus && hot && turned) << run.output;
+
+    // The square's top and left edges, 3 points inside its frame.
+    auto yellow = [](ui::Color c) { return c.red > 0.9 && c.green > 0.72 && c.green < 0.92 && c.blue < 0.25; };
+    auto square = [&](const imageio::Image& b) {
+        return countPixels(b, 100, 601, 150, 606, yellow) + countPixels(b, 101, 600, 106, 650, yellow);
+    };
+    EXPECT_GT(square(*focus), square(*camera) + 40) << "the focus square where the finger was";
+
+    auto red = [](ui::Color c) { return c.red > 0.8 && c.green < 0.2 && c.blue < 0.2; };
+    EXPECT_LT(countPixels(*focus, 8, 4, 422, 32, red), 100) << "a dark strip while the phone is cool";
+    EXPECT_GT(countPixels(*hot, 8, 4, 422, 32, red), 6000) << "a red strip when critical";
+
+    // The flash button's pixels before and after the turn.
+    int changed = 0;
+    for (int y = 39; y < 75; ++y)
+        for (int x = 41; x < 77; ++x) {
+            auto a = hot->colorAt(x, y), b = turned->colorAt(x, y);
+            changed += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.5;
+        }
+    EXPECT_GT(changed, 30) << "the flash icon turned";
+}
+
 TEST(Program, ScriptsAreCheckedBeforeLaunching) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;

@@ -1,0 +1,129 @@
+// The front / back camera switch (the camera button and the watch). The
+// blur covers the preview from the request until the manager answers; a
+// camera the manager could not open leaves the screen claiming the camera
+// it still has.
+#include <functional>
+#include <string>
+
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
+#include "camera_screen/main_view.h"
+#include "pickers/zoom_focus_rulers.h"
+#include "platform/capture/capture_output.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+using capture::DevicePosition;
+using capture::DeviceType;
+
+constexpr std::int64_t frontCameraCode = 9;
+
+bool isDepthMode(std::int64_t mode) { return mode == 3 || mode == 10; }
+
+std::string localized(const char* key) { return LocalizationTool::shared().lookupLocalizedString(key); }
+
+// What a switch that succeeded leaves: the camera's code, whether it is the
+// depth front camera, and the manager's last step.
+struct SwitchedTo {
+    std::int64_t code;
+    bool trueDepthFront = false;
+    std::function<void(QuorinCameraFeedManager&)> last;
+};
+
+void refreshPhotoDimensions(QuorinCameraFeedManager& manager) { manager.updateMaxPhotoDimensions(); }
+
+// The common steps after a camera came: zoom back to 1, the manual panels
+// closed, the preview mirrored for the front camera only.
+void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<void()>& afterBlur = {}) {
+    auto& rt = S::runTimeValues;
+    screen.setBlurVisible(false);
+    if (afterBlur) afterBlur();
+    currentZoomFactor = 1;
+    rt.currentCameraCode = to.code;
+    rt.isFrontCameraSelected = to.trueDepthFront;
+    if (auto* zoom = screen.exposurePanel ? screen.exposurePanel->ManualZoomList.get() : nullptr)
+        zoom->selectDirectly(1.0f, false);
+    screen.closeAfterLensSwitch();
+    if (screen.exposurePanel) screen.exposurePanel->configureZoomPresets();
+    if (auto* preview = screen.previewMetalView.get()) {
+        preview->setMirroring(to.code == frontCameraCode);
+        preview->setTextureCache(nullptr);
+    }
+    if (to.last) to.last(screen.cameraFeedManager());
+}
+
+// The answer of one request: on success the common steps; on failure the
+// warning `failureKey` (the blur stays), or without one the blur goes and
+// nothing else changes.
+std::function<void(bool)> switchAnswer(MainView& screen, SwitchedTo to, const char* failureKey) {
+    ui::Weak<MainView> weak(&screen);
+    return [weak, to = std::move(to), failureKey](bool selected) {
+        auto* live = weak.get();
+        if (!live) return;
+        if (selected) return finishSwitch(*live, to);
+        if (failureKey) live->showErrorMessage(localized(failureKey));
+        else live->setBlurVisible(false);
+    };
+}
+
+}  // namespace
+
+void MainView::switchFrontBackCamera() {
+    auto& rt = S::runTimeValues;
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    if (mode == 7) {
+        togglePiP();
+        return;
+    }
+    setBlurVisible(true);
+    foundation::print("MainSettings.defaultSettings.quorinModeTag : " + std::to_string(mode));
+    if (!isDepthMode(mode) && filmList) filmList->selectAnalogTab({});
+    auto& manager = cameraFeedManager();
+    if (rt.isDepthOfFieldOn.get()) {
+        rt.isDepthOfFieldOn = false;
+        rt.isFrontCameraSelected = false;
+        setImageNamed(dofButton.get(), "doficonOff");
+        if (const auto& output = manager.videoDataOutput()) {
+            if (auto connections = output->connections(); !connections.empty())
+                connections.front()->setVideoOrientation(capture::VideoOrientation::portrait);
+        }
+    }
+    const bool front = rt.currentCameraCode.get() == frontCameraCode;
+    if (front && isDepthMode(mode)) {
+        // The dual-wide camera, else the dual camera.
+        foundation::print("frontBackSwitch 1");
+        ui::Weak<MainView> weak(this);
+        auto dualWide = [weak](bool selected) {
+            auto* screen = weak.get();
+            if (!screen) return;
+            if (selected) {
+                finishSwitch(*screen, {6}, [] { foundation::print("frontBackSwitch 2"); });
+                foundation::print("frontBackSwitch 3");
+                return;
+            }
+            screen->showErrorMessage(localized("cannotconnectDualWideCamera"));
+            screen->cameraFeedManager().selectCamera(
+                DeviceType::builtInDualCamera, DevicePosition::back,
+                switchAnswer(*screen, {4, false, refreshPhotoDimensions}, "cannotconnectDualCameraWarning"));
+        };
+        manager.selectCamera(DeviceType::builtInDualWideCamera, DevicePosition::back, dualWide);
+    } else if (front) {
+        manager.selectCamera(DeviceType::builtInWideAngleCamera, DevicePosition::back,
+                             switchAnswer(*this, {0, false, refreshPhotoDimensions}, nullptr));
+    } else if (isDepthMode(mode)) {
+        manager.selectCamera(
+            DeviceType::builtInTrueDepthCamera, DevicePosition::front,
+            switchAnswer(*this, {frontCameraCode, true, [](auto& m) { m.setPhotoQualityPrioritization(0); }},
+                         "cannotconnectTrueDepthCameraWarning"));
+    } else {
+        manager.selectCamera(DeviceType::builtInWideAngleCamera, DevicePosition::front,
+                             switchAnswer(*this, {frontCameraCode, false, refreshPhotoDimensions}, nullptr));
+    }
+}
+
+}  // namespace quorin
