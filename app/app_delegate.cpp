@@ -13,6 +13,7 @@
 #include "camera_screen/main_view.h"
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
+#include "library/deletion_prompt.h"
 #include "library/library_screens.h"
 #include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
@@ -31,6 +32,7 @@ AppDelegate::AppDelegate() {
     registerScreens();
     registerLibraryScreens();
     installMovieFrameProvider();
+    installDeletionPrompt();
     registerEditView();
     registerPanaromaEditView();
     registerCreatePhotoAudio();
