@@ -25,8 +25,6 @@ namespace quorin {
 
 namespace {
 
-constexpr double topBarHeight = 104;
-
 std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
 // "FileRecovery": a top bar with back, the title, selection (no action) and
@@ -35,29 +33,22 @@ ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<FileRecovery*>(&ownerObject);
     if (!owner) return {};
     using namespace librarynib;
-    ui::Rect screen = ui::Screen::main().bounds();
-    const double w = screen.width(), h = screen.height();
-    auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
-    root->setBackgroundColor(ui::Color::black());
-    auto top = bar({0, 0, w, topBarHeight});
-    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
+    auto frame = screenFrame(owner, "backButtonAction:");
+    const double w = frame.root->bounds().width();
     auto title = label({60, 56, w - 172, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
     title->setText(text("fileRecoveryTitle"));
-    top->addSubview(title);
-    top->addSubview(iconButton({w - 104, 50, 44, 44}, "selectionButton", owner, "selectionButton:"));
-    top->addSubview(iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:"));
-    root->addSubview(top);
+    frame.topBar->addSubview(title);
+    frame.topBar->addSubview(iconButton({w - 104, 50, 44, 44}, "selectionButton", owner, "selectionButton:"));
+    frame.topBar->addSubview(iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:"));
     auto layout = std::make_shared<ui::FlowLayout>();
     const double side = albumTileSide(w);
     layout->setItemSize({side, side});
-    auto list = ui::make<SwipeSelectingCollectionView>(ui::Rect{0, topBarHeight, w, h - topBarHeight}, layout);
-    list->setBackgroundColor(ui::Color::black());
-    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    auto list = ui::make<SwipeSelectingCollectionView>(ui::Rect{}, layout);
+    fillBelowTopBar(frame, *list);
     list->allowsMultipleSelection = true;
-    root->addSubview(list);
+    frame.root->addSubview(list);
     owner->audioList = list.get();
-    return {{root}};
+    return {{frame.root}};
 }
 
 bool isMovieName(const std::filesystem::path& file) {
@@ -105,13 +96,7 @@ void FileRecovery::viewDidLoad() {
     }
     scan();
     if (auto* list = audioList.get()) {
-        if (auto* flow = dynamic_cast<ui::FlowLayout*>(&list->collectionViewLayout())) {
-            collectionViewFlowLayout = flow;
-            flow->setMinimumInteritemSpacing(0);
-            flow->setMinimumLineSpacing(0);
-            flow->setSectionInset({2, 2, 2, 2});
-            flow->setScrollDirection(ui::ScrollDirection::vertical);
-        }
+        collectionViewFlowLayout = setUpTileLayout(*list);
     }
     quickLookPreviewController = ui::ViewControllerRegistry::shared().make("QLSPreviewController");
     if (auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get()))

@@ -18,31 +18,22 @@ namespace quorin {
 
 namespace {
 
-constexpr double topBarHeight = 104;
-
 // "MediaInfo": on black, a top bar with the back button and the title, the
 // rows under it.
 ui::NibContents buildMediaInfo(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<MediaInfo*>(&ownerObject);
     if (!owner) return {};
     using namespace librarynib;
-    ui::Rect screen = ui::Screen::main().bounds();
-    const double w = screen.width(), h = screen.height();
-    auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
-    root->setBackgroundColor(ui::Color::black());
-    auto top = bar({0, 0, w, topBarHeight});
-    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backAction:"));
+    auto frame = screenFrame(owner, "backAction:");
+    const double w = frame.root->bounds().width();
     auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
     title->setText(LocalizationTool::shared().lookupLocalizedString("mediaInfoTitle"));
-    top->addSubview(title);
-    root->addSubview(top);
-    auto list = ui::make<ui::CollectionView>(ui::Rect{0, topBarHeight, w, h - topBarHeight}, std::make_shared<ui::FlowLayout>());
-    list->setBackgroundColor(ui::Color::black());
-    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
-    root->addSubview(list);
+    frame.topBar->addSubview(title);
+    auto list = ui::make<ui::CollectionView>(ui::Rect{}, std::make_shared<ui::FlowLayout>());
+    fillBelowTopBar(frame, *list);
+    frame.root->addSubview(list);
     owner->mediaInfoCollection = list.get();
-    return {{root}};
+    return {{frame.root}};
 }
 
 // "MediaInfoCell": the picture filling the row, or a line of text.
