@@ -15,6 +15,7 @@
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
 #include "hdr/edit/hdr_edit_view.h"
+#include "library/deletion_prompt.h"
 #include "library/library_screens.h"
 #include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
@@ -33,6 +34,7 @@ AppDelegate::AppDelegate() {
     registerScreens();
     registerLibraryScreens();
     installMovieFrameProvider();
+    installDeletionPrompt();
     registerEditView();
     registerHDREditView();
     registerPanaromaEditView();

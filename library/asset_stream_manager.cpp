@@ -1,23 +1,13 @@
 #include "library/asset_stream_manager.h"
 
 #include "platform/dispatch/queue.h"
+#include "library/temporary_files.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
 
 namespace {
 constexpr const char* saveFailedKey = "couldntsavethemovietoyourphotolibrary";
-}
-
-void removeFile(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
-    foundation::print("about to delete " + name);
-    std::error_code error;
-    // remove() takes a link away itself, never what it points to.
-    if (std::filesystem::remove(file, error))
-        foundation::print("deleted " + name);
-    else
-        foundation::print("Could not remove file at url: " + name);
 }
 
 void AssetStreamManager::saveExportedVideo(const media::ExportSessionRef& session) {

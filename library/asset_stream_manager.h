@@ -43,7 +43,4 @@ private:
     void removeSaveFiles();
 };
 
-// Removes one file (never follows a link) and prints what happened.
-void removeFile(const std::filesystem::path& file);
-
 }  // namespace quorin

@@ -1,5 +1,6 @@
 #include "library/library_nib_parts.h"
 
+#include "platform/ui/device.h"
 #include "platform/ui/image.h"
 
 namespace quorin::librarynib {
@@ -31,6 +32,25 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
     l->setAdjustsFontSizeToFitWidth(true);
     l->setMinimumScaleFactor(0.6);
     return l;
+}
+
+ScreenFrame screenFrame(ui::Responder* owner, const char* backAction) {
+    ui::Rect screen = ui::Screen::main().bounds();
+    ScreenFrame frame;
+    frame.root = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
+    frame.root->setBackgroundColor(ui::Color::black());
+    frame.topBar = bar({0, 0, screen.width(), topBarHeight});
+    frame.topBar->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    frame.topBar->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, backAction));
+    frame.root->addSubview(frame.topBar);
+    return frame;
+}
+
+void fillBelowTopBar(const ScreenFrame& frame, ui::View& list, double top) {
+    const auto bounds = frame.root->bounds();
+    list.setFrame({0, top, bounds.width(), bounds.height() - top});
+    list.setBackgroundColor(ui::Color::black());
+    list.setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
 }
 
 std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame) {

@@ -20,6 +20,17 @@ std::shared_ptr<ui::Button> iconButton(const ui::Rect& frame, const char* icon, 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color colour,
                                  ui::TextAlignment alignment = ui::TextAlignment::center, bool bold = false);
 
+// A library screen's frame: the black root at the screen's size and the top
+// bar (`topBarHeight` tall) holding the back button that sends `backAction`.
+inline constexpr double topBarHeight = 104;
+struct ScreenFrame {
+    std::shared_ptr<ui::View> root;
+    std::shared_ptr<ui::View> topBar;
+};
+ScreenFrame screenFrame(ui::Responder* owner, const char* backAction);
+// Puts `list` under the top bar, filling the rest of `frame`'s root.
+void fillBelowTopBar(const ScreenFrame& frame, ui::View& list, double top = topBarHeight);
+
 // Gives a grid tile's content its dark background and adds a picture over
 // `frame`, filling it (aspect fill, clipped) and growing with the tile.
 std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame);

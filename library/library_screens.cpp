@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "library/file_recovery.h"
+#include "library/media_info.h"
 #include "library/player_view_controller.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
@@ -18,6 +20,8 @@ void registerLibraryScreens() {
         registry.registerClass("VelmoraLiteDetail", [] { return std::make_shared<VelmoraLiteDetail>(); });
         registry.registerClass("AVPlayerViewController", [] { return std::make_shared<PlayerViewController>(); });
         registry.registerClass("VelmoraAlbums", [] { return std::make_shared<VelmoraAlbums>(); });
+        registry.registerClass("FileRecovery", [] { return std::make_shared<FileRecovery>(); });
+        registry.registerClass("MediaInfo", [] { return std::make_shared<MediaInfo>(); });
     });
 }
 

@@ -21,8 +21,8 @@ void PhotosCell::awakeFromNib() {
 void PhotosCell::prepareForReuse() {
     ui::CollectionViewCell::prepareForReuse();
     if (auto* scroll = scrollView.get()) scroll->setZoomScale(1);
-    for (auto* view : {filteredImageView.get(), livePreview.get()})
-        if (view) view->setImage(std::nullopt);
+    if (auto* view = filteredImageView.get()) view->setImage(std::nullopt);
+    if (auto* view = livePreview.get()) view->setLivePhoto(std::nullopt);
 }
 
 double PhotosCell::zoomAfterDoubleTap(double zoom) { return zoom >= 3 ? 1 : zoom + 2; }

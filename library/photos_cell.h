@@ -1,13 +1,14 @@
 // PhotosCell: one page of the item pager ("PhotosCell"): the still image in
 // a scroll view that zooms 1 to 10 times (a double tap adds 2, and from 3
-// up returns to 1), or for a Live Photo a still shown where the paired
-// movie would play; a result that arrives after the cell was reused for
+// up returns to 1), or for a Live Photo on a phone a Live Photo view that
+// plays its movie once when it has loaded; a result that arrives after the cell was reused for
 // another item is dropped.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "platform/media_views/live_photo_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/image_view.h"
@@ -24,7 +25,7 @@ public:
     ui::Weak<ui::Label> loadinhLabel;
     ui::Weak<ui::Label> mediaType;
     ui::Weak<ui::View> livePreviewContainer;
-    ui::Weak<ui::ImageView> livePreview;
+    ui::Weak<media::LivePhotoView> livePreview;
     ui::Weak<ui::ImageView> filteredImageView;
     ui::Weak<ui::ScrollView> scrollView;
     ui::Weak<ui::Button> playButton;

@@ -26,6 +26,17 @@ photos::FetchOptions newestFirst() {
 
 double albumTileSide(double width) { return width * 0.5 - 5; }
 
+ui::FlowLayout* setUpTileLayout(ui::CollectionView& list) {
+    auto* flow = dynamic_cast<ui::FlowLayout*>(&list.collectionViewLayout());
+    if (!flow) return nullptr;
+    // No spacing of its own: the delegate's 2 points apply.
+    flow->setMinimumInteritemSpacing(0);
+    flow->setMinimumLineSpacing(0);
+    flow->setSectionInset({2, 2, 2, 2});
+    flow->setScrollDirection(ui::ScrollDirection::vertical);
+    return flow;
+}
+
 // Hears library changes on the library's queue and has the screen fetch
 // again on the main queue; gone with the screen, which unregisters it.
 class VelmoraAlbums::Observer : public photos::ChangeObserver {
@@ -61,13 +72,7 @@ void VelmoraAlbums::viewDidLoad() {
     observer_ = std::make_shared<Observer>(this);
     library_->registerChangeObserver(observer_);
     if (auto* list = albumsList.get()) {
-        if (auto* flow = dynamic_cast<ui::FlowLayout*>(&list->collectionViewLayout())) {
-            collectionViewFlowLayout = flow;
-            flow->setMinimumInteritemSpacing(0);
-            flow->setMinimumLineSpacing(0);
-            flow->setSectionInset({2, 2, 2, 2});
-            flow->setScrollDirection(ui::ScrollDirection::vertical);
-        }
+        collectionViewFlowLayout = setUpTileLayout(*list);
         list->setDataSource(this);
         list->setDelegate(this);
         list->registerNib(AlbumsCell::nibName, AlbumsCell::nibName);

@@ -36,6 +36,9 @@ public:
 
 // The side of a two-to-a-row tile on a list `width` points wide.
 double albumTileSide(double width);
+// The tile lists' flow layout (album list, file galleries): no spacing of
+// its own, 2-point insets, vertical; none when the list has no flow layout.
+ui::FlowLayout* setUpTileLayout(ui::CollectionView& list);
 
 class VelmoraAlbums : public ui::ViewController,
                       public ui::CollectionViewDataSource,

@@ -13,7 +13,6 @@ namespace quorin {
 
 namespace {
 
-constexpr double topBarHeight = 104;
 constexpr double headingHeight = 40;
 constexpr double nameStripHeight = 44;
 
@@ -21,29 +20,21 @@ ui::NibContents buildVelmoraAlbums(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<VelmoraAlbums*>(&ownerObject);
     if (!owner) return {};
     using namespace librarynib;
-    ui::Rect screen = ui::Screen::main().bounds();
-    const double w = screen.width(), h = screen.height();
-    auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
-    root->setBackgroundColor(ui::Color::black());
-
-    auto top = bar({0, 0, w, topBarHeight});
-    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
+    auto frame = screenFrame(owner, "backButtonAction:");
+    auto root = frame.root;
+    const double w = root->bounds().width();
     auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
-    top->addSubview(title);
-    root->addSubview(top);
+    frame.topBar->addSubview(title);
 
     auto heading = label({12, topBarHeight, w - 24, headingHeight}, 17, ui::Color::systemYellow(),
                          ui::TextAlignment::left, true);
     root->addSubview(heading);
 
-    const double listTop = topBarHeight + headingHeight;
     auto layout = std::make_shared<ui::FlowLayout>();
     const double side = albumTileSide(w);
     layout->setItemSize({side, side});
-    auto list = ui::make<ui::CollectionView>(ui::Rect{0, listTop, w, h - listTop}, layout);
-    list->setBackgroundColor(ui::Color::black());
-    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    auto list = ui::make<ui::CollectionView>(ui::Rect{}, layout);
+    fillBelowTopBar(frame, *list, topBarHeight + headingHeight);
     root->addSubview(list);
 
     owner->titleLabel = title.get();

@@ -4,8 +4,10 @@
 #include "library/download_progress_alert.h"
 #include "library/library_watch.h"
 #include "library/photos_cell.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
 
 namespace quorin {
@@ -26,6 +28,8 @@ VelmoraLiteDetail::VelmoraLiteDetail()
     defineAction("hdrEditButtonAction:", [this](ui::Object*) { hdrEditButtonAction(); });
     defineAction("cropPanaromaButtonAction:", [this](ui::Object*) { cropPanaromaButtonAction(); });
     defineAction("recordAudioButtonAction:", [this](ui::Object*) { recordAudioButtonAction(); });
+    defineAction("infoButtonAction:", [this](ui::Object*) { infoButtonAction(); });
+    defineAction("shareButtonAction:", [this](ui::Object* sender) { shareButtonAction(dynamic_cast<ui::View*>(sender)); });
 }
 
 VelmoraLiteDetail::~VelmoraLiteDetail() = default;
@@ -135,35 +139,52 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::Col
     auto item = fetchResult ? fetchResult->object(std::size_t(std::max(0, indexPath.item))) : nullptr;
     if (!item) return cell;
     bool live = item->hasSubtype(photos::media_subtype::photoLive);
+    // Off the phone a Live Photo page shows its still where other pages do.
+    const bool phone = ui::Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::phone;
+    const bool livePlayback = live && phone;
     showButtons(pagerButtonsForPage(*item));
-    if (auto* still = cell->filteredImageView.get()) still->setHidden(live);
-    if (auto* preview = cell->livePreview.get()) preview->setHidden(!live);
+    if (auto* still = cell->filteredImageView.get()) still->setHidden(livePlayback);
+    if (auto* preview = cell->livePreview.get()) preview->setHidden(!livePlayback);
     if (!item->uniformTypeIdentifier.empty()) showFavourite(item->isFavorite);
     cell->representedAssetIdentifier = item->localIdentifier;
 
-    // The picture at the largest size the library offers, from a fresh
-    // manager; a Live Photo's still from the pager's caching one (there is
-    // no Live Photo playback here, so its page shows the still).
     std::string identifier = item->localIdentifier;
     ui::Weak<PhotosCell> weakCell(cell.get());
+    if (livePlayback) {
+        // The pager's caching manager loads the Live Photo; it plays once.
+        auto manager = imageManager;
+        dispatch::Queue::main().async([manager, item, weakCell, identifier] {
+            manager->requestLivePhoto(
+                item, photos::kMaximumSize, photos::ContentMode::aspectFit, {},
+                [weakCell, identifier](std::optional<photos::LivePhoto> livePhoto, const photos::RequestInfo&) {
+                    auto* c = weakCell.get();
+                    if (!c || !livePhoto) return;
+                    auto* preview = c->livePreview.get();
+                    if (!preview) return;
+                    if (auto* container = c->livePreviewContainer.get()) preview->setFrame(container->frame());
+                    if (c->representedAssetIdentifier != identifier) return;
+                    preview->setLivePhoto(std::move(livePhoto));
+                    preview->startPlayback(media::LivePhotoPlaybackStyle::full);
+                    c->layoutIfNeeded();
+                });
+        });
+        return cell;
+    }
+    // The picture at the largest size the library offers, from a fresh manager.
     photos::ImageRequestOptions options;
     options.networkAccessAllowed = true;
     options.progressHandler = [](double progress) {
         foundation::print("Asset download progress is at " + std::to_string(progress));
     };
-    auto handler = [weakCell, identifier, live](std::optional<imageio::Image> image, const photos::RequestInfo& info) {
+    auto handler = [weakCell, identifier](std::optional<imageio::Image> image, const photos::RequestInfo& info) {
         if (info.inCloud) foundation::print("loading");
         auto* c = weakCell.get();
+        // A late result for an item the cell no longer shows is dropped.
         if (!c || c->representedAssetIdentifier != identifier || !image) return;
-        auto& target = live ? c->livePreview : c->filteredImageView;
-        if (auto* v = target.get()) v->setImage(ui::Image(std::move(*image)));
+        if (auto* v = c->filteredImageView.get()) v->setImage(ui::Image(std::move(*image)));
     };
-    if (live) {
-        imageManager->requestImage(item, photos::kMaximumSize, photos::ContentMode::aspectFit, options, handler);
-    } else {
-        photos::ImageManager fresh(library_);
-        fresh.requestImage(item, photos::kMaximumSize, photos::ContentMode::aspectFill, options, handler);
-    }
+    photos::ImageManager fresh(library_);
+    fresh.requestImage(item, photos::kMaximumSize, photos::ContentMode::aspectFill, options, handler);
     return cell;
 }
 

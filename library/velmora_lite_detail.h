@@ -94,6 +94,10 @@ public:
     void hdrEditButtonAction();
     void cropPanaromaButtonAction();
     void recordAudioButtonAction();
+    // The centred item's original file described (MediaInfo), or shared as a
+    // temporary copy ("IMG_n.jpg", "VID_n.mp4") on the share sheet.
+    void infoButtonAction();
+    void shareButtonAction(ui::View* sender);
 
     // ---- slow-motion save: an alert counting down while the clip is copied,
     // slowed, exported and added to the library as a new video.
@@ -123,9 +127,16 @@ private:
     void applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale);
     // Plays a movie file of the item, slowed by `factor`.
     void playVideo(const photos::AssetRef& asset, bool slowed);
-    // The centred photo's full-size file, fetched behind the progress alert,
-    // then `next` with its path (not called for videos).
-    void fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next);
+    // The centred photo's full-size file (without its edits when
+    // `original`), fetched behind the progress alert, then `next` with its
+    // path; no file: "mediaOpenError". Not for videos.
+    void fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next, bool original = false);
+    // The centred video's original movie file behind the progress alert,
+    // then `next` with it and the alert, still shown, on the main queue; no
+    // file: "mediaOpenError".
+    void fetchOriginalVideo(std::function<void(const std::filesystem::path&, std::shared_ptr<DownloadProgressAlert>)> next);
+    void showDownloadProgress(std::function<void(double)>& progressHandler);
+    void presentShareSheet(const std::filesystem::path& file, ui::View* sender);
     void presentFullScreen(std::shared_ptr<ui::ViewController> screen);
 
     std::shared_ptr<photos::PhotoLibrary> library_;

@@ -58,19 +58,25 @@ void VelmoraLiteDetail::hdrEditButtonAction() {
     presentFullScreen(makeEditor("HDREditView", item, {{"isEditMode", true}}));
 }
 
-void VelmoraLiteDetail::fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next) {
-    indexp = centredIndexPath();
-    auto item = centredItem();
-    if (!item || item->mediaType == photos::MediaType::video) return;
+void VelmoraLiteDetail::showDownloadProgress(std::function<void(double)>& progressHandler) {
     progress_ = std::make_shared<DownloadProgressAlert>();
     std::weak_ptr<DownloadProgressAlert> alert = progress_;
-    photos::ContentEditingInputRequestOptions options;
-    options.networkAccessAllowed = true;
-    options.progressHandler = [alert](double progress) {
+    progressHandler = [alert](double progress) {
         foundation::print("Asset download progress is at " + std::to_string(progress));
         if (auto a = alert.lock()) a->progress(progress);
     };
     progress_->show(*this);
+}
+
+void VelmoraLiteDetail::fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next, bool original) {
+    indexp = centredIndexPath();
+    auto item = centredItem();
+    if (!item || item->mediaType != photos::MediaType::image) return;
+    photos::ContentEditingInputRequestOptions options;
+    options.networkAccessAllowed = true;
+    // Understanding every earlier edit's data gives the original picture.
+    if (original) options.canHandleAdjustmentData = [](const photos::AdjustmentData&) { return true; };
+    showDownloadProgress(options.progressHandler);
     ui::Weak<VelmoraLiteDetail> self(this);
     auto shown = progress_;
     library_->requestContentEditingInput(

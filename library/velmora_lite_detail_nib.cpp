@@ -1,6 +1,6 @@
 // The pager's nibs. "VelmoraLiteDetail": the paging list over the whole
-// screen; over it the navigation bar (back, position title, favourite,
-// delete), the type line under it, and the tool bar at the bottom (edit,
+// screen; over it the navigation bar (back, info, position title, share,
+// favourite, delete), the type line under it, and the tool bar at the bottom (edit,
 // HDR edit, crop, record audio, play, slow-motion play and save).
 // "PhotosCell": a zooming scroll view holding the still, and the container
 // a Live Photo is shown in.
@@ -39,7 +39,9 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
     auto nav = bar({0, 0, w, navHeight}, 0.85);
     nav->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
     nav->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
-    auto title = label({100, 54, w - 200, 32}, 18, ui::Color::white(), ui::TextAlignment::center, true);
+    nav->addSubview(iconButton({56, 50, 44, 44}, "infoOff", owner, "infoButtonAction:"));
+    nav->addSubview(iconButton({w - 152, 50, 44, 44}, "shareIcon", owner, "shareButtonAction:"));
+    auto title = label({104, 54, w - 256, 32}, 18, ui::Color::white(), ui::TextAlignment::center, true);
     auto fav = ui::make<ui::Button>(ui::Rect{w - 100, 54, 36, 36});
     fav->setBackgroundImage(ui::Image::named("favEmptyIcon"), ui::ControlStates::normal);
     fav->addTarget(owner, "favButtonAction:", ui::ControlEvent::touchUpInside);
@@ -103,8 +105,7 @@ ui::NibContents buildPhotosCell(ui::Object&) {
     auto container = ui::make<ui::View>(content.bounds());
     container->setAutoresizingMask(fill);
     container->setUserInteractionEnabled(false);
-    auto live = ui::make<ui::ImageView>(container->bounds());
-    live->setContentMode(ui::ContentMode::scaleAspectFit);
+    auto live = ui::make<media::LivePhotoView>(container->bounds());
     live->setAutoresizingMask(fill);
     container->addSubview(live);
     auto loading = librarynib::label({0, 0, 200, 20}, 12, ui::Color::white());

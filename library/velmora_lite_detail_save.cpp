@@ -5,13 +5,13 @@
 // completed; any other end closes the alert and tells the user. Only the
 // save's own two temporary files are removed.
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "app/core/localization_tool.h"
 #include "app/core/view_helpers.h"
 #include "library/asset_stream_manager.h"
 #include "library/slow_motion.h"
+#include "library/temporary_files.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -27,20 +27,6 @@ constexpr double countdownInterval = 1.6;
 constexpr double pauseBeforeMerge = 0.5;
 
 std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
-
-// A temporary file "<prefix><n><extension>", n in 0...5999; an older file of
-// the same name is removed first, so a failed export cannot leave it to be
-// taken for this one's output.
-std::filesystem::path freshTemporaryFile(const std::string& prefix, const std::string& extension) {
-    static thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<int> number(0, 5999);
-    auto folder = foundation::temporaryFolder();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    auto path = folder / (prefix + std::to_string(number(random)) + extension);
-    std::filesystem::remove(path, ignored);
-    return path;
-}
 
 // The manager's delegate: the pager while it lives.
 class PagerSaveDelegate : public AssetStreamManagerDelegate {

@@ -36,4 +36,9 @@ std::optional<PlistValue> parsePlist(const Data& bytes);
 std::optional<PlistValue> readPlistFile(const std::filesystem::path& path);
 Data xmlPlist(const PlistValue& value);
 
+// A value as text: strings as they are, numbers shortest ("1", "2.5"),
+// "true"/"false", data as "<0a1b>"; lists "(\n    a,\n    b\n)" and
+// dictionaries "{\n    key = value;\n}", nested ones indented further.
+std::string describe(const PlistValue& value);
+
 }  // namespace foundation

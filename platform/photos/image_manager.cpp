@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -12,6 +14,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
 #include "platform/photos/movie_probe.h"
+#include "platform/photos/work_pool.h"
 
 namespace photos {
 
@@ -19,11 +22,6 @@ using imageio::Image;
 using imageio::Size;
 
 namespace {
-
-dispatch::Queue& imageQueue() {
-    static dispatch::Queue queue("photos.images");
-    return queue;
-}
 
 std::mutex providerMutex;
 VideoFrameProvider frameProvider;
@@ -47,6 +45,15 @@ Size deliveredSize(Size shown, Size target, ContentMode mode) {
 
 struct ImageManager::Core {
     using Key = std::tuple<std::string, std::int64_t, int, int, int, int>;
+    using Joiner = std::function<void(std::optional<Image>)>;
+
+    // A picture being prepared: not started yet, or decoding; requests for
+    // it while it decodes wait for it instead of decoding it again.
+    struct Preparation {
+        bool started = false;
+        bool dropped = false;  // not wanted any more: never cached
+        std::vector<Joiner> joiners;
+    };
 
     explicit Core(std::shared_ptr<PhotoLibrary> l) : fixed(std::move(l)) {}
 
@@ -54,21 +61,56 @@ struct ImageManager::Core {
     std::shared_ptr<PhotoLibrary> library() const { return fixed ? fixed : PhotoLibrary::shared(); }
     std::atomic<RequestID> next{1};
     mutable std::mutex mutex;
+    std::condition_variable prepared;
     std::set<RequestID> cancelled;
     bool caching = false;
-    std::map<Key, Image> cache;
+    std::map<Key, std::shared_ptr<Preparation>> preparing;
+    // The prepared pictures, least recently used first, within a budget.
+    std::list<std::pair<Key, Image>> cache;
+    std::map<Key, std::list<std::pair<Key, Image>>::iterator> cacheIndex;
+    std::size_t cacheBytes = 0;
+    std::size_t cacheLimit = kDefaultCacheLimit;
 
     static Key key(const AssetRef& a, Size target, ContentMode mode, const ImageRequestOptions& o) {
         return {a->localIdentifier, a->version, int(target.width), int(target.height), int(mode), int(o.version)};
     }
+    static std::size_t bytes(const Image& image) { return std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4; }
     bool isCancelled(RequestID id) const {
         std::lock_guard lock(mutex);
         return cancelled.count(id) > 0;
     }
-    std::optional<Image> cached(const Key& k) const {
+    std::optional<Image> cached(const Key& k) {
         std::lock_guard lock(mutex);
-        auto it = cache.find(k);
-        return it == cache.end() ? std::nullopt : std::optional<Image>(it->second);
+        return cachedLocked(k);
+    }
+    std::optional<Image> cachedLocked(const Key& k) {
+        auto it = cacheIndex.find(k);
+        if (it == cacheIndex.end()) return std::nullopt;
+        cache.splice(cache.end(), cache, it->second);  // the most recently used now
+        return it->second->second;
+    }
+    void storeLocked(const Key& k, const Image& image) {
+        eraseLocked(k);
+        cache.emplace_back(k, image);
+        cacheIndex[k] = std::prev(cache.end());
+        cacheBytes += bytes(image);
+        while (cacheBytes > cacheLimit && !cache.empty()) eraseLocked(cache.front().first);
+    }
+    void eraseLocked(const Key& k) {
+        auto it = cacheIndex.find(k);
+        if (it == cacheIndex.end()) return;
+        cacheBytes -= bytes(it->second->second);
+        cache.erase(it->second);
+        cacheIndex.erase(it);
+    }
+    // Forgets a preparation: one not started never runs, one decoding
+    // still answers its joiners but is not kept.
+    void dropLocked(const Key& k) {
+        auto it = preparing.find(k);
+        if (it == preparing.end()) return;
+        it->second->dropped = true;
+        if (!it->second->started) preparing.erase(it);
+        prepared.notify_all();
     }
 
     // Stands in for a download: progress, then the item is on the device.
@@ -135,7 +177,7 @@ ImageManager& ImageManager::defaultManager() {
 
 namespace {
 
-// Runs `work` now (synchronous) or on the image queue, and delivers each
+// Runs `work` now (synchronous) or on the work pool, and delivers each
 // answer on the calling thread (synchronous) or the main queue.
 template <class Answer>
 void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
@@ -150,7 +192,7 @@ void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, boo
     if (synchronous)
         work(deliver);
     else
-        imageQueue().async([work, deliver] { work(deliver); });
+        detail::submitPhotoWork(detail::WorkPriority::request, [work, deliver] { work(deliver); });
 }
 
 }  // namespace
@@ -165,7 +207,27 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
                      [core, asset, target, mode, options, id](const std::function<void(Answer)>& deliver) {
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset) return deliver({std::nullopt, {id, false, false, PhotosError{ErrorCode::notFound, "no asset"}}});
-        if (auto hit = core->cached(Core::key(asset, target, mode, options))) return deliver({hit, info});
+        const auto key = Core::key(asset, target, mode, options);
+        bool takesOver = false;
+        {
+            std::lock_guard lock(core->mutex);
+            if (auto hit = core->cachedLocked(key)) return deliver({hit, info});
+            auto it = core->preparing.find(key);
+            if (it != core->preparing.end() && it->second->started && !it->second->dropped) {
+                // Decoding already: wait for that picture rather than decode it twice.
+                it->second->joiners.push_back([deliver, info](std::optional<Image> image) {
+                    auto answer = info;
+                    if (!image) answer.error = PhotosError{ErrorCode::invalidResource, "the asset's picture does not decode"};
+                    deliver({std::move(image), answer});
+                });
+                return;
+            }
+            // Prepared later: this request decodes it now and keeps it.
+            if (it != core->preparing.end()) {
+                core->dropLocked(key);
+                takesOver = true;
+            }
+        }
         if (auto error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, info)) {
             info.error = error;
             return deliver({std::nullopt, info});
@@ -174,6 +236,10 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         std::function<void(Image)> degraded;
         if (twoSteps) degraded = [&](Image quick) { deliver({quick, {id, true, info.inCloud, std::nullopt}}); };
         auto image = core->render(asset, target, mode, options.version, degraded, info.error);
+        if (takesOver && image) {
+            std::lock_guard lock(core->mutex);
+            core->storeLocked(key, *image);
+        }
         deliver({image, info});
     });
     return id;
@@ -266,37 +332,57 @@ void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets
     for (const auto& asset : assets) {
         if (!asset) continue;
         auto key = Core::key(asset, target, mode, options);
-        if (core->cached(key)) continue;
-        imageQueue().async([core, asset, target, mode, options, key] {
-            if (core->library()->isCloudOnly(asset->localIdentifier)) return;  // never downloads ahead
-            std::optional<PhotosError> error;
-            auto image = core->render(asset, target, mode, options.version, {}, error);
-            if (!image) return;
+        auto preparation = std::make_shared<Core::Preparation>();
+        {
             std::lock_guard lock(core->mutex);
-            core->cache[key] = *image;
+            if (core->cacheIndex.count(key) || core->preparing.count(key)) continue;
+            core->preparing[key] = preparation;
+        }
+        detail::submitPhotoWork(detail::WorkPriority::preparation, [core, asset, target, mode, options, key, preparation] {
+            {
+                std::lock_guard lock(core->mutex);
+                if (preparation->dropped) return;  // stopped before it started
+                preparation->started = true;
+            }
+            std::optional<Image> image;
+            // Never downloads ahead.
+            if (!core->library()->isCloudOnly(asset->localIdentifier)) {
+                std::optional<PhotosError> error;
+                image = core->render(asset, target, mode, options.version, {}, error);
+            }
+            std::vector<Core::Joiner> joiners;
+            {
+                std::lock_guard lock(core->mutex);
+                if (image && !preparation->dropped) core->storeLocked(key, *image);
+                joiners = std::move(preparation->joiners);
+                auto it = core->preparing.find(key);
+                if (it != core->preparing.end() && it->second == preparation) core->preparing.erase(it);
+                core->prepared.notify_all();
+            }
+            for (auto& joiner : joiners) joiner(image);
         });
     }
 }
 
 void CachingImageManager::stopCachingImages(const std::vector<AssetRef>& assets, Size target, ContentMode mode,
                                             const ImageRequestOptions& options) {
-    std::vector<Core::Key> keys;
-    for (const auto& asset : assets)
-        if (asset) keys.push_back(Core::key(asset, target, mode, options));
-    // After the preparations already queued, so none comes back.
-    auto core = core_;
-    imageQueue().async([core, keys] {
-        std::lock_guard lock(core->mutex);
-        for (const auto& k : keys) core->cache.erase(k);
-    });
+    std::lock_guard lock(core_->mutex);
+    for (const auto& asset : assets) {
+        if (!asset) continue;
+        auto key = Core::key(asset, target, mode, options);
+        core_->dropLocked(key);
+        core_->eraseLocked(key);
+    }
 }
 
 void CachingImageManager::stopCachingImagesForAllAssets() {
-    auto core = core_;
-    imageQueue().async([core] {
-        std::lock_guard lock(core->mutex);
-        core->cache.clear();
-    });
+    std::lock_guard lock(core_->mutex);
+    std::vector<Core::Key> keys;
+    for (const auto& [key, preparation] : core_->preparing) keys.push_back(key);
+    for (const auto& key : keys) core_->dropLocked(key);
+    core_->cache.clear();
+    core_->cacheIndex.clear();
+    core_->cacheBytes = 0;
 }
 
 std::size_t CachingImageManager::cachedImageCount() const {
@@ -304,6 +390,20 @@ std::size_t CachingImageManager::cachedImageCount() const {
     return core_->cache.size();
 }
 
-void CachingImageManager::waitForCaching() const { imageQueue().sync([] {}); }
+std::size_t CachingImageManager::preparationsPending() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->preparing.size();
+}
+
+void CachingImageManager::setCacheLimit(std::size_t bytes) {
+    std::lock_guard lock(core_->mutex);
+    core_->cacheLimit = bytes;
+    while (core_->cacheBytes > core_->cacheLimit && !core_->cache.empty()) core_->eraseLocked(core_->cache.front().first);
+}
+
+void CachingImageManager::waitForCaching() const {
+    std::unique_lock lock(core_->mutex);
+    core_->prepared.wait(lock, [this] { return core_->preparing.empty(); });
+}
 
 }  // namespace photos

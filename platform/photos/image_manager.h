@@ -67,6 +67,9 @@ struct LivePhoto {
     std::filesystem::path pairedVideo;
 };
 
+// What a caching manager keeps of prepared pictures unless told otherwise.
+inline constexpr std::size_t kDefaultCacheLimit = std::size_t(256) << 20;
+
 // Gives a frame of a movie no larger than `maxPixelSize` on its longer side.
 using VideoFrameProvider =
     std::function<std::optional<imageio::Image>(const std::filesystem::path& movie, int maxPixelSize)>;
@@ -113,12 +116,20 @@ public:
 
     // Prepares (or forgets) the pictures that requests with the same size,
     // mode and version will ask for; prepared ones answer at once, final.
+    // A request for a picture being decoded waits for it; one for a picture
+    // not started yet decodes it at once (requests go first) and keeps it.
     void startCachingImages(const std::vector<AssetRef>& assets, imageio::Size targetSize, ContentMode mode,
                             const ImageRequestOptions& options = {});
     void stopCachingImages(const std::vector<AssetRef>& assets, imageio::Size targetSize, ContentMode mode,
                            const ImageRequestOptions& options = {});
+    // Forgets the pictures; preparations not started yet never run.
     void stopCachingImagesForAllAssets();
     std::size_t cachedImageCount() const;
+    // Preparations not finished (queued or decoding).
+    std::size_t preparationsPending() const;
+    // The most the prepared pictures take (4 bytes a pixel); the least
+    // recently used go first.
+    void setCacheLimit(std::size_t bytes);
     // Waits until the preparations asked for so far are done (tests).
     void waitForCaching() const;
 };

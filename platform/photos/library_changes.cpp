@@ -420,21 +420,30 @@ bool allowsChanges(AuthorizationStatus status) {
 }  // namespace
 
 std::optional<PhotosError> PhotoLibrary::applyChanges(const ChangeBlock& block) {
+    ChangeTransaction t;
+    if (auto error = stageChanges(block, t)) return error;
+    bool allowed;
+    {
+        std::lock_guard lock(s_->mutex);
+        allowed = s_->deletion == DeletionConfirmation::confirm;
+    }
+    return commitChanges(t, allowed);
+}
+
+std::optional<PhotosError> PhotoLibrary::stageChanges(const ChangeBlock& block, ChangeTransaction& t) {
     if (s_->openError) return s_->openError;
     if (!allowsChanges(authorizationStatus()))
         return PhotosError{ErrorCode::accessDenied, "the user has not allowed changes to the photo library"};
-    ChangeTransaction t;
     try {
         if (block) block(t);
     } catch (const std::exception& e) {
         return invalidRequest(std::string("the change block failed: ") + e.what());
     }
-    DeletionConfirmation confirmation;
-    {
-        std::lock_guard lock(s_->mutex);
-        confirmation = s_->deletion;
-    }
-    if (!t.deletions.empty() && confirmation == DeletionConfirmation::refuse)
+    return std::nullopt;
+}
+
+std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, bool deletionAllowed) {
+    if (!t.deletions.empty() && !deletionAllowed)
         return PhotosError{ErrorCode::userCancelled, "the user did not allow the deletion"};
 
     Staging staging(s_->files);

@@ -1,9 +1,12 @@
 #include "platform/photos/photo_library.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <set>
 
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/plist.h"
@@ -287,13 +290,49 @@ void PhotoLibrary::setDeletionConfirmation(DeletionConfirmation confirmation) {
 
 // ---- changes -------------------------------------------------------------------
 
+namespace {
+std::mutex confirmerMutex;
+PhotoLibrary::DeletionConfirmer installedConfirmer;
+}  // namespace
+
+void PhotoLibrary::setDeletionConfirmer(DeletionConfirmer confirmer) {
+    std::lock_guard lock(confirmerMutex);
+    installedConfirmer = std::move(confirmer);
+}
+
+void PhotoLibrary::finishChange(std::optional<PhotosError> error, const ChangeCompletion& completion) {
+    if (!error) notifyObservers();
+    if (completion)
+        detail::callbackQueue().async([self = shared_from_this(), completion, error] { completion(!error.has_value(), error); });
+}
+
 void PhotoLibrary::performChanges(ChangeBlock changes, ChangeCompletion completion) {
     auto self = shared_from_this();
     detail::changeQueue().async([self, changes = std::move(changes), completion = std::move(completion)] {
-        std::optional<PhotosError> error = self->applyChanges(changes);
-        if (!error) self->notifyObservers();
-        if (completion)
-            detail::callbackQueue().async([self, completion, error] { completion(!error.has_value(), error); });
+        auto t = std::make_shared<ChangeTransaction>();
+        if (auto error = self->stageChanges(changes, *t)) return self->finishChange(error, completion);
+        DeletionConfirmer confirmer;
+        bool standing;
+        {
+            std::lock_guard lock(confirmerMutex);
+            confirmer = installedConfirmer;
+        }
+        {
+            std::lock_guard lock(self->s_->mutex);
+            standing = self->s_->deletion == DeletionConfirmation::confirm;
+        }
+        if (t->deletions.empty() || !confirmer) return self->finishChange(self->commitChanges(*t, standing), completion);
+        // The change waits, off the change queue, for the user's answer.
+        const std::size_t count = t->deletions.size();
+        dispatch::Queue::main().async([self, t, completion, confirmer, count] {
+            auto once = std::make_shared<std::atomic<bool>>(false);
+            confirmer(count, [self, t, completion, once](bool allowed) {
+                if (once->exchange(true)) return;
+                detail::changeQueue().async([self, t, completion, allowed] {
+                    self->finishChange(self->commitChanges(*t, allowed), completion);
+                });
+            });
+        });
     });
 }
 

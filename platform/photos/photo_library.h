@@ -105,8 +105,16 @@ public:
     // Sets the status as the system settings would.
     void setAuthorizationStatus(AuthorizationStatus status);
 
-    // Whether the user confirms deletions (confirm unless set).
+    // Whether the user confirms deletions (confirm unless set): the answer
+    // when no confirmer is installed, and for performChangesAndWait.
     void setDeletionConfirmation(DeletionConfirmation confirmation);
+    // The application's prompt for a deleting change, for every library of
+    // the process: called on the main queue with the number of items;
+    // `answer` (once, from any queue) lets the change go on or fails it with
+    // userCancelled. An asynchronous deleting change waits for it. None
+    // uninstalls it.
+    using DeletionConfirmer = std::function<void(std::size_t count, std::function<void(bool allowed)> answer)>;
+    static void setDeletionConfirmer(DeletionConfirmer confirmer);
 
     // ---- changes
     using ChangeBlock = std::function<void(ChangeTransaction&)>;
@@ -173,6 +181,10 @@ public:
 private:
     explicit PhotoLibrary(std::unique_ptr<State> state);
     std::optional<PhotosError> applyChanges(const ChangeBlock& changes);
+    // Runs the block into `t` (access checked first).
+    std::optional<PhotosError> stageChanges(const ChangeBlock& changes, ChangeTransaction& t);
+    std::optional<PhotosError> commitChanges(ChangeTransaction& t, bool deletionAllowed);
+    void finishChange(std::optional<PhotosError> error, const ChangeCompletion& completion);
     void notifyObservers();
     std::unique_ptr<State> s_;
 };

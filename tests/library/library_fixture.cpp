@@ -7,7 +7,9 @@
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/ui/control.h"
 #include "platform/ui/touch_driver.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace librarytest {
 
@@ -30,6 +32,7 @@ void LibraryScreens::SetUp() {
 }
 
 void LibraryScreens::TearDown() {
+    photos::PhotoLibrary::setDeletionConfirmer(nullptr);
     window->setRootViewController(nullptr);
     ScreenTest::TearDown();
     library.reset();
@@ -49,6 +52,23 @@ photos::AssetRef LibraryScreens::add(Colour c, double date, std::uint32_t subtyp
         identifier = creation.identifier;
     });
     EXPECT_FALSE(error);
+    return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
+}
+
+photos::AssetRef LibraryScreens::addMovie(int fps, int frames, const char* name, double toneSeconds) {
+    mediatest::MovieRecipe recipe;
+    recipe.toneSeconds = toneSeconds;
+    recipe.fps = fps;
+    recipe.frames = frames;
+    recipe.keyFrameInterval = fps;
+    auto path = data.path() / name;
+    EXPECT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
+    std::string identifier;
+    EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        auto& creation = t.creationRequestForAssetFromVideo(path);
+        creation.creationDate = 9000;
+        identifier = creation.identifier;
+    }));
     return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
 }
 
@@ -79,6 +99,19 @@ quorin::VelmoraLiteDetail* LibraryScreens::openPager(quorin::VelmoraLite& grid, 
 }
 
 ui::ViewController* LibraryScreens::presented() const { return nav->presentedViewController(); }
+
+ui::View* LibraryScreens::buttonSending(ui::ViewController& owner, const std::string& action) {
+    std::function<ui::View*(ui::View&)> find = [&](ui::View& view) -> ui::View* {
+        if (auto* control = dynamic_cast<ui::Control*>(&view)) {
+            auto actions = control->actionsForTarget(&owner, ui::ControlEvent::touchUpInside);
+            if (std::find(actions.begin(), actions.end(), action) != actions.end()) return &view;
+        }
+        for (const auto& child : view.subviews())
+            if (auto* found = find(*child)) return found;
+        return nullptr;
+    };
+    return find(owner.view());
+}
 
 bool LibraryScreens::thumbnailsShown(quorin::VelmoraLite& grid) {
     auto cells = grid.galleryList->visibleCells();

@@ -27,6 +27,9 @@ protected:
     // A picture of one colour, 240 x 180, added with its creation date.
     photos::AssetRef add(Colour colour, double date, std::uint32_t subtypes = 0, bool favourite = false,
                          imageio::ImageFormat format = imageio::ImageFormat::jpeg);
+    // A movie of `frames` numbered frames at `fps` (with a tone of
+    // `toneSeconds`), written as `name` and added as the newest item.
+    photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0);
     // Runs the main queue and the clock until `done` (a few seconds of polls at most).
     bool waitFor(const std::function<bool()>& done);
     // Taps the camera screen's gallery button; the grid on top.
@@ -35,6 +38,8 @@ protected:
     quorin::VelmoraLiteDetail* openPager(quorin::VelmoraLite& grid, int item);
     // What is presented over the navigation (the grid presents through it).
     ui::ViewController* presented() const;
+    // The button in `owner`'s view that sends `action` to it; null when none.
+    static ui::View* buttonSending(ui::ViewController& owner, const std::string& action);
     // Every visible cell of the grid has its thumbnail.
     static bool thumbnailsShown(quorin::VelmoraLite& grid);
 

@@ -9,6 +9,7 @@
 
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
+#include "library/deletion_prompt.h"
 #include "library/download_progress_alert.h"
 #include "library/movie_frames.h"
 #include "library/photos_cell.h"
@@ -119,20 +120,31 @@ TEST_F(Pager, FavouriteShowsTheNewFlagAndARefusalChangesNothing) {
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
 }
 
-TEST_F(Pager, DeleteClosesThePagerAcceptedOrRefused) {
+TEST_F(Pager, DeleteAsksThroughTheInstalledPromptAndClosesThePagerEitherWay) {
+    quorin::installDeletionPrompt();
+    auto prompt = [&]() -> ui::AlertController* {
+        return dynamic_cast<ui::AlertController*>(window->topViewController());
+    };
+    auto text = [](const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); };
     auto* pager = open(2);
     ASSERT_NE(pager, nullptr);
-    library->setDeletionConfirmation(photos::DeletionConfirmation::refuse);
-    pager->deleButtonAction();
+    tap(*buttonSending(*pager, "deleButtonAction:"));
+    // The deletion waits for the user's answer.
+    ASSERT_TRUE(waitFor([&] { return prompt() != nullptr; }));
+    EXPECT_EQ(prompt()->alertTitle(), text("attentionTitle"));
+    EXPECT_EQ(prompt()->message, text("permenentDeleteWarning"));
+    EXPECT_EQ(library->fetchAssets().count(), 3u);
+    ASSERT_TRUE(prompt()->tapAction(text("cancelButton")));
     ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
     EXPECT_EQ(library->fetchAssets().count(), 3u);
 
-    library->setDeletionConfirmation(photos::DeletionConfirmation::confirm);
     clock.advance(1);
     grid->galleryList->deselectItem({0, 2}, false);  // a tap on a selected cell only deselects it
     pager = openPager(*grid, 2);
     ASSERT_NE(pager, nullptr);
     pager->deleButtonAction();
+    ASSERT_TRUE(waitFor([&] { return prompt() != nullptr; }));
+    ASSERT_TRUE(prompt()->tapAction(text("deleteButton")));
     ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
     ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 2; }));
     EXPECT_FALSE(library->fetchAssets().contains(red->localIdentifier));
@@ -272,23 +284,6 @@ namespace {
 
 class Movies : public Pager {
 protected:
-    // A movie of `frames` numbered frames at `fps`, added as the newest item.
-    photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0) {
-        mediatest::MovieRecipe recipe;
-        recipe.toneSeconds = toneSeconds;
-        recipe.fps = fps;
-        recipe.frames = frames;
-        recipe.keyFrameInterval = fps;
-        auto path = data.path() / name;
-        EXPECT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
-        std::string identifier;
-        EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-            auto& creation = t.creationRequestForAssetFromVideo(path);
-            creation.creationDate = 9000;
-            identifier = creation.identifier;
-        }));
-        return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
-    }
     void playsSlowed(double toneSeconds) {
         auto movie = addMovie(240, 120, "fast.mov", toneSeconds);
         ASSERT_TRUE(movie);
@@ -466,6 +461,40 @@ TEST_F(Pager, TheCountdownShowsTheRemainingNumberAndStopsAtZero) {
     pager->runMainLoop();
     EXPECT_EQ(pager->textField->text(), "Remaining : -1");
     EXPECT_FALSE(pager->timerLoop);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pager, ALateImageOnAReusedPageIsDropped) {
+    // The oldest item's file no longer decodes: its page stays empty.
+    auto broken = library->resourceFile(red, photos::ResourceType::photo);
+    ASSERT_TRUE(broken);
+    std::ofstream(broken->path, std::ios::trunc) << "not a picture";
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    auto& list = *pager->detailList;
+    // Page 0 asks again for its picture (the item now off the device) ...
+    library->setCloudOnlyForTesting(blue, true);
+    list.reloadData();
+    list.layoutIfNeeded();
+    auto* page = centredPage(*pager);
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->filteredImageView->image());
+    // ... and before the picture arrives the page is reused for the broken item
+    // (paging through the next one leaves it on top of the reuse pool).
+    for (double pageIndex : {1.0, 2.0}) {
+        list.setContentOffset({pageIndex * list.bounds().width(), 0});
+        list.layoutIfNeeded();
+    }
+    ASSERT_EQ(centredPage(*pager), page);
+    ASSERT_EQ(page->representedAssetIdentifier, red->localIdentifier);
+    ASSERT_TRUE(waitFor([&] { return !library->isCloudOnly(blue->localIdentifier); }));
+    // A few more turns of the main queue, where the picture is delivered.
+    int turns = 0;
+    waitFor([&] { return ++turns > 20; });
+    EXPECT_FALSE(page->filteredImageView->image());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "library/slow_mo_player_item.h"
 #include "library/slow_motion.h"
 #include "tests/support/temp_folder.h"
 #include "tests/platform/media/media_test_support.h"
@@ -47,6 +48,19 @@ TEST(SlowedMovie, StretchesTheTracksThatExist) {
         ASSERT_EQ(sound.size(), c.toneSeconds > 0 ? 1u : 0u);
         if (!sound.empty()) EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), c.factor * c.toneSeconds, 0.05);
     }
+}
+
+TEST(SlowMoPlayerItem, PlaysSlowRatesEvenWhereAPlainItemFallsBackToNormalSpeed) {
+    testsupport::TempFolder dir;
+    auto broken = dir.path() / "broken.mov";
+    std::ofstream(broken) << "not a movie";
+    auto asset = media::Asset::make(broken);
+    EXPECT_FALSE(media::PlayerItem::make(asset)->canPlaySlowForward());
+    auto item = quorin::SlowMoPlayerItem::make(asset, {media::asset_key::duration});
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->canPlaySlowForward());
+    EXPECT_EQ(item->asset(), asset);
+    EXPECT_FALSE(quorin::SlowMoPlayerItem::make(nullptr));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <future>
+
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/image_manager.h"
+#include "platform/photos/work_pool.h"
 #include "tests/platform/photos/photos_fixture.h"
 
 namespace {
@@ -117,6 +121,71 @@ TEST_F(Images, CachingManagerAnswersPreparedPicturesAtOnce) {
     manager.stopCachingImagesForAllAssets();
     manager.waitForCaching();
     EXPECT_EQ(manager.cachedImageCount(), 0u);
+}
+
+// Holds every thread of the photo work pool until released, one at a time.
+class HeldPool {
+public:
+    HeldPool() {
+        for (unsigned k = 0; k < detail::photoWorkThreads(); ++k) {
+            gates_.emplace_back();
+            detail::submitPhotoWork(detail::WorkPriority::request, [gate = gates_.back().get_future().share()] { gate.wait(); });
+        }
+    }
+    ~HeldPool() { releaseAll(); }
+    void releaseOne() {
+        if (next_ < gates_.size()) gates_[next_++].set_value();
+    }
+    void releaseAll() {
+        while (next_ < gates_.size()) releaseOne();
+    }
+
+private:
+    std::deque<std::promise<void>> gates_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(Images, RequestsGoBeforePreparationsAndTakeOverOnesNotStarted) {
+    auto a = addPhoto(400, 300), b = addPhoto(400, 300), c = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    std::vector<Answer> answers;
+    {
+        HeldPool held;
+        manager.startCachingImages({a, b, c}, {200, 200}, ContentMode::aspectFill);
+        EXPECT_EQ(manager.preparationsPending(), 3u);
+        // A preparation stopped before it started never runs.
+        manager.stopCachingImages({b}, {200, 200}, ContentMode::aspectFill);
+        EXPECT_EQ(manager.preparationsPending(), 2u);
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {},
+                             [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                 answers.push_back({std::move(image), info, true});
+                             });
+        // The first free thread takes the request, queued after the preparations.
+        held.releaseOne();
+    }
+    dispatch::runMainLoop([&] { return !answers.empty() && !answers.back().info.degraded; });
+    manager.waitForCaching();
+    // Decoded by the request itself (a degraded step first), kept for later.
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].info.degraded);
+    EXPECT_EQ(manager.cachedImageCount(), 2u);  // a and c, not b
+    EXPECT_EQ(manager.preparationsPending(), 0u);
+    EXPECT_EQ(request(manager, c, {200, 200}, ContentMode::aspectFill).size(), 1u);
+}
+
+TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
+    auto a = addPhoto(400, 300), b = addPhoto(400, 300), c = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    manager.setCacheLimit(2 * 267 * 200 * 4);  // two pictures
+    manager.startCachingImages({a, b}, {200, 200}, ContentMode::aspectFill);
+    manager.waitForCaching();
+    ASSERT_EQ(manager.cachedImageCount(), 2u);
+    ASSERT_EQ(request(manager, a, {200, 200}, ContentMode::aspectFill).size(), 1u);  // a used last
+    manager.startCachingImages({c}, {200, 200}, ContentMode::aspectFill);
+    manager.waitForCaching();
+    EXPECT_EQ(manager.cachedImageCount(), 2u);
+    EXPECT_EQ(request(manager, a, {200, 200}, ContentMode::aspectFill).size(), 1u);  // still prepared
+    EXPECT_EQ(request(manager, b, {200, 200}, ContentMode::aspectFill).size(), 2u);  // b went: decoded again
 }
 
 TEST_F(Images, DataVideoAndLivePhotoRequests) {

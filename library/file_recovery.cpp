@@ -1,0 +1,211 @@
+#include "library/file_recovery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+#include "app/core/localization_tool.h"
+#include "library/library_nib_parts.h"
+#include "library/swipe_selecting_collection_view.h"
+#include "library/temporary_files.h"
+#include "library/velmora_albums.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/nib.h"
+#include "platform/ui/stand_in_screen.h"
+
+namespace quorin {
+
+namespace {
+
+std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
+
+// "FileRecovery": a top bar with back, the title, selection (no action) and
+// delete-all; the tiles under it.
+ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
+    auto* owner = dynamic_cast<FileRecovery*>(&ownerObject);
+    if (!owner) return {};
+    using namespace librarynib;
+    auto frame = screenFrame(owner, "backButtonAction:");
+    const double w = frame.root->bounds().width();
+    auto title = label({60, 56, w - 172, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
+    title->setText(text("fileRecoveryTitle"));
+    frame.topBar->addSubview(title);
+    frame.topBar->addSubview(iconButton({w - 104, 50, 44, 44}, "selectionButton", owner, "selectionButton:"));
+    frame.topBar->addSubview(iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:"));
+    auto layout = std::make_shared<ui::FlowLayout>();
+    const double side = albumTileSide(w);
+    layout->setItemSize({side, side});
+    auto list = ui::make<SwipeSelectingCollectionView>(ui::Rect{}, layout);
+    fillBelowTopBar(frame, *list);
+    list->allowsMultipleSelection = true;
+    frame.root->addSubview(list);
+    owner->audioList = list.get();
+    return {{frame.root}};
+}
+
+bool isMovieName(const std::filesystem::path& file) {
+    auto extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".mov" || extension == ".mp4" || extension == ".m4v";
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> leftoverMovies(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> movies;
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (error) {
+        foundation::print("some error happened");
+        return movies;
+    }
+    for (const auto& entry : listing) {
+        std::error_code ignored;
+        // symlink_status: a link is listed as what it is, never followed.
+        if (entry.symlink_status(ignored).type() == std::filesystem::file_type::regular && isMovieName(entry.path()))
+            movies.push_back(entry.path());
+    }
+    return movies;
+}
+
+FileRecovery::FileRecovery() : ui::ViewController("FileRecovery") {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::NibRegistry::shared().registerNib("FileRecovery", buildFileRecovery); });
+    registerAlbumNibs();
+    defineAction("backButtonAction:", [this](ui::Object*) { backButtonAction(); });
+    defineAction("deleteAll:", [this](ui::Object*) { deleteAll(); });
+    defineAction("deleteTapped:", [this](ui::Object*) { deleteTapped(); });
+    defineAction("selectionButton:", [](ui::Object*) {});  // no selection mode
+}
+
+void FileRecovery::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    if (auto* list = audioList.get()) {
+        // Registered before the first scan reloads the tiles.
+        list->registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
+        list->setDataSource(this);
+        list->setDelegate(this);
+    }
+    scan();
+    if (auto* list = audioList.get()) {
+        collectionViewFlowLayout = setUpTileLayout(*list);
+    }
+    quickLookPreviewController = ui::ViewControllerRegistry::shared().make("QLSPreviewController");
+    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get()))
+        standIn->setInput("trashTarget", ui::Weak<ui::Responder>(this));
+    reloadPreview();
+    if (auto* list = audioList.get()) list->reloadData();
+}
+
+void FileRecovery::scan() {
+    audioFiles.clear();
+    audioFileNames.clear();
+    for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
+        for (auto& movie : leftoverMovies(folder)) {
+            audioFileNames.push_back(movie.filename().string());
+            audioFiles.push_back(std::move(movie));
+        }
+    if (auto* list = audioList.get()) list->reloadData();
+}
+
+void FileRecovery::reloadPreview() {
+    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get()))
+        standIn->setInput("previewItems", audioFiles);
+}
+
+int FileRecovery::currentPreviewItemIndex() const {
+    auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get());
+    if (!standIn || !standIn->hasInput("currentPreviewItemIndex")) return -1;
+    auto* index = std::any_cast<int>(&standIn->inputs().at("currentPreviewItemIndex"));
+    return index ? *index : -1;
+}
+
+void FileRecovery::backButtonAction() {
+    if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+void FileRecovery::confirmDeletion(ui::ViewController& host, std::function<void()> confirmed) {
+    auto alert = ui::AlertController::make(text("attentionTitle"), text("permenentDeleteWarning"), ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(text("cancelButton"), ui::AlertActionStyle::defaultStyle));
+    alert->addAction(ui::AlertAction::make(text("deleteButton"), ui::AlertActionStyle::defaultStyle,
+                                           [confirmed = std::move(confirmed)](ui::AlertAction&) {
+                                               dispatch::Queue::main().async(confirmed);
+                                           }));
+    host.present(alert, true);
+}
+
+void FileRecovery::deleteAll() {
+    ui::Weak<FileRecovery> self(this);
+    confirmDeletion(*this, [self] {
+        auto* screen = self.get();
+        if (!screen) return;
+        for (const auto& file : screen->audioFiles) removeFile(file);
+        screen->scan();
+        screen->reloadPreview();
+    });
+}
+
+void FileRecovery::deleteTapped() {
+    auto* preview = quickLookPreviewController.get();
+    if (!preview) return;
+    ui::Weak<FileRecovery> self(this);
+    confirmDeletion(*preview, [self] {
+        auto* screen = self.get();
+        if (!screen || !screen->quickLookPreviewController) return;
+        // Closed from under it, so that the alert over it goes too.
+        auto* preview = screen->quickLookPreviewController.get();
+        if (auto* presenter = preview->presentingViewController()) presenter->dismiss(true);
+        // The file shown when the user confirmed, not the one tapped first.
+        const int index = screen->currentPreviewItemIndex();
+        if (index >= 0 && std::size_t(index) < screen->audioFiles.size()) removeFile(screen->audioFiles[std::size_t(index)]);
+        if (auto* list = screen->audioList.get()) list->reloadData();
+        screen->reloadPreview();
+        ui::animate(0.75, [self] {
+            if (auto* s = self.get()) s->view().layoutIfNeeded();
+        });
+        foundation::print("delete index : " + std::to_string(index));
+        screen->scan();
+        screen->reloadPreview();
+    });
+}
+
+int FileRecovery::numberOfItemsIn(ui::CollectionView&, int) { return int(audioFiles.size()); }
+
+std::shared_ptr<ui::CollectionViewCell> FileRecovery::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
+    auto cell = view.dequeueReusableCell<AlbumsCell>(AlbumsCell::nibName, indexPath);
+    if (!cell) {
+        foundation::print("Unexpected cell in collection view");
+        std::abort();
+    }
+    if (auto* picture = cell->albumThumbImage.get()) picture->setImage(ui::Image::named("albumsIconLarge"));
+    if (auto* name = cell->albumNameLabel.get())
+        name->setText(indexPath.item >= 0 && std::size_t(indexPath.item) < audioFileNames.size()
+                          ? audioFileNames[std::size_t(indexPath.item)]
+                          : "");
+    return cell;
+}
+
+std::optional<ui::Size> FileRecovery::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
+    double side = albumTileSide(audioList ? audioList->frame().width() : 0);
+    return ui::Size{side, side};
+}
+
+void FileRecovery::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    auto* preview = quickLookPreviewController.get();
+    if (!preview) return;
+    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(preview)) standIn->setInput("currentPreviewItemIndex", indexPath.item);
+    const int index = currentPreviewItemIndex();
+    foundation::print("quickLookPreviewController!.currentPreviewItem?.previewItemURL :" +
+                      (index >= 0 && std::size_t(index) < audioFiles.size() ? audioFiles[std::size_t(index)].string() : ""));
+    present(quickLookPreviewController, true);
+}
+
+}  // namespace quorin

@@ -1,0 +1,76 @@
+// FileRecovery: the movie files the application left in its own folders
+// (recordings never moved into the library, temporary movies), as tiles two
+// to a row: Documents first, then the temporary folder, shallow, regular
+// files ending ".mov", ".mp4" or ".m4v" in any case. A tap previews the file;
+// the preview's trash button and the delete-all button delete after a
+// confirmation; every deletion scans again. The grid's recovery button
+// pushes it.
+//
+// The file preview is made by name ("QLSPreviewController"); it gets the
+// listed files as "previewItems", the shown one as
+// "currentPreviewItemIndex", and its trash button sends "deleteTapped:" to
+// the screen given as "trashTarget".
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/collection_view.h"
+#include "platform/ui/flow_layout.h"
+#include "platform/ui/view_controller.h"
+
+namespace quorin {
+
+class SwipeSelectingCollectionView;
+
+// The movie files directly in `folder`, in listing order; links, folders
+// and other files are left out. A folder that cannot be listed prints
+// "some error happened" and gives none.
+std::vector<std::filesystem::path> leftoverMovies(const std::filesystem::path& folder);
+
+class FileRecovery : public ui::ViewController,
+                     public ui::CollectionViewDataSource,
+                     public ui::CollectionViewDelegateFlowLayout {
+public:
+    // Its view comes from the nib "FileRecovery".
+    FileRecovery();
+
+    std::shared_ptr<ui::ViewController> quickLookPreviewController;
+    ui::Weak<SwipeSelectingCollectionView> audioList;
+    ui::Weak<ui::FlowLayout> collectionViewFlowLayout;
+    std::vector<std::filesystem::path> audioFiles;
+    std::vector<std::string> audioFileNames;
+
+    void viewDidLoad() override;
+    void backButtonAction();
+    void deleteAll();
+    void deleteTapped();
+    // Lists both folders again and reloads the tiles.
+    void scan();
+
+    // The file the preview shows now (the tapped one unless it paged).
+    int currentPreviewItemIndex() const;
+
+    int numberOfItemsIn(ui::CollectionView&, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<double> minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override {
+        return 2;
+    }
+    std::optional<double> minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override {
+        return 2;
+    }
+    std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) override {
+        return ui::Size{0, 0};
+    }
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+
+private:
+    // The confirmation alert; "deleteButton" runs `confirmed` on the main queue.
+    void confirmDeletion(ui::ViewController& host, std::function<void()> confirmed);
+    void reloadPreview();
+};
+
+}  // namespace quorin

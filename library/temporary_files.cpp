@@ -1,0 +1,33 @@
+#include "library/temporary_files.h"
+
+#include <random>
+#include <system_error>
+
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+
+namespace quorin {
+
+void removeFile(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    foundation::print("about to delete " + name);
+    std::error_code error;
+    // remove() takes a link away itself, never what it points to.
+    if (std::filesystem::remove(file, error))
+        foundation::print("deleted " + name);
+    else
+        foundation::print("Could not remove file at url: " + name);
+}
+
+std::filesystem::path freshTemporaryFile(const std::string& prefix, const std::string& extension) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> number(0, 5999);
+    auto folder = foundation::temporaryFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto path = folder / (prefix + std::to_string(number(random)) + extension);
+    removeFile(path);
+    return path;
+}
+
+}  // namespace quorin

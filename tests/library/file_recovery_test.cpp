@@ -1,0 +1,124 @@
+// FileRecovery: which leftover files are listed, and the screen reached from
+// the grid's recovery button: tiles, previews and confirmed deletions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/core/localization_tool.h"
+#include "library/file_recovery.h"
+#include "library/swipe_selecting_collection_view.h"
+#include "library/velmora_albums.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/stand_in_screen.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/library/library_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorin::FileRecovery;
+
+std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+
+void touch(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "movie";
+}
+
+class Recovery : public librarytest::LibraryScreens {
+protected:
+    FileRecovery* openRecovery() {
+        auto* grid = openLibrary();
+        if (!grid) return nullptr;
+        tap(*buttonSending(*grid, "fileRecoveryAction:"));
+        return dynamic_cast<FileRecovery*>(nav->topViewController());
+    }
+    std::vector<std::string> names(const FileRecovery& screen) { return screen.audioFileNames; }
+    // What shows on top (the pushed screen presents through the navigation).
+    ui::AlertController* alertOnTop() { return dynamic_cast<ui::AlertController*>(window->topViewController()); }
+};
+
+TEST_F(Recovery, ListsOnlyRegularMovieFilesDocumentsFirst) {
+    const auto documents = foundation::documentsFolder(), temporary = foundation::temporaryFolder();
+    touch(temporary / "a.mp4");
+    touch(documents / "remove-me.txt");       // "mov" in the name, not a movie
+    touch(documents / "CLIP.MOV");            // any case
+    touch(documents / "take.m4v");
+    touch(documents / "inner" / "deep.mov");  // subfolders are not entered
+    fs::create_directories(documents / "x.mov");
+    fs::create_symlink(temporary / "a.mp4", documents / "link.mov");  // links are never followed
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    auto listed = names(*screen);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.back(), "a.mp4");
+    std::sort(listed.begin(), listed.end() - 1);
+    EXPECT_EQ(listed, (std::vector<std::string>{"CLIP.MOV", "take.m4v", "a.mp4"}));
+    EXPECT_EQ(screen->audioList->numberOfItemsInSection(0), 3);
+}
+
+TEST_F(Recovery, TilesShowTheIconAndNameAndDeleteAllKeepsOtherFiles) {
+    const auto documents = foundation::documentsFolder();
+    touch(documents / "one.mov");
+    touch(documents / "two.mp4");
+    touch(documents / "remove-me.txt");
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    clock.advance(1);
+    auto* tile = dynamic_cast<quorin::AlbumsCell*>(screen->audioList->cellForItem({0, 0}));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(testscreens::imageName(tile->albumThumbImage.get()), "albumsIconLarge");
+    EXPECT_EQ(tile->albumNameLabel->text(), screen->audioFileNames.front());
+    const double side = quorin::albumTileSide(window->bounds().width());
+    EXPECT_DOUBLE_EQ(tile->frame().width(), side);
+    auto shot = screenshot("library_file_recovery");
+    // The tile's picture is drawn: its centre is not the black backdrop.
+    auto centre = ui::TouchDriver::centreInWindow(*tile->albumThumbImage);
+    auto p = shot.pixel(int(centre.x), int(centre.y));
+    EXPECT_GT(int(p.r) + p.g + p.b, 60);
+
+    tap(*buttonSending(*screen, "deleteAll:"));
+    auto* alert = alertOnTop();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), text("attentionTitle"));
+    EXPECT_EQ(alert->message, text("permenentDeleteWarning"));
+    ASSERT_TRUE(alert->tapAction(text("cancelButton")));
+    clock.advance(1);
+    EXPECT_EQ(screen->audioFiles.size(), 2u);
+
+    tap(*buttonSending(*screen, "deleteAll:"));
+    ASSERT_NE(alertOnTop(), nullptr);
+    ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
+    EXPECT_FALSE(fs::exists(documents / "one.mov"));
+    EXPECT_TRUE(fs::exists(documents / "remove-me.txt"));
+    EXPECT_EQ(screen->audioList->numberOfItemsInSection(0), 0);
+}
+
+TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
+    const auto documents = foundation::documentsFolder();
+    touch(documents / "a.mov");
+    touch(documents / "b.mov");
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    clock.advance(1);
+    tap(*screen->audioList->cellForItem({0, 0}));
+    auto* preview = dynamic_cast<ui::StandInScreen*>(window->topViewController());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview, screen->quickLookPreviewController.get());
+    EXPECT_EQ(std::any_cast<std::vector<fs::path>>(preview->inputs().at("previewItems")), screen->audioFiles);
+    EXPECT_EQ(screen->currentPreviewItemIndex(), 0);
+    // The user pages to the other file, then deletes.
+    preview->setInput("currentPreviewItemIndex", 1);
+    const auto shown = screen->audioFiles[1];
+    screen->deleteTapped();
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
+    ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.size() == 1; }));
+    EXPECT_FALSE(fs::exists(shown));
+    EXPECT_TRUE(fs::exists(screen->audioFiles.front()));
+    EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The pager's info and share buttons: the media information screen over a
+// photo's and a movie's original file, and the share sheet with a
+// temporary copy of the item.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/core/localization_tool.h"
+#include "library/media_info.h"
+#include "library/velmora_lite_detail.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_source.h"
+#include "platform/media/asset.h"
+#include "platform/ui/activity_view_controller.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/library/library_fixture.h"
+
+namespace {
+
+using foundation::PlistArray;
+using foundation::PlistDict;
+using foundation::PlistValue;
+using librarytest::LibraryScreens;
+using quorin::MediaInfo;
+using quorin::MediaInfoCell;
+using quorin::VelmoraLiteDetail;
+
+std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+
+TEST(MediaInfoLines, TwoLevelsOpenedAThirdDescribedWholeEveryValueOnOneLine) {
+    PlistDict gps{{"Latitude", 52.5}, {"LatitudeRef", "N"}};
+    PlistDict exif{{"ISOSpeedRatings", PlistArray{100, 200}}, {"Lens", PlistDict{{"Deep", PlistDict{{"x", 1}}}}}};
+    PlistDict properties{{"Orientation", 1}, {"{Empty}", PlistDict{}}, {"{Exif}", exif}, {"{GPS}", gps}};
+    const std::vector<std::string> expected = {
+        "Orientation : 1",
+        "-- {Empty} --",
+        "-- {Exif} --",
+        "ISOSpeedRatings : (    100,    200)",  // line breaks gone, spaces kept
+        "-- Lens --",
+        "Deep : {    x = 1;}",  // the third level is never opened
+        "-- {GPS} --",
+        "Latitude : 52.5",
+        "LatitudeRef : N",
+    };
+    EXPECT_EQ(quorin::propertyLines(properties), expected);
+    // No dictionary: only "key : value" lines.
+    EXPECT_EQ(quorin::propertyLines({{"PixelWidth", 240}, {"Note", "a\tb\r\nc"}}),
+              (std::vector<std::string>{"Note : abc", "PixelWidth : 240"}));
+}
+
+class InfoAndShare : public LibraryScreens {
+protected:
+    VelmoraLiteDetail* open(int item) {
+        auto* grid = openLibrary();
+        return grid ? openPager(*grid, item) : nullptr;
+    }
+    ui::View* infoButton(VelmoraLiteDetail& pager) { return buttonSending(pager, "infoButtonAction:"); }
+    ui::View* shareButton(VelmoraLiteDetail& pager) { return buttonSending(pager, "shareButtonAction:"); }
+    template <class Screen>
+    Screen* presentedOver(VelmoraLiteDetail& pager) {
+        return dynamic_cast<Screen*>(pager.presentedViewController());
+    }
+};
+
+TEST_F(InfoAndShare, InfoOnAPhotoShowsItsPictureAndPropertyLines) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*infoButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<MediaInfo>(*pager) != nullptr; }));
+    auto* info = presentedOver<MediaInfo>(*pager);
+    EXPECT_FALSE(info->isVideo);
+    ASSERT_TRUE(info->mediaFile);
+    auto file = library->resourceFile(blue, photos::ResourceType::photo);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(info->mediaFile->filename(), file->path.filename());
+    auto lines = quorin::propertyLines(imageio::ImageSource::createFromFile(*info->mediaFile)->properties());
+    ASSERT_EQ(info->mediaInfoList.size(), lines.size() + 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PixelWidth : 240"), lines.end());
+    clock.advance(1);
+
+    auto* list = info->mediaInfoCollection.get();
+    auto* picture = dynamic_cast<MediaInfoCell*>(list->cellForItem({0, 0}));
+    auto* line = dynamic_cast<MediaInfoCell*>(list->cellForItem({0, 1}));
+    ASSERT_TRUE(picture && line);
+    EXPECT_TRUE(picture->infoLabel->isHidden());
+    EXPECT_TRUE(line->thumbImage->isHidden());
+    EXPECT_EQ(line->infoLabel->text(), lines.front());
+    auto shot = screenshot("library_media_info");
+    auto centre = ui::TouchDriver::centreInWindow(*picture);
+    auto blueish = shot.pixel(int(centre.x), int(centre.y));
+    EXPECT_GT(blueish.b, 200);
+    EXPECT_LT(int(blueish.r) + blueish.g, 80);
+    // The line is drawn: some light text pixels on the dark row.
+    auto rowFrame = line->convertRect(line->bounds(), nullptr);
+    int light = 0;
+    for (int x = int(rowFrame.minX()); x < int(rowFrame.maxX()); ++x)
+        for (int y = int(rowFrame.minY()); y < int(rowFrame.maxY()); ++y) light += shot.pixel(x, y).g > 150;
+    EXPECT_GT(light, 20);
+
+    // Rows span the list's full width: 375 wide gives 375 x 125, then 375 x 80.
+    list->setFrame({0, list->frame().minY(), 375, list->frame().height()});
+    EXPECT_EQ(info->sizeForItemAt(*list, list->collectionViewLayout(), {0, 0}), (ui::Size{375, 125}));
+    EXPECT_EQ(info->sizeForItemAt(*list, list->collectionViewLayout(), {0, 3}), (ui::Size{375, 80}));
+
+    tap(*buttonSending(*info, "backAction:"));
+    EXPECT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+}
+
+TEST_F(InfoAndShare, InfoOnAMovieGivesOneTitleLinePerMetadataFormat) {
+    auto movie = addMovie(30, 30, "clip.mov");
+    ASSERT_TRUE(movie);
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*infoButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<MediaInfo>(*pager) != nullptr; }));
+    auto* info = presentedOver<MediaInfo>(*pager);
+    EXPECT_TRUE(info->isVideo);
+    auto formats = media::Asset::make(*info->mediaFile)->availableMetadataFormats();
+    ASSERT_TRUE(waitFor([&] { return info->mediaInfoList.size() == formats.size() + 1; }));
+    for (std::size_t k = 1; k < info->mediaInfoList.size(); ++k)
+        EXPECT_EQ(std::get<std::string>(info->mediaInfoList[k]).rfind("Title : [", 0), 0u);
+    // A movie's row 0 reads nothing and shows no picture.
+    auto* picture = dynamic_cast<MediaInfoCell*>(info->mediaInfoCollection->cellForItem({0, 0}));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->thumbImage->image());
+}
+
+TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheButton) {
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    auto indexBefore = pager->indexp;
+    tap(*shareButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
+    auto* sheet = presentedOver<ui::ActivityViewController>(*pager);
+    ASSERT_EQ(sheet->activityItems().size(), 1u);
+    std::string url = sheet->activityItems().front().value;
+    ASSERT_EQ(url.rfind("file://", 0), 0u);
+    std::filesystem::path file = url.substr(7);
+    EXPECT_EQ(file.parent_path(), foundation::temporaryFolder());
+    EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
+    EXPECT_EQ(file.extension(), ".jpg");
+    auto source = imageio::ImageSource::createFromFile(file);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
+    auto pixels = source->createImage();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->pixelWidth(), 240);
+    auto available = sheet->availableActivityTypes();
+    EXPECT_EQ(std::count(available.begin(), available.end(), ui::ActivityType::airDrop), 0);
+    EXPECT_FALSE(sheet->perform(ui::ActivityType::airDrop));
+    EXPECT_EQ(sheet->popoverPresentationController().sourceView.get(), shareButton(*pager));
+    EXPECT_EQ(pager->indexp, indexBefore);
+}
+
+TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {
+    auto movie = addMovie(30, 30, "clip.mov");
+    ASSERT_TRUE(movie);
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*shareButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
+    std::filesystem::path file = presentedOver<ui::ActivityViewController>(*pager)->activityItems().front().value.substr(7);
+    EXPECT_EQ(file.filename().string().rfind("VID_", 0), 0u);
+    EXPECT_EQ(file.extension(), ".mp4");
+    auto bytes = foundation::readFile(file);
+    ASSERT_TRUE(bytes && bytes->size() > 12);
+    EXPECT_EQ(std::string(bytes->begin() + 4, bytes->begin() + 12), "ftypM4V ");
+    EXPECT_NEAR(media::Asset::make(file)->duration().seconds(), 1.0, 0.05);
+}
+
+TEST_F(InfoAndShare, AnUnwritableTargetShowsTheMessageAndNoSheet) {
+    // Every name a photo share can draw is taken by a folder that cannot be removed.
+    for (int n = 0; n < 6000; ++n) {
+        auto taken = foundation::temporaryFolder() / ("IMG_" + std::to_string(n) + ".jpg");
+        std::filesystem::create_directories(taken);
+        std::ofstream(taken / "keep") << "in the way";
+    }
+    foundation::ConsoleCapture console;
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*shareButton(*pager));
+    // The progress alert closes first; then the message shows.
+    auto message = [&] {
+        auto* sheet = presentedOver<ui::AlertController>(*pager);
+        return sheet && sheet->message ? *sheet->message : std::string();
+    };
+    ASSERT_TRUE(waitFor([&] { return message().rfind(text("fileCantNotBeSavedAtPathError") + " : ", 0) == 0; }))
+        << message();
+    EXPECT_FALSE(presentedOver<ui::ActivityViewController>(*pager));
+    bool logged = false;
+    for (const auto& line : console.lines()) logged |= line.rfind("file cant not be save at path ", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace
