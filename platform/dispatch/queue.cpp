@@ -92,6 +92,8 @@ std::vector<std::weak_ptr<QueueCore>>& liveQueues() {
     return *queues;
 }
 
+std::atomic<int> outsideWork{0};
+
 bool hasWork(QueueCore& core) {
     std::lock_guard lock(core.mutex);
     return core.busy || !core.items.empty();
@@ -207,8 +209,8 @@ bool settle(double timeoutSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
         bool ranMain = drainMain() > 0;
-        bool busy = false;
-        {
+        bool busy = outsideWork.load() > 0;
+        if (!busy) {
             std::lock_guard lock(queuesMutex);
             for (const auto& weak : liveQueues()) {
                 if (auto core = weak.lock(); core && hasWork(*core)) {
@@ -224,6 +226,9 @@ bool settle(double timeoutSeconds) {
         if (busy) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
+
+void outsideWorkQueued() { ++outsideWork; }
+void outsideWorkFinished() { --outsideWork; }
 
 bool isMainCore(const std::weak_ptr<QueueCore>& weak) {
     auto core = weak.lock();

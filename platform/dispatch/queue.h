@@ -69,4 +69,10 @@ bool isMainCore(const std::weak_ptr<QueueCore>& core);
 // `timeoutSeconds` of real time.
 bool settle(double timeoutSeconds);
 
+// Work that runs on threads of its own rather than on a serial queue (a
+// thread pool) is counted here while queued or running, so that `settle`
+// waits for it too.
+void outsideWorkQueued();
+void outsideWorkFinished();
+
 }  // namespace dispatch

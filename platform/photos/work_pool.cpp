@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/queue.h"
+
 namespace photos::detail {
 
 namespace {
@@ -18,6 +20,7 @@ public:
     }
 
     void submit(WorkPriority priority, std::function<void()> work) {
+        dispatch::outsideWorkQueued();  // a headless run waits for pictures being decoded
         {
             std::lock_guard lock(mutex_);
             (priority == WorkPriority::request ? requests_ : preparations_).push_back(std::move(work));
@@ -37,6 +40,7 @@ private:
                 from.pop_front();
             }
             work();
+            dispatch::outsideWorkFinished();
         }
     }
 
