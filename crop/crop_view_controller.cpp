@@ -13,14 +13,6 @@
 
 namespace quorin {
 
-namespace {
-
-using Orientation = ui::InterfaceOrientation;
-
-Orientation statusBarOrientation() { return ui::Application::shared().interfaceOrientation(); }
-
-}  // namespace
-
 std::shared_ptr<CropViewController> makeCropViewController(const imageio::Image& image, Config config,
                                                            std::shared_ptr<CropToolbarProtocol> cropToolbar,
                                                            CropViewControllerMode mode) {
@@ -60,10 +52,10 @@ void CropViewController::viewDidLoad() {
     view().setBackgroundColor(ui::Color::black());
     setUpCropView();
     setUpToolbar();
-    setUpStackView();
-    updateStackAxis();
+    stackView = cropscreen::pinStack(view(), *cropToolbar, cropView());
+    cropscreen::updateStackAxis(*stackView);
     cropToolbar->arrangeForOrientation();
-    arrangeStack();
+    cropscreen::arrangeStack(*stackView, cropView(), *cropToolbar);
     ui::Weak<CropViewController> weak(this);
     orientationObserver_ = dispatch::NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationNotification::didChangeStatusBarOrientation, nullptr, nullptr,
@@ -93,71 +85,13 @@ void CropViewController::setUpToolbar() {
     } else {
         toolbarConfig.includeFixedRatioSettingButton = true;
     }
-    toolbarConfig.mode = mode == CropViewControllerMode::normal ? CropToolbarMode::normal : CropToolbarMode::simple;
-    cropToolbar->buildToolbar(toolbarConfig);
-    cropToolbar->makeSizeConstraints(toolbarConfig.cropToolbarHeightForVertialOrientation,
-                                     toolbarConfig.cropToolbarWidthForHorizontalOrientation);
-}
-
-void CropViewController::setUpStackView() {
-    stackView = ui::make<ui::StackView>();
-    view().addSubview(stackView);
-    stackView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    cropToolbar->toolbarView().setTranslatesAutoresizingMaskIntoConstraints(false);
-    cropView().setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto& root = view();
-    const auto safe = ui::LayoutGuide::safeArea;
-    ui::LayoutConstraint::activate({stackView->topAnchor().constraintEqualTo(root.topAnchor(safe)),
-                                    stackView->bottomAnchor().constraintEqualTo(root.bottomAnchor(safe)),
-                                    stackView->leftAnchor().constraintEqualTo(root.leftAnchor(safe)),
-                                    stackView->rightAnchor().constraintEqualTo(root.rightAnchor(safe))});
-}
-
-void CropViewController::updateStackAxis() {
-    switch (statusBarOrientation()) {
-    case Orientation::portrait:
-    case Orientation::portraitUpsideDown: stackView->setAxis(ui::StackAxis::vertical); break;
-    case Orientation::landscapeRight:
-    case Orientation::landscapeLeft: stackView->setAxis(ui::StackAxis::horizontal); break;
-    case Orientation::unknown: break;
-    }
-}
-
-void CropViewController::arrangeStack() {
-    auto cropPart = cropView().shared();
-    auto toolbarPart = cropToolbar->toolbarView().shared();
-    stackView->removeArrangedSubview(cropPart.get());
-    stackView->removeArrangedSubview(toolbarPart.get());
-    switch (statusBarOrientation()) {
-    case Orientation::portrait:
-    case Orientation::portraitUpsideDown:
-    case Orientation::landscapeRight:
-        stackView->addArrangedSubview(cropPart);
-        stackView->addArrangedSubview(toolbarPart);
-        break;
-    case Orientation::landscapeLeft:
-        stackView->addArrangedSubview(toolbarPart);
-        stackView->addArrangedSubview(cropPart);
-        break;
-    case Orientation::unknown: break;
-    }
+    cropscreen::buildToolbar(*cropToolbar, toolbarConfig, mode);
 }
 
 // ---- orientation and layout
 
 void CropViewController::rotated() {
-    const Orientation o = statusBarOrientation();
-    if (o == Orientation::unknown || o == orientation) return;
-    orientation = o;
-    if (ui::Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::phone &&
-        o == Orientation::portraitUpsideDown) {
-        return;
-    }
-    updateStackAxis();
-    cropToolbar->arrangeForOrientation();
-    arrangeStack();
-    view().setNeedsLayout();
-    view().layoutIfNeeded();
+    if (!cropscreen::followOrientation(orientation, *stackView, cropView(), *cropToolbar, view())) return;
     ui::Weak<CropViewController> weak(this);
     dispatch::Queue::main().asyncAfter(restoreDelay, [weak] {
         if (auto* self = weak.get()) self->cropView().restoreAfterSizeChange();
@@ -201,46 +135,23 @@ void CropViewController::toolbarDidTapRotate() {
     cropView().turnCounterclockwise();
 }
 
-void CropViewController::toolbarDidTapReset() {
-    cropView().aspectRatioLockEnabled = false;
-    cropToolbar->showRatioUnlocked();
-    cropView().resetCrop();
-}
+void CropViewController::toolbarDidTapReset() { cropscreen::resetCrop(*cropToolbar, cropView()); }
 
 void CropViewController::handleSetRatio() {
     auto& crop = cropView();
-    if (crop.aspectRatioLockEnabled) {
-        crop.aspectRatioLockEnabled = false;
-        cropToolbar->showRatioUnlocked();
-        return;
-    }
+    if (cropscreen::unlockRatio(*cropToolbar, crop)) return;
     ui::View* anchor = cropToolbar->ratioSheetAnchorView();
     if (!anchor) return;
     const RatioType type =
         crop.displayedImageIsPortrait(isLandscapeBitmap(crop.image)) ? RatioType::vertical : RatioType::horizontal;
     FixedRatioManager manager(type, config.ratioOptions, config.customRatioEntries(), crop.displayedImageRatio());
-    if (manager.ratios.empty()) return;
-    if (manager.ratios.size() == 1) {
-        const auto& only = manager.ratios.front();
-        applyFixedRatio(manager.type == RatioType::vertical ? only.ratioV : only.ratioH);
-        return;
-    }
-    ratioPresenter = std::make_shared<RatioPresenter>(manager.type, manager.originalRatioH, manager.ratios);
     ui::Weak<CropViewController> weak(this);
-    ratioPresenter->didGetRatio = [weak](double ratio) {
+    cropscreen::offerRatios(manager, *this, *anchor, ratioPresenter, [weak](double ratio) {
         if (auto* self = weak.get()) self->applyFixedRatio(ratio);
-    };
-    ratioPresenter->showRatioSheet(*this, *anchor);
+    });
 }
 
-void CropViewController::applyFixedRatio(double ratio) {
-    cropToolbar->showRatioLocked(ratio);
-    auto& crop = cropView();
-    crop.aspectRatioLockEnabled = true;
-    if (crop.viewModel().aspectRatio == ratio) return;
-    crop.viewModel().aspectRatio = ratio;
-    ui::animate(fixedRatioDuration, [&crop] { crop.applyFixedAspectRatio(); });
-}
+void CropViewController::applyFixedRatio(double ratio) { cropscreen::applyFixedRatio(*cropToolbar, cropView(), ratio); }
 
 // ---- results
 
