@@ -1,5 +1,7 @@
 #include "library/library_nib_parts.h"
 
+#include "library/velmora_albums.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/image.h"
 
 namespace quorin::librarynib {
@@ -42,6 +44,16 @@ std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& fr
     image->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     content.addSubview(image);
     return image;
+}
+
+std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame) {
+    auto layout = std::make_shared<ui::FlowLayout>();
+    const double side = albumTileSide(frame.width());
+    layout->setItemSize({side, side});
+    auto list = ui::make<ui::CollectionView>(frame, layout);
+    list->setBackgroundColor(ui::Color::black());
+    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    return list;
 }
 
 }  // namespace quorin::librarynib

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/button.h"
+#include "platform/ui/collection_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
@@ -23,5 +24,8 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
 // Gives a grid tile's content its dark background and adds a picture over
 // `frame`, filling it (aspect fill, clipped) and growing with the tile.
 std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame);
+
+// A black grid of `frame` with tiles two to a row, growing with its owner.
+std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame);
 
 }  // namespace quorin::librarynib

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "library/audio_files.h"
 #include "library/player_view_controller.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
@@ -18,6 +19,8 @@ void registerLibraryScreens() {
         registry.registerClass("VelmoraLiteDetail", [] { return std::make_shared<VelmoraLiteDetail>(); });
         registry.registerClass("AVPlayerViewController", [] { return std::make_shared<PlayerViewController>(); });
         registry.registerClass("VelmoraAlbums", [] { return std::make_shared<VelmoraAlbums>(); });
+        // The sound-file gallery and the file preview.
+        registerAudioFiles();
     });
 }
 

@@ -38,12 +38,7 @@ ui::NibContents buildVelmoraAlbums(ui::Object& ownerObject) {
     root->addSubview(heading);
 
     const double listTop = topBarHeight + headingHeight;
-    auto layout = std::make_shared<ui::FlowLayout>();
-    const double side = albumTileSide(w);
-    layout->setItemSize({side, side});
-    auto list = ui::make<ui::CollectionView>(ui::Rect{0, listTop, w, h - listTop}, layout);
-    list->setBackgroundColor(ui::Color::black());
-    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    auto list = tileList({0, listTop, w, h - listTop});
     root->addSubview(list);
 
     owner->titleLabel = title.get();
