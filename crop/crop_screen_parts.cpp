@@ -1,6 +1,7 @@
 #include "crop/crop_screen_parts.h"
 
 #include <cmath>
+#include <variant>
 
 #include "app/core/run_time_values.h"
 #include "crop/crop_geometry.h"
@@ -73,6 +74,39 @@ void arrangeStack(ui::StackView& stack, ui::View& cropView, CropToolbarProtocol&
         break;
     case Orientation::unknown: break;
     }
+}
+
+std::shared_ptr<ui::StackView> layOutStack(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView) {
+    auto stack = pinStack(root, toolbar, cropView);
+    updateStackAxis(*stack);
+    toolbar.arrangeForOrientation();
+    arrangeStack(*stack, cropView, toolbar);
+    return stack;
+}
+
+dispatch::ObserverToken observeOrientation(std::function<void()> rotated) {
+    return dispatch::NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationNotification::didChangeStatusBarOrientation, nullptr, nullptr,
+        [rotated = std::move(rotated)](const dispatch::Notification&) { rotated(); });
+}
+
+void configureSurface(CropSurface& surface, const Config& config) {
+    if (!config.showRotationDial) surface.angleDashboardHeight = 0;
+    surface.setClipsToBounds(true);
+    surface.cropShapeType = config.cropShapeType;
+    surface.forceFixedRatio =
+        std::holds_alternative<PresetFixedRatioType::AlwaysUsingOnePresetFixedRatio>(config.presetFixedRatioType.value);
+}
+
+void replayPresetTransformation(CropSurface& surface, const Config& config) {
+    if (auto* preset = std::get_if<PresetTransformationType::PresetInfo>(&config.presetTransformationType.value)) {
+        const auto& info = preset->info;
+        surface.applyStoredTransformation(info.manualZoomed, info.offset, info.rotation, info.scale, info.maskFrame);
+    }
+}
+
+void turnCounterclockwise(CropSurface& surface) {
+    if (!surface.isQuarterTurnRunning()) surface.turnCounterclockwise();
 }
 
 bool followOrientation(Orientation& handled, ui::StackView& stack, ui::View& cropView, CropToolbarProtocol& toolbar,

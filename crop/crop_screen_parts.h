@@ -14,6 +14,7 @@
 #include "crop/crop_toolbar.h"
 #include "crop/fixed_ratio_manager.h"
 #include "crop/ratio_presenter.h"
+#include "platform/dispatch/notification_center.h"
 #include "platform/pix/media_time.h"
 #include "platform/ui/application.h"
 #include "platform/ui/stack_view.h"
@@ -42,6 +43,18 @@ std::shared_ptr<ui::StackView> pinStack(ui::View& root, CropToolbarProtocol& too
 void updateStackAxis(ui::StackView& stack);
 // Crop view first, except landscape left, where the toolbar comes first.
 void arrangeStack(ui::StackView& stack, ui::View& cropView, CropToolbarProtocol& toolbar);
+// A pinned stack arranged for the current status-bar orientation, the
+// toolbar arranged with it.
+std::shared_ptr<ui::StackView> layOutStack(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView);
+// `rotated` runs at each change of the status-bar orientation while the token lives.
+[[nodiscard]] dispatch::ObserverToken observeOrientation(std::function<void()> rotated);
+// The configuration's dial, mask shape and forced ratio on `surface`, clipped to its bounds.
+void configureSurface(CropSurface& surface, const Config& config);
+// The configuration's stored transformation, when it has one, on `surface`.
+void replayPresetTransformation(CropSurface& surface, const Config& config);
+// The toolbar's rotate: a quarter turn, unless one is running (a second
+// would start from a half-turned box).
+void turnCounterclockwise(CropSurface& surface);
 // Stack and toolbar follow a new status-bar orientation. False when there is
 // nothing to restore: unknown, unchanged, or upside down on a phone.
 bool followOrientation(ui::InterfaceOrientation& handled, ui::StackView& stack, ui::View& cropView,

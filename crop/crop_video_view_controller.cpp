@@ -57,16 +57,10 @@ void CropVideoViewController::viewDidLoad() {
     view().setBackgroundColor(ui::Color::black());
     setUpCropView();
     setUpToolbar();
-    stackView = cropscreen::pinStack(view(), *cropToolbar, cropView());
-    cropscreen::updateStackAxis(*stackView);
-    cropToolbar->arrangeForOrientation();
-    cropscreen::arrangeStack(*stackView, cropView(), *cropToolbar);
-    ui::Weak<CropVideoViewController> weak(this);
-    orientationObserver_ = dispatch::NotificationCenter::defaultCenter().addObserver(
-        ui::ApplicationNotification::didChangeStatusBarOrientation, nullptr, nullptr,
-        [weak](const dispatch::Notification&) {
-            if (auto* self = weak.get()) self->rotated();
-        });
+    stackView = cropscreen::layOutStack(view(), *cropToolbar, cropView());
+    orientationObserver_ = cropscreen::observeOrientation([weak = ui::Weak<CropVideoViewController>(this)] {
+        if (auto* self = weak.get()) self->rotated();
+    });
     if (videoUrl) {
         setUpVideoTimeline(*videoUrl);
     } else {
@@ -75,13 +69,8 @@ void CropVideoViewController::viewDidLoad() {
 }
 
 void CropVideoViewController::setUpCropView() {
-    auto& crop = cropView();
-    if (!config.showRotationDial) crop.angleDashboardHeight = 0;
-    crop.delegate = this;
-    crop.setClipsToBounds(true);
-    crop.cropShapeType = config.cropShapeType;
-    crop.forceFixedRatio =
-        std::holds_alternative<PresetFixedRatioType::AlwaysUsingOnePresetFixedRatio>(config.presetFixedRatioType.value);
+    cropscreen::configureSurface(cropView(), config);
+    cropView().delegate = this;
 }
 
 void CropVideoViewController::setUpToolbar() {
@@ -127,10 +116,7 @@ void CropVideoViewController::viewDidLayoutSubviews() {
 void CropVideoViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     if (!initialLayout) view().layoutIfNeeded();
-    if (auto* preset = std::get_if<PresetTransformationType::PresetInfo>(&config.presetTransformationType.value)) {
-        const auto& info = preset->info;
-        cropView().applyStoredTransformation(info.manualZoomed, info.offset, info.rotation, info.scale, info.maskFrame);
-    }
+    cropscreen::replayPresetTransformation(cropView(), config);
 }
 
 void CropVideoViewController::viewWillTransitionToSize(ui::Size size) {
@@ -161,11 +147,7 @@ void CropVideoViewController::updatePlayButton() {
 
 // ---- toolbar
 
-void CropVideoViewController::toolbarDidTapRotate() {
-    // A second turn while one runs would start from a half-turned box.
-    if (cropView().isQuarterTurnRunning()) return;
-    cropView().turnCounterclockwise();
-}
+void CropVideoViewController::toolbarDidTapRotate() { cropscreen::turnCounterclockwise(cropView()); }
 
 void CropVideoViewController::handleSetRatio() {
     if (cropscreen::unlockRatio(*cropToolbar, cropView())) return;

@@ -52,28 +52,18 @@ void CropViewController::viewDidLoad() {
     view().setBackgroundColor(ui::Color::black());
     setUpCropView();
     setUpToolbar();
-    stackView = cropscreen::pinStack(view(), *cropToolbar, cropView());
-    cropscreen::updateStackAxis(*stackView);
-    cropToolbar->arrangeForOrientation();
-    cropscreen::arrangeStack(*stackView, cropView(), *cropToolbar);
-    ui::Weak<CropViewController> weak(this);
-    orientationObserver_ = dispatch::NotificationCenter::defaultCenter().addObserver(
-        ui::ApplicationNotification::didChangeStatusBarOrientation, nullptr, nullptr,
-        [weak](const dispatch::Notification&) {
-            if (auto* self = weak.get()) self->rotated();
-        });
+    stackView = cropscreen::layOutStack(view(), *cropToolbar, cropView());
+    orientationObserver_ = cropscreen::observeOrientation([weak = ui::Weak<CropViewController>(this)] {
+        if (auto* self = weak.get()) self->rotated();
+    });
     if (isVideoCrop) setUpVideoMode();
 }
 
 void CropViewController::setUpCropView() {
     auto& crop = cropView();
-    if (!config.showRotationDial) crop.angleDashboardHeight = 0;
+    cropscreen::configureSurface(crop, config);
     crop.delegate = this;
     crop.reportResetAvailability();
-    crop.setClipsToBounds(true);
-    crop.cropShapeType = config.cropShapeType;
-    crop.forceFixedRatio =
-        std::holds_alternative<PresetFixedRatioType::AlwaysUsingOnePresetFixedRatio>(config.presetFixedRatioType.value);
 }
 
 void CropViewController::setUpToolbar() {
@@ -121,19 +111,12 @@ void CropViewController::viewDidAppear(bool animated) {
     // The stored crop goes onto a laid-out view, even when the appearance
     // comes before the first layout pass.
     if (!initialLayout) view().layoutIfNeeded();
-    if (auto* preset = std::get_if<PresetTransformationType::PresetInfo>(&config.presetTransformationType.value)) {
-        const auto& info = preset->info;
-        cropView().applyStoredTransformation(info.manualZoomed, info.offset, info.rotation, info.scale, info.maskFrame);
-    }
+    cropscreen::replayPresetTransformation(cropView(), config);
 }
 
 // ---- toolbar
 
-void CropViewController::toolbarDidTapRotate() {
-    // A second turn while one runs would start from a half-turned box.
-    if (cropView().isQuarterTurnRunning()) return;
-    cropView().turnCounterclockwise();
-}
+void CropViewController::toolbarDidTapRotate() { cropscreen::turnCounterclockwise(cropView()); }
 
 void CropViewController::toolbarDidTapReset() { cropscreen::resetCrop(*cropToolbar, cropView()); }
 

@@ -68,18 +68,7 @@ AudioFiles::AudioFiles() : ui::ViewController("AudioFiles") {
 void AudioFiles::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     scan();
-    if (auto* list = audioList.get()) {
-        if (auto* flow = dynamic_cast<ui::FlowLayout*>(&list->collectionViewLayout())) {
-            collectionViewFlowLayout = flow;
-            flow->setMinimumInteritemSpacing(0);
-            flow->setMinimumLineSpacing(0);
-            flow->setSectionInset({2, 2, 2, 2});
-            flow->setScrollDirection(ui::ScrollDirection::vertical);
-        }
-        list->setDataSource(this);
-        list->setDelegate(this);
-        list->registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
-    }
+    if (auto* list = audioList.get()) prepareTileGrid(*list, *this, collectionViewFlowLayout);
     if (auto* label = titleLabel.get()) label->setText(localizedText("audioFilesLabel"));
     quickLookPreviewController = std::make_shared<QLSPreviewController>();
     quickLookPreviewController->setPreviewDataSource(this);

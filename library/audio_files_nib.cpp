@@ -11,7 +11,7 @@ namespace quorin {
 
 namespace {
 
-constexpr double topBarHeight = 104;
+constexpr double topBarHeight = librarynib::titleBarHeight;
 
 ui::NibContents buildAudioFiles(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<AudioFiles*>(&ownerObject);
@@ -22,12 +22,8 @@ ui::NibContents buildAudioFiles(ui::Object& ownerObject) {
     auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
     root->setBackgroundColor(ui::Color::black());
 
-    auto top = bar({0, 0, w, topBarHeight});
-    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
-    auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
-    top->addSubview(title);
-    root->addSubview(top);
+    std::shared_ptr<ui::Label> title;
+    root->addSubview(titleBar(w, owner, title));
 
     auto list = tileList({0, topBarHeight, w, h - topBarHeight});
     root->addSubview(list);

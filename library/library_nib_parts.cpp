@@ -46,6 +46,15 @@ std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& fr
     return image;
 }
 
+std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shared_ptr<ui::Label>& title) {
+    auto top = bar({0, 0, width, titleBarHeight});
+    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
+    title = label({60, 56, width - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
+    top->addSubview(title);
+    return top;
+}
+
 std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame) {
     auto layout = std::make_shared<ui::FlowLayout>();
     const double side = albumTileSide(frame.width());

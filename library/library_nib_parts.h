@@ -25,6 +25,11 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
 // `frame`, filling it (aspect fill, clipped) and growing with the tile.
 std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame);
 
+// The screens' top bar, `width` wide: the back button sending
+// "backButtonAction:" to `owner` and a bold white title (handed back).
+std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shared_ptr<ui::Label>& title);
+inline constexpr double titleBarHeight = 104;
+
 // A black grid of `frame` with tiles two to a row, growing with its owner.
 std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame);
 

@@ -26,6 +26,17 @@ photos::FetchOptions newestFirst() {
 
 double albumTileSide(double width) { return width * 0.5 - 5; }
 
+void prepareTileGridLayout(ui::CollectionView& grid, ui::Weak<ui::FlowLayout>& flowLayout) {
+    if (auto* flow = dynamic_cast<ui::FlowLayout*>(&grid.collectionViewLayout())) {
+        flowLayout = flow;
+        flow->setMinimumInteritemSpacing(0);
+        flow->setMinimumLineSpacing(0);
+        flow->setSectionInset({2, 2, 2, 2});
+        flow->setScrollDirection(ui::ScrollDirection::vertical);
+    }
+    grid.registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
+}
+
 // Hears library changes on the library's queue and has the screen fetch
 // again on the main queue; gone with the screen, which unregisters it.
 class VelmoraAlbums::Observer : public photos::ChangeObserver {
@@ -61,16 +72,7 @@ void VelmoraAlbums::viewDidLoad() {
     observer_ = std::make_shared<Observer>(this);
     library_->registerChangeObserver(observer_);
     if (auto* list = albumsList.get()) {
-        if (auto* flow = dynamic_cast<ui::FlowLayout*>(&list->collectionViewLayout())) {
-            collectionViewFlowLayout = flow;
-            flow->setMinimumInteritemSpacing(0);
-            flow->setMinimumLineSpacing(0);
-            flow->setSectionInset({2, 2, 2, 2});
-            flow->setScrollDirection(ui::ScrollDirection::vertical);
-        }
-        list->setDataSource(this);
-        list->setDelegate(this);
-        list->registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
+        prepareTileGrid(*list, *this, collectionViewFlowLayout);
         list->reloadData();
     }
     if (auto* label = albumsTitleLabel.get()) label->setText(text("albumsTitle"));

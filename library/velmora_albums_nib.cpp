@@ -13,7 +13,7 @@ namespace quorin {
 
 namespace {
 
-constexpr double topBarHeight = 104;
+constexpr double topBarHeight = librarynib::titleBarHeight;
 constexpr double headingHeight = 40;
 constexpr double nameStripHeight = 44;
 
@@ -26,12 +26,8 @@ ui::NibContents buildVelmoraAlbums(ui::Object& ownerObject) {
     auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
     root->setBackgroundColor(ui::Color::black());
 
-    auto top = bar({0, 0, w, topBarHeight});
-    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
-    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
-    auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
-    top->addSubview(title);
-    root->addSubview(top);
+    std::shared_ptr<ui::Label> title;
+    root->addSubview(titleBar(w, owner, title));
 
     auto heading = label({12, topBarHeight, w - 24, headingHeight}, 17, ui::Color::systemYellow(),
                          ui::TextAlignment::left, true);
