@@ -5,7 +5,6 @@
 
 #include "app/core/run_time_values.h"
 #include "crop/crop_geometry.h"
-#include "crop/crop_view_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/media/asset.h"
 #include "platform/ui/animation.h"

@@ -6,8 +6,6 @@
 #include "crop/image_cropping.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/device.h"
 #include "video/timeline_view.h"
 #include "video/video_timeline_view.h"
 

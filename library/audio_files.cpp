@@ -68,7 +68,7 @@ AudioFiles::AudioFiles() : ui::ViewController("AudioFiles") {
 void AudioFiles::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     scan();
-    if (auto* list = audioList.get()) prepareTileGrid(*list, *this, collectionViewFlowLayout);
+    if (auto* list = audioList.get()) prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
     if (auto* label = titleLabel.get()) label->setText(localizedText("audioFilesLabel"));
     quickLookPreviewController = std::make_shared<QLSPreviewController>();
     quickLookPreviewController->setPreviewDataSource(this);

@@ -26,7 +26,8 @@ photos::FetchOptions newestFirst() {
 
 double albumTileSide(double width) { return width * 0.5 - 5; }
 
-void prepareTileGridLayout(ui::CollectionView& grid, ui::Weak<ui::FlowLayout>& flowLayout) {
+void prepareTileGrid(ui::CollectionView& grid, ui::CollectionViewDataSource& source,
+                     ui::CollectionViewDelegateFlowLayout& delegate, ui::Weak<ui::FlowLayout>& flowLayout) {
     if (auto* flow = dynamic_cast<ui::FlowLayout*>(&grid.collectionViewLayout())) {
         flowLayout = flow;
         flow->setMinimumInteritemSpacing(0);
@@ -34,6 +35,8 @@ void prepareTileGridLayout(ui::CollectionView& grid, ui::Weak<ui::FlowLayout>& f
         flow->setSectionInset({2, 2, 2, 2});
         flow->setScrollDirection(ui::ScrollDirection::vertical);
     }
+    grid.setDataSource(&source);
+    grid.setDelegate(&delegate);
     grid.registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
 }
 
@@ -72,7 +75,7 @@ void VelmoraAlbums::viewDidLoad() {
     observer_ = std::make_shared<Observer>(this);
     library_->registerChangeObserver(observer_);
     if (auto* list = albumsList.get()) {
-        prepareTileGrid(*list, *this, collectionViewFlowLayout);
+        prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
         list->reloadData();
     }
     if (auto* label = albumsTitleLabel.get()) label->setText(text("albumsTitle"));

@@ -36,10 +36,11 @@ public:
 
 // The side of a two-to-a-row tile on a list `width` points wide.
 double albumTileSide(double width);
-// A grid of "AlbumsCell" tiles fed by `owner`: no layout spacing of its own
-// (the owner's 2 points apply), insets of 2, vertical; its layout kept in `flowLayout`.
-template <typename Owner>
-void prepareTileGrid(ui::CollectionView& grid, Owner& owner, ui::Weak<ui::FlowLayout>& flowLayout);
+// A grid of "AlbumsCell" tiles fed by a screen: no layout spacing of its
+// own (the screen's 2 points apply), insets of 2, vertical; its layout kept
+// in `flowLayout`.
+void prepareTileGrid(ui::CollectionView& grid, ui::CollectionViewDataSource& source,
+                     ui::CollectionViewDelegateFlowLayout& delegate, ui::Weak<ui::FlowLayout>& flowLayout);
 
 class VelmoraAlbums : public ui::ViewController,
                       public ui::CollectionViewDataSource,
@@ -94,14 +95,5 @@ private:
 
 // The nibs "VelmoraAlbums" and "AlbumsCell" (once).
 void registerAlbumNibs();
-
-void prepareTileGridLayout(ui::CollectionView& grid, ui::Weak<ui::FlowLayout>& flowLayout);
-
-template <typename Owner>
-void prepareTileGrid(ui::CollectionView& grid, Owner& owner, ui::Weak<ui::FlowLayout>& flowLayout) {
-    prepareTileGridLayout(grid, flowLayout);
-    grid.setDataSource(&owner);
-    grid.setDelegate(&owner);
-}
 
 }  // namespace quorin
