@@ -15,10 +15,6 @@
 #include "platform/imageio/image.h"
 #include "platform/ui/geometry.h"
 
-namespace ui {
-class Layer;
-}
-
 namespace quorin {
 
 struct CropTransformationInfo {
@@ -154,16 +150,17 @@ struct Config {
     friend bool operator==(const Config&, const Config&) = default;
 };
 
-// The two screen factories; the crop screens define them. A player layer
-// is any layer that shows the video.
+// The two screen factories; the crop screens define them. The player
+// layer shows the movie and carries the player the screen drives.
 class CropViewController;
+class PlayerLayer;
 class CropVideoViewController;
 class CropToolbarProtocol;
 std::shared_ptr<CropViewController> makeCropViewController(const imageio::Image& image, Config config,
                                                            std::shared_ptr<CropToolbarProtocol> cropToolbar,
                                                            CropViewControllerMode mode = CropViewControllerMode::normal);
 std::shared_ptr<CropVideoViewController> makeCropVideoViewController(const std::filesystem::path& videoURL,
-                                                                     std::shared_ptr<ui::Layer> playerLayer,
+                                                                     std::shared_ptr<PlayerLayer> playerLayer,
                                                                      Config config,
                                                                      std::shared_ptr<CropToolbarProtocol> cropToolbar);
 

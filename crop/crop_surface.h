@@ -97,7 +97,8 @@ public:
     void applyFixedAspectRatio();
     void applyStoredTransformation(bool manualZoomed, ui::Point offset, double rotation, double scale,
                                    const ui::Rect& maskFrame);
-    void storeNormalizedCropCorners();
+    // Keeps the box's corners on the content for the next size change.
+    virtual void storeNormalizedCropCorners();
     void restoreAfterSizeChange();
 
     // ---- touches and the scroll view

@@ -63,6 +63,11 @@ void CropVideoView::tellResetAvailability(bool canReset) {
     canReset ? d->cropVideoViewCanReset(*this) : d->cropVideoViewCannotReset(*this);
 }
 
+void CropVideoView::storeNormalizedCropCorners() {
+    viewModel().setViewStatus(CropViewStatus::degree90Rotated());
+    CropSurface::storeNormalizedCropCorners();
+}
+
 VideoCropResult CropVideoView::cropImage(const imageio::Image& picture) {
     const CropInfo info = currentCropInfo();
     // The box, as a diagnostic line.

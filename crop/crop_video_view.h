@@ -58,6 +58,9 @@ public:
     void replacePlayerLayer(std::shared_ptr<PlayerLayer> layer);
     // `picture` cropped as framed (none without pixels) and the transformation.
     VideoCropResult cropImage(const imageio::Image& picture);
+    // The video view announces the turn itself (masks blurred, box and dial
+    // hidden) before keeping the corners.
+    void storeNormalizedCropCorners() override;
 
 protected:
     ui::Size contentShape() const override;

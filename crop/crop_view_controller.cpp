@@ -6,20 +6,10 @@
 #include "crop/image_cropping.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/device.h"
 #include "video/timeline_view.h"
 #include "video/video_timeline_view.h"
 
 namespace quorin {
-
-namespace {
-
-using Orientation = ui::InterfaceOrientation;
-
-Orientation statusBarOrientation() { return ui::Application::shared().interfaceOrientation(); }
-
-}  // namespace
 
 std::shared_ptr<CropViewController> makeCropViewController(const imageio::Image& image, Config config,
                                                            std::shared_ptr<CropToolbarProtocol> cropToolbar,
@@ -60,28 +50,18 @@ void CropViewController::viewDidLoad() {
     view().setBackgroundColor(ui::Color::black());
     setUpCropView();
     setUpToolbar();
-    setUpStackView();
-    updateStackAxis();
-    cropToolbar->arrangeForOrientation();
-    arrangeStack();
-    ui::Weak<CropViewController> weak(this);
-    orientationObserver_ = dispatch::NotificationCenter::defaultCenter().addObserver(
-        ui::ApplicationNotification::didChangeStatusBarOrientation, nullptr, nullptr,
-        [weak](const dispatch::Notification&) {
-            if (auto* self = weak.get()) self->rotated();
-        });
+    stackView = cropscreen::layOutStack(view(), *cropToolbar, cropView());
+    orientationObserver_ = cropscreen::observeOrientation([weak = ui::Weak<CropViewController>(this)] {
+        if (auto* self = weak.get()) self->rotated();
+    });
     if (isVideoCrop) setUpVideoMode();
 }
 
 void CropViewController::setUpCropView() {
     auto& crop = cropView();
-    if (!config.showRotationDial) crop.angleDashboardHeight = 0;
+    cropscreen::configureSurface(crop, config);
     crop.delegate = this;
     crop.reportResetAvailability();
-    crop.setClipsToBounds(true);
-    crop.cropShapeType = config.cropShapeType;
-    crop.forceFixedRatio =
-        std::holds_alternative<PresetFixedRatioType::AlwaysUsingOnePresetFixedRatio>(config.presetFixedRatioType.value);
 }
 
 void CropViewController::setUpToolbar() {
@@ -93,71 +73,13 @@ void CropViewController::setUpToolbar() {
     } else {
         toolbarConfig.includeFixedRatioSettingButton = true;
     }
-    toolbarConfig.mode = mode == CropViewControllerMode::normal ? CropToolbarMode::normal : CropToolbarMode::simple;
-    cropToolbar->buildToolbar(toolbarConfig);
-    cropToolbar->makeSizeConstraints(toolbarConfig.cropToolbarHeightForVertialOrientation,
-                                     toolbarConfig.cropToolbarWidthForHorizontalOrientation);
-}
-
-void CropViewController::setUpStackView() {
-    stackView = ui::make<ui::StackView>();
-    view().addSubview(stackView);
-    stackView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    cropToolbar->toolbarView().setTranslatesAutoresizingMaskIntoConstraints(false);
-    cropView().setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto& root = view();
-    const auto safe = ui::LayoutGuide::safeArea;
-    ui::LayoutConstraint::activate({stackView->topAnchor().constraintEqualTo(root.topAnchor(safe)),
-                                    stackView->bottomAnchor().constraintEqualTo(root.bottomAnchor(safe)),
-                                    stackView->leftAnchor().constraintEqualTo(root.leftAnchor(safe)),
-                                    stackView->rightAnchor().constraintEqualTo(root.rightAnchor(safe))});
-}
-
-void CropViewController::updateStackAxis() {
-    switch (statusBarOrientation()) {
-    case Orientation::portrait:
-    case Orientation::portraitUpsideDown: stackView->setAxis(ui::StackAxis::vertical); break;
-    case Orientation::landscapeRight:
-    case Orientation::landscapeLeft: stackView->setAxis(ui::StackAxis::horizontal); break;
-    case Orientation::unknown: break;
-    }
-}
-
-void CropViewController::arrangeStack() {
-    auto cropPart = cropView().shared();
-    auto toolbarPart = cropToolbar->toolbarView().shared();
-    stackView->removeArrangedSubview(cropPart.get());
-    stackView->removeArrangedSubview(toolbarPart.get());
-    switch (statusBarOrientation()) {
-    case Orientation::portrait:
-    case Orientation::portraitUpsideDown:
-    case Orientation::landscapeRight:
-        stackView->addArrangedSubview(cropPart);
-        stackView->addArrangedSubview(toolbarPart);
-        break;
-    case Orientation::landscapeLeft:
-        stackView->addArrangedSubview(toolbarPart);
-        stackView->addArrangedSubview(cropPart);
-        break;
-    case Orientation::unknown: break;
-    }
+    cropscreen::buildToolbar(*cropToolbar, toolbarConfig, mode);
 }
 
 // ---- orientation and layout
 
 void CropViewController::rotated() {
-    const Orientation o = statusBarOrientation();
-    if (o == Orientation::unknown || o == orientation) return;
-    orientation = o;
-    if (ui::Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::phone &&
-        o == Orientation::portraitUpsideDown) {
-        return;
-    }
-    updateStackAxis();
-    cropToolbar->arrangeForOrientation();
-    arrangeStack();
-    view().setNeedsLayout();
-    view().layoutIfNeeded();
+    if (!cropscreen::followOrientation(orientation, *stackView, cropView(), *cropToolbar, view())) return;
     ui::Weak<CropViewController> weak(this);
     dispatch::Queue::main().asyncAfter(restoreDelay, [weak] {
         if (auto* self = weak.get()) self->cropView().restoreAfterSizeChange();
@@ -187,60 +109,30 @@ void CropViewController::viewDidAppear(bool animated) {
     // The stored crop goes onto a laid-out view, even when the appearance
     // comes before the first layout pass.
     if (!initialLayout) view().layoutIfNeeded();
-    if (auto* preset = std::get_if<PresetTransformationType::PresetInfo>(&config.presetTransformationType.value)) {
-        const auto& info = preset->info;
-        cropView().applyStoredTransformation(info.manualZoomed, info.offset, info.rotation, info.scale, info.maskFrame);
-    }
+    cropscreen::replayPresetTransformation(cropView(), config);
 }
 
 // ---- toolbar
 
-void CropViewController::toolbarDidTapRotate() {
-    // A second turn while one runs would start from a half-turned box.
-    if (cropView().isQuarterTurnRunning()) return;
-    cropView().turnCounterclockwise();
-}
+void CropViewController::toolbarDidTapRotate() { cropscreen::turnCounterclockwise(cropView()); }
 
-void CropViewController::toolbarDidTapReset() {
-    cropView().aspectRatioLockEnabled = false;
-    cropToolbar->showRatioUnlocked();
-    cropView().resetCrop();
-}
+void CropViewController::toolbarDidTapReset() { cropscreen::resetCrop(*cropToolbar, cropView()); }
 
 void CropViewController::handleSetRatio() {
     auto& crop = cropView();
-    if (crop.aspectRatioLockEnabled) {
-        crop.aspectRatioLockEnabled = false;
-        cropToolbar->showRatioUnlocked();
-        return;
-    }
+    if (cropscreen::unlockRatio(*cropToolbar, crop)) return;
     ui::View* anchor = cropToolbar->ratioSheetAnchorView();
     if (!anchor) return;
     const RatioType type =
         crop.displayedImageIsPortrait(isLandscapeBitmap(crop.image)) ? RatioType::vertical : RatioType::horizontal;
     FixedRatioManager manager(type, config.ratioOptions, config.customRatioEntries(), crop.displayedImageRatio());
-    if (manager.ratios.empty()) return;
-    if (manager.ratios.size() == 1) {
-        const auto& only = manager.ratios.front();
-        applyFixedRatio(manager.type == RatioType::vertical ? only.ratioV : only.ratioH);
-        return;
-    }
-    ratioPresenter = std::make_shared<RatioPresenter>(manager.type, manager.originalRatioH, manager.ratios);
     ui::Weak<CropViewController> weak(this);
-    ratioPresenter->didGetRatio = [weak](double ratio) {
+    cropscreen::offerRatios(manager, *this, *anchor, ratioPresenter, [weak](double ratio) {
         if (auto* self = weak.get()) self->applyFixedRatio(ratio);
-    };
-    ratioPresenter->showRatioSheet(*this, *anchor);
+    });
 }
 
-void CropViewController::applyFixedRatio(double ratio) {
-    cropToolbar->showRatioLocked(ratio);
-    auto& crop = cropView();
-    crop.aspectRatioLockEnabled = true;
-    if (crop.viewModel().aspectRatio == ratio) return;
-    crop.viewModel().aspectRatio = ratio;
-    ui::animate(fixedRatioDuration, [&crop] { crop.applyFixedAspectRatio(); });
-}
+void CropViewController::applyFixedRatio(double ratio) { cropscreen::applyFixedRatio(*cropToolbar, cropView(), ratio); }
 
 // ---- results
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "crop/crop_config.h"
+#include "crop/crop_screen_parts.h"
 #include "crop/crop_toolbar.h"
 #include "crop/crop_view.h"
 #include "crop/ratio_presenter.h"
@@ -26,10 +27,6 @@ namespace quorin {
 
 class CropViewController;
 class VideoTimelineView;
-
-// The trim end of a movie of `duration`: its length in seconds, whatever
-// its timescale; 0 for a duration that is not a usable length.
-double trimEndForDuration(const pix::MediaTime& duration);
 
 class CropViewControllerDelegate {
 public:
@@ -47,9 +44,8 @@ class CropViewController : public ui::ViewController,
                            public CropViewDelegate,
                            public TimelinePlayStatusReceiver {
 public:
-    // Seconds after a rotation before the crop is restored for the new size.
-    static constexpr double restoreDelay = 0.1;
-    static constexpr double fixedRatioDuration = 0.5;
+    static constexpr double restoreDelay = cropscreen::restoreDelay;
+    static constexpr double fixedRatioDuration = cropscreen::fixedRatioDuration;
 
     CropViewController(std::optional<imageio::Image> image, Config config, CropViewControllerMode mode,
                        std::shared_ptr<CropToolbarProtocol> cropToolbar);
@@ -110,9 +106,6 @@ public:
 private:
     void setUpCropView();
     void setUpToolbar();
-    void setUpStackView();
-    void updateStackAxis();
-    void arrangeStack();
     void setUpVideoMode();
     void layOutVideoTimeline();
     void reportCrop(const CropResult& result, bool withTrim);

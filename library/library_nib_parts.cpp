@@ -1,6 +1,8 @@
 #include "library/library_nib_parts.h"
 
 #include "platform/ui/device.h"
+#include "library/velmora_albums.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/image.h"
 
 namespace quorin::librarynib {
@@ -62,6 +64,25 @@ std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& fr
     image->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     content.addSubview(image);
     return image;
+}
+
+std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shared_ptr<ui::Label>& title) {
+    auto top = bar({0, 0, width, titleBarHeight});
+    top->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    top->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
+    title = label({60, 56, width - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
+    top->addSubview(title);
+    return top;
+}
+
+std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame) {
+    auto layout = std::make_shared<ui::FlowLayout>();
+    const double side = albumTileSide(frame.width());
+    layout->setItemSize({side, side});
+    auto list = ui::make<ui::CollectionView>(frame, layout);
+    list->setBackgroundColor(ui::Color::black());
+    list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    return list;
 }
 
 }  // namespace quorin::librarynib

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/button.h"
+#include "platform/ui/collection_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
@@ -34,5 +35,13 @@ void fillBelowTopBar(const ScreenFrame& frame, ui::View& list, double top = topB
 // Gives a grid tile's content its dark background and adds a picture over
 // `frame`, filling it (aspect fill, clipped) and growing with the tile.
 std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& frame);
+
+// The screens' top bar, `width` wide: the back button sending
+// "backButtonAction:" to `owner` and a bold white title (handed back).
+std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shared_ptr<ui::Label>& title);
+inline constexpr double titleBarHeight = 104;
+
+// A black grid of `frame` with tiles two to a row, growing with its owner.
+std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame);
 
 }  // namespace quorin::librarynib

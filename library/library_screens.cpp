@@ -4,6 +4,7 @@
 
 #include "library/file_recovery.h"
 #include "library/media_info.h"
+#include "library/audio_files.h"
 #include "library/player_view_controller.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
@@ -22,6 +23,8 @@ void registerLibraryScreens() {
         registry.registerClass("VelmoraAlbums", [] { return std::make_shared<VelmoraAlbums>(); });
         registry.registerClass("FileRecovery", [] { return std::make_shared<FileRecovery>(); });
         registry.registerClass("MediaInfo", [] { return std::make_shared<MediaInfo>(); });
+        // The sound-file gallery and the file preview.
+        registerAudioFiles();
     });
 }
 

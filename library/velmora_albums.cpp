@@ -37,6 +37,14 @@ ui::FlowLayout* setUpTileLayout(ui::CollectionView& list) {
     return flow;
 }
 
+void prepareTileGrid(ui::CollectionView& grid, ui::CollectionViewDataSource& source,
+                     ui::CollectionViewDelegateFlowLayout& delegate, ui::Weak<ui::FlowLayout>& flowLayout) {
+    if (auto* flow = setUpTileLayout(grid)) flowLayout = flow;
+    grid.setDataSource(&source);
+    grid.setDelegate(&delegate);
+    grid.registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
+}
+
 // Hears library changes on the library's queue and has the screen fetch
 // again on the main queue; gone with the screen, which unregisters it.
 class VelmoraAlbums::Observer : public photos::ChangeObserver {
@@ -72,10 +80,7 @@ void VelmoraAlbums::viewDidLoad() {
     observer_ = std::make_shared<Observer>(this);
     library_->registerChangeObserver(observer_);
     if (auto* list = albumsList.get()) {
-        collectionViewFlowLayout = setUpTileLayout(*list);
-        list->setDataSource(this);
-        list->setDelegate(this);
-        list->registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
+        prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
         list->reloadData();
     }
     if (auto* label = albumsTitleLabel.get()) label->setText(text("albumsTitle"));

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/core/capture_hand_offs.h"
 #include "app/core/padding_label.h"
 #include "camera_panels/stereo_level_meter_view.h"
 #include "multicam/audio_recording.h"
@@ -41,7 +42,8 @@ public:
 
 class CreatePhotoAudio : public ui::ViewController,
                          public AudioRecordingStereoDelegate,
-                         public PreviewItemDataSource {
+                         public PreviewItemDataSource,
+                         public PhotoAudioHandOff {
 public:
     static constexpr std::int64_t recordingSeconds = 60;
 
@@ -76,6 +78,10 @@ public:
     void cancelAction();
     void playAction();
     void reRecordAction();
+
+    // The camera screen's hand-off. The screen records in mono itself, so
+    // the chosen microphone does not change how it records.
+    void receivePhoto(foundation::Data data, int /*micTypeId*/) override { imageData = std::move(data); }
 
     int numberOfPreviewItems() const override { return 1; }
     std::optional<std::filesystem::path> previewItemAtIndex(int index) const override;

@@ -258,8 +258,9 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
         }
         if (!appended) {
             run->framesEnded = true;
-            run->writer->cancelWriting();
-            run->fail(MovieFailure(Code::kFailedToAppendPixelBufferError));
+            // The run ends once the scratch file is gone: the next run writes
+            // the same file, which a late removal would take away.
+            run->writer->cancelWriting([run] { run->fail(MovieFailure(Code::kFailedToAppendPixelBufferError)); });
             return;
         }
         run->nextFrame = i + 1;

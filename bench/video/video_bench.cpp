@@ -11,14 +11,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <future>
 #include <thread>
 
 #include "bench/bench_support.h"
 #include "bench/video/ffmpeg_thumbnails.h"
+#include "bench/video/moving_movie.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
-#include "platform/media/asset_writer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/renderer.h"
@@ -40,48 +39,9 @@ std::filesystem::path benchFolder() {
     return folder;
 }
 
-// A frame with detail the encoder has to keep: diagonal bands and a
-// checker pattern that move with the frame number.
-pix::PixelBufferRef movingFrame(int w, int h, int index) {
-    auto frame = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = frame->row(y);
-        for (int x = 0; x < w; ++x) {
-            int band = (x + y + 8 * index) & 255;
-            int checker = (((x + 3 * index) >> 4) ^ (y >> 4)) & 1 ? 60 : 0;
-            row[4 * x + 0] = std::uint8_t(band);
-            row[4 * x + 1] = std::uint8_t((band * 3 + checker) & 255);
-            row[4 * x + 2] = std::uint8_t((x * 255 / w + checker) & 255);
-            row[4 * x + 3] = 255;
-        }
-    }
-    return frame;
-}
-
 // 10 s of 1920 x 1080 H.264 at 30 frames a second, written once.
 const std::filesystem::path& movie() {
-    static const std::filesystem::path path = [] {
-        auto file = benchFolder() / "ten_1080p.mov";
-        auto made = media::AssetWriter::make(file, media::FileType::quickTimeMovie);
-        if (!made) return std::filesystem::path{};
-        auto writer = *made;
-        auto settings = media::VideoSettings::make(media::VideoCodec::h264, 1920, 1080);
-        settings.expectedFrameRate = 30;
-        settings.averageBitRate = 10'000'000;
-        auto input = media::AssetWriterInput::video(settings);
-        writer->add(input);
-        auto adaptor = media::PixelBufferAdaptor::make(input);
-        if (!writer->startWriting()) return std::filesystem::path{};
-        writer->startSession(pix::MediaTime::zero());
-        for (int i = 0; i < 300; ++i) {
-            while (!input->isReadyForMoreMediaData()) std::this_thread::yield();
-            adaptor->append(movingFrame(1920, 1080, i), pix::MediaTime::make(i, 30));
-        }
-        std::promise<void> done;
-        writer->finishWriting([&] { done.set_value(); });
-        done.get_future().wait();
-        return writer->status() == media::WriterStatus::completed ? file : std::filesystem::path{};
-    }();
+    static const std::filesystem::path path = benchvideo::writeMovingMovie(benchFolder() / "ten_1080p.mov", 300);
     return path;
 }
 

@@ -13,7 +13,9 @@
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
 #include "platform/ui/stand_in_screen.h"
+#include "platform/imageio/image_encoding.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "video/create_photo_audio.h"
 
 namespace {
 
@@ -242,16 +244,25 @@ TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollectio
 }
 
 TEST_F(CaptureCallbacks, TheSoundPhotoRecorderGetsThePhotoAndTheLoaderStops) {
-    auto screen = inMode(0);
+    quorin::registerCreatePhotoAudio();
+    auto screen = inMode(12);
     screen->didStartTakingPhoto();
-    S::defaultSettings.selectedMicTypeId = 2;
-    screen->presentPhotoAudioRecorder(foundation::dataFromString("jpeg"));
+    const auto photo = *imageio::pngData(solid(90, 120, 90));
+    screen->presentPhotoAudioRecorder(photo);
     EXPECT_EQ(screen->progressLoaderView->alpha(), 0);
     clock.advance(ui::ViewController::transitionDuration);
-    auto* recorder = presented(*screen);
+    auto* shown = screen->presentedViewController() ? screen->presentedViewController() : nav->presentedViewController();
+    auto* recorder = dynamic_cast<quorin::CreatePhotoAudio*>(shown);
     ASSERT_TRUE(recorder);
-    EXPECT_EQ(std::any_cast<foundation::Data>(recorder->inputs().at("imageData")), foundation::dataFromString("jpeg"));
-    EXPECT_EQ(std::any_cast<int>(recorder->inputs().at("micTypeId")), 2);
+    EXPECT_EQ(recorder->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+    EXPECT_EQ(recorder->imageData, photo);
+    // The photo was decoded and the countdown runs over it.
+    ASSERT_TRUE(recorder->imageFile);
+    EXPECT_EQ(recorder->imageFile->pixelWidth(), 120);
+    clock.advance(1);
+    EXPECT_EQ(recorder->seconds, quorin::CreatePhotoAudio::recordingSeconds - 1);
+    recorder->cancelAction();  // the microphone stops
+    clock.advance(ui::ViewController::transitionDuration);
 }
 
 TEST_F(CaptureCallbacks, TheResumeButtonShowsInDualVideoAndHidesThreeSecondsAfterTheRefresh) {

@@ -59,7 +59,8 @@ protected:
     static void SetUpTestSuite() {
         folder = new testsupport::TempFolder;
         const std::pair<const char*, double> sounds[] = {{"60.4.mov", 60.4}, {"6.mov", 6}, {"7.mov", 7},
-                                                         {"9.mov", 9},       {"5.mov", 5}, {"0.8.mov", 0.8}};
+                                                         {"9.mov", 9},       {"5.mov", 5}, {"0.8.mov", 0.8},
+                                                         {"0.3.mov", 0.3}};
         for (auto [name, seconds] : sounds) ASSERT_TRUE(timelinetest::writeSoundOnly(folder->path() / name, seconds));
     }
     static void TearDownTestSuite() {
@@ -300,6 +301,15 @@ TEST_F(VideoGeneratorTest, EachFailureEndsTheRunWithOneCompletion) {
     auto notMoved = generate({picture()}, {}, VideoGeneratorType::single);
     ASSERT_FALSE(notMoved);
     EXPECT_TRUE(notMoved.error().mediaError());
+}
+
+TEST_F(VideoGeneratorTest, ARefusedAppendEndsTheRunWithOneCodeOneCompletion) {
+    // A sound that rounds to 0 s puts every picture of a one-sound movie at
+    // time 0: the writer refuses the second picture.
+    auto refused = generate(pictures(3), sounds({"0.3.mov"}), VideoGeneratorType::singleAudioMultipleImage);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().generatorCode(), 1);
+    EXPECT_FALSE(fs::exists(out.path() / "out.mp4"));
 }
 
 TEST_F(VideoGeneratorTest, SettingsAreTakenWhenTheRunStarts) {

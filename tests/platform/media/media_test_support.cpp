@@ -57,19 +57,23 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
         video->maxKeyFrameInterval = recipe.keyFrameInterval;
         video->expectedFrameRate = recipe.fps;
     }
-    auto input = media::AssetWriterInput::video(video);
-    input->setTransform(recipe.transform);
-    w->add(input);
+    // Without video settings the file holds sound only.
+    media::AssetWriterInputRef input;
+    if (video) {
+        input = media::AssetWriterInput::video(video);
+        input->setTransform(recipe.transform);
+        w->add(input);
+    }
     media::AssetWriterInputRef audio;
     if (recipe.toneSeconds > 0) {
         audio = media::AssetWriterInput::audio(media::AudioSettings{});
         w->add(audio);
     }
-    auto adaptor = media::PixelBufferAdaptor::make(input);
+    auto adaptor = input ? media::PixelBufferAdaptor::make(input) : nullptr;
     if (!w->startWriting()) return w->status();
     w->startSession(pix::MediaTime::zero());
     int width = video && video->width ? video->width : 64, height = video && video->height ? video->height : 48;
-    for (int i = 0; i < recipe.frames; ++i) {
+    for (int i = 0; input && i < recipe.frames; ++i) {
         while (!input->isReadyForMoreMediaData()) {
             if (w->status() != media::WriterStatus::writing) return w->status();
             std::this_thread::yield();

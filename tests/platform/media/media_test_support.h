@@ -20,6 +20,7 @@ int frameNumber(const pix::PixelBuffer& frame);
 
 struct MovieRecipe {
     media::FileType type = media::FileType::quickTimeMovie;
+    // None: a sound-only file.
     std::optional<media::VideoSettings> video = media::VideoSettings::make(media::VideoCodec::h264, 64, 48);
     int frames = 30;
     int fps = 30;

@@ -1,0 +1,202 @@
+#include "library/file_preview_controller.h"
+
+#include <algorithm>
+
+#include "platform/foundation/console.h"
+#include "platform/imageio/pixel_conversion.h"
+#include "platform/media/asset.h"
+#include "platform/media/image_generator.h"
+#include "platform/ui/text.h"
+#include "platform/ui/image.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr double playSide = 80;
+constexpr double barButtonSide = 44;
+
+FilePreviewController::ItemKind kindOf(const media::Asset& asset) {
+    if (asset.firstTrack(pix::MediaType::video)) return FilePreviewController::ItemKind::movie;
+    if (asset.firstTrack(pix::MediaType::audio)) return FilePreviewController::ItemKind::sound;
+    return FilePreviewController::ItemKind::other;
+}
+
+std::optional<ui::Image> firstFrame(const media::AssetRef& asset) {
+    auto generator = media::AssetImageGenerator::make(asset);
+    generator->appliesPreferredTrackTransform = true;
+    auto frame = generator->copyImage(pix::MediaTime::zero());
+    if (!frame || !*frame) return std::nullopt;
+    auto pixels = imageio::imageFromPixelBuffer(**frame);
+    if (!pixels) return std::nullopt;
+    return ui::Image(std::move(*pixels));
+}
+
+}  // namespace
+
+FilePreviewController::FilePreviewController(std::string className) : ui::ViewController(std::move(className)) {}
+
+FilePreviewController::~FilePreviewController() { stopPlaying(); }
+
+void FilePreviewController::setPreviewDataSource(ui::Weak<PreviewItemDataSource> source) {
+    dataSource = source;
+    reloadData();
+}
+
+void FilePreviewController::setCurrentPreviewItemIndex(int index) {
+    currentIndex_ = std::max(0, index);
+    if (isViewLoaded()) showCurrentItem();
+}
+
+PreviewItem FilePreviewController::currentPreviewItem() const {
+    auto* source = dataSource.get();
+    if (!source || currentIndex_ >= count_) return {};
+    return {source->previewItemAtIndex(currentIndex_)};
+}
+
+void FilePreviewController::reloadData() {
+    auto* source = dataSource.get();
+    count_ = source ? std::max(0, source->numberOfPreviewItems()) : 0;
+    currentIndex_ = count_ == 0 ? 0 : std::min(currentIndex_, count_ - 1);
+    if (isViewLoaded()) showCurrentItem();
+}
+
+void FilePreviewController::setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items) {
+    for (auto& old : rightItems_) old->removeFromSuperview();
+    rightItems_ = std::move(items);
+    if (!isViewLoaded()) return;
+    for (auto& item : rightItems_) {
+        item->setTintColor(barTint());
+        topBar_->addSubview(item);
+    }
+    layOutBar();
+}
+
+ui::View& FilePreviewController::topBar() { return (loadViewIfNeeded(), *topBar_); }
+ui::Button& FilePreviewController::doneButton() { return (loadViewIfNeeded(), *done_); }
+ui::ImageView& FilePreviewController::previewImageView() { return (loadViewIfNeeded(), *picture_); }
+ui::Label& FilePreviewController::titleLabel() { return (loadViewIfNeeded(), *title_); }
+ui::Button& FilePreviewController::playButton() { return (loadViewIfNeeded(), *play_); }
+PlayerLayer& FilePreviewController::playerLayer() { return (loadViewIfNeeded(), *playerLayer_); }
+
+void FilePreviewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto& root = view();
+    root.setBackgroundColor(ui::Color::black());
+
+    picture_ = ui::make<ui::ImageView>(root.bounds());
+    picture_->setContentMode(ui::ContentMode::scaleAspectFit);
+    picture_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    playerLayer_ = std::make_shared<PlayerLayer>();
+    picture_->layer().addSublayer(playerLayer_);
+    root.addSubview(picture_);
+
+    topBar_ = ui::make<ui::View>(ui::Rect{});
+    topBar_->setBackgroundColor(ui::Color::gray(0.12, 0.92));
+    done_ = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::system);
+    done_->setTitle("Done", ui::ControlStates::normal);
+    done_->setTitleColor(barTint(), ui::ControlStates::normal);
+    done_->titleLabel().setFont(ui::Font::boldSystem(17));
+    done_->addAction(ui::ControlEvent::touchUpInside, [weak = ui::Weak<FilePreviewController>(this)](ui::Control&) {
+        if (auto* self = weak.get()) self->done();
+    });
+    title_ = ui::make<ui::Label>(ui::Rect{});
+    title_->setTextColor(barTint());
+    title_->setFont(ui::Font::boldSystem(17));
+    title_->setTextAlignment(ui::TextAlignment::center);
+    topBar_->addSubview(done_);
+    topBar_->addSubview(title_);
+    for (auto& item : rightItems_) {
+        item->setTintColor(barTint());
+        topBar_->addSubview(item);
+    }
+    root.addSubview(topBar_);
+
+    play_ = ui::make<ui::Button>(ui::Rect{0, 0, playSide, playSide});
+    play_->setImage(ui::Image::named("playIcon"), ui::ControlStates::normal);
+    play_->setBackgroundColor(ui::Color::gray(0, 0.45));
+    play_->layer().setCornerRadius(playSide / 2);
+    play_->addAction(ui::ControlEvent::touchUpInside, [weak = ui::Weak<FilePreviewController>(this)](ui::Control&) {
+        if (auto* self = weak.get()) self->play();
+    });
+    root.addSubview(play_);
+}
+
+void FilePreviewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    reloadData();
+}
+
+void FilePreviewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    layOutBar();
+    const ui::Rect b = view().bounds();
+    const double top = topBar_->frame().maxY();
+    picture_->setFrame({0, top, b.width(), b.height() - top});
+    playerLayer_->setFrame(picture_->bounds());
+    play_->setCenter({b.midX(), b.midY()});
+}
+
+void FilePreviewController::layOutBar() {
+    if (!topBar_) return;
+    const ui::Rect b = view().bounds();
+    const double safeTop = view().safeAreaInsets().top;
+    topBar_->setFrame({0, 0, b.width(), safeTop + barHeight});
+    done_->setFrame({8, safeTop, 64, barHeight});
+    double x = b.width() - 8;
+    for (auto it = rightItems_.begin(); it != rightItems_.end(); ++it) {
+        x -= barButtonSide;
+        (*it)->setFrame({x, safeTop, barButtonSide, barHeight});
+    }
+    title_->setFrame({80, safeTop, std::max(0.0, x - 88), barHeight});
+}
+
+void FilePreviewController::showCurrentItem() {
+    stopPlaying();
+    const auto url = currentPreviewItem().previewItemURL();
+    title_->setText(url ? url->filename().string() : "");
+    picture_->setImage(std::nullopt);
+    kind_ = ItemKind::none;
+    if (url) {
+        auto asset = media::Asset::make(*url);
+        kind_ = kindOf(*asset);
+        if (kind_ == ItemKind::movie) picture_->setImage(firstFrame(asset));
+        if (kind_ == ItemKind::sound) picture_->setImage(ui::Image::named("audioThumbnail"));
+    }
+    play_->setHidden(kind_ != ItemKind::movie && kind_ != ItemKind::sound);
+}
+
+void FilePreviewController::play() {
+    const auto url = currentPreviewItem().previewItemURL();
+    if (!url || play_->isHidden()) return;
+    stopPlaying();
+    player_ = media::Player::make(media::PlayerItem::make(media::Asset::make(*url)));
+    if (kind_ == ItemKind::movie) playerLayer_->setPlayer(player_);
+    player_->play();
+    play_->setHidden(true);
+}
+
+void FilePreviewController::stopPlaying() {
+    if (player_) player_->pause();
+    player_.reset();
+    if (playerLayer_) playerLayer_->setPlayer(nullptr);
+}
+
+void FilePreviewController::done() {
+    stopPlaying();
+    if (presentingViewController()) dismiss(true);
+}
+
+void FilePreviewController::setBarHidden(bool hidden) {
+    if (topBar_->isHidden() == hidden) return;
+    barHiddenChanged(hidden);
+    topBar_->setHidden(hidden);
+}
+
+void QLSPreviewController::toggleBars() { setBarHidden(!topBar().isHidden()); }
+
+void QLSPreviewController::barHiddenChanged(bool hidden) {
+    foundation::print(std::string("isToolBarHidden : ") + (hidden ? "true" : "false"));
+}
+
+}  // namespace quorin

@@ -1,0 +1,104 @@
+// FilePreviewController: the full-screen preview of the files a data source
+// lists, one at a time at the current index. A top bar holds "Done" at the
+// left and the owner's buttons at the right; a movie shows its first frame
+// and a sound the "audioThumbnail" picture, each with a play button that
+// plays the file in place (a movie's pictures over the first frame).
+// QLSPreviewController is the library's preview: white bars, and a line on
+// the console when its bar is hidden or shown. Made by name
+// ("QLSPreviewController") by screens that cannot name it.
+//
+// Left out: paging between items by swiping, sharing and markup; a file
+// that is neither movie nor sound shows its name only.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "library/preview_item.h"
+#include "platform/media/player.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view_controller.h"
+#include "video/player_layer.h"
+#include "video/preview_item_source.h"
+
+namespace quorin {
+
+class FilePreviewController : public ui::ViewController, public PreviewItemHost {
+public:
+    static constexpr double barHeight = 44;
+    enum class ItemKind { none, movie, sound, other };
+
+    explicit FilePreviewController(std::string className = "FilePreviewController");
+    ~FilePreviewController() override;
+
+    ui::Weak<PreviewItemDataSource> dataSource;
+    void setPreviewDataSource(ui::Weak<PreviewItemDataSource> source) override;
+
+    int currentPreviewItemIndex() const { return currentIndex_; }
+    // Kept inside the data source's items at the next reload.
+    void setCurrentPreviewItemIndex(int index);
+    PreviewItem currentPreviewItem() const;
+    // Asks the data source again and shows the current item.
+    void reloadData();
+
+    // The owner's buttons, at the right of the top bar.
+    void setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items);
+    const std::vector<std::shared_ptr<ui::Button>>& rightBarButtonItems() const { return rightItems_; }
+
+    ui::View& topBar();
+    ui::Button& doneButton();
+    ui::ImageView& previewImageView();
+    ui::Label& titleLabel();
+    ui::Button& playButton();
+    PlayerLayer& playerLayer();
+    ItemKind currentKind() const { return kind_; }
+    const media::PlayerRef& player() const { return player_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    // Plays the current item from its start.
+    void play();
+    void done();
+
+protected:
+    // The colour of the bar's texts and buttons.
+    virtual ui::Color barTint() const { return ui::Color::systemBlue(); }
+    // The bar appears or disappears.
+    virtual void barHiddenChanged(bool) {}
+    void setBarHidden(bool hidden);
+
+private:
+    void showCurrentItem();
+    void layOutBar();
+    void stopPlaying();
+
+    int count_ = 0;
+    int currentIndex_ = 0;
+    ItemKind kind_ = ItemKind::none;
+    std::vector<std::shared_ptr<ui::Button>> rightItems_;
+    std::shared_ptr<ui::View> topBar_;
+    std::shared_ptr<ui::Button> done_;
+    std::shared_ptr<ui::Label> title_;
+    std::shared_ptr<ui::ImageView> picture_;
+    std::shared_ptr<ui::Button> play_;
+    std::shared_ptr<PlayerLayer> playerLayer_;
+    media::PlayerRef player_;
+};
+
+class QLSPreviewController : public FilePreviewController {
+public:
+    QLSPreviewController() : FilePreviewController("QLSPreviewController") {}
+    // Tapping the picture hides or shows the bars.
+    void toggleBars();
+
+protected:
+    ui::Color barTint() const override { return ui::Color::white(); }
+    void barHiddenChanged(bool hidden) override;
+};
+
+}  // namespace quorin

@@ -1,0 +1,261 @@
+// The video crop screen made by name and presented full screen the way an
+// opener does (movie file and player layer handed over first): the movie in
+// the crop box, the trimming timeline and the play button over it, play and
+// pause, the crop and cancel reports, orientation changes and fixed ratios.
+#include <gtest/gtest.h>
+
+#include "app/core/run_time_values.h"
+#include "crop/crop_video_view_controller.h"
+#include "platform/media/player.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/device.h"
+#include "tests/screens/screen_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/video/timeline_fixture.h"
+#include "video/timeline_view.h"
+#include "video/trim_view.h"
+#include "video/video_timeline_view.h"
+
+namespace {
+
+using quorin::CropVideoViewController;
+using Orientation = ui::InterfaceOrientation;
+
+struct Outcomes : ui::Object, quorin::CropVideoViewControllerDelegate {
+    std::vector<imageio::Image> crops;
+    std::vector<quorin::CropTransformationInfo> infos;
+    int cancels = 0;
+    void videoCropScreenDidCrop(CropVideoViewController&, const imageio::Image& cropped,
+                                const quorin::CropTransformationInfo& info) override {
+        crops.push_back(cropped);
+        infos.push_back(info);
+    }
+    void videoCropScreenDidCancel(CropVideoViewController&) override { ++cancels; }
+};
+
+class CropVideoScreenTest : public testscreens::ScreenTest {
+protected:
+    static void SetUpTestSuite() {
+        folder = new testsupport::TempFolder;
+        movie = folder->path() / "ten.mov";
+        timelinetest::ColourMovie recipe;
+        recipe.width = 320;
+        recipe.height = 180;
+        ASSERT_TRUE(timelinetest::writeMovie(movie, recipe));
+        quorin::registerCropVideoViewController();
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ui::Application::shared().reset();
+        ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+    }
+    void TearDown() override {
+        screen.reset();
+        ScreenTest::TearDown();
+        ui::Application::shared().reset();
+    }
+
+    // Made by name, handed the movie and a layer of the movie's size showing
+    // it, presented full screen.
+    void open(quorin::Config config = {}) {
+        screen = std::dynamic_pointer_cast<CropVideoViewController>(
+            ui::ViewControllerRegistry::shared().make("CropVideoViewController"));
+        ASSERT_TRUE(screen);
+        player = media::Player::make(media::PlayerItem::make(media::Asset::make(movie)));
+        auto layer = std::make_shared<quorin::PlayerLayer>(player);
+        layer->setFrame({0, 0, 320, 180});
+        screen->videoUrl = movie;
+        screen->setPlayerLayer(layer);
+        screen->config = std::move(config);
+        screen->delegate = outcomes.get();
+        screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+        nav->present(screen, true);
+        clock.advance(1);
+    }
+    ui::Rect boxInWindow() {
+        auto& crop = screen->cropView();
+        return crop.convertRect(crop.viewModel().cropBoxFrame.get(), nullptr);
+    }
+    ui::Rect inWindow(const ui::View& v) { return v.convertRect(v.bounds(), nullptr); }
+    static imageio::Image::RGBA at(const imageio::Image& shot, ui::Point p) {
+        return shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    static testsupport::TempFolder* folder;
+    static std::filesystem::path movie;
+    std::shared_ptr<CropVideoViewController> screen;
+    media::PlayerRef player;
+    std::shared_ptr<Outcomes> outcomes = std::make_shared<Outcomes>();
+};
+
+testsupport::TempFolder* CropVideoScreenTest::folder = nullptr;
+std::filesystem::path CropVideoScreenTest::movie;
+
+TEST_F(CropVideoScreenTest, ShowsTheMovieInTheBoxWithTheTrimBarAndThePlayButton) {
+    open();
+    // The timeline seeks the screen's player: 5 s is frame 10 of 20, cyan,
+    // so the box shows the movie and not the red of the scroll view.
+    screen->videoTimelineView->seekToTime(5, false);
+    clock.advance(1);
+    const auto shot = screenshot("crop_video_screen");
+    ASSERT_EQ(shot.pixelWidth(), 430);
+
+    const ui::Rect box = boxInWindow();
+    ASSERT_GT(box.width(), 100);
+    const auto inside = at(shot, {box.midX(), box.midY()});
+    const auto cyan = timelinetest::frameColour(10, 20);
+    EXPECT_NEAR(inside.r, cyan.red * 255, 40);
+    EXPECT_NEAR(inside.g, cyan.green * 255, 40);
+    EXPECT_NEAR(inside.b, cyan.blue * 255, 40);
+    // The box keeps the movie's 16 : 9.
+    EXPECT_NEAR(box.width() / box.height(), 16.0 / 9.0, 0.02);
+
+    // The trim bar's orange frame at its start knob, the timeline low on the screen.
+    auto& trim = *screen->videoTimelineView->timelineView->scroller->trimView;
+    const ui::Rect knob = inWindow(*trim.startKnob);
+    const auto orange = at(shot, {knob.midX(), knob.midY()});
+    EXPECT_GT(orange.r, 200);
+    EXPECT_GT(orange.g, 40);
+    EXPECT_LT(orange.g, 160);
+    EXPECT_LT(orange.b, 80);
+    EXPECT_EQ(screen->videoTimelineView->frame(), (ui::Rect{60, 932 - 932.0 / 6, 430, 60}));
+
+    // The white play symbol at the left, on black.
+    const ui::Rect play = inWindow(*screen->playButton);
+    EXPECT_EQ(play, (ui::Rect{10, 932 - 150, 60, 60}));
+    int white = 0;
+    for (double y = play.minY(); y < play.maxY(); ++y)
+        for (double x = play.minX(); x < play.maxX(); ++x) {
+            const auto p = at(shot, {x, y});
+            white += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    EXPECT_GT(white, 40);
+}
+
+TEST_F(CropVideoScreenTest, TheTrimRangeIsTheWholeMovieAndTheTimelineDrivesTheScreensPlayer) {
+    open();
+    auto& timeline = *screen->videoTimelineView;
+    EXPECT_EQ(timeline.player, player);
+    EXPECT_EQ(timeline.timelineView->trimRange().start, 0);
+    EXPECT_NEAR(timeline.timelineView->trimRange().end, 10, 0.05);
+    EXPECT_TRUE(timeline.repeatOn);
+    EXPECT_TRUE(timeline.trimEnabled);
+    // The ratio button is off whatever the configuration asked.
+    EXPECT_FALSE(screen->config.cropToolbarConfig.includeFixedRatioSettingButton);
+    EXPECT_EQ(screen->cropToolbar->ratioSheetAnchorView(), nullptr);
+}
+
+TEST_F(CropVideoScreenTest, TwoPressesPlayAndStopAndEndOnThePlaySymbol) {
+    open();
+    tap(*screen->playButton, 0.5);
+    EXPECT_TRUE(screen->playButtonStatus);
+    EXPECT_TRUE(screen->videoTimelineView->playing);
+    EXPECT_EQ(player->rate(), 1.0f);
+    EXPECT_EQ(screen->playButton->image(ui::ControlStates::normal)->name(), "pause.fill");
+    tap(*screen->playButton, 0.5);
+    EXPECT_FALSE(screen->playButtonStatus);
+    EXPECT_FALSE(screen->videoTimelineView->playing);
+    EXPECT_EQ(player->rate(), 0.0f);
+    EXPECT_EQ(screen->playButton->image(ui::ControlStates::normal)->name(), "play.fill");
+}
+
+TEST_F(CropVideoScreenTest, LayoutFramesInLandscapeAndPortrait) {
+    struct Case {
+        int orientationTag;
+        ui::Rect view, timeline, playButton;
+    } cases[] = {
+        {0, {0, 0, 844, 390}, {60, 325, 664, 60}, {10, 320, 60, 60}},
+        {1, {0, 0, 390, 844}, {60, 844 - 844.0 / 6, 390, 60}, {10, 694, 60, 60}},
+    };
+    for (const auto& c : cases) {
+        quorin::MainSettings::runTimeValues.deviceOrientationMode = c.orientationTag;
+        const auto frames = quorin::cropscreen::videoLayoutFrames(c.view);
+        EXPECT_EQ(frames.timeline, c.timeline) << c.orientationTag;
+        EXPECT_EQ(frames.playButton, c.playButton) << c.orientationTag;
+    }
+}
+
+TEST_F(CropVideoScreenTest, TheCropCarriesThePictureShownAndTheTransformation) {
+    open();
+    screen->videoTimelineView->seekToTime(5, false);
+    clock.advance(1);
+    screen->toolbarDidTapCrop();
+    ASSERT_EQ(outcomes->crops.size(), 1u);
+    const auto& cropped = outcomes->crops.front();
+    EXPECT_NEAR(double(cropped.pixelWidth()) / cropped.pixelHeight(), 16.0 / 9.0, 0.05);
+    const auto middle = cropped.pixel(cropped.pixelWidth() / 2, cropped.pixelHeight() / 2);
+    EXPECT_NEAR(middle.g, timelinetest::frameColour(10, 20).green * 255, 40);
+    const auto& info = outcomes->infos.front();
+    EXPECT_EQ(info.maskFrame, screen->cropView().viewModel().cropBoxFrame.get());
+    EXPECT_DOUBLE_EQ(info.scale, screen->cropView().scrollView().zoomScale());
+
+    screen->toolbarDidTapCancel();
+    EXPECT_EQ(outcomes->cancels, 1);
+}
+
+TEST_F(CropVideoScreenTest, WithoutAPictureTheCropReportsNothing) {
+    open();
+    screen->setPlayerLayer(std::make_shared<quorin::PlayerLayer>());  // no player
+    screen->toolbarDidTapCrop();
+    EXPECT_TRUE(outcomes->crops.empty());
+}
+
+TEST_F(CropVideoScreenTest, ASizeChangeBlursTheMasksAndKeepsTheCorners) {
+    open();
+    auto& crop = screen->cropView();
+    crop.viewModel().setViewStatus(quorin::CropViewStatus::betweenOperation());
+    clock.advance(1);
+    ASSERT_FALSE(crop.gridOverlayView->isHidden());
+    screen->viewWillTransitionToSize({932, 430});
+    EXPECT_TRUE(crop.gridOverlayView->isHidden());
+    EXPECT_EQ(crop.viewModel().cropLeftTopOnImage, (ui::Point{0, 0}));
+    EXPECT_NEAR(crop.viewModel().cropRightBottomOnImage.x, 1, 1e-6);
+    EXPECT_NEAR(crop.viewModel().cropRightBottomOnImage.y, 1, 1e-6);
+}
+
+TEST_F(CropVideoScreenTest, LandscapeLeftPutsTheToolbarFirstAndUpsideDownChangesNothing) {
+    open();
+    auto& stack = *screen->stackView;
+    auto first = [&] { return stack.arrangedSubviews().front().get(); };
+    ASSERT_EQ(first(), &screen->cropView());
+
+    ui::Application::shared().setInterfaceOrientation(Orientation::portraitUpsideDown);
+    screen->rotated();
+    EXPECT_EQ(first(), &screen->cropView());
+    EXPECT_EQ(stack.axis(), ui::StackAxis::vertical);
+
+    ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+    screen->rotated();
+    EXPECT_EQ(first(), &screen->cropToolbar->toolbarView());
+    EXPECT_EQ(stack.axis(), ui::StackAxis::horizontal);
+    clock.advance(1);  // the deferred restore runs on the new size
+}
+
+TEST_F(CropVideoScreenTest, AForcedRatioLocksTheBoxAndARatioRequestOnlyUnlocks) {
+    quorin::Config config;
+    config.presetFixedRatioType = quorin::PresetFixedRatioType::alwaysUsingOnePresetFixedRatio(1.5);
+    config.cropToolbarConfig.includeFixedRatioSettingButton = true;
+    open(config);
+    auto& crop = screen->cropView();
+    EXPECT_TRUE(crop.forceFixedRatio);
+    EXPECT_TRUE(crop.aspectRatioLockEnabled);
+    EXPECT_EQ(crop.viewModel().aspectRatio, 1.5);
+    EXPECT_FALSE(screen->config.cropToolbarConfig.includeFixedRatioSettingButton);
+    const ui::Rect box = crop.viewModel().cropBoxFrame.get();
+    EXPECT_NEAR(box.width() / box.height(), 1.5, 0.01);
+
+    screen->handleSetRatio();
+    EXPECT_FALSE(crop.aspectRatioLockEnabled);
+    // Unlocked, with no ratio button to anchor a sheet: nothing opens.
+    screen->handleSetRatio();
+    EXPECT_FALSE(crop.aspectRatioLockEnabled);
+    EXPECT_FALSE(screen->ratioPresenter);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+}  // namespace
