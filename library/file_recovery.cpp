@@ -19,7 +19,6 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
-#include "platform/ui/stand_in_screen.h"
 
 namespace quorin {
 
@@ -98,9 +97,12 @@ void FileRecovery::viewDidLoad() {
     if (auto* list = audioList.get()) {
         collectionViewFlowLayout = setUpTileLayout(*list);
     }
-    quickLookPreviewController = ui::ViewControllerRegistry::shared().make("QLSPreviewController");
-    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get()))
-        standIn->setInput("trashTarget", ui::Weak<ui::Responder>(this));
+    quickLookPreviewController = std::make_shared<QLSPreviewController>();
+    quickLookPreviewController->setPreviewDataSource(this);
+    auto trash = ui::make<ui::Button>(ui::Rect{});
+    trash->setImage(ui::Image::named("trashIcon"), ui::ControlStates::normal);
+    trash->addTarget(this, "deleteTapped:", ui::ControlEvent::touchUpInside);
+    quickLookPreviewController->setRightBarButtonItems({trash});
     reloadPreview();
     if (auto* list = audioList.get()) list->reloadData();
 }
@@ -117,15 +119,16 @@ void FileRecovery::scan() {
 }
 
 void FileRecovery::reloadPreview() {
-    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get()))
-        standIn->setInput("previewItems", audioFiles);
+    if (quickLookPreviewController) quickLookPreviewController->reloadData();
 }
 
 int FileRecovery::currentPreviewItemIndex() const {
-    auto* standIn = dynamic_cast<ui::StandInScreen*>(quickLookPreviewController.get());
-    if (!standIn || !standIn->hasInput("currentPreviewItemIndex")) return -1;
-    auto* index = std::any_cast<int>(&standIn->inputs().at("currentPreviewItemIndex"));
-    return index ? *index : -1;
+    return quickLookPreviewController ? quickLookPreviewController->currentPreviewItemIndex() : -1;
+}
+
+std::optional<std::filesystem::path> FileRecovery::previewItemAtIndex(int index) const {
+    if (index < 0 || std::size_t(index) >= audioFiles.size()) return std::nullopt;
+    return audioFiles[std::size_t(index)];
 }
 
 void FileRecovery::backButtonAction() {
@@ -201,7 +204,8 @@ std::optional<ui::Size> FileRecovery::sizeForItemAt(ui::CollectionView&, ui::Col
 void FileRecovery::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto* preview = quickLookPreviewController.get();
     if (!preview) return;
-    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(preview)) standIn->setInput("currentPreviewItemIndex", indexPath.item);
+    preview->setCurrentPreviewItemIndex(indexPath.item);
+    preview->reloadData();
     const int index = currentPreviewItemIndex();
     foundation::print("quickLookPreviewController!.currentPreviewItem?.previewItemURL :" +
                       (index >= 0 && std::size_t(index) < audioFiles.size() ? audioFiles[std::size_t(index)].string() : ""));

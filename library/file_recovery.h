@@ -6,10 +6,8 @@
 // confirmation; every deletion scans again. The grid's recovery button
 // pushes it.
 //
-// The file preview is made by name ("QLSPreviewController"); it gets the
-// listed files as "previewItems", the shown one as
-// "currentPreviewItemIndex", and its trash button sends "deleteTapped:" to
-// the screen given as "trashTarget".
+// The file preview is the library's QLSPreviewController, fed by this
+// screen as its data source; its trash button sends "deleteTapped:" here.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/file_preview_controller.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/view_controller.h"
@@ -32,12 +31,13 @@ std::vector<std::filesystem::path> leftoverMovies(const std::filesystem::path& f
 
 class FileRecovery : public ui::ViewController,
                      public ui::CollectionViewDataSource,
-                     public ui::CollectionViewDelegateFlowLayout {
+                     public ui::CollectionViewDelegateFlowLayout,
+                     public PreviewItemDataSource {
 public:
     // Its view comes from the nib "FileRecovery".
     FileRecovery();
 
-    std::shared_ptr<ui::ViewController> quickLookPreviewController;
+    std::shared_ptr<QLSPreviewController> quickLookPreviewController;
     ui::Weak<SwipeSelectingCollectionView> audioList;
     ui::Weak<ui::FlowLayout> collectionViewFlowLayout;
     std::vector<std::filesystem::path> audioFiles;
@@ -66,6 +66,9 @@ public:
         return ui::Size{0, 0};
     }
     void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+
+    int numberOfPreviewItems() const override { return int(audioFiles.size()); }
+    std::optional<std::filesystem::path> previewItemAtIndex(int index) const override;
 
 private:
     // The confirmation alert; "deleteButton" runs `confirmed` on the main queue.

@@ -10,7 +10,6 @@
 #include "library/velmora_albums.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/ui/alert_controller.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 
@@ -104,13 +103,14 @@ TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
     ASSERT_NE(screen, nullptr);
     clock.advance(1);
     tap(*screen->audioList->cellForItem({0, 0}));
-    auto* preview = dynamic_cast<ui::StandInScreen*>(window->topViewController());
+    auto* preview = dynamic_cast<quorin::QLSPreviewController*>(window->topViewController());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview, screen->quickLookPreviewController.get());
-    EXPECT_EQ(std::any_cast<std::vector<fs::path>>(preview->inputs().at("previewItems")), screen->audioFiles);
+    EXPECT_EQ(preview->currentPreviewItem().filePath, screen->audioFiles[0]);
     EXPECT_EQ(screen->currentPreviewItemIndex(), 0);
     // The user pages to the other file, then deletes.
-    preview->setInput("currentPreviewItemIndex", 1);
+    preview->setCurrentPreviewItemIndex(1);
+    preview->reloadData();
     const auto shown = screen->audioFiles[1];
     screen->deleteTapped();
     ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
