@@ -5,6 +5,7 @@
 
 #include "camera_panels/mode_tools.h"
 #include "camera_panels/panel_layout.h"
+#include "pickers/depth_effect_table.h"
 #include "pickers/ruler_cells.h"
 #include "platform/ui/nib.h"
 
@@ -62,10 +63,54 @@ void buildSingleShots(ModeTools& owner, ui::View& shots, double width) {
     shots.setBackgroundColor(ui::Color::gray(0, 0.45));
 }
 
+// The depth tools, laid out for the panel's open height from the top: the
+// effect strip, the strength ruler, then the parameter row. The row places
+// its rulers by constraints, so that swapping the two priorities of the
+// first ruler's leading edge moves it between the whole row and the
+// trailing half.
+void buildDepthTools(ModeTools& owner, ui::View& root, double width) {
+    using ui::LayoutConstraint;
+    const auto strip = addPicker<DepthFilterList>(*band(root, {0, 0, width, 60}, owner.depthTypeView), Rect{0, 4, width, 52});
+    owner.depthFilterTypeList = strip;
+    owner.depthRulerList =
+        addPicker<DepthRulerList>(*band(root, {0, 62, width, 50}, owner.depthRulerView), Rect{0, 0, width, 50});
+    auto* row = band(root, {0, 116, width, 50}, owner.depthFilterCont);
+    auto first = ui::make<DepthFilterList1>(PickerNibKey{}, Rect{0, 0, width, 50});
+    auto second = ui::make<DepthFilterList2>(PickerNibKey{}, Rect{0, 0, width / 2, 50});
+    auto divider = ui::make<ui::View>(Rect{width / 2 - 1, 4, 2, 42});
+    divider->setBackgroundColor(ui::Color{1, 0.8, 0.2, 1});
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{second, first, divider}) {
+        row->addSubview(v);
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        v->setClipsToBounds(true);  // the two halves' ticks stay apart
+    }
+    auto toSuperview = first->leadingAnchor().constraintEqualTo(row->leadingAnchor());
+    auto toCentre = first->leadingAnchor().constraintEqualTo(row->centerXAnchor());
+    toSuperview->setPriority(ui::LayoutPriority::defaultHigh);
+    toCentre->setPriority(ui::LayoutPriority::defaultLow);
+    LayoutConstraint::activate({toSuperview, toCentre, first->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
+                                first->topAnchor().constraintEqualTo(row->topAnchor()),
+                                first->heightAnchor().constraintEqualToConstant(50),
+                                second->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
+                                second->trailingAnchor().constraintEqualTo(row->centerXAnchor()),
+                                second->topAnchor().constraintEqualTo(row->topAnchor()),
+                                second->heightAnchor().constraintEqualToConstant(50),
+                                divider->centerXAnchor().constraintEqualTo(row->centerXAnchor()),
+                                divider->widthAnchor().constraintEqualToConstant(2),
+                                divider->topAnchor().constraintEqualTo(row->topAnchor(), 4),
+                                divider->heightAnchor().constraintEqualToConstant(42)});
+    owner.depthFilterList1 = first.get();
+    owner.depthFilterList2 = second.get();
+    owner.centerView = divider.get();
+    owner.depthFilterListSuperViewConstrait = toSuperview.get();
+    owner.depthFilterList1CenterContrait = toCentre.get();
+}
+
 ui::NibContents buildModeTools(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<ModeTools*>(&ownerObject);
     if (!owner) return {};
     registerPickerNibs();
+    registerDepthPickerNibs();
     double width = owner->bounds().width(), height = owner->bounds().height();
     auto root = ui::make<ui::View>(Rect{0, 0, width, height});
     double half = width / 2;
@@ -74,9 +119,7 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
     owner->ndFrameList = addPicker<NDFrameList>(*band(*root, left, owner->NDFrameView), Rect{0, 0, half, height});
     owner->ndSecondsList = addPicker<NDsecondsList>(*band(*root, right, owner->NSSecondsView), Rect{0, 0, width - half, height});
     band(*root, whole, owner->panoramaView);
-    band(*root, right, owner->depthRulerView);
-    band(*root, left, owner->depthTypeView);
-    band(*root, whole, owner->depthFilterCont);
+    buildDepthTools(*owner, *root, width);
     auto* rate = band(*root, whole, owner->cameraFramerateView);
     owner->cameraFramerateList = addPicker<CameraFramerateList>(*rate, Rect{0, 0, width - 56, height});
     owner->flipButton = button(*rate, {width - 50, height / 2 - 20, 40, 40}, "switchCameraIcon", nullptr, *owner,
@@ -104,12 +147,6 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
         *band(*root, {2 * third, 0, width - 2 * third, height}, owner->hdrExposure3View), Rect{0, 0, width - 2 * third, height});
     owner->slowMotionList = addPicker<SlowMotionList>(*band(*root, whole, owner->slowMotionView), whole);
     buildSingleShots(*owner, *band(*root, whole, owner->hdrManualView), width);
-
-    auto centre = ui::make<ui::View>(Rect{half - 1, 0, 2, height});
-    centre->setBackgroundColor(ui::Color{1, 0.8, 0.2, 1});
-    centre->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
-    root->addSubview(centre);
-    owner->centerView = centre.get();
     return {{root}};
 }
 

@@ -1,0 +1,47 @@
+#include "camera_panels/filter_cell_main.h"
+
+#include <mutex>
+
+#include "platform/ui/nib.h"
+
+namespace quorin {
+
+namespace {
+
+// 95 x 115: a dark plate with the picture, the name under it, a frame on
+// the chosen tile.
+ui::NibContents buildFilterCellMain(ui::Object&) {
+    auto cell = ui::make<FilterCellMain>(ui::Rect{0, 0, 95, 115});
+    auto image = ui::make<ui::ImageView>(ui::Rect{2, 2, 91, 88});
+    image->setContentMode(ui::ContentMode::scaleAspectFit);
+    image->setBackgroundColor(ui::Color::gray(0.12, 0.9));
+    image->layer().setCornerRadius(6);
+    image->setClipsToBounds(true);
+    auto marker = ui::make<ui::View>(ui::Rect{0, 0, 95, 92});
+    marker->layer().setBorderWidth(2);
+    marker->layer().setBorderColor(ui::Color::systemYellow());
+    marker->layer().setCornerRadius(6);
+    marker->setHidden(true);
+    auto label = ui::make<ui::Label>(ui::Rect{0, 94, 95, 20});
+    label->setFont(ui::Font::system(12, ui::FontWeight::medium));
+    label->setTextColor(ui::Color::white());
+    label->setTextAlignment(ui::TextAlignment::center);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
+    cell->contentView().addSubview(image);
+    cell->contentView().addSubview(marker);
+    cell->contentView().addSubview(label);
+    cell->filterImage = image.get();
+    cell->selectedView = marker.get();
+    cell->filterLabel = label.get();
+    return {{cell}};
+}
+
+}  // namespace
+
+void registerFilterCellMainNib() {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::NibRegistry::shared().registerNib(FilterCellMain::nibName, buildFilterCellMain); });
+}
+
+}  // namespace quorin
