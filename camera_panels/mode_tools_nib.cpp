@@ -69,41 +69,23 @@ void buildSingleShots(ModeTools& owner, ui::View& shots, double width) {
 // first ruler's leading edge moves it between the whole row and the
 // trailing half.
 void buildDepthTools(ModeTools& owner, ui::View& root, double width) {
-    using ui::LayoutConstraint;
-    const auto strip = addPicker<DepthFilterList>(*band(root, {0, 0, width, 60}, owner.depthTypeView), Rect{0, 4, width, 52});
+    // Opaque bands, edge to edge: the open tools cover the exposure rulers under them.
+    auto plate = [](ui::View* v) {
+        v->setBackgroundColor(ui::Color::gray(0.06, 0.94));
+        return v;
+    };
+    const auto strip = addPicker<DepthFilterList>(*plate(band(root, {0, 0, width, 60}, owner.depthTypeView)),
+                                                  Rect{0, 4, width, 52});
     owner.depthFilterTypeList = strip;
-    owner.depthRulerList =
-        addPicker<DepthRulerList>(*band(root, {0, 62, width, 50}, owner.depthRulerView), Rect{0, 0, width, 50});
-    auto* row = band(root, {0, 116, width, 50}, owner.depthFilterCont);
-    auto first = ui::make<DepthFilterList1>(PickerNibKey{}, Rect{0, 0, width, 50});
-    auto second = ui::make<DepthFilterList2>(PickerNibKey{}, Rect{0, 0, width / 2, 50});
-    auto divider = ui::make<ui::View>(Rect{width / 2 - 1, 4, 2, 42});
-    divider->setBackgroundColor(ui::Color{1, 0.8, 0.2, 1});
-    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{second, first, divider}) {
-        row->addSubview(v);
-        v->setTranslatesAutoresizingMaskIntoConstraints(false);
-        v->setClipsToBounds(true);  // the two halves' ticks stay apart
-    }
-    auto toSuperview = first->leadingAnchor().constraintEqualTo(row->leadingAnchor());
-    auto toCentre = first->leadingAnchor().constraintEqualTo(row->centerXAnchor());
-    toSuperview->setPriority(ui::LayoutPriority::defaultHigh);
-    toCentre->setPriority(ui::LayoutPriority::defaultLow);
-    LayoutConstraint::activate({toSuperview, toCentre, first->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
-                                first->topAnchor().constraintEqualTo(row->topAnchor()),
-                                first->heightAnchor().constraintEqualToConstant(50),
-                                second->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
-                                second->trailingAnchor().constraintEqualTo(row->centerXAnchor()),
-                                second->topAnchor().constraintEqualTo(row->topAnchor()),
-                                second->heightAnchor().constraintEqualToConstant(50),
-                                divider->centerXAnchor().constraintEqualTo(row->centerXAnchor()),
-                                divider->widthAnchor().constraintEqualToConstant(2),
-                                divider->topAnchor().constraintEqualTo(row->topAnchor(), 4),
-                                divider->heightAnchor().constraintEqualToConstant(42)});
-    owner.depthFilterList1 = first.get();
-    owner.depthFilterList2 = second.get();
-    owner.centerView = divider.get();
-    owner.depthFilterListSuperViewConstrait = toSuperview.get();
-    owner.depthFilterList1CenterContrait = toCentre.get();
+    owner.depthRulerList = addPicker<DepthRulerList>(*plate(band(root, {0, 60, width, 56}, owner.depthRulerView)),
+                                                     Rect{0, 3, width, 50});
+    auto* row = plate(band(root, {0, 116, width, ModeTools::depthToolsHeight - 116}, owner.depthFilterCont));
+    const DepthParameterRow parameters = buildDepthParameterRow(*row, 3, 50, ui::Color{1, 0.8, 0.2, 1});
+    owner.depthFilterList1 = parameters.first;
+    owner.depthFilterList2 = parameters.second;
+    owner.centerView = parameters.divider;
+    owner.depthFilterListSuperViewConstrait = parameters.firstToSuperview;
+    owner.depthFilterList1CenterContrait = parameters.firstToCentre;
 }
 
 ui::NibContents buildModeTools(ui::Object& ownerObject) {

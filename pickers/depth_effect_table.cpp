@@ -32,6 +32,36 @@ const DepthEffectRulers& depthEffectRulers(DepthFilterSelectorType type) {
     return depthEffectRulers()[static_cast<std::size_t>(type)];
 }
 
+DepthParameterRow buildDepthParameterRow(ui::View& row, double top, double rulerHeight, const ui::Color& dividerColour) {
+    using ui::LayoutConstraint;
+    const double width = row.bounds().width();
+    auto first = ui::make<DepthFilterList1>(PickerNibKey{}, ui::Rect{0, top, width, rulerHeight});
+    auto second = ui::make<DepthFilterList2>(PickerNibKey{}, ui::Rect{0, top, width / 2, rulerHeight});
+    auto divider = ui::make<ui::View>(ui::Rect{width / 2 - 1, top + 2, 2, rulerHeight - 3});
+    divider->setBackgroundColor(dividerColour);
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{second, first, divider}) {
+        row.addSubview(v);
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        v->setClipsToBounds(true);  // the two halves' ticks stay apart
+    }
+    auto toSuperview = first->leadingAnchor().constraintEqualTo(row.leadingAnchor());
+    auto toCentre = first->leadingAnchor().constraintEqualTo(row.centerXAnchor());
+    toSuperview->setPriority(ui::LayoutPriority::defaultHigh);
+    toCentre->setPriority(ui::LayoutPriority::defaultLow);
+    LayoutConstraint::activate({toSuperview, toCentre, first->trailingAnchor().constraintEqualTo(row.trailingAnchor()),
+                                first->topAnchor().constraintEqualTo(row.topAnchor(), top),
+                                first->heightAnchor().constraintEqualToConstant(rulerHeight),
+                                second->leadingAnchor().constraintEqualTo(row.leadingAnchor()),
+                                second->trailingAnchor().constraintEqualTo(row.centerXAnchor()),
+                                second->topAnchor().constraintEqualTo(row.topAnchor(), top),
+                                second->heightAnchor().constraintEqualToConstant(rulerHeight),
+                                divider->centerXAnchor().constraintEqualTo(row.centerXAnchor()),
+                                divider->widthAnchor().constraintEqualToConstant(2),
+                                divider->topAnchor().constraintEqualTo(row.topAnchor(), top + 2),
+                                divider->heightAnchor().constraintEqualToConstant(rulerHeight - 3)});
+    return {first.get(), second.get(), divider.get(), toCentre.get(), toSuperview.get()};
+}
+
 void showDepthParameterRulers(const DepthParameterRow& row, bool two) {
     row.second->setHidden(!two);
     row.divider->setHidden(!two);

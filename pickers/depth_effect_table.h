@@ -44,6 +44,13 @@ struct DepthParameterRow {
     ui::LayoutConstraint* firstToSuperview = nullptr;
 };
 
+// Makes the two parameter rulers and the divider in `row`, `rulerHeight`
+// high from `top`: the first ruler's leading edge is held to the row's
+// (priority 750) and to its centre (250); the second ruler takes the
+// leading half; the divider, 2 wide, stands at the centre. The row owns
+// them; one ruler shows until an effect asks for two.
+DepthParameterRow buildDepthParameterRow(ui::View& row, double top, double rulerHeight, const ui::Color& dividerColour);
+
 // One or two rulers shown (the second and the divider hidden for one).
 void showDepthParameterRulers(const DepthParameterRow& row, bool two);
 

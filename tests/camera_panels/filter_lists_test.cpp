@@ -11,6 +11,7 @@
 #include "camera_panels/filter_cell_main.h"
 #include "camera_panels/filter_list_main.h"
 #include "camera_panels/filter_lists.h"
+#include "platform/ui/renderer.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {
@@ -173,6 +174,33 @@ TEST_F(FilterStrip, TheFilterPanelHostsTheListAndReturnsToTheFilmStocks) {
     EXPECT_EQ(list->numberOfItemsInSection(0), 17);
     panel->setLandscape(true);
     EXPECT_TRUE(list->isLandscape);
+}
+
+// The panel drawn: the film stocks' pictures side by side, 5 apart, and the
+// chosen tile's yellow frame.
+TEST_F(FilterStrip, TheHostedListDrawsItsTilesAndTheChosenFrame) {
+    window->setBackgroundColor(ui::Color::black());
+    auto panel = ui::make<FilterListMain>(ui::Rect{0, 0, 400, 185});
+    window->addSubview(panel);
+    panel->selectAnalogTab({});
+    tap(*panel->filterList, 1);
+    window->layoutIfNeeded();
+    imageio::Image picture = ui::render(*window, 1);
+    auto isBlack = [](const ui::Color& c) { return c.red + c.green + c.blue < 0.05; };
+    // Tiles 0 and 1 at x 0 and 85 (80 wide, 5 apart), 5 from the panel's top.
+    for (int left : {0, 85}) {
+        int drawn = 0;
+        for (int y = 10; y < 115; y += 5)
+            for (int x = left + 5; x < left + 75; x += 5) drawn += !isBlack(picture.colorAt(x, y));
+        EXPECT_GT(drawn, 150) << left;
+    }
+    EXPECT_TRUE(isBlack(picture.colorAt(82, 60))) << "the gap between tiles";
+    const ui::Color frame = picture.colorAt(85, 60);  // the chosen tile's left edge
+    EXPECT_GT(frame.red, 0.8);
+    EXPECT_GT(frame.green, 0.7);
+    EXPECT_LT(frame.blue, 0.3);
+    const ui::Color plain = picture.colorAt(0, 60);  // the other tile's edge: its picture
+    EXPECT_FALSE(plain.red > 0.8 && plain.green > 0.7 && plain.blue < 0.3);
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 // and the depth mix's strength, and opens the depth tools by its button.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/core/audio_haptic.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "pickers/ruler_values.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/filters/core/frames.h"
 
@@ -228,6 +234,74 @@ TEST_F(DepthEffects, TheFilmViewFades) {
     screen->setDepthFilmViewVisible(false);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 0);
+}
+
+// In the depth photo mode, reached by the modes menu: the depth button opens
+// the tool panel, a tap on Comic's cell shows both parameter rulers with
+// the divider between them, and the effect's name under the preview.
+TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
+    showStill();
+    auto tap = [this](const ui::View& view) {
+        ui::TouchDriver(*window).tap(view);
+        clock.advance(0.6);
+    };
+    tap(*screen->modeSlectionButton);
+    tap(*screen->photoDepthButton);
+    clock.advance(2);
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
+    screen->setDepthFilmViewVisible(true);
+    clock.advance(0.6);
+    tap(*screen->openDepthRulerButton);
+    ASSERT_EQ(screen->modeToolsHeight->constant(), 172);
+    auto& strip = *tools().depthFilterTypeList;
+    window->layoutIfNeeded();
+    const auto* cell = strip.cellForItem({0, 2});
+    ASSERT_TRUE(cell) << "Comic's cell shows";
+    tap(*cell);
+    ASSERT_EQ(screen->selectedDepthLabel->text(), "Comic");
+
+    window->layoutIfNeeded();
+    imageio::Image picture = ui::render(*window, 1);
+    if (const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS")) {
+        std::filesystem::create_directories(folder);
+        if (auto png = imageio::pngData(picture))
+            if (std::FILE* file = std::fopen((std::filesystem::path(folder) / "camera_depth_tools.png").c_str(), "wb")) {
+                std::fwrite(png->data(), 1, png->size(), file);
+                std::fclose(file);
+            }
+    }
+    auto place = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
+    auto litPixels = [&picture](const ui::Rect& r, auto&& test) {
+        int n = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) n += test(picture.colorAt(x, y));
+        return n;
+    };
+    auto bright = [](const ui::Color& c) { return c.red > 0.7 && c.green > 0.7 && c.blue > 0.7; };
+    // The divider, yellow, at the middle of the parameter row.
+    const ui::Rect divider = place(*tools().centerView);
+    const ui::Color middle = picture.colorAt(int(divider.midX()), int(divider.midY()));
+    EXPECT_GT(middle.red, 0.9);
+    EXPECT_NEAR(middle.green, 0.8, 0.05);
+    EXPECT_LT(middle.blue, 0.3);
+    // Each ruler draws its ticks and numbers in its own half of the row.
+    const ui::Rect second = place(*tools().depthFilterList2), first = place(*tools().depthFilterList1);
+    EXPECT_LE(second.maxX(), divider.midX() + 1);
+    EXPECT_GE(first.minX(), divider.midX() - 1);
+    EXPECT_GT(litPixels(second, bright), 30);
+    EXPECT_GT(litPixels(first, bright), 30);
+    // The strip's cells and the strength ruler lie inside the open panel.
+    const ui::Rect panel = place(*screen->modeTools);
+    EXPECT_NEAR(panel.height(), 172, 0.5);
+    for (const ui::View* v : {static_cast<const ui::View*>(&strip), static_cast<const ui::View*>(tools().depthRulerList.get())}) {
+        const ui::Rect r = place(*v);
+        EXPECT_TRUE(panel.contains(r.origin) && r.maxY() <= panel.maxY() + 0.5);
+        EXPECT_GT(litPixels(r, bright), 30);
+    }
+    // The depth film view stays clear of the open panel, its button usable.
+    EXPECT_LE(place(*screen->depthFilmView).maxY(), panel.minY());
+    // The effect's name, white, under the preview.
+    EXPECT_GT(litPixels(place(*screen->selectedDepthLabel), bright), 20);
 }
 
 }  // namespace
