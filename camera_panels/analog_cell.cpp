@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/core/list_cell_nibs.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -15,11 +16,7 @@ ui::NibContents buildAnalogCell(ui::Object&) {
     image->setContentMode(ui::ContentMode::scaleAspectFill);
     image->setClipsToBounds(true);
     image->layer().setCornerRadius(6);
-    auto marker = ui::make<ui::View>(ui::Rect{0, 0, 80, 115});
-    marker->layer().setBorderWidth(2);
-    marker->layer().setBorderColor(ui::Color::systemYellow());
-    marker->layer().setCornerRadius(6);
-    marker->setHidden(true);
+    auto marker = makeChosenTileMarker(ui::Rect{0, 0, 80, 115});
     cell->contentView().addSubview(image);
     cell->contentView().addSubview(marker);
     cell->filterImage = image.get();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/core/list_cell_nibs.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -17,17 +18,8 @@ ui::NibContents buildFilterCellMain(ui::Object&) {
     image->setBackgroundColor(ui::Color::gray(0.12, 0.9));
     image->layer().setCornerRadius(6);
     image->setClipsToBounds(true);
-    auto marker = ui::make<ui::View>(ui::Rect{0, 0, 95, 92});
-    marker->layer().setBorderWidth(2);
-    marker->layer().setBorderColor(ui::Color::systemYellow());
-    marker->layer().setCornerRadius(6);
-    marker->setHidden(true);
-    auto label = ui::make<ui::Label>(ui::Rect{0, 94, 95, 20});
-    label->setFont(ui::Font::system(12, ui::FontWeight::medium));
-    label->setTextColor(ui::Color::white());
-    label->setTextAlignment(ui::TextAlignment::center);
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.6);
+    auto marker = makeChosenTileMarker(ui::Rect{0, 0, 95, 92});
+    auto label = makeTileCaption(ui::Rect{0, 94, 95, 20});
     cell->contentView().addSubview(image);
     cell->contentView().addSubview(marker);
     cell->contentView().addSubview(label);
