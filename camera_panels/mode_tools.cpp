@@ -62,7 +62,23 @@ void ModeTools::loadContentView() {
     });
     setUp(timeLapseInterval.get(), [](TimeLapseInterval& l) { l.setUpList(); });
     setUp(slowMotionList.get(), [](SlowMotionList& l) { l.setUpList(); });
+    // The depth tools: the strip, the strength ruler (0 to 3 while set up),
+    // the two parameter rulers; one ruler shows until an effect asks for two.
+    setUp(depthFilterTypeList.get(), [](DepthFilterList& l) { l.setUpList(); });
+    setUp(depthRulerList.get(), [](DepthRulerList& l) {
+        l.pcMinValue = 0;
+        l.pcMaxValue = 3;
+        l.setUpRuler();
+    });
+    setUp(depthFilterList1.get(), [](DepthFilterList1& l) { l.setUpRuler(); });
+    setUp(depthFilterList2.get(), [](DepthFilterList2& l) { l.setUpRuler(); });
     if (centerView) centerView->setHidden(true);
+    if (depthFilterList2) depthFilterList2->setHidden(true);
+}
+
+DepthParameterRow ModeTools::depthParameterRow() const {
+    return {depthFilterList1.get(), depthFilterList2.get(), centerView.get(), depthFilterList1CenterContrait.get(),
+            depthFilterListSuperViewConstrait.get()};
 }
 
 std::vector<ui::View*> ModeTools::toolViews() const {
@@ -115,6 +131,9 @@ void ModeTools::setLandscape(bool landscape) {
     turn(hdrExposure2List.get());
     turn(hdrExposure3List.get());
     turn(hdrMainSetsList.get());
+    turn(depthRulerList.get());
+    turn(depthFilterList1.get());
+    turn(depthFilterList2.get());
     turn(ndSecondsList.get());
 }
 

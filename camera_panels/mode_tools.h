@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include "pickers/depth_effect_table.h"
+#include "pickers/depth_filter_list.h"
+#include "pickers/depth_rulers.h"
 #include "pickers/frame_count_rulers.h"
 #include "pickers/hdr_bracket_rulers.h"
 #include "pickers/hdr_mode_selector_list.h"
@@ -19,6 +22,7 @@
 #include "pickers/video_format_bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/layout_constraint.h"
 #include "platform/ui/view.h"
 
 namespace quorin {
@@ -72,6 +76,19 @@ public:
     ui::Weak<ui::View> DualWindowModeView, DualWindowRulerView;
     ui::Weak<ui::View> depthRulerView, depthTypeView, depthFilterCont;
     ui::Weak<ui::View> panoramaView;
+    // The depth tools (tool 2): the effect strip over the strength ruler
+    // over the parameter row, where the first ruler spans the row or, with
+    // the two constraints' priorities swapped, shares it with the second
+    // ruler and the divider `centerView`. The camera screen is the
+    // delegate of all four pickers.
+    ui::Weak<DepthFilterList> depthFilterTypeList;
+    ui::Weak<DepthRulerList> depthRulerList;
+    ui::Weak<DepthFilterList1> depthFilterList1;
+    ui::Weak<DepthFilterList2> depthFilterList2;
+    ui::Weak<ui::LayoutConstraint> depthFilterListSuperViewConstrait, depthFilterList1CenterContrait;
+    // The height the depth tools are laid out for.
+    static constexpr double depthToolsHeight = 172;
+    DepthParameterRow depthParameterRow() const;
     // ND.
     ui::Weak<ui::View> centerView, NSSecondsView, NDFrameView;
     ui::Weak<NDFrameList> ndFrameList;

@@ -5,6 +5,7 @@
 
 #include "camera_panels/mode_tools.h"
 #include "camera_panels/panel_layout.h"
+#include "pickers/depth_effect_table.h"
 #include "pickers/ruler_cells.h"
 #include "platform/ui/nib.h"
 
@@ -62,10 +63,36 @@ void buildSingleShots(ModeTools& owner, ui::View& shots, double width) {
     shots.setBackgroundColor(ui::Color::gray(0, 0.45));
 }
 
+// The depth tools, laid out for the panel's open height from the top: the
+// effect strip, the strength ruler, then the parameter row. The row places
+// its rulers by constraints, so that swapping the two priorities of the
+// first ruler's leading edge moves it between the whole row and the
+// trailing half.
+void buildDepthTools(ModeTools& owner, ui::View& root, double width) {
+    // Opaque bands, edge to edge: the open tools cover the exposure rulers under them.
+    auto plate = [](ui::View* v) {
+        v->setBackgroundColor(ui::Color::gray(0.06, 0.94));
+        return v;
+    };
+    const auto strip = addPicker<DepthFilterList>(*plate(band(root, {0, 0, width, 60}, owner.depthTypeView)),
+                                                  Rect{0, 4, width, 52});
+    owner.depthFilterTypeList = strip;
+    owner.depthRulerList = addPicker<DepthRulerList>(*plate(band(root, {0, 60, width, 56}, owner.depthRulerView)),
+                                                     Rect{0, 3, width, 50});
+    auto* row = plate(band(root, {0, 116, width, ModeTools::depthToolsHeight - 116}, owner.depthFilterCont));
+    const DepthParameterRow parameters = buildDepthParameterRow(*row, 3, 50, ui::Color{1, 0.8, 0.2, 1});
+    owner.depthFilterList1 = parameters.first;
+    owner.depthFilterList2 = parameters.second;
+    owner.centerView = parameters.divider;
+    owner.depthFilterListSuperViewConstrait = parameters.firstToSuperview;
+    owner.depthFilterList1CenterContrait = parameters.firstToCentre;
+}
+
 ui::NibContents buildModeTools(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<ModeTools*>(&ownerObject);
     if (!owner) return {};
     registerPickerNibs();
+    registerDepthPickerNibs();
     double width = owner->bounds().width(), height = owner->bounds().height();
     auto root = ui::make<ui::View>(Rect{0, 0, width, height});
     double half = width / 2;
@@ -74,9 +101,7 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
     owner->ndFrameList = addPicker<NDFrameList>(*band(*root, left, owner->NDFrameView), Rect{0, 0, half, height});
     owner->ndSecondsList = addPicker<NDsecondsList>(*band(*root, right, owner->NSSecondsView), Rect{0, 0, width - half, height});
     band(*root, whole, owner->panoramaView);
-    band(*root, right, owner->depthRulerView);
-    band(*root, left, owner->depthTypeView);
-    band(*root, whole, owner->depthFilterCont);
+    buildDepthTools(*owner, *root, width);
     auto* rate = band(*root, whole, owner->cameraFramerateView);
     owner->cameraFramerateList = addPicker<CameraFramerateList>(*rate, Rect{0, 0, width - 56, height});
     owner->flipButton = button(*rate, {width - 50, height / 2 - 20, 40, 40}, "switchCameraIcon", nullptr, *owner,
@@ -104,12 +129,6 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
         *band(*root, {2 * third, 0, width - 2 * third, height}, owner->hdrExposure3View), Rect{0, 0, width - 2 * third, height});
     owner->slowMotionList = addPicker<SlowMotionList>(*band(*root, whole, owner->slowMotionView), whole);
     buildSingleShots(*owner, *band(*root, whole, owner->hdrManualView), width);
-
-    auto centre = ui::make<ui::View>(Rect{half - 1, 0, 2, height});
-    centre->setBackgroundColor(ui::Color{1, 0.8, 0.2, 1});
-    centre->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
-    root->addSubview(centre);
-    owner->centerView = centre.get();
     return {{root}};
 }
 

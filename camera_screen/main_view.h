@@ -24,6 +24,7 @@
 //   main_view_exposure_answers.cpp what the exposure panel reports
 //   main_view_peaking.cpp    the focus-peak and over-exposure overlays
 //   main_view_programs.cpp   saved programs
+//   main_view_depth_effects.cpp the depth effects: strip, rulers, tool button
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -110,6 +111,10 @@ class MainView : public ui::ViewController,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
                  public DualWindowSizeRulerDelegate,
+                 public DepthFilterListDelegate,
+                 public DepthRulerListDelegate,
+                 public DepthFilterList1Delegate,
+                 public DepthFilterList2Delegate,
                  public ExposurePanelDelegate {
 public:
     MainView();
@@ -477,6 +482,21 @@ public:
     void toggleDepthOfFieldAdapter();
     // In video mode, reconfigures the session for the stored video preset.
     void applySelectedVideoPreset();
+
+    // ---- depth effects (main_view_depth_effects.cpp): the tool panel's
+    // strip and rulers report here; the chosen effect's renderers go to the
+    // capture manager, its numbers to their atomic fields.
+    // Makes the screen the depth pickers' delegate and wires the depth button.
+    void setUpDepthEffects();
+    void didSelectDepthFilter(DepthFilterSelectorType type) override;
+    void didClearDepthFilter() override;
+    void didSelectDepthRulerValue(float value) override;
+    void didSelectDepthFilterList1Value(float value) override;
+    void didSelectDepthFilterList2Value(float value) override;
+    void openDepthRulerButtonAction(ui::Object* sender);
+    // The chosen effect's renderers with the two numbers, installed again
+    // (for the blur, two new ones); a code the lists lack installs nothing.
+    void applyDepthEffectValues();
 
     // ---- status refresh (main_view_timers.cpp)
     void runMainLoop();

@@ -30,10 +30,6 @@ void MainView::setNDRulerButtonsVisible(bool visible) {
     });
 }
 
-void MainView::setDepthFilmViewVisible(bool visible) {
-    ui::animate(0.5, [this, visible] { depthFilmView->setAlpha(visible ? 1 : 0); });
-}
-
 void MainView::setPhotoRulerButtonsVisible(bool visible) {
     if (!visible) {
         nsRulerButton1->setAlpha(0);

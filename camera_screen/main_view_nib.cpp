@@ -458,7 +458,7 @@ const Parked parkedViews[] = {
     {"readUserManualButton", "helperInfoView", -186, 176, 170, 36},
     {"progressLoaderView", "", -150, -300, 130, 40},
     {"progressLoaderLabel", "progressLoaderView", 0, 0, 130, 40},
-    {"depthFilmView", "", 0, -290, 0, 60},
+    {"depthFilmView", "", 0, -380, 0, 60},  // above the open depth tools (145 + 172)
     {"selectedDepthImage", "depthFilmView", 12, 8, 44, 44},
     {"selectedDepthLabel", "depthFilmView", 64, 8, 200, 44},
     {"openDepthRulerButton", "depthFilmView", -56, 8, 44, 44},

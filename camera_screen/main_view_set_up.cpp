@@ -115,6 +115,7 @@ void MainView::setUpScreen() {
     filmList->delegate = static_cast<FilterListMainDelegate*>(this);
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+    setUpDepthEffects();
 
     auto& settings = S::defaultSettings;
     setImage(infoButton.get(), settings.isInfoOn.get() ? "infoOn" : "infoOff");

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "editor/edit_panel_delegates.h"
+#include "pickers/depth_effect_table.h"
 #include "pickers/depth_filter_list.h"
 #include "pickers/depth_rulers.h"
 #include "platform/ui/button.h"
@@ -15,22 +16,6 @@
 #include "platform/ui/view.h"
 
 namespace quorin {
-
-// One effect's code and parameter rulers (minimum, maximum, step, start).
-struct DepthEffectRulers {
-    struct Start {
-        float min, max, step, value;
-    };
-    DepthFilterSelectorType type;
-    std::optional<int> code;        // none: the code stays
-    std::optional<Start> first;     // none: the first ruler hidden (or unchanged, see keepsFirst)
-    std::optional<Start> second;    // present: the two-ruler layout
-    bool secondFirst = false;       // the second ruler is set before the first
-    bool keepsFirst = false;        // the first ruler keeps its range, shown
-};
-// Every case of DepthFilterSelectorType, in its order.
-const std::vector<DepthEffectRulers>& depthEffectRulers();
-const DepthEffectRulers& depthEffectRulers(DepthFilterSelectorType type);
 
 class AdjustDepthFilters : public ui::View,
                            public DepthFilterListDelegate,
@@ -69,7 +54,7 @@ public:
     void didSelectDepthFilterList2Value(float value) override;
 
 private:
-    void showParameterRulers(bool two);
+    DepthParameterRow parameterRow() const;
     // The strength restarts at 0.1 with the flip on, else 0.5.
     float strengthStart() const { return flipValue == 1 ? 0.1f : 0.5f; }
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "editor/adjust_depth_filters.h"
+#include "pickers/depth_effect_table.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
 
@@ -52,41 +53,18 @@ ui::NibContents buildAdjustDepthFilters(ui::Object& ownerObject) {
 
     auto row = ui::make<ui::View>(ui::Rect{0, 106, w, 40});
     row->setAutoresizingMask(flexibleWidth);
-    auto first = ui::make<DepthFilterList1>(PickerNibKey{}, ui::Rect{0, 2, w, 35});
-    auto second = ui::make<DepthFilterList2>(PickerNibKey{}, ui::Rect{0, 2, w / 2, 35});
-    auto divider = ui::make<ui::View>(ui::Rect{w / 2 - 1, 4, 2, 32});
-    divider->setBackgroundColor(ui::Color::gray(0.45));
-    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{second, first, divider}) {
-        row->addSubview(v);
-        v->setTranslatesAutoresizingMaskIntoConstraints(false);
-        v->setClipsToBounds(true);  // the two halves' ticks stay apart
-    }
-    auto toSuperview = first->leadingAnchor().constraintEqualTo(row->leadingAnchor());
-    auto toCentre = first->leadingAnchor().constraintEqualTo(row->centerXAnchor());
-    toSuperview->setPriority(ui::LayoutPriority::defaultHigh);
-    toCentre->setPriority(ui::LayoutPriority::defaultLow);
-    LayoutConstraint::activate({toSuperview, toCentre, first->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
-                                first->topAnchor().constraintEqualTo(row->topAnchor(), 2),
-                                first->heightAnchor().constraintEqualToConstant(35),
-                                second->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
-                                second->trailingAnchor().constraintEqualTo(row->centerXAnchor()),
-                                second->topAnchor().constraintEqualTo(row->topAnchor(), 2),
-                                second->heightAnchor().constraintEqualToConstant(35),
-                                divider->centerXAnchor().constraintEqualTo(row->centerXAnchor()),
-                                divider->widthAnchor().constraintEqualToConstant(2),
-                                divider->topAnchor().constraintEqualTo(row->topAnchor(), 4),
-                                divider->heightAnchor().constraintEqualToConstant(32)});
+    const DepthParameterRow parameters = buildDepthParameterRow(*row, 2, 35, ui::Color::gray(0.45));
 
     for (const auto& v : {typeView, rulerView, row}) root->addSubview(v);
     owner->depthRulerList = strength.get();
     owner->depthFilterTypeList = strip.get();
     owner->depthRulerView = rulerView.get();
     owner->depthTypeView = typeView.get();
-    owner->depthFilterList2 = second.get();
-    owner->depthFilterList1 = first.get();
-    owner->depthFilterListSuperViewConstrait = toSuperview.get();
-    owner->depthFilterList1CenterContrait = toCentre.get();
-    owner->centerView = divider.get();
+    owner->depthFilterList2 = parameters.second;
+    owner->depthFilterList1 = parameters.first;
+    owner->depthFilterListSuperViewConstrait = parameters.firstToSuperview;
+    owner->depthFilterList1CenterContrait = parameters.firstToCentre;
+    owner->centerView = parameters.divider;
     owner->flipButton = flip.get();
     return {{root}};
 }

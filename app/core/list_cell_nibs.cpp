@@ -44,18 +44,8 @@ ui::NibContents buildDovizazaCell(ui::Object&) {
     image->setContentMode(ui::ContentMode::scaleAspectFill);
     image->setClipsToBounds(true);
     image->layer().setCornerRadius(6);
-    auto marker = ui::make<ui::View>(ui::Rect{0, 0, 90, 90});
-    marker->setBackgroundColor(ui::Color::clear());
-    marker->layer().setBorderWidth(2);
-    marker->layer().setBorderColor(ui::Color::systemYellow());
-    marker->layer().setCornerRadius(6);
-    marker->setHidden(true);
-    auto label = ui::make<ui::Label>(ui::Rect{0, 92, 90, 18});
-    label->setFont(ui::Font::system(12, ui::FontWeight::medium));
-    label->setTextColor(ui::Color::white());
-    label->setTextAlignment(ui::TextAlignment::center);
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.6);
+    auto marker = makeChosenTileMarker(ui::Rect{0, 0, 90, 90});
+    auto label = makeTileCaption(ui::Rect{0, 92, 90, 18});
     cell->contentView().addSubview(image);
     cell->contentView().addSubview(marker);
     cell->contentView().addSubview(label);
@@ -66,6 +56,26 @@ ui::NibContents buildDovizazaCell(ui::Object&) {
 }
 
 }  // namespace
+
+std::shared_ptr<ui::View> makeChosenTileMarker(const ui::Rect& frame) {
+    auto marker = ui::make<ui::View>(frame);
+    marker->setBackgroundColor(ui::Color::clear());
+    marker->layer().setBorderWidth(2);
+    marker->layer().setBorderColor(ui::Color::systemYellow());
+    marker->layer().setCornerRadius(6);
+    marker->setHidden(true);
+    return marker;
+}
+
+std::shared_ptr<ui::Label> makeTileCaption(const ui::Rect& frame) {
+    auto label = ui::make<ui::Label>(frame);
+    label->setFont(ui::Font::system(12, ui::FontWeight::medium));
+    label->setTextColor(ui::Color::white());
+    label->setTextAlignment(ui::TextAlignment::center);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
+    return label;
+}
 
 void registerSharedListCellNibs() {
     static std::once_flag once;

@@ -11,16 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/filter_catalogue.h"
 #include "filters/core/filter_renderer.h"
 #include "filters/looks/filter_catalogue.h"
 
 namespace quorin {
 
-inline constexpr int firstFilterCode = 2;
-// The camera screen's lists (live frames and photos) end at this code,
-// the photo editor's one before.
-inline constexpr int cameraLastFilterCode = 112;
-inline constexpr int editorLastFilterCode = 111;
+// The code range (firstFilterCode, cameraLastFilterCode,
+// editorLastFilterCode) is the catalogue's (app/core/filter_catalogue.h).
 
 // The coded looks (film stocks, film titles, named colour looks), without
 // the effects, in code order.

@@ -1,8 +1,6 @@
-#include "editor/filter_catalogue.h"
+#include "app/core/filter_catalogue.h"
 
 #include <array>
-
-#include "filters/factory/filter_factory.h"
 
 namespace quorin {
 

@@ -1,0 +1,307 @@
+// The camera's depth effects: the tool panel's depth pickers report to the
+// screen, which installs the chosen effect's renderers, sets their numbers
+// and the depth mix's strength, and opens the depth tools by its button.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/core/audio_haptic.h"
+#include "filters/film_effects/platform_blur_filters.h"
+#include "pickers/ruler_values.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+#include "tests/filters/core/frames.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+using quorin::DepthFilterSelectorType;
+using quorin::FilterRenderer;
+using quorin::MainView;
+using quorin::ModeTools;
+
+float selected(const quorin::RulerList& r) {
+    return r.filterListSelected >= 0 ? r.valuesArray.at(static_cast<std::size_t>(r.filterListSelected)) : -1e9f;
+}
+
+class DepthEffects : public testcamera::ShownCameraScreen {
+protected:
+    std::shared_ptr<MainView> show() {
+        auto s = showStill();
+        clock.advance(2);  // the rulers' start-up guard
+        return s;
+    }
+    ModeTools& tools() { return *screen->modeTools; }
+    void tapRow(int row) {
+        auto& strip = *tools().depthFilterTypeList;
+        strip.didSelectItemAt(strip, {0, row});
+    }
+    // The renderers as the data queue holds them once its queued swaps ran.
+    std::pair<std::shared_ptr<FilterRenderer>, std::shared_ptr<FilterRenderer>> installed() {
+        auto& manager = screen->cameraFeedManager();
+        manager.dataOutputQueue().sync([] {});
+        return {manager.videoFilter(), manager.photoFilter()};
+    }
+};
+
+TEST_F(DepthEffects, TheScreenAnswersEveryDepthPickerOfTheToolPanel) {
+    show();
+    auto& t = tools();
+    ASSERT_TRUE(t.depthFilterTypeList && t.depthRulerList && t.depthFilterList1 && t.depthFilterList2);
+    EXPECT_EQ(t.depthFilterTypeList->selectDelegate.get(), static_cast<quorin::DepthFilterListDelegate*>(screen.get()));
+    EXPECT_EQ(t.depthRulerList->selectDelegate.get(), static_cast<quorin::DepthRulerListDelegate*>(screen.get()));
+    EXPECT_EQ(t.depthFilterList1->selectDelegate.get(), static_cast<quorin::DepthFilterList1Delegate*>(screen.get()));
+    EXPECT_EQ(t.depthFilterList2->selectDelegate.get(), static_cast<quorin::DepthFilterList2Delegate*>(screen.get()));
+    // Set up as the tool panel sets them up: the strength over 0 ... 3 until
+    // an effect is chosen, one parameter ruler.
+    EXPECT_EQ(t.depthRulerList->valuesArray.back(), 3);
+    EXPECT_TRUE(t.depthFilterList2->isHidden());
+    EXPECT_TRUE(t.centerView->isHidden());
+}
+
+TEST_F(DepthEffects, EachRowInstallsItsEffectWithItsLabelRulersAndNumbers) {
+    struct Case {
+        int row;
+        const char* label;
+        int code;
+        const char* renderer;
+        bool firstShown, twoRulers;
+        float first, second;  // the numbers the rulers report (second: 0 when it stays)
+    };
+    const Case cases[] = {
+        {0, "Blur", 0, "GaussianBlurFilter", true, false, 10, 0},
+        {1, "Color", 1, "MonochromeFilter", true, false, 1, 0},
+        {2, "Comic", 2, "ToonFilter", true, true, 0.2f, 10},
+        {3, "Sketch", 3, "SketchFilter", true, false, 1.3f, 0},
+        {4, "Pixellate", 4, "PixellateFilter", true, false, 0.001f, 0},
+        {5, "Posterize", 5, "PosterizeFilter", true, false, 10, 0},
+        {6, "ZoomBlur", 6, "ZoomBlurFilter", true, false, 5, 0},
+        {7, "MotionBlur", 7, "MotionBlurFilter", true, true, 10, 90},
+        {8, "Inversion", 8, "ColorInversionFilter", false, false, 0, 0},
+        {9, "Swirl", 9, "SwirlFilter", true, true, 0.5f, 1},
+        {10, "SobelEdge", 10, "SobelEdgeDetectionFilter", true, false, 1.3f, 0},
+        {11, "BoxBlur", 11, "BoxBlurFilter", false, false, 0, 0},
+        {12, "PolarPixellate", 12, "PolarPixellateFilter", true, false, 0.02f, 0},
+        {13, "PolkaDot", 13, "PolkaDotFilter", true, true, 0.02f, 0.9f},
+        {14, "Halftone", 14, "HalftoneFilter", true, false, 0.01f, 0},
+    };
+    for (const Case& c : cases) {
+        show();
+        auto& t = tools();
+        tapRow(c.row);
+        const std::string what = c.label;
+        EXPECT_TRUE(S::runTimeValues.isDepthEffectActive.get()) << what;
+        EXPECT_EQ(screen->selectedDepthLabel->text(), c.label) << what;
+        EXPECT_EQ(screen->selectedDepthFilterCode, c.code) << what;
+        EXPECT_TRUE(screen->isMetalPreviewInUse()) << what;
+        EXPECT_EQ(selected(*t.depthRulerList), 0.1f) << what;
+        EXPECT_EQ(t.depthRulerList->valuesArray.size(), 21u) << what;
+        EXPECT_EQ(t.depthFilterList1->isHidden(), !c.firstShown) << what;
+        EXPECT_EQ(t.depthFilterList2->isHidden(), !c.twoRulers) << what;
+        EXPECT_EQ(t.centerView->isHidden(), !c.twoRulers) << what;
+        EXPECT_EQ(t.depthFilterList1CenterContrait->priority(), c.twoRulers ? 750 : 250) << what;
+        EXPECT_EQ(t.depthFilterListSuperViewConstrait->priority(), c.twoRulers ? 250 : 750) << what;
+        auto [video, photo] = installed();
+        ASSERT_TRUE(video && photo) << what;
+        EXPECT_EQ(video->description(), std::string(c.renderer) + " (Metal)") << what;
+        EXPECT_EQ(photo->description(), std::string(c.renderer) + " (Metal)") << what;
+        if (c.code != 0) {
+            // The prepared-at-creation renderers of the code, not new ones.
+            EXPECT_EQ(video, screen->filterRenderersDepthVideo[static_cast<std::size_t>(c.code)]) << what;
+            EXPECT_EQ(photo, screen->filterRenderersDepthPhoto[static_cast<std::size_t>(c.code)]) << what;
+        }
+        EXPECT_EQ(screen->selectedFilterValue2, c.second) << what;
+        // An effect without rulers reports nothing: its renderers keep their numbers.
+        if (c.firstShown) {
+            EXPECT_EQ(screen->selectedFilterValue1, c.first) << what;
+            EXPECT_EQ(float(video->intensity), c.first) << what;
+            EXPECT_EQ(float(photo->intensity), c.first) << what;
+            EXPECT_EQ(float(video->threshold), c.second) << what;
+        }
+        window.reset();
+        screen.reset();
+        nav.reset();
+        resetSettings();
+    }
+}
+
+TEST_F(DepthEffects, PolkaDotSetsItsSecondRulerBeforeTheFirst) {
+    show();
+    tapRow(13);
+    // The first ruler's report came last: the installed pair carries both.
+    auto [video, photo] = installed();
+    EXPECT_EQ(float(video->intensity), 0.02f);
+    EXPECT_EQ(float(video->threshold), 0.9f);
+    EXPECT_EQ(selected(*tools().depthFilterList2), 0.9f);
+}
+
+TEST_F(DepthEffects, TheChosenRowAgainClearsEverything) {
+    show();
+    tapRow(8);
+    tapRow(8);
+    EXPECT_FALSE(S::runTimeValues.isDepthEffectActive.get());
+    EXPECT_EQ(screen->selectedDepthLabel->text(), "Empty");
+    EXPECT_EQ(screen->filmRollImage->image(), ui::Image::named("emptyRoll"));
+    EXPECT_EQ(screen->selectedDepthImage->image(), ui::Image::named("depthCellIcon"));
+    EXPECT_FALSE(screen->isMetalPreviewInUse());
+    auto [video, photo] = installed();
+    EXPECT_FALSE(video);
+    EXPECT_FALSE(photo);
+}
+
+TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
+    show();
+    tapRow(0);
+    auto [before, beforePhoto] = installed();
+    screen->didSelectDepthFilterList1Value(20);
+    auto [video, photo] = installed();
+    ASSERT_TRUE(video && photo);
+    EXPECT_NE(video, before);
+    EXPECT_NE(video, photo);
+    EXPECT_NE(video, screen->filterRenderersDepthVideo[0]);
+    auto* blur = dynamic_cast<quorin::GaussianBlurFilter*>(video.get());
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(float(blur->intensity), 20);
+    EXPECT_EQ(float(photo->intensity), 20);
+    // The sigma is the first number once a frame went through.
+    blur->prepareFilter(testframes::bgra(21, 21), 3);
+    ASSERT_TRUE(blur->renderPixelBuffer(testframes::solid(21, 21, {40, 80, 120, 255})));
+    EXPECT_EQ(blur->kernelSigma(), 20.0f);
+    // The second ruler brings new ones again, with the first number's sigma.
+    screen->didSelectDepthFilterList2Value(3);
+    auto [again, againPhoto] = installed();
+    EXPECT_NE(again, video);
+    EXPECT_EQ(float(again->intensity), 20);
+    EXPECT_EQ(float(again->threshold), 3);
+}
+
+TEST_F(DepthEffects, TheStrengthGoesToTheDepthMixAndTheLog) {
+    show();
+    foundation::ConsoleCapture console;
+    screen->didSelectDepthRulerValue(1.5f);
+    EXPECT_EQ(float(screen->cameraFeedManager().depthMixFilter().intensity), 1.5f);
+    EXPECT_TRUE(console.contains("didGetRulerValue : 1.5"));
+}
+
+TEST_F(DepthEffects, ThePreviewMirrorsForTheFrontCameraOnly) {
+    struct Case {
+        int camera;
+        bool mirrored;
+    } cases[] = {{9, true}, {1, false}, {9, true}, {2, false}};
+    show();
+    for (const auto& c : cases) {
+        S::runTimeValues.currentCameraCode = c.camera;
+        tapRow(5);  // a new choice each time: the strip clears a repeated row
+        EXPECT_EQ(screen->previewMetalView->mirroring(), c.mirrored) << c.camera;
+        tapRow(5);
+    }
+}
+
+TEST_F(DepthEffects, TheDepthButtonOpensWithTheTextAndClosesWithout) {
+    show();
+    S::defaultSettings.isInfoOn = true;
+    screen->infoLabel->setText("");
+    screen->openDepthRulerButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.6);
+    EXPECT_EQ(screen->modeToolsHeight->constant(), 172);
+    EXPECT_EQ(screen->exposurePanelBottom->constant(), 2);
+    const std::string text = quorin::LocalizationTool::shared().lookupLocalizedString("depthTypeAndAdjustActive");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(screen->infoLabel->text(), text);
+    EXPECT_EQ(tools().depthTypeView->alpha(), 1);
+    EXPECT_EQ(tools().depthFilterCont->alpha(), 1);
+    EXPECT_FALSE(screen->doNotShowThisMessageAgain->isHidden());
+
+    screen->infoLabel->setText("");
+    screen->openDepthRulerButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.6);
+    EXPECT_EQ(screen->modeToolsHeight->constant(), 0);
+    EXPECT_EQ(screen->exposurePanelBottom->constant(), 0);
+    EXPECT_EQ(screen->infoLabel->text(), "");
+}
+
+TEST_F(DepthEffects, TheFilmViewFades) {
+    show();
+    screen->setDepthFilmViewVisible(true);
+    clock.advance(0.6);
+    EXPECT_EQ(screen->depthFilmView->alpha(), 1);
+    screen->setDepthFilmViewVisible(false);
+    clock.advance(0.6);
+    EXPECT_EQ(screen->depthFilmView->alpha(), 0);
+}
+
+// In the depth photo mode, reached by the modes menu: the depth button opens
+// the tool panel, a tap on Comic's cell shows both parameter rulers with
+// the divider between them, and the effect's name under the preview.
+TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
+    showStill();
+    auto tap = [this](const ui::View& view) {
+        ui::TouchDriver(*window).tap(view);
+        clock.advance(0.6);
+    };
+    tap(*screen->modeSlectionButton);
+    tap(*screen->photoDepthButton);
+    clock.advance(2);
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
+    screen->setDepthFilmViewVisible(true);
+    clock.advance(0.6);
+    tap(*screen->openDepthRulerButton);
+    ASSERT_EQ(screen->modeToolsHeight->constant(), 172);
+    auto& strip = *tools().depthFilterTypeList;
+    window->layoutIfNeeded();
+    const auto* cell = strip.cellForItem({0, 2});
+    ASSERT_TRUE(cell) << "Comic's cell shows";
+    tap(*cell);
+    ASSERT_EQ(screen->selectedDepthLabel->text(), "Comic");
+
+    window->layoutIfNeeded();
+    imageio::Image picture = ui::render(*window, 1);
+    if (const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS")) {
+        std::filesystem::create_directories(folder);
+        if (auto png = imageio::pngData(picture))
+            if (std::FILE* file = std::fopen((std::filesystem::path(folder) / "camera_depth_tools.png").c_str(), "wb")) {
+                std::fwrite(png->data(), 1, png->size(), file);
+                std::fclose(file);
+            }
+    }
+    auto place = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
+    auto litPixels = [&picture](const ui::Rect& r, auto&& test) {
+        int n = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) n += test(picture.colorAt(x, y));
+        return n;
+    };
+    auto bright = [](const ui::Color& c) { return c.red > 0.7 && c.green > 0.7 && c.blue > 0.7; };
+    // The divider, yellow, at the middle of the parameter row.
+    const ui::Rect divider = place(*tools().centerView);
+    const ui::Color middle = picture.colorAt(int(divider.midX()), int(divider.midY()));
+    EXPECT_GT(middle.red, 0.9);
+    EXPECT_NEAR(middle.green, 0.8, 0.05);
+    EXPECT_LT(middle.blue, 0.3);
+    // Each ruler draws its ticks and numbers in its own half of the row.
+    const ui::Rect second = place(*tools().depthFilterList2), first = place(*tools().depthFilterList1);
+    EXPECT_LE(second.maxX(), divider.midX() + 1);
+    EXPECT_GE(first.minX(), divider.midX() - 1);
+    EXPECT_GT(litPixels(second, bright), 30);
+    EXPECT_GT(litPixels(first, bright), 30);
+    // The strip's cells and the strength ruler lie inside the open panel.
+    const ui::Rect panel = place(*screen->modeTools);
+    EXPECT_NEAR(panel.height(), 172, 0.5);
+    for (const ui::View* v : {static_cast<const ui::View*>(&strip), static_cast<const ui::View*>(tools().depthRulerList.get())}) {
+        const ui::Rect r = place(*v);
+        EXPECT_TRUE(panel.contains(r.origin) && r.maxY() <= panel.maxY() + 0.5);
+        EXPECT_GT(litPixels(r, bright), 30);
+    }
+    // The depth film view stays clear of the open panel, its button usable.
+    EXPECT_LE(place(*screen->depthFilmView).maxY(), panel.minY());
+    // The effect's name, white, under the preview.
+    EXPECT_GT(litPixels(place(*screen->selectedDepthLabel), bright), 20);
+}
+
+}  // namespace
