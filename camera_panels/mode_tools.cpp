@@ -42,7 +42,10 @@ void ModeTools::loadContentView() {
     };
     setUp(ndSecondsList.get(), [](NDsecondsList& l) { l.setUpList(); });
     setUp(ndFrameList.get(), [](NDFrameList& l) { l.setUpRuler(); });
+    setUp(panoramaList.get(), [](PanaromaQualitySelectorList& l) { l.setUpRuler(); });
     setUp(cameraFramerateList.get(), [](CameraFramerateList& l) { l.setUpRuler(); });
+    setUp(DualWindowRulerList.get(), [](DualWindowSizeRuler& l) { l.setUpRuler(); });
+    setUp(DualWindowModeList.get(), [](DualWindowSelectionList& l) { l.setUpList(); });
     // The HDR bracket: the panel answers the shutter and ISO rulers itself,
     // the camera screen the three exposure rulers.
     setUp(hdrShutterSpeedList.get(), [this](HdrShutterSpeedList& l) {
@@ -108,6 +111,9 @@ void ModeTools::setLandscape(bool landscape) {
     turn(ndFrameList.get());
     turn(ndSecondsList.get());
     turn(timeLapseInterval.get());
+    turn(DualWindowRulerList.get());
+    turn(DualWindowModeList.get());
+    turn(panoramaList.get());
     turn(cameraFramerateList.get());
     turn(hdrShutterSpeedList.get());
     turn(hdrISOList.get());

@@ -6,6 +6,7 @@
 #include "camera_panels/mode_tools.h"
 #include "camera_panels/panel_layout.h"
 #include "pickers/ruler_cells.h"
+#include "platform/ui/layout_constraint.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -14,13 +15,28 @@ namespace {
 
 using ui::Rect;
 
+// A tool set's place; it follows the panel's height, which changes with the
+// mode's open height (and is 0 while the panel is closed).
 ui::View* band(ui::View& root, const Rect& frame, ui::Weak<ui::View>& outlet) {
     auto v = ui::make<ui::View>(frame);
-    v->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    v->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     v->setAlpha(0);
     root.addSubview(v);
     outlet = v.get();
     return v.get();
+}
+
+void pinToBand(ui::View& picker, ui::View& place) {
+    using ui::LayoutAttribute;
+    const Rect frame = picker.frame();
+    auto pin = [&](ui::View* a, LayoutAttribute attribute, ui::View* b, double constant) {
+        ui::LayoutConstraint::make({a, attribute}, ui::LayoutRelation::equal, {b, attribute}, 1, constant)
+            ->setActive(true);
+    };
+    pin(&picker, LayoutAttribute::top, &place, 0);
+    pin(&place, LayoutAttribute::bottom, &picker, 0);
+    pin(&picker, LayoutAttribute::leading, &place, frame.minX());
+    pin(&place, LayoutAttribute::trailing, &picker, place.bounds().width() - frame.maxX());
 }
 
 ui::Button* button(ui::View& parent, const Rect& frame, const char* image, const char* title, ModeTools& owner,
@@ -66,14 +82,18 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<ModeTools*>(&ownerObject);
     if (!owner) return {};
     registerPickerNibs();
-    double width = owner->bounds().width(), height = owner->bounds().height();
+    registerDualWindowPickerNibs();
+    // Built at a working height when the panel starts closed: the bands and
+    // their pickers then stretch to whatever height the panel opens to.
+    double width = owner->bounds().width();
+    double height = owner->bounds().height() > 0 ? owner->bounds().height() : ModeTools::builtHeight;
     auto root = ui::make<ui::View>(Rect{0, 0, width, height});
     double half = width / 2;
     Rect whole{0, 0, width, height}, left{0, 0, half, height}, right{half, 0, width - half, height};
 
     owner->ndFrameList = addPicker<NDFrameList>(*band(*root, left, owner->NDFrameView), Rect{0, 0, half, height});
     owner->ndSecondsList = addPicker<NDsecondsList>(*band(*root, right, owner->NSSecondsView), Rect{0, 0, width - half, height});
-    band(*root, whole, owner->panoramaView);
+    owner->panoramaList = addPicker<PanaromaQualitySelectorList>(*band(*root, whole, owner->panoramaView), whole);
     band(*root, right, owner->depthRulerView);
     band(*root, left, owner->depthTypeView);
     band(*root, whole, owner->depthFilterCont);
@@ -82,8 +102,10 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
     owner->flipButton = button(*rate, {width - 50, height / 2 - 20, 40, 40}, "switchCameraIcon", nullptr, *owner,
                                "flipButtonAction:");
     owner->flipButton->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
-    band(*root, left, owner->DualWindowModeView);
-    band(*root, right, owner->DualWindowRulerView);
+    owner->DualWindowModeList =
+        addPicker<DualWindowSelectionList>(*band(*root, left, owner->DualWindowModeView), Rect{0, 0, half, height});
+    owner->DualWindowRulerList = addPicker<DualWindowSizeRuler>(*band(*root, right, owner->DualWindowRulerView),
+                                                                Rect{0, 0, width - half, height});
     owner->timeLapseInterval = addPicker<TimeLapseInterval>(*band(*root, whole, owner->TimeLapseIntervalView), whole);
     // The manual bracket: the frame strip, then the shutter and ISO rulers
     // of the frame it centres.
@@ -107,9 +129,15 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
 
     auto centre = ui::make<ui::View>(Rect{half - 1, 0, 2, height});
     centre->setBackgroundColor(ui::Color{1, 0.8, 0.2, 1});
-    centre->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
+    centre->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin |
+                                ui::Autoresizing::flexibleHeight);
     root->addSubview(centre);
     owner->centerView = centre.get();
+    // The pickers leave autoresizing at their set-up: each is pinned to its
+    // band's edges where the nib placed it.
+    for (const auto& place : root->subviews())
+        for (const auto& tool : place->subviews())
+            if (dynamic_cast<ui::CollectionView*>(tool.get())) pinToBand(*tool, *place);
     return {{root}};
 }
 

@@ -16,11 +16,13 @@
 #include "app/core/main_settings.h"
 #include "app/core/settings_screen_hand_off.h"
 #include "camera_screen/main_view.h"
+#include "multicam/audio_recording_stereo.h"
 #include "platform/dispatch/queue.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
 
 namespace quorin {
 
@@ -163,9 +165,14 @@ void MainView::placeBrightnessRulerOnScreenBrightness() {
     auto found = std::find(values.begin(), values.end(), brightness);
     if (found == values.end()) return;
     ruler->filterListSelected = static_cast<int>(found - values.begin());
-    ruler->scrollToItem({0, ruler->filterListSelected}, ui::ScrollPosition::centeredHorizontally, true);
+    // Placing tells nobody: the ruler streams every value it scrolls over,
+    // and each would tick and set the brightness. So it jumps, unheard.
+    auto listener = ruler->selectDelegate;
+    ruler->selectDelegate = nullptr;
+    ruler->scrollToItem({0, ruler->filterListSelected}, ui::ScrollPosition::centeredHorizontally, false);
     ruler->layoutIfNeeded();
     ruler->reloadData();
+    ruler->selectDelegate = listener;
 }
 
 // ---- the menu and its entries
@@ -201,7 +208,16 @@ void MainView::menuButtonAction(ui::Object*) {
     ui::animate(menuAnimation, [this] { hideNDSelectionMenu(); });
     ifFocusPanelActive = false;
     ui::animate(menuAnimation, [this] { closeToolPanels(); });
-    if (S::defaultSettings.quorinModeTag.get() != 7) applySelectedVideoPreset();
+    if (exposurePanel) exposurePanel->closeSubPanels();
+    // The menu leaves 10-bit video (ProRes or HDR) and re-applies the
+    // preset; dual video keeps its own session.
+    const auto& settings = S::defaultSettings;
+    if (settings.quorinModeTag.get() == 7) return;
+    if (settings.isProResSelected.get())
+        setProResVideoMode(false);
+    else
+        setHDRVideoMode(false);
+    applySelectedVideoPreset();
 }
 
 void MainView::pushSettingsScreen(bool openMultiCam) {
@@ -332,6 +348,11 @@ void MainView::defineMenuActions() {
         S::defaultSettings.selectedMicTypeId = tagOf(sender);
         updateMicTypeButton();
         saveSettings();
+        // The recorder is made after this turn, once the icon shows.
+        ui::Weak<MainView> weak(this);
+        dispatch::Queue::main().async([weak] {
+            if (auto* screen = weak.get()) screen->setupStereoRecorderForMicType();
+        });
     });
     defineAction("ratioSwitchAction:", [this](ui::Object* sender) { selectAspectRatio(tagOf(sender)); });
     defineAction("dofButtonAction:", [this](ui::Object*) { toggleDepthOfFieldAdapter(); });
@@ -421,6 +442,18 @@ void MainView::updateMicTypeButton() {
     if (settingsMicTypeLabel) settingsMicTypeLabel->setText(chosen->caption);
 }
 
+void MainView::setupStereoRecorderForMicType() {
+    updateMicTypeButton();
+    const auto id = S::defaultSettings.selectedMicTypeId.get();
+    // Mono keeps whatever recorder there is.
+    if (id != 1 && id != 2) return;
+    int orientation = 0;
+    if (auto* window = view().window()) orientation = static_cast<int>(window->interfaceOrientation());
+    auto* meter = levelMeterView.get();
+    streoRecording = id == 1 ? AudioRecordingStereo::makeBackStereo(orientation, meter, *this)
+                             : AudioRecordingStereo::makeFrontStereo(orientation, meter, *this);
+}
+
 void MainView::updateHDRModeIcon() {
     if (auto* icon = row(hdrModeIcons, S::defaultSettings.isHDRManual.get())) setImage(hdriSettingButton.get(), *icon);
     if (S::defaultSettings.quorinModeTag.get() == 4) setHdrRulerButtonVisible(true);
@@ -437,6 +470,22 @@ void MainView::updateVideoQualityIcon() {
         list->layoutIfNeeded();
         list->reloadData();
     }
+}
+
+void MainView::didSelectVideoPreset(int presetId) {
+    if (audioHaptic) audioHaptic->startContinuousPlayer();
+    if (filmList) filmList->selectAnalogTab([] {});
+    if (const PresetRow* chosen = row(presetRows, presetId)) {
+        setImage(videoQualityButton.get(), chosen->icon);
+        S::defaultSettings.selectedVideoPresetId = presetId;
+    }
+    saveSettings();
+    // A new preset starts in standard range; HDR video is chosen again.
+    S::defaultSettings.isHDRVideoEnable = false;
+    cameraFeedManager().setHDRVideo(false);
+    if (nsRulerButton1)
+        nsRulerButton1->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
+    applySelectedVideoPreset();
 }
 
 void MainView::applySelectedVideoPreset() {

@@ -68,6 +68,5 @@ void MainView::resetPanoramaCapture() {
 
 // Hook filled by the audio work.
 void MainView::setupAudioModeControls(bool) {}
-void MainView::setupStereoRecorderForMicType() {}
 
 }  // namespace quorin

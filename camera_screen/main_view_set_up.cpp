@@ -13,6 +13,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
+#include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/media/audio_session.h"
@@ -115,6 +116,13 @@ void MainView::setUpScreen() {
     filmList->delegate = static_cast<FilterListMainDelegate*>(this);
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+    // The panorama ruler reports to the panel's controls, the dual-window
+    // pickers to the screen.
+    if (auto* ruler = modeTools->panoramaList.get()) ruler->selectDelegate = panoramaControls.get();
+    if (auto* bar = modeTools->DualWindowModeList.get())
+        bar->selectDelegate = static_cast<DualWindowSelectionListDelegate*>(this);
+    if (auto* ruler = modeTools->DualWindowRulerList.get())
+        ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
 
     auto& settings = S::defaultSettings;
     setImage(infoButton.get(), settings.isInfoOn.get() ? "infoOn" : "infoOff");
@@ -188,6 +196,7 @@ void MainView::configureForDevice() {
     bool full = settings.isHoodFullScreen.get();
     setImage(camCaseButton.get(), full ? "fullScreenIcon" : "camCaseIcon");
     setPreviewFullScreen(full);
+    setImage(dofButton.get(), S::runTimeValues.isDepthOfFieldOn.get() ? "doficonOn" : "doficonOff");
 
     dualVideoCont->setHidden(true);
     depthVideoCont->setHidden(true);
