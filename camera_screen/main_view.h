@@ -473,6 +473,9 @@ public:
     // The file-format field of the current mode.
     void storeFileFormatForMode(int id);
     void selectAspectRatio(int id);
+    // The ratio entry's title and the frame over the preview for ratio `id`
+    // (4:3 and no frame outside the table).
+    void showAspectRatio(std::int64_t id);
     void toggleDepthOfFieldAdapter();
     // In video mode, reconfigures the session for the stored video preset.
     void applySelectedVideoPreset();

@@ -16,6 +16,7 @@
 #include "app/core/main_settings.h"
 #include "app/core/settings_screen_hand_off.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/theme_images.h"
 #include "multicam/audio_recording_stereo.h"
 #include "platform/dispatch/queue.h"
 #include "platform/ui/animation.h"
@@ -72,18 +73,6 @@ constexpr std::array<PresetRow, 6> presetRows{{{"hd4kIcon", capture::SessionPres
                                                {"hd720Icon", capture::SessionPreset::hd1280x720},
                                                {"if720Icon", capture::SessionPreset::iFrame1280x720},
                                                {"if570Icon", capture::SessionPreset::iFrame960x540}}};
-struct RatioRow {
-    const char* title;
-    const char* frame;  // null: no frame
-};
-constexpr std::array<RatioRow, 7> ratioRows{{{"1:1", "1_1Grid"},
-                                             {"3:2", "3_2Grid"},
-                                             {"5:3", "5_3Grid"},
-                                             {"4:3", nullptr},
-                                             {"5:4", "5_4Grid"},
-                                             {"7:5", "5_7Grid"},
-                                             {"16:9", "9_16Grid"}}};
-
 void setImage(ui::Button* button, const char* name) {
     if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
 }
@@ -370,12 +359,15 @@ void MainView::storeFileFormatForMode(int id) {
 }
 
 void MainView::selectAspectRatio(int id) {
-    const RatioRow* chosen = row(ratioRows, id);
-    if (ratioMainButton) ratioMainButton->setTitle(chosen ? chosen->title : "4:3", ui::ControlStates::normal);
-    const char* frame = chosen ? chosen->frame : nullptr;
-    if (ratioGrid) ratioGrid->setImage(frame ? ui::Image::named(frame) : std::nullopt);
+    showAspectRatio(id);
     S::defaultSettings.currentAspectratioId = id;
     saveSettings();
+}
+
+void MainView::showAspectRatio(std::int64_t id) {
+    const auto look = aspectRatioFor(id);
+    if (ratioMainButton) ratioMainButton->setTitle(look.title, ui::ControlStates::normal);
+    if (ratioGrid) ratioGrid->setImage(look.gridImage.empty() ? std::nullopt : ui::Image::named(look.gridImage));
 }
 
 void MainView::toggleDepthOfFieldAdapter() {

@@ -12,6 +12,7 @@
 
 #include "camera_screen/main_view.h"
 #include "camera_screen/main_view_nib.h"
+#include "camera_screen/theme_images.h"
 #include "app/core/localization_tool.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
@@ -642,13 +643,12 @@ void wireSettingsMenu(MainView& owner) {
         mics[id].first->setImage(ui::Image::named(mics[id].second), ui::ControlStates::normal);
         target(mics[id].first, "micSwitchButtonAction:", id);
     }
-    // The aspect ratios, tagged by id in the menu's order.
-    const char* ratios[] = {"1:1", "3:2", "5:3", "4:3", "5:4", "7:5", "16:9"};
+    // The aspect ratios, tagged by id.
     auto* ratioRow = owner.torchLevelControl.get();
     const double ratioStep = (ratioRow->bounds().width() - 16) / 7;
     for (int id = 0; id < 7; ++id) {
         auto button = ui::make<ui::Button>(Rect{8 + ratioStep * id + 2, 6, ratioStep - 4, 44});
-        button->setTitle(ratios[id], ui::ControlStates::normal);
+        button->setTitle(aspectRatioFor(id).title, ui::ControlStates::normal);
         button->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
         button->titleLabel().setFont(ui::Font::boldSystem(13));
         button->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);

@@ -166,9 +166,7 @@ void MainView::setUpScreen() {
     if (auto it = torchImages.find(S::runTimeValues.torchState.get()); it != torchImages.end())
         setBackground(torchButton.get(), it->second);
 
-    auto ratio = aspectRatioFor(settings.currentAspectratioId.get());
-    ratioMainButton->setTitle(ratio.title, ui::ControlStates::normal);
-    ratioGrid->setImage(ratio.gridImage.empty() ? std::nullopt : ui::Image::named(ratio.gridImage));
+    showAspectRatio(settings.currentAspectratioId.get());
 }
 
 void MainView::configureForDevice() {
