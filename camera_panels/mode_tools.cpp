@@ -68,6 +68,20 @@ void ModeTools::loadContentView() {
     if (centerView) centerView->setHidden(true);
 }
 
+void ModeTools::layoutSubviews() {
+    ui::View::layoutSubviews();
+    // The pickers leave autoresizing at their set-up; each takes its band's
+    // height here, which follows the panel's open height.
+    for (auto* place : toolViews()) {
+        if (!place) continue;
+        for (const auto& tool : place->subviews()) {
+            if (!dynamic_cast<ui::CollectionView*>(tool.get())) continue;
+            auto frame = tool->frame();
+            tool->setFrame({frame.minX(), 0, frame.width(), place->bounds().height()});
+        }
+    }
+}
+
 std::vector<ui::View*> ModeTools::toolViews() const {
     return {panoramaView.get(),         NDFrameView.get(),        NSSecondsView.get(),        depthRulerView.get(),
             depthTypeView.get(),        depthFilterCont.get(),    cameraFramerateView.get(),  DualWindowModeView.get(),

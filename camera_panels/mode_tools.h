@@ -93,6 +93,7 @@ public:
     // Turns the lists (and the ND seconds bar twice, as it re-centres after
     // its neighbours).
     void setLandscape(bool landscape);
+    void layoutSubviews() override;
 
     // The manual bracket's rulers report here: the device follows at once
     // through the delegate, then the value is stored for the bracket frame

@@ -6,7 +6,6 @@
 #include "camera_panels/mode_tools.h"
 #include "camera_panels/panel_layout.h"
 #include "pickers/ruler_cells.h"
-#include "platform/ui/layout_constraint.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -24,19 +23,6 @@ ui::View* band(ui::View& root, const Rect& frame, ui::Weak<ui::View>& outlet) {
     root.addSubview(v);
     outlet = v.get();
     return v.get();
-}
-
-void pinToBand(ui::View& picker, ui::View& place) {
-    using ui::LayoutAttribute;
-    const Rect frame = picker.frame();
-    auto pin = [&](ui::View* a, LayoutAttribute attribute, ui::View* b, double constant) {
-        ui::LayoutConstraint::make({a, attribute}, ui::LayoutRelation::equal, {b, attribute}, 1, constant)
-            ->setActive(true);
-    };
-    pin(&picker, LayoutAttribute::top, &place, 0);
-    pin(&place, LayoutAttribute::bottom, &picker, 0);
-    pin(&picker, LayoutAttribute::leading, &place, frame.minX());
-    pin(&place, LayoutAttribute::trailing, &picker, place.bounds().width() - frame.maxX());
 }
 
 ui::Button* button(ui::View& parent, const Rect& frame, const char* image, const char* title, ModeTools& owner,
@@ -133,11 +119,6 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
                                 ui::Autoresizing::flexibleHeight);
     root->addSubview(centre);
     owner->centerView = centre.get();
-    // The pickers leave autoresizing at their set-up: each is pinned to its
-    // band's edges where the nib placed it.
-    for (const auto& place : root->subviews())
-        for (const auto& tool : place->subviews())
-            if (dynamic_cast<ui::CollectionView*>(tool.get())) pinToBand(*tool, *place);
     return {{root}};
 }
 
