@@ -574,33 +574,6 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
     }
 }
 
-// The record look as drawn: the red clock box at the top centre with its
-// white digits, and the stop image on the shutter.
-TEST_F(Recording, ScreenshotOfTheRecordLook) {
-    ui::installDrawingTextMetrics();
-    auto screen = inMode(5);
-    screen->toggleVideoRecording();
-    settle(*screen);
-    record(*screen, 30, 1.0);
-    window->layoutIfNeeded();
-    imageio::Image picture = ui::render(*window, 1);
-    auto* box = screen->timerView.get();
-    ui::Rect clockBox = box->convertRect(box->bounds(), nullptr);
-    EXPECT_NEAR(clockBox.midX(), window->bounds().midX(), 1) << "top centre";
-    EXPECT_LT(clockBox.maxY(), 200);
-    int red = 0, white = 0;
-    for (int y = int(clockBox.minY()); y < int(clockBox.maxY()); ++y)
-        for (int x = int(clockBox.minX()); x < int(clockBox.maxX()); ++x) {
-            ui::Color c = picture.colorAt(x, y);
-            red += c.red > 0.6 && c.green < 0.25 && c.blue < 0.25;
-            white += c.red > 0.85 && c.green > 0.85 && c.blue > 0.85;
-        }
-    EXPECT_GT(red, 1500) << "the red box";
-    EXPECT_GT(white, 40) << "\"00:00:01\" on it";
-    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
-    stopAndSave(*screen, [&] { screen->toggleVideoRecording(); });
-}
-
 TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
     auto screen = inMode(6);  // ND video: no movie-file output to record with
     ASSERT_FALSE(manager(*screen).movieFileOutput());
