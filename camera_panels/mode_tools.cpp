@@ -42,7 +42,10 @@ void ModeTools::loadContentView() {
     };
     setUp(ndSecondsList.get(), [](NDsecondsList& l) { l.setUpList(); });
     setUp(ndFrameList.get(), [](NDFrameList& l) { l.setUpRuler(); });
+    setUp(panoramaList.get(), [](PanaromaQualitySelectorList& l) { l.setUpRuler(); });
     setUp(cameraFramerateList.get(), [](CameraFramerateList& l) { l.setUpRuler(); });
+    setUp(DualWindowRulerList.get(), [](DualWindowSizeRuler& l) { l.setUpRuler(); });
+    setUp(DualWindowModeList.get(), [](DualWindowSelectionList& l) { l.setUpList(); });
     // The HDR bracket: the panel answers the shutter and ISO rulers itself,
     // the camera screen the three exposure rulers.
     setUp(hdrShutterSpeedList.get(), [this](HdrShutterSpeedList& l) {
@@ -79,6 +82,22 @@ void ModeTools::loadContentView() {
 DepthParameterRow ModeTools::depthParameterRow() const {
     return {depthFilterList1.get(), depthFilterList2.get(), centerView.get(), depthFilterList1CenterContrait.get(),
             depthFilterListSuperViewConstrait.get()};
+}
+
+void ModeTools::layoutSubviews() {
+    ui::View::layoutSubviews();
+    // The pickers leave autoresizing at their set-up; each takes its band's
+    // height here, which follows the panel's open height.
+    for (auto* place : toolViews()) {
+        // The depth tools keep the fixed layout they were built with.
+        if (!place || place == depthTypeView.get() || place == depthRulerView.get() || place == depthFilterCont.get())
+            continue;
+        for (const auto& tool : place->subviews()) {
+            if (!dynamic_cast<ui::CollectionView*>(tool.get())) continue;
+            auto frame = tool->frame();
+            tool->setFrame({frame.minX(), 0, frame.width(), place->bounds().height()});
+        }
+    }
 }
 
 std::vector<ui::View*> ModeTools::toolViews() const {
@@ -124,6 +143,9 @@ void ModeTools::setLandscape(bool landscape) {
     turn(ndFrameList.get());
     turn(ndSecondsList.get());
     turn(timeLapseInterval.get());
+    turn(DualWindowRulerList.get());
+    turn(DualWindowModeList.get());
+    turn(panoramaList.get());
     turn(cameraFramerateList.get());
     turn(hdrShutterSpeedList.get());
     turn(hdrISOList.get());

@@ -5,9 +5,8 @@
 // manual shots, manual bracket). The panel loads its views from the nib
 // "ModeTools"; a tool set shows by its views' alpha.
 //
-// The pickers of the depth lists, the dual-window lists and the panorama
-// quality ruler join the nib and the set-up order as they are built; their
-// views are here already, so the tool-id table is complete.
+// The depth lists join the nib and the set-up order when they are built;
+// their views are here already, so the tool-id table is complete.
 #pragma once
 
 #include <memory>
@@ -15,9 +14,11 @@
 #include "pickers/depth_effect_table.h"
 #include "pickers/depth_filter_list.h"
 #include "pickers/depth_rulers.h"
+#include "pickers/dual_window_pickers.h"
 #include "pickers/frame_count_rulers.h"
 #include "pickers/hdr_bracket_rulers.h"
 #include "pickers/hdr_mode_selector_list.h"
+#include "pickers/panorama_quality_ruler.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
 #include "platform/ui/button.h"
@@ -43,7 +44,10 @@ class ModeTools : public ui::View,
                   public hdrShutterSpeedListDelegate,
                   public HdrModeSelectorDelegate {
 public:
-    explicit ModeTools(const ui::Rect& frame = {0, 0, 390, 60});
+    // The height the nib lays its bands out at when the panel starts closed.
+    static constexpr double builtHeight = 60;
+
+    explicit ModeTools(const ui::Rect& frame = {0, 0, 390, builtHeight});
 
     ui::Weak<ModeToolsDelegate> delegate;
     // The nib's root view, owned through the view tree.
@@ -72,9 +76,14 @@ public:
     ui::Weak<CameraFramerateList> cameraFramerateList;
     ui::Weak<ui::Button> flipButton;
     ui::Weak<ui::View> cameraFramerateView;
-    // Dual window, depth effect, panorama.
+    // Dual window: the layout bar and the small windows' size ruler.
     ui::Weak<ui::View> DualWindowModeView, DualWindowRulerView;
+    ui::Weak<DualWindowSelectionList> DualWindowModeList;
+    ui::Weak<DualWindowSizeRuler> DualWindowRulerList;
+    // Depth effect.
     ui::Weak<ui::View> depthRulerView, depthTypeView, depthFilterCont;
+    // Panorama: the quality ruler (the camera screen's panel of thumbnails
+    // is another view of the same name).
     ui::Weak<ui::View> panoramaView;
     // The depth tools (tool 2): the effect strip over the strength ruler
     // over the parameter row, where the first ruler spans the row or, with
@@ -89,6 +98,7 @@ public:
     // The height the depth tools are laid out for.
     static constexpr double depthToolsHeight = 172;
     DepthParameterRow depthParameterRow() const;
+    ui::Weak<PanaromaQualitySelectorList> panoramaList;
     // ND.
     ui::Weak<ui::View> centerView, NSSecondsView, NDFrameView;
     ui::Weak<NDFrameList> ndFrameList;
@@ -100,6 +110,7 @@ public:
     // Turns the lists (and the ND seconds bar twice, as it re-centres after
     // its neighbours).
     void setLandscape(bool landscape);
+    void layoutSubviews() override;
 
     // The manual bracket's rulers report here: the device follows at once
     // through the delegate, then the value is stored for the bracket frame

@@ -15,9 +15,11 @@ namespace {
 
 using ui::Rect;
 
+// A tool set's place; it follows the panel's height, which changes with the
+// mode's open height (and is 0 while the panel is closed).
 ui::View* band(ui::View& root, const Rect& frame, ui::Weak<ui::View>& outlet) {
     auto v = ui::make<ui::View>(frame);
-    v->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    v->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     v->setAlpha(0);
     root.addSubview(v);
     outlet = v.get();
@@ -86,6 +88,9 @@ void buildDepthTools(ModeTools& owner, ui::View& root, double width) {
     owner.centerView = parameters.divider;
     owner.depthFilterListSuperViewConstrait = parameters.firstToSuperview;
     owner.depthFilterList1CenterContrait = parameters.firstToCentre;
+    // Laid out for the open height: the bands keep theirs however high the panel is.
+    for (auto* v : {owner.depthTypeView.get(), owner.depthRulerView.get(), owner.depthFilterCont.get()})
+        v->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
 }
 
 ui::NibContents buildModeTools(ui::Object& ownerObject) {
@@ -93,22 +98,28 @@ ui::NibContents buildModeTools(ui::Object& ownerObject) {
     if (!owner) return {};
     registerPickerNibs();
     registerDepthPickerNibs();
-    double width = owner->bounds().width(), height = owner->bounds().height();
+    registerDualWindowPickerNibs();
+    // Built at a working height when the panel starts closed: the bands and
+    // their pickers then stretch to whatever height the panel opens to.
+    double width = owner->bounds().width();
+    double height = owner->bounds().height() > 0 ? owner->bounds().height() : ModeTools::builtHeight;
     auto root = ui::make<ui::View>(Rect{0, 0, width, height});
     double half = width / 2;
     Rect whole{0, 0, width, height}, left{0, 0, half, height}, right{half, 0, width - half, height};
 
     owner->ndFrameList = addPicker<NDFrameList>(*band(*root, left, owner->NDFrameView), Rect{0, 0, half, height});
     owner->ndSecondsList = addPicker<NDsecondsList>(*band(*root, right, owner->NSSecondsView), Rect{0, 0, width - half, height});
-    band(*root, whole, owner->panoramaView);
+    owner->panoramaList = addPicker<PanaromaQualitySelectorList>(*band(*root, whole, owner->panoramaView), whole);
     buildDepthTools(*owner, *root, width);
     auto* rate = band(*root, whole, owner->cameraFramerateView);
     owner->cameraFramerateList = addPicker<CameraFramerateList>(*rate, Rect{0, 0, width - 56, height});
     owner->flipButton = button(*rate, {width - 50, height / 2 - 20, 40, 40}, "switchCameraIcon", nullptr, *owner,
                                "flipButtonAction:");
     owner->flipButton->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
-    band(*root, left, owner->DualWindowModeView);
-    band(*root, right, owner->DualWindowRulerView);
+    owner->DualWindowModeList =
+        addPicker<DualWindowSelectionList>(*band(*root, left, owner->DualWindowModeView), Rect{0, 0, half, height});
+    owner->DualWindowRulerList = addPicker<DualWindowSizeRuler>(*band(*root, right, owner->DualWindowRulerView),
+                                                                Rect{0, 0, width - half, height});
     owner->timeLapseInterval = addPicker<TimeLapseInterval>(*band(*root, whole, owner->TimeLapseIntervalView), whole);
     // The manual bracket: the frame strip, then the shutter and ISO rulers
     // of the frame it centres.

@@ -53,7 +53,7 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/saliency_overlay.h"
 #include "filters/core/filter_renderer.h"
-#include "multicam/dual_window_pickers.h"
+#include "pickers/dual_window_pickers.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_rulers.h"
@@ -85,6 +85,7 @@ namespace quorin {
 class PanoramaCaptureControls;
 
 class AudioHaptic;
+class AudioRecordingStereo;
 class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
 
@@ -162,6 +163,9 @@ public:
     std::unique_ptr<motion::MotionManager> motionManager;
     // Shared with the settings screen's haptics page.
     std::shared_ptr<AudioHaptic> audioHaptic;
+    // The stereo recorder of the chosen microphone (types 1 and 2), made
+    // anew at each stereo set-up.
+    std::shared_ptr<AudioRecordingStereo> streoRecording;
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
@@ -302,6 +306,9 @@ public:
     void startPrimaryRecordClock();
     void stopPrimaryRecordClock();
     void stopSecondaryRecordClock();
+    // The idle record look: controls unlocked, the clock box faded out, the
+    // shutter's video image (the clocks as they are).
+    void showRecordIdleLook();
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
     void setNDRulerButtonsVisible(bool visible);
@@ -479,6 +486,9 @@ public:
     // The file-format field of the current mode.
     void storeFileFormatForMode(int id);
     void selectAspectRatio(int id);
+    // The ratio entry's title and the frame over the preview for ratio `id`
+    // (4:3 and no frame outside the table).
+    void showAspectRatio(std::int64_t id);
     void toggleDepthOfFieldAdapter();
     // In video mode, reconfigures the session for the stored video preset.
     void applySelectedVideoPreset();
@@ -498,8 +508,15 @@ public:
     // (for the blur, two new ones); a code the lists lack installs nothing.
     void applyDepthEffectValues();
 
-    // ---- status refresh (main_view_timers.cpp)
+    // ---- status refresh (main_view_status.cpp)
     void runMainLoop();
+    // The gauge's band for `level` (0 to 1); a negative level (unknown)
+    // changes nothing.
+    void showBatteryLevel(float level);
+    // The ISO, exposure offset and bias, and shutter readouts from `camera`.
+    void readExposureTexts(const capture::CaptureDevice& camera);
+    // The status and camera-state lines from the readouts.
+    void showStatusLines();
 
     // ---- thermal state (main_view_thermal.cpp): a notification of the
     // process information reaches the status strip on the main queue.

@@ -64,11 +64,7 @@ void resetCaptureUI(MainView& screen) {
 void endRecordLook(MainView& screen) {
     screen.stopPrimaryRecordClock();
     screen.stopSecondaryRecordClock();
-    screen.setControlsLocked(false);
-    ui::animate(0.5, [&screen] {
-        if (auto* box = screen.timerView.get()) box->setAlpha(0);
-        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideo");
-    });
+    screen.showRecordIdleLook();
 }
 
 }  // namespace

@@ -122,12 +122,7 @@ void MainView::viewWillAppear(bool animated) {
         });
     if (panoramaView) panoramaView->setTransform(ui::AffineTransform::rotation(M_PI / 2));
 
-    const auto& rt = S::runTimeValues;
-    cameraStateLabel->setText("F:" + rt.shutterText.get() + "   ETO:" + rt.exposureOffsetText.get() + "   EB:" +
-                              rt.exposureBiasText.get() + "   ISO:" + rt.isoText.get() + "   WB:" +
-                              rt.whiteBalanceText.get());
-    statusInfoLabel->setText(rt.resolutionText.get() + " " + rt.diskSpaceText.get() + "  " + rt.frameRateText.get() +
-                             "FPS TS:" + rt.thermalStateText.get());
+    showStatusLines();
     statusTimeLabel->setText("00:00");
 
     // The dual-video mode runs its own manager, which later work adds.

@@ -16,11 +16,14 @@
 #include "app/core/main_settings.h"
 #include "app/core/settings_screen_hand_off.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/theme_images.h"
+#include "multicam/audio_recording_stereo.h"
 #include "platform/dispatch/queue.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
 
 namespace quorin {
 
@@ -70,18 +73,6 @@ constexpr std::array<PresetRow, 6> presetRows{{{"hd4kIcon", capture::SessionPres
                                                {"hd720Icon", capture::SessionPreset::hd1280x720},
                                                {"if720Icon", capture::SessionPreset::iFrame1280x720},
                                                {"if570Icon", capture::SessionPreset::iFrame960x540}}};
-struct RatioRow {
-    const char* title;
-    const char* frame;  // null: no frame
-};
-constexpr std::array<RatioRow, 7> ratioRows{{{"1:1", "1_1Grid"},
-                                             {"3:2", "3_2Grid"},
-                                             {"5:3", "5_3Grid"},
-                                             {"4:3", nullptr},
-                                             {"5:4", "5_4Grid"},
-                                             {"7:5", "5_7Grid"},
-                                             {"16:9", "9_16Grid"}}};
-
 void setImage(ui::Button* button, const char* name) {
     if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
 }
@@ -163,9 +154,14 @@ void MainView::placeBrightnessRulerOnScreenBrightness() {
     auto found = std::find(values.begin(), values.end(), brightness);
     if (found == values.end()) return;
     ruler->filterListSelected = static_cast<int>(found - values.begin());
-    ruler->scrollToItem({0, ruler->filterListSelected}, ui::ScrollPosition::centeredHorizontally, true);
+    // Placing tells nobody: the ruler streams every value it scrolls over,
+    // and each would tick and set the brightness. So it jumps, unheard.
+    auto listener = ruler->selectDelegate;
+    ruler->selectDelegate = nullptr;
+    ruler->scrollToItem({0, ruler->filterListSelected}, ui::ScrollPosition::centeredHorizontally, false);
     ruler->layoutIfNeeded();
     ruler->reloadData();
+    ruler->selectDelegate = listener;
 }
 
 // ---- the menu and its entries
@@ -201,7 +197,16 @@ void MainView::menuButtonAction(ui::Object*) {
     ui::animate(menuAnimation, [this] { hideNDSelectionMenu(); });
     ifFocusPanelActive = false;
     ui::animate(menuAnimation, [this] { closeToolPanels(); });
-    if (S::defaultSettings.quorinModeTag.get() != 7) applySelectedVideoPreset();
+    if (exposurePanel) exposurePanel->closeSubPanels();
+    // The menu leaves 10-bit video (ProRes or HDR) and re-applies the
+    // preset; dual video keeps its own session.
+    const auto& settings = S::defaultSettings;
+    if (settings.quorinModeTag.get() == 7) return;
+    if (settings.isProResSelected.get())
+        setProResVideoMode(false);
+    else
+        setHDRVideoMode(false);
+    applySelectedVideoPreset();
 }
 
 void MainView::pushSettingsScreen(bool openMultiCam) {
@@ -332,6 +337,11 @@ void MainView::defineMenuActions() {
         S::defaultSettings.selectedMicTypeId = tagOf(sender);
         updateMicTypeButton();
         saveSettings();
+        // The recorder is made after this turn, once the icon shows.
+        ui::Weak<MainView> weak(this);
+        dispatch::Queue::main().async([weak] {
+            if (auto* screen = weak.get()) screen->setupStereoRecorderForMicType();
+        });
     });
     defineAction("ratioSwitchAction:", [this](ui::Object* sender) { selectAspectRatio(tagOf(sender)); });
     defineAction("dofButtonAction:", [this](ui::Object*) { toggleDepthOfFieldAdapter(); });
@@ -349,12 +359,15 @@ void MainView::storeFileFormatForMode(int id) {
 }
 
 void MainView::selectAspectRatio(int id) {
-    const RatioRow* chosen = row(ratioRows, id);
-    if (ratioMainButton) ratioMainButton->setTitle(chosen ? chosen->title : "4:3", ui::ControlStates::normal);
-    const char* frame = chosen ? chosen->frame : nullptr;
-    if (ratioGrid) ratioGrid->setImage(frame ? ui::Image::named(frame) : std::nullopt);
+    showAspectRatio(id);
     S::defaultSettings.currentAspectratioId = id;
     saveSettings();
+}
+
+void MainView::showAspectRatio(std::int64_t id) {
+    const auto look = aspectRatioFor(id);
+    if (ratioMainButton) ratioMainButton->setTitle(look.title, ui::ControlStates::normal);
+    if (ratioGrid) ratioGrid->setImage(look.gridImage.empty() ? std::nullopt : ui::Image::named(look.gridImage));
 }
 
 void MainView::toggleDepthOfFieldAdapter() {
@@ -421,6 +434,18 @@ void MainView::updateMicTypeButton() {
     if (settingsMicTypeLabel) settingsMicTypeLabel->setText(chosen->caption);
 }
 
+void MainView::setupStereoRecorderForMicType() {
+    updateMicTypeButton();
+    const auto id = S::defaultSettings.selectedMicTypeId.get();
+    // Mono keeps whatever recorder there is.
+    if (id != 1 && id != 2) return;
+    int orientation = 0;
+    if (auto* window = view().window()) orientation = static_cast<int>(window->interfaceOrientation());
+    auto* meter = levelMeterView.get();
+    streoRecording = id == 1 ? AudioRecordingStereo::makeBackStereo(orientation, meter, *this)
+                             : AudioRecordingStereo::makeFrontStereo(orientation, meter, *this);
+}
+
 void MainView::updateHDRModeIcon() {
     if (auto* icon = row(hdrModeIcons, S::defaultSettings.isHDRManual.get())) setImage(hdriSettingButton.get(), *icon);
     if (S::defaultSettings.quorinModeTag.get() == 4) setHdrRulerButtonVisible(true);
@@ -437,6 +462,22 @@ void MainView::updateVideoQualityIcon() {
         list->layoutIfNeeded();
         list->reloadData();
     }
+}
+
+void MainView::didSelectVideoPreset(int presetId) {
+    if (audioHaptic) audioHaptic->startContinuousPlayer();
+    if (filmList) filmList->selectAnalogTab([] {});
+    if (const PresetRow* chosen = row(presetRows, presetId)) {
+        setImage(videoQualityButton.get(), chosen->icon);
+        S::defaultSettings.selectedVideoPresetId = presetId;
+    }
+    saveSettings();
+    // A new preset starts in standard range; HDR video is chosen again.
+    S::defaultSettings.isHDRVideoEnable = false;
+    cameraFeedManager().setHDRVideo(false);
+    if (nsRulerButton1)
+        nsRulerButton1->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
+    applySelectedVideoPreset();
 }
 
 void MainView::applySelectedVideoPreset() {

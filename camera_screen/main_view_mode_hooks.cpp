@@ -64,7 +64,6 @@ void MainView::resetPanoramaCapture() {
 
 // Hook filled by the audio work.
 void MainView::setupAudioModeControls(bool) {}
-void MainView::setupStereoRecorderForMicType() {}
 
 // Hooks of the shutter, audio and photo-look work that the camera actions
 // call: until the self timer is built the shutter takes the photo at once.

@@ -12,6 +12,7 @@
 
 #include "camera_screen/main_view.h"
 #include "camera_screen/main_view_nib.h"
+#include "camera_screen/theme_images.h"
 #include "app/core/localization_tool.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
@@ -120,7 +121,7 @@ std::shared_ptr<ui::View> plain(ui::View& parent, const Rect& frame, std::option
 }
 
 struct MenuEntry {
-    const char* container;
+    const char* container;  // null: a plain container, no outlet
     const char* button;
     const char* label;  // null: the entry has no label outlet
     const char* image;
@@ -148,16 +149,21 @@ void buildStatusStrip(Builder& b, ui::View& root, double width) {
     b.constrain(clock, LayoutAttribute::top, status, LayoutAttribute::top, 7);
     b.size(clock, LayoutAttribute::width, 44);
     b.size(clock, LayoutAttribute::height, 14);
-    auto* battery = b.view("batteryBackView", *status, {width - 16 - 36, 8, 26, 12});
+    // The gauge: a dim track in the band's colour and the charge over it,
+    // whose right inset (batteryLevel) grows from 0 when full to 30 when
+    // nearly empty.
+    auto* battery = b.view("batteryBackView", *status, {width - 16 - 40, 8, 34, 12});
     battery->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
-    b.image("batteryBackImage", *battery, {0, 0, 26, 12}, "batteryOverGreen")->setAlpha(0.4);
-    auto* level = b.image("batteryMainImage", *battery, {1, 1, 20, 10}, "batteryOverGreen");
+    auto* track = b.image("batteryBackImage", *battery, {0, 0, 34, 12}, "batteryOverGreen");
+    track->setContentMode(ui::ContentMode::scaleToFill);
+    track->setAlpha(0.4);
+    auto* level = b.image("batteryMainImage", *battery, {1, 1, 33, 10}, "batteryOverGreen");
     level->setContentMode(ui::ContentMode::scaleToFill);
     level->setTranslatesAutoresizingMaskIntoConstraints(false);
     b.constrain(level, LayoutAttribute::leading, battery, LayoutAttribute::leading, 1);
     b.constrain(level, LayoutAttribute::top, battery, LayoutAttribute::top, 1);
     b.size(level, LayoutAttribute::height, 10);
-    b.size(level, LayoutAttribute::width, 20, "batteryLevel");
+    b.constrain(battery, LayoutAttribute::trailing, level, LayoutAttribute::trailing, 0, "batteryLevel");
 }
 
 void buildTopRow(Builder& b, ui::View& root, double width) {
@@ -167,7 +173,7 @@ void buildTopRow(Builder& b, ui::View& root, double width) {
     b.constrain(row.get(), LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
     b.constrain(&root, LayoutAttribute::trailing, row.get(), LayoutAttribute::trailing, 0);
     b.size(row.get(), LayoutAttribute::height, 44);
-    double step = (width - 40) / 5;
+    double step = (width - 40) / 4;
     auto slot = [&](int i, double w) { return Rect{20 + step * i + (step - w) / 2, 4, w, 36}; };
     auto chipped = [](ui::View* v) {
         v->setBackgroundColor(chip);
@@ -177,11 +183,7 @@ void buildTopRow(Builder& b, ui::View& root, double width) {
     chipped(b.button("flashButton", *row, slot(0, 36), nullptr, "flashButtonAction:"));
     chipped(b.button("torchButton", *row, slot(1, 36), nullptr, "torchButtonAction:"));
     chipped(b.button("timerButton", *row, slot(2, 36), "timerIcon"));
-    auto* ratio = b.button("ratioMainButton", *row, slot(3, 56), nullptr);
-    chipped(ratio);
-    ratio->titleLabel().setFont(ui::Font::boldSystem(13));
-    b.label("ratioLabel", *ratio, {0, 36, 56, 10}, 8)->setTextColor(ui::Color::gray(0.7));
-    auto* dof = b.view("DOFContView", *row, slot(4, 56));
+    auto* dof = b.view("DOFContView", *row, slot(3, 56));
     chipped(dof);
     b.button("dofButton", *dof, {10, 0, 36, 36}, "doficonOff");
     b.label("dofLabel", *dof, {0, 36, 56, 10}, 8)->setTextColor(ui::Color::gray(0.7));
@@ -346,7 +348,7 @@ void menuGrid(Builder& b, ui::View& parent, const std::vector<MenuEntry>& entrie
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         Rect frame{8 + cell * (i % 4), top + 78.0 * (i / 4), cell, 74};
-        auto* container = b.view(e.container, parent, frame);
+        ui::View* container = e.container ? b.view(e.container, parent, frame) : plain(parent, frame).get();
         int tag = e.tag >= 0 ? e.tag : static_cast<int>(i);
         if (e.button) b.button(e.button, *container, {cell / 2 - 22, 4, 44, 44}, e.image, action, tag);
         if (e.label) b.label(e.label, *container, {0, 52, cell, 18}, 10);
@@ -375,7 +377,7 @@ void buildModesMenu(Builder& b, ui::View& root, double width, double height) {
              width, 16, "modeSelectButtonsActions:");
 }
 
-void buildSettingsMenu(Builder& b, ui::View& root, double width, double height) {
+void buildSettingsMenu(Builder& b, MainView& owner, ui::View& root, double width, double height) {
     auto* menu = parkedMenu(b, root, "settingsMenuView", "settingsMenuBottom", width, height, 420);
     b.button("settingsButton", *menu, {12, 8, 30, 30}, "settingsIcon", "settingsButtonsAction:", 7);
     b.label("settingsButtonLabel", *menu, {48, 8, 200, 30}, 15, ui::TextAlignment::left);
@@ -393,8 +395,12 @@ void buildSettingsMenu(Builder& b, ui::View& root, double width, double height) 
               {"camCaseCon", "camCaseButton", "hoodLabel", "camCaseIcon", 1},
               {"gridCont", "gridButton", "gridButtonLabel", "gridOff", 0},
               {"hdriCont", "hdriSettingButton", "hdriLabel", "autoIcon", 11},
-              {"micTypeCont", "micTypeButton", "settingsMicTypeLabel", "monoMicOn", 5}},
+              {"micTypeCont", "micTypeButton", "settingsMicTypeLabel", "monoMicOn", 5},
+              {nullptr, "ratioMainButton", "ratioLabel", nullptr, 13}},
              width, 44, "settingsButtonsAction:");
+    // The ratio entry shows the chosen ratio as its title.
+    owner.ratioMainButton->setTitle("4:3", ui::ControlStates::normal);
+    owner.ratioMainButton->titleLabel().setFont(ui::Font::boldSystem(13));
 }
 
 // Outlets that wait hidden until their concern shows them, each in its
@@ -437,6 +443,7 @@ const Parked parkedViews[] = {
     {"settingsVideoQualitySelector", "settingsSubmenuView", 0, 0, 0, 56},
     {"settingsVideoQualitySelectorList", "settingsVideoQualitySelector", 0, 0, 0, 56},
     {"settingsShutterTimer", "settingsSubmenuView", 0, 0, 0, 56},
+    {"torchLevelControl", "settingsSubmenuView", 0, 0, 0, 56},
     {"NDSelectionMenu", "", 20, -260, -40, 60},
     {"sec5Cont", "NDSelectionMenu", 0, 0, 80, 60},
     {"second5Label", "sec5Cont", 0, 0, 80, 60},
@@ -463,7 +470,6 @@ const Parked parkedViews[] = {
     {"selectedDepthLabel", "depthFilmView", 64, 8, 200, 44},
     {"openDepthRulerButton", "depthFilmView", -56, 8, 44, 44},
     {"torchLevelCont", "", 0, -290, 0, 60},
-    {"torchLevelControl", "torchLevelCont", 0, 0, 0, 60},
     {"panoramaView", "", 20, 140, 188, 104},
     {"panoramamImage1", "panoramaView", 4, 4, 56, 56},
     {"panoramaImage2", "panoramaView", 66, 4, 56, 56},
@@ -637,6 +643,18 @@ void wireSettingsMenu(MainView& owner) {
         mics[id].first->setImage(ui::Image::named(mics[id].second), ui::ControlStates::normal);
         target(mics[id].first, "micSwitchButtonAction:", id);
     }
+    // The aspect ratios, tagged by id.
+    auto* ratioRow = owner.torchLevelControl.get();
+    const double ratioStep = (ratioRow->bounds().width() - 16) / 7;
+    for (int id = 0; id < 7; ++id) {
+        auto button = ui::make<ui::Button>(Rect{8 + ratioStep * id + 2, 6, ratioStep - 4, 44});
+        button->setTitle(aspectRatioFor(id).title, ui::ControlStates::normal);
+        button->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
+        button->titleLabel().setFont(ui::Font::boldSystem(13));
+        button->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
+        target(button.get(), "ratioSwitchAction:", id);
+        ratioRow->addSubview(button);
+    }
     owner.seetingsSelfTimerButton->setImage(ui::Image::named("timerIcon"), ui::ControlStates::normal);
     target(owner.seetingsSelfTimerButton.get(), "changeTimerTypeButtonAction:", 0);
     owner.settingsContinuousTimerButton->setImage(ui::Image::named("timerContinious"), ui::ControlStates::normal);
@@ -662,7 +680,7 @@ ui::NibContents buildMainView(ui::Object& ownerObject) {
     buildTopRow(b, *root, width);
     buildDeck(b, *root, width, height);
     buildModesMenu(b, *root, width, height);
-    buildSettingsMenu(b, *root, width, height);
+    buildSettingsMenu(b, *owner, *root, width, height);
     buildParked(b, *owner, *root);
     buildMessageCards(*owner);
     wireSettingsMenu(*owner);

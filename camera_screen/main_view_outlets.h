@@ -227,7 +227,8 @@
     X(ui::Button, openDepthRulerButton) \
     /* Torch */ \
     X(ui::View, torchLevelCont) \
-    X(TorchLevelControlList, torchLevelControl) \
+    /* the aspect-ratio submenu, by its nib name */ \
+    X(ui::View, torchLevelControl) \
     /* Panorama */ \
     X(ui::View, panoramaView) \
     X(ui::ImageView, panoramamImage1) \

@@ -59,15 +59,15 @@ void showRecording(MainView& screen, bool withSecondary) {
     });
 }
 
-void showIdle(MainView& screen) {
-    screen.setControlsLocked(false);
-    ui::animate(0.5, [&screen] {
-        screen.timerView->setAlpha(0);
-        setBackgroundNamed(screen.shutterButton.get(), "shutterButtonVideo");
+}  // namespace
+
+void MainView::showRecordIdleLook() {
+    setControlsLocked(false);
+    ui::animate(0.5, [this] {
+        if (timerView) timerView->setAlpha(0);
+        setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     });
 }
-
-}  // namespace
 
 namespace {
 
@@ -80,7 +80,7 @@ bool toggleClockedRecording(MainView& screen, Recorder recorder) {
     screen.secondaryRecordTimerView->setAlpha(0);
     if (stopping) {
         screen.stopPrimaryRecordClock();
-        showIdle(screen);
+        screen.showRecordIdleLook();
     } else if (started) {
         screen.startPrimaryRecordClock();
         showRecording(screen, false);
@@ -112,7 +112,7 @@ void MainView::toggleTimeLapseRecording() {
     if (stopping) {
         stopPrimaryRecordClock();
         stopSecondaryRecordClock();
-        showIdle(*this);
+        showRecordIdleLook();
     } else if (started) {
         startSecondaryRecordTimer(true, static_cast<double>(S::runTimeValues.timeLapseInterval.get()));
         startPrimaryRecordClock();
@@ -136,7 +136,7 @@ void MainView::toggleNDVideoRecording() {
         foundation::print("currentPixelBuffer nil 4");
         filmList->selectAnalogTab([] {});
         stopPrimaryRecordClock();
-        showIdle(*this);
+        showRecordIdleLook();
         return;
     }
     rt.isNDVideoRecording = true;

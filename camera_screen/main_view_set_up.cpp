@@ -13,6 +13,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
+#include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/media/audio_session.h"
@@ -116,6 +117,13 @@ void MainView::setUpScreen() {
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
     setUpDepthEffects();
+    // The panorama ruler reports to the panel's controls, the dual-window
+    // pickers to the screen.
+    if (auto* ruler = modeTools->panoramaList.get()) ruler->selectDelegate = panoramaControls.get();
+    if (auto* bar = modeTools->DualWindowModeList.get())
+        bar->selectDelegate = static_cast<DualWindowSelectionListDelegate*>(this);
+    if (auto* ruler = modeTools->DualWindowRulerList.get())
+        ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
 
     auto& settings = S::defaultSettings;
     setImage(infoButton.get(), settings.isInfoOn.get() ? "infoOn" : "infoOff");
@@ -159,9 +167,7 @@ void MainView::setUpScreen() {
     if (auto it = torchImages.find(S::runTimeValues.torchState.get()); it != torchImages.end())
         setBackground(torchButton.get(), it->second);
 
-    auto ratio = aspectRatioFor(settings.currentAspectratioId.get());
-    ratioMainButton->setTitle(ratio.title, ui::ControlStates::normal);
-    ratioGrid->setImage(ratio.gridImage.empty() ? std::nullopt : ui::Image::named(ratio.gridImage));
+    showAspectRatio(settings.currentAspectratioId.get());
 }
 
 void MainView::configureForDevice() {
@@ -189,6 +195,7 @@ void MainView::configureForDevice() {
     bool full = settings.isHoodFullScreen.get();
     setImage(camCaseButton.get(), full ? "fullScreenIcon" : "camCaseIcon");
     setPreviewFullScreen(full);
+    setImage(dofButton.get(), S::runTimeValues.isDepthOfFieldOn.get() ? "doficonOn" : "doficonOff");
 
     dualVideoCont->setHidden(true);
     depthVideoCont->setHidden(true);

@@ -1,7 +1,6 @@
-// The status refresh every 2 s while the screen shows, the thermal state and
-// the two record clocks: the primary one counts recording seconds, the
-// secondary one the length of the movie when that differs (time-lapse, slow
-// motion).
+// The thermal state and the two record clocks: the primary one counts
+// recording seconds, the secondary one the length of the movie when that
+// differs (time-lapse, slow motion).
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/duration_text.h"
@@ -12,7 +11,6 @@ namespace {
 constexpr const char* clockStartText = "00:00:00";
 }  // namespace
 
-void MainView::runMainLoop() {}
 
 bool MainView::isRecordClockShown() const { return timerView && timerView->alpha() != 0; }
 

@@ -229,10 +229,36 @@ TEST_F(ToolPanel, TurningTurnsEveryListButTheSlowMotionBar) {
     EXPECT_TRUE(tools.ndSecondsList->isLandscape);
     EXPECT_TRUE(tools.timeLapseInterval->isLandscape);
     EXPECT_TRUE(tools.cameraFramerateList->isLandscape);
+    EXPECT_TRUE(tools.panoramaList->isLandscape);
+    EXPECT_TRUE(tools.DualWindowModeList->isLandscape);
+    EXPECT_TRUE(tools.DualWindowRulerList->isLandscape);
     EXPECT_FALSE(tools.slowMotionList->isLandscape);
     tools.setLandscape(false);
     EXPECT_FALSE(tools.ndSecondsList->isLandscape);
     EXPECT_FALSE(tools.cameraFramerateList->isLandscape);
+    EXPECT_FALSE(tools.panoramaList->isLandscape);
+    EXPECT_FALSE(tools.DualWindowRulerList->isLandscape);
+}
+
+// Tool 7 hosts the dual-window pickers, set up by the panel, and their
+// choices reach the camera screen.
+TEST_F(ToolPanel, TheDualWindowToolHostsTheLayoutBarAndTheSizeRulerForTheScreen) {
+    showStill();
+    auto& tools = *screen->modeTools;
+    tools.showToolPanel(7);
+    ASSERT_TRUE(tools.DualWindowModeList && tools.DualWindowRulerList);
+    EXPECT_TRUE(tools.DualWindowModeList->isDescendantOf(tools.DualWindowModeView.get()));
+    EXPECT_TRUE(tools.DualWindowRulerList->isDescendantOf(tools.DualWindowRulerView.get()));
+    EXPECT_EQ(tools.DualWindowModeView->alpha(), 1);
+    EXPECT_EQ(tools.DualWindowRulerView->alpha(), 1);
+    EXPECT_EQ(tools.DualWindowModeList->numberOfItemsInSection(0), 10);
+    EXPECT_EQ(tools.DualWindowRulerList->valuesArray.size(), 101u);
+
+    // The size ruler's settled choice sizes the small windows in dual video.
+    S::defaultSettings.quorinModeTag = 7;
+    clock.advance(2.5);
+    tools.DualWindowRulerList->selectValue(true, 0.5f);
+    EXPECT_EQ(screen->multiCamSize, 0.5f);
 }
 
 }  // namespace

@@ -128,18 +128,42 @@ TEST_F(PanoramaPanel, QualitiesAreStoredWithTheirScaleAndSaved) {
     EXPECT_EQ(stored()["panaromaQualityValue"], 42);
 }
 
-TEST_F(PanoramaPanel, TheRulerReportsIntoTheSettings) {
-    quorin::registerPickerNibs();
-    ui::Object owner;
-    auto contents = ui::NibRegistry::shared().instantiate("PanaromaQualitySelectorList", owner);
-    auto ruler = std::dynamic_pointer_cast<quorin::PanaromaQualitySelectorList>(contents->topLevelViews.at(0));
+// The ruler as the tool panel hosts it: the panorama tool (1) shows it, and
+// its choice reaches the screen's controls.
+TEST_F(PanoramaPanel, TheToolPanelsPanoramaToolShowsTheRulerThatStoresTheQuality) {
+    auto& tools = *screen->modeTools;
+    auto* ruler = tools.panoramaList.get();
     ASSERT_TRUE(ruler);
-    window->addSubview(ruler);
-    ruler->selectDelegate = controls.get();
-    ruler->setUpRuler();
+    EXPECT_TRUE(ruler->isDescendantOf(tools.panoramaView.get()));
+    EXPECT_EQ(tools.panoramaView->alpha(), 0);
+    tools.showToolPanel(1);
+    EXPECT_EQ(tools.panoramaView->alpha(), 1);
+    for (auto* other : {tools.NDFrameView.get(), tools.cameraFramerateView.get(), tools.DualWindowModeView.get()})
+        EXPECT_EQ(other->alpha(), 0);
+    EXPECT_EQ(ruler->numberOfItemsInSection(0), 11) << "set up by the panel: 50 ... 100";
+
     ruler->centreRow(9, false);
     EXPECT_EQ(S::defaultSettings.panaromaQualityValue.get(), 95);
     EXPECT_EQ(S::defaultSettings.panaromaImageQuality.get(), 1.05);
+    EXPECT_EQ(screen->nsRulerButton2->title(ui::ControlStates::normal), "95%");
+    EXPECT_EQ(stored()["panaromaQualityValue"], 95);
+
+    // Opened to the panorama mode's height, as the ruler button opens it:
+    // drawn in the panel's band, the white tick labels across the ruler.
+    screen->modeToolsHeight->setConstant(47);
+    window->layoutIfNeeded();
+    clock.advance(1);
+    auto picture = ui::render(*window, 1);
+    ui::Rect band = inWindow(*ruler);
+    EXPECT_EQ(band.height(), 47) << "the ruler follows the panel's open height";
+    ASSERT_GT(band.width(), 300);
+    int white = 0;
+    for (int y = int(band.minY()); y < int(band.maxY()); ++y)
+        for (int x = int(band.minX()); x < int(band.maxX()); ++x) {
+            auto c = picture.colorAt(x, y);
+            white += c.red > 0.8 && c.green > 0.8 && c.blue > 0.8;
+        }
+    EXPECT_GT(white, 60);
 }
 
 TEST_F(PanoramaPanel, ShownWithTheStoredPercentageAndFadedOut) {

@@ -126,7 +126,8 @@ TEST_F(SavedPrograms, ApplyingSwitchesTheLensThenSetsZoomFocusAndBias) {
     EXPECT_FLOAT_EQ(d.exposureTargetBias(), -1.5f);
     EXPECT_EQ(d.exposureMode(), capture::ExposureMode::continuousAutoExposure);
     EXPECT_EQ(screen->currentExposure, -1.5f);
-    EXPECT_EQ(S::runTimeValues.exposureBiasText.get(), "-1.5");
+    // The status refresh (every 2 s) rewrites the text from the device as "%.2f".
+    EXPECT_EQ(std::stof(S::runTimeValues.exposureBiasText.get()), -1.5f);
     EXPECT_FALSE(screen->exposurePanel->manualFocusList->isUserInteractionEnabled());
     auto counters = d.lockCounters();
     EXPECT_EQ(counters.locks, counters.unlocks);

@@ -4,6 +4,8 @@
 // and ids from the settings file outside their tables.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -11,6 +13,8 @@
 #include "app/core/audio_haptic.h"
 #include "app/core/settings_screen_hand_off.h"
 #include "platform/capture/capture_connection.h"
+#include "platform/capture/capture_device.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/haptics/simulated_haptics.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/renderer.h"
@@ -23,6 +27,15 @@ namespace S = quorin::MainSettings;
 std::string imageOf(const ui::Button* button) {
     auto image = button ? button->image(ui::ControlStates::normal) : std::nullopt;
     return image ? image->name() : "";
+}
+
+std::string background(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+void setBackground(ui::Button* button, const char* name) {
+    button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
 }
 
 // A settings screen as the real one takes the hand-off.
@@ -135,6 +148,8 @@ TEST_F(SettingsMenu, GridAndFileFormatOpenSilentlyOtherEntriesTickAndTheMicropho
     hardware.setSupportsHaptics(true);
     S::defaultSettings.isHapticsOn = true;
     showStill();
+    // The brightness ruler's set-up reports its lowest value once (a tick).
+    clock.advance(3);
     struct Case {
         int tag;
         std::size_t ticks;
@@ -242,6 +257,143 @@ TEST_F(SettingsMenu, AspectRatiosSetTitleAndFrameAndFourByThreeClearsIt) {
     }
 }
 
+// The submenu's own ratio buttons, in the menu's order, keep it open.
+TEST_F(SettingsMenu, TheRatioButtonsOfTheOpenSubmenuChooseTheRatio) {
+    showStill();
+    tap(screen->menuButton.get());
+    tap(entry(13));
+    auto* ratios = screen->torchLevelControl.get();
+    ASSERT_EQ(ratios->alpha(), 1);
+    ASSERT_TRUE(ratios->isDescendantOf(screen->settingsSubmenuView.get()));
+    const char* titles[] = {"1:1", "3:2", "5:3", "4:3", "5:4", "7:5", "16:9"};
+    std::vector<ui::Button*> buttons;
+    for (auto& child : ratios->subviews())
+        if (auto* b = dynamic_cast<ui::Button*>(child.get())) buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 7u);
+    for (int id = 0; id < 7; ++id) {
+        EXPECT_EQ(buttons[std::size_t(id)]->tag(), id);
+        EXPECT_EQ(buttons[std::size_t(id)]->title(ui::ControlStates::normal).value_or(""), titles[id]);
+    }
+    tap(buttons[6]);
+    EXPECT_EQ(screen->ratioMainButton->title(ui::ControlStates::normal).value_or(""), "16:9");
+    EXPECT_EQ(screen->ratioGrid->image()->name(), "9_16Grid");
+    EXPECT_EQ(S::defaultSettings.currentAspectratioId.get(), 6);
+    EXPECT_EQ(ratios->alpha(), 1) << "the submenu stays open";
+    tap(buttons[3]);
+    EXPECT_FALSE(screen->ratioGrid->image());
+}
+
+class PickerAnswers : public SettingsMenu {
+protected:
+    nlohmann::json stored() {
+        auto data = foundation::UserDefaults::standard().data("defaultSettings");
+        return data ? nlohmann::json::parse(data->begin(), data->end()) : nlohmann::json();
+    }
+    void SetUp() override {
+        hardware.setSupportsHaptics(true);
+        S::defaultSettings.isHapticsOn = true;
+        showStill();
+        clock.advance(3);
+        hardware.clearCalls();
+    }
+};
+
+TEST_F(PickerAnswers, TimerSecondsAreStoredAndSavedWithATick) {
+    screen->didSelectTimerValue(10);
+    EXPECT_EQ(S::defaultSettings.selectedSelfTimerValue.get(), 10.0f);
+    EXPECT_EQ(stored()["selectedSelfTimerValue"], 10.0);
+    EXPECT_EQ(ticks(), 1u);
+}
+
+TEST_F(PickerAnswers, TheLowestBrightnessIsNotAppliedTheNextIs) {
+    ui::Screen::main().setBrightness(0.5);
+    screen->didselectBrightnessValue(0.1f);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.5);
+    screen->didselectBrightnessValue(0.11f);
+    EXPECT_NEAR(ui::Screen::main().brightness(), 0.11, 1e-6);
+    EXPECT_EQ(ticks(), 2u);
+}
+
+TEST_F(PickerAnswers, TheTorchLevelFollowsOnlyATorchThatIsOn) {
+    auto* device = screen->activeVideoDevice();
+    ASSERT_TRUE(device && device->hasTorch());
+    screen->didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchMode(), capture::TorchMode::off) << "the ruler never turns the torch on";
+    ASSERT_FALSE(device->lockForConfiguration());
+    ASSERT_FALSE(device->setTorchModeOn(0.5f));
+    device->unlockForConfiguration();
+    S::defaultSettings.selectedFlashModeId = 7;
+    screen->didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchLevel(), 0.5f) << "flash mode 7 keeps the torch";
+    S::defaultSettings.selectedFlashModeId = 0;
+    screen->didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchLevel(), 0.8f);
+    EXPECT_EQ(ticks(), 3u);
+}
+
+TEST_F(PickerAnswers, AVideoPresetIsStoredInRangeAndAlwaysLeavesHdrVideo) {
+    S::defaultSettings.isHDRVideoEnable = true;
+    setBackground(screen->nsRulerButton1.get(), "selectedButton");
+    screen->didSelectVideoPreset(1);
+    EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1);
+    EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd1080Icon");
+    EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
+    EXPECT_EQ(background(screen->nsRulerButton1.get()), "selectionButtonBlack");
+    EXPECT_EQ(stored()["selectedVideoPresetId"], 1);
+
+    S::defaultSettings.isHDRVideoEnable = true;
+    screen->didSelectVideoPreset(9);
+    EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1) << "a row outside the table stores nothing";
+    EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd1080Icon");
+    EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
+    EXPECT_EQ(ticks(), 2u);
+}
+
+TEST_F(PickerAnswers, AStereoMicrophoneMakesItsRecorderAfterTheIconMonoKeepsIt) {
+    tap(screen->menuButton.get());
+    tap(entry(5));
+    screen->backMicButton->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_FALSE(screen->streoRecording) << "made on a later main-queue turn";
+    EXPECT_EQ(imageOf(screen->micTypeButton.get()), "backMicOn");
+    clock.advance(0.6);
+    auto back = screen->streoRecording;
+    ASSERT_TRUE(back);
+    tap(entry(5));
+    tap(screen->frontMicButton.get());
+    ASSERT_TRUE(screen->streoRecording);
+    EXPECT_NE(screen->streoRecording, back) << "a new recorder for the front microphone";
+    auto front = screen->streoRecording;
+    tap(entry(5));
+    tap(screen->monoMicButton.get());
+    EXPECT_EQ(screen->streoRecording, front);
+}
+
+// The menu closes the exposure panel's rows and leaves 10-bit video, except
+// in dual video.
+TEST_F(SettingsMenu, TheMenuButtonClosesTheExposureRowsAndLeavesTenBitVideo) {
+    showStill();
+    auto& panel = *screen->exposurePanel;
+    panel.zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    ASSERT_TRUE(panel.isZoomOn);
+    screen->setHDRVideoMode(true);
+    tap(screen->menuButton.get());
+    EXPECT_FALSE(panel.isZoomOn);
+    EXPECT_FALSE(screen->hdrVideoMode);
+
+    S::defaultSettings.isProResSelected = true;
+    screen->setProResVideoMode(true);
+    screen->setHDRVideoMode(true);
+    tap(screen->menuButton.get());
+    EXPECT_FALSE(screen->proResVideoMode);
+    EXPECT_TRUE(screen->hdrVideoMode) << "with ProRes chosen only ProRes is left";
+
+    S::defaultSettings.quorinModeTag = 7;
+    screen->setProResVideoMode(true);
+    tap(screen->menuButton.get());
+    EXPECT_TRUE(screen->proResVideoMode) << "dual video keeps its session";
+}
+
 TEST_F(SettingsMenu, IdsOutsideTheirTablesLeaveTheIconsAsTheyAre) {
     showStill();
     S::defaultSettings.selectedGridId = 1;
@@ -309,7 +461,11 @@ TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoMod
 }
 
 TEST_F(SettingsMenu, TheAdapterTurnsTheFramesAndThePreviewUpsideDownAndBack) {
+    // The button shows the adapter as the set-up finds it.
+    S::runTimeValues.isDepthOfFieldOn = true;
     showStill();
+    EXPECT_EQ(imageOf(screen->dofButton.get()), "doficonOn");
+    S::runTimeValues.isDepthOfFieldOn = false;
     auto connection = screen->cameraFeedManager().videoDataOutput()->connection(capture::MediaType::video);
     ASSERT_TRUE(connection);
     tap(screen->dofButton.get());

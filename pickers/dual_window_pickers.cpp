@@ -1,4 +1,4 @@
-#include "multicam/dual_window_pickers.h"
+#include "pickers/dual_window_pickers.h"
 
 #include <array>
 #include <mutex>

@@ -2,7 +2,7 @@
 // them, in a window on the manual clock.
 #include <gtest/gtest.h>
 
-#include "multicam/dual_window_pickers.h"
+#include "pickers/dual_window_pickers.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
 #include "tests/platform/ui/ui_fixture.h"

@@ -1,0 +1,170 @@
+// The status refresh of the camera screen: the battery bands (bounds in
+// single precision), the shutter text, the status and camera-state lines
+// from the device's readouts, the clock in the language's convention, and
+// the drawn strip.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/main_view.h"
+#include "camera_screen/status_texts.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/ui/renderer.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+std::string imageName(const ui::ImageView* view) {
+    auto image = view ? view->image() : std::nullopt;
+    return image ? image->name() : "";
+}
+
+class StatusRefresh : public testcamera::ShownCameraScreen {
+protected:
+    void setBattery(float level) {
+        auto profile = foundation::deviceProfile();
+        profile.batteryLevel = level;
+        foundation::setDeviceProfile(profile);
+    }
+    // One refresh and the main-queue block that sets the gauge.
+    void refresh() {
+        screen->runMainLoop();
+        clock.drain();
+    }
+};
+
+TEST_F(StatusRefresh, BatteryBandsIncludeTheirLowerBoundInSinglePrecision) {
+    showStill();
+    struct Case {
+        float level;
+        double inset;
+        const char* image;
+    };
+    const Case cases[] = {{0.0f, 30, "batteryOverRed"},     {0.0999f, 30, "batteryOverRed"},
+                          {0.1f, 25, "batteryOverRed"},     {0.2999f, 20, "batteryOverRed"},
+                          {0.3f, 18, "batteryOverOrange"},  {0.45f, 15, "batteryOverOrange"},
+                          {0.5f, 12, "batteryOverOrange"},  {0.6f, 9, "batteryOverGreen"},
+                          {0.75f, 6, "batteryOverGreen"},   {0.8999f, 3, "batteryOverGreen"},
+                          {0.9f, 0, "batteryOverGreen"},    {1.0f, 0, "batteryOverGreen"}};
+    for (const auto& c : cases) {
+        setBattery(c.level);
+        refresh();
+        EXPECT_EQ(screen->batteryLevel->constant(), c.inset) << c.level;
+        EXPECT_EQ(imageName(screen->batteryBackImage.get()), c.image) << c.level;
+        EXPECT_EQ(imageName(screen->batteryMainImage.get()), c.image) << c.level;
+    }
+}
+
+TEST_F(StatusRefresh, UnknownBatteryLevelChangesNothing) {
+    showStill();
+    setBattery(0.35f);
+    refresh();
+    for (float unknown : {-1.0f, std::nanf("")}) {
+        screen->showBatteryLevel(unknown);
+        EXPECT_EQ(screen->batteryLevel->constant(), 18);
+        EXPECT_EQ(imageName(screen->batteryBackImage.get()), "batteryOverOrange");
+    }
+}
+
+TEST(ShutterSpeedText, FractionsBelowASecondSecondsFromThere) {
+    struct Case {
+        std::int64_t value;
+        std::int32_t timescale;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {{1, 250, "1/250"},   {4, 1000, "1/250"}, {1, 3, "1/3"},        {99, 100, "1/1"},
+                          {991, 1000, "0.9910"}, {1, 1, "1.0000"}, {2, 1, "2.0000"},     {0, 1, std::nullopt},
+                          {-1, 30, std::nullopt}, {1, 0, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(quorin::shutterSpeedText(pix::MediaTime::make(c.value, c.timescale)), c.text)
+            << c.value << "/" << c.timescale;
+}
+
+TEST_F(StatusRefresh, CameraStateLineReadsTheActiveDevice) {
+    showStill();
+    S::runTimeValues.whiteBalanceText = std::string("5200");
+    auto* camera = screen->activeVideoDevice();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_FALSE(camera->lockForConfiguration());
+    ASSERT_FALSE(camera->setExposureModeCustom(pix::MediaTime::make(1, 250), 200.0f));
+    ASSERT_FALSE(camera->setExposureTargetBias(0.5f));
+    camera->unlockForConfiguration();
+    clock.drain();
+    refresh();
+    const std::string line = screen->cameraStateLabel->text().value_or("");
+    EXPECT_EQ(line.rfind("F:1/250   ETO:", 0), 0u) << line;
+    EXPECT_NE(line.find("   EB:0.50   ISO:200   WB:5200"), std::string::npos) << line;
+    EXPECT_EQ(screen->currentExposure, 0.5f);
+    EXPECT_EQ(S::runTimeValues.isoText.get(), "200");
+
+    // An automatic exposure back to a zero duration keeps the last shutter.
+    S::runTimeValues.shutterText = std::string("1/60");
+    screen->showStatusLines();
+    EXPECT_EQ(screen->cameraStateLabel->text().value_or("").rfind("F:1/60", 0), 0u);
+}
+
+TEST_F(StatusRefresh, StatusLineShowsOnlyTheThermalStateWhenCritical) {
+    showStill();
+    auto& rt = S::runTimeValues;
+    rt.resolutionText = std::string("4032x3024");
+    rt.diskSpaceText = std::string("97/119GB");
+    rt.frameRateText = std::string("30");
+    rt.thermalStateText = std::string("SERIOUS");
+    refresh();
+    EXPECT_EQ(screen->statusInfoLabel->text(), "4032x3024 97/119GB  30FPS TS:SERIOUS");
+    rt.thermalStateText = std::string("CRITICAL");
+    refresh();
+    EXPECT_EQ(screen->statusInfoLabel->text(), quorin::localizedText("deviceThermalStateStatusLabel") + " :CRITICAL");
+    EXPECT_EQ(screen->statusInfoLabel->text(), "Device temperature :CRITICAL");
+    // No critical text to look for (a table without the key): the full line.
+    EXPECT_EQ(quorin::statusLineText(rt, "", "label"), "4032x3024 97/119GB  30FPS TS:CRITICAL");
+}
+
+TEST_F(StatusRefresh, ClockFollowsTheInterfaceLanguage) {
+    showStill();
+    refresh();
+    const std::string english = screen->statusTimeLabel->text().value_or("");
+    EXPECT_TRUE(std::regex_match(english, std::regex("[0-9]{1,2}:[0-9]{2}\u202f(AM|PM)"))) << english;
+    quorin::LocalizationTool().loadLanguageTable("de");
+    refresh();
+    const std::string german = screen->statusTimeLabel->text().value_or("");
+    EXPECT_TRUE(std::regex_match(german, std::regex("[0-9]{2}:[0-9]{2}"))) << german;
+    EXPECT_EQ(english.substr(english.find(':'), 3), german.substr(2, 3)) << "the same minute";
+}
+
+// ---- the drawn strip
+
+bool greenish(ui::Color c) { return c.green > 0.6 && c.red < 0.7 && c.blue < 0.7; }
+bool yellowish(ui::Color c) { return c.red > 0.8 && c.green > 0.6 && c.blue < 0.5; }
+bool red(ui::Color c) { return c.red > 0.8 && c.green < 0.4 && c.blue < 0.4; }
+
+TEST_F(StatusRefresh, ScreenshotOfTheStatusStrip) {
+    ui::installDrawingTextMetrics();
+    showStill();
+    setBattery(0.05f);
+    refresh();
+    window->layoutIfNeeded();
+    auto picture = ui::render(*window, 1);
+    auto inWindow = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
+    auto count = [&picture](const ui::Rect& rect, const std::function<bool(ui::Color)>& test) {
+        int n = 0;
+        for (int y = int(rect.minY()); y < int(rect.maxY()); ++y)
+            for (int x = int(rect.minX()); x < int(rect.maxX()); ++x) n += test(picture.colorAt(x, y));
+        return n;
+    };
+    EXPECT_GT(count(inWindow(*screen->statusInfoLabel), greenish), 40) << "the status line";
+    EXPECT_GT(count(inWindow(*screen->cameraStateLabel), yellowish), 40) << "the camera-state line";
+    EXPECT_GT(count(inWindow(*screen->statusTimeLabel), [](ui::Color c) { return c.red > 0.8 && c.green > 0.8; }), 10)
+        << "the clock";
+    ui::Rect charge = inWindow(*screen->batteryMainImage);
+    EXPECT_EQ(charge.width(), 3) << "nearly empty: 30 points of the gauge uncovered";
+    EXPECT_GT(count(charge, red), 10) << "the red charge";
+}
+
+}  // namespace
