@@ -39,10 +39,13 @@ void MainView::setPhotoRulerButtonsVisible(bool visible) {
         nsRulerButton1->setAlpha(0);
         return;
     }
+    // The toggles of photo mode: "BW" and the third eye, both off.
     nsRulerButton2->setTitle("BW", ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
     nsRulerButton2->setAlpha(1);
     nsRulerButton1->setTitle(std::string(), ui::ControlStates::normal);
-    nsRulerButton1->setImage(ui::Image::named("thirdEyeOffIcon"), ui::ControlStates::normal);
+    nsRulerButton1->setImage(std::nullopt, ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton1.get(), "thirdEyeOffIcon");
     nsRulerButton1->setAlpha(1);
 }
 
@@ -66,8 +69,7 @@ void MainView::resetPanoramaCapture() {
     if (panoramaControls) panoramaControls->resetPanoramaCapture();
 }
 
-// Hook filled by the audio work.
-void MainView::setupAudioModeControls(bool) {}
+// Hook filled by the menu's microphone work.
 void MainView::setupStereoRecorderForMicType() {}
 
 }  // namespace quorin
