@@ -25,6 +25,10 @@
 //   main_view_peaking.cpp    the focus-peak and over-exposure overlays
 //   main_view_programs.cpp   saved programs
 //   main_view_depth_effects.cpp the depth effects: strip, rulers, tool button
+//   main_view_shutter.cpp    every photo request, the shutter with the self-timer
+//   main_view_self_timer.cpp the countdown, torch blink and continuous shooting
+//   main_view_monochrome.cpp photo mode's "BW" and third-eye toggles
+//   main_view_audio_mode.cpp the audio recording mode and its playback
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -54,6 +58,8 @@
 #include "capture/saliency_overlay.h"
 #include "filters/core/filter_renderer.h"
 #include "pickers/dual_window_pickers.h"
+#include "multicam/audio_recording.h"
+#include "multicam/audio_recording_stereo.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_rulers.h"
@@ -116,7 +122,8 @@ class MainView : public ui::ViewController,
                  public DepthRulerListDelegate,
                  public DepthFilterList1Delegate,
                  public DepthFilterList2Delegate,
-                 public ExposurePanelDelegate {
+                 public ExposurePanelDelegate,
+                 public AudioRecordingStereoDelegate {
 public:
     MainView();
     ~MainView() override;
@@ -332,8 +339,47 @@ public:
     void togglePiP();
     void toggleMultiCameraRecording();
 
-    // ---- shutter and capture callbacks (main_view_callbacks.cpp)
+    // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
+    // main_view_self_timer.cpp); monochrome and third eye (main_view_monochrome.cpp)
+    // Every photo request goes through here; a RAW format at a zoom other
+    // than 1 resets the zoom and warns instead.
     void takePhoto();
+    // The shutter with the self-timer in front: capture, start or cancel a countdown.
+    void handleShutterWithTimer();
+    void timerButtonAction(ui::Object* sender);
+    void toggleSelfTimer();
+    void startSelfTimerTicks();
+    void selfTimerTick();
+    // Ends a countdown or series: timer stopped, torch off, the shutter image
+    // the countdown replaced, unlocked.
+    void stopSelfTimer();
+    void blinkTorch();
+    // The countdown length: the stored value as a whole number in 1 ... 60.
+    static float selfTimerSeconds();
+    // The shutter's image before the countdown replaced it.
+    std::string shutterImageBeforeCountdown = "shutterButton";
+    void setMonochromeMode(bool on);
+    void setSaliencyOverlayActive(bool on);
+
+    // ---- audio recording mode (main_view_audio_mode.cpp): the shutter
+    // records the microphone; a mono recording plays back when it stops.
+    std::unique_ptr<AudioRecording> audioRecoding;
+    void showAudioModeButtons();
+    void toggleAudioRecording();
+    void handleMicrophonePermission(bool granted);
+    void startAudioRecording();
+    void stopAudioRecording();
+    void showMicrophoneDeniedAlert();
+    void openApplicationSettings();
+    void setRecordingIndicators(const char* shutterImage, double alpha);
+    // Back to idle: record timer stopped, controls free, indicators off.
+    void endAudioRecordingLook();
+    void presentRecordingPlayback(const std::filesystem::path& url);
+    void reportStereoRecordingError(const QuorinError& error);
+    void didFinishRecording(const std::filesystem::path& url) override;
+    void didFail(const QuorinError& error) override;
+
+    // ---- capture callbacks (main_view_callbacks.cpp)
     void showCaptureError(const QuorinError& error) override;
     void showCaptureWarning(const QuorinError& error) override;
     void didStartTakingPhoto() override;
@@ -568,11 +614,6 @@ public:
     void endBulbExposure();
     // The HDR ISO ruler over the camera's custom-exposure ISO range.
     void prepareHdrISORange();
-    // Hooks of the shutter, audio and photo-look work (main_view_mode_hooks.cpp).
-    void handleShutterWithTimer();
-    void toggleAudioRecording();
-    void setMonochromeMode(bool on);
-    void setSaliencyOverlayActive(bool on);
 
     // ---- gestures (main_view_gestures.cpp)
     void draggedView(ui::GestureRecognizer& recognizer);

@@ -71,9 +71,8 @@ void endRecordLook(MainView& screen) {
 
 void MainView::defineCaptureActions() {
     defineAction("resumeSessionButtonAction:", [this](ui::Object* sender) { resumeSessionButtonAction(sender); });
+    defineAction("timerButtonAction:", [this](ui::Object* sender) { timerButtonAction(sender); });
 }
-
-void MainView::takePhoto() { cameraFeedManager().startPhotoCapture(); }
 
 // ---- a photo's progress
 

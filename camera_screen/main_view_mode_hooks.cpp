@@ -35,10 +35,13 @@ void MainView::setPhotoRulerButtonsVisible(bool visible) {
         nsRulerButton1->setAlpha(0);
         return;
     }
+    // The toggles of photo mode: "BW" and the third eye, both off.
     nsRulerButton2->setTitle("BW", ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
     nsRulerButton2->setAlpha(1);
     nsRulerButton1->setTitle(std::string(), ui::ControlStates::normal);
-    nsRulerButton1->setImage(ui::Image::named("thirdEyeOffIcon"), ui::ControlStates::normal);
+    nsRulerButton1->setImage(std::nullopt, ui::ControlStates::normal);
+    setBackgroundNamed(nsRulerButton1.get(), "thirdEyeOffIcon");
     nsRulerButton1->setAlpha(1);
 }
 
@@ -61,15 +64,5 @@ void MainView::setPanoramaPanelVisible(bool visible) {
 void MainView::resetPanoramaCapture() {
     if (panoramaControls) panoramaControls->resetPanoramaCapture();
 }
-
-// Hook filled by the audio work.
-void MainView::setupAudioModeControls(bool) {}
-
-// Hooks of the shutter, audio and photo-look work that the camera actions
-// call: until the self timer is built the shutter takes the photo at once.
-void MainView::handleShutterWithTimer() { takePhoto(); }
-void MainView::toggleAudioRecording() {}
-void MainView::setMonochromeMode(bool) {}
-void MainView::setSaliencyOverlayActive(bool) {}
 
 }  // namespace quorin

@@ -127,7 +127,5 @@ void MainView::modeSelectButtonsActions(ui::Object* sender) {
 // Hooks of the panels the mode switch repaints (the settings menu's icon
 // refreshers are in main_view_menu.cpp).
 void MainView::setHdrRulerButtonVisible(bool) {}
-void MainView::layoutSaliencyLayers() {}
-void MainView::refreshSaliencyLayers() {}
 
 }  // namespace quorin

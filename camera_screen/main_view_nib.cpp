@@ -182,7 +182,7 @@ void buildTopRow(Builder& b, ui::View& root, double width) {
     };
     chipped(b.button("flashButton", *row, slot(0, 36), nullptr, "flashButtonAction:"));
     chipped(b.button("torchButton", *row, slot(1, 36), nullptr, "torchButtonAction:"));
-    chipped(b.button("timerButton", *row, slot(2, 36), "timerIcon"));
+    chipped(b.button("timerButton", *row, slot(2, 36), "timerIcon", "timerButtonAction:"));
     auto* dof = b.view("DOFContView", *row, slot(3, 56));
     chipped(dof);
     b.button("dofButton", *dof, {10, 0, 36, 36}, "doficonOff");
@@ -217,6 +217,12 @@ void buildPreview(Builder& b, ui::View& root, MainView& owner, double width, dou
     resume->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin |
                                 ui::Autoresizing::flexibleTopMargin | ui::Autoresizing::flexibleBottomMargin);
     fill(b.view("blurView", *container, inside))->setAlpha(0);
+    // The self-timer's countdown digits, large and white over the picture's centre.
+    auto* countdown = b.label("selfTimerLabel", *container, inside, 150);
+    fill(countdown);
+    countdown->setTextColor(ui::Color::white());
+    countdown->setFont(ui::Font::boldSystem(150));
+    countdown->setUserInteractionEnabled(false);
 
     // Tap to focus and expose, pinch to zoom.
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
@@ -437,7 +443,6 @@ const Parked parkedViews[] = {
     {"settingsSelfTimerView", "settingsSubmenuView", 0, 0, 0, 56},
     {"seetingsSelfTimerButton", "settingsSelfTimerView", 8, 6, 44, 44},
     {"settingsContinuousTimerButton", "settingsSelfTimerView", 60, 6, 44, 44},
-    {"selfTimerLabel", "settingsSelfTimerView", 112, 6, 120, 44},
     {"settingsBrightnessControl", "settingsSubmenuView", 0, 0, 0, 56},
     {"settingsBrightnessControlList", "settingsBrightnessControl", 0, 0, 0, 56},
     {"settingsVideoQualitySelector", "settingsSubmenuView", 0, 0, 0, 56},

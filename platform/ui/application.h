@@ -102,6 +102,8 @@ public:
     Window* keyWindow() const;
 
     // ---- URLs
+    // The address of this application's page in the system settings.
+    static constexpr const char* openSettingsURLString = "app-settings:";
     // An incoming URL, handed to the delegate.
     bool handleOpenURL(const std::string& url, const OpenURLOptions& options = {});
     bool canOpenURL(const std::string& url) const;

@@ -1,0 +1,182 @@
+// The audio recording mode on the simulated microphone: a granted mono
+// recording plays back in the player screen, a denied microphone returns the
+// screen to idle before its alert, a stereo recorder is waited for, and what
+// cannot be recorded or played shows the error overlay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/core/localization_tool.h"
+#include "app/core/error_catalogue.h"
+#include "platform/foundation/console.h"
+#include "platform/media/asset.h"
+#include "platform/media/audio_session.h"
+#include "platform/media/microphone.h"
+#include "platform/playback/player_view_controller.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/application.h"
+#include "platform/ui/renderer.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace S = quorin::MainSettings;
+
+std::string background(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+class AudioMode : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        media::AudioSession::shared().reset();
+        media::SimulatedMicrophone::shared().setSignal({440, -6, -90});
+    }
+    ~AudioMode() override {
+        clock.advance(2);
+        media::AudioSession::shared().reset();
+        media::SimulatedMicrophone::shared().setSignal({});
+    }
+    void enterAudioMode() {
+        S::defaultSettings.quorinModeTag = 12;
+        showStill();
+        clock.advance(0.5);
+    }
+    bool recordingLook() const {
+        return screen->timerView->alpha() == 1 && screen->blurView->alpha() == 1 &&
+               screen->micRecordingView->alpha() == 1 && background(screen->shutterButton.get()) == "shutterButtonVideoStop";
+    }
+    bool idle() const {
+        return screen->timerView->alpha() == 0 && screen->blurView->alpha() == 0 && screen->micRecordingView->alpha() == 0 &&
+               background(screen->shutterButton.get()) == "shutterButtonAudio" && !screen->recordTimer &&
+               screen->modeSlectionButton->isUserInteractionEnabled();
+    }
+    std::string errorText() const { return screen->helperLabel->text().value_or(""); }
+    ui::ViewController* presented() const {
+        auto* shown = screen->presentedViewController();
+        return shown ? shown : nav->presentedViewController();
+    }
+};
+
+TEST_F(AudioMode, AGrantedMonoRecordingIsAnM4aWithSoundThatPlaysInThePlayerScreen) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    enterAudioMode();
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonAudio");
+    EXPECT_EQ(background(screen->multiPurposeButton.get()), "audioPhotoOff");
+    EXPECT_EQ(screen->multiPurposeButton->alpha(), 1);
+    EXPECT_GT(screen->menuButtonLeftConstraits2->priority(), screen->menuButtonLeftConstraits->priority());
+
+    screen->toggleAudioRecording();
+    EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:00") << "the clock shows before the answer";
+    clock.advance(0.5);
+    EXPECT_TRUE(recordingLook());
+    EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled());
+    ASSERT_TRUE(screen->audioRecoding);
+    clock.advance(2.5);
+    EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:03");
+
+    screen->toggleAudioRecording();
+    clock.advance(0.5);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(screen->recordTimerTime, 0);
+    auto* player = dynamic_cast<playback::PlayerViewController*>(presented());
+    ASSERT_NE(player, nullptr);
+    auto asset = player->player()->currentItem()->asset();
+    EXPECT_EQ(asset->url().extension(), ".m4a");
+    ASSERT_EQ(asset->tracks(media::MediaType::audio).size(), 1u);
+    EXPECT_NEAR(asset->duration().seconds(), 3.0, 0.1);
+    EXPECT_NE(player->player()->rate(), 0) << "playing once presented";
+    clock.advance(1.0);
+    EXPECT_EQ(player->timeLabel->text(), playback::PlayerViewController::timeText(1, 3));
+}
+
+TEST_F(AudioMode, ADeniedMicrophoneReturnsToIdleThenAsksForTheSettings) {
+    media::AudioSession::shared().setRecordPermissionAnswer(false);
+    enterAudioMode();
+    foundation::ConsoleCapture console;
+    screen->toggleAudioRecording();
+    clock.advance(1.0);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(screen->audioRecoding);
+    auto* alert = dynamic_cast<ui::AlertController*>(presented());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->preferredStyle(), ui::AlertStyle::alert);
+    EXPECT_EQ(alert->alertTitle(), "Microphone Access Denied");
+    EXPECT_EQ(alert->message,
+              "You have denied Quorin access to your Microphone. To use sound recording functionality please enable "
+              "access in the Settings app under Privacy > Microphone");
+    EXPECT_EQ(alert->actionTitles(), (std::vector<std::string>{"Later", "Enable"}));
+    ASSERT_TRUE(alert->tapAction("Enable"));
+    clock.advance(1.0);
+    EXPECT_EQ(ui::Application::shared().openedURLs(),
+              std::vector<std::string>{ui::Application::openSettingsURLString});
+    EXPECT_TRUE(console.contains("Settings opened: true"));
+}
+
+TEST_F(AudioMode, AStereoTypeWithoutARecorderSaysSoAndStaysIdle) {
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        S::defaultSettings.selectedMicTypeId = type;
+        enterAudioMode();
+        screen->toggleAudioRecording();
+        clock.advance(1.0);
+        EXPECT_TRUE(idle());
+        EXPECT_NE(errorText().find(quorin::localizedText(type == 2 ? "stereoFrontNotSupportedError"
+                                                                   : "stereoNotSupportedError")),
+                  std::string::npos);
+        window.reset();
+        nav.reset();
+    }
+}
+
+TEST_F(AudioMode, AMonoStopWithNothingRecordedShowsTheErrorAndNoPlayer) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    enterAudioMode();
+    screen->audioRecoding = std::make_unique<quorin::AudioRecording>();
+    screen->presentRecordingPlayback(screen->audioRecoding->finishRecording());
+    clock.advance(1.0);
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_NE(errorText().find(quorin::localizedText("unabletocreateaudiorecorder")), std::string::npos);
+}
+
+TEST_F(AudioMode, StereoErrorsShowTheirMessageOrUnknown) {
+    enterAudioMode();
+    screen->didFail(quorin::QuorinError{});
+    clock.drain();
+    EXPECT_NE(errorText().find("Unknown Error."), std::string::npos);
+    auto error = quorin::makeError(quorin::QuorinErrorType::setupResultFailed);
+    ASSERT_TRUE(error.message());
+    screen->didFail(error);
+    clock.drain();
+    EXPECT_NE(errorText().find(*error.message()), std::string::npos);
+}
+
+TEST_F(AudioMode, ScreenshotShowsTheRecordingLookOverABlurredPreview) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    enterAudioMode();
+    auto before = ui::render(*window, 1);
+    screen->toggleAudioRecording();
+    clock.advance(1.0);
+    window->layoutIfNeeded();
+    auto after = ui::render(*window, 1);
+    // The record clock's red box and the microphone card show where the layout puts them.
+    const auto box = screen->timerView->convertRect(screen->timerView->bounds(), nullptr);
+    auto redIn = [&](const imageio::Image& shot) {
+        int n = 0;
+        for (int y = int(box.minY()); y < int(box.maxY()); ++y)
+            for (int x = int(box.minX()); x < int(box.maxX()); ++x) {
+                auto c = shot.colorAt(x, y);
+                n += c.red > 0.6 && c.green < 0.3 && c.blue < 0.3;
+            }
+        return n;
+    };
+    EXPECT_LT(redIn(before), 20);
+    EXPECT_GT(redIn(after), int(box.width() * box.height() / 3));
+    EXPECT_EQ(screen->blurView->alpha(), 1);
+    screen->toggleAudioRecording();
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Photo mode's "BW" and third-eye toggles: what each step of switching them
+// on and off leaves on the screen, the capture manager and the haptics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/foundation/console.h"
+#include "platform/haptics/simulated_haptics.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+std::string background(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+std::size_t played(const haptics::SimulatedHaptics& haptics, const std::string& pattern) {
+    auto calls = haptics.calls();
+    return std::count_if(calls.begin(), calls.end(), [&](const std::string& line) {
+        return line.rfind("player.start " + pattern + " ", 0) == 0;
+    });
+}
+
+class PhotoToggles : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        S::defaultSettings.isHapticsOn = true;
+        S::defaultSettings.isSoundFXOn = true;
+        haptics.setSupportsHaptics(true);
+    }
+    haptics::SimulatedHaptics haptics;
+};
+
+TEST_F(PhotoToggles, PhotoModeShowsBWAndTheThirdEyeBothOff) {
+    showStill();
+    EXPECT_EQ(screen->nsRulerButton2->title(ui::ControlStates::normal), "BW");
+    EXPECT_EQ(background(screen->nsRulerButton2.get()), "selectionButtonBlack");
+    EXPECT_EQ(background(screen->nsRulerButton1.get()), "thirdEyeOffIcon");
+    EXPECT_EQ(screen->nsRulerButton1->alpha(), 1);
+    EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
+}
+
+TEST_F(PhotoToggles, BWOnFiltersEveryFrameGreyAndOffGivesTheLookPanelBack) {
+    showStill();
+    screen->ifFocusPanelActive = true;
+    screen->setMonochromeMode(true);
+    clock.advance(0.5);
+    EXPECT_TRUE(screen->bwMode);
+    EXPECT_NEAR(screen->filmSlotView->alpha(), 0.3, 1e-6);
+    EXPECT_FALSE(screen->filmOpenButton->isUserInteractionEnabled());
+    EXPECT_EQ(background(screen->nsRulerButton2.get()), "selectionButtonSelected");
+    EXPECT_FALSE(screen->ifFocusPanelActive);
+    EXPECT_TRUE(S::runTimeValues.isLiveFilterSelected.get());
+    EXPECT_EQ(screen->cameraFeedManager().videoFilter(), screen->bwFilter);
+    EXPECT_EQ(screen->previewMetalView->alpha(), 1);
+    EXPECT_EQ(screen->previewView->alpha(), 0);
+    EXPECT_EQ(played(haptics, "filmRoll1"), 1u);
+
+    // With a look selected, a focus change starts no peaking.
+    S::defaultSettings.isFocusPeakOn = true;
+    screen->setFocusPeakingActive(true);
+    EXPECT_EQ(screen->cameraFeedManager().videoFilter(), screen->bwFilter);
+
+    foundation::ConsoleCapture console;
+    screen->filmRollImage->setImage(ui::Image::named("filmsAndFxReadyIcon"));
+    screen->setMonochromeMode(false);
+    EXPECT_FALSE(screen->bwMode);
+    EXPECT_TRUE(console.contains("didFiltersReset"));
+    EXPECT_EQ(played(haptics, "filmRoll2"), 1u);
+    EXPECT_EQ(screen->cameraFeedManager().videoFilter(), nullptr);
+    EXPECT_FALSE(S::runTimeValues.isLiveFilterSelected.get());
+    EXPECT_EQ(screen->previewView->alpha(), 1);
+    EXPECT_EQ(screen->filmRollImage->image()->name(), "emptyRoll");
+    EXPECT_EQ(screen->filmSlotView->alpha(), 1);
+    EXPECT_TRUE(screen->filmOpenButton->isUserInteractionEnabled());
+    EXPECT_EQ(background(screen->nsRulerButton2.get()), "selectionButtonBlack");
+}
+
+TEST_F(PhotoToggles, TheThirdEyeAddsItsLayerOnlyWhileTheSessionRuns) {
+    showStill();
+    const auto& mask = screen->saliencyOverlay->saliencyMaskLayer();
+    screen->setSaliencyOverlayActive(true);
+    EXPECT_TRUE(S::runTimeValues.isThirdEyeOn.get());
+    EXPECT_EQ(background(screen->nsRulerButton1.get()), "thirdEyeOnIcon");
+    EXPECT_EQ(mask->superlayer(), nullptr) << "no session, no layer";
+
+    screen->setSaliencyOverlayActive(false);
+    screen->cameraFeedManager().startSession();
+    screen->cameraFeedManager().sessionQueue().sync([] {});
+    clock.drain();
+    ASSERT_TRUE(screen->cameraFeedManager().isSessionRunning());
+    screen->setSaliencyOverlayActive(true);
+    EXPECT_EQ(mask->superlayer(), &screen->previewView->layer());
+
+    screen->setSaliencyOverlayActive(false);
+    EXPECT_FALSE(S::runTimeValues.isThirdEyeOn.get());
+    EXPECT_EQ(mask->superlayer(), nullptr);
+    EXPECT_EQ(background(screen->nsRulerButton1.get()), "thirdEyeOffIcon");
+
+    // A mode switch, even back to photo, leaves the third eye off.
+    screen->setSaliencyOverlayActive(true);
+    screen->selectCameraMode(0);
+    clock.advance(2.0);
+    EXPECT_FALSE(S::runTimeValues.isThirdEyeOn.get());
+    EXPECT_EQ(mask->superlayer(), nullptr);
+    EXPECT_EQ(background(screen->nsRulerButton1.get()), "thirdEyeOffIcon");
+    screen->cameraFeedManager().stopSession();
+    screen->cameraFeedManager().sessionQueue().sync([] {});
+}
+
+}  // namespace

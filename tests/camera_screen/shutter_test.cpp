@@ -1,0 +1,286 @@
+// The shutter on the simulated camera: the RAW zoom guard, the self-timer's
+// countdown with its torch blink, continuous shooting, the HDR hold-still
+// text and what a countdown ends with in the other modes. The screen's
+// session is stopped (no frames); photo requests still reach the capture
+// manager, which prints one line for each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/core/localization_tool.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/renderer.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+using quorin::MainView;
+
+// The capture manager's first line for every photo request it gets.
+constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+
+std::string background(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+class Shutter : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        S::defaultSettings.isLedBlinkIsOn = false;
+    }
+    ~Shutter() override { finishCaptures(); }
+    // The photo requests made so far run to their end (their processing
+    // steps the clock).
+    void finishCaptures() {
+        if (!screen) return;
+        clock.advance(3.0);
+        screen->cameraFeedManager().waitForPhotoCaptures();
+        clock.drain();
+    }
+    std::shared_ptr<MainView> inMode(int tag) {
+        S::defaultSettings.quorinModeTag = tag;
+        return showStill();
+    }
+    std::size_t requests() const { return console.count(kRequestLine); }
+    capture::CaptureDevice& device() { return *screen->activeVideoDevice(); }
+    bool torchOn() { return device().torchMode() == capture::TorchMode::on; }
+    // The controls a countdown locks (the mode button is never left usable).
+    bool locked() const { return !screen->modeSlectionButton->isUserInteractionEnabled(); }
+    std::string label() const { return screen->selfTimerLabel->text().value_or(""); }
+    std::string notice() const { return screen->helperLabel->text().value_or(""); }
+    // Arms the self-timer with `seconds` through the timer button.
+    void arm(float seconds, int type = 0) {
+        S::defaultSettings.selectedSelfTimerValue = seconds;
+        S::defaultSettings.selectedSelfTimerId = type;
+        screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
+        ASSERT_TRUE(screen->isSelfTimerOn);
+    }
+
+    foundation::ConsoleCapture console;
+};
+
+TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
+    const std::string warning = quorin::localizedText("bayerRawZoomNotSupportWarning");
+    ASSERT_FALSE(warning.empty());
+    for (int format : {3, 4, 5}) {
+        SCOPED_TRACE(format);
+        S::defaultSettings.selectedFileFormatId = format;
+        inMode(0);
+        ASSERT_TRUE(device().lockForConfiguration() == std::nullopt);
+        ASSERT_FALSE(device().setVideoZoomFactor(2.0));
+        device().unlockForConfiguration();
+        console.clear();
+
+        screen->handleShutterWithTimer();
+        clock.advance(2.0);
+        if (format == 5) {
+            EXPECT_EQ(requests(), 1u) << "ProRAW keeps its zoom";
+            EXPECT_EQ(device().videoZoomFactor(), 2.0);
+            EXPECT_EQ(notice().find(warning), std::string::npos);
+        } else {
+            EXPECT_EQ(requests(), 0u);
+            EXPECT_EQ(device().videoZoomFactor(), 1.0);
+            EXPECT_NE(notice().find(warning), std::string::npos);
+            screen->handleShutterWithTimer();
+            clock.advance(2.0);
+            EXPECT_EQ(requests(), 1u);
+        }
+        finishCaptures();
+    }
+}
+
+TEST_F(Shutter, AOneSecondTimerShowsOneThenTakesThePhotoAndGivesTheShutterBack) {
+    inMode(0);
+    arm(1);
+    EXPECT_EQ(background(screen->timerButton.get()), "timerOn");
+    screen->handleShutterWithTimer();
+    EXPECT_EQ(label(), "1");
+    EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 150);
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
+    EXPECT_TRUE(locked());
+    EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled()) << "a second press cancels";
+    clock.advance(0.75);
+    EXPECT_EQ(requests(), 0u);
+    clock.advance(0.25);
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(label(), "");
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
+    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_FALSE(locked());
+    clock.advance(3.0);
+    EXPECT_EQ(requests(), 1u) << "one countdown, one photo";
+}
+
+TEST_F(Shutter, TheLedBlinksHalfASecondOnEachTickAndIsOffBeforeTheCapture) {
+    S::defaultSettings.isLedBlinkIsOn = true;
+    inMode(0);
+    ASSERT_TRUE(device().hasTorch());
+    arm(3);
+    screen->handleShutterWithTimer();
+    for (int tick = 1; tick <= 2; ++tick) {
+        SCOPED_TRACE(tick);
+        clock.advance(tick == 1 ? 1.0 : 0.5);
+        EXPECT_EQ(label(), std::to_string(3 - tick));
+        EXPECT_TRUE(torchOn());
+        clock.advance(0.25);
+        EXPECT_TRUE(torchOn());
+        clock.advance(0.25);
+        EXPECT_FALSE(torchOn());
+    }
+    clock.advance(0.5);
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_FALSE(torchOn()) << "the last tick's flash is put out before the photo";
+}
+
+TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
+    S::defaultSettings.isLedBlinkIsOn = true;
+    inMode(0);
+    arm(3, 1);
+    EXPECT_EQ(background(screen->timerButton.get()), "continiousModeIconOn");
+    screen->handleShutterWithTimer();
+    for (int photo = 1; photo <= 3; ++photo) {
+        SCOPED_TRACE(photo);
+        clock.advance(2.5);
+        EXPECT_EQ(requests(), std::size_t(photo - 1));
+        clock.advance(0.5);
+        EXPECT_EQ(requests(), std::size_t(photo));
+        EXPECT_EQ(label(), "3") << "the next countdown starts with the capture";
+        EXPECT_TRUE(screen->isSelfTimerRunning);
+        EXPECT_FALSE(locked()) << "the capture frees the controls";
+    }
+    clock.advance(1.0);
+    EXPECT_TRUE(torchOn());
+    screen->handleShutterWithTimer();
+    EXPECT_FALSE(torchOn());
+    EXPECT_EQ(label(), "");
+    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
+    clock.advance(9.0);
+    EXPECT_EQ(requests(), 3u);
+}
+
+TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
+    inMode(4);
+    arm(3, 1);
+    const std::string shutterBefore = background(screen->shutterButton.get());
+    screen->handleShutterWithTimer();
+    EXPECT_NE(notice().find(quorin::localizedText("continuousShootingHDRiWarning")), std::string::npos);
+    EXPECT_EQ(label(), "");
+    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
+    clock.advance(10.0);
+    EXPECT_EQ(requests(), 0u);
+}
+
+TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheBracketIsDone) {
+    inMode(4);
+    arm(2);
+    screen->handleShutterWithTimer();
+    clock.advance(2.0);
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(label(), quorin::localizedText("holdStill"));
+    EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
+    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_TRUE(locked());
+    // The bracket's end, as the capture manager reports it.
+    screen->didFinishTakingPhoto();
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(label(), "");
+}
+
+// Panorama and video start a countdown too: its end takes the photo, frees
+// the screen and gives back the shutter image the countdown replaced; a
+// series there stops after one countdown.
+TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
+    struct Case {
+        int mode;
+        int type;
+    };
+    for (auto [mode, type] : {Case{2, 0}, Case{5, 0}, Case{2, 1}, Case{5, 1}}) {
+        SCOPED_TRACE(std::to_string(mode) + " type " + std::to_string(type));
+        inMode(mode);
+        console.clear();
+        const std::string shutterBefore = background(screen->shutterButton.get());
+        arm(2, type);
+        screen->handleShutterWithTimer();
+        EXPECT_TRUE(screen->isSelfTimerRunning);
+        clock.advance(2.0);
+        EXPECT_EQ(requests(), 1u);
+        EXPECT_FALSE(screen->isSelfTimerRunning);
+        EXPECT_FALSE(screen->selfTimer);
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(label(), "");
+        EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
+        clock.advance(6.0);
+        EXPECT_EQ(requests(), 1u);
+        finishCaptures();
+        screen->isSelfTimerOn = false;
+    }
+}
+
+TEST_F(Shutter, TheTimerButtonFlipsArmedAndOffWithoutTouchingARunningCountdown) {
+    inMode(0);
+    arm(3);
+    screen->handleShutterWithTimer();
+    screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_FALSE(screen->isSelfTimerOn);
+    EXPECT_EQ(background(screen->timerButton.get()), "timerOff");
+    EXPECT_TRUE(screen->isSelfTimerRunning);
+    clock.advance(3.0);
+    EXPECT_EQ(requests(), 1u) << "the countdown ends as it would have";
+    S::defaultSettings.selectedSelfTimerId = 1;
+    screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
+    screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
+    EXPECT_EQ(background(screen->timerButton.get()), "continiousModeIcon");
+}
+
+TEST_F(Shutter, AStoredCountdownOutsideWholeSecondsFromOneToSixtyIsTakenAsTheNearest) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> cases[] = {{2.6f, 3}, {2.4f, 2}, {0, 1}, {-4, 1}, {500, 60}, {nan, 1}, {60, 60}};
+    for (auto [stored, seconds] : cases) {
+        S::defaultSettings.selectedSelfTimerValue = stored;
+        EXPECT_EQ(MainView::selfTimerSeconds(), seconds) << stored;
+    }
+    inMode(0);
+    arm(2.6f);
+    screen->handleShutterWithTimer();
+    EXPECT_EQ(label(), "3");
+    clock.advance(3.0);
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_FALSE(screen->isSelfTimerRunning);
+}
+
+// ---- screenshot
+
+int whiteIn(const imageio::Image& picture, const ui::Rect& rect) {
+    int n = 0;
+    for (int y = int(rect.minY()); y < int(rect.maxY()); ++y)
+        for (int x = int(rect.minX()); x < int(rect.maxX()); ++x) {
+            auto c = picture.colorAt(x, y);
+            n += c.red > 0.9 && c.green > 0.9 && c.blue > 0.9;
+        }
+    return n;
+}
+
+TEST_F(Shutter, ScreenshotShowsTheCountdownDigitsLargeAtThePreviewsCentre) {
+    inMode(0);
+    arm(5);
+    const auto preview = screen->previewContainer->convertRect(screen->previewContainer->bounds(), nullptr);
+    const ui::Point centre{preview.midX(), preview.midY()};
+    const ui::Rect middle{centre.x - 60, centre.y - 80, 120, 160};
+    const ui::Rect aside{preview.minX() + 10, preview.minY() + 100, 120, 160};
+    const int whiteBefore = whiteIn(ui::render(*window, 1), middle);
+    screen->handleShutterWithTimer();
+    window->layoutIfNeeded();
+    auto shot = ui::render(*window, 1);
+    EXPECT_GT(whiteIn(shot, middle) - whiteBefore, 1500) << "a 150-point \"5\"";
+    EXPECT_LT(whiteIn(shot, aside), 50);
+    screen->handleShutterWithTimer();
+}
+
+}  // namespace
