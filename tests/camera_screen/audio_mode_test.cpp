@@ -121,6 +121,7 @@ TEST_F(AudioMode, AStereoTypeWithoutARecorderSaysSoAndStaysIdle) {
         SCOPED_TRACE(type);
         S::defaultSettings.selectedMicTypeId = type;
         enterAudioMode();
+        screen->streoRecording.reset();  // the set-up made none
         screen->toggleAudioRecording();
         clock.advance(1.0);
         EXPECT_TRUE(idle());

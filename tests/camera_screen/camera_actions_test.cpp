@@ -73,7 +73,8 @@ TEST_F(CameraActions, TheShutterClosesTheModeToolsExceptInHDRWhereItAsksToHoldSt
         inMode(tag);
         screen->setModeToolsHeight(94);
         screen->shutterButtonAction(nullptr);
-        if (tag != 5) EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled()) << "locked for the shot";
+        // The photo request unlocks at once outside HDR, where the bracket keeps the lock until it is taken.
+        if (tag != 5) EXPECT_EQ(screen->modeSlectionButton->isUserInteractionEnabled(), tag == 0);
         if (tag == 4) {
             EXPECT_EQ(screen->selfTimerLabel->text(), "Hold Still.");
             EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
@@ -183,7 +184,7 @@ TEST_F(CapturingActions, ThePhotoShutterAndTheVideoModesSecondButtonPutAPhotoInT
     running(0);
     const std::size_t before = manager().photoLibrary()->fetchAssets().count();
     screen->shutterButtonAction(nullptr);
-    EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled());
+    EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());  // unlocked once the photo is asked for
     EXPECT_EQ(stored(), before + 1);
 }
 
