@@ -80,6 +80,11 @@ MainView::MainView() : ui::ViewController("MainView") {
 }
 
 MainView::~MainView() {
+    // The managers' queues call back into the screen: they finish before any
+    // part of it goes (the dual-video manager is declared early, so it would
+    // otherwise outlive most of the screen's members).
+    multiCameraFeedManager.reset();
+    cameraFeedManager_.reset();
     volumeObservation_.remove();
     thermalObservation_.remove();
     if (timerLoop) timerLoop->invalidate();

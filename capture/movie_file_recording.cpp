@@ -185,13 +185,23 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
 }
 
 // The toggles run after whatever the session queue holds, on the main queue.
+// The manager may be gone by then (its destructor waits for the session
+// queue, not for the main queue): the main-queue step checks it is still there.
+
+void QuorinCameraFeedManager::onMainAfterSessionQueue(std::function<void()> work) {
+    sessionQueue_.async([alive = std::weak_ptr<int>(lifetime_), work = std::move(work)]() mutable {
+        dispatch::Queue::main().async([alive, work = std::move(work)] {
+            if (alive.lock()) work();
+        });
+    });
+}
 
 void QuorinCameraFeedManager::setHDRVideo(bool on) {
-    sessionQueue_.async([this, on] { dispatch::Queue::main().async([this, on] { applyHDRVideoFormat(on); }); });
+    onMainAfterSessionQueue([this, on] { applyHDRVideoFormat(on); });
 }
 
 void QuorinCameraFeedManager::setProResVideo(bool on) {
-    sessionQueue_.async([this, on] { dispatch::Queue::main().async([this, on] { applyProResVideoFormat(on); }); });
+    onMainAfterSessionQueue([this, on] { applyProResVideoFormat(on); });
 }
 
 void QuorinCameraFeedManager::applyHDRVideoFormat(bool on) {

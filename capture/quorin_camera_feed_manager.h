@@ -356,6 +356,11 @@ private:
     struct MovieFileDelegate;
     void applyHDRVideoFormat(bool on);
     void applyProResVideoFormat(bool on);
+    // Runs `work` on the main queue once the session queue has reached it,
+    // unless the manager has gone in the meantime.
+    void onMainAfterSessionQueue(std::function<void()> work);
+    // Main-queue work that reaches back into the manager checks it is still there.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::shared_ptr<MovieFileDelegate> movieFileDelegate() const;
     mutable std::mutex recordingMutex_;  // the writer recording, the movie-file output and its delegate
     std::shared_ptr<WriterRecording> writerRecording_;

@@ -253,7 +253,10 @@ bool QuorinMultiCameraFeedManager::configureCamera(const capture::CaptureDeviceR
         preview->setVideoMirrored(true);
     }
     preview->setVideoOrientation(capture::VideoOrientation::portrait);
-    dispatch::Queue::main().async([layer] { layer->setVideoGravity(capture::VideoGravity::resizeAspectFill); });
+    // The layer belongs to a window the manager holds: it is there while the manager is.
+    dispatch::Queue::main().async([layer, alive = std::weak_ptr<int>(lifetime_)] {
+        if (alive.lock()) layer->setVideoGravity(capture::VideoGravity::resizeAspectFill);
+    });
 
     // Held until the camera's first recording start.
     if (auto error = device->lockForConfiguration()) {

@@ -144,6 +144,22 @@ TEST_F(MovieOutputTest, HDRVideoSwitchesTheCameraToTheTenBitFormatUnderABalanced
     EXPECT_FALSE(camera().isLockedForConfiguration());
 }
 
+TEST_F(MovieOutputTest, ATogglePendingWhenTheManagerGoesLeavesTheCameraAsItIs) {
+    addMovieOutput();
+    ASSERT_TRUE(manager->selectedMovieMode10BitDeviceFormat());
+    const auto device = manager->videoDeviceInput()->device();
+    const auto eightBit = device->activeFormat();
+    // The manager waits for its session queue as it goes, not for the main
+    // queue: the toggles' main-queue steps are still queued then.
+    manager->setHDRVideo(true);
+    manager->setProResVideo(true);
+    manager.reset();
+    dispatch::drainMain();
+    EXPECT_EQ(device->activeFormat(), eightBit);
+    EXPECT_FALSE(device->isLockedForConfiguration());
+    make();  // for the fixture's teardown
+}
+
 TEST_F(MovieOutputTest, TogglesWithoutTheirFormatOrTheLockLeaveTheCameraAsItIs) {
     const auto format = camera().activeFormat();
     camera().resetLockCountersForTesting();
