@@ -107,7 +107,7 @@ public:
     ui::Weak<MantiukGammaRuler> mantiukGammaRuler;
     ui::Weak<MantiukScaleRuler> mantiukScaleRuler;
     ui::Weak<MantiukSaturation> mantiukSaturationRuler;
-    // Beside the spec's outlets: the bars' buttons and the overlay's texts.
+    // Beside the nib's own outlets: the bars' buttons and the overlay's texts.
     ui::Weak<ui::Button> cancelButton;
     ui::Weak<ui::Button> saveButton;
     ui::Weak<ui::Button> applyButton;
