@@ -70,12 +70,7 @@ void AudioFiles::viewDidLoad() {
     scan();
     if (auto* list = audioList.get()) prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
     if (auto* label = titleLabel.get()) label->setText(localizedText("audioFilesLabel"));
-    quickLookPreviewController = std::make_shared<QLSPreviewController>();
-    quickLookPreviewController->setPreviewDataSource(this);
-    auto trash = ui::make<ui::Button>(ui::Rect{});
-    trash->setImage(ui::Image::named("trashIcon"), ui::ControlStates::normal);
-    trash->addTarget(this, "deleteTapped:", ui::ControlEvent::touchUpInside);
-    quickLookPreviewController->setRightBarButtonItems({trash});
+    quickLookPreviewController = makeTrashPreview(*this, *this);
     if (auto* list = audioList.get()) list->reloadData();
     quickLookPreviewController->reloadData();
 }

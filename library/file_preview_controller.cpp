@@ -199,4 +199,14 @@ void QLSPreviewController::barHiddenChanged(bool hidden) {
     foundation::print(std::string("isToolBarHidden : ") + (hidden ? "true" : "false"));
 }
 
+std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source) {
+    auto preview = std::make_shared<QLSPreviewController>();
+    preview->setPreviewDataSource(&source);
+    auto trash = ui::make<ui::Button>(ui::Rect{});
+    trash->setImage(ui::Image::named("trashIcon"), ui::ControlStates::normal);
+    trash->addTarget(&owner, "deleteTapped:", ui::ControlEvent::touchUpInside);
+    preview->setRightBarButtonItems({trash});
+    return preview;
+}
+
 }  // namespace quorin

@@ -101,4 +101,8 @@ protected:
     void barHiddenChanged(bool hidden) override;
 };
 
+// The preview of `source`'s files with a trash button that sends
+// "deleteTapped:" to `owner`.
+std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source);
+
 }  // namespace quorin

@@ -87,22 +87,10 @@ FileRecovery::FileRecovery() : ui::ViewController("FileRecovery") {
 
 void FileRecovery::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    if (auto* list = audioList.get()) {
-        // Registered before the first scan reloads the tiles.
-        list->registerNib(AlbumsCell::nibName, AlbumsCell::nibName);
-        list->setDataSource(this);
-        list->setDelegate(this);
-    }
+    // Registered before the first scan reloads the tiles.
+    if (auto* list = audioList.get()) prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
     scan();
-    if (auto* list = audioList.get()) {
-        collectionViewFlowLayout = setUpTileLayout(*list);
-    }
-    quickLookPreviewController = std::make_shared<QLSPreviewController>();
-    quickLookPreviewController->setPreviewDataSource(this);
-    auto trash = ui::make<ui::Button>(ui::Rect{});
-    trash->setImage(ui::Image::named("trashIcon"), ui::ControlStates::normal);
-    trash->addTarget(this, "deleteTapped:", ui::ControlEvent::touchUpInside);
-    quickLookPreviewController->setRightBarButtonItems({trash});
+    quickLookPreviewController = makeTrashPreview(*this, *this);
     reloadPreview();
     if (auto* list = audioList.get()) list->reloadData();
 }

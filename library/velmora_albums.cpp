@@ -26,20 +26,16 @@ photos::FetchOptions newestFirst() {
 
 double albumTileSide(double width) { return width * 0.5 - 5; }
 
-ui::FlowLayout* setUpTileLayout(ui::CollectionView& list) {
-    auto* flow = dynamic_cast<ui::FlowLayout*>(&list.collectionViewLayout());
-    if (!flow) return nullptr;
-    // No spacing of its own: the delegate's 2 points apply.
-    flow->setMinimumInteritemSpacing(0);
-    flow->setMinimumLineSpacing(0);
-    flow->setSectionInset({2, 2, 2, 2});
-    flow->setScrollDirection(ui::ScrollDirection::vertical);
-    return flow;
-}
-
 void prepareTileGrid(ui::CollectionView& grid, ui::CollectionViewDataSource& source,
                      ui::CollectionViewDelegateFlowLayout& delegate, ui::Weak<ui::FlowLayout>& flowLayout) {
-    if (auto* flow = setUpTileLayout(grid)) flowLayout = flow;
+    if (auto* flow = dynamic_cast<ui::FlowLayout*>(&grid.collectionViewLayout())) {
+        flowLayout = flow;
+        // No spacing of its own: the delegate's 2 points apply.
+        flow->setMinimumInteritemSpacing(0);
+        flow->setMinimumLineSpacing(0);
+        flow->setSectionInset({2, 2, 2, 2});
+        flow->setScrollDirection(ui::ScrollDirection::vertical);
+    }
     grid.setDataSource(&source);
     grid.setDelegate(&delegate);
     grid.registerNib(AlbumsCell::nibName, AlbumsCell::nibName);

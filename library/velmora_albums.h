@@ -36,9 +36,6 @@ public:
 
 // The side of a two-to-a-row tile on a list `width` points wide.
 double albumTileSide(double width);
-// The tile lists' flow layout (album list, file galleries): no spacing of
-// its own, 2-point insets, vertical; none when the list has no flow layout.
-ui::FlowLayout* setUpTileLayout(ui::CollectionView& list);
 // A grid of "AlbumsCell" tiles fed by a screen: no layout spacing of its
 // own (the screen's 2 points apply), insets of 2, vertical; its layout kept
 // in `flowLayout`.
