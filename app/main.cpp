@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "app/library_report.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
 #include "platform/ui/renderer.h"
 #include "platform/window/headless_host.h"
@@ -76,9 +78,16 @@ int main(int argc, char** argv) {
         application.setHost(std::make_unique<window::HeadlessHost>(*clock, std::move(steps), screenshotFolder(*options),
                                                                    options->scale.value_or(0)));
     }
+    // A scripted run ends with what it added to the library.
+    std::optional<std::int64_t> libraryBefore;
+    if (clock && options->script) libraryBefore = quorin::latestLibraryChange(*photos::PhotoLibrary::shared());
     std::optional<ui::LaunchOptions> launchOptions;
     if (options->open) launchOptions = ui::LaunchOptions{{quorin::openScreenLaunchOption, *options->open}};
     int status = ui::applicationMain(argc, argv, std::make_unique<quorin::AppDelegate>(), launchOptions);
     application.setHost(nullptr);
+    if (libraryBefore) {
+        for (const auto& line : quorin::describeLibraryAdditions(*photos::PhotoLibrary::shared(), *libraryBefore))
+            foundation::print(line);
+    }
     return status;
 }

@@ -14,6 +14,7 @@
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/theme_images.h"
 #include "app/core/localization_tool.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 
@@ -59,6 +60,7 @@ public:
     ui::View* view(std::string_view name, ui::View& parent, const Rect& frame) {
         auto made = outletMakers().at(name)(frame);
         owner_.setOutlet(name, made.get());
+        ui::setAccessibilityIdentifier(*made, std::string(name));
         parent.addSubview(made);
         return made.get();
     }

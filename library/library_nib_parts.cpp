@@ -1,5 +1,8 @@
 #include "library/library_nib_parts.h"
 
+#include <string>
+
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "library/velmora_albums.h"
 #include "platform/ui/flow_layout.h"
@@ -21,7 +24,13 @@ std::shared_ptr<ui::Button> iconButton(const ui::Rect& frame, const char* icon, 
         button->setBackgroundImage(image, ui::ControlStates::normal);
     else
         button->setImage(image, ui::ControlStates::normal);
-    if (owner && action) button->addTarget(owner, action, ui::ControlEvent::touchUpInside);
+    if (owner && action) {
+        button->addTarget(owner, action, ui::ControlEvent::touchUpInside);
+        // Named after its action ("backButtonAction:" -> "backButton") for scripts.
+        std::string name = action;
+        if (auto end = name.rfind("Action:"); end != std::string::npos && end > 0) name.erase(end);
+        ui::setAccessibilityIdentifier(*button, name);
+    }
     return button;
 }
 

@@ -9,6 +9,7 @@
 #include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 
@@ -105,6 +106,7 @@ ui::NibContents buildVelmoraLite(ui::Object& ownerObject) {
 
 ui::NibContents buildAssetCell(ui::Object&) {
     auto cell = ui::make<AssetCell>(ui::Rect{0, 0, 100, 100});
+    ui::setAccessibilityIdentifier(*cell, AssetCell::nibName);
     auto& content = cell->contentView();
     auto image = librarynib::tilePicture(content, content.bounds());
     auto badge = librarynib::label({4, 80, 92, 16}, 11, ui::Color::white(), ui::TextAlignment::left, true);

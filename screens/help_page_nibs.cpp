@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/core/localization_tool.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 #include "screens/help_pages.h"
@@ -97,6 +98,8 @@ ui::NibContents buildPopUPView(ui::Object& ownerObject) {
     close->setBackgroundColor(ui::Color::rgb255(58, 58, 60));
     close->layer().setCornerRadius(12);
     close->addTarget(owner, "closeButtonAction:", ui::ControlEvent::touchUpInside);
+    ui::setAccessibilityIdentifier(*share, "shareButton");
+    ui::setAccessibilityIdentifier(*close, "closeButton");
     auto stack = ui::make<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{share, close});
     stack->setAxis(ui::StackAxis::vertical);
     stack->setSpacing(12);

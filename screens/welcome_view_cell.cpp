@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/core/localization_tool.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 #include "screens/page_layout.h"
@@ -138,6 +139,12 @@ ui::NibContents buildWelcomeViewCell(ui::Object&) {
     cell->permissionView = permissionPage.get();
     cell->welcomeView = welcomePage.get();
     cell->cellButton = button.get();
+    // The names a script taps them by.
+    ui::setAccessibilityIdentifier(*button, "cellButton");
+    ui::setAccessibilityIdentifier(*camera.button, "cameraAllowButton");
+    ui::setAccessibilityIdentifier(*gallery.button, "galleryAccessButton");
+    ui::setAccessibilityIdentifier(*microphone.button, "microphoneAccessButton");
+    ui::setAccessibilityIdentifier(*location.button, "locationAccessButton");
     return {{cell}};
 }
 

@@ -196,7 +196,9 @@ void loadSettings() {
     ObjectSavable defaults(foundation::UserDefaults::standard());
     auto loaded = defaults.getObject<DefaultSettingsStore>(defaultSettingsKey);
     if (!loaded) {
-        foundation::print(localizedDescription(loaded.error()));
+        // A first launch has stored nothing yet: the defaults stand, and that
+        // is no reason for a line that reads like an alarm.
+        if (loaded.error() != ObjectSavableError::noValue) foundation::print(localizedDescription(loaded.error()));
         return;
     }
     MainSettings::defaultSettings = *loaded;

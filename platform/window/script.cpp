@@ -49,6 +49,14 @@ bool isScreenshotName(std::string_view name) {
     return true;
 }
 
+bool isControlName(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || name.size() > 100 || !letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) {
+        return letter(c) || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '.';
+    });
+}
+
 foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::string_view text) {
     std::vector<ScriptStep> steps;
     int lineNumber = 0;
@@ -78,8 +86,11 @@ foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::stri
         ScriptStep step;
         step.line = lineNumber;
         std::string_view command = w[0];
-        if (command == "tap") {
-            if (!numeric || values.size() != 2) return fail("tap needs X Y");
+        if (command == "tap" && w.size() == 2 && isControlName(w[1])) {
+            step.kind = ScriptStep::Kind::tap;
+            step.name = std::string(w[1]);
+        } else if (command == "tap") {
+            if (!numeric || values.size() != 2) return fail("tap needs X Y or a control's NAME");
             step.kind = ScriptStep::Kind::tap;
             step.from = {values[0], values[1]};
         } else if (command == "drag") {

@@ -3,6 +3,9 @@
 // seconds ("#" starts a comment).
 //
 //   tap X Y                        a finger down and up at a window point
+//   tap NAME                       the same at the centre of the control named NAME
+//                                  (its accessibility identifier; nibs give their
+//                                  outlets' names), the top-left one of several
 //   drag X1 Y1 X2 Y2 [SECONDS]     a finger moved from one point to another (0.3 s)
 //   wait SECONDS                   time passes on the clock (at most 600 s a step)
 //   key volume-up | volume-down    a volume button pressed
@@ -36,7 +39,7 @@ struct ScriptStep {
     double gravity[3] = {0, 0, 0};  // tilt: x, y, z
     foundation::ThermalState thermal = foundation::ThermalState::nominal;
     ui::HardwareButton button = ui::HardwareButton::volumeUp;
-    std::string name;  // screenshot
+    std::string name;  // screenshot; tap: the control's name (none: at `from`)
     int line = 0;
 
     friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
@@ -46,5 +49,7 @@ struct ScriptStep {
 foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::string_view text);
 
 bool isScreenshotName(std::string_view name);
+// Letters, digits, "_", ":" and "." (outlet and action names), starting with a letter.
+bool isControlName(std::string_view name);
 
 }  // namespace window

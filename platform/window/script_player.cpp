@@ -8,6 +8,7 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/motion/motion_manager.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/renderer.h"
@@ -21,6 +22,12 @@ constexpr double dragStepsPerSecond = 60;
 // A step's untimed work finishes before the clock moves on or a picture is
 // taken; a queue still busy after this long is left to run on.
 constexpr double settleSeconds = 10;
+
+// "X Y WIDTH HEIGHT" in whole points.
+std::string describe(const ui::Rect& r) {
+    auto n = [](double v) { return std::to_string(std::lround(v)); };
+    return n(r.x()) + " " + n(r.y()) + " " + n(r.width()) + " " + n(r.height());
+}
 }
 
 ScriptPlayer::ScriptPlayer(dispatch::ManualClock& clock, std::filesystem::path screenshots, double scale)
@@ -37,11 +44,22 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
         };
         ui::Window* window = ui::Application::shared().keyWindow();
         switch (step.kind) {
-            case ScriptStep::Kind::tap:
+            case ScriptStep::Kind::tap: {
                 if (!window) return fail("no window to tap");
-                input.press(step.from);
-                input.release(step.from);
+                ui::Point at = step.from;
+                if (!step.name.empty()) {
+                    window->layoutIfNeeded();
+                    auto named = ui::reachableViewsNamed(*window, step.name);
+                    if (named.empty()) return fail("no control named " + step.name + " can be tapped");
+                    // Where the control stood, for whoever checks the screenshots.
+                    ui::Rect frame = named.front().view->convertRect(named.front().view->bounds(), nullptr);
+                    foundation::print("Tap " + step.name + ": " + describe(frame));
+                    at = named.front().centre;
+                }
+                input.press(at);
+                input.release(at);
                 break;
+            }
             case ScriptStep::Kind::drag: {
                 if (!window) return fail("no window to drag on");
                 int moves = std::max(1, int(std::ceil(step.seconds * dragStepsPerSecond)));

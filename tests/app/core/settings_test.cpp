@@ -78,7 +78,7 @@ TEST_F(Settings, FirstLoadFindsNothingAndKeepsDefaults) {
     foundation::ConsoleCapture console;
     MainSettings::defaultSettings.quorinModeTag = 5;
     quorin::loadSettings();
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{"No data object found for the given key"}));
+    EXPECT_TRUE(console.lines().empty()) << "nothing stored yet is no alarm";
     EXPECT_EQ(MainSettings::defaultSettings.quorinModeTag, 5);
 }
 

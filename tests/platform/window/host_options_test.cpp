@@ -81,9 +81,10 @@ TEST(Script, StepsOfAScript) {
         "screenshot after-swipe_2\n"
         "pinch 100 200 0.5\n"
         "tilt 0.1 -0.9 8\n"
-        "thermal serious");
+        "thermal serious\n"
+        "tap shutterButton");
     ASSERT_TRUE(steps) << steps.error();
-    ASSERT_EQ(steps->size(), 10u);
+    ASSERT_EQ(steps->size(), 11u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].kind, ScriptStep::Kind::tap);
     EXPECT_EQ(s[0].from, (ui::Point{215, 800}));
@@ -108,6 +109,9 @@ TEST(Script, StepsOfAScript) {
     EXPECT_EQ(s[8].gravity[2], 8);
     EXPECT_EQ(s[9].kind, ScriptStep::Kind::thermal);
     EXPECT_EQ(s[9].thermal, foundation::ThermalState::serious);
+    EXPECT_EQ(s[10].kind, ScriptStep::Kind::tap);
+    EXPECT_EQ(s[10].name, "shutterButton");
+    EXPECT_EQ(s[0].name, "") << "a tap at a point names no control";
 }
 
 TEST(Script, BadLinesAreNamed) {
@@ -116,8 +120,10 @@ TEST(Script, BadLinesAreNamed) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"tap 1", "line 1: tap needs X Y"},
-        {"wait 1\ntap one two", "line 2: tap needs X Y"},
+        {"tap 1", "line 1: tap needs X Y or a control's NAME"},
+        {"wait 1\ntap one two", "line 2: tap needs X Y or a control's NAME"},
+        {"tap ../button", "line 1: tap needs X Y or a control's NAME"},
+        {"tap _hidden", "line 1: tap needs X Y or a control's NAME"},
         {"wait -1", "line 1: wait takes 0 to 600 seconds"},
         {"wait 1e9", "line 1: wait takes 0 to 600 seconds"},
         {"wait inf", "line 1: wait needs SECONDS"},

@@ -14,6 +14,7 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
 #include "platform/motion/motion_manager.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -147,6 +148,36 @@ TEST_F(InputTest, ScriptTapsWaitsAndTakesScreenshots) {
     EXPECT_GE(log->entries.size(), 30u);
 }
 
+// A tap by name lands on the centre of the named control that a finger can
+// reach: not one hidden, nor one covered by another view, and of two the
+// one nearest the top left.
+TEST_F(InputTest, ScriptTapsAControlByItsName) {
+    auto covered = ui::make<ui::Button>(ui::Rect{100, 300, 100, 50});
+    int coveredTaps = 0, lowerTaps = 0;
+    covered->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++coveredTaps; });
+    window->addSubview(covered);
+    window->addSubview(ui::make<ui::View>(ui::Rect{90, 290, 200, 100}));  // over it
+    auto lower = ui::make<ui::Button>(ui::Rect{20, 500, 60, 40});
+    lower->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++lowerTaps; });
+    window->addSubview(lower);
+    for (auto* named : {button.get(), covered.get(), lower.get()}) ui::setAccessibilityIdentifier(*named, "okButton");
+    EXPECT_EQ(ui::accessibilityIdentifier(*lower), "okButton");
+
+    foundation::ConsoleCapture console;
+    auto played = window::ScriptPlayer(clock, {}, 1).play(*window::parseScript("tap okButton"));
+    ASSERT_TRUE(played) << played.error();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(coveredTaps + lowerTaps, 0);
+    EXPECT_TRUE(console.contains("Tap okButton: 100 100 100 50")) << "the control's frame, for the screenshot's checks";
+
+    button->setAlpha(0);  // faded out: the next one down
+    ASSERT_TRUE(window::ScriptPlayer(clock, {}, 1).play(*window::parseScript("tap okButton")));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(coveredTaps, 0);
+    EXPECT_EQ(lowerTaps, 1);
+
+}
+
 // A pinch recogniser on the whole window: the scales it reported, where its
 // fingers were centred, and whether it ended.
 struct PinchLog {
@@ -231,6 +262,13 @@ TEST_F(InputTest, ScriptStopsWhereAStepCannotBeDone) {
     auto written = window::ScriptPlayer(clock, blocked, 1).play(*window::parseScript("wait 1\nscreenshot shot"));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), "line 2: cannot write " + (blocked / "shot.png").string());
+
+    // A named control that is not on the screen, or hidden.
+    ui::setAccessibilityIdentifier(*button, "okButton");
+    button->setHidden(true);
+    auto hidden = window::ScriptPlayer(clock, folder.path(), 1).play(*window::parseScript("wait 1\ntap okButton"));
+    ASSERT_FALSE(hidden);
+    EXPECT_EQ(hidden.error(), "line 2: no control named okButton can be tapped");
 
     window.reset();  // no key window left
     auto none = window::ScriptPlayer(clock, folder.path(), 1).play(*window::parseScript("tap 1 1"));

@@ -1,0 +1,354 @@
+// The main road (scripts/headless-road.txt) played by the program, headless,
+// into a fresh data folder, and what it leaves checked from outside: each
+// screenshot differs from the one before and shows the control the next
+// tap names; every file it added opens in another program's reader as what
+// it claims; the catalogue is sound; and a second run on the same folder
+// keeps the settings the road changed.
+#include <gtest/gtest.h>
+
+#include <exiv2/exiv2.hpp>
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/data.h"
+#include "platform/imageio/image_source.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Fields of a line separated by two spaces or more.
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        std::size_t end = line.find("  ", i);
+        if (end == std::string::npos) end = line.size();
+        if (end > i) out.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// The program on a script, headless, its data in `data`, no display.
+ProgramRun play(const fs::path& folder, const fs::path& data, const fs::path& script, const std::string& shots) {
+    std::string command = "cd " + quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" +
+                          quoted(data.string()) + " timeout 300 " + quoted(QUORIN_PROGRAM) + " --headless --script " +
+                          quoted(script.string()) + " --screenshots " + quoted(shots) + " --scale 0.5 > " +
+                          quoted((folder / (shots + ".txt")).string()) + " 2>&1";
+    ProgramRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto text = foundation::readFile(folder / (shots + ".txt"));
+    if (text) run.output.assign(text->begin(), text->end());
+    return run;
+}
+
+// A step of the road as the program reported it.
+struct Shot {
+    std::string path;
+    std::vector<std::pair<std::string, std::array<double, 4>>> tapsAfter;  // name, frame in points
+};
+
+struct AddedFile {
+    std::string kind;    // "photo", "video", "alternatePhoto", ...
+    std::string name;
+    std::string format;  // type identifier or codecs, as printed
+    fs::path path;
+};
+
+// The road, played once for every test here (a minute of the program's work).
+class Road : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testsupport::TempFolder;
+        run_ = new ProgramRun(play(folder_->path(), data(), QUORIN_ROAD, "road"));
+        shots_ = new std::vector<Shot>;
+        added_ = new std::vector<AddedFile>;
+        bool inList = false;
+        for (const auto& line : lines(run_->output)) {
+            if (line.rfind("Screenshot: ", 0) == 0) {
+                shots_->push_back({line.substr(12), {}});
+            } else if (line.rfind("Tap ", 0) == 0 && !shots_->empty()) {
+                auto colon = line.find(": ");
+                std::array<double, 4> frame{};
+                std::sscanf(line.c_str() + colon + 2, "%lf %lf %lf %lf", &frame[0], &frame[1], &frame[2], &frame[3]);
+                shots_->back().tapsAfter.push_back({line.substr(4, colon - 4), frame});
+            } else if (line == "Added to the library:") {
+                inList = true;
+            } else if (inList) {
+                auto f = fields(line);
+                if (f.size() == 5) added_->push_back({f[0], f[1], f[3], f[4]});
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete added_;
+        delete shots_;
+        delete run_;
+        delete folder_;
+    }
+    static fs::path data() { return folder_->path() / "data"; }
+    static const std::vector<AddedFile>& added() { return *added_; }
+    static std::vector<const AddedFile*> addedOf(const std::string& format) {
+        std::vector<const AddedFile*> out;
+        for (const auto& file : *added_)
+            if (file.format.rfind(format, 0) == 0) out.push_back(&file);
+        return out;
+    }
+
+    static testsupport::TempFolder* folder_;
+    static ProgramRun* run_;
+    static std::vector<Shot>* shots_;
+    static std::vector<AddedFile>* added_;
+};
+
+testsupport::TempFolder* Road::folder_ = nullptr;
+ProgramRun* Road::run_ = nullptr;
+std::vector<Shot>* Road::shots_ = nullptr;
+std::vector<AddedFile>* Road::added_ = nullptr;
+
+std::optional<imageio::Image> picture(const fs::path& file) {
+    auto bytes = foundation::readFile(file);
+    if (!bytes) return std::nullopt;
+    return imageio::decodeImage(*bytes);
+}
+
+// Mean difference of two same-sized pictures, 0...1 a channel.
+double difference(const imageio::Image& a, const imageio::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return 1;
+    auto pa = a.copyPixels(imageio::PixelLayout::rgbaStraight), pb = b.copyPixels(imageio::PixelLayout::rgbaStraight);
+    double sum = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i) sum += std::abs(int(pa[i]) - int(pb[i]));
+    return sum / (255.0 * double(pa.size()));
+}
+
+// How far the pixels of a rectangle (in points, half a pixel a point) stray
+// from their mean: a drawn control has edges, an empty patch none.
+double contrastIn(const imageio::Image& b, const std::array<double, 4>& frame) {
+    int x0 = std::max(0, int(frame[0] / 2)), y0 = std::max(0, int(frame[1] / 2));
+    int x1 = std::min(b.pixelWidth(), int(std::ceil((frame[0] + frame[2]) / 2)));
+    int y1 = std::min(b.pixelHeight(), int(std::ceil((frame[1] + frame[3]) / 2)));
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            auto c = b.colorAt(x, y);
+            double luma = 0.3 * c.red + 0.59 * c.green + 0.11 * c.blue;
+            sum += luma, squares += luma * luma, ++n;
+        }
+    if (n == 0) return 0;
+    double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+TEST_F(Road, PlaysToTheEndWithoutAlarm) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    EXPECT_GE(shots_->size(), 7u) << run_->output;
+    // A first launch finds nothing stored yet: that is no reason for alarm.
+    for (const char* alarm : {"error", "Error", "corrupt", "cannot", "failed", "missing", "No data"})
+        EXPECT_EQ(run_->output.find(alarm), std::string::npos) << alarm << " in\n" << run_->output;
+}
+
+TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    std::optional<imageio::Image> before;
+    for (const auto& shot : *shots_) {
+        SCOPED_TRACE(shot.path);
+        auto now = picture(folder_->path() / shot.path);
+        ASSERT_TRUE(now);
+        if (before) EXPECT_GT(difference(*before, *now), 0.002) << "the screen did not change";
+        for (const auto& [name, frame] : shot.tapsAfter)
+            EXPECT_GT(contrastIn(*now, frame), 0.03) << name << " is not drawn where it was tapped";
+        before = now;
+    }
+}
+
+// The tags exiv2 reads from a JPEG file, or from a HEIF file's EXIF block
+// (which libheif finds).
+std::optional<Exiv2::ExifData> exifOf(const fs::path& file) {
+    auto bytes = foundation::readFile(file);
+    if (!bytes) return std::nullopt;
+    if (auto source = imageio::ImageSource::create(*bytes); source && source->format() == imageio::ImageFormat::heif) {
+        std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+        heif_image_handle* primary = nullptr;
+        if (heif_context_read_from_memory(context.get(), bytes->data(), bytes->size(), nullptr).code != heif_error_Ok ||
+            heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
+            return std::nullopt;
+        heif_item_id id = 0;
+        Exiv2::ExifData tags;
+        if (heif_image_handle_get_list_of_metadata_block_IDs(primary, "Exif", &id, 1) == 1) {
+            foundation::Data block(heif_image_handle_get_metadata_size(primary, id));
+            heif_image_handle_get_metadata(primary, id, block.data());
+            std::size_t offset = 4 + (std::size_t(block[0]) << 24 | block[1] << 16 | block[2] << 8 | block[3]);
+            if (offset < block.size())
+                Exiv2::ExifParser::decode(tags, block.data() + offset, static_cast<std::uint32_t>(block.size() - offset));
+        }
+        heif_image_handle_release(primary);
+        return tags;
+    }
+    auto image = Exiv2::ImageFactory::open(bytes->data(), static_cast<long>(bytes->size()));
+    image->readMetadata();
+    return image->exifData();
+}
+
+double exifNumber(const Exiv2::ExifData& tags, const char* key) {
+    auto it = tags.findKey(Exiv2::ExifKey(key));
+    return it == tags.end() ? 0 : it->value().toFloat();
+}
+
+TEST_F(Road, PhotosCarryTheirExposureTimeAndISOForExiv2) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    auto photos = addedOf("public.jpeg");
+    for (auto* heif : addedOf("public.heic")) photos.push_back(heif);
+    ASSERT_GE(photos.size(), 1u) << run_->output;
+    for (const auto* photo : photos) {
+        SCOPED_TRACE(photo->path.string());
+        auto tags = exifOf(photo->path);
+        ASSERT_TRUE(tags);
+        double exposure = exifNumber(*tags, "Exif.Photo.ExposureTime");
+        EXPECT_GT(exposure, 0);
+        EXPECT_LT(exposure, 2);
+        EXPECT_GE(exifNumber(*tags, "Exif.Photo.ISOSpeedRatings"), 25);
+    }
+}
+
+TEST_F(Road, TheHeifOpensInLibheifWithTheAuxiliaryImagesItClaims) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    auto heifs = addedOf("public.heic");
+    if (heifs.empty()) GTEST_SKIP() << "the road takes no HEIF photo yet";
+    for (const auto* file : heifs) {
+        SCOPED_TRACE(file->path.string());
+        std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+        ASSERT_EQ(heif_context_read_from_file(context.get(), file->path.c_str(), nullptr).code, heif_error_Ok);
+        heif_image_handle* primary = nullptr;
+        ASSERT_EQ(heif_context_get_primary_image_handle(context.get(), &primary).code, heif_error_Ok);
+        heif_image* decoded = nullptr;
+        EXPECT_EQ(heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
+                  heif_error_Ok);
+        if (decoded) heif_image_release(decoded);
+        // What our report listed after ", with": each auxiliary image libheif also finds.
+        std::size_t with = file->format.find(", with");
+        int claimed = 0;
+        if (with != std::string::npos)
+            for (std::size_t i = with + 6; i < file->format.size(); ++i) claimed += file->format[i] == ' ';
+        int depth = heif_image_handle_get_number_of_depth_images(primary);
+        int others = heif_image_handle_get_number_of_auxiliary_images(
+            primary, LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA | LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH);
+        EXPECT_EQ(depth + others, claimed) << file->format;
+        heif_image_handle_release(primary);
+    }
+}
+
+TEST_F(Road, TheDngDecodesThroughLibRaw) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    auto raws = addedOf("com.adobe.raw-image");
+    if (raws.empty()) GTEST_SKIP() << "the road takes no RAW photo yet";
+    for (const auto* file : raws) {
+        SCOPED_TRACE(file->path.string());
+        auto raw = std::make_unique<LibRaw>();
+        ASSERT_EQ(raw->open_file(file->path.c_str()), LIBRAW_SUCCESS);
+        ASSERT_EQ(raw->unpack(), LIBRAW_SUCCESS);
+        ASSERT_EQ(raw->dcraw_process(), LIBRAW_SUCCESS);
+        int error = 0;
+        libraw_processed_image_t* image = raw->dcraw_make_mem_image(&error);
+        ASSERT_TRUE(image);
+        EXPECT_GT(image->width, 100);
+        EXPECT_GT(image->height, 100);
+        LibRaw::dcraw_clear_mem(image);
+    }
+}
+
+TEST_F(Road, MoviesProbeWithTheirCodecDurationAndFrames) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    int movies = 0;
+    for (const auto& file : added()) {
+        if (file.kind != "video" && file.kind != "pairedVideo" && file.kind != "fullSizeVideo") continue;
+        SCOPED_TRACE(file.path.string());
+        ++movies;
+        auto probe = mediatest::ffprobe(file.path);
+        auto* video = probe.firstOfType("video");
+        ASSERT_TRUE(video) << file.format;
+        EXPECT_EQ(file.format.substr(0, file.format.find(' ')), video->at("codec_name"));
+        EXPECT_GT(std::stod(probe.format.at("duration")), 0.5);
+        EXPECT_GT(std::stoi(video->at("nb_read_packets")), 10);
+    }
+    if (movies == 0) GTEST_SKIP() << "the road records no movie yet";
+}
+
+TEST_F(Road, TheCataloguePassesSQLitesIntegrityCheck) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    sqlite3* db = nullptr;
+    fs::path catalogue = data() / "Photo Library" / "Catalogue.sqlite";
+    ASSERT_EQ(sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> answers;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
+            return 0;
+        },
+        &answers, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(answers, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(added().empty()) << run_->output;
+}
+
+// A second launch on the road's data folder: the stored settings load
+// without a word, the camera screen comes straight up (the first-run pager
+// and What's New only once) and the library still holds the road's photo.
+TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCamera) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    fs::path script = folder_->path() / "second-launch.txt";
+    ASSERT_TRUE(foundation::writeFileAtomically(script, foundation::dataFromString("wait 2\nscreenshot again\n")));
+    ProgramRun again = play(folder_->path(), data(), script, "again");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("No data"), std::string::npos) << again.output;
+    auto shot = picture(folder_->path() / "again" / "again.png");
+    auto camera = picture(folder_->path() / "road" / "01-camera.png");
+    auto pager = picture(folder_->path() / "road" / "01-first-launch.png");
+    ASSERT_TRUE(shot && camera && pager);
+    EXPECT_LT(difference(*shot, *camera), difference(*shot, *pager) / 2) << "the camera screen, not the pager";
+    EXPECT_NE(again.output.find("Added to the library:\n  nothing"), std::string::npos) << again.output;
+}
+
+}  // namespace
