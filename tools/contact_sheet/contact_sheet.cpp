@@ -123,4 +123,35 @@ bool writeSheet(const pix::PixelBufferRef& scene, const std::vector<Cell>& cells
     return written;
 }
 
+pix::PixelBufferRef cellGrid(const std::vector<Cell>& cells, int columns) {
+    auto first = std::find_if(cells.begin(), cells.end(), [](const Cell& cell) { return cell.image != nullptr; });
+    if (first == cells.end() || columns < 1) return nullptr;
+    const int cellWidth = first->image->width(), cellHeight = first->image->height();
+    const int count = static_cast<int>(cells.size()), rows = (count + columns - 1) / columns;
+    auto grid = pix::PixelBuffer::create(std::min(count, columns) * cellWidth, rows * cellHeight, pix::PixelFormat::bgra32);
+    if (!grid) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        const auto& image = cells[static_cast<std::size_t>(i)].image;
+        if (!image) continue;
+        if (image->width() != cellWidth || image->height() != cellHeight) return nullptr;
+        const int x = (i % columns) * cellWidth, y = (i / columns) * cellHeight;
+        for (int row = 0; row < cellHeight; ++row)
+            std::memcpy(grid->row(y + row) + static_cast<std::size_t>(x) * 4, image->row(row),
+                        static_cast<std::size_t>(cellWidth) * 4);
+    }
+    return grid;
+}
+
+bool writePng(const pix::PixelBuffer& image, const std::filesystem::path& file) {
+    // Cairo's RGB24 is BGRA in memory with the fourth byte unused.
+    const int stride = static_cast<int>(image.bytesPerRow());
+    if (image.format() != pix::PixelFormat::bgra32 || stride < cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.width()))
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.row(0)), CAIRO_FORMAT_RGB24,
+                                                                   image.width(), image.height(), stride);
+    bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 }  // namespace contact_sheet

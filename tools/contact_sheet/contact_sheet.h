@@ -29,4 +29,13 @@ std::vector<Cell> renderLooks(const pix::PixelBufferRef& scene);
 bool writeSheet(const pix::PixelBufferRef& scene, const std::vector<Cell>& cells, const std::filesystem::path& file,
                 int columns = 10);
 
+// The cells' pictures side by side in rows of `columns`, no labels, no gaps
+// (a cell without a picture stays black): what the looks make, as one image
+// to keep and compare with later. None when a picture is not of the first
+// one's size.
+pix::PixelBufferRef cellGrid(const std::vector<Cell>& cells, int columns = 10);
+
+// A BGRA image as an opaque PNG; false when the file cannot be written.
+bool writePng(const pix::PixelBuffer& image, const std::filesystem::path& file);
+
 }  // namespace contact_sheet

@@ -1,7 +1,9 @@
 // contact_sheet [<output.png>] [<cell width> <cell height> [<first code> <last code>]]
+// contact_sheet --cells <output.png> <cell width> <cell height>
 // Writes the contact sheet of every look (default contact_sheet.png, cells
 // of 320 x 200), or of the codes first...last only, and says how many looks
-// gave no picture.
+// gave no picture. With --cells, the bare pictures in rows of ten (no scene,
+// labels or gaps): the reference the looks' test compares with.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,21 @@ std::optional<int> number(const char* text, int lo, int hi) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--cells") == 0) {
+        std::optional<int> width = argc == 5 ? number(argv[3], 16, 4096) : std::nullopt;
+        std::optional<int> height = argc == 5 ? number(argv[4], 16, 4096) : std::nullopt;
+        if (!width || !height) {
+            std::fprintf(stderr, "usage: contact_sheet --cells <output.png> <cell width> <cell height>\n");
+            return 2;
+        }
+        foundation::setConsoleQuiet(true);
+        auto grid = contact_sheet::cellGrid(contact_sheet::renderLooks(contact_sheet::testScene(*width, *height)));
+        if (!grid || !contact_sheet::writePng(*grid, argv[2])) {
+            std::fprintf(stderr, "contact_sheet: could not write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     std::string output = argc > 1 ? argv[1] : "contact_sheet.png";
     std::optional<int> width = 320, height = 200, first = 0, last = 1000;
     if (argc > 3) width = number(argv[2], 16, 4096), height = number(argv[3], 16, 4096);

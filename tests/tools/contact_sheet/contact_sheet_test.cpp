@@ -1,11 +1,15 @@
 // The contact sheet's looks: every coded look gives a picture of the test
-// scene, and no two looks give nearly the same picture.
+// scene, no two looks give nearly the same picture, and every look still
+// gives the picture kept in looks_reference.png (made with `contact_sheet
+// --cells looks_reference.png 64 36`), so a faster kernel keeps the look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
+#include "platform/imageio/image_source.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contact_sheet/contact_sheet.h"
 
@@ -41,6 +45,34 @@ TEST(ContactSheet, EveryLookGivesAVisiblyDistinctPicture) {
     for (std::size_t i = 0; i < 25 && std::getenv("LOOKS_DEBUG"); ++i)
         std::printf("%6.2f %s %s\n", pairs[i].difference, pairs[i].a.c_str(), pairs[i].b.c_str());
     EXPECT_GT(pairs.front().difference, 5.0) << pairs.front().a << " and " << pairs.front().b << " look alike";
+}
+
+TEST(ContactSheet, EveryLookKeepsItsReferencePicture) {
+    foundation::ConsoleCapture quiet;
+    constexpr int width = 64, height = 36, columns = 10;
+    auto cells = contact_sheet::renderLooks(contact_sheet::testScene(width, height));
+    auto grid = contact_sheet::cellGrid(cells, columns);
+    ASSERT_TRUE(grid);
+    auto bytes = foundation::readFile(LOOKS_REFERENCE);
+    ASSERT_TRUE(bytes) << LOOKS_REFERENCE;
+    auto reference = imageio::decodeRGBAPixels(*bytes);
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->width, grid->width());
+    ASSERT_EQ(reference->height, grid->height());
+    // Kernels are built for several processor classes, whose fused
+    // multiply-adds round differently: a level or two apart is the same look.
+    constexpr int tolerance = 2;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int x0 = static_cast<int>(i % columns) * width, y0 = static_cast<int>(i / columns) * height;
+        int largest = 0;
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0; x < x0 + width; ++x) {
+                const std::uint8_t* ours = grid->row(y) + x * 4;  // B, G, R, A
+                const std::uint8_t* kept = &reference->bytes[(static_cast<std::size_t>(y) * reference->width + x) * 4];
+                for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int(ours[2 - c]) - int(kept[c])));
+            }
+        EXPECT_LE(largest, tolerance) << cells[i].code << " " << cells[i].name << " no longer gives its picture";
+    }
 }
 
 TEST(ContactSheet, TheSheetIsWrittenAsOnePng) {
