@@ -42,7 +42,9 @@ std::optional<foundation::Data> encodeTIFF(const Image& image);
 // HEIF (libheif, HEVC). The EXIF block goes with the primary image; the
 // auxiliary images become auxiliary items of it. The primary image carries
 // the orientation as transform properties; the pixels are written as stored.
-std::optional<Image> decodeHEIF(const foundation::Data& data);
+// With `minimumLongerSide`, the file's smallest thumbnail whose longer side
+// reaches it, when there is one (stored pixels, as the picture's).
+std::optional<Image> decodeHEIF(const foundation::Data& data, int minimumLongerSide = 0);
 std::optional<PixelSize> heifPixelSize(const foundation::Data& data);
 std::optional<foundation::Data> encodeHEIF(const Image& image, double quality, Orientation orientation,
                                            const foundation::Data& exifBlock,

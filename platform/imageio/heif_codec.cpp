@@ -30,6 +30,10 @@ constexpr const char* kAuxiliaryPrefix = "urn:quorin:aux:";
 // depth representation too, told apart by the format in the subtype.
 constexpr const char* kDepthType = "urn:mpeg:hevc:2015:auxid:2";
 
+// The longer side of the thumbnail written beside a larger picture: enough
+// for a grid cell's aspect-filled picture on a phone-sized screen.
+constexpr int kThumbnailSide = 512;
+
 std::string auxiliaryURN(AuxiliaryType type) {
     return isDepthType(type) ? kDepthType : std::string(kAuxiliaryPrefix) + auxiliaryTypeName(type);
 }
@@ -182,17 +186,15 @@ std::optional<PixelSize> heifPixelSize(const Data& data) {
     return shown;
 }
 
-std::optional<Image> decodeHEIF(const Data& data) {
-    Context ctx = read(data);
-    if (!ctx) return std::nullopt;
-    Handle h = primaryHandle(ctx.get());
-    if (!h) return std::nullopt;
+namespace {
+
+std::optional<Image> decodeHandle(heif_image_handle* h) {
     heif_decoding_options* options = heif_decoding_options_alloc();
     // Stored pixels; the orientation travels in the metadata, as with JPEG.
     options->ignore_transformations = 1;
     options->convert_hdr_to_8bit = 1;
     heif_image* raw = nullptr;
-    heif_error error = heif_decode_image(h.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
+    heif_error error = heif_decode_image(h, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
     heif_decoding_options_free(options);
     if (error.code != heif_error_Ok) return std::nullopt;
     HeifImage decoded(raw);
@@ -201,6 +203,36 @@ std::optional<Image> decodeHEIF(const Data& data) {
     const std::uint8_t* plane = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
     if (!plane) return std::nullopt;
     return Image::fromPixels(w, hgt, PixelLayout::rgbaStraight, plane, static_cast<std::size_t>(stride));
+}
+
+}  // namespace
+
+std::optional<Image> decodeHEIF(const Data& data, int minimumLongerSide) {
+    Context ctx = read(data);
+    if (!ctx) return std::nullopt;
+    Handle h = primaryHandle(ctx.get());
+    if (!h) return std::nullopt;
+    if (minimumLongerSide <= 0) return decodeHandle(h.get());
+    // The smallest thumbnail that still covers the size asked for.
+    int count = heif_image_handle_get_number_of_thumbnails(h.get());
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(count, 0)));
+    count = heif_image_handle_get_list_of_thumbnail_IDs(h.get(), ids.data(), count);
+    Handle best;
+    int bestSide = 0;
+    for (int i = 0; i < count; ++i) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(h.get(), ids[static_cast<std::size_t>(i)], &raw).code != heif_error_Ok)
+            continue;
+        Handle thumbnail(raw);
+        int side = std::max(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
+        if (side >= minimumLongerSide && (!best || side < bestSide)) {
+            best = std::move(thumbnail);
+            bestSide = side;
+        }
+    }
+    if (best)
+        if (auto image = decodeHandle(best.get())) return image;
+    return decodeHandle(h.get());
 }
 
 std::optional<Data> encodeHEIF(const Image& image, double quality, Orientation orientation, const Data& exifBlock,
@@ -235,6 +267,16 @@ std::optional<Data> encodeHEIF(const Image& image, double quality, Orientation o
     if (heif_context_encode_image(ctx.get(), raw, encoder.get(), options.get(), &primaryRaw).code != heif_error_Ok)
         return std::nullopt;
     Handle encodedPrimary(primaryRaw);
+    // A small copy beside the picture, so that grids and gallery buttons do
+    // not decode the whole photo (libheif writes none for a small picture).
+    if (std::max(image.pixelWidth(), image.pixelHeight()) > kThumbnailSide) {
+        heif_image_handle* thumbnailRaw = nullptr;
+        if (heif_context_encode_thumbnail(ctx.get(), raw, primaryRaw, encoder.get(), options.get(), kThumbnailSide,
+                                          &thumbnailRaw)
+                .code != heif_error_Ok)
+            return std::nullopt;
+        Handle thumbnail(thumbnailRaw);
+    }
     if (!exifBlock.empty())
         heif_context_add_exif_metadata(ctx.get(), primaryRaw, exifBlock.data(), static_cast<int>(exifBlock.size()));
 

@@ -70,6 +70,8 @@ std::optional<Image> ImageSource::createThumbnail(int maxPixelSize, bool applyOr
     if (format_ == ImageFormat::jpeg) {
         // The decoder shrinks in eighths almost for free; stay at or above the target.
         decoded = detail::decodeJPEG(data_, detail::jpegEighthsCovering(longer, maxPixelSize));
+    } else if (format_ == ImageFormat::heif) {
+        decoded = detail::decodeHEIF(data_, maxPixelSize);
     } else if (format_ == ImageFormat::dng) {
         decoded = detail::decodeRaw(data_, longer / 2 >= maxPixelSize);
     } else {

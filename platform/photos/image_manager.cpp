@@ -23,8 +23,10 @@ using imageio::Size;
 
 namespace {
 
-std::mutex providerMutex;
+// Guards what the process registers: the frame provider and the decode hook.
+std::mutex registeredMutex;
 VideoFrameProvider frameProvider;
+std::function<void(const std::string&)> decodeHook;
 
 // Degraded pictures come first only for requests larger than this.
 constexpr double kDegradedAbove = 128;
@@ -32,7 +34,7 @@ constexpr double kDegradedAbove = 128;
 }  // namespace
 
 void setVideoFrameProvider(VideoFrameProvider provider) {
-    std::lock_guard lock(providerMutex);
+    std::lock_guard lock(registeredMutex);
     frameProvider = std::move(provider);
 }
 
@@ -128,6 +130,12 @@ struct ImageManager::Core {
     // The picture at its delivered size (and, when asked, a quick small one first).
     std::optional<Image> render(const AssetRef& asset, Size target, ContentMode mode, ContentVersion version,
                                 const std::function<void(Image)>& degraded, std::optional<PhotosError>& error) {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(registeredMutex);
+            hook = decodeHook;
+        }
+        if (hook) hook(asset->localIdentifier);
         auto file = library()->contentFile(asset, version);
         if (!file) {
             error = PhotosError{ErrorCode::invalidResource, "the asset has no picture"};
@@ -136,7 +144,7 @@ struct ImageManager::Core {
         if (file->type == ResourceType::video || file->type == ResourceType::fullSizeVideo) {
             VideoFrameProvider provider;
             {
-                std::lock_guard lock(providerMutex);
+                std::lock_guard lock(registeredMutex);
                 provider = frameProvider;
             }
             auto movie = detail::probeMovie(file->path);
@@ -315,6 +323,11 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
         deliver({LivePhoto{*still, paired->path}, info});
     });
     return id;
+}
+
+void ImageManager::setDecodeHookForTesting(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(registeredMutex);
+    decodeHook = std::move(hook);
 }
 
 void ImageManager::cancelImageRequest(RequestID request) {

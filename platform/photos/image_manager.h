@@ -104,6 +104,11 @@ public:
     // A cancelled request's handler is not called again.
     void cancelImageRequest(RequestID request);
 
+    // Called as each picture starts decoding (for a request or a
+    // preparation, any manager), on the decoding thread, with the asset's
+    // identifier: tests hold a decode with it. None removes it.
+    static void setDecodeHookForTesting(std::function<void(const std::string& localIdentifier)> hook);
+
     struct Core;
 
 protected:

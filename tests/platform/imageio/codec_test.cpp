@@ -257,6 +257,40 @@ TEST(HEIFAuxiliaryImages, DepthAndMattesTravelWithThePhoto) {
     EXPECT_TRUE(ImageSource::create(*imageio::jpegData(gradient(8, 8), 0.8))->auxiliaryTypes().empty());
 }
 
+// A larger photo carries a small copy that thumbnails decode instead of
+// the whole picture; its auxiliary images are untouched by it.
+TEST(HEIFThumbnails, LargePhotosCarryOneThatThumbnailsUse) {
+    auto heif = imageio::encodeImage(quadrants(1200, 900), ImageFormat::heif, captureMetadata(Orientation::right),
+                                     {{imageio::AuxiliaryType::disparity, disparityMap(600, 450)},
+                                      {imageio::AuxiliaryType::portraitEffectsMatte, matte(300, 225, 7)}});
+    ASSERT_TRUE(heif);
+    auto embedded = imageio::detail::decodeHEIF(*heif, 300);
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(embedded->size(), (imageio::Size{512, 384}));  // stored pixels, as the picture's
+    expectQuadrants(*embedded, red, green, blue, white);
+    EXPECT_EQ(imageio::detail::decodeHEIF(*heif, 600)->size(), (imageio::Size{1200, 900}));  // too small: the picture
+
+    auto source = ImageSource::create(*heif);
+    ASSERT_TRUE(source);
+    auto thumbnail = source->createThumbnail(300, false);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->pixelWidth(), 300);
+    EXPECT_EQ(thumbnail->pixelHeight(), 225);
+    EXPECT_EQ(thumbnail->orientation(), Orientation::right);
+    expectQuadrants(*thumbnail, red, green, blue, white);
+    expectQuadrants(*source->createThumbnail(300, true), blue, red, white, green);
+
+    EXPECT_EQ(source->auxiliaryTypes().size(), 2u);
+    auto depth = source->auxiliaryImage(imageio::AuxiliaryType::disparity);
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->buffer->width(), 600);
+    EXPECT_EQ(source->auxiliaryImage(imageio::AuxiliaryType::portraitEffectsMatte)->buffer->height(), 225);
+
+    // A small photo has none: its picture is the thumbnail.
+    auto small = imageio::encodeImage(quadrants(64, 48), ImageFormat::heif, {});
+    EXPECT_EQ(imageio::detail::decodeHEIF(*small, 16)->size(), (imageio::Size{64, 48}));
+}
+
 imageio::RawImage bayer(int w, int h, imageio::CFAPattern pattern) {
     imageio::RawImage raw;
     raw.width = w;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <atomic>
 #include <future>
+#include <latch>
 
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_source.h"
@@ -171,6 +173,81 @@ TEST_F(Images, RequestsGoBeforePreparationsAndTakeOverOnesNotStarted) {
     EXPECT_EQ(manager.cachedImageCount(), 2u);  // a and c, not b
     EXPECT_EQ(manager.preparationsPending(), 0u);
     EXPECT_EQ(request(manager, c, {200, 200}, ContentMode::aspectFill).size(), 1u);
+}
+
+// Holds the first decode that starts until released (also when a check
+// fails), and counts every decode.
+class HeldDecode {
+public:
+    HeldDecode() {
+        ImageManager::setDecodeHookForTesting([this](const std::string&) {
+            if (decodes_++ == 0) {
+                decoding_.set_value();
+                released_.wait();
+            }
+        });
+    }
+    ~HeldDecode() {
+        release();
+        ImageManager::setDecodeHookForTesting({});
+    }
+    void waitUntilDecoding() { decoding_.get_future().wait(); }
+    void release() {
+        if (!isReleased_) release_.set_value();
+        isReleased_ = true;
+    }
+    int decodes() const { return decodes_; }
+
+private:
+    std::atomic<int> decodes_{0};
+    std::promise<void> decoding_, release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool isReleased_ = false;
+};
+
+// Returns once the request work queued before this call has run: a task
+// queued after it on each free thread of the pool (all but `busy`) must
+// all be running at once, so every earlier one has finished.
+void drainRequests(unsigned busy) {
+    const unsigned free = detail::photoWorkThreads() - busy;
+    std::latch started(free);
+    std::promise<void> go;
+    std::shared_future<void> going = go.get_future().share();
+    for (unsigned k = 0; k < free; ++k)
+        detail::submitPhotoWork(detail::WorkPriority::request, [&started, going] {
+            started.count_down();
+            going.wait();
+        });
+    started.wait();
+    go.set_value();
+}
+
+TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
+    auto a = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    std::vector<Answer> answers;
+    {
+        HeldDecode held;
+        manager.startCachingImages({a}, {200, 200}, ContentMode::aspectFill);
+        held.waitUntilDecoding();
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {},
+                             [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                 answers.push_back({std::move(image), info, true});
+                             });
+        drainRequests(1);  // the held preparation keeps one thread
+        EXPECT_EQ(held.decodes(), 1);  // the request waits for that picture
+        dispatch::drainMain();
+        EXPECT_TRUE(answers.empty());
+        held.release();
+        manager.waitForCaching();
+        EXPECT_EQ(held.decodes(), 1);
+    }
+    dispatch::runMainLoop([&] { return !answers.empty(); });
+    ASSERT_EQ(answers.size(), 1u);  // the prepared picture: no degraded step
+    EXPECT_FALSE(answers[0].info.degraded);
+    ASSERT_TRUE(answers[0].image);
+    EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+    EXPECT_EQ(manager.cachedImageCount(), 1u);
 }
 
 TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
