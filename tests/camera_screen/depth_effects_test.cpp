@@ -3,17 +3,17 @@
 // and the depth mix's strength, and opens the depth tools by its button.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/core/audio_haptic.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "pickers/ruler_values.h"
+#include "platform/capture/capture_session.h"
+#include "platform/capture/scene.h"
 #include "platform/foundation/console.h"
-#include "platform/imageio/image_encoding.h"
-#include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/filters/core/frames.h"
@@ -260,16 +260,7 @@ TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
     tap(*cell);
     ASSERT_EQ(screen->selectedDepthLabel->text(), "Comic");
 
-    window->layoutIfNeeded();
-    imageio::Image picture = ui::render(*window, 1);
-    if (const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS")) {
-        std::filesystem::create_directories(folder);
-        if (auto png = imageio::pngData(picture))
-            if (std::FILE* file = std::fopen((std::filesystem::path(folder) / "camera_depth_tools.png").c_str(), "wb")) {
-                std::fwrite(png->data(), 1, png->size(), file);
-                std::fclose(file);
-            }
-    }
+    imageio::Image picture = screenshot("camera_depth_tools");
     auto place = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
     auto litPixels = [&picture](const ui::Rect& r, auto&& test) {
         int n = 0;
@@ -302,6 +293,82 @@ TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
     EXPECT_LE(place(*screen->depthFilmView).maxY(), panel.minY());
     // The effect's name, white, under the preview.
     EXPECT_GT(litPixels(place(*screen->selectedDepthLabel), bright), 20);
+}
+
+// The running camera in the depth photo mode, Inversion chosen: the near
+// zone (the figure, the block) shows inverted and the wall as the scene, the
+// effect's name under the preview. The same frame path with the strength at
+// its top (no depth passes it) is the scene to compare with.
+TEST_F(DepthEffects, InversionShowsTheNearZoneInvertedAndTheWallAsTheScene) {
+    // No help card or info text over the preview.
+    S::defaultSettings.isHelpOn = false;
+    S::defaultSettings.isInfoOn = false;
+    showStill();
+    auto tap = [this](const ui::View& view) {
+        ui::TouchDriver(*window).tap(view);
+        clock.advance(0.6);
+    };
+    tap(*screen->modeSlectionButton);
+    tap(*screen->photoDepthButton);
+    clock.advance(2);
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
+    capture::scene::setMotionEnabled(false);
+    auto& manager = screen->cameraFeedManager();
+    manager.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+    manager.startSession();
+    manager.sessionQueue().sync([] {});
+    clock.drain();
+    ASSERT_TRUE(manager.isSessionRunning());
+    tap(*screen->openDepthRulerButton);
+    tapRow(8);
+    ASSERT_EQ(screen->selectedDepthLabel->text(), "Inversion");
+    auto frames = [&] {
+        for (int i = 0; i < 3; ++i) {
+            manager.session().deliverFrames(1);
+            manager.dataOutputQueue().sync([] {});
+        }
+        clock.advance(0.1);
+    };
+    frames();
+    const imageio::Image effect = screenshot("camera_depth_inversion");
+    screen->didSelectDepthRulerValue(2);
+    frames();
+    const imageio::Image scene = screenshot("camera_depth_inversion_scene");
+    manager.stopSession();
+    manager.sessionQueue().sync([] {});
+    capture::scene::resetForTesting();
+
+    const ui::View& preview = *screen->previewMetalView;
+    const ui::Rect r = preview.convertRect(preview.bounds(), nullptr);
+    int inverted = 0, same = 0, total = 0;
+    for (int y = int(r.minY()) + 2; y < int(r.maxY()) - 2; y += 2)
+        for (int x = int(r.minX()) + 2; x < int(r.maxX()) - 2; x += 2) {
+            const ui::Color a = effect.colorAt(x, y), b = scene.colorAt(x, y);
+            double asScene = 0, asInverse = 0;
+            for (auto [u, v] : {std::pair{a.red, b.red}, {a.green, b.green}, {a.blue, b.blue}}) {
+                asScene = std::max(asScene, std::abs(u - v));
+                asInverse = std::max(asInverse, std::abs(u - (1 - v)));
+            }
+            ++total;
+            // Mid greys read both ways: they count for neither.
+            if (asScene < 0.08 && asInverse > 0.2) ++same;
+            if (asInverse < 0.08 && asScene > 0.2) ++inverted;
+        }
+    ASSERT_GT(total, 1000);
+    // The figure and the block are a few hundredths of the view; the wall,
+    // the panels over the preview and the ball (half way) the rest.
+    EXPECT_GT(inverted, total / 100) << inverted << " of " << total;
+    EXPECT_LT(inverted, total / 5) << inverted << " of " << total;
+    EXPECT_GT(same, total * 3 / 4) << same << " of " << total;
+    // The label, white, under the preview.
+    const ui::Rect label = screen->selectedDepthLabel->convertRect(screen->selectedDepthLabel->bounds(), nullptr);
+    int lit = 0;
+    for (int y = int(label.minY()); y < int(label.maxY()); ++y)
+        for (int x = int(label.minX()); x < int(label.maxX()); ++x) {
+            const ui::Color c = effect.colorAt(x, y);
+            lit += c.red > 0.7 && c.green > 0.7 && c.blue > 0.7;
+        }
+    EXPECT_GT(lit, 20);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
@@ -14,9 +18,11 @@
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/device_profile.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,6 +60,22 @@ protected:
         screen->cameraFeedManager().stopSession();
         screen->cameraFeedManager().sessionQueue().sync([] {});
         return screen;
+    }
+
+    // The window drawn at scale 1; kept as "<name>.png" in the folder
+    // QUORIN_TEST_SCREENSHOTS names, when it is set.
+    imageio::Image screenshot(const std::string& name) {
+        window->layoutIfNeeded();
+        imageio::Image picture = ui::render(*window, 1);
+        if (const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS")) {
+            std::filesystem::create_directories(folder);
+            if (auto png = imageio::pngData(picture))
+                if (std::FILE* file = std::fopen((std::filesystem::path(folder) / (name + ".png")).c_str(), "wb")) {
+                    std::fwrite(png->data(), 1, png->size(), file);
+                    std::fclose(file);
+                }
+        }
+        return picture;
     }
 
     testsupport::FreshDataFolder data;
