@@ -29,6 +29,7 @@
 //   main_view_self_timer.cpp the countdown, torch blink and continuous shooting
 //   main_view_monochrome.cpp photo mode's "BW" and third-eye toggles
 //   main_view_audio_mode.cpp the audio recording mode and its playback
+//   main_view_filter_panel.cpp the live look panel's answers and its open button
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -415,6 +416,10 @@ public:
                                        SlowMotionChoice choice);
 
     // ---- messages, help and info texts (main_view_messages.cpp)
+    // The info line's procedure: controls unlocked (unless recording), the
+    // do-not-show-again pair shown, and with info texts on `text` faded in
+    // with its countdown.
+    void showInfoMessage(const std::string& text);
     void showInfoText(const std::string& text);
     // Starts the info text's 2-tick countdown; a running one is replaced.
     void startInfoTimer();
@@ -553,6 +558,30 @@ public:
     // The chosen effect's renderers with the two numbers, installed again
     // (for the blur, two new ones); a code the lists lack installs nothing.
     void applyDepthEffectValues();
+
+    // ---- the live look panel (main_view_filter_panel.cpp): a chosen look's
+    // renderers go to the capture manager and the Metal preview shows them;
+    // the panel's rulers set their numbers; the film button opens the panel.
+    static constexpr double filmListOpenHeight = 185;
+    // Makes the screen the panel's delegate and defines the film button's action.
+    void setUpFilterPanel();
+    void didSelectFilm(const FilterEntry& entry) override;
+    void didFiltersReset() override;
+    void didSelectFilterValue1(float value) override;
+    void didSelectFilterValue2(float value) override;
+    void didSelectFilterTab(int tab) override;
+    void filmOpenButtonAction(ui::Object* sender);
+    // The chosen look's renderers with the panel's two numbers, installed
+    // again (for the Gaussian blur, two new ones).
+    void applyFilterValues();
+    // Renderers `index` of the two lists with selectedFilterValue1 and 2 as
+    // their intensity and threshold, installed again; at `blurIndex` two
+    // new Gaussian blurs instead; an index the lists lack installs nothing.
+    void installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
+                           const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex);
+    // The live look (or monochrome) dropped: filters cleared, the plain
+    // preview back, the empty roll, "BW" off.
+    void dropLiveLook();
 
     // ---- status refresh (main_view_status.cpp)
     void runMainLoop();

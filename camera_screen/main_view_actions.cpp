@@ -177,13 +177,13 @@ void MainView::galleryButtonAction(ui::Object*) {
     // The volume shutter ignores the changes the library's return brings.
     isFirstOpen = true;
     ui::Weak<MainView> self(this);
-    auto open = [self] {
+    auto open = [self](bool) {
         dispatch::Queue::main().async([self] {
             if (auto* screen = self.get()) screen->openLibrary();
         });
     };
     if (filmList) filmList->selectAnalogTab(open);
-    else open();
+    else open(true);
 }
 
 // This screen stays the root, the album list lies one step back and the

@@ -7,7 +7,6 @@
 #include "app/core/audio_haptic.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
-#include "filters/film_effects/platform_blur_filters.h"
 #include "pickers/depth_effect_table.h"
 #include "pickers/ruler_values.h"
 #include "platform/foundation/console.h"
@@ -96,31 +95,7 @@ void MainView::didSelectDepthFilterList2Value(float value) {
 }
 
 void MainView::applyDepthEffectValues() {
-    const int code = selectedDepthFilterCode;
-    if (code == kBlurCode) {
-        // The blur's sigma is its intensity; each number brings new blurs.
-        auto video = std::make_shared<GaussianBlurFilter>();
-        auto photo = std::make_shared<GaussianBlurFilter>();
-        for (const auto& blur : {video, photo}) {
-            blur->intensity = selectedFilterValue1;
-            blur->threshold = selectedFilterValue2;
-        }
-        cameraFeedManager().installFilters(video, photo);
-        return;
-    }
-    if (code < 0 || code >= static_cast<int>(filterRenderersDepthVideo.size()) ||
-        code >= static_cast<int>(filterRenderersDepthPhoto.size())) {
-        foundation::print("ignored depth values for code " + std::to_string(code));
-        return;
-    }
-    const auto& video = filterRenderersDepthVideo[static_cast<std::size_t>(code)];
-    const auto& photo = filterRenderersDepthPhoto[static_cast<std::size_t>(code)];
-    for (const auto& renderer : {video, photo}) {
-        if (!renderer) continue;
-        renderer->intensity = selectedFilterValue1;
-        renderer->threshold = selectedFilterValue2;
-    }
-    cameraFeedManager().installFilters(video, photo);
+    installWithValues(filterRenderersDepthVideo, filterRenderersDepthPhoto, selectedDepthFilterCode, kBlurCode);
 }
 
 void MainView::openDepthRulerButtonAction(ui::Object*) {

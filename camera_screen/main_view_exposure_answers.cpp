@@ -25,7 +25,6 @@ constexpr int kPhotoMode = 0;
 constexpr int kDepthPhotoMode = 3;
 constexpr int kDepthVideoMode = 10;
 constexpr double kPanelAnimation = 0.5;
-constexpr double kInfoAnimation = 0.55;
 
 bool isRawFileFormat() {
     auto id = S::defaultSettings.selectedFileFormatId.get();
@@ -85,19 +84,7 @@ void MainView::stopContinuousHaptic() {
 }
 
 void MainView::showExposurePanelMessage(const std::string& key) {
-    // The recording look keeps its lock: the panel stays usable while recording.
-    unlockControlsUnlessRecording();
-    if (doNotShowThisMessageAgain) doNotShowThisMessageAgain->setHidden(false);
-    if (dontShowThisMessageAgainIcon) dontShowThisMessageAgainIcon->setHidden(false);
-    if (!S::defaultSettings.isInfoOn.get()) return;
-    if (infoTimer) infoTimer->invalidate();
-    const std::string text = LocalizationTool::shared().lookupLocalizedString(key);
-    ui::Weak<MainView> weak(this);
-    ui::animate(
-        kInfoAnimation, [this, text] { showInfoText(text); },
-        [weak](bool) {
-            if (auto* screen = weak.get()) screen->startInfoTimer();
-        });
+    showInfoMessage(LocalizationTool::shared().lookupLocalizedString(key));
 }
 
 void MainView::didSelectISOValue(float iso) {

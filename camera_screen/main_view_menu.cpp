@@ -466,7 +466,7 @@ void MainView::updateVideoQualityIcon() {
 
 void MainView::didSelectVideoPreset(int presetId) {
     if (audioHaptic) audioHaptic->startContinuousPlayer();
-    if (filmList) filmList->selectAnalogTab([] {});
+    if (filmList) filmList->selectAnalogTab([](bool) {});
     if (const PresetRow* chosen = row(presetRows, presetId)) {
         setImage(videoQualityButton.get(), chosen->icon);
         S::defaultSettings.selectedVideoPresetId = presetId;

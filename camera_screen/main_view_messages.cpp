@@ -59,6 +59,21 @@ void MainView::fadeOutOverlay(ui::View* outlet) {
 
 // ---- the info text
 
+void MainView::showInfoMessage(const std::string& text) {
+    // The recording look keeps its lock: panels stay usable while recording.
+    unlockControlsUnlessRecording();
+    if (doNotShowThisMessageAgain) doNotShowThisMessageAgain->setHidden(false);
+    if (dontShowThisMessageAgainIcon) dontShowThisMessageAgainIcon->setHidden(false);
+    if (!S::defaultSettings.isInfoOn.get()) return;
+    if (infoTimer) infoTimer->invalidate();
+    ui::Weak<MainView> weak(this);
+    ui::animate(
+        infoFade, [this, text] { showInfoText(text); },
+        [weak](bool) {
+            if (auto* screen = weak.get()) screen->startInfoTimer();
+        });
+}
+
 void MainView::showInfoText(const std::string& text) {
     setOutletAlpha(infoView.get(), 1);
     if (infoLabel) infoLabel->setText(text);

@@ -67,7 +67,7 @@ void MainView::resetModeControls() {
     setNDRulerButtonsVisible(false);
     setPanoramaPanelVisible(false);
     setTimerButtonDimmed(true);
-    filmList->selectAnalogTab([] {});
+    filmList->selectAnalogTab([](bool) {});
     resetPanoramaCapture();
     filmSlotView->setAlpha(1);
     filmSlotView->setUserInteractionEnabled(true);

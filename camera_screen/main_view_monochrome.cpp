@@ -5,7 +5,6 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
-#include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -43,16 +42,9 @@ void MainView::setMonochromeMode(bool on) {
         setCapturePreviewVisible(false);
         return;
     }
-    bwMode = false;
-    playHaptic(*this, &AudioHaptic::filmRoll2);
-    foundation::print("didFiltersReset");
-    manager.clearFilters();
-    setCapturePreviewVisible(true);
-    S::runTimeValues.isLiveFilterSelected = false;
-    if (filmRollImage) filmRollImage->setImage(ui::Image::named("emptyRoll"));
+    dropLiveLook();
     if (filmSlotView) filmSlotView->setAlpha(1);
     if (filmOpenButton) filmOpenButton->setUserInteractionEnabled(true);
-    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
 }
 
 void MainView::setSaliencyOverlayActive(bool on) {

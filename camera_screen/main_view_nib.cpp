@@ -282,7 +282,7 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
     auto* slot = b.view("filmSlotView", *deck, {width / 2 + 52, 38, 50, 48});
     b.image("filmRollImage", *slot, {0, 0, 50, 48}, "emptyRoll");
     b.button("filmButton", *slot, {0, 0, 50, 48}, nullptr);
-    b.button("filmOpenButton", *deck, {width / 2 + 62, 14, 30, 20}, "upArrow");
+    b.button("filmOpenButton", *deck, {width / 2 + 62, 14, 30, 20}, "upArrow", "filmOpenButtonAction:");
 
     b.button("fronCamerButton", *deck, {width - 76, 36, 52, 52}, "switchCameraIcon", "fronCamerButtonAction:")
         ->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);

@@ -125,6 +125,7 @@ void MainView::applyOrientationLayout(bool landscape, bool listFlag, double angl
         constraint->setActive(true);
     }
     if (exposurePanel) exposurePanel->setLandscape(landscape);
+    if (filmList) filmList->setLandscape(landscape);
     if (modeTools) modeTools->setLandscape(landscape);
     auto* timer = settingsShutterTimer.get();
     for (SelectionBarList* bar : {static_cast<SelectionBarList*>(timer ? timer->selectionList.get() : nullptr),

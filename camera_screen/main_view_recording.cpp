@@ -125,7 +125,7 @@ void MainView::toggleNDVideoRecording() {
     auto& manager = cameraFeedManager();
     const bool stopping = isRecordClockShown();
     if (stopping) {
-        filmList->selectAnalogTab([] {});
+        filmList->selectAnalogTab([](bool) {});
         setCapturePreviewVisible(true);
         rt.isNDVideoRecording = false;
         runRecorder(manager, Recorder::writer, true);
@@ -134,7 +134,7 @@ void MainView::toggleNDVideoRecording() {
         previewMetalView->setTextureCache(nullptr);
         manager.clearStackedFrame();
         foundation::print("currentPixelBuffer nil 4");
-        filmList->selectAnalogTab([] {});
+        filmList->selectAnalogTab([](bool) {});
         stopPrimaryRecordClock();
         showRecordIdleLook();
         return;

@@ -84,7 +84,7 @@ void MainView::setUpScreen() {
     updateGalleryThumbnail();
 
     filmListHeight->setConstant(0);
-    filmList->isOpenedFromTab = false;
+    filmList->isFilterMenuOpen = isFilterMenuOpen::no;
     exposurePanelBottom->setConstant(0);
 
     panGesture = std::make_shared<ui::PanGestureRecognizer>();
@@ -113,7 +113,7 @@ void MainView::setUpScreen() {
     modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
     modeTools->ndSecondsList->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
     modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
-    filmList->delegate = static_cast<FilterListMainDelegate*>(this);
+    setUpFilterPanel();
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
     setUpDepthEffects();

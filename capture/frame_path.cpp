@@ -224,7 +224,9 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
 
 void QuorinCameraFeedManager::replaceFilter(std::shared_ptr<FilterRenderer>& slot,
                                             std::shared_ptr<FilterRenderer> renderer) {
-    if (slot) slot->resetFilter();
+    // The renderer already installed stays prepared: a ruler that reports on
+    // every frame installs the same look again and again.
+    if (slot && slot != renderer) slot->resetFilter();
     slot = std::move(renderer);
 }
 

@@ -167,7 +167,7 @@ TEST_F(FilterStrip, TheFilterPanelHostsTheListAndReturnsToTheFilmStocks) {
     list->reloadData();
     tap(*list, 4);
     bool done = false;
-    panel->selectAnalogTab([&done] { done = true; });
+    panel->selectAnalogTab([&done](bool finished) { done = finished; });
     EXPECT_TRUE(done);
     EXPECT_EQ(list->filterTypes, FilterType::analog);
     EXPECT_EQ(list->filterListSelected, -1);
@@ -194,7 +194,8 @@ TEST_F(FilterStrip, TheHostedListDrawsItsTilesAndTheChosenFrame) {
             for (int x = left + 5; x < left + 75; x += 5) drawn += !isBlack(picture.colorAt(x, y));
         EXPECT_GT(drawn, 150) << left;
     }
-    EXPECT_TRUE(isBlack(picture.colorAt(82, 60))) << "the gap between tiles";
+    const ui::Color gap = picture.colorAt(82, 60);  // the panel's dark backdrop between tiles
+    EXPECT_LT(gap.red + gap.green + gap.blue, 0.3) << "the gap between tiles";
     const ui::Color frame = picture.colorAt(85, 60);  // the chosen tile's left edge
     EXPECT_GT(frame.red, 0.8);
     EXPECT_GT(frame.green, 0.7);

@@ -133,6 +133,48 @@ TEST_F(AudioMode, AStereoTypeWithoutARecorderSaysSoAndStaysIdle) {
     }
 }
 
+// A stereo recording is handed over by its recorder: the stop itself shows
+// nothing, the recorder's report opens the player with its file.
+TEST_F(AudioMode, AStereoRecordingWaitsForItsRecordersReport) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    quorin::AudioRecordingStereo::forgetRecordingOptions();
+    S::defaultSettings.selectedMicTypeId = 1;
+    enterAudioMode();
+    ASSERT_TRUE(screen->streoRecording);
+    ASSERT_TRUE(screen->streoRecording->levelMeter) << "the simulated microphone offers stereo";
+    auto record = [this] {
+        screen->toggleAudioRecording();
+        clock.advance(0.5);
+        ASSERT_TRUE(recordingLook());
+        EXPECT_EQ(screen->streoRecording->delegate.get(),
+                  static_cast<quorin::AudioRecordingStereoDelegate*>(screen.get()));
+        clock.advance(2.0);
+    };
+
+    // Without its delegate the recorder's file reaches nobody: no player.
+    record();
+    screen->streoRecording->delegate = nullptr;
+    screen->toggleAudioRecording();
+    clock.advance(1.0);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(errorText(), "");
+
+    record();
+    screen->toggleAudioRecording();
+    clock.advance(1.0);
+    EXPECT_TRUE(idle());
+    auto* player = dynamic_cast<playback::PlayerViewController*>(presented());
+    ASSERT_NE(player, nullptr);
+    auto asset = player->player()->currentItem()->asset();
+    EXPECT_EQ(asset->url().extension(), ".m4a");
+    ASSERT_TRUE(screen->streoRecording->controller->audioURL);
+    EXPECT_EQ(asset->url(), *screen->streoRecording->controller->audioURL);
+    ASSERT_EQ(asset->tracks(media::MediaType::audio).size(), 1u);
+    EXPECT_NEAR(asset->duration().seconds(), 2.5, 0.2);
+    quorin::AudioRecordingStereo::forgetRecordingOptions();
+}
+
 TEST_F(AudioMode, AMonoStopWithNothingRecordedShowsTheErrorAndNoPlayer) {
     media::AudioSession::shared().setRecordPermissionAnswer(true);
     enterAudioMode();

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/console.h"
 #include "platform/haptics/simulated_haptics.h"
+#include "platform/ui/renderer.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -79,6 +80,57 @@ TEST_F(PhotoToggles, BWOnFiltersEveryFrameGreyAndOffGivesTheLookPanelBack) {
     EXPECT_EQ(screen->filmSlotView->alpha(), 1);
     EXPECT_TRUE(screen->filmOpenButton->isUserInteractionEnabled());
     EXPECT_EQ(background(screen->nsRulerButton2.get()), "selectionButtonBlack");
+}
+
+// The screen drawn with "BW" on: the live picture in the preview is grey,
+// and a picture (bright and dark parts), not a dark frame; off, colour again.
+TEST_F(PhotoToggles, ScreenshotWithBWShowsTheLivePictureGrey) {
+    showStill();
+    auto& manager = screen->cameraFeedManager();
+    manager.startSession();
+    manager.sessionQueue().sync([] {});
+    clock.drain();
+    ASSERT_TRUE(manager.isSessionRunning());
+    const ui::Rect preview = screen->previewMetalView->convertRect(screen->previewMetalView->bounds(), nullptr);
+    struct Count {
+        int grey = 0, coloured = 0, bright = 0, dark = 0, all = 0;
+    };
+    auto count = [&](const imageio::Image& shot) {
+        Count n;
+        for (int y = int(preview.minY()) + 4; y < int(preview.maxY()) - 4; y += 3)
+            for (int x = int(preview.minX()) + 4; x < int(preview.maxX()) - 4; x += 3) {
+                const ui::Color c = shot.colorAt(x, y);
+                const double spread = std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue});
+                const double level = (c.red + c.green + c.blue) / 3;
+                ++n.all;
+                n.grey += spread < 0.03;
+                n.coloured += spread > 0.12;
+                n.bright += level > 0.5;
+                n.dark += level < 0.2;
+            }
+        return n;
+    };
+    // Frames through the installed filter, then a display refresh.
+    auto shoot = [&] {
+        clock.advance(0.5);
+        manager.dataOutputQueue().sync([] {});
+        clock.advance(0.1);
+        window->layoutIfNeeded();
+        return ui::render(*window, 1);
+    };
+
+    screen->setMonochromeMode(true);
+    const Count grey = count(shoot());
+    ASSERT_GT(grey.all, 1000);
+    EXPECT_GT(grey.grey, grey.all * 95 / 100) << "grey throughout";
+    EXPECT_GT(grey.bright, grey.all / 20) << "a picture, not a dark frame";
+    EXPECT_GT(grey.dark, grey.all / 50);
+
+    screen->setMonochromeMode(false);
+    const Count colour = count(shoot());
+    EXPECT_GT(colour.coloured, colour.all / 10) << "the plain preview in colour";
+    manager.stopSession();
+    manager.sessionQueue().sync([] {});
 }
 
 TEST_F(PhotoToggles, TheThirdEyeAddsItsLayerOnlyWhileTheSessionRuns) {
