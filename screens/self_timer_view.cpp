@@ -51,7 +51,7 @@ ui::NibContents buildSelfTimerView(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<SelfTimerView*>(&ownerObject);
     if (!owner) return {};
     PageLayout page(*owner);
-    auto typeText = page.description(2);
+    auto typeText = page.description(3);
     const double gap = 12, cardWidth = (page.width() - 40 - gap) / 2;
     auto timer = makeTypeCard(*owner, {20, page.cursor(), cardWidth, kCardHeight}, "timerOn", 0);
     auto continuous = makeTypeCard(*owner, {20 + cardWidth + gap, page.cursor(), cardWidth, kCardHeight},
