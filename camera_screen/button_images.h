@@ -1,7 +1,8 @@
 // Small helpers the camera screen's concerns share: button images by asset
-// name and whole-number titles ("24" for 24.6).
+// name, senders' tags and whole-number titles ("24" for 24.6).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/ui/button.h"
@@ -16,7 +17,20 @@ inline void setImageNamed(ui::Button* button, const char* name) {
     if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
 }
 
+// The sender's tag; -1 for a sender that is not a view.
+inline int tagOf(ui::Object* sender) {
+    auto* view = dynamic_cast<ui::View*>(sender);
+    return view ? view->tag() : -1;
+}
+
 // The value truncated towards zero, in decimal.
 inline std::string wholeNumberText(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// An exposure bias as the state line shows it ("%g": "1.5", "-2").
+inline std::string biasText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
 
 }  // namespace quorin

@@ -80,6 +80,8 @@ MainView::MainView() : ui::ViewController("MainView") {
 }
 
 MainView::~MainView() {
+    // The watch session outlives the screen.
+    disconnectWatchSession();
     // The managers' queues call back into the screen: they finish before any
     // part of it goes (the dual-video manager is declared early, so it would
     // otherwise outlive most of the screen's members).

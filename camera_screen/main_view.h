@@ -30,6 +30,9 @@
 //   main_view_monochrome.cpp photo mode's "BW" and third-eye toggles
 //   main_view_audio_mode.cpp the audio recording mode and its playback
 //   main_view_filter_panel.cpp the live look panel's answers and its open button
+//   main_view_nd_exposure.cpp ND photo mode: ruler buttons, shutter types, countdown
+//   main_view_hdr_rulers.cpp HDR mode: ruler button and bracket-bias answers
+//   main_view_watch.cpp      the watch remote: messages, context, lens choices
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -76,6 +79,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/view_controller.h"
+#include "platform/watch/watch_session.h"
 
 namespace motion {
 class MotionManager;
@@ -124,6 +128,10 @@ class MainView : public ui::ViewController,
                  public DepthFilterList1Delegate,
                  public DepthFilterList2Delegate,
                  public ExposurePanelDelegate,
+                 public HdrExposure1ListDelegate,
+                 public HdrExposure2ListDelegate,
+                 public HdrExposure3ListDelegate,
+                 public watch::SessionDelegate,
                  public AudioRecordingStereoDelegate {
 public:
     MainView();
@@ -491,6 +499,9 @@ public:
     void didSelectZoomValue(float factor) override;
     // The info line of a panel event or refusal (localised key).
     void showExposurePanelMessage(const std::string& key);
+    // The back lens of zoom preset `lens` (0 ultra-wide, 1 wide-angle, 2
+    // telephoto), by mode: a depth camera, a zoom, or a lens switch.
+    void selectBackLens(int lens);
     // After a lens switch: the ND menu and tool panels close, the panel's rows too.
     void closeAfterLensSwitch();
     void setManualFocusUsable(bool usable);
@@ -644,6 +655,42 @@ public:
     // The HDR ISO ruler over the camera's custom-exposure ISO range.
     void prepareHdrISORange();
 
+    // ---- ND photo mode (main_view_nd_exposure.cpp): the shutter-type menu's
+    // choice starts stacking; a timed choice counts down and takes an ND
+    // photo at each zero until the stop button ends it.
+    void ndShutterTypeSelectAction(ui::Object* sender);
+    void updateNDTimer();
+    // Starts the 1 s countdown, ending any running one.
+    void startNDTimer();
+    // The menu button beside the stop button (an ND exposure runs) or in its own place.
+    void placeMenuButtonBesideStop(bool beside);
+
+    // ---- the watch remote (main_view_watch.cpp): the screen is the default
+    // session's delegate from its first appearance to its end.
+    void connectWatchSession();
+    void disconnectWatchSession();
+    void activationDidComplete(watch::Session&, watch::ActivationState, std::optional<watch::WatchError>) override {}
+    using watch::SessionDelegate::didReceiveMessage;
+    // Only messages that carry a reply handler are read; a message without
+    // one is ignored.
+    void didReceiveMessage(watch::Session&, const watch::Message& message, watch::ReplyHandler reply) override;
+    // Called on the session's queue: reads the message there and moves each
+    // recognised key's effect onto the main queue, in the protocol's order.
+    void handleWatchMessage(const watch::Message& message);
+    // Replaces the watch's application context with `message`.
+    void sendMesageToWatch(const watch::Message& message);
+    void selectTelephotoFromWatch();
+    void selectUltraWideFromWatch();
+    void selectWideFromWatch();
+
+    // ---- HDR mode (main_view_hdr_rulers.cpp): the bracket-bias rulers' answers.
+    void didSelectHdrExposure1(float bias) override;
+    void didSelectHdrExposure2(float bias) override;
+    void didSelectHdrExposure3(float bias) override;
+    // Frame 1, 2 or 3: its bias and the camera's current exposure time stored;
+    // in automatic HDR the bias previewed on the camera.
+    void storeHdrBracketBias(int frame, float bias);
+
     // ---- gestures (main_view_gestures.cpp)
     void draggedView(ui::GestureRecognizer& recognizer);
     void draggedViewSettings(ui::GestureRecognizer& recognizer);
@@ -693,6 +740,8 @@ private:
     void selectDepthCamera();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
+    // Set on the main thread before the session may call in; read on its queue.
+    ui::Weak<MainView> watchSelf_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

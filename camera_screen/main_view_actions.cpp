@@ -43,6 +43,7 @@ void MainView::defineActions() {
         {"modesCloseButtonAction:", &MainView::modesCloseButtonAction},
         {"modeSlectionButtonAction:", &MainView::modeSlectionButtonAction},
         {"focusActionWithSender:", &MainView::focusActionWithSender},
+        {"ndShutterTypeSelectAction:", &MainView::ndShutterTypeSelectAction},
     };
     for (const auto& [selector, handler] : actions) {
         defineAction(selector, [this, handler = handler](ui::Object* sender) { (this->*handler)(sender); });
@@ -118,13 +119,7 @@ void MainView::endBulbExposure() {
     ui::animate(panelAnimation, [this] {
         setOutletAlpha(multiPurposeButton.get(), 0);
         setOutletAlpha(progressLoaderView.get(), 0);
-        // The menu button back to its first place; the nib leaves the second inactive.
-        for (auto [constraint, priority] : {std::pair{menuButtonLeftConstraits.get(), 750.0f},
-                                            std::pair{menuButtonLeftConstraits2.get(), 250.0f}}) {
-            if (!constraint) continue;
-            constraint->setPriority(priority);
-            constraint->setActive(true);
-        }
+        placeMenuButtonBesideStop(false);
         view().layoutIfNeeded();
     });
     if (auto* loader = bulbShutterLoader.get()) stopRotationAnimation(*loader);

@@ -133,8 +133,6 @@ void MainView::measureFrameRate() {
     }
 }
 
-void MainView::sendFrameToWatch(const foundation::Data&) {}
-
 void MainView::refreshSaliencyOverlay(const std::optional<SaliencyObservation>& found) {
     onMain(*this, 0, [found](MainView& screen) {
         screen.observation = found;

@@ -9,6 +9,7 @@
 #include "app/core/audio_haptic.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
@@ -29,12 +30,6 @@ constexpr double kPanelAnimation = 0.5;
 bool isRawFileFormat() {
     auto id = S::defaultSettings.selectedFileFormatId.get();
     return id == 3 || id == 4;
-}
-
-std::string decimalText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
 }
 
 // Info key and help topic of each section event, by code.
@@ -114,7 +109,7 @@ void MainView::didselectExposureValue(float value) {
     foundation::print("didselectExposureValue : " + std::to_string(value));
     setExposureMode(capture::ExposureMode::continuousAutoExposure);
     setExposureTargetBias(value);
-    S::runTimeValues.exposureBiasText = decimalText(value);
+    S::runTimeValues.exposureBiasText = biasText(value);
     currentExposure = value;
     setExposurePeakingActive(true);
 }
@@ -259,20 +254,30 @@ void MainView::setManualFocusUsable(bool usable) {
 }
 
 void MainView::didSelectZoomPreset(int preset) {
+    selectBackLens(preset);
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    if (mode != kDepthPhotoMode && mode != kDepthVideoMode) cameraFeedManager().updateMaxPhotoDimensions();
+}
+
+// The depth modes switch between the depth cameras, an automatic camera
+// zooms, a manual one switches lenses. The camera code and the zoom change
+// only once the camera is in use: a failed switch leaves both as they were.
+void MainView::selectBackLens(int lens) {
     using T = capture::DeviceType;
+    if (lens < 0 || lens > 2) return;
     auto& manager = cameraFeedManager();
     const auto mode = S::defaultSettings.quorinModeTag.get();
     ui::Weak<MainView> weak(this);
     if (mode == kDepthPhotoMode || mode == kDepthVideoMode) {
-        // The depth cameras: dual (third preset), dual-wide (middle), LiDAR (first, where offered).
+        // Dual (telephoto), dual-wide (wide), LiDAR (ultra-wide, where the system offers it).
         std::optional<T> type;
         std::int64_t code = 0;
-        if (preset == 2) type = T::builtInDualCamera, code = 4;
-        else if (preset == 1) type = T::builtInDualWideCamera, code = 6;
-        else if (preset == 0 && ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0}))
-            type = T::builtInLiDARDepthCamera, code = 7;
+        if (lens == 2) type = T::builtInDualCamera, code = 4;
+        else if (lens == 1) type = T::builtInDualWideCamera, code = 6;
+        else if (ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0})) type = T::builtInLiDARDepthCamera, code = 7;
         if (!type) return;
-        manager.selectCamera(*type, capture::DevicePosition::back, [weak, code](bool) {
+        manager.selectCamera(*type, capture::DevicePosition::back, [weak, code](bool switched) {
+            if (!switched) return;
             S::runTimeValues.currentCameraCode = code;
             if (auto* screen = weak.get()) screen->closeAfterLensSwitch();
         });
@@ -283,32 +288,27 @@ void MainView::didSelectZoomPreset(int preset) {
     };
     if (!S::defaultSettings.isCameraManual.get()) {
         static constexpr std::array<float, 3> factors = {1.0f, 2.0f, 5.0f};
-        if (preset < 0 || preset > 2) return;
-        const float factor = factors[static_cast<std::size_t>(preset)];
+        const float factor = factors[static_cast<std::size_t>(lens)];
         setZoomFactor(factor);
         currentZoomFactor = factor;
         selectZoom(factor);
         return;
     }
-    // Manual mode switches lenses: telephoto, wide-angle, ultra-wide.
-    std::optional<T> type;
-    if (preset == 2) S::runTimeValues.currentCameraCode = 1, type = T::builtInTelephotoCamera;
-    else if (preset == 1) S::runTimeValues.currentCameraCode = 0, type = T::builtInWideAngleCamera;
-    else if (preset == 0) type = T::builtInUltraWideCamera;
-    if (type) {
-        const bool ultraWide = *type == T::builtInUltraWideCamera;
-        manager.selectCamera(*type, capture::DevicePosition::back, [weak, ultraWide](bool) {
-            currentZoomFactor = 1;
-            if (ultraWide) S::runTimeValues.currentCameraCode = 5;
-            auto* screen = weak.get();
-            if (!screen) return;
-            if (auto* zoom = screen->exposurePanel ? screen->exposurePanel->ManualZoomList.get() : nullptr)
-                zoom->selectDirectly(1.0f, false);
-            screen->closeAfterLensSwitch();
-            screen->setManualFocusUsable(!ultraWide);
-        });
-    }
-    manager.updateMaxPhotoDimensions();
+    static constexpr std::array<T, 3> types = {T::builtInUltraWideCamera, T::builtInWideAngleCamera, T::builtInTelephotoCamera};
+    static constexpr std::array<std::int64_t, 3> codes = {5, 0, 1};
+    const bool ultraWide = lens == 0;
+    manager.selectCamera(types[static_cast<std::size_t>(lens)], capture::DevicePosition::back,
+                         [weak, ultraWide, code = codes[static_cast<std::size_t>(lens)]](bool switched) {
+                             if (!switched) return;
+                             S::runTimeValues.currentCameraCode = code;
+                             currentZoomFactor = 1;
+                             auto* screen = weak.get();
+                             if (!screen) return;
+                             if (auto* zoom = screen->exposurePanel ? screen->exposurePanel->ManualZoomList.get() : nullptr)
+                                 zoom->selectDirectly(1.0f, false);
+                             screen->closeAfterLensSwitch();
+                             screen->setManualFocusUsable(!ultraWide);
+                         });
 }
 
 void MainView::didSelectZoomValue(float factor) {

@@ -15,6 +15,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/settings_screen_hand_off.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
 #include "multicam/audio_recording_stereo.h"
@@ -75,11 +76,6 @@ constexpr std::array<PresetRow, 6> presetRows{{{"hd4kIcon", capture::SessionPres
                                                {"if570Icon", capture::SessionPreset::iFrame960x540}}};
 void setImage(ui::Button* button, const char* name) {
     if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
-}
-
-int tagOf(ui::Object* sender) {
-    auto* view = dynamic_cast<ui::View*>(sender);
-    return view ? view->tag() : -1;
 }
 
 }  // namespace

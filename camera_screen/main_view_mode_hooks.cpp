@@ -1,5 +1,5 @@
 // What the mode switch asks of the screen's other concerns (the saliency
-// overlay, the ND, panorama, depth, slow-motion and audio controls). The parts whose
+// overlay, the panorama, depth, slow-motion and audio controls). The parts whose
 // controls are plain are done here; the rest are hooks their concerns fill.
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
@@ -14,20 +14,6 @@ namespace S = MainSettings;
 
 void MainView::removeSaliencyLayers() {
     if (saliencyOverlay) saliencyOverlay->removeSaliencyLayers();
-}
-
-void MainView::setNDRulerButtonsVisible(bool visible) {
-    if (visible) {
-        const auto& settings = S::defaultSettings;
-        nsRulerButton1->setTitle(wholeNumberText(settings.selectedNDFrameValue.get()) + "F", ui::ControlStates::normal);
-        nsRulerButton2->setTitle(wholeNumberText(settings.selectedNDsecondValue.get()), ui::ControlStates::normal);
-        setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
-        setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
-    }
-    ui::animate(0.5, [this, visible] {
-        nsRulerButton1->setAlpha(visible ? 1 : 0);
-        nsRulerButton2->setAlpha(visible ? 1 : 0);
-    });
 }
 
 void MainView::setPhotoRulerButtonsVisible(bool visible) {

@@ -124,8 +124,4 @@ void MainView::modeSelectButtonsActions(ui::Object* sender) {
     closeMenus();
 }
 
-// Hooks of the panels the mode switch repaints (the settings menu's icon
-// refreshers are in main_view_menu.cpp).
-void MainView::setHdrRulerButtonVisible(bool) {}
-
 }  // namespace quorin

@@ -460,7 +460,6 @@ const Parked parkedViews[] = {
     {"second30Label", "sec30Cont", 0, 0, 80, 60},
     {"BulbButtonCont", "NDSelectionMenu", 255, 0, 80, 60},
     {"bulbLabel", "BulbButtonCont", 0, 0, 80, 60},
-    {"bulbShutterLoader", "", -60, -330, 40, 40},
     {"infoView", "", 20, 130, -40, 44},
     {"infoLabel", "infoView", 8, 0, -56, 44},
     {"helperInfoView", "", 20, 130, -40, 220},
@@ -471,7 +470,8 @@ const Parked parkedViews[] = {
     {"userManualImage", "helperInfoView", -214, 182, 24, 24},
     {"readUserManualButton", "helperInfoView", -186, 176, 170, 36},
     {"progressLoaderView", "", -150, -300, 130, 40},
-    {"progressLoaderLabel", "progressLoaderView", 0, 0, 130, 40},
+    {"bulbShutterLoader", "progressLoaderView", 4, 4, 32, 32},
+    {"progressLoaderLabel", "progressLoaderView", 40, 0, 86, 40},
     {"depthFilmView", "", 0, -380, 0, 60},  // above the open depth tools (145 + 172)
     {"selectedDepthImage", "depthFilmView", 12, 8, 44, 44},
     {"selectedDepthLabel", "depthFilmView", 64, 8, 200, 44},
@@ -537,6 +537,32 @@ void buildParked(Builder& b, MainView& owner, ui::View& root) {
     }
     made["settingsSubmenuView"]->setClipsToBounds(true);
     lookOfPanoramaPanel(owner);
+}
+
+// The ND shutter-type menu: a button over each choice's card, tagged 0
+// bulb, 1 five, 2 fifteen and 3 thirty seconds; the progress card shows the
+// spinner and the countdown's digits.
+void buildNDSelectionMenu(MainView& owner) {
+    const std::pair<ui::View*, int> choices[] = {
+        {owner.BulbButtonCont.get(), 0}, {owner.sec5Cont.get(), 1}, {owner.sec15Cont.get(), 2}, {owner.sec30Cont.get(), 3}};
+    for (auto [card, tag] : choices) {
+        card->setBackgroundColor(chip);
+        card->layer().setCornerRadius(10);
+        auto button = ui::make<ui::Button>(card->bounds());
+        button->setTag(tag);
+        button->addTarget(&owner, "ndShutterTypeSelectAction:", ui::ControlEvent::touchUpInside);
+        card->addSubview(button);
+    }
+    owner.bulbLabel->setText(std::string("Bulb"));
+    auto* progress = owner.progressLoaderView.get();
+    progress->setBackgroundColor(chip);
+    progress->layer().setCornerRadius(10);
+    auto* loader = owner.bulbShutterLoader.get();
+    auto spinner = ui::make<ui::ImageView>(loader->bounds());
+    spinner->setImage(ui::Image::named("ndLoaderIcon"));
+    spinner->setContentMode(ui::ContentMode::scaleAspectFit);
+    loader->addSubview(spinner);
+    owner.progressLoaderLabel->setFont(ui::Font::boldSystem(24));
 }
 
 // The message cards: the helper card (its background takes the message's
@@ -690,6 +716,7 @@ ui::NibContents buildMainView(ui::Object& ownerObject) {
     buildSettingsMenu(b, *owner, *root, width, height);
     buildParked(b, *owner, *root);
     buildMessageCards(*owner);
+    buildNDSelectionMenu(*owner);
     wireSettingsMenu(*owner);
     buildProgramAddView(*owner);
     auto* submenu = owner->settingsSubmenuView.get();

@@ -43,8 +43,7 @@ void MainView::didselectBrightnessValue(float value) {
     ui::Screen::main().setBrightness(value);
 }
 
-void MainView::didSelectNDSecondsValue(float) {}
-void MainView::didSelectNDFrameValue(float) {}
+// The ND rulers' answers are with the ND controls (main_view_nd_exposure.cpp).
 // The frame-rate and time-lapse choices are with the video controls
 // (main_view_previews.cpp, main_view_recording.cpp).
 

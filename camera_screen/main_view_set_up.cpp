@@ -116,6 +116,9 @@ void MainView::setUpScreen() {
     setUpFilterPanel();
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+    if (auto* ruler = modeTools->HdrExposure1List.get()) ruler->selectDelegate = static_cast<HdrExposure1ListDelegate*>(this);
+    if (auto* ruler = modeTools->hdrExposure2List.get()) ruler->selectDelegate = static_cast<HdrExposure2ListDelegate*>(this);
+    if (auto* ruler = modeTools->hdrExposure3List.get()) ruler->selectDelegate = static_cast<HdrExposure3ListDelegate*>(this);
     setUpDepthEffects();
     // The panorama ruler reports to the panel's controls, the dual-window
     // pickers to the screen.
@@ -263,6 +266,7 @@ void MainView::applySettingsToScreen() {
         });
     }
     applyLocalizedLabels();
+    connectWatchSession();
 
     auto& rt = S::runTimeValues;
     if (S::defaultSettings.quorinModeTag.get() == 5 && (rt.isProResSupported.get() || rt.isHDRSupported.get())) {

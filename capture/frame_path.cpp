@@ -25,6 +25,12 @@ pix::SampleBufferRef makeSampleBuffer(const pix::PixelBufferRef& buffer, pix::Me
 
 }  // namespace
 
+std::optional<foundation::Data> watchFrameJPEG(const pix::PixelBuffer& frame) {
+    auto picture = imageio::imageFromPixelBuffer(frame);
+    if (!picture) return std::nullopt;
+    return imageio::jpegData(*picture, 0.1);
+}
+
 void QuorinCameraFeedManager::didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
                                                     capture::Connection&) {
     processVideoFrame(sample, output);
@@ -55,8 +61,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     const auto& image = sample->imageBuffer();
 
     if (values.isWatchViewActive && image && target) {
-        if (auto picture = imageio::imageFromPixelBuffer(*image))
-            if (auto jpeg = imageio::jpegData(*picture, 0.1)) target->sendFrameToWatch(*jpeg);
+        if (auto jpeg = watchFrameJPEG(*image)) target->sendFrameToWatch(*jpeg);
     }
 
     if (MainSettings::defaultSettings.isHistorgramOn && modeTag() == 0) {

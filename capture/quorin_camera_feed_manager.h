@@ -56,6 +56,10 @@ double sliderValueForExposureDuration(double seconds, double minSeconds, double 
 // One frame at `framesPerSecond` as an exact duration: 29.97 is 1001/30000 s,
 // 30 is 1/30 s.
 pix::MediaTime frameDurationForRate(double framesPerSecond);
+
+// The watch's preview of a frame: the whole frame as a JPEG at quality 0.1;
+// none when it cannot be drawn or encoded.
+std::optional<foundation::Data> watchFrameJPEG(const pix::PixelBuffer& frame);
 // The first format of `target` subtype from `active` on, within the run of
 // formats of active's size and maximum frame rate that starts at it: null
 // when that run has none, none when `active` is not in the list.

@@ -13,6 +13,7 @@
 #include "screens/help_pages.h"
 #include "screens/introduction_view.h"
 #include "screens/multi_camera_view.h"
+#include "screens/self_timer_view.h"
 #include "screens/settings_view.h"
 #include "screens/video_settings_pages.h"
 
@@ -49,6 +50,7 @@ void registerScreens() {
         registerScreen<TutorialView>("TutorialView");
         registerScreen<PopUPView>("PopUPView");
         registerScreen<HDRSettingsView>("HDRSettingsView");
+        registerScreen<SelfTimerView>("SelfTimerView");
         registerScreen<HDRAlgoritrhmView>("HDRAlgoritrhmView");
         registerScreen<MultiCameraView>("MultiCameraView");
     });

@@ -45,6 +45,11 @@ struct RunTimeValues {
     Field<std::int64_t> hdrBracketFrameIndex{0};
     Field<float> hdrExposure2{1.0f};
     Field<float> hdrExposure3{-2.0f};
+    // The bracket frames' exposure times as whole reciprocal seconds (250 for
+    // 1/250 s), taken from the camera when a bias ruler reports.
+    Field<float> hdrTime1{0.0f};
+    Field<float> hdrTime2{0.0f};
+    Field<float> hdrTime3{0.0f};
     Field<bool> isRecording{false};
     Field<bool> isMultiCam1Recording{false};
     Field<bool> isMultiCam2Recording{false};

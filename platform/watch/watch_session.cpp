@@ -6,6 +6,9 @@ namespace watch {
 
 struct Session::State {
     mutable std::mutex mutex;
+    // Held while the delegate is called: replacing the delegate waits for a
+    // call under way, so a delegate that detaches itself is never called after.
+    std::recursive_mutex delegateCall;
     SessionDelegate* delegate = nullptr;
     ActivationState activation = ActivationState::notActivated;
     Message sentContext, receivedContext;
@@ -33,6 +36,7 @@ Session& Session::defaultSession() {
 Session::Session() : state_(std::make_shared<State>()) {}
 
 void Session::setDelegate(SessionDelegate* delegate) {
+    std::lock_guard call(state_->delegateCall);
     std::lock_guard lock(state_->mutex);
     state_->delegate = delegate;
 }
@@ -143,6 +147,7 @@ void Session::resetForTesting() {
 
 void Session::tell(std::function<void(SessionDelegate&, Session&)> f) {
     state_->queue.asyncAfter(0, [state = state_, this, f] {
+        std::lock_guard call(state->delegateCall);
         SessionDelegate* d;
         {
             std::lock_guard lock(state->mutex);

@@ -65,7 +65,7 @@ public:
     static bool isSupported();
     static Session& defaultSession();
 
-    // Non-owning.
+    // Non-owning. Waits for a delegate call under way on the session's queue.
     void setDelegate(SessionDelegate* delegate);
     SessionDelegate* delegate() const;
 

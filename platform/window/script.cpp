@@ -133,6 +133,16 @@ foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::stri
             if (found == std::end(states)) return fail("unknown thermal state " + std::string(w[1]));
             step.kind = ScriptStep::Kind::thermal;
             step.thermal = found->second;
+        } else if (command == "watch") {
+            if (w.size() != 3) return fail("watch needs KEY VALUE");
+            step.kind = ScriptStep::Kind::watch;
+            step.name = std::string(w[1]);
+            std::int64_t integer = 0;
+            auto [end, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), integer);
+            if (w[2] == "true" || w[2] == "false") step.watchValue = w[2] == "true";
+            else if (ec == std::errc() && end == w[2].data() + w[2].size()) step.watchValue = integer;
+            else if (auto real = number(w[2])) step.watchValue = *real;
+            else return fail("watch takes true, false or a number");
         } else if (command == "screenshot") {
             if (w.size() != 2 || !isScreenshotName(w[1]))
                 return fail("screenshot needs a NAME of letters, digits, '-', '_' and '.'");

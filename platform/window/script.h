@@ -12,14 +12,18 @@
 //   pinch X Y SCALE                two fingers about a point spread SCALE times apart (0.01 to 100)
 //   tilt AX AY AZ                  the phone's sensors read this gravity, in g (-8 to 8 each)
 //   thermal nominal | fair | serious | critical   the phone's thermal state
+//   watch KEY VALUE                the paired watch sends {KEY: VALUE} wanting a reply
+//                                  (VALUE true, false, an integer or a real)
 //   screenshot NAME                the key window saved as NAME.png
 //
 // A screenshot name is a plain file name: letters, digits, "-", "_" and ".",
 // not starting with "." (so that a script cannot write outside its folder).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/foundation/device_profile.h"
@@ -30,7 +34,7 @@
 namespace window {
 
 struct ScriptStep {
-    enum class Kind { tap, drag, wait, key, pinch, tilt, thermal, screenshot };
+    enum class Kind { tap, drag, wait, key, pinch, tilt, thermal, watch, screenshot };
     Kind kind = Kind::wait;
     ui::Point from;  // tap, drag, pinch
     ui::Point to;    // drag
@@ -39,7 +43,8 @@ struct ScriptStep {
     double gravity[3] = {0, 0, 0};  // tilt: x, y, z
     foundation::ThermalState thermal = foundation::ThermalState::nominal;
     ui::HardwareButton button = ui::HardwareButton::volumeUp;
-    std::string name;  // screenshot; tap: the control's name (none: at `from`)
+    std::string name;  // screenshot; tap: the control's name (none: at `from`); watch: the key
+    std::variant<bool, std::int64_t, double> watchValue{false};
     int line = 0;
 
     friend bool operator==(const ScriptStep&, const ScriptStep&) = default;

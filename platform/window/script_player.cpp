@@ -13,6 +13,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
+#include "platform/watch/watch_session.h"
 #include "platform/window/pointer_input.h"
 
 namespace window {
@@ -82,6 +83,13 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
                 motion::SimulatedMotion::shared().setAcceleration({step.gravity[0], step.gravity[1], step.gravity[2]});
                 break;
             case ScriptStep::Kind::thermal: ui::ProcessInfo::shared().setThermalState(step.thermal); break;
+            case ScriptStep::Kind::watch: {
+                foundation::PlistValue value;
+                std::visit([&](auto v) { value = foundation::PlistValue(v); }, step.watchValue);
+                // The phone may leave the reply handler uncalled; nothing waits for it.
+                watch::TestPeer::shared().sendMessage({{step.name, value}}, [](const watch::Message&) {});
+                break;
+            }
             case ScriptStep::Kind::screenshot: {
                 if (!window) return fail("no window to take a screenshot of");
                 window->layoutIfNeeded();

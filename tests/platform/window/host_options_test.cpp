@@ -82,9 +82,12 @@ TEST(Script, StepsOfAScript) {
         "pinch 100 200 0.5\n"
         "tilt 0.1 -0.9 8\n"
         "thermal serious\n"
-        "tap shutterButton");
+        "tap shutterButton\n"
+        "watch shutterAction 1\n"
+        "watch activateWatchView true\n"
+        "watch isoValue 100.5");
     ASSERT_TRUE(steps) << steps.error();
-    ASSERT_EQ(steps->size(), 11u);
+    ASSERT_EQ(steps->size(), 14u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].kind, ScriptStep::Kind::tap);
     EXPECT_EQ(s[0].from, (ui::Point{215, 800}));
@@ -112,6 +115,12 @@ TEST(Script, StepsOfAScript) {
     EXPECT_EQ(s[10].kind, ScriptStep::Kind::tap);
     EXPECT_EQ(s[10].name, "shutterButton");
     EXPECT_EQ(s[0].name, "") << "a tap at a point names no control";
+    // A watch value keeps its kind: an integer, a Boolean, a real.
+    EXPECT_EQ(s[11].kind, ScriptStep::Kind::watch);
+    EXPECT_EQ(s[11].name, "shutterAction");
+    EXPECT_EQ(s[11].watchValue, (decltype(s[11].watchValue){std::int64_t{1}}));
+    EXPECT_EQ(s[12].watchValue, (decltype(s[12].watchValue){true}));
+    EXPECT_EQ(s[13].watchValue, (decltype(s[13].watchValue){100.5}));
 }
 
 TEST(Script, BadLinesAreNamed) {
@@ -140,6 +149,9 @@ TEST(Script, BadLinesAreNamed) {
         {"tilt 0 -9 0", "line 1: tilt takes -8 to 8 g on each axis"},
         {"thermal", "line 1: thermal needs nominal, fair, serious or critical"},
         {"thermal hot", "line 1: unknown thermal state hot"},
+        {"watch shutterAction", "line 1: watch needs KEY VALUE"},
+        {"watch isoValue high", "line 1: watch takes true, false or a number"},
+        {"watch isoValue nan", "line 1: watch takes true, false or a number"},
         {"spin 1", "line 1: unknown step spin"},
     };
     for (const auto& c : cases) {

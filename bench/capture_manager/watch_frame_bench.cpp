@@ -1,0 +1,112 @@
+// The frame path's watch branch while the watch shows the live preview: a
+// 1920 x 1080 BGRA camera frame drawn into an image, encoded as JPEG at
+// quality 0.1 and sent as the session's application context, against
+// libjpeg-turbo compressing the same frame at quality 10 straight from its
+// BGRA rows (default settings, one thread, as the branch runs). Prints the
+// ratio of the two; the goal is at most 1.3.
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/bench_support.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/pix/pixel_buffer.h"
+#include "platform/watch/watch_session.h"
+
+namespace {
+
+// A camera-like frame: smooth light with fine texture, so the encoder has
+// real detail to code (a flat frame would flatter both sides).
+pix::PixelBufferRef makeFrame() {
+    auto frame = pix::PixelBuffer::create(1920, 1080, pix::PixelFormat::bgra32);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < frame->height(); ++y) {
+        std::uint8_t* row = frame->row(y);
+        for (int x = 0; x < frame->width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(noise >> 28) - 8;
+            auto clampByte = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+            row[4 * x + 0] = clampByte(x * 255 / 1920 + grain);
+            row[4 * x + 1] = clampByte(y * 255 / 1080 + grain);
+            row[4 * x + 2] = clampByte(((x / 40 + y / 40) % 2) * 120 + 60 + grain);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return frame;
+}
+
+const pix::PixelBufferRef& frame() {
+    static const pix::PixelBufferRef made = makeFrame();
+    return made;
+}
+
+void WatchBranch(benchmark::State& state) {
+    foundation::setDeviceProfile("pro");  // a phone with a paired watch
+    auto& session = watch::Session::defaultSession();
+    session.activate();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto jpeg = quorin::watchFrameJPEG(*frame());
+        if (!jpeg) return state.SkipWithError("no JPEG");
+        if (auto error = session.updateApplicationContext({{"frame", *jpeg}})) return state.SkipWithError(error->message.c_str());
+        bytes = jpeg->size();
+    }
+    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+}
+
+void LibjpegTurboQuality10(benchmark::State& state) {
+    const auto& source = *frame();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = static_cast<JDIMENSION>(source.width());
+        info.image_height = static_cast<JDIMENSION>(source.height());
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_BGRA;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 10, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(source.row(static_cast<int>(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        bytes = size;
+        std::free(out);
+    }
+    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(WatchBranch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LibjpegTurboQuality10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class RatioReporter : public benchsupport::TimingReporter {
+public:
+    void Finalize() override {
+        TimingReporter::Finalize();
+        const double branch = time("WatchBranch"), baseline = time("LibjpegTurboQuality10");
+        std::printf("\nwatch branch %.2f ms, libjpeg-turbo q10 %.2f ms: %.2fx (goal <= 1.3x)\n", branch, baseline,
+                    ratio(branch, baseline));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

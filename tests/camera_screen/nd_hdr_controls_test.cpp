@@ -1,0 +1,322 @@
+// ND photo and HDR bracket controls on the simulated camera: the ruler
+// buttons, the shutter-type menu's countdown that takes an ND photo at each
+// zero, the bulb, the stop button's reach over every countdown, and the
+// bracket-bias rulers' stored biases and exposure times.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "platform/capture/capture_device.h"
+#include "platform/capture/capture_input.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/animation.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+using quorin::MainView;
+
+std::string background(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
+
+std::string title(const ui::Button* button) { return button->title(ui::ControlStates::normal).value_or(""); }
+
+// The shutter-type menu's button of `tag` (0 bulb, 1 5 s, 2 15 s, 3 30 s).
+ui::Button* menuButton(ui::View& menu, int tag) {
+    for (const auto& child : menu.subviews()) {
+        if (auto* button = dynamic_cast<ui::Button*>(child.get()); button && button->tag() == tag) return button;
+        if (auto* found = menuButton(*child, tag)) return found;
+    }
+    return nullptr;
+}
+
+class NDAndHDRControls : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override { S::defaultSettings.isHelpOn = false; }
+    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
+    capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
+    void settle(double seconds = 0) {
+        for (int i = 0; i < 3; ++i) {
+            manager().sessionQueue().sync([] {});
+            clock.drain();
+        }
+        if (seconds > 0) clock.advance(seconds);
+        manager().sessionQueue().sync([] {});
+        clock.drain();
+    }
+    // A running session on the quick 12-megapixel phone, frames on demand:
+    // captures reach the library.
+    void running(int tag) {
+        foundation::setDeviceProfile("dual");
+        capture::resetDevices();
+        S::defaultSettings.quorinModeTag = tag;
+        screen = std::make_shared<MainView>();
+        nav = std::make_shared<ui::NavigationController>(screen);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        manager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        screen->isVolumeShutterActive = false;
+    }
+    void choose(int tag) {
+        auto* button = menuButton(*screen->NDSelectionMenu, tag);
+        ASSERT_TRUE(button);
+        button->sendActions(ui::ControlEvent::touchUpInside);
+    }
+    // Seconds pass with a stacked frame each second; captures finish.
+    void pass(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            manager().session().deliverFrames(1);
+            clock.advance(1.0);
+        }
+    }
+    std::size_t stored() {
+        manager().sessionQueue().sync([] {});
+        clock.advance(3.0);
+        manager().waitForPhotoCaptures();
+        settle(0.5);
+        return manager().photoLibrary()->fetchAssets().count();
+    }
+    std::string countdown() const { return screen->progressLoaderLabel->text().value_or(""); }
+    // The window as drawn, into the folder QUORIN_TEST_SCREENSHOTS names (when set).
+    void saveScreenshot(const std::string& name) {
+        const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS");
+        if (!folder) return;
+        window->layoutIfNeeded();
+        if (auto png = imageio::pngData(ui::render(*window, 1)))
+            foundation::writeFileAtomically(std::filesystem::path(folder) / (name + ".png"), *png);
+    }
+
+    foundation::ConsoleCapture console;
+};
+
+TEST_F(NDAndHDRControls, FifteenSecondsCountsDownTakesAnNDPhotoAtZeroAndStartsAgain) {
+    running(1);
+    const std::size_t before = stored();
+    screen->shutterButtonAction(nullptr);
+    settle(0.6);
+    ASSERT_EQ(screen->NDSelectionMenu->alpha(), 1);
+    choose(2);
+    settle(0.6);
+    EXPECT_EQ(countdown(), "15");
+    EXPECT_TRUE(S::runTimeValues.isNDCaptureRunning.get());
+    EXPECT_EQ(screen->NDSelectionMenu->alpha(), 0);
+    EXPECT_EQ(background(screen->multiPurposeButton.get()), "ndStopIcon");
+    EXPECT_EQ(screen->multiPurposeButton->alpha(), 1);
+    EXPECT_EQ(screen->menuButtonLeftConstraits->priority(), 250);
+    EXPECT_EQ(screen->menuButtonLeftConstraits2->priority(), 750);
+    EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled());
+    pass(1);
+    EXPECT_EQ(countdown(), "14");
+    saveScreenshot("nd-countdown-14");
+    pass(13);
+    EXPECT_EQ(console.count("takeNDPhoto"), 0u);
+    pass(1);
+    EXPECT_EQ(console.count("takeNDPhoto"), 1u);
+    EXPECT_EQ(countdown(), "15");
+    EXPECT_EQ(stored(), before + 1);
+    EXPECT_TRUE(screen->ndTimer && screen->ndTimer->isValid()) << "the next exposure counts down";
+}
+
+// The shutter stays usable while a countdown runs: choosing again replaces
+// the running countdown, so the stop button ends every one of them.
+TEST_F(NDAndHDRControls, ASecondChoiceReplacesTheCountdownAndStopEndsIt) {
+    running(1);
+    const std::size_t before = stored();
+    screen->shutterButtonAction(nullptr);
+    settle(0.6);
+    choose(1);
+    settle(0.6);
+    ASSERT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+    screen->shutterButtonAction(nullptr);
+    settle(0.6);
+    choose(2);
+    settle(0.6);
+    EXPECT_EQ(countdown(), "15");
+    pass(3);
+    EXPECT_EQ(countdown(), "12") << "one countdown ticks, not two";
+    screen->multiPurposeButtonAction(nullptr);
+    settle(0.6);
+    clock.advance(60);
+    EXPECT_EQ(console.count("takeNDPhoto"), 0u);
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(NDAndHDRControls, TheBulbShowsNoCountdownAndEachPressTakesAPhoto) {
+    running(1);
+    const std::size_t before = stored();
+    screen->shutterButtonAction(nullptr);
+    settle(0.6);
+    choose(0);
+    settle(0.6);
+    EXPECT_TRUE(screen->isBulbActive);
+    EXPECT_EQ(screen->progressLoaderLabel->alpha(), 0);
+    EXPECT_FALSE(screen->progressLoaderView->isUserInteractionEnabled());
+    EXPECT_FALSE(screen->ndTimer && screen->ndTimer->isValid());
+    clock.advance(20);
+    EXPECT_EQ(console.count("takeNDPhoto"), 0u);
+    for (std::size_t press = 1; press <= 2; ++press) {
+        manager().session().deliverFrames(1);
+        screen->shutterButtonAction(nullptr);
+        EXPECT_EQ(console.count("takeNDPhoto"), press);
+        EXPECT_EQ(stored(), before + press);
+    }
+}
+
+TEST_F(NDAndHDRControls, TheRulerButtonsShowTheStoredValuesAndTheRulersStoreAndApply) {
+    S::defaultSettings.selectedNDFrameValue = 30;
+    S::defaultSettings.selectedNDsecondValue = 12.7f;
+    S::defaultSettings.quorinModeTag = 1;
+    showStill();
+    settle(0.6);
+    EXPECT_EQ(title(screen->nsRulerButton1.get()), "30F");
+    EXPECT_EQ(title(screen->nsRulerButton2.get()), "12");
+    EXPECT_EQ(background(screen->nsRulerButton1.get()), "selectionButtonBlack");
+    EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
+
+    // A camera format that offers 120 fps (the frame rate keeps the format's size).
+    ASSERT_FALSE(device().lockForConfiguration());
+    for (const auto& format : device().formats())
+        for (const auto& range : format->videoSupportedFrameRateRanges)
+            if (range.contains(120)) device().setActiveFormat(format);
+    device().unlockForConfiguration();
+    screen->didSelectNDFrameValue(120);
+    screen->didSelectNDSecondsValue(40);
+    settle(0.6);
+    EXPECT_EQ(title(screen->nsRulerButton1.get()), "120F");
+    EXPECT_EQ(title(screen->nsRulerButton2.get()), "40");
+    EXPECT_EQ(S::defaultSettings.selectedNDFrameValue.get(), 120);
+    EXPECT_EQ(S::defaultSettings.selectedNDsecondValue.get(), 40);
+    auto saved = foundation::UserDefaults::standard().data("defaultSettings");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(std::string(saved->begin(), saved->end()).find("\"selectedNDFrameValue\":120"), std::string::npos);
+    EXPECT_NEAR(device().activeVideoMinFrameDuration().seconds(), 1.0 / 120, 1e-6) << "120 fps asked of the camera";
+
+    // Leaving ND photo hides the buttons, the stop button and the countdown.
+    screen->multiPurposeButton->setAlpha(1);
+    screen->progressLoaderView->setAlpha(1);
+    screen->setNDRulerButtonsVisible(false);
+    settle(0.6);
+    for (ui::View* v : std::initializer_list<ui::View*>{screen->nsRulerButton1.get(), screen->nsRulerButton2.get(),
+                                                        screen->multiPurposeButton.get(), screen->progressLoaderView.get()})
+        EXPECT_EQ(v->alpha(), 0);
+    EXPECT_EQ(screen->menuButtonLeftConstraits->priority(), 750);
+}
+
+// An edited settings file may hold any number: the titles stay on the rulers.
+TEST_F(NDAndHDRControls, StoredNDValuesOffTheRulersAreClampedBeforeTheyAreShown) {
+    struct Case {
+        float frames, seconds;
+        const char* frameTitle;
+        const char* secondsTitle;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), "1F", "1"},
+        {1e30f, -1e30f, "240F", "1"},
+        {0.5f, 250, "1F", "100"},
+    };
+    S::defaultSettings.quorinModeTag = 1;
+    showStill();
+    for (const auto& c : cases) {
+        S::defaultSettings.selectedNDFrameValue = c.frames;
+        S::defaultSettings.selectedNDsecondValue = c.seconds;
+        screen->setNDRulerButtonsVisible(true);
+        EXPECT_EQ(title(screen->nsRulerButton1.get()), c.frameTitle);
+        EXPECT_EQ(title(screen->nsRulerButton2.get()), c.secondsTitle);
+    }
+}
+
+TEST_F(NDAndHDRControls, TheHDRRulerButtonShowsTheCaptureModesIcon) {
+    S::defaultSettings.quorinModeTag = 4;
+    showStill();
+    const char* icons[] = {"exposureIcon", "manualIcon", "shutterSpeedIcon"};
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        S::defaultSettings.isHDRManual = mode;
+        screen->nsRulerButton2->setTitle(std::string("x"), ui::ControlStates::normal);
+        screen->setHdrRulerButtonVisible(true);
+        settle(0.6);
+        EXPECT_EQ(title(screen->nsRulerButton2.get()), "");
+        EXPECT_EQ(background(screen->nsRulerButton2.get()), icons[mode == 3 ? 2 : mode]) << "3 keeps the image";
+        EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
+        EXPECT_EQ(screen->nsRulerButton1->alpha(), 0);
+    }
+    screen->setHdrRulerButtonVisible(false);
+    settle(0.6);
+    EXPECT_EQ(screen->nsRulerButton2->alpha(), 0);
+}
+
+// The device exposure at 1/250 s: each bracket ruler stores its bias and
+// 250; in automatic HDR the bias goes to the camera, except the third
+// ruler's first report; manual modes leave the camera as it is.
+TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticHDR) {
+    S::defaultSettings.quorinModeTag = 4;
+    showStill();
+    auto& values = S::runTimeValues;
+    auto setDuration = [&](double seconds) {
+        ASSERT_FALSE(device().lockForConfiguration());
+        device().setExposureModeCustom(pix::MediaTime::makeWithSeconds(seconds, 1000000), std::nullopt, {});
+        device().unlockForConfiguration();
+        manager().sessionQueue().sync([] {});
+        clock.drain();
+    };
+    settle(2.5);
+    // The third ruler's report from its own set-up was taken as the first.
+    EXPECT_FALSE(screen->isFirstOpenHDR);
+    const float setUpBias = device().exposureTargetBias();
+    EXPECT_EQ(screen->modeTools->HdrExposure1List->selectDelegate.get(), static_cast<quorin::HdrExposure1ListDelegate*>(screen.get()));
+    setDuration(1.0 / 250);
+
+    screen->isFirstOpenHDR = true;  // as the screen is made
+    screen->didSelectHdrExposure3(-1.5f);
+    EXPECT_EQ(values.hdrExposure3.get(), -1.5f);
+    EXPECT_EQ(values.hdrTime3.get(), 250);
+    EXPECT_EQ(device().exposureTargetBias(), setUpBias) << "the third ruler's first report leaves the camera";
+    EXPECT_FALSE(screen->isFirstOpenHDR);
+
+    screen->didSelectHdrExposure1(1.0f);
+    EXPECT_EQ(values.hdrExposure1.get(), 1.0f);
+    EXPECT_EQ(values.hdrTime1.get(), 250);
+    EXPECT_EQ(device().exposureTargetBias(), 1.0f);
+    EXPECT_EQ(device().exposureMode(), capture::ExposureMode::continuousAutoExposure);
+    EXPECT_EQ(values.exposureBiasText.get(), "1");
+    EXPECT_EQ(screen->currentExposure, 1.0f);
+    screen->didSelectHdrExposure3(-2.0f);
+    EXPECT_EQ(device().exposureTargetBias(), -2.0f) << "the next report previews";
+
+    for (int manual : {1, 2}) {
+        SCOPED_TRACE(manual);
+        S::defaultSettings.isHDRManual = manual;
+        setDuration(1.0 / 60);
+        screen->didSelectHdrExposure2(0.5f);
+        EXPECT_EQ(values.hdrExposure2.get(), 0.5f);
+        EXPECT_EQ(values.hdrTime2.get(), 60);
+        EXPECT_EQ(device().exposureTargetBias(), -2.0f);
+    }
+}
+
+TEST_F(NDAndHDRControls, WithoutACameraTheBiasIsStoredAndTheTimeKept) {
+    // Camera access refused: the session is never given a camera.
+    capture::setAuthorizationStatus(capture::MediaType::video, capture::AuthorizationStatus::denied);
+    S::defaultSettings.quorinModeTag = 4;
+    showStill();
+    EXPECT_EQ(screen->activeVideoDevice(), nullptr);
+    S::runTimeValues.hdrTime2 = 125;
+    screen->didSelectHdrExposure2(0.7f);
+    EXPECT_EQ(S::runTimeValues.hdrExposure2.get(), 0.7f);
+    EXPECT_EQ(S::runTimeValues.hdrTime2.get(), 125);
+    capture::setAuthorizationStatus(capture::MediaType::video, capture::AuthorizationStatus::authorized);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The watch remote on the simulated phone and watch: messages read by type
+// in the protocol's order, the effects on the main queue, the application
+// context the phone sends back (ND ghost mode, preview frames), the lens
+// choices per camera mode and phone, and a scripted watch message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "camera_panels/exposure_panel.h"
+#include "platform/capture/capture_device.h"
+#include "platform/capture/capture_input.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/imageio/image_source.h"
+#include "platform/watch/watch_session.h"
+#include "platform/window/script.h"
+#include "platform/window/script_player.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+using capture::DeviceType;
+using foundation::PlistValue;
+using quorin::MainView;
+using watch::Message;
+
+// The capture manager's first line for every photo request it gets.
+constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+
+class WatchRemote : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        session.resetForTesting();
+    }
+    void TearDown() override {
+        finish();
+        session.resetForTesting();
+    }
+    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
+    capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
+    void settle(double seconds = 0) {
+        for (int i = 0; i < 3; ++i) {
+            manager().sessionQueue().sync([] {});
+            clock.drain();
+        }
+        if (seconds > 0) clock.advance(seconds);
+        manager().sessionQueue().sync([] {});
+        clock.drain();
+    }
+    void finish() {
+        if (!screen) return;
+        clock.advance(3.0);
+        manager().waitForPhotoCaptures();
+        clock.drain();
+    }
+    // The watch sends `message` wanting a reply; its effects run.
+    void send(const Message& message) {
+        peer.sendMessage(message, [this](const Message&) { ++replies; });
+        settle(0.6);
+    }
+    std::size_t requests() const { return console.count(kRequestLine); }
+    std::size_t linesStartingWith(std::string_view start) const {
+        std::size_t n = 0;
+        for (const auto& line : console.lines()) n += line.rfind(start, 0) == 0;
+        return n;
+    }
+    std::vector<Message> contexts() const { return peer.receivedContexts(); }
+    static Message ghost() { return {{"ghostModeOn", true}}; }
+    // A running session on the quick phone, frames on demand.
+    void running(int tag) {
+        foundation::setDeviceProfile("dual");
+        capture::resetDevices();
+        S::defaultSettings.quorinModeTag = tag;
+        screen = std::make_shared<MainView>();
+        nav = std::make_shared<ui::NavigationController>(screen);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        manager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        screen->isVolumeShutterActive = false;
+    }
+    std::size_t stored() {
+        finish();
+        settle(0.5);
+        return manager().photoLibrary()->fetchAssets().count();
+    }
+
+    watch::Session& session = watch::Session::defaultSession();
+    watch::TestPeer& peer = watch::TestPeer::shared();
+    foundation::ConsoleCapture console;
+    int replies = 0;
+};
+
+TEST_F(WatchRemote, TheShownScreenIsTheActivatedSessionsDelegateUntilItGoes) {
+    showStill();
+    EXPECT_EQ(session.delegate(), static_cast<watch::SessionDelegate*>(screen.get()));
+    EXPECT_EQ(session.activationState(), watch::ActivationState::activated);
+    window.reset();
+    nav.reset();
+    screen.reset();
+    clock.drain();
+    EXPECT_EQ(session.delegate(), nullptr);
+    peer.sendMessage({{"shutterAction", 1}}, [](const Message&) {});
+    clock.drain();  // nobody to tell: nothing happens
+}
+
+// Each key takes only values of its kind; every other value is skipped
+// without a trace, and so is a key the protocol does not know.
+TEST_F(WatchRemote, KeysTakeOnlyValuesOfTheirKind) {
+    showStill();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    auto shutterFired = [this] { return requests() > 0; };
+    auto biasApplied = [this] { return screen->activeVideoDevice()->exposureTargetBias() == 1.0f; };
+    auto watchViewOn = [] { return S::runTimeValues.isWatchViewActive.get(); };
+    auto isoMenuOpen = [this] { return screen->exposurePanel->selectMenuType == quorin::selectedExposureMenuType::iso; };
+    struct Case {
+        const char* key;
+        PlistValue value;
+        std::function<bool()> applied;
+        bool expected;
+    } cases[] = {
+        {"shutterAction", PlistValue(1), shutterFired, true},
+        {"shutterAction", PlistValue(huge), shutterFired, false},
+        {"shutterAction", PlistValue(1.0), shutterFired, false},
+        {"shutterAction", PlistValue(true), shutterFired, false},
+        {"shutterAction", PlistValue("1"), shutterFired, false},
+        {"shutterAction", PlistValue(foundation::PlistArray{PlistValue(1)}), shutterFired, false},
+        {"exposureValue", PlistValue(1.0), biasApplied, true},
+        {"exposureValue", PlistValue(1), biasApplied, true},
+        {"exposureValue", PlistValue(nan), biasApplied, false},
+        {"exposureValue", PlistValue(1e300), biasApplied, false},
+        {"exposureValue", PlistValue(true), biasApplied, false},
+        {"exposureValue", PlistValue(foundation::PlistDict{{"v", PlistValue(1.0)}}), biasApplied, false},
+        {"exposurevalue", PlistValue(1.0), biasApplied, false},
+        {"activateWatchView", PlistValue(true), watchViewOn, true},
+        {"activateWatchView", PlistValue(1), watchViewOn, false},
+        {"setIsoAction", PlistValue(false), isoMenuOpen, true},
+        {"setIsoAction", PlistValue(0), isoMenuOpen, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + foundation::describe(c.value));
+        console.clear();
+        S::runTimeValues.isWatchViewActive = false;
+        screen->exposurePanel->showExposureMenu();
+        screen->exposurePanel->selectionList->selectExactValue(false, 0);
+        screen->setExposureTargetBias(0);
+        send({{c.key, c.value}});
+        EXPECT_EQ(c.applied(), c.expected);
+        finish();
+    }
+    EXPECT_EQ(replies, 0) << "the reply handler is never called";
+}
+
+TEST_F(WatchRemote, NDPhotoModeAnswersShutterZeroAndTheViewSwitchWithGhostMode) {
+    S::defaultSettings.quorinModeTag = 1;
+    showStill();
+    send({{"shutterAction", 0}});
+    ASSERT_EQ(contexts().size(), 1u);
+    EXPECT_EQ(foundation::describe(PlistValue(contexts()[0])), foundation::describe(PlistValue(ghost())));
+    EXPECT_EQ(requests(), 0u) << "no shot";
+
+    S::runTimeValues.isWatchViewActive = true;
+    send({{"activateWatchView", false}});
+    EXPECT_FALSE(S::runTimeValues.isWatchViewActive.get());
+    EXPECT_EQ(contexts().size(), 2u);
+    EXPECT_EQ(linesStartingWith("sendMesageToWatch :"), 2u);
+
+    send({{"shutterAction", 1}});
+    EXPECT_EQ(requests(), 1u) << "any other value is a shutter press";
+    EXPECT_EQ(contexts().size(), 2u);
+
+    S::defaultSettings.quorinModeTag = 0;
+    send({{"shutterAction", 0}});
+    EXPECT_EQ(requests(), 2u) << "outside ND photo 0 fires the shutter";
+    EXPECT_EQ(contexts().size(), 2u);
+}
+
+TEST_F(WatchRemote, KeysApplyInTheProtocolsOrderAndCrownValuesOnlyWhenTheRulerHoldsThem) {
+    showStill();
+    send({{"wbFlash", true}, {"wbAuto", false}});
+    EXPECT_EQ(device().whiteBalanceMode(), capture::WhiteBalanceMode::locked) << "automatic first, 4000 K last";
+    EXPECT_NEAR(device().temperatureAndTintValues(device().deviceWhiteBalanceGains()).temperature, 4000, 50);
+
+    screen->exposurePanel->showExposureMenu();
+    send({{"isoValue", 100}});
+    EXPECT_EQ(device().exposureTargetBias(), 0) << "the ruler holds no 100";
+    send({{"isoValue", 2.5}});
+    EXPECT_EQ(device().exposureTargetBias(), 2.5f);
+    EXPECT_EQ(console.count("Crown isoValue: 2.5"), 1u);
+
+    const float bias = device().exposureTargetBias();
+    send({{"zoomValue", 3}, {"focusValue", 0.5}});
+    EXPECT_EQ(console.count("Crown zoomValue: 3"), 1u);
+    EXPECT_EQ(console.count("Crown focusValue: 0.5"), 1u);
+    EXPECT_EQ(device().exposureTargetBias(), bias);
+    EXPECT_DOUBLE_EQ(device().videoZoomFactor(), 1.0);
+
+    // A message without a reply handler is not read at all.
+    console.clear();
+    peer.sendMessage({{"shutterAction", 1}});
+    settle(0.6);
+    EXPECT_EQ(requests(), 0u);
+    EXPECT_EQ(linesStartingWith("message : "), 0u);
+}
+
+TEST_F(WatchRemote, SendingNeedsAnActivatedSessionAndARefusalIsLoggedWithTheFlagKept) {
+    showStill();
+    S::runTimeValues.isWatchViewActive = true;
+    peer.setPaired(false);
+    screen->sendMesageToWatch(ghost());
+    EXPECT_EQ(console.count("sendMesageToWatch error :No watch is paired"), 1u);
+    EXPECT_TRUE(S::runTimeValues.isWatchViewActive.get());
+    peer.setPaired(true);
+
+    // A frame over the link's payload limit.
+    screen->sendFrameToWatch(foundation::Data(watch::kMaximumPayloadBytes + 1, 0xff));
+    EXPECT_EQ(console.count("sendFrameToWatch error :The context is too large"), 1u);
+    EXPECT_TRUE(S::runTimeValues.isWatchViewActive.get());
+    EXPECT_TRUE(contexts().empty());
+
+    session.resetForTesting();  // not activated
+    screen->sendFrameToWatch(foundation::Data{1, 2, 3});
+    EXPECT_FALSE(S::runTimeValues.isWatchViewActive.get());
+    EXPECT_TRUE(contexts().empty());
+}
+
+// The lens handlers by camera mode: a depth camera, a zoom, or a lens; a
+// switch that fails keeps the camera code and the zoom.
+TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
+    using Handler = void (MainView::*)();
+    struct Case {
+        const char* profile;
+        const char* system;
+        int mode;
+        bool manual;
+        Handler handler;
+        DeviceType type;
+        std::int64_t code;
+        float zoom;
+    } cases[] = {
+        {"pro", "17.2", 0, false, &MainView::selectTelephotoFromWatch, DeviceType::builtInWideAngleCamera, 0, 5},
+        {"pro", "17.2", 0, false, &MainView::selectWideFromWatch, DeviceType::builtInWideAngleCamera, 0, 2},
+        {"pro", "17.2", 0, false, &MainView::selectUltraWideFromWatch, DeviceType::builtInWideAngleCamera, 0, 1},
+        {"pro", "17.2", 0, true, &MainView::selectTelephotoFromWatch, DeviceType::builtInTelephotoCamera, 1, 1},
+        {"pro", "17.2", 0, true, &MainView::selectUltraWideFromWatch, DeviceType::builtInUltraWideCamera, 5, 1},
+        {"pro", "17.2", 0, true, &MainView::selectWideFromWatch, DeviceType::builtInWideAngleCamera, 0, 1},
+        {"pro", "17.2", 3, false, &MainView::selectTelephotoFromWatch, DeviceType::builtInDualCamera, 4, 7},
+        {"pro", "17.2", 3, false, &MainView::selectWideFromWatch, DeviceType::builtInDualWideCamera, 6, 7},
+        {"pro", "17.2", 10, false, &MainView::selectUltraWideFromWatch, DeviceType::builtInLiDARDepthCamera, 7, 7},
+        {"pro", "15.3", 3, false, &MainView::selectUltraWideFromWatch, DeviceType::builtInDualWideCamera, 9, 7},
+        // No telephoto on this phone: the switch fails.
+        {"dual", "17.2", 0, true, &MainView::selectTelephotoFromWatch, DeviceType::builtInWideAngleCamera, 9, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.system + " mode " + std::to_string(c.mode));
+        foundation::DeviceProfile profile;
+        for (const auto& p : foundation::builtInDeviceProfiles())
+            if (p.name == c.profile) profile = p;
+        profile.systemVersion = c.system;
+        foundation::setDeviceProfile(profile);
+        capture::resetDevices();
+        S::defaultSettings.quorinModeTag = c.mode;
+        S::defaultSettings.isCameraManual = c.manual;
+        showStill();
+        settle(1.0);
+        const DeviceType before = device().deviceType();
+        // Markers that a handler which changes nothing leaves in place.
+        S::runTimeValues.currentCameraCode = 9;
+        quorin::currentZoomFactor = 7;
+        if (c.code == 9) {
+            ASSERT_NE(before, DeviceType::builtInLiDARDepthCamera);
+        }
+        (screen.get()->*c.handler)();
+        settle(1.0);
+        const bool zooms = c.mode == 0 && !c.manual;
+        EXPECT_EQ(device().deviceType(), c.code == 9 || zooms ? before : c.type);
+        if (zooms) {
+            EXPECT_DOUBLE_EQ(device().videoZoomFactor(), c.zoom);
+            EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), 9) << "zooming keeps the camera code";
+        } else {
+            EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), c.code);
+        }
+        EXPECT_EQ(quorin::currentZoomFactor.load(), c.zoom);
+        if (c.manual && c.code != 9) {
+            auto* focus = screen->exposurePanel->manualFocusList.get();
+            EXPECT_EQ(focus->isUserInteractionEnabled(), c.code != 5);
+            EXPECT_EQ(focus->alpha(), c.code == 5 ? 0.5 : 1.0);
+        }
+        finish();
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+        session.resetForTesting();
+    }
+}
+
+TEST_F(WatchRemote, WhileTheWatchShowsThePreviewEachFrameGoesOutAsAJPEGOfItsSize) {
+    running(0);
+    send({{"activateWatchView", true}});
+    ASSERT_TRUE(S::runTimeValues.isWatchViewActive.get());
+    // The ND stack keeps the last frame as it came: the size to compare with.
+    S::runTimeValues.isNDCaptureRunning = true;
+    manager().session().deliverFrames(2);
+    settle();
+    S::runTimeValues.isNDCaptureRunning = false;
+    auto sent = contexts();
+    ASSERT_EQ(sent.size(), 2u);
+    const auto* jpeg = sent.back().at("frame").get<foundation::Data>();
+    ASSERT_TRUE(jpeg);
+    auto image = imageio::decodeImage(*jpeg);
+    ASSERT_TRUE(image);
+    auto frame = manager().currentPixelBuffer();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(image->pixelWidth(), frame->width());
+    EXPECT_EQ(image->pixelHeight(), frame->height());
+
+    send({{"activateWatchView", false}});
+    manager().session().deliverFrames(2);
+    settle();
+    EXPECT_EQ(contexts().size(), 2u);
+}
+
+TEST_F(WatchRemote, AScriptedShutterMessageAddsAPhoto) {
+    running(0);
+    const std::size_t before = stored();
+    auto steps = window::parseScript("watch shutterAction 1\nwait 3");
+    ASSERT_TRUE(steps) << steps.error();
+    window::ScriptPlayer player(clock, data.path(), 0.5);
+    auto played = player.play(*steps);
+    ASSERT_TRUE(played) << played.error();
+    EXPECT_EQ(stored(), before + 1);
+}
+
+}  // namespace
