@@ -46,6 +46,8 @@ std::optional<foundation::Data> encodeTIFF(const Image& image);
 // reaches it, when there is one (stored pixels, as the picture's).
 std::optional<Image> decodeHEIF(const foundation::Data& data, int minimumLongerSide = 0);
 std::optional<PixelSize> heifPixelSize(const foundation::Data& data);
+// The longer side of what decodeHEIF(data, minimumLongerSide) decodes; 0 when unreadable.
+int heifDecodedSide(const foundation::Data& data, int minimumLongerSide);
 std::optional<foundation::Data> encodeHEIF(const Image& image, double quality, Orientation orientation,
                                            const foundation::Data& exifBlock,
                                            const std::vector<AuxiliaryImage>& auxiliary);

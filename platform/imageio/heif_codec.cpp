@@ -57,7 +57,9 @@ using Encoder = std::unique_ptr<heif_encoder, EncoderDeleter>;
 
 Context read(const Data& data) {
     Context ctx(heif_context_alloc());
-    if (!ctx || heif_context_read_from_memory(ctx.get(), data.data(), data.size(), nullptr).code != heif_error_Ok)
+    // The bytes outlive every context made of them here: no copy.
+    if (!ctx || heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr).code !=
+                    heif_error_Ok)
         return nullptr;
     return ctx;
 }
@@ -207,32 +209,49 @@ std::optional<Image> decodeHandle(heif_image_handle* h) {
 
 }  // namespace
 
+namespace {
+
+// The smallest thumbnail of `primary` whose longer side reaches `minimum`; none when none does.
+Handle coveringThumbnail(heif_image_handle* primary, int minimum) {
+    int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(count, 0)));
+    count = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle best;
+    int bestSide = 0;
+    for (int i = 0; i < count; ++i) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[static_cast<std::size_t>(i)], &raw).code != heif_error_Ok)
+            continue;
+        Handle thumbnail(raw);
+        int side = std::max(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
+        if (side >= minimum && (!best || side < bestSide)) {
+            best = std::move(thumbnail);
+            bestSide = side;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 std::optional<Image> decodeHEIF(const Data& data, int minimumLongerSide) {
     Context ctx = read(data);
     if (!ctx) return std::nullopt;
     Handle h = primaryHandle(ctx.get());
     if (!h) return std::nullopt;
-    if (minimumLongerSide <= 0) return decodeHandle(h.get());
-    // The smallest thumbnail that still covers the size asked for.
-    int count = heif_image_handle_get_number_of_thumbnails(h.get());
-    std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(count, 0)));
-    count = heif_image_handle_get_list_of_thumbnail_IDs(h.get(), ids.data(), count);
-    Handle best;
-    int bestSide = 0;
-    for (int i = 0; i < count; ++i) {
-        heif_image_handle* raw = nullptr;
-        if (heif_image_handle_get_thumbnail(h.get(), ids[static_cast<std::size_t>(i)], &raw).code != heif_error_Ok)
-            continue;
-        Handle thumbnail(raw);
-        int side = std::max(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
-        if (side >= minimumLongerSide && (!best || side < bestSide)) {
-            best = std::move(thumbnail);
-            bestSide = side;
-        }
-    }
-    if (best)
-        if (auto image = decodeHandle(best.get())) return image;
+    if (minimumLongerSide > 0)
+        if (Handle thumbnail = coveringThumbnail(h.get(), minimumLongerSide))
+            if (auto image = decodeHandle(thumbnail.get())) return image;
     return decodeHandle(h.get());
+}
+
+int heifDecodedSide(const Data& data, int minimumLongerSide) {
+    Context ctx = read(data);
+    Handle h = ctx ? primaryHandle(ctx.get()) : nullptr;
+    if (!h) return 0;
+    Handle thumbnail = minimumLongerSide > 0 ? coveringThumbnail(h.get(), minimumLongerSide) : nullptr;
+    heif_image_handle* decoded = thumbnail ? thumbnail.get() : h.get();
+    return std::max(heif_image_handle_get_width(decoded), heif_image_handle_get_height(decoded));
 }
 
 std::optional<Data> encodeHEIF(const Image& image, double quality, Orientation orientation, const Data& exifBlock,

@@ -86,6 +86,19 @@ std::optional<Image> ImageSource::createThumbnail(int maxPixelSize, bool applyOr
     return drawnUpright(*small);
 }
 
+int ImageSource::thumbnailSourceSide(int maxPixelSize) const {
+    auto full = pixelSize();
+    if (!full || maxPixelSize <= 0) return 0;
+    double longer = std::max(full->width, full->height);
+    switch (format_) {
+    case ImageFormat::jpeg:
+        return static_cast<int>(std::ceil(longer * detail::jpegEighthsCovering(longer, maxPixelSize) / 8));
+    case ImageFormat::heif: return detail::heifDecodedSide(data_, maxPixelSize);
+    case ImageFormat::dng: return static_cast<int>(longer / 2 >= maxPixelSize ? longer / 2 : longer);
+    default: return static_cast<int>(longer);
+    }
+}
+
 std::vector<AuxiliaryType> ImageSource::auxiliaryTypes() const {
     if (format_ != ImageFormat::heif) return {};
     return detail::heifAuxiliaryTypes(data_);

@@ -38,6 +38,10 @@ public:
     // `maxPixelSize`; with `applyOrientation` it comes out upright,
     // otherwise it keeps the file's orientation as its own.
     std::optional<Image> createThumbnail(int maxPixelSize, bool applyOrientation) const;
+    // The longer side of the picture that thumbnail is made from (a JPEG's
+    // reduced decode, a HEIF's thumbnail, the whole picture ...): what it
+    // costs to decode. 0 when the source cannot say.
+    int thumbnailSourceSide(int maxPixelSize) const;
 
     std::vector<AuxiliaryType> auxiliaryTypes() const;
     std::optional<AuxiliaryImage> auxiliaryImage(AuxiliaryType type) const;

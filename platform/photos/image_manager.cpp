@@ -167,8 +167,12 @@ struct ImageManager::Core {
         Size shown = swap ? Size{stored->height, stored->width} : *stored;
         Size out = deliveredSize(shown, target, mode);
         double longer = std::max(out.width, out.height);
-        if (degraded && longer > kDegradedAbove)
-            if (auto quick = source->createThumbnail(static_cast<int>(longer / 4), false)) degraded(*quick);
+        // A quick picture first only when it costs less than the final one
+        // (a 12 MP JPEG decodes at one eighth for both a cell and its quarter).
+        const int quickSide = static_cast<int>(longer / 4);
+        if (degraded && longer > kDegradedAbove &&
+            source->thumbnailSourceSide(quickSide) < source->thumbnailSourceSide(static_cast<int>(longer)))
+            if (auto quick = source->createThumbnail(quickSide, false)) degraded(*quick);
         auto image = source->createThumbnail(static_cast<int>(longer), false);
         if (!image) error = PhotosError{ErrorCode::invalidResource, "the asset's picture does not decode"};
         return image;

@@ -286,6 +286,9 @@ TEST(HEIFThumbnails, LargePhotosCarryOneThatThumbnailsUse) {
     EXPECT_EQ(depth->buffer->width(), 600);
     EXPECT_EQ(source->auxiliaryImage(imageio::AuxiliaryType::portraitEffectsMatte)->buffer->height(), 225);
 
+    EXPECT_EQ(source->thumbnailSourceSide(300), 512);  // what a thumbnail costs to decode
+    EXPECT_EQ(source->thumbnailSourceSide(600), 1200);
+
     // A small photo has none: its picture is the thumbnail.
     auto small = imageio::encodeImage(quadrants(64, 48), ImageFormat::heif, {});
     EXPECT_EQ(imageio::detail::decodeHEIF(*small, 16)->size(), (imageio::Size{64, 48}));

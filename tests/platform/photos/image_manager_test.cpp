@@ -83,6 +83,26 @@ TEST_F(Images, OpportunisticRequestsAnswerDegradedThenFinalOnTheMainQueue) {
     EXPECT_EQ(direct->size(), (Size{600, 800}));
 }
 
+// A 2000-pixel JPEG decodes at one eighth both for 250 pixels and for a
+// quarter of that: no quick picture then; for 1000 pixels there is one.
+TEST_F(Images, AQuickPictureComesFirstOnlyWhenItCostsLessThanTheFinalOne) {
+    std::string id;
+    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
+        auto& r = t.creationRequestForAsset();
+        r.addResource(ResourceType::photo, photostest::jpeg(2000, 1500, 1));
+        id = r.identifier;
+    }));
+    auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    ImageManager manager(library);
+    auto cell = request(manager, asset, {250, 250}, ContentMode::aspectFit);
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_EQ(cell[0].image->size(), (Size{250, 188}));
+    auto large = request(manager, asset, {1000, 1000}, ContentMode::aspectFit);
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_TRUE(large[0].info.degraded);
+    EXPECT_EQ(large[1].image->size(), (Size{1000, 750}));
+}
+
 TEST_F(Images, ItemsNotOnTheDeviceFailWithoutNetworkAndDownloadWithIt) {
     auto asset = addPhoto(64, 48);
     library->setCloudOnlyForTesting(asset, true);

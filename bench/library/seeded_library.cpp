@@ -1,0 +1,216 @@
+#include "bench/library/seeded_library.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/media/asset_writer.h"
+#include "platform/photos/change_requests.h"
+
+namespace benchlibrary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bumped whenever what is built changes, so an older build is replaced.
+constexpr const char* kRecipe = "library-bench-1";
+constexpr int kBatch = 250;
+constexpr double kFirstDate = 1.7e9;
+
+// A photo-like picture: smooth light with fine detail, so the files have
+// a camera's size and decode cost (a flat picture decodes unrealistically fast).
+imageio::Image photoPicture(int width, int height, int seed) {
+    cv::Mat light(height / 32, width / 32, CV_8UC3);
+    cv::RNG rng(static_cast<std::uint64_t>(seed) * 7919 + 11);
+    rng.fill(light, cv::RNG::UNIFORM, 30, 230);
+    cv::resize(light, light, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    cv::Mat detail(height, width, CV_8UC3);
+    rng.fill(detail, cv::RNG::NORMAL, 0, 6);
+    cv::Mat rgb;
+    cv::add(light, detail, rgb, cv::noArray(), CV_8UC3);
+    // Held upright: stored landscape, turned by the orientation tag.
+    return *imageio::Image::fromPixels(width, height, imageio::PixelLayout::rgbOpaque, rgb.data, rgb.step, 1,
+                                       imageio::Orientation::right);
+}
+
+bool writeFile(const fs::path& path, const foundation::Data& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+// Moving bands and a checker, so every frame costs the encoder something.
+pix::PixelBufferRef movieFrame(int index) {
+    constexpr int w = 1920, h = 1080;
+    auto frame = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = frame->row(y);
+        for (int x = 0; x < w; ++x) {
+            int band = (x + y + 4 * index) & 255;
+            int checker = (((x + index) >> 5) ^ (y >> 5)) & 1 ? 50 : 0;
+            row[4 * x + 0] = static_cast<std::uint8_t>(band);
+            row[4 * x + 1] = static_cast<std::uint8_t>((band * 3 + checker) & 255);
+            row[4 * x + 2] = static_cast<std::uint8_t>((x * 255 / w + checker) & 255);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return frame;
+}
+
+struct Originals {
+    std::vector<fs::path> jpeg, heif, movies, liveMovies;
+};
+
+Originals makeOriginals(const fs::path& folder) {
+    Originals o;
+    fs::create_directories(folder);
+    for (int k = 0; k < 4; ++k) {
+        auto path = folder / ("camera" + std::to_string(k) + ".jpg");
+        if (!writeFile(path, *imageio::jpegData(photoPicture(4032, 3024, k), 0.9))) return {};
+        o.jpeg.push_back(path);
+    }
+    for (int k = 0; k < 2; ++k) {
+        auto path = folder / ("camera" + std::to_string(k) + ".heic");
+        auto data = imageio::encodeImage(photoPicture(4032, 3024, 10 + k), imageio::ImageFormat::heif,
+                                         {{"Orientation", std::int64_t{6}}});
+        if (!data || !writeFile(path, *data)) return {};
+        o.heif.push_back(path);
+    }
+    for (int k = 0; k < 2; ++k) {
+        auto path = folder / ("clip" + std::to_string(k) + ".mov");
+        if (!writeCameraMovie(path, 4 + k, 30)) return {};
+        o.movies.push_back(path);
+        auto live = folder / ("live" + std::to_string(k) + ".mov");
+        if (!writeCameraMovie(live, 1.5, 30)) return {};
+        o.liveMovies.push_back(live);
+    }
+    return o;
+}
+
+// A hard link of `original` in `staging`, for the library to take over.
+fs::path linkOf(const fs::path& original, const fs::path& staging, int index) {
+    auto link = staging / (std::to_string(index) + original.extension().string());
+    std::error_code error;
+    fs::create_hard_link(original, link, error);
+    if (error) fs::copy_file(original, link, fs::copy_options::overwrite_existing);
+    return link;
+}
+
+// Asset `index` (0 the oldest): 45% JPEG, 25% HEIF, 15% Live Photos, 15%
+// movies, by its place, so every screen shows the same mix.
+void addAsset(photos::ChangeTransaction& t, const Originals& o, const fs::path& staging, int index) {
+    photos::ResourceCreationOptions moved;
+    moved.shouldMoveFile = true;
+    const int kind = index % 20;
+    photos::AssetCreationRequest* request = nullptr;
+    if (kind < 9) {
+        request = &t.creationRequestForAsset();
+        request->addResource(photos::ResourceType::photo, linkOf(o.jpeg[index % o.jpeg.size()], staging, index), moved);
+    } else if (kind < 14) {
+        request = &t.creationRequestForAsset();
+        request->addResource(photos::ResourceType::photo, linkOf(o.heif[index % o.heif.size()], staging, index), moved);
+    } else if (kind < 17) {
+        request = &t.creationRequestForAsset();
+        request->addResource(photos::ResourceType::photo, linkOf(o.heif[index % o.heif.size()], staging, index), moved);
+        request->addResource(photos::ResourceType::pairedVideo,
+                             linkOf(o.liveMovies[index % o.liveMovies.size()], staging, -index - 1), moved);
+    } else {
+        request = &t.creationRequestForAsset();
+        request->addResource(photos::ResourceType::video, linkOf(o.movies[index % o.movies.size()], staging, index), moved);
+    }
+    request->creationDate = kFirstDate + index * 60.0;
+}
+
+bool build(const fs::path& data) {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    foundation::setDataFolder(data);
+    std::printf("building the benchmark library of %d assets (once)...\n", kAssets);
+    std::fflush(stdout);
+    const Originals originals = makeOriginals(data / "originals");
+    if (originals.jpeg.empty()) return false;
+    auto library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    const fs::path staging = data / "staging";
+    fs::create_directories(staging);
+    for (int from = 0; from < kAssets; from += kBatch) {
+        auto error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            for (int index = from; index < std::min(kAssets, from + kBatch); ++index)
+                addAsset(t, originals, staging, index);
+        });
+        if (error) {
+            std::printf("cannot build the library: %s\n", error->message.c_str());
+            return false;
+        }
+    }
+    fs::remove_all(staging);
+    std::ofstream(data / "complete") << kRecipe;
+    return true;
+}
+
+}  // namespace
+
+bool writeCameraMovie(const fs::path& file, double seconds, int fps) {
+    auto made = media::AssetWriter::make(file, media::FileType::quickTimeMovie);
+    if (!made) return false;
+    auto writer = *made;
+    auto settings = media::VideoSettings::make(media::VideoCodec::h264, 1920, 1080);
+    settings.expectedFrameRate = fps;
+    settings.averageBitRate = fps > 60 ? 40'000'000 : 12'000'000;  // what a phone records at
+    auto video = media::AssetWriterInput::video(settings);
+    media::AudioSettings soundSettings;
+    auto sound = media::AssetWriterInput::audio(soundSettings);
+    writer->add(video);
+    writer->add(sound);
+    auto adaptor = media::PixelBufferAdaptor::make(video);
+    if (!writer->startWriting()) return false;
+    writer->startSession(pix::MediaTime::zero());
+    const int frames = static_cast<int>(std::lround(seconds * fps));
+    const int rate = 44100;
+    std::int64_t soundDone = 0;
+    for (int i = 0; i < frames; ++i) {
+        while (!video->isReadyForMoreMediaData()) std::this_thread::yield();
+        adaptor->append(movieFrame(i), pix::MediaTime::make(i, fps));
+        // The sound up to the end of this frame: a gliding tone.
+        const std::int64_t until = static_cast<std::int64_t>(i + 1) * rate / fps;
+        pix::AudioSamples samples;
+        samples.sampleRate = rate;
+        samples.channelCount = 1;
+        for (std::int64_t s = soundDone; s < until; ++s)
+            samples.interleaved.push_back(static_cast<float>(0.2 * std::sin(2 * M_PI * (220 + s / 400.0) * s / rate)));
+        pix::SampleTiming timing;
+        timing.presentationTimeStamp = pix::MediaTime::make(soundDone, rate);
+        soundDone = until;
+        while (!sound->isReadyForMoreMediaData()) std::this_thread::yield();
+        sound->append(pix::SampleBuffer::audio(std::move(samples), timing));
+    }
+    video->markAsFinished();
+    sound->markAsFinished();
+    std::promise<void> done;
+    writer->finishWriting([&] { done.set_value(); });
+    done.get_future().wait();
+    return writer->status() == media::WriterStatus::completed;
+}
+
+std::shared_ptr<photos::PhotoLibrary> seededLibrary() {
+    const fs::path data = QUORIN_BENCH_LIBRARY_FOLDER;
+    std::string recipe;
+    std::ifstream(data / "complete") >> recipe;
+    if (recipe != kRecipe && !build(data)) return nullptr;
+    foundation::setDataFolder(data);
+    auto library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    return library;
+}
+
+}  // namespace benchlibrary

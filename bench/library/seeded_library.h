@@ -1,0 +1,25 @@
+// The library the library benchmarks measure: 10,000 camera-size assets
+// (12-megapixel JPEG and HEIF photos, Live Photos of a HEIF still and a
+// 1080p movie, 1080p movies with sound), built once under the build folder
+// and reused by later runs. The files of one kind are hard links of a few
+// originals, so the library costs little disk.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/photos/photo_library.h"
+
+namespace benchlibrary {
+
+inline constexpr int kAssets = 10000;
+
+// Points the program's data folder at the seeded library (building it
+// first when it is missing or incomplete) and opens it, authorised.
+std::shared_ptr<photos::PhotoLibrary> seededLibrary();
+
+// A picture-and-sound movie: `seconds` at `fps` frames a second, 1920 x
+// 1080 H.264 with AAC sound, into `file` (QuickTime); false on failure.
+bool writeCameraMovie(const std::filesystem::path& file, double seconds, int fps);
+
+}  // namespace benchlibrary
