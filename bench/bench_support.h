@@ -121,9 +121,11 @@ public:
     }
 
 protected:
-    // A run's key: its name without "/real_time".
+    // A run's key: its name without "/process_time" and "/real_time".
     virtual std::string key(const std::string& benchmarkName) const {
-        return benchmarkName.substr(0, benchmarkName.rfind("/real_time"));
+        std::string name = benchmarkName.substr(0, benchmarkName.rfind("/real_time"));
+        if (auto at = name.rfind("/process_time"); at != std::string::npos && at + 13 == name.size()) name.resize(at);
+        return name;
     }
     // The time under `name`; 0 when no such run finished.
     double time(const std::string& name) const {

@@ -146,17 +146,19 @@ public:
             const char* baseline;
             double goal;
         };
-        std::printf("\n%-24s %10s %10s %8s\n", "work", "ms", "x base", "goal");
+        // Beside the wall-time ratio, the ratio of CPU time of every thread
+        // of the process: what the work costs the machine, which other
+        // programs on a shared machine move far less than the wall time.
+        std::printf("\n%-24s %10s %10s %10s %10s %8s\n", "work", "ms", "x base", "CPU ms", "CPU x base", "goal");
         for (const Row& row : {Row{"EditView/rulerStep", "copy/4032x3024", 25}, Row{"EditView/open", "OpenCV/imdecode", 2},
                                Row{"EditView/saveJPEG", "libjpeg/quality100", 1.3}}) {
-            const double t = time(row.work);
-            std::printf("%-24s %10.3f %10.2f %7.1fx\n", row.work, t, ratio(t, time(row.baseline)), row.goal);
+            const double t = time(row.work), cpu = cpuTime(row.work);
+            std::printf("%-24s %10.3f %10.2f %10.3f %10.2f %7.1fx\n", row.work, t, ratio(t, time(row.baseline)), cpu,
+                        ratio(cpu, cpuTime(row.baseline)), row.goal);
         }
-        std::printf("%-24s %10.3f %10.2f %7.1fx  (against the copy on the workers)\n", "EditView/rulerStep",
-                    time("EditView/rulerStep"), ratio(time("EditView/rulerStep"), time("copyOnWorkers/4032x3024")), 25.0);
-        std::printf("%-24s %10.3f %10.2f %7.1fx  (CPU time of every thread against the one-thread copy's)\n",
-                    "EditView/rulerStep", cpuTime("EditView/rulerStep"),
-                    ratio(cpuTime("EditView/rulerStep"), cpuTime("copy/4032x3024")), 25.0);
+        std::printf("%-24s %10.3f %10.2f %10s %10s %7.1fx  (against the copy on the workers)\n", "EditView/rulerStep",
+                    time("EditView/rulerStep"), ratio(time("EditView/rulerStep"), time("copyOnWorkers/4032x3024")), "", "",
+                    25.0);
         benchsupport::printMachineLoad();
     }
 };
