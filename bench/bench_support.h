@@ -6,10 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -52,6 +56,33 @@ inline void copyFrameOnWorkers(benchmark::State& state, const pix::PixelBufferRe
     }
 }
 
+// The program's arguments with `defaults` added where the command line
+// does not set them (each default is "--flag=value").
+inline std::vector<char*> withDefaultFlags(int argc, char** argv, const std::vector<const char*>& defaults) {
+    std::vector<char*> args(argv, argv + argc);
+    for (const char* flag : defaults) {
+        const std::string name = std::string(flag).substr(0, std::string(flag).find('='));
+        if (std::none_of(argv + 1, argv + argc, [&](const char* a) { return std::string(a).rfind(name, 0) == 0; }))
+            args.push_back(const_cast<char*>(flag));
+    }
+    return args;
+}
+
+// Five repetitions of every benchmark, interleaved at random so that a
+// change of load falls on all of them alike, reported by their medians.
+inline const std::vector<const char*> medianFlags{"--benchmark_repetitions=5",
+                                                  "--benchmark_enable_random_interleaving=true",
+                                                  "--benchmark_report_aggregates_only=true"};
+
+// Prints the machine's load averages and thread count under a table: the
+// figures above are only comparable at a like load.
+inline void printMachineLoad() {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
+    std::printf("(load average %.1f %.1f %.1f on %u hardware threads; %zu compute workers)\n", load[0], load[1],
+                load[2], std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency());
+}
+
 // A fresh folder for this process's files under the temporary folder,
 // named `prefix`_<process id>; the program removes it when it ends.
 inline std::filesystem::path processFolder(const std::string& prefix) {
@@ -67,34 +98,52 @@ inline double runMilliseconds(const benchmark::BenchmarkReporter::Run& run) {
 
 // The console reporter, keeping each finished run's time per iteration
 // (milliseconds) under its key, keys in the order first run; a repeated
-// run keeps its last time. Programs print their table in Finalize.
+// run keeps its median when the repetitions report one, else its last
+// time. Programs print their table in Finalize.
 class TimingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.error_occurred) continue;
+            // Repeated runs report their median, which a passing burst of
+            // load on a shared machine moves least.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             std::string name = key(run.benchmark_name());
             if (!times_.count(name)) order_.push_back(name);
-            times_[name] = runMilliseconds(run);
+            if (median || !medians_.count(name)) {
+                times_[name] = runMilliseconds(run);
+                cpuTimes_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            }
+            if (median) medians_.insert(name);
         }
     }
 
 protected:
-    // A run's key: its name without "/real_time".
+    // A run's key: its name without "/process_time" and "/real_time".
     virtual std::string key(const std::string& benchmarkName) const {
-        return benchmarkName.substr(0, benchmarkName.rfind("/real_time"));
+        std::string name = benchmarkName.substr(0, benchmarkName.rfind("/real_time"));
+        if (auto at = name.rfind("/process_time"); at != std::string::npos && at + 13 == name.size()) name.resize(at);
+        return name;
     }
     // The time under `name`; 0 when no such run finished.
     double time(const std::string& name) const {
         auto it = times_.find(name);
         return it == times_.end() ? 0.0 : it->second;
     }
+    // The CPU time under `name` (milliseconds; of every thread of the
+    // process when the benchmark measures process CPU time); 0 when none.
+    double cpuTime(const std::string& name) const {
+        auto it = cpuTimes_.find(name);
+        return it == cpuTimes_.end() ? 0.0 : it->second;
+    }
     static double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
     const std::vector<std::string>& order() const { return order_; }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> times_, cpuTimes_;
+    std::set<std::string> medians_;
     std::vector<std::string> order_;
 };
 

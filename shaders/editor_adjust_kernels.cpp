@@ -97,6 +97,31 @@ struct Adjust {
         }
     }
 
+    // Colours in blocks of at most this many, which stay in the first-level
+    // cache from one stage to the next.
+    static constexpr int block = 512;
+
+    // Each channel mixed towards its tone curve's value by `amount`, in three
+    // loops: positions in the curve (vector code), the two entries around
+    // each read one by one (the compiler makes no gathers of them), then
+    // the interpolation and the mix (vector code). Through one stage lambda
+    // the whole lookup stayed scalar.
+    static void towardsCurves(const RowOut& out, int n, const CurveRows::Lookup& lut, float amount) {
+        alignas(64) int index[block];
+        alignas(64) float fraction[block], low[block], high[block];
+        for (auto [channel, curve] : {std::pair{out.r, lut.r}, std::pair{out.g, lut.g}, std::pair{out.b, lut.b}}) {
+            float* __restrict c = channel;
+            for (int i = 0; i < n; ++i) {
+                c[i] = finite(c[i]);
+                const float p = std::min(1.0f, std::max(0.0f, c[i])) * lut.last;  // as CurveRows reads it
+                index[i] = static_cast<int>(p);
+                fraction[i] = p - static_cast<float>(index[i]);
+            }
+            for (int i = 0; i < n; ++i) low[i] = curve[index[i]], high[i] = curve[index[i] + 1];
+            for (int i = 0; i < n; ++i) c[i] = mix(c[i], low[i] + (high[i] - low[i]) * fraction[i], amount);
+        }
+    }
+
     // The colour stages, in order, over the n colours of `out`.
     void colour(const RowOut& out, int n, int y) const {
         if (doExposure) each(out, n, [g = gain](float3 c) { return c * g; });
@@ -120,7 +145,7 @@ struct Adjust {
         // The table is indexed by the colour: only finite colours reach it.
         if (doVintage) {
             if (const CurveRows* rows = table.curveRows())
-                each(out, n, [lut = rows->lookup(), v = vintage](float3 c) { c = finite(c); return mix(c, lut(c), v); });
+                towardsCurves(out, n, rows->lookup(), vintage);
             else
                 each(out, n, [this](float3 c) { c = finite(c); return mix(c, table(c), vintage); });
         }
@@ -165,8 +190,6 @@ struct Adjust {
         else if (doNoise && doSharpen) neighbourhood<true, true>(w, x0, n, out);
         else if (doNoise) neighbourhood<true, false>(w, x0, n, out);
         else if (doSharpen) neighbourhood<false, true>(w, x0, n, out);
-        // In blocks that stay in the first-level cache from one stage to the next.
-        constexpr int block = 512;
         for (int i = 0; i < n; i += block)
             colour(RowOut{out.r + i, out.g + i, out.b + i, out.a + i}, std::min(block, n - i), y);
     }

@@ -5,6 +5,7 @@
 // coordinates clamped to the edge texels, into a BGRA target (RGBA textures
 // are swizzled as they are read).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -71,6 +72,9 @@ inline std::uint32_t texel(const std::uint8_t* row, int x) {
 // i + 0.5), edges clamped; the byte order is kept. Weights are in 256ths,
 // in integer lanes: a preview or editor redraw samples every pixel of a
 // phone-sized drawable, and float channels cost several times as much.
+// Compiled for the baseline processor only: fused multiply-adds in the
+// wider processors' copies would move some coordinates by a rounding step
+// and change the picture.
 void linearSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
     const int w = texture.width(), h = texture.height();
     const std::uint8_t* base = texture.contents();
@@ -104,11 +108,33 @@ void linearSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
     };
     std::uint8_t* out = span.bgra;
     if (span.dv == 0.0f) {
-        // A span along a texture row (no rotation): one pair of rows for all.
+        // A span along a texture row (no rotation): one pair of rows for all,
+        // in chunks of three loops: columns and weights, the four texels
+        // around each read one by one, then the mixing, the first and last
+        // in vector code (the compiler makes no gathers of the reads).
         const Rows rows = rowsAt(clampedY(0));
-        for (int i = 0; i < span.count; ++i) {
-            const std::uint32_t c = sample(rows, clampedX(i));
-            std::memcpy(out + static_cast<std::size_t>(i) * 4, &c, 4);
+        constexpr int chunk = 256;
+        alignas(64) int column[chunk];
+        alignas(64) std::uint32_t weight[chunk], topLeft[chunk], topRight[chunk], bottomLeft[chunk], bottomRight[chunk];
+        for (int start = 0; start < span.count; start += chunk) {
+            const int n = std::min(chunk, span.count - start);
+            for (int i = 0; i < n; ++i) {
+                const float x = clampedX(start + i);
+                column[i] = static_cast<int>(x);
+                weight[i] = static_cast<std::uint32_t>((x - static_cast<float>(column[i])) * 256.0f + 0.5f);
+            }
+            for (int i = 0; i < n; ++i) {
+                const int x0 = column[i], x1 = std::min(x0 + 1, w - 1);
+                topLeft[i] = texel(rows.top, x0), topRight[i] = texel(rows.top, x1);
+                bottomLeft[i] = texel(rows.bottom, x0), bottomRight[i] = texel(rows.bottom, x1);
+            }
+            std::uint8_t* target = out + static_cast<std::size_t>(start) * 4;
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t top = mixPacked(topLeft[i], topRight[i], weight[i]);
+                const std::uint32_t bottom = mixPacked(bottomLeft[i], bottomRight[i], weight[i]);
+                const std::uint32_t c = mixPacked(top, bottom, rows.weight);
+                std::memcpy(target + static_cast<std::size_t>(i) * 4, &c, 4);
+            }
         }
         return;
     }
@@ -128,8 +154,17 @@ void fragmentPassThrough(const gpu::Texture& texture, const gpu::SamplerDescript
     if (filter == gpu::SamplerMinMagFilter::linear) linearSpan(texture, span);
     else nearestSpan(texture, span);
     // The target is BGRA: an RGBA texture's red and blue trade places.
-    if (texture.pixelFormat() == gpu::PixelFormat::rgba32)
-        for (int i = 0; i < span.count; ++i) std::swap(span.bgra[i * 4], span.bgra[i * 4 + 2]);
+    if (texture.pixelFormat() == gpu::PixelFormat::rgba32) {
+        // A whole pixel at a time (bytes 0 and 2 are the low and third of a
+        // little-endian word), which vectorises.
+        static_assert(std::endian::native == std::endian::little);
+        for (int i = 0; i < span.count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, span.bgra + static_cast<std::size_t>(i) * 4, 4);
+            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            std::memcpy(span.bgra + static_cast<std::size_t>(i) * 4, &v, 4);
+        }
+    }
 }
 
 }  // namespace

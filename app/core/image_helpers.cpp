@@ -23,13 +23,9 @@ std::optional<Image> makeUIImage(const gpu::Texture& texture) { return makeCGIma
 
 gpu::TextureRef makeTexture(const Image& image, gpu::PixelFormat format) {
     if (!image) return nullptr;
-    auto bytes = imageio::textureBytesFromImage(image, format);
-    if (!bytes) return nullptr;
     auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(format, image.pixelWidth(), image.pixelHeight()));
-    if (!texture) return nullptr;
-    if (!texture->replaceRegion({0, 0, image.pixelWidth(), image.pixelHeight()}, bytes->data(),
-                                static_cast<std::size_t>(image.pixelWidth()) * 4))
-        return nullptr;
+    // The pixels are converted straight into the texture's rows.
+    if (!texture || !imageio::writeTextureBytes(image, format, texture->contents(), texture->bytesPerRow())) return nullptr;
     return texture;
 }
 

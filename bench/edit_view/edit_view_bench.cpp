@@ -3,7 +3,10 @@
 // moved, a named look and the hand-off to the display) against copies of
 // the frame (goal: at most 25), opening the JPEG into the editing texture
 // against OpenCV's imdecode (goal: 2x), and the saved JPEG at quality 1.0
-// against libjpeg at quality 100 (goal: 1.3x).
+// against libjpeg at quality 100 (goal: 1.3x). The ruler step is also held
+// against the copy in bands on the compute workers, the threads its passes
+// run on; the plain copy is one thread's memcpy. Each figure is the median
+// of repetitions run interleaved, with the load average printed beside.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -51,7 +54,10 @@ std::shared_ptr<quorin::EditView> screen() {
         quorin::registerEditView();
         auto made = std::make_shared<quorin::EditView>();
         made->loadViewIfNeeded();
-        made->renderQueue().sync([&] { made->loadFrameTexture(photoJPEG()); });
+        made->renderQueue().sync([&] {
+            made->loadFrameTexture(photoJPEG());
+            made->renderChain(quorin::freshAdjustmentModel());  // what a save reads
+        });
         dispatch::drainMain();
         return made;
     }();
@@ -60,6 +66,10 @@ std::shared_ptr<quorin::EditView> screen() {
 
 void copies(benchmark::State& state) {
     benchsupport::copyFrame(state, pix::PixelBuffer::create(photoWidth, photoHeight, pix::PixelFormat::bgra32));
+}
+
+void copiesOnWorkers(benchmark::State& state) {
+    benchsupport::copyFrameOnWorkers(state, pix::PixelBuffer::create(photoWidth, photoHeight, pix::PixelFormat::bgra32));
 }
 
 void rulerStep(benchmark::State& state) {
@@ -93,8 +103,9 @@ void openWithOpenCV(benchmark::State& state) {
 void saveWithEditor(benchmark::State& state) {
     auto edit = screen();
     for (auto _ : state) {
+        // As the save reads it: the last complete render, at quality 1.0.
         edit->renderQueue().sync([&] {
-            auto image = quorin::makeUIImage(*edit->editMetalTexture);
+            auto image = quorin::makeUIImage(*edit->editedMetalTexture);
             benchmark::DoNotOptimize(imageio::jpegData(*image, 1.0));
         });
     }
@@ -135,12 +146,20 @@ public:
             const char* baseline;
             double goal;
         };
-        std::printf("\n%-24s %10s %10s %8s\n", "work", "ms", "x base", "goal");
+        // Beside the wall-time ratio, the ratio of CPU time of every thread
+        // of the process: what the work costs the machine, which other
+        // programs on a shared machine move far less than the wall time.
+        std::printf("\n%-24s %10s %10s %10s %10s %8s\n", "work", "ms", "x base", "CPU ms", "CPU x base", "goal");
         for (const Row& row : {Row{"EditView/rulerStep", "copy/4032x3024", 25}, Row{"EditView/open", "OpenCV/imdecode", 2},
                                Row{"EditView/saveJPEG", "libjpeg/quality100", 1.3}}) {
-            const double t = time(row.work);
-            std::printf("%-24s %10.3f %10.2f %7.1fx\n", row.work, t, ratio(t, time(row.baseline)), row.goal);
+            const double t = time(row.work), cpu = cpuTime(row.work);
+            std::printf("%-24s %10.3f %10.2f %10.3f %10.2f %7.1fx\n", row.work, t, ratio(t, time(row.baseline)), cpu,
+                        ratio(cpu, cpuTime(row.baseline)), row.goal);
         }
+        std::printf("%-24s %10.3f %10.2f %10s %10s %7.1fx  (against the copy on the workers)\n", "EditView/rulerStep",
+                    time("EditView/rulerStep"), ratio(time("EditView/rulerStep"), time("copyOnWorkers/4032x3024")), "", "",
+                    25.0);
+        benchsupport::printMachineLoad();
     }
 };
 
@@ -150,13 +169,16 @@ int main(int argc, char** argv) {
     foundation::setConsoleQuiet(true);
     dispatch::setMainThread();
     screen();  // made before any run is timed
-    benchmark::RegisterBenchmark("copy/4032x3024", copies)->UseRealTime();
-    benchmark::RegisterBenchmark("EditView/rulerStep", rulerStep)->UseRealTime();
-    benchmark::RegisterBenchmark("OpenCV/imdecode", openWithOpenCV)->UseRealTime();
-    benchmark::RegisterBenchmark("EditView/open", openWithEditor)->UseRealTime();
-    benchmark::RegisterBenchmark("libjpeg/quality100", saveWithLibjpeg)->UseRealTime();
-    benchmark::RegisterBenchmark("EditView/saveJPEG", saveWithEditor)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("copy/4032x3024", copies)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("copyOnWorkers/4032x3024", copiesOnWorkers)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("EditView/rulerStep", rulerStep)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("OpenCV/imdecode", openWithOpenCV)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("EditView/open", openWithEditor)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("libjpeg/quality100", saveWithLibjpeg)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("EditView/saveJPEG", saveWithEditor)->MeasureProcessCPUTime()->UseRealTime();
+    auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

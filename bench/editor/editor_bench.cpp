@@ -2,13 +2,16 @@
 // pixels: AdjustsFilter.render on a 4032 x 3024 photo (fresh values, and
 // every tool moved, as each ruler report re-renders), and EditMetalView's
 // redraw of that photo into the phone's 1290 x 2796 drawable. One run
-// prints each time and its ratio to its copy.
+// prints each time and its ratio to its copy, made two ways: one thread's
+// memcpy (the plain copy the goals name) and the same copy in bands on the
+// compute workers, the threads the filter and the redraw run on. Each
+// figure is the median of repetitions run interleaved, and the load
+// average is printed beside them: on a shared machine the workers' passes
+// lose far more to other programs than one memcpy does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -46,6 +49,10 @@ void copyOf(benchmark::State& state, int width, int height) {
     benchsupport::copyFrame(state, source);
 }
 
+void copyOnWorkers(benchmark::State& state, int width, int height) {
+    benchsupport::copyFrameOnWorkers(state, pix::PixelBuffer::create(width, height, pix::PixelFormat::bgra32));
+}
+
 void adjustFresh(benchmark::State& state) {
     quorin::AdjustsFilter filter;
     filter.prepareTextures();
@@ -76,33 +83,31 @@ void redraw(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(view->drawFrame());
 }
 
-// Collects each run's time and prints it beside its copy's.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::TimingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name().substr(0, run.benchmark_name().rfind("/real_time"))] = benchsupport::runMilliseconds(run);
-    }
     void Finalize() override {
-        ConsoleReporter::Finalize();
+        TimingReporter::Finalize();
         struct Row {
             const char* name;
-            const char* copy;
+            const char* size;
             double goal;
         };
-        std::printf("\n%-28s %10s %10s %8s\n", "work", "ms", "x copy", "goal");
-        for (const Row& row : {Row{"AdjustsFilter/fresh", "copy/4032x3024", 3}, Row{"AdjustsFilter/everyTool", "copy/4032x3024", 20},
-                               Row{"EditMetalView/redraw", "copy/1290x2796", 10}}) {
-            const double t = times_[row.name], c = times_[row.copy];
-            std::printf("%-28s %10.3f %10.2f %7.0fx\n", row.name, t, c > 0 ? t / c : 0, row.goal);
+        std::printf("\n%-26s %9s %12s %14s %12s %6s\n", "work", "ms", "x copy", "x copy on", "CPU time", "goal");
+        std::printf("%-26s %9s %12s %14s %12s %6s\n", "", "", "(1 thread)", "workers", "x copy's", "");
+        for (const Row& row : {Row{"AdjustsFilter/fresh", "4032x3024", 3}, Row{"AdjustsFilter/everyTool", "4032x3024", 20},
+                               Row{"EditMetalView/redraw", "1290x2796", 10}}) {
+            const double t = time(row.name);
+            const std::string copy = std::string("copy/") + row.size;
+            std::printf("%-26s %9.3f %12.2f %14.2f %12.2f %5.0fx\n", row.name, t, ratio(t, time(copy)),
+                        ratio(t, time(std::string("copyOnWorkers/") + row.size)), ratio(cpuTime(row.name), cpuTime(copy)),
+                        row.goal);
         }
-        std::printf("(%u hardware threads)\n", std::thread::hardware_concurrency());
+        // All threads' CPU time is what the work costs the machine: on a
+        // quiet machine with its threads all busy, the wall time is that
+        // over the workers, whatever else runs beside it now.
+        std::printf("(CPU time: of every thread of the process, against the one-thread copy's)\n");
+        benchsupport::printMachineLoad();
     }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 }  // namespace
@@ -111,12 +116,16 @@ int main(int argc, char** argv) {
     foundation::setConsoleQuiet(true);
     dispatch::setMainThread();
     photo();  // made before any run is timed
-    benchmark::RegisterBenchmark("copy/4032x3024", copyOf, photoWidth, photoHeight)->UseRealTime();
-    benchmark::RegisterBenchmark("AdjustsFilter/fresh", adjustFresh)->UseRealTime();
-    benchmark::RegisterBenchmark("AdjustsFilter/everyTool", adjustEveryTool)->UseRealTime();
-    benchmark::RegisterBenchmark("copy/1290x2796", copyOf, 1290, 2796)->UseRealTime();
-    benchmark::RegisterBenchmark("EditMetalView/redraw", redraw)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("copy/4032x3024", copyOf, photoWidth, photoHeight)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("AdjustsFilter/fresh", adjustFresh)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("AdjustsFilter/everyTool", adjustEveryTool)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("copy/1290x2796", copyOf, 1290, 2796)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("copyOnWorkers/4032x3024", copyOnWorkers, photoWidth, photoHeight)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("copyOnWorkers/1290x2796", copyOnWorkers, 1290, 2796)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("EditMetalView/redraw", redraw)->MeasureProcessCPUTime()->UseRealTime();
+    auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,7 +1,8 @@
 #include "platform/gpu/texture.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/pix/recycled_memory.h"
 
 namespace gpu {
 
@@ -36,9 +37,8 @@ std::shared_ptr<Texture> Texture::make(const TextureDescriptor& d) {
     t->usage_ = d.usage;
     t->bytesPerRow_ = (static_cast<std::size_t>(d.width) * pixelBytes + 63) & ~std::size_t{63};
     std::size_t size = t->bytesPerRow_ * static_cast<std::size_t>(d.height);
-    t->data_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, size));
+    t->data_ = pix::allocateClearedMemory(size);
     if (!t->data_) return nullptr;
-    std::memset(t->data_, 0, size);
     t->owned_ = true;
     return t;
 }
@@ -61,7 +61,7 @@ std::shared_ptr<Texture> Texture::wrap(pix::PixelBufferRef buffer, int plane, Pi
 }
 
 Texture::~Texture() {
-    if (owned_) std::free(data_);
+    if (owned_) pix::releaseRecycledMemory(data_, bytesPerRow_ * static_cast<std::size_t>(height_));
 }
 
 bool Texture::getBytes(void* destination, std::size_t destinationBytesPerRow, Region r) const {

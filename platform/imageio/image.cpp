@@ -1,12 +1,11 @@
 #include "platform/imageio/image.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <bit>
 #include <cstring>
-#include <mutex>
 #include <vector>
+
+#include "platform/pix/recycled_memory.h"
 
 namespace imageio {
 
@@ -18,90 +17,22 @@ int bytesPerPixel(PixelLayout layout) {
     }
 }
 
-namespace {
-
-// Large pictures (48 MP is 195 MB) are cleared far faster in huge pages.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-bool isLarge(std::size_t size) { return size >= 4 * kHugePage; }
-std::size_t allocationFor(std::size_t size) {
-    return isLarge(size) ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
-}
-
-// Storage of large pictures freed lately, kept for the next picture of the
-// same size: drawing a screen again and again would otherwise map, fault in
-// and clear fresh pages every time, several times the cost of clearing
-// pages already in use.
-class FreedStorage {
-public:
-    // Never destroyed: pictures may go while the program exits.
-    static FreedStorage& shared() {
-        static auto* storage = new FreedStorage;
-        return *storage;
-    }
-    void* take(std::size_t size) {
-        std::lock_guard guard(lock_);
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->size != size) continue;
-            void* data = it->data;
-            bytes_ -= size;
-            kept_.erase(it);
-            return data;
-        }
-        return nullptr;
-    }
-    void give(void* data, std::size_t size) {
-        std::lock_guard guard(lock_);
-        if (size > kLimit) {
-            std::free(data);
-            return;
-        }
-        while (bytes_ + size > kLimit) {  // the oldest make room
-            std::free(kept_.front().data);
-            bytes_ -= kept_.front().size;
-            kept_.erase(kept_.begin());
-        }
-        kept_.push_back({size, data});
-        bytes_ += size;
-    }
-
-private:
-    static constexpr std::size_t kLimit = std::size_t{64} << 20;
-    struct Kept {
-        std::size_t size;
-        void* data;
-    };
-    std::mutex lock_;
-    std::vector<Kept> kept_;
-    std::size_t bytes_ = 0;
-};
-
-}  // namespace
-
 Bitmap::Bitmap(int width, int height, std::size_t rowBytes, std::uint8_t* data)
     : width_(width), height_(height), rowBytes_(rowBytes), data_(data) {}
 
-Bitmap::~Bitmap() {
-    std::size_t size = rowBytes_ * static_cast<std::size_t>(height_);
-    if (isLarge(size)) FreedStorage::shared().give(data_, allocationFor(size));
-    else std::free(data_);
-}
+Bitmap::~Bitmap() { pix::releaseRecycledMemory(data_, rowBytes_ * static_cast<std::size_t>(height_)); }
+
+namespace {
+// Both sides fit the drawing library's coordinate range.
+constexpr int kMaxSide = 1 << 15;
+std::size_t rowBytesFor(int width) { return (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64; }
+}  // namespace
 
 std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {
-    // Both sides fit the drawing library's coordinate range.
-    constexpr int kMaxSide = 1 << 15;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-    std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
-    std::size_t size = rowBytes * static_cast<std::size_t>(height);
-    bool large = isLarge(size);
-    std::size_t allocated = allocationFor(size);
-    void* data = large ? FreedStorage::shared().take(allocated) : nullptr;
-    if (!data) {
-        data = std::aligned_alloc(large ? kHugePage : 64, allocated);
-        if (!data) return nullptr;
-        if (large) ::madvise(data, allocated, MADV_HUGEPAGE);
-    }
-    std::memset(data, 0, size);
-    return std::shared_ptr<Bitmap>(new Bitmap(width, height, rowBytes, static_cast<std::uint8_t*>(data)));
+    std::uint8_t* data = pix::allocateClearedMemory(rowBytesFor(width) * static_cast<std::size_t>(height));
+    if (!data) return nullptr;
+    return std::shared_ptr<Bitmap>(new Bitmap(width, height, rowBytesFor(width), data));
 }
 
 Image::Image(std::shared_ptr<const Bitmap> pixels, double scale, Orientation orientation)
@@ -229,8 +160,13 @@ void convertRow(const std::uint8_t* source, PixelLayout from, std::uint8_t* targ
     }
     if ((from == PixelLayout::rgbaPremultiplied && to == PixelLayout::bgraPremultiplied) ||
         (from == PixelLayout::bgraPremultiplied && to == PixelLayout::rgbaPremultiplied)) {
-        for (int i = 0; i < count; ++i, source += 4, target += 4) {
-            target[0] = source[2], target[1] = source[1], target[2] = source[0], target[3] = source[3];
+        // Red and blue trade places, a whole pixel at a time, which vectorises.
+        static_assert(std::endian::native == std::endian::little, "bytes 0 and 2 are the low and third bytes");
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, source + static_cast<std::size_t>(i) * 4, 4);
+            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            std::memcpy(target + static_cast<std::size_t>(i) * 4, &v, 4);
         }
         return;
     }

@@ -124,8 +124,11 @@ bool compress(Compress& c, const Image& image, int quality) {
     // Premultiplied colour is the picture over black, which is what a JPEG keeps.
     c.info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&c.info);
+    // The standard Huffman tables, as hardware encoders write them: tables
+    // fitted to the picture make a full-quality file about an eighth
+    // smaller, but need every coefficient of the whole picture kept and
+    // passed over twice, which slows a save by half or more.
     jpeg_set_quality(&c.info, quality, TRUE);
-    c.info.optimize_coding = TRUE;
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int>(c.info.next_scanline)));

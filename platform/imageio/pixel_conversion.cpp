@@ -100,9 +100,19 @@ std::optional<Image> imageFromTextureBytes(const TextureBytes& texture) {
 }
 
 std::optional<std::vector<std::uint8_t>> textureBytesFromImage(const Image& image, pix::PixelFormat format) {
+    const std::size_t packed = static_cast<std::size_t>(image.pixelWidth()) * 4;
+    std::vector<std::uint8_t> bytes(packed * static_cast<std::size_t>(image.pixelHeight()));
+    if (!writeTextureBytes(image, format, bytes.data(), packed)) return std::nullopt;
+    return bytes;
+}
+
+bool writeTextureBytes(const Image& image, pix::PixelFormat format, std::uint8_t* target, std::size_t bytesPerRow) {
     auto layout = textureLayout(format);
-    if (!layout) return std::nullopt;
-    return image.copyPixels(*layout);
+    if (!layout || !target) return false;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        convertRow(image.row(y), PixelLayout::bgraPremultiplied, target + static_cast<std::size_t>(y) * bytesPerRow,
+                   *layout, image.pixelWidth());
+    return true;
 }
 
 }  // namespace imageio

@@ -38,5 +38,9 @@ std::optional<Image> imageFromTextureBytes(const TextureBytes& texture);
 // The image's stored pixels as texture rows of 4 x width bytes (rgba32 or
 // bgra32; none for another format).
 std::optional<std::vector<std::uint8_t>> textureBytesFromImage(const Image& image, pix::PixelFormat format);
+// The same rows written straight into a texture's memory (rows every
+// `bytesPerRow` bytes, room for the image's size); false, nothing written,
+// for another format.
+bool writeTextureBytes(const Image& image, pix::PixelFormat format, std::uint8_t* target, std::size_t bytesPerRow);
 
 }  // namespace imageio
