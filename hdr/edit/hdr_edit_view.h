@@ -232,9 +232,10 @@ private:
     // hdrprocess: shows `texture` in the preview (drawing off while swapped).
     void showTexture(const gpu::TextureRef& texture);
     void stopPreview();
-    // A JPEG decoded and redrawn upright into an RGBA8 texture; none (with
-    // "image cannot be loaded") when it does not decode.
-    static gpu::TextureRef textureFromJPEG(const std::optional<foundation::Data>& data);
+    // The image as a JPEG at quality 1.0 decodes to, redrawn upright into an
+    // RGBA8 texture; none (with "image cannot be loaded") when the JPEG
+    // cannot be made.
+    static gpu::TextureRef textureFromJPEG(const imageio::Image& image);
     void hideToneGroups();
     ui::View* toneGroup(int toneId) const;
     // What a save takes with it when it is queued.

@@ -8,7 +8,6 @@
 #include "app/core/main_settings.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "platform/foundation/console.h"
-#include "platform/imageio/image_encoding.h"
 
 namespace quorin {
 
@@ -96,7 +95,7 @@ void HDREditView::removeColorCorrection() {
     finalImage = unEditedHdrImage;
     foundation::print("removeColorCorrection");
     if (!finalImage) return;
-    auto texture = textureFromJPEG(imageio::jpegData(*finalImage, 1.0));
+    auto texture = textureFromJPEG(*finalImage);
     if (!texture) return;
     editMetalTexture = texture;
     editedMetalTexture = texture;

@@ -10,7 +10,7 @@
 #include "app/core/main_settings.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "platform/foundation/console.h"
-#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/jpeg_round_trip.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/image_manager.h"
 #include "platform/ui/animation.h"
@@ -27,10 +27,10 @@ constexpr double largePhotoScale = 1.8;
 
 }  // namespace
 
-gpu::TextureRef HDREditView::textureFromJPEG(const std::optional<foundation::Data>& data) {
-    if (!data) return nullptr;
-    auto image = imageio::decodeImage(*data);
-    auto upright = image ? redrawnUpright(*image, imageio::exifValue(image->orientation())) : std::nullopt;
+gpu::TextureRef HDREditView::textureFromJPEG(const imageio::Image& image) {
+    // The JPEG itself is never kept: only the pixels it decodes to.
+    auto decoded = imageio::jpegRoundTrip(image, 1.0);
+    auto upright = decoded ? redrawnUpright(*decoded, imageio::exifValue(decoded->orientation())) : std::nullopt;
     if (!upright) {
         foundation::print("image cannot be loaded");
         return nullptr;
@@ -70,7 +70,7 @@ void HDREditView::showResult(const std::optional<imageio::Image>& image, const C
     }
     unEditedHdrImage = image;
     finalImage = image;
-    auto texture = textureFromJPEG(imageio::jpegData(*image, 1.0));
+    auto texture = textureFromJPEG(*image);
     if (!texture) {
         // The previous preview stays.
         onMain([](HDREditView& self) { self.hideLoader(); });
@@ -135,8 +135,8 @@ void HDREditView::receiveLibraryData(const std::optional<foundation::Data>& data
     auto image = imageio::decodeImage(*data);
     if (!image) return refuse("the image data does not decode");
     const double compression = S::defaultSettings.hdrImageCompression.get();
-    auto jpeg = imageio::jpegData(*image, std::clamp(std::isfinite(compression) ? compression : 1.0, 0.0, 1.0));
-    auto reencoded = jpeg ? imageio::decodeImage(*jpeg) : std::nullopt;
+    auto reencoded =
+        imageio::jpegRoundTrip(*image, std::clamp(std::isfinite(compression) ? compression : 1.0, 0.0, 1.0));
     if (!reencoded) return refuse("the photo cannot be re-encoded");
     std::optional<double> time;
     double scale = S::defaultSettings.hdrImageQuality.get();

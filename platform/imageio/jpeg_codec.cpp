@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/imageio/codecs.h"
+#include "platform/imageio/jpeg_round_trip.h"
 
 namespace imageio::detail {
 
@@ -113,13 +117,14 @@ struct Compress {
     }
 };
 
-bool compress(Compress& c, const Image& image, int quality) {
+// Rows [first, first + count) of the image as one JPEG.
+bool compress(Compress& c, const Image& image, int first, int count, int quality) {
     installErrors(reinterpret_cast<jpeg_common_struct*>(&c.info), c.errors);
     if (setjmp(c.errors.jump)) return false;
     jpeg_create_compress(&c.info);
     jpeg_mem_dest(&c.info, &c.output, &c.size);
     c.info.image_width = static_cast<JDIMENSION>(image.pixelWidth());
-    c.info.image_height = static_cast<JDIMENSION>(image.pixelHeight());
+    c.info.image_height = static_cast<JDIMENSION>(count);
     c.info.input_components = 4;
     // Premultiplied colour is the picture over black, which is what a JPEG keeps.
     c.info.in_color_space = JCS_EXT_BGRX;
@@ -131,10 +136,39 @@ bool compress(Compress& c, const Image& image, int quality) {
     jpeg_set_quality(&c.info, quality, TRUE);
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int>(c.info.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPROW>(image.row(first + static_cast<int>(c.info.next_scanline)));
         jpeg_write_scanlines(&c.info, &row, 1);
     }
     jpeg_finish_compress(&c.info);
+    return true;
+}
+
+int qualityPercent(double quality) {
+    return std::max(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1);
+}
+
+// Decodes a JPEG of the band's rows with `skip` rows of context above them
+// and writes the `count` rows after those into `out` from row `outFirst`.
+bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outFirst) {
+    if (!band.output) return false;
+    Decompress d;
+    installErrors(reinterpret_cast<jpeg_common_struct*>(&d.info), d.errors);
+    std::vector<std::uint8_t> scratch(out.bytesPerRow());
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, band.output, band.size);
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+    d.info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&d.info);
+    if (static_cast<int>(d.info.output_width) != out.width()) return false;
+    const int last = skip + count;
+    while (static_cast<int>(d.info.output_scanline) < last) {
+        const int y = static_cast<int>(d.info.output_scanline);
+        JSAMPROW row = y < skip ? scratch.data() : out.row(outFirst + y - skip);
+        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
+    }
+    // The rows below the band were only context; the stream is left unread.
+    jpeg_abort_decompress(&d.info);
     return true;
 }
 
@@ -142,10 +176,60 @@ bool compress(Compress& c, const Image& image, int quality) {
 
 std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
     if (!image) return std::nullopt;
-    int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     Compress c;
-    if (!compress(c, image, std::max(q, 1)) || !c.output) return std::nullopt;
+    if (!compress(c, image, 0, image.pixelHeight(), qualityPercent(quality)) || !c.output) return std::nullopt;
     return foundation::Data(c.output, c.output + c.size);
 }
 
 }  // namespace imageio::detail
+
+namespace imageio {
+
+// A JPEG's blocks are coded from the pixels of their own row of blocks
+// (16 rows with the halved chroma of the defaults), so a band of whole
+// block rows, coded alone, holds exactly the coefficients the whole picture
+// would. Only the decoder's smooth chroma upsampling looks one block row
+// up and down: each band is coded with one block row of context on either
+// side and decoded rows are kept from its middle only.
+std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands) {
+    using namespace detail;
+    if (!image) return std::nullopt;
+    constexpr int blockRows = 16;
+    const int height = image.pixelHeight();
+    const int quality100 = qualityPercent(quality);
+    const int blockRowCount = (height + blockRows - 1) / blockRows;
+    if (bands <= 0) bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    bands = std::clamp(bands, 1, blockRowCount);
+    const int bandHeight = (blockRowCount + bands - 1) / bands * blockRows;
+    auto out = Bitmap::create(image.pixelWidth(), height);
+    if (!out) return std::nullopt;
+    std::vector<char> done(static_cast<std::size_t>(bands), 0);
+    auto work = [&](int band) {
+        const int first = band * bandHeight;
+        if (first >= height) {
+            done[static_cast<std::size_t>(band)] = 1;
+            return;
+        }
+        const int count = std::min(bandHeight, height - first);
+        const int above = first > 0 ? blockRows : 0;
+        const int below = std::min(blockRows, height - first - count);
+        Compress c;
+        done[static_cast<std::size_t>(band)] =
+            compress(c, image, first - above, above + count + below, quality100) &&
+            decodeBand(c, above, count, *out, first);
+    };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) {
+        try {
+            helpers.emplace_back(work, band);
+        } catch (const std::system_error&) {
+            work(band);  // no thread to be had: this one does it
+        }
+    }
+    work(0);
+    for (auto& helper : helpers) helper.join();
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
+    return Image(std::move(out), 1, image.orientation());
+}
+
+}  // namespace imageio

@@ -38,6 +38,17 @@ protected:
         return s;
     }
     ModeTools& tools() { return *screen->modeTools; }
+    // A tap by the touch driver, its animations run.
+    void tap(const ui::View& view) {
+        ui::TouchDriver(*window).tap(view);
+        clock.advance(0.6);
+    }
+    // The depth photo mode, chosen in the modes menu.
+    void enterDepthPhotoMode() {
+        tap(*screen->modeSlectionButton);
+        tap(*screen->photoDepthButton);
+        clock.advance(2);
+    }
     void tapRow(int row) {
         auto& strip = *tools().depthFilterTypeList;
         strip.didSelectItemAt(strip, {0, row});
@@ -241,13 +252,7 @@ TEST_F(DepthEffects, TheFilmViewFades) {
 // the divider between them, and the effect's name under the preview.
 TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
     showStill();
-    auto tap = [this](const ui::View& view) {
-        ui::TouchDriver(*window).tap(view);
-        clock.advance(0.6);
-    };
-    tap(*screen->modeSlectionButton);
-    tap(*screen->photoDepthButton);
-    clock.advance(2);
+    enterDepthPhotoMode();
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
     screen->setDepthFilmViewVisible(true);
     clock.advance(0.6);
@@ -304,13 +309,7 @@ TEST_F(DepthEffects, InversionShowsTheNearZoneInvertedAndTheWallAsTheScene) {
     S::defaultSettings.isHelpOn = false;
     S::defaultSettings.isInfoOn = false;
     showStill();
-    auto tap = [this](const ui::View& view) {
-        ui::TouchDriver(*window).tap(view);
-        clock.advance(0.6);
-    };
-    tap(*screen->modeSlectionButton);
-    tap(*screen->photoDepthButton);
-    clock.advance(2);
+    enterDepthPhotoMode();
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
     capture::scene::setMotionEnabled(false);
     auto& manager = screen->cameraFeedManager();

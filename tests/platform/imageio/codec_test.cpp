@@ -6,6 +6,7 @@
 
 #include "platform/imageio/codecs.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/jpeg_round_trip.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/raw_image.h"
@@ -100,6 +101,34 @@ TEST(ImageCodecs, QualityChangesJPEGSizeAndImageOrientationIsWrittenWhenNoneIsGi
     EXPECT_LT(low->size(), high->size());
     auto tagged = imageio::encodeImage(picture.withOrientation(Orientation::left), ImageFormat::jpeg);
     EXPECT_EQ(ImageSource::create(*tagged)->orientation(), Orientation::left);
+}
+
+// A JPEG made and decoded in bands: every band size, the bottom's part of a
+// block row and the chroma shared across band edges give the pixels of the
+// whole file decoded.
+TEST(ImageCodecs, AJPEGRoundTripInBandsGivesThePixelsOfTheWholeFileDecoded) {
+    // Colour that changes from pixel to pixel, so the halved chroma and its
+    // smooth upsampling differ at every band edge if the bands saw no context.
+    std::vector<std::uint8_t> px(203 * 157 * 4);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        px[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(seed >> 24);
+    }
+    Image noisy = *Image::fromPixels(203, 157, imageio::PixelLayout::rgbaStraight, px.data(), 203 * 4);
+    noisy = noisy.withOrientation(Orientation::right);
+    for (double quality : {1.0, 0.5}) {
+        auto whole = imageio::decodeImage(*imageio::jpegData(noisy, quality));
+        ASSERT_TRUE(whole);
+        for (int bands : {0, 1, 2, 3, 7, 40}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << ", bands " << bands);
+            auto banded = imageio::jpegRoundTrip(noisy, quality, bands);
+            ASSERT_TRUE(banded);
+            EXPECT_TRUE(banded->samePixels(*whole));
+            EXPECT_EQ(banded->orientation(), Orientation::right);
+        }
+    }
+    EXPECT_FALSE(imageio::jpegRoundTrip(Image(), 1.0));
 }
 
 TEST(ImageCodecs, BytesThatAreNoImageAreRefused) {
