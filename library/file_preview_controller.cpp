@@ -6,6 +6,7 @@
 #include "platform/imageio/pixel_conversion.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/text.h"
 #include "platform/ui/image.h"
 
@@ -120,6 +121,16 @@ void FilePreviewController::viewDidLoad() {
         if (auto* self = weak.get()) self->play();
     });
     root.addSubview(play_);
+
+    // Paging between the items, as a finger flicks the picture aside.
+    for (const auto& [direction, step] : {std::pair{ui::SwipeDirection::left, 1}, std::pair{ui::SwipeDirection::right, -1}}) {
+        auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
+        swipe->direction = direction;
+        swipe->addAction([weak = ui::Weak<FilePreviewController>(this), step](ui::GestureRecognizer&) {
+            if (auto* self = weak.get()) self->moveBy(step);
+        });
+        root.addGestureRecognizer(swipe);
+    }
 }
 
 void FilePreviewController::viewWillAppear(bool animated) {
@@ -174,6 +185,13 @@ void FilePreviewController::play() {
     if (kind_ == ItemKind::movie) playerLayer_->setPlayer(player_);
     player_->play();
     play_->setHidden(true);
+}
+
+void FilePreviewController::moveBy(int step) {
+    const int index = currentIndex_ + step;
+    if (index < 0 || index >= count_ || index == currentIndex_) return;
+    currentIndex_ = index;
+    if (isViewLoaded()) showCurrentItem();
 }
 
 void FilePreviewController::stopPlaying() {

@@ -2,13 +2,15 @@
 // lists, one at a time at the current index. A top bar holds "Done" at the
 // left and the owner's buttons at the right; a movie shows its first frame
 // and a sound the "audioThumbnail" picture, each with a play button that
-// plays the file in place (a movie's pictures over the first frame).
+// plays the file in place (a movie's pictures over the first frame). A swipe
+// to the left shows the next item, to the right the one before; past either
+// end it does nothing.
 // QLSPreviewController is the library's preview: white bars, and a line on
 // the console when its bar is hidden or shown. Made by name
 // ("QLSPreviewController") by screens that cannot name it.
 //
-// Left out: paging between items by swiping, sharing and markup; a file
-// that is neither movie nor sound shows its name only.
+// Left out: sharing and markup; a file that is neither movie nor sound
+// shows its name only.
 #pragma once
 
 #include <filesystem>
@@ -63,6 +65,8 @@ public:
     void viewDidLayoutSubviews() override;
     // Plays the current item from its start.
     void play();
+    // Shows the item `step` places on (negative: back), when there is one.
+    void moveBy(int step);
     void done();
 
 protected:

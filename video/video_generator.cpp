@@ -76,6 +76,12 @@ std::optional<imageio::Image> squared(const imageio::Image& image, double side) 
     return context->takeImage();
 }
 
+// Whether two prepared images draw the same pixels: one bitmap, shown the same way.
+bool sameDrawing(const imageio::Image& a, const imageio::Image& b) {
+    return a.sharedBitmap() && a.sharedBitmap() == b.sharedBitmap() && a.orientation() == b.orientation() &&
+           a.scale() == b.scale();
+}
+
 double soundSeconds(const fs::path& url) {
     const double seconds = media::Asset::make(url)->duration().seconds();
     return std::isfinite(seconds) ? seconds : 0;
@@ -245,13 +251,18 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
         const std::size_t i = run->nextFrame;
         const auto time = pix::MediaTime::makeWithSeconds(run->frameTimes[i], 600);
         bool appended = false;
-        if (auto pool = run->adaptor->pixelBufferPool()) {
+        if (i > 0 && run->lastFrame && sameDrawing(run->images[i], run->images[i - 1])) {
+            // The same picture again (a single run's two frames): the buffer
+            // drawn last is appended again; a large picture's draw is costly.
+            appended = run->adaptor->append(run->lastFrame, time);
+        } else if (auto pool = run->adaptor->pixelBufferPool()) {
             if (auto buffer = pool->createPixelBuffer()) {
                 const bool single = run->type == VideoGeneratorType::single;
                 drawImageIntoPixelBuffer(run->images[i], *buffer,
                                          single ? FramePlacement::origin : FramePlacement::centred,
                                          single ? graphics::Color::black() : run->settings.frameFillColor);
                 appended = run->adaptor->append(buffer, time);
+                run->lastFrame = buffer;
             } else {
                 foundation::print("error: Failed to allocate pixel buffer from pool");
             }

@@ -66,6 +66,7 @@ struct VideoGenerator::Run : OnceCompletion {
     std::shared_ptr<media::PixelBufferAdaptor> adaptor;
     // The frame loop runs on one queue only.
     std::size_t nextFrame = 0;
+    pix::PixelBufferRef lastFrame;  // the buffer appended last
     bool framesEnded = false;
 };
 

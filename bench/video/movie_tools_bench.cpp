@@ -1,12 +1,15 @@
 // The movie tools beside their yardsticks, in the same run:
 // - the sound photo's movie (a 12-MP photo and 60 s of sound through
 //   `generateMovie`) against the same writer, composition and export calls
-//   made directly; goal within 1.2x;
+//   made directly; goal within 1.2x. Beside the wall-clock ratio, the ratio
+//   of the processor time of the whole process (all threads), which a loaded
+//   machine disturbs less;
 // - `reverseVideo` of 250 1080p frames against a straight copy from the
 //   same reader into the same writer; goal within 1.5x.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -32,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 using pix::MediaTime;
 
 double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// Processor time of every thread of the process: the work done, whatever the machine's load.
+double processCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 fs::path benchFolder() {
     static const fs::path folder = benchsupport::processFolder("quorin_bench_movie_tools");
@@ -115,13 +121,15 @@ void BM_SoundPhotoMovieAgainstDirectCalls(benchmark::State& state) {
     quorin::VideoGenerator generator;
     quorin::VideoGenerator::settings = quorin::VideoGeneratorSettings{};
     quorin::VideoGenerator::settings.movieOutputURL = benchFolder() / "generated.mp4";
-    double ours = 0, direct = 0;
+    double ours = 0, direct = 0, oursCpu = 0, directCpu = 0;
     for (auto _ : state) {
         // The direct calls first: the generator does not profit from a warm file cache.
         auto t0 = Clock::now();
+        const double c0 = processCpuSeconds();
         const bool directOk = soundPhotoDirect(photo, sound, benchFolder() / "direct_scratch.mp4",
                                                benchFolder() / "direct.mp4");
         auto t1 = Clock::now();
+        const double c1 = processCpuSeconds();
         bool ended = false, failed = false;
         generator.generateMovie({photo}, {sound}, quorin::VideoGeneratorType::single, {},
                                 [&](const quorin::MovieResult& result) {
@@ -130,14 +138,18 @@ void BM_SoundPhotoMovieAgainstDirectCalls(benchmark::State& state) {
                                 });
         runUntil([&] { return ended; });
         auto t2 = Clock::now();
+        const double c2 = processCpuSeconds();
         if (failed || !directOk) {
             state.SkipWithError("a movie failed");
             return;
         }
         direct += seconds(t0, t1);
         ours += seconds(t1, t2);
+        directCpu += c1 - c0;
+        oursCpu += c2 - c1;
     }
     reportPair(state, "generator_ms", ours, "direct_ms", direct, "generator_to_direct");
+    state.counters["cpu_generator_to_direct"] = directCpu > 0 ? oursCpu / directCpu : 0;
     state.SetLabel("goal <= 1.2");
 }
 BENCHMARK(BM_SoundPhotoMovieAgainstDirectCalls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

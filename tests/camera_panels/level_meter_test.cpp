@@ -76,7 +76,9 @@ TEST_F(LevelMeter, LevelsLightLedsUpToTheLevel) {
         EXPECT_EQ(meter->peakLEDIndex() < 24 ? meter->peakLEDIndex() : -1, c.peakLed);
         for (int i = 0; i < 24; ++i) {
             ui::Color band = meter->bandColorOfLED(i);
-            if (i <= c.lastFull || i == c.peakLed) EXPECT_EQ(shown(i), band) << i;
+            if (i <= c.lastFull || i == c.peakLed) {
+                EXPECT_EQ(shown(i), band) << i;
+            }
             else if (i == c.partial) {
                 EXPECT_EQ(shown(i).withAlpha(1), band) << i;
                 EXPECT_NEAR(shown(i).alpha, c.partialAlpha, 1e-9) << i;

@@ -74,7 +74,9 @@ TEST_F(CameraActions, TheShutterClosesTheModeToolsExceptInHDRWhereItAsksToHoldSt
         screen->setModeToolsHeight(94);
         screen->shutterButtonAction(nullptr);
         // The photo request unlocks at once outside HDR, where the bracket keeps the lock until it is taken.
-        if (tag != 5) EXPECT_EQ(screen->modeSlectionButton->isUserInteractionEnabled(), tag == 0);
+        if (tag != 5) {
+            EXPECT_EQ(screen->modeSlectionButton->isUserInteractionEnabled(), tag == 0);
+        }
         if (tag == 4) {
             EXPECT_EQ(screen->selfTimerLabel->text(), "Hold Still.");
             EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
@@ -362,7 +364,9 @@ TEST_F(CameraActions, EachModeOpensItsToolAtItsHeightWithTheOptOutOnlyOnOpening)
         S::defaultSettings.isHDRManual = c.hdrManual;
         inMode(c.mode);
         ui::Button& button = c.tag == 0 ? *screen->nsRulerButton2 : *screen->nsRulerButton1;
-        if (c.tag == 0) ASSERT_EQ(button.tag(), 0);
+        if (c.tag == 0) {
+            ASSERT_EQ(button.tag(), 0);
+        }
         screen->setModeToolsHeight(0);
         screen->doNotShowThisMessageAgain->setHidden(true);
         screen->ndRulerButtonAction(&button);
@@ -401,7 +405,9 @@ TEST_F(CameraActions, PhotoAndVideoRulerButtonsNeverOpenThePanel) {
         screen->ndRulerButtonAction(&button);
         clock.advance(0.6);
         EXPECT_EQ(modeTools(), 0);
-        if (mode == 5) EXPECT_NE(screen->hdrVideoMode, hdrBefore) << "video's other button toggles HDR video";
+        if (mode == 5) {
+            EXPECT_NE(screen->hdrVideoMode, hdrBefore) << "video's other button toggles HDR video";
+        }
         settle();
         window.reset();
         nav.reset();

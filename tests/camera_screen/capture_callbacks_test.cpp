@@ -72,7 +72,9 @@ TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStac
         EXPECT_EQ(screen->progressLoaderView->alpha(), unlocks ? 0 : 1);
         EXPECT_EQ(bool(screen->bulbShutterLoader->layer().animation("rotationAnimation")), !unlocks);
         EXPECT_EQ(screen->selfTimerLabel->text(), unlocks ? "" : "3");
-        if (unlocks) EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 150);
+        if (unlocks) {
+            EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 150);
+        }
         clock.advance(0.5);
         window.reset();
         nav.reset();

@@ -148,7 +148,9 @@ TEST_F(PanelOnScreen, ControlButtonsReportAndShowTheirRuler) {
         EXPECT_EQ(panel.selectionList->alpha(), c.exposure);
         EXPECT_EQ(panel.shutterSpeedPanelList->alpha(), c.shutter);
         EXPECT_EQ(panel.isoPanelList->alpha(), c.iso);
-        if (c.onImage) EXPECT_EQ(foreground(c.button), c.onImage);
+        if (c.onImage) {
+            EXPECT_EQ(foreground(c.button), c.onImage);
+        }
     }
     // White balance is open now: the exposure button collapses its rows.
     EXPECT_TRUE(panel.iswbOn);
@@ -419,8 +421,12 @@ TEST_F(PanelOnScreen, PresetsFollowTheCamerasTheModeAndManualMode) {
         for (auto* w : {panel.exposureButtonWidth.get(), panel.shutterSpeedButtonWidth.get(), panel.isoButtonWidth.get(),
                         panel.wbButtonWidth.get(), panel.wbButtonCoverWidth.get()})
             EXPECT_EQ(w->constant(), c.controlWidth);
-        if (c.image05) EXPECT_EQ(background(panel.button05.get()), c.image05);
-        if (c.title05) EXPECT_EQ(panel.button05->title(ui::ControlStates::normal).value_or(""), c.title05);
+        if (c.image05) {
+            EXPECT_EQ(background(panel.button05.get()), c.image05);
+        }
+        if (c.title05) {
+            EXPECT_EQ(panel.button05->title(ui::ControlStates::normal).value_or(""), c.title05);
+        }
         EXPECT_EQ(panel.zoomButton->alpha(), c.zoomAlpha);
         for (ui::View* v : {static_cast<ui::View*>(panel.mfButton.get()), panel.manualFocusView.get(),
                             static_cast<ui::View*>(panel.programButton.get()),
@@ -429,7 +435,9 @@ TEST_F(PanelOnScreen, PresetsFollowTheCamerasTheModeAndManualMode) {
         bool manualLook = c.controlWidth == 35;
         EXPECT_EQ(panel.zoomButtonTrailingToMFButton->priority(), manualLook ? 750 : 250);
         EXPECT_EQ(panel.zoomPanelTrailingSafeArea->priority(), manualLook ? 250 : 750);
-        if (c.mode == 3) EXPECT_EQ(background(panel.button1.get()), "selectionButtonSelected");
+        if (c.mode == 3) {
+            EXPECT_EQ(background(panel.button1.get()), "selectionButtonSelected");
+        }
     }
 }
 
@@ -469,7 +477,9 @@ TEST(ThirdPresetTitle, FollowsTheScreenAndTheModel) {
         SCOPED_TRACE(c.model);
         auto title = quorin::thirdPresetTitle(c.tall, c.model);
         EXPECT_EQ(title.has_value(), c.title != nullptr);
-        if (c.title) EXPECT_EQ(*title, c.title);
+        if (c.title) {
+            EXPECT_EQ(*title, c.title);
+        }
     }
 }
 

@@ -38,7 +38,9 @@ protected:
                  screen->flashButton.get(), screen->shutterButton.get(), screen->thumbGalleryImage.get(),
                  screen->gridTargetCont.get(), screen->DOFContView.get(), screen->selfTimerLabel.get()}) {
             EXPECT_EQ(turned(*view), landscape);
-            if (!landscape) EXPECT_TRUE(view->transform().isIdentity());
+            if (!landscape) {
+                EXPECT_TRUE(view->transform().isIdentity());
+            }
         }
         EXPECT_EQ(screen->timerViewCenterY->priority(), landscape ? 750 : 250);
         EXPECT_EQ(screen->timerViewTrailing->priority(), landscape ? 750 : 250);

@@ -77,7 +77,9 @@ TEST_F(TouchGestures, ReleasedMenuSnapsOpenOrClosesByDistance) {
         fingers->drag(from, {from.x, from.y + c.down}, 8);
         clock.advance(1.1);
         EXPECT_DOUBLE_EQ(screen->modesMenuBottom->constant(), c.expected);
-        if (c.expected != 0) EXPECT_EQ(screen->modesMenuContainer->alpha(), 0);
+        if (c.expected != 0) {
+            EXPECT_EQ(screen->modesMenuContainer->alpha(), 0);
+        }
     }
 }
 

@@ -72,8 +72,11 @@ TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndRepor
     shoot();
     kept = documents();
     ASSERT_EQ(kept.size(), 5u);
-    for (const auto& file : kept)
-        if (file.extension() != ".mov") EXPECT_TRUE(opensAsPicture(file)) << file;
+    for (const auto& file : kept) {
+        if (file.extension() != ".mov") {
+            EXPECT_TRUE(opensAsPicture(file)) << file;
+        }
+    }
     auto count = [&](const char* extension) {
         return std::count_if(kept.begin(), kept.end(), [&](const auto& f) { return f.extension() == extension; });
     };

@@ -96,7 +96,9 @@ TEST_F(DepthPanel, EveryEffectSetsItsCodeRulersLayoutAndReportsInOrder) {
             EXPECT_EQ(p->depthFilterList1->valuesArray.front(), rulers.first->min) << name;
             EXPECT_EQ(selected(*p->depthFilterList1), rulers.first->value) << name;
         }
-        if (rulers.second) EXPECT_EQ(selected(*p->depthFilterList2), rulers.second->value) << name;
+        if (rulers.second) {
+            EXPECT_EQ(selected(*p->depthFilterList2), rulers.second->value) << name;
+        }
     }
 }
 

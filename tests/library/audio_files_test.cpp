@@ -15,6 +15,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -70,7 +71,9 @@ TEST(RecordingNames, TimesComeFromTheNameAndShowToTheMinuteInTheDeviceZone) {
     for (const auto& c : cases) {
         const auto seconds = quorin::recordingTimeFromName(c.name);
         ASSERT_EQ(seconds.has_value(), c.text.has_value()) << c.name;
-        if (seconds) EXPECT_EQ(quorin::recordingDateText(*seconds), *c.text) << c.name;
+        if (seconds) {
+            EXPECT_EQ(quorin::recordingDateText(*seconds), *c.text) << c.name;
+        }
     }
     PinnedZone tokyo("Asia/Tokyo");
     EXPECT_EQ(quorin::recordingDateText(1700000000), "15 Nov 23, 07:13 AM");
@@ -190,6 +193,13 @@ TEST_F(AudioFilesTest, ATappedRecordingPlaysInThePreviewWithATrashButton) {
     ASSERT_TRUE(preview->player());
     EXPECT_EQ(preview->player()->rate(), 1.0f);
     EXPECT_TRUE(preview->playButton().isHidden());
+    // Paging to the other recording stops the sound and offers play again.
+    const ui::Point from = ui::TouchDriver::centreInWindow(preview->previewImageView());
+    ui::TouchDriver(*window).drag(from, {from.x + 150, from.y});
+    clock.advance(0.25);
+    EXPECT_EQ(preview->currentPreviewItem().previewItemURL(), docs / "1700000000000.m4a");
+    EXPECT_FALSE(preview->player());
+    EXPECT_FALSE(preview->playButton().isHidden());
     tap(preview->doneButton());
     EXPECT_EQ(presented(), nullptr);
 }
@@ -200,8 +210,19 @@ TEST_F(AudioFilesTest, TheTrashButtonDeletesThePreviewedFileAfterTheConfirmation
     ASSERT_TRUE(gallery);
     auto* preview = previewTile(*gallery, 0);
     ASSERT_TRUE(preview);
-    // The preview moved on to another item before the trash button.
-    preview->setCurrentPreviewItemIndex(2);
+    // Swipes page through the recordings, stopping at either end; the trash
+    // button then deletes the one shown, not the tapped tile's.
+    const std::pair<int, const char*> swipes[] = {{-1, "1700000060000.m4a"}, {-1, "1700000120000.m4a"},
+                                                  {-1, "1700000120000.m4a"}, {1, "1700000060000.m4a"},
+                                                  {-1, "1700000120000.m4a"}};
+    for (const auto& [dx, shown] : swipes) {
+        const ui::Point from = ui::TouchDriver::centreInWindow(preview->previewImageView());
+        ui::TouchDriver(*window).drag(from, {from.x + dx * 150, from.y + 10});
+        clock.advance(0.5);
+        EXPECT_EQ(preview->currentPreviewItem().previewItemURL(), docs / shown) << dx;
+        EXPECT_EQ(preview->titleLabel().text(), shown);
+    }
+    EXPECT_EQ(preview->currentPreviewItemIndex(), 2);
     tap(*preview->rightBarButtonItems().front());
     auto* alert = dynamic_cast<ui::AlertController*>(preview->presentedViewController());
     ASSERT_TRUE(alert);

@@ -299,7 +299,9 @@ protected:
         EXPECT_NEAR(item->duration().seconds(), 8 * source->duration().seconds(), 0.01);
         auto sound = item->asset()->tracks(media::MediaType::audio);
         ASSERT_EQ(sound.size(), toneSeconds > 0 ? 1u : 0u);
-        if (!sound.empty()) EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), 8 * toneSeconds, 0.05);
+        if (!sound.empty()) {
+            EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), 8 * toneSeconds, 0.05);
+        }
 
         // Playing on the manual clock: the picture shows over the black backdrop.
         ASSERT_TRUE(waitFor([&] { return player->pictureView->image().has_value(); }));

@@ -46,7 +46,9 @@ TEST(SlowedMovie, StretchesTheTracksThatExist) {
         EXPECT_NEAR(slowed->composition->duration().seconds(), c.factor * movie->duration().seconds(), 0.01);
         auto sound = slowed->composition->tracks(media::MediaType::audio);
         ASSERT_EQ(sound.size(), c.toneSeconds > 0 ? 1u : 0u);
-        if (!sound.empty()) EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), c.factor * c.toneSeconds, 0.05);
+        if (!sound.empty()) {
+            EXPECT_NEAR(sound.front()->timeRange.duration.seconds(), c.factor * c.toneSeconds, 0.05);
+        }
     }
 }
 

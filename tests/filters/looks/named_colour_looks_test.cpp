@@ -96,7 +96,9 @@ TEST(NamedColourLooks, ThresholdChangesNothingAndStrengthReachesTheKernelUnclamp
         look.intensity = strength;
         auto [pixels, bound] = render();
         EXPECT_EQ(bound, strength);
-        if (strength == 0.0f) EXPECT_EQ(pixels[1], (testframes::RGBA{60, 128, 200, 255}));  // no look at all
+        if (strength == 0.0f) {
+            EXPECT_EQ(pixels[1], (testframes::RGBA{60, 128, 200, 255}));  // no look at all
+        }
         else EXPECT_NE(pixels, plain);
     }
     EXPECT_EQ(one, 1.0f);

@@ -131,7 +131,9 @@ TEST_F(HdrMerge, BadBracketsAndSettingsAreRefusedBeforeTheBridge) {
         S::defaultSettings.debevecLambda = c.lambda;
         auto job = quorin::makeHdrMergeJob(c.frames, c.times, 0);
         EXPECT_EQ(!job, c.refused);
-        if (job) EXPECT_EQ(job->parameters.samples, 70);
+        if (job) {
+            EXPECT_EQ(job->parameters.samples, 70);
+        }
     }
     // A single frame asked of the traditional merge has its own answer.
     S::defaultSettings.selectedHDRMethod = 1;

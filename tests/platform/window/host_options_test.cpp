@@ -37,7 +37,9 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
         auto parsed = window::parseHostOptions(c.args);
-        if (c.error.empty()) EXPECT_TRUE(parsed);
+        if (c.error.empty()) {
+            EXPECT_TRUE(parsed);
+        }
         else {
             ASSERT_FALSE(parsed);
             EXPECT_EQ(parsed.error(), c.error);
