@@ -229,9 +229,7 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
 
 void QuorinCameraFeedManager::replaceFilter(std::shared_ptr<FilterRenderer>& slot,
                                             std::shared_ptr<FilterRenderer> renderer) {
-    // The renderer already installed stays prepared: a ruler that reports on
-    // every frame installs the same look again and again.
-    if (slot && slot != renderer) slot->resetFilter();
+    if (slot) slot->resetFilter();
     slot = std::move(renderer);
 }
 
