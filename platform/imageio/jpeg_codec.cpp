@@ -117,8 +117,9 @@ struct Compress {
     }
 };
 
-// Rows [first, first + count) of the image as one JPEG.
-bool compress(Compress& c, const Image& image, int first, int count, int quality) {
+// Rows [first, first + count) of the image as one JPEG; `fittedTables` fits
+// the Huffman tables to the picture (a smaller file, a second pass).
+bool compress(Compress& c, const Image& image, int first, int count, int quality, bool fittedTables) {
     installErrors(reinterpret_cast<jpeg_common_struct*>(&c.info), c.errors);
     if (setjmp(c.errors.jump)) return false;
     jpeg_create_compress(&c.info);
@@ -129,11 +130,8 @@ bool compress(Compress& c, const Image& image, int first, int count, int quality
     // Premultiplied colour is the picture over black, which is what a JPEG keeps.
     c.info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&c.info);
-    // The standard Huffman tables, as hardware encoders write them: tables
-    // fitted to the picture make a full-quality file about an eighth
-    // smaller, but need every coefficient of the whole picture kept and
-    // passed over twice, which slows a save by half or more.
     jpeg_set_quality(&c.info, quality, TRUE);
+    c.info.optimize_coding = fittedTables ? TRUE : FALSE;
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.row(first + static_cast<int>(c.info.next_scanline)));
@@ -177,7 +175,14 @@ bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outF
 std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
     if (!image) return std::nullopt;
     Compress c;
-    if (!compress(c, image, 0, image.pixelHeight(), qualityPercent(quality)) || !c.output) return std::nullopt;
+    // Photos are kept with the standard Huffman tables, as hardware encoders
+    // write them: fitted tables make a full-quality file about an eighth
+    // smaller but pass over every coefficient twice, slowing a save by half
+    // or more. Low-quality pictures are streamed previews (the watch link's
+    // frames must fit its payload), where the fitted tables' quarter or so
+    // of bytes saved is worth their small cost.
+    const bool fittedTables = quality < 0.5;
+    if (!compress(c, image, 0, image.pixelHeight(), qualityPercent(quality), fittedTables) || !c.output) return std::nullopt;
     return foundation::Data(c.output, c.output + c.size);
 }
 
@@ -215,7 +220,7 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands
         const int below = std::min(blockRows, height - first - count);
         Compress c;
         done[static_cast<std::size_t>(band)] =
-            compress(c, image, first - above, above + count + below, quality100) &&
+            compress(c, image, first - above, above + count + below, quality100, false) &&
             decodeBand(c, above, count, *out, first);
     };
     std::vector<std::thread> helpers;
