@@ -6,12 +6,11 @@
 // ratio of the two; the goal is at most 1.3.
 #include <benchmark/benchmark.h>
 
-#include <jpeglib.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "bench/bench_support.h"
+#include "bench/libjpeg_baseline.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/pix/pixel_buffer.h"
@@ -62,28 +61,8 @@ void LibjpegTurboQuality10(benchmark::State& state) {
     const auto& source = *frame();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = static_cast<JDIMENSION>(source.width());
-        info.image_height = static_cast<JDIMENSION>(source.height());
-        info.input_components = 4;
-        info.in_color_space = JCS_EXT_BGRA;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 10, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(source.row(static_cast<int>(info.next_scanline)));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        bytes = size;
-        std::free(out);
+        bytes = benchsupport::libjpegCompress(source.row(0), source.width(), source.height(), source.bytesPerRow(), 4,
+                                              JCS_EXT_BGRA, 10);
     }
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }

@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "app/core/image_helpers.h"
 #include "bench/bench_support.h"
+#include "bench/libjpeg_baseline.h"
 #include "editor/edit_view.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -114,26 +114,8 @@ void saveWithEditor(benchmark::State& state) {
 void saveWithLibjpeg(benchmark::State& state) {
     const std::vector<std::uint8_t> rgb = photo().copyPixels(imageio::PixelLayout::rgbOpaque);
     for (auto _ : state) {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = photoWidth, info.image_height = photoHeight;
-        info.input_components = 3, info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 100, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            auto* row = const_cast<std::uint8_t*>(&rgb[static_cast<std::size_t>(info.next_scanline) * photoWidth * 3]);
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        benchmark::DoNotOptimize(size);
-        std::free(out);
+        benchmark::DoNotOptimize(
+            benchsupport::libjpegCompress(rgb.data(), photoWidth, photoHeight, std::size_t{photoWidth} * 3, 3, JCS_RGB, 100));
     }
 }
 
