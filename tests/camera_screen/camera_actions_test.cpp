@@ -160,15 +160,7 @@ TEST_F(CameraActions, TheMultiPurposeButtonTakesAPhotoOnlyInVideoAndAudioModes) 
 class CapturingActions : public CameraActions {
 protected:
     std::shared_ptr<MainView> running(int tag) {
-        foundation::setDeviceProfile("dual");
-        capture::resetDevices();
-        S::defaultSettings.quorinModeTag = tag;
-        screen = std::make_shared<MainView>();
-        nav = std::make_shared<ui::NavigationController>(screen);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        manager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+        showRunning(tag);
         settle(ui::ViewController::transitionDuration + 1.0);
         screen->isVolumeShutterActive = false;
         return screen;

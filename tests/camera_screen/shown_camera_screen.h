@@ -62,6 +62,21 @@ protected:
         return screen;
     }
 
+    // The screen in mode `tag` on the quick 12-megapixel phone, its session
+    // left running with frames delivered on demand, so captures reach the
+    // library; the caller settles the session's start.
+    void showRunning(int tag) {
+        foundation::setDeviceProfile("dual");
+        capture::resetDevices();
+        quorin::MainSettings::defaultSettings.quorinModeTag = tag;
+        screen = std::make_shared<quorin::MainView>();
+        nav = std::make_shared<ui::NavigationController>(screen);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        screen->cameraFeedManager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+    }
+
     // The window drawn at scale 1; kept as "<name>.png" in the folder
     // QUORIN_TEST_SCREENSHOTS names, when it is set.
     imageio::Image screenshot(const std::string& name) {

@@ -73,15 +73,7 @@ protected:
     static Message ghost() { return {{"ghostModeOn", true}}; }
     // A running session on the quick phone, frames on demand.
     void running(int tag) {
-        foundation::setDeviceProfile("dual");
-        capture::resetDevices();
-        S::defaultSettings.quorinModeTag = tag;
-        screen = std::make_shared<MainView>();
-        nav = std::make_shared<ui::NavigationController>(screen);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        manager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+        showRunning(tag);
         settle(ui::ViewController::transitionDuration + 1.0);
         screen->isVolumeShutterActive = false;
     }
