@@ -114,6 +114,18 @@ struct ImageManager::Core {
         if (!it->second->started) preparing.erase(it);
         prepared.notify_all();
     }
+    // Ends a decoding preparation: keeps its picture unless it was dropped,
+    // and hands back the requests that waited for it.
+    std::vector<Joiner> finish(const Key& k, const std::shared_ptr<Preparation>& preparation,
+                               const std::optional<Image>& image) {
+        std::lock_guard lock(mutex);
+        if (image && !preparation->dropped) storeLocked(k, *image);
+        auto joiners = std::move(preparation->joiners);
+        auto it = preparing.find(k);
+        if (it != preparing.end() && it->second == preparation) preparing.erase(it);
+        prepared.notify_all();
+        return joiners;
+    }
 
     // Stands in for a download: progress, then the item is on the device.
     std::optional<PhotosError> fetchFromCloud(const AssetRef& asset, bool networkAccessAllowed,
@@ -220,7 +232,7 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset) return deliver({std::nullopt, {id, false, false, PhotosError{ErrorCode::notFound, "no asset"}}});
         const auto key = Core::key(asset, target, mode, options);
-        bool takesOver = false;
+        std::shared_ptr<Core::Preparation> takenOver;
         {
             std::lock_guard lock(core->mutex);
             if (auto hit = core->cachedLocked(key)) return deliver({hit, info});
@@ -234,24 +246,31 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
                 });
                 return;
             }
-            // Prepared later: this request decodes it now and keeps it.
+            // Prepared later: this request decodes it now and keeps it. It
+            // stands as a started preparation meanwhile, so later requests
+            // join it and waitForCaching waits for it.
             if (it != core->preparing.end()) {
                 core->dropLocked(key);
-                takesOver = true;
+                takenOver = std::make_shared<Core::Preparation>();
+                takenOver->started = true;
+                core->preparing[key] = takenOver;
             }
         }
+        std::optional<Image> image;
+        auto finishTakeOver = [&] {
+            if (!takenOver) return;
+            for (auto& joiner : core->finish(key, takenOver, image)) joiner(image);
+        };
         if (auto error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, info)) {
             info.error = error;
+            finishTakeOver();
             return deliver({std::nullopt, info});
         }
         bool twoSteps = options.deliveryMode == ImageRequestOptions::DeliveryMode::opportunistic && !options.synchronous;
         std::function<void(Image)> degraded;
         if (twoSteps) degraded = [&](Image quick) { deliver({quick, {id, true, info.inCloud, std::nullopt}}); };
-        auto image = core->render(asset, target, mode, options.version, degraded, info.error);
-        if (takesOver && image) {
-            std::lock_guard lock(core->mutex);
-            core->storeLocked(key, *image);
-        }
+        image = core->render(asset, target, mode, options.version, degraded, info.error);
+        finishTakeOver();
         deliver({image, info});
     });
     return id;
@@ -367,16 +386,7 @@ void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets
                 std::optional<PhotosError> error;
                 image = core->render(asset, target, mode, options.version, {}, error);
             }
-            std::vector<Core::Joiner> joiners;
-            {
-                std::lock_guard lock(core->mutex);
-                if (image && !preparation->dropped) core->storeLocked(key, *image);
-                joiners = std::move(preparation->joiners);
-                auto it = core->preparing.find(key);
-                if (it != core->preparing.end() && it->second == preparation) core->preparing.erase(it);
-                core->prepared.notify_all();
-            }
-            for (auto& joiner : joiners) joiner(image);
+            for (auto& joiner : core->finish(key, preparation, image)) joiner(image);
         });
     }
 }

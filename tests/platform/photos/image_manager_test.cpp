@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <future>
 #include <latch>
+#include <optional>
 
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_source.h"
@@ -268,6 +270,41 @@ TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
     ASSERT_TRUE(answers[0].image);
     EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
     EXPECT_EQ(manager.cachedImageCount(), 1u);
+}
+
+// A request that takes over a queued preparation stands for it while it
+// decodes: a later request joins it and waitForCaching waits for it.
+TEST_F(Images, ARequestTakingOverAPreparationIsWaitedForAndJoined) {
+    auto a = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    std::vector<Answer> answers;
+    auto answer = [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+        answers.push_back({std::move(image), info, true});
+    };
+    {
+        HeldDecode held;
+        std::optional<HeldPool> pool(std::in_place);
+        manager.startCachingImages({a}, {200, 200}, ContentMode::aspectFill);
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {}, answer);
+        pool->releaseOne();  // the request goes first and takes the preparation over
+        held.waitUntilDecoding();
+        EXPECT_EQ(manager.preparationsPending(), 1u);
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {}, answer);
+        pool.reset();
+        drainRequests(1);
+        EXPECT_EQ(held.decodes(), 1);  // the second request waits for the first's picture
+        held.release();
+        manager.waitForCaching();
+        EXPECT_EQ(manager.cachedImageCount(), 1u);  // kept by the time the wait returns
+    }
+    auto finals = [&] { return std::count_if(answers.begin(), answers.end(), [](const Answer& x) { return !x.info.degraded; }); };
+    dispatch::runMainLoop([&] { return finals() == 2; });
+    for (const auto& x : answers) {
+        ASSERT_TRUE(x.image);
+        if (!x.info.degraded) {
+            EXPECT_EQ(x.image->size(), (Size{267, 200}));
+        }
+    }
 }
 
 TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
