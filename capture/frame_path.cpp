@@ -2,7 +2,6 @@
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
-#include "platform/imageio/image_encoding.h"
 #include "platform/imageio/pixel_conversion.h"
 
 namespace quorin {
@@ -26,9 +25,7 @@ pix::SampleBufferRef makeSampleBuffer(const pix::PixelBufferRef& buffer, pix::Me
 }  // namespace
 
 std::optional<foundation::Data> watchFrameJPEG(const pix::PixelBuffer& frame) {
-    auto picture = imageio::imageFromPixelBuffer(frame);
-    if (!picture) return std::nullopt;
-    return imageio::jpegData(*picture, 0.1);
+    return imageio::jpegDataFromPixelBuffer(frame, 0.1);
 }
 
 void QuorinCameraFeedManager::didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,

@@ -75,8 +75,11 @@ public:
     void Finalize() override {
         TimingReporter::Finalize();
         const double branch = time("WatchBranch"), baseline = time("LibjpegTurboQuality10");
+        const double branchCPU = cpuTime("WatchBranch"), baselineCPU = cpuTime("LibjpegTurboQuality10");
         std::printf("\nwatch branch %.2f ms, libjpeg-turbo q10 %.2f ms: %.2fx (goal <= 1.3x)\n", branch, baseline,
                     ratio(branch, baseline));
+        std::printf("CPU time: watch branch %.2f ms, libjpeg-turbo q10 %.2f ms: %.2fx\n", branchCPU, baselineCPU,
+                    ratio(branchCPU, baselineCPU));
     }
 };
 

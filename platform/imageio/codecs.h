@@ -3,6 +3,8 @@
 // orientation not applied); metadata is handled by the callers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,6 +29,18 @@ std::optional<Image> decodeJPEG(const foundation::Data& data, int eighths = 8);
 int jpegEighthsCovering(double longerSide, int target);
 std::optional<PixelSize> jpegPixelSize(const foundation::Data& data);
 std::optional<foundation::Data> encodeJPEG(const Image& image, double quality);
+// Rows of 4-byte pixels in an order a JPEG is coded from directly (the
+// fourth byte, alpha, is skipped).
+enum class FourByteOrder { bgrx, rgbx, xrgb };
+struct PixelRows {
+    const std::uint8_t* base = nullptr;
+    std::size_t bytesPerRow = 0;
+    int width = 0;
+    int height = 0;
+    FourByteOrder order = FourByteOrder::bgrx;
+    const std::uint8_t* row(int y) const { return base + static_cast<std::size_t>(y) * bytesPerRow; }
+};
+std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality);
 
 // PNG (libpng).
 std::optional<Image> decodePNG(const foundation::Data& data);

@@ -117,28 +117,42 @@ struct Compress {
     }
 };
 
-// Rows [first, first + count) of the image as one JPEG; `fittedTables` fits
-// the Huffman tables to the picture (a smaller file, a second pass).
-bool compress(Compress& c, const Image& image, int first, int count, int quality, bool fittedTables) {
+J_COLOR_SPACE colorSpaceOf(FourByteOrder order) {
+    switch (order) {
+    case FourByteOrder::rgbx: return JCS_EXT_RGBX;
+    case FourByteOrder::xrgb: return JCS_EXT_XRGB;
+    case FourByteOrder::bgrx: break;
+    }
+    return JCS_EXT_BGRX;
+}
+
+// Rows [first, first + count) of the pixels as one JPEG; `fittedTables`
+// fits the Huffman tables to the picture (a smaller file, a second pass).
+bool compress(Compress& c, const PixelRows& pixels, int first, int count, int quality, bool fittedTables) {
     installErrors(reinterpret_cast<jpeg_common_struct*>(&c.info), c.errors);
     if (setjmp(c.errors.jump)) return false;
     jpeg_create_compress(&c.info);
     jpeg_mem_dest(&c.info, &c.output, &c.size);
-    c.info.image_width = static_cast<JDIMENSION>(image.pixelWidth());
+    c.info.image_width = static_cast<JDIMENSION>(pixels.width);
     c.info.image_height = static_cast<JDIMENSION>(count);
     c.info.input_components = 4;
-    // Premultiplied colour is the picture over black, which is what a JPEG keeps.
-    c.info.in_color_space = JCS_EXT_BGRX;
+    // Premultiplied colour is the picture over black, which is what a JPEG
+    // keeps: the alpha byte is skipped.
+    c.info.in_color_space = colorSpaceOf(pixels.order);
     jpeg_set_defaults(&c.info);
     jpeg_set_quality(&c.info, quality, TRUE);
     c.info.optimize_coding = fittedTables ? TRUE : FALSE;
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(first + static_cast<int>(c.info.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.row(first + static_cast<int>(c.info.next_scanline)));
         jpeg_write_scanlines(&c.info, &row, 1);
     }
     jpeg_finish_compress(&c.info);
     return true;
+}
+
+PixelRows rowsOf(const Image& image) {
+    return {image.row(0), image.bytesPerRow(), image.pixelWidth(), image.pixelHeight(), FourByteOrder::bgrx};
 }
 
 int qualityPercent(double quality) {
@@ -172,8 +186,8 @@ bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outF
 
 }  // namespace
 
-std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
-    if (!image) return std::nullopt;
+std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality) {
+    if (!pixels.base || pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
     Compress c;
     // Photos are kept with the standard Huffman tables, as hardware encoders
     // write them: fitted tables make a full-quality file about an eighth
@@ -182,8 +196,13 @@ std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
     // frames must fit its payload), where the fitted tables' quarter or so
     // of bytes saved is worth their small cost.
     const bool fittedTables = quality < 0.5;
-    if (!compress(c, image, 0, image.pixelHeight(), qualityPercent(quality), fittedTables) || !c.output) return std::nullopt;
+    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), fittedTables) || !c.output) return std::nullopt;
     return foundation::Data(c.output, c.output + c.size);
+}
+
+std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
+    if (!image) return std::nullopt;
+    return encodeJPEG(rowsOf(image), quality);
 }
 
 }  // namespace imageio::detail
@@ -220,7 +239,7 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands
         const int below = std::min(blockRows, height - first - count);
         Compress c;
         done[static_cast<std::size_t>(band)] =
-            compress(c, image, first - above, above + count + below, quality100, false) &&
+            compress(c, rowsOf(image), first - above, above + count + below, quality100, false) &&
             decodeBand(c, above, count, *out, first);
     };
     std::vector<std::thread> helpers;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/imageio/codecs.h"
+#include "platform/imageio/image_encoding.h"
+
 namespace imageio {
 
 namespace {
@@ -73,6 +76,23 @@ std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer) {
     auto layout = layoutOf(buffer.format());
     if (!layout) return std::nullopt;
     return Image::fromPixels(buffer.width(), buffer.height(), *layout, buffer.baseAddress(), buffer.bytesPerRow());
+}
+
+std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer, double quality) {
+    std::optional<detail::FourByteOrder> order;
+    switch (buffer.format()) {
+    case pix::PixelFormat::bgra32: order = detail::FourByteOrder::bgrx; break;
+    case pix::PixelFormat::rgba32: order = detail::FourByteOrder::rgbx; break;
+    case pix::PixelFormat::argb32: order = detail::FourByteOrder::xrgb; break;
+    default: break;
+    }
+    if (order)
+        return detail::encodeJPEG(
+            detail::PixelRows{buffer.baseAddress(), buffer.bytesPerRow(), buffer.width(), buffer.height(), *order},
+            quality);
+    auto picture = imageFromPixelBuffer(buffer);
+    if (!picture) return std::nullopt;
+    return jpegData(*picture, quality);
 }
 
 pix::PixelBufferRef makePixelBuffer(const Image& image, pix::PixelFormat format) {

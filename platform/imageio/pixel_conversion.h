@@ -18,6 +18,11 @@ namespace imageio {
 // the high bits of 16). None for depth formats.
 std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer);
 
+// The same JPEG as jpegData(*imageFromPixelBuffer(buffer), quality), coded
+// straight from the buffer's rows when they are 4-byte pixels (no copy of
+// the frame first); none when the buffer has no image.
+std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer, double quality);
+
 // A new buffer holding the image's stored pixels (BGRA, RGBA, 32-bit ARGB
 // or 8-bit grey); none for another format.
 pix::PixelBufferRef makePixelBuffer(const Image& image, pix::PixelFormat format = pix::PixelFormat::bgra32);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "platform/imageio/image.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_transforms.h"
 #include "platform/imageio/pixel_conversion.h"
 
@@ -195,6 +197,35 @@ TEST(PixelConversion, PixelBuffersOfEachFormatBecomeImages) {
 
     auto depth = pix::PixelBuffer::create(4, 2, pix::PixelFormat::depthFloat32);
     EXPECT_FALSE(imageio::imageFromPixelBuffer(*depth));
+}
+
+// Coded straight from the rows, a buffer's JPEG is byte for byte the one its
+// image makes, in every byte order and for planar buffers alike.
+TEST(PixelConversion, APixelBuffersJPEGIsItsImagesJPEG) {
+    for (auto format : {pix::PixelFormat::bgra32, pix::PixelFormat::rgba32, pix::PixelFormat::argb32,
+                        pix::PixelFormat::yuv420Full}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        // An odd size, rows padded past the pixels, a gradient with grain.
+        auto buffer = pix::PixelBuffer::create(37, 21, format);
+        ASSERT_TRUE(buffer);
+        std::uint32_t noise = 7;
+        for (int plane = 0; plane < std::max(1, buffer->planeCount()); ++plane)
+            for (int y = 0; y < buffer->heightOfPlane(plane); ++y)
+                for (std::size_t x = 0; x < buffer->bytesPerRow(plane); ++x) {
+                    noise = noise * 1664525u + 1013904223u;
+                    buffer->row(y, plane)[x] = static_cast<std::uint8_t>(x * 5 + y * 3 + (noise >> 29));
+                }
+        auto image = imageio::imageFromPixelBuffer(*buffer);
+        ASSERT_TRUE(image);
+        for (double quality : {0.1, 0.9}) {
+            auto direct = imageio::jpegDataFromPixelBuffer(*buffer, quality);
+            auto viaImage = imageio::jpegData(*image, quality);
+            ASSERT_TRUE(direct && viaImage);
+            EXPECT_EQ(*direct, *viaImage) << quality;
+        }
+    }
+    auto depth = pix::PixelBuffer::create(4, 2, pix::PixelFormat::depthFloat32);
+    EXPECT_FALSE(imageio::jpegDataFromPixelBuffer(*depth, 0.1));
 }
 
 }  // namespace
