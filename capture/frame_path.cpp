@@ -224,21 +224,31 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
 
 // Renderers.
 
+// The renderer leaving a slot is reset so it lets go of its buffers; one
+// installed again over itself keeps its preparation (a ruler reinstalls the
+// same renderers on every report).
 void QuorinCameraFeedManager::replaceFilter(std::shared_ptr<FilterRenderer>& slot,
                                             std::shared_ptr<FilterRenderer> renderer) {
-    if (slot) slot->resetFilter();
+    if (slot && slot != renderer) slot->resetFilter();
     slot = std::move(renderer);
+}
+
+void QuorinCameraFeedManager::installQueued(std::shared_ptr<FilterRenderer>& slot,
+                                            const std::atomic<std::uint64_t>& current, std::uint64_t generation,
+                                            std::shared_ptr<FilterRenderer> renderer) {
+    std::lock_guard lock(frameMutex_);
+    if (current.load() == generation) replaceFilter(slot, std::move(renderer));
 }
 
 void QuorinCameraFeedManager::installFilters(std::shared_ptr<FilterRenderer> video,
                                              std::shared_ptr<FilterRenderer> photo) {
-    dataOutputQueue_.async([this, video = std::move(video)]() mutable {
-        std::lock_guard lock(frameMutex_);
-        replaceFilter(videoFilter_, std::move(video));
+    const auto videoGeneration = videoFilterGeneration_.load();
+    const auto photoGeneration = photoFilterGeneration_.load();
+    dataOutputQueue_.async([this, videoGeneration, video = std::move(video)]() mutable {
+        installQueued(videoFilter_, videoFilterGeneration_, videoGeneration, std::move(video));
     });
-    dataOutputQueue_.async([this, photo = std::move(photo)]() mutable {
-        std::lock_guard lock(frameMutex_);
-        replaceFilter(photoFilter_, std::move(photo));
+    dataOutputQueue_.async([this, photoGeneration, photo = std::move(photo)]() mutable {
+        installQueued(photoFilter_, photoFilterGeneration_, photoGeneration, std::move(photo));
     });
 }
 
@@ -246,17 +256,21 @@ void QuorinCameraFeedManager::installFilters(std::shared_ptr<FilterRenderer> vid
 // waits for the render that uses the renderer.
 void QuorinCameraFeedManager::clearFilters() {
     std::lock_guard lock(frameMutex_);
+    ++videoFilterGeneration_;
+    ++photoFilterGeneration_;
     replaceFilter(videoFilter_, nullptr);
     replaceFilter(photoFilter_, nullptr);
 }
 
 void QuorinCameraFeedManager::setVideoFilter(std::shared_ptr<FilterRenderer> renderer) {
     std::lock_guard lock(frameMutex_);
+    ++videoFilterGeneration_;
     replaceFilter(videoFilter_, std::move(renderer));
 }
 
 void QuorinCameraFeedManager::setPhotoFilter(std::shared_ptr<FilterRenderer> renderer) {
     std::lock_guard lock(frameMutex_);
+    ++photoFilterGeneration_;
     replaceFilter(photoFilter_, std::move(renderer));
 }
 

@@ -16,6 +16,7 @@
 // "VideoDataQueue": every change from elsewhere is sent there.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -308,6 +309,10 @@ private:
                         const pix::PixelBufferRef& pixelBuffer);
     void showInPreview(const pix::PixelBufferRef& buffer);
     void replaceFilter(std::shared_ptr<FilterRenderer>& slot, std::shared_ptr<FilterRenderer> renderer);
+    // Installs `renderer` in `slot` unless the slot was cleared or set since
+    // `generation` was read (a queued install never undoes a later clear).
+    void installQueued(std::shared_ptr<FilterRenderer>& slot, const std::atomic<std::uint64_t>& current,
+                       std::uint64_t generation, std::shared_ptr<FilterRenderer> renderer);
     // Runs `work` on the video data queue and waits (inline when already there).
     void onVideoQueue(const std::function<void()>& work) const;
     bool isVideoOutput(const capture::Output& output) const { return &output == videoDataOutput_.get(); }
@@ -407,6 +412,10 @@ private:
     pix::PixelBufferRef depthDataMap_;
     std::shared_ptr<FilterRenderer> videoFilter_;
     std::shared_ptr<FilterRenderer> photoFilter_;
+    // Counts the synchronous changes of each slot (clear, set): an install
+    // queued before one of them is dropped when its turn comes.
+    std::atomic<std::uint64_t> videoFilterGeneration_{0};
+    std::atomic<std::uint64_t> photoFilterGeneration_{0};
 };
 
 }  // namespace quorin

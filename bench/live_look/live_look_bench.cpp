@@ -8,6 +8,8 @@
 //              (the reinstall lands on the data queue between two frames).
 // The two take turns in rounds of frames, so a change of the machine's load
 // falls on both alike. Goal: the reporting rate at least 0.9 of the still one.
+// Each way is timed by the wall clock and by the process's CPU time (every
+// thread's), which a loaded machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <time.h>
 
 #include "app/core/default_settings_store.h"
 #include "app/core/main_settings.h"
@@ -79,12 +83,19 @@ private:
 
 struct Result {
     double stillSeconds = 0, reportingSeconds = 0;
+    double stillCPUSeconds = 0, reportingCPUSeconds = 0;
     int stillFrames = 0, reportingFrames = 0, reports = 0, drops = 0;
     std::string size, look;
 };
 Result result;
 
 double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double processCPUSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void livePath(benchmark::State& state) {
     const auto data = fs::temp_directory_path() / ("quorin_bench_live_look_" + foundation::makeUUIDString());
@@ -133,10 +144,12 @@ void livePath(benchmark::State& state) {
                     for (bool reporting : {false, true}) {
                         ruler.reporting = reporting;
                         const auto from = Clock::now();
+                        const double cpuFrom = processCPUSeconds();
                         const int made = manager.session().deliverFrames(kFramesPerRound);
                         manager.dataOutputQueue().sync([] {});
                         const double spent = secondsSince(from);
                         (reporting ? result.reportingSeconds : result.stillSeconds) += spent;
+                        (reporting ? result.reportingCPUSeconds : result.stillCPUSeconds) += processCPUSeconds() - cpuFrom;
                         (reporting ? result.reportingFrames : result.stillFrames) += made;
                     }
                 }
@@ -170,11 +183,15 @@ void printTable() {
     const double ratio = reporting / still;
     std::printf("\nlive frame path, %s, look %s, %u cores, %d rounds of %d frames each way\n", result.size.c_str(),
                 result.look.c_str(), std::thread::hardware_concurrency(), kRounds, kFramesPerRound);
-    std::printf("%-10s %8s %8s\n", "ruler", "frames", "fps");
-    std::printf("%-10s %8d %8.1f\n", "still", result.stillFrames, still);
-    std::printf("%-10s %8d %8.1f   (%d reports, %d frames dropped)\n", "reporting", result.reportingFrames, reporting,
-                result.reports, result.drops);
-    std::printf("\ngoal (reporting at least 0.9 of still): %s (%.2f)\n", ratio >= 0.9 ? "met" : "not met", ratio);
+    const double stillCPU = 1e3 * result.stillCPUSeconds / result.stillFrames;
+    const double reportingCPU = 1e3 * result.reportingCPUSeconds / result.reportingFrames;
+    const double cpuRatio = stillCPU / reportingCPU;
+    std::printf("%-10s %8s %8s %14s\n", "ruler", "frames", "fps", "CPU ms/frame");
+    std::printf("%-10s %8d %8.1f %14.1f\n", "still", result.stillFrames, still, stillCPU);
+    std::printf("%-10s %8d %8.1f %14.1f   (%d reports, %d frames dropped)\n", "reporting", result.reportingFrames,
+                reporting, reportingCPU, result.reports, result.drops);
+    std::printf("\ngoal (reporting at least 0.9 of still): wall clock %s (%.2f), CPU time %s (%.2f)\n",
+                ratio >= 0.9 ? "met" : "not met", ratio, cpuRatio >= 0.9 ? "met" : "not met", cpuRatio);
 }
 
 }  // namespace

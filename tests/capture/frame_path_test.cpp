@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <optional>
 #include <set>
 #include <thread>
@@ -232,11 +233,54 @@ TEST_F(FramePathTest, LooksCanBeInstalledAndClearedWhileFramesFlow) {
     frames.join();
     drainVideo();
     EXPECT_GT(delegate->frameTicks, 0);
-    // Every look that was replaced was reset.
-    for (std::size_t i = 0; i + 1 < looks.size(); ++i)
-        if (i % 3 != 2) {
-            EXPECT_GE(looks[i]->resets, 1) << i;
-        }
+    EXPECT_EQ(manager->videoFilter(), looks.back());
+    // Every other look either was replaced and let go of its preparation or
+    // never got in (a clear or a set dropped its queued install).
+    for (std::size_t i = 0; i + 1 < looks.size(); ++i) EXPECT_FALSE(looks[i]->isPrepared()) << i;
+}
+
+// A clear or a set wins over the installs queued before it; a renderer
+// installed over itself keeps its preparation, one replaced is reset.
+TEST_F(FramePathTest, AClearDropsInstallsQueuedBeforeItAndAReinstallKeepsThePreparation) {
+    S::runTimeValues.isLiveFilterSelected = true;
+    auto look = std::make_shared<RecordingRenderer>(9);
+    auto photo = std::make_shared<RecordingRenderer>();
+    {
+        // The data queue is busy with a frame while the screen installs and clears.
+        std::promise<void> open;
+        manager->dataOutputQueue().async([opened = open.get_future().share()] { opened.wait(); });
+        manager->installFilters(look, photo);
+        manager->clearFilters();
+        open.set_value();
+    }
+    drainVideo();
+    EXPECT_FALSE(manager->videoFilter());
+    EXPECT_FALSE(manager->photoFilter());
+    {
+        std::promise<void> open;
+        manager->dataOutputQueue().async([opened = open.get_future().share()] { opened.wait(); });
+        manager->installFilters(look, photo);
+        manager->setVideoFilter(nullptr);
+        open.set_value();
+    }
+    drainVideo();
+    EXPECT_FALSE(manager->videoFilter());
+    EXPECT_EQ(manager->photoFilter(), photo);
+
+    manager->installFilters(look, photo);
+    drainVideo();
+    feed(capturemgrtest::frame(at(1)));
+    ASSERT_TRUE(look->isPrepared());
+    for (int i = 0; i < 3; ++i) manager->installFilters(look, photo);
+    drainVideo();
+    feed(capturemgrtest::frame(at(2)));
+    EXPECT_EQ(look->resets, 0);
+    EXPECT_EQ(look->hints.size(), 1u);
+    EXPECT_EQ(preview->pixelBuffer()->row(0)[0], 9);
+    manager->installFilters(std::make_shared<RecordingRenderer>(), photo);
+    drainVideo();
+    EXPECT_EQ(look->resets, 1);
+    EXPECT_EQ(photo->resets, 0);
 }
 
 
