@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
 #include <string>
 
@@ -26,6 +27,23 @@ std::string background(const ui::Button* button) {
     auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
     return image ? image->name() : "";
 }
+
+// Holds a queue until it goes out of scope: work sent after it waits.
+class SessionGate {
+public:
+    explicit SessionGate(dispatch::Queue& queue) : queue_(queue) {
+        queue_.async([opened = opened_] { opened.wait(); });
+    }
+    ~SessionGate() {
+        open_.set_value();
+        queue_.sync([] {});
+    }
+
+private:
+    dispatch::Queue& queue_;
+    std::promise<void> open_;
+    std::shared_future<void> opened_ = open_.get_future().share();
+};
 
 class Shutter : public testcamera::ShownCameraScreen {
 protected:
@@ -181,16 +199,25 @@ TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheB
     inMode(4);
     arm(2);
     screen->handleShutterWithTimer();
-    clock.advance(2.0);
-    EXPECT_EQ(requests(), 1u);
-    EXPECT_EQ(label(), quorin::localizedText("holdStill"));
-    EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
-    EXPECT_FALSE(screen->isSelfTimerRunning);
-    EXPECT_TRUE(locked());
-    // The bracket's end, as the capture manager reports it.
-    screen->didFinishTakingPhoto();
-    EXPECT_FALSE(locked());
-    EXPECT_EQ(label(), "");
+    {
+        // The camera has not answered the request yet: it waits behind this
+        // gate on the session queue (the stopped session would otherwise
+        // refuse it at once, and the refusal's message frees the screen
+        // whenever it happens to reach the main queue).
+        SessionGate gate(screen->cameraFeedManager().sessionQueue());
+        clock.advance(2.0);
+        EXPECT_EQ(requests(), 1u);
+        EXPECT_EQ(label(), quorin::localizedText("holdStill"));
+        EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
+        EXPECT_FALSE(screen->isSelfTimerRunning);
+        EXPECT_TRUE(locked());
+        clock.advance(1.0);
+        EXPECT_TRUE(locked());
+        // The bracket's end, as the capture manager reports it.
+        screen->didFinishTakingPhoto();
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(label(), "");
+    }
 }
 
 // Panorama and video start a countdown too: its end takes the photo, frees
