@@ -64,7 +64,8 @@ struct ImageManager::Core {
     std::atomic<RequestID> next{1};
     mutable std::mutex mutex;
     std::condition_variable prepared;
-    std::set<RequestID> cancelled;
+    // Requests not answered for good yet, and those of them cancelled.
+    std::set<RequestID> open, cancelled;
     bool caching = false;
     std::map<Key, std::shared_ptr<Preparation>> preparing;
     // The prepared pictures, least recently used first, within a budget.
@@ -80,6 +81,18 @@ struct ImageManager::Core {
     bool isCancelled(RequestID id) const {
         std::lock_guard lock(mutex);
         return cancelled.count(id) > 0;
+    }
+    RequestID opened() {
+        RequestID id = next++;
+        std::lock_guard lock(mutex);
+        open.insert(id);
+        return id;
+    }
+    // The request will not be answered again.
+    void closed(RequestID id) {
+        std::lock_guard lock(mutex);
+        open.erase(id);
+        cancelled.erase(id);
     }
     std::optional<Image> cached(const Key& k) {
         std::lock_guard lock(mutex);
@@ -202,28 +215,39 @@ ImageManager& ImageManager::defaultManager() {
 namespace {
 
 // Runs `work` now (synchronous) or on the work pool, and delivers each
-// answer on the calling thread (synchronous) or the main queue.
+// answer on the calling thread (synchronous) or the main queue; `last`
+// tells the answer after which the request is done. A request cancelled
+// before its work starts does no work at all (a grid cell reused in a
+// fling no longer wants its earlier asset's picture).
 template <class Answer>
 void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
-              std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work) {
-    auto deliver = [core, id, synchronous, handler](Answer answer) {
-        if (!handler) return;
-        if (synchronous) return handler(std::move(answer));
-        dispatch::Queue::main().async([core, id, handler, answer = std::move(answer)] {
-            if (!core->isCancelled(id)) handler(answer);
+              std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work,
+              std::function<bool(const Answer&)> last = {}) {
+    auto deliver = [core, id, synchronous, handler, last](Answer answer) {
+        const bool done = !last || last(answer);
+        if (synchronous) {
+            if (handler) handler(std::move(answer));
+            if (done) core->closed(id);
+            return;
+        }
+        dispatch::Queue::main().async([core, id, handler, done, answer = std::move(answer)] {
+            if (handler && !core->isCancelled(id)) handler(answer);
+            if (done) core->closed(id);
         });
     };
     if (synchronous)
+        return work(deliver);
+    detail::submitPhotoWork(detail::WorkPriority::request, [core, id, work, deliver] {
+        if (core->isCancelled(id)) return core->closed(id);
         work(deliver);
-    else
-        detail::submitPhotoWork(detail::WorkPriority::request, [work, deliver] { work(deliver); });
+    });
 }
 
 }  // namespace
 
 RequestID ImageManager::requestImage(const AssetRef& asset, Size target, ContentMode mode,
                                      const ImageRequestOptions& options, ImageHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     using Answer = std::pair<std::optional<Image>, RequestInfo>;
     auto core = core_;
     schedule<Answer>(core, id, options.synchronous,
@@ -272,13 +296,13 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         image = core->render(asset, target, mode, options.version, degraded, info.error);
         finishTakeOver();
         deliver({image, info});
-    });
+    }, [](const Answer& a) { return !a.second.degraded; });
     return id;
 }
 
 RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, const ImageRequestOptions& options,
                                                        DataHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     struct Answer {
         std::optional<foundation::Data> data;
         std::string uti;
@@ -310,7 +334,7 @@ RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, co
 }
 
 RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOptions& options, VideoHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     using Answer = std::pair<std::optional<VideoFile>, RequestInfo>;
     auto core = core_;
     schedule<Answer>(core, id, false, [handler](Answer a) { if (handler) handler(a.first, a.second); },
@@ -331,7 +355,7 @@ RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOp
 
 RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, ContentMode mode,
                                          const ImageRequestOptions& options, LivePhotoHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     using Answer = std::pair<std::optional<LivePhoto>, RequestInfo>;
     auto core = core_;
     schedule<Answer>(core, id, options.synchronous, [handler](Answer a) { if (handler) handler(a.first, a.second); },
@@ -355,7 +379,7 @@ void ImageManager::setDecodeHookForTesting(std::function<void(const std::string&
 
 void ImageManager::cancelImageRequest(RequestID request) {
     std::lock_guard lock(core_->mutex);
-    core_->cancelled.insert(request);
+    if (core_->open.count(request)) core_->cancelled.insert(request);
 }
 
 CachingImageManager::CachingImageManager(std::shared_ptr<PhotoLibrary> library) : ImageManager(std::move(library)) {

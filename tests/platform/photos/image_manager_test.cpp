@@ -5,6 +5,7 @@
 #include <deque>
 #include <future>
 #include <latch>
+#include <mutex>
 #include <optional>
 
 #include "platform/dispatch/queue.h"
@@ -390,6 +391,37 @@ TEST_F(Images, CancelledRequestsAreNotAnswered) {
     manager.requestImage(asset, {10, 10}, ContentMode::aspectFit, {}, [&](auto, const RequestInfo& info) { later = !info.degraded; });
     dispatch::runMainLoop([&] { return later; });  // requests are answered in order
     EXPECT_EQ(answers, 0);
+}
+
+// A cell reused in a fling cancels its earlier picture: one cancelled
+// before its work starts is never decoded; the others still are.
+TEST_F(Images, ARequestCancelledBeforeItStartsNeverDecodes) {
+    auto a = addPhoto(400, 300), b = addPhoto(400, 300);
+    ImageManager manager(library);
+    std::vector<std::string> decoded;
+    std::mutex decodedMutex;
+    ImageManager::setDecodeHookForTesting([&](const std::string& id) {
+        std::lock_guard lock(decodedMutex);
+        decoded.push_back(id);
+    });
+    int answersOfA = 0;
+    std::optional<imageio::Image> pictureOfB;
+    {
+        HeldPool held;
+        RequestID first = manager.requestImage(a, {100, 100}, ContentMode::aspectFill, {},
+                                               [&](auto, const RequestInfo&) { ++answersOfA; });
+        manager.requestImage(b, {100, 100}, ContentMode::aspectFill, {},
+                             [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                 if (!info.degraded) pictureOfB = std::move(image);
+                             });
+        manager.cancelImageRequest(first);
+    }
+    dispatch::runMainLoop([&] { return pictureOfB.has_value(); });
+    drainRequests(0);
+    dispatch::drainMain();
+    ImageManager::setDecodeHookForTesting({});
+    EXPECT_EQ(answersOfA, 0);
+    EXPECT_EQ(decoded, std::vector<std::string>{b->localIdentifier});
 }
 
 }  // namespace
