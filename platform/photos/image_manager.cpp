@@ -14,6 +14,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
 #include "platform/photos/movie_probe.h"
+#include "platform/photos/thumbnail_store.h"
 #include "platform/photos/work_pool.h"
 
 namespace photos {
@@ -161,7 +162,9 @@ struct ImageManager::Core {
             hook = decodeHook;
         }
         if (hook) hook(asset->localIdentifier);
-        auto file = library()->contentFile(asset, version);
+        const auto lib = library();
+        if (auto stored = detail::storedPicture(lib->folder(), *asset, version, target, mode)) return stored;
+        auto file = lib->contentFile(asset, version);
         if (!file) {
             error = PhotosError{ErrorCode::invalidResource, "the asset has no picture"};
             return std::nullopt;
@@ -177,9 +180,11 @@ struct ImageManager::Core {
                 error = PhotosError{ErrorCode::invalidRequest, "no frame provider for movies"};
                 return std::nullopt;
             }
-            Size out = deliveredSize({double(movie->width), double(movie->height)}, target, mode);
+            const Size shown{double(movie->width), double(movie->height)};
+            Size out = deliveredSize(shown, target, mode);
             auto frame = provider(file->path, static_cast<int>(std::max(out.width, out.height)));
             if (!frame) error = PhotosError{ErrorCode::invalidResource, "the movie gave no frame"};
+            else detail::storePicture(lib->folder(), *asset, version, shown, *frame);
             return frame;
         }
         auto source = imageio::ImageSource::createFromFile(file->path);
@@ -200,6 +205,7 @@ struct ImageManager::Core {
             if (auto quick = source->createThumbnail(quickSide, false)) degraded(*quick);
         auto image = source->createThumbnail(static_cast<int>(longer), false);
         if (!image) error = PhotosError{ErrorCode::invalidResource, "the asset's picture does not decode"};
+        else detail::storePicture(lib->folder(), *asset, version, shown, *image);
         return image;
     }
 };
