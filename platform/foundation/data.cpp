@@ -1,4 +1,5 @@
 #include "platform/foundation/data.h"
+#include "platform/foundation/cache_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,7 +39,9 @@ std::optional<Data> readFile(const std::filesystem::path& path) {
     return data;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, const Data& data, std::filesystem::perms mode) {
+namespace {
+
+bool writeThroughTemporary(const std::filesystem::path& path, const Data& data, std::filesystem::perms mode, bool sync) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     auto temp = path;
@@ -51,11 +54,23 @@ bool writeFileAtomically(const std::filesystem::path& path, const Data& data, st
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    bool ok = written == data.size() && ::fsync(fd) == 0;
+    bool ok = written == data.size() && (!sync || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::filesystem::remove(temp, ec);
     return ok;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& path, const Data& data, std::filesystem::perms mode) {
+    return writeThroughTemporary(path, data, mode, true);
+}
+
+bool writeCacheFile(const std::filesystem::path& path, const Data& data) {
+    using std::filesystem::perms;
+    return writeThroughTemporary(path, data, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                                 false);
 }
 
 }  // namespace foundation

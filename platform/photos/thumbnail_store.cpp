@@ -1,13 +1,10 @@
 #include "platform/photos/thumbnail_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "platform/foundation/uuid.h"
+#include "platform/foundation/cache_file.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
 
@@ -28,25 +25,6 @@ fs::path folderOf(const fs::path& library, const std::string& localIdentifier) {
 // the shown size of the picture it came from follows ("4032x3024.jpg").
 std::string prefixOf(const Asset& asset, ContentVersion version) {
     return std::to_string(asset.version) + "-" + std::to_string(static_cast<int>(version)) + "-";
-}
-
-bool writeWithoutSync(const fs::path& path, const foundation::Data& data) {
-    // A cache: written whole under a passing name and renamed, so a reader
-    // never sees half a file; not synced (it can always be made again).
-    fs::path temporary = path;
-    temporary += "." + foundation::makeUUIDString() + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    bool ok = ::close(fd) == 0 && written == data.size() && std::rename(temporary.c_str(), path.c_str()) == 0;
-    std::error_code ec;
-    if (!ok) fs::remove(temporary, ec);
-    return ok;
 }
 
 }  // namespace
@@ -77,13 +55,12 @@ void storePicture(const fs::path& library, const Asset& asset, ContentVersion ve
     auto data = imageio::encodeImage(picture, imageio::ImageFormat::jpeg, {{"LossyCompressionQuality", 0.85}});
     if (!data) return;
     const fs::path folder = folderOf(library, asset.localIdentifier);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
     const std::string prefix = prefixOf(asset, version);
     const std::string name = prefix + std::to_string(static_cast<int>(shown.width)) + "x" +
                              std::to_string(static_cast<int>(shown.height)) + ".jpg";
-    if (!writeWithoutSync(folder / name, *data)) return;
+    if (!foundation::writeCacheFile(folder / name, *data)) return;
     // What earlier versions of the asset left goes, and another of this one.
+    std::error_code ec;
     const std::string thisVersion = std::to_string(asset.version) + "-";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string other = it->path().filename().string();
