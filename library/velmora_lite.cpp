@@ -250,18 +250,22 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLite::cellForItemAt(ui::Collectio
     auto asset = fetchResult ? fetchResult->object(std::size_t(indexPath.item)) : nullptr;
     if (!asset) return cell;
     if (auto* badge = cell->mediaTypeLabel.get()) badge->setText(assetGridBadge(*asset));
+    if (cell->imageRequest && cell->representedAssetIdentifier != asset->localIdentifier)
+        imageManager->cancelImageRequest(*cell->imageRequest);
+    cell->imageRequest.reset();
     cell->representedAssetIdentifier = asset->localIdentifier;
     if (auto* image = cell->assetImage.get()) image->setImage(std::nullopt);
     if (thumbnailSize) {
         ui::Weak<AssetCell> weakCell(cell.get());
         std::string identifier = asset->localIdentifier;
-        imageManager->requestImage(asset, *thumbnailSize, photos::ContentMode::aspectFill, {},
-                                   [weakCell, identifier](std::optional<imageio::Image> image, const photos::RequestInfo&) {
-                                       auto* c = weakCell.get();
-                                       // A reused cell drops the late picture of its earlier asset.
-                                       if (!c || c->representedAssetIdentifier != identifier || !image) return;
-                                       if (auto* view = c->assetImage.get()) view->setImage(ui::Image(std::move(*image)));
-                                   });
+        cell->imageRequest = imageManager->requestImage(
+            asset, *thumbnailSize, photos::ContentMode::aspectFill, {},
+            [weakCell, identifier](std::optional<imageio::Image> image, const photos::RequestInfo&) {
+                auto* c = weakCell.get();
+                // A reused cell drops the late picture of its earlier asset.
+                if (!c || c->representedAssetIdentifier != identifier || !image) return;
+                if (auto* view = c->assetImage.get()) view->setImage(ui::Image(std::move(*image)));
+            });
     }
     if (auto* tick = cell->selectionImage.get()) {
         tick->setHidden(!isSelectionActive);

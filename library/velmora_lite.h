@@ -41,6 +41,9 @@ public:
     ui::Weak<ui::ImageView> selectionImage;
     ui::Weak<ui::ImageView> assetImage;
     std::optional<std::string> representedAssetIdentifier;
+    // The picture request made for that asset: cancelled when the cell
+    // is reused for another one, so a fling decodes only what it shows.
+    std::optional<photos::RequestID> imageRequest;
 };
 
 class VelmoraLite : public ui::ViewController,

@@ -10,7 +10,8 @@
 //                  CPU time per step against the same fling over label-only
 //                  cells (goal 2x), and the share of cells still without
 //                  their final thumbnail two steps after they appeared
-//                  (goal 5%).
+//                  (goal 5%), over screens never shown (the library keeps
+//                  no small pictures of them) and over screens shown before.
 //   slow-motion save (slow_motion_save.cpp) against libav* (goal 1.3x).
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <map>
 #include <set>
@@ -153,6 +155,8 @@ void firstScreen(benchmark::State& state) {
     Screen& screen = Screen::shared();
     if (!screen.library) return state.SkipWithError("no library");
     for (auto _ : state) {
+        // As the first time: no small pictures kept by the library.
+        std::filesystem::remove_all(screen.library->folder() / "Thumbnails");
         auto start = std::chrono::steady_clock::now();
         auto grid = screen.showGrid();
         while (!benchlibrary::finalThumbnailsShown(*grid)) {
@@ -239,29 +243,57 @@ FlingResult fling(ui::CollectionView& grid, ui::Window& window, Visible visible,
     return result;
 }
 
+// Shows the fling's screens one after another, each until its cells have
+// their final pictures: a library browsed before, whose small pictures the
+// photo library has kept.
+void walkFlingScreens(ui::CollectionView& grid, ui::Window& window, quorin::VelmoraLite& lite) {
+    for (int step = 1; step <= kSteps; ++step) {
+        grid.setContentOffset({0, step * kStep});
+        window.layoutIfNeeded();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!benchlibrary::finalThumbnailsShown(lite) && std::chrono::steady_clock::now() < until) {
+            dispatch::drainMain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+// Two flings: over a library never shown (no small pictures kept: every
+// cell decodes its photo or movie), then over the same screens once they
+// have been shown.
 void gridFling(benchmark::State& state) {
     Screen& screen = Screen::shared();
     if (!screen.library) return state.SkipWithError("no library");
-    double late = 0;
+    double late[2] = {0, 0};
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const bool warm = round % 2 == 1;
+        if (!warm) std::filesystem::remove_all(screen.library->folder() / "Thumbnails");
         auto grid = screen.showGrid();
         while (!benchlibrary::finalThumbnailsShown(*grid)) {
             dispatch::drainMain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        state.ResumeTiming();
         auto& list = *grid->galleryList.get();
+        if (warm) {
+            walkFlingScreens(list, *screen.window, *grid);
+            screen.closeGrid();
+            grid = screen.showGrid();
+        }
+        state.ResumeTiming();
         auto result = fling(
-            list, *screen.window, [&] { return benchlibrary::visibleIdentifiers(*grid); },
+            *grid->galleryList.get(), *screen.window, [&] { return benchlibrary::visibleIdentifiers(*grid); },
             [&](const std::vector<std::string>& ids) { return benchlibrary::cellsWithoutFinalThumbnail(*grid, ids); });
         state.SetIterationTime(result.mainSecondsPerStep);
-        late = result.lateShare;
+        late[warm ? 1 : 0] = result.lateShare;
+        ++round;
         state.PauseTiming();
         screen.closeGrid();
         state.ResumeTiming();
     }
-    state.counters["late_percent"] = late * 100;
+    state.counters["late_first_percent"] = late[0] * 100;
+    state.counters["late_shown_before_percent"] = late[1] * 100;
 }
 
 // A cell of one label: the least a grid cell can be.
@@ -340,7 +372,8 @@ public:
             std::printf("%-28s %10.3f %-22s %10.3f %8.2f %6.1f\n", row.work, work, row.baseline, base,
                         ratio(work, base), row.goal);
         }
-        std::printf("(fling: main-thread CPU time per step; cells late two steps after appearing: see late_percent, goal 5)\n");
+        std::printf("(fling: main-thread CPU time per step; cells late two steps after appearing: see\n"
+                    " late_first_percent (screens never shown) and late_shown_before_percent, goal 5)\n");
     }
 
 protected:

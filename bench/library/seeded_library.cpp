@@ -202,6 +202,24 @@ bool writeCameraMovie(const fs::path& file, double seconds, int fps) {
     return writer->status() == media::WriterStatus::completed;
 }
 
+namespace {
+
+// Takes away what a run added and could not remove (a run cut short
+// leaves its slow-motion clip or an insert behind): every asset outside
+// the seeded dates.
+bool trimToSeed(photos::PhotoLibrary& library) {
+    const double lastDate = kFirstDate + (kAssets - 1) * 60.0;
+    std::vector<photos::AssetRef> added;
+    for (const auto& asset : library.fetchAssets())
+        if (!asset->creationDate || *asset->creationDate < kFirstDate || *asset->creationDate > lastDate)
+            added.push_back(asset);
+    if (added.empty()) return true;
+    std::printf("removing %zu assets an earlier run left in the benchmark library\n", added.size());
+    return !library.performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets(added); });
+}
+
+}  // namespace
+
 std::shared_ptr<photos::PhotoLibrary> seededLibrary() {
     const fs::path data = QUORIN_BENCH_LIBRARY_FOLDER;
     std::string recipe;
@@ -210,6 +228,12 @@ std::shared_ptr<photos::PhotoLibrary> seededLibrary() {
     foundation::setDataFolder(data);
     auto library = photos::PhotoLibrary::shared();
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    static const bool trimmed = trimToSeed(*library);
+    if (!trimmed || library->fetchAssets().count() != std::size_t(kAssets)) {
+        std::printf("the benchmark library does not hold its %d assets; remove %s to build it again\n", kAssets,
+                    data.c_str());
+        return nullptr;
+    }
     return library;
 }
 

@@ -1,25 +1,47 @@
 #include "platform/foundation/data.h"
+#include "platform/foundation/cache_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/foundation/uuid.h"
 
 namespace foundation {
 
 std::optional<Data> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // In large reads into a buffer of the file's size (a photo is read
+    // whole for every picture asked of it); a file that grows meanwhile
+    // is read to its end.
+    struct stat info {};
+    Data data;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) data.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == data.size()) data.resize(std::max<std::size_t>(done * 2, 1 << 16));
+        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
     return data;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, const Data& data, std::filesystem::perms mode) {
+namespace {
+
+bool writeThroughTemporary(const std::filesystem::path& path, const Data& data, std::filesystem::perms mode, bool sync) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     auto temp = path;
@@ -32,11 +54,23 @@ bool writeFileAtomically(const std::filesystem::path& path, const Data& data, st
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    bool ok = written == data.size() && ::fsync(fd) == 0;
+    bool ok = written == data.size() && (!sync || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::filesystem::remove(temp, ec);
     return ok;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& path, const Data& data, std::filesystem::perms mode) {
+    return writeThroughTemporary(path, data, mode, true);
+}
+
+bool writeCacheFile(const std::filesystem::path& path, const Data& data) {
+    using std::filesystem::perms;
+    return writeThroughTemporary(path, data, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                                 false);
 }
 
 }  // namespace foundation

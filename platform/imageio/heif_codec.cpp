@@ -18,6 +18,7 @@
 #include "platform/imageio/codecs.h"
 #include "platform/imageio/heif_auxiliary_links.h"
 #include "platform/imageio/heif_boxes.h"
+#include "platform/imageio/image_transforms.h"
 
 namespace imageio::detail {
 
@@ -190,10 +191,23 @@ std::optional<PixelSize> heifPixelSize(const Data& data) {
 
 namespace {
 
-std::optional<Image> decodeHandle(heif_image_handle* h) {
+// The orientation that undoes `o`: the quarter turns undo each other,
+// every other one undoes itself.
+Orientation inverse(Orientation o) {
+    if (o == Orientation::right) return Orientation::left;
+    if (o == Orientation::left) return Orientation::right;
+    return o;
+}
+
+// The stored pixels of `h` (the orientation travels in the metadata, as
+// with JPEG); `turn` is the file's transform.
+std::optional<Image> decodeHandle(heif_image_handle* h, Orientation turn) {
+    // libheif turns an alpha plane by the transforms even when told to
+    // ignore them, leaving it over other pixels (a quarter turn does not
+    // decode at all): such a picture is decoded turned and turned back.
+    const bool turnBack = turn != Orientation::up && heif_image_handle_has_alpha_channel(h);
     heif_decoding_options* options = heif_decoding_options_alloc();
-    // Stored pixels; the orientation travels in the metadata, as with JPEG.
-    options->ignore_transformations = 1;
+    options->ignore_transformations = turnBack ? 0 : 1;
     options->convert_hdr_to_8bit = 1;
     heif_image* raw = nullptr;
     heif_error error = heif_decode_image(h, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
@@ -204,7 +218,9 @@ std::optional<Image> decodeHandle(heif_image_handle* h) {
     int stride = 0;
     const std::uint8_t* plane = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
     if (!plane) return std::nullopt;
-    return Image::fromPixels(w, hgt, PixelLayout::rgbaStraight, plane, static_cast<std::size_t>(stride));
+    auto image = Image::fromPixels(w, hgt, PixelLayout::rgbaStraight, plane, static_cast<std::size_t>(stride));
+    if (!turnBack || !image) return image;
+    return drawnUpright(image->withOrientation(inverse(turn)));
 }
 
 }  // namespace
@@ -239,10 +255,12 @@ std::optional<Image> decodeHEIF(const Data& data, int minimumLongerSide) {
     if (!ctx) return std::nullopt;
     Handle h = primaryHandle(ctx.get());
     if (!h) return std::nullopt;
+    // A thumbnail is written with the picture's transforms.
+    const Orientation turn = transformOrientation(data).value_or(Orientation::up);
     if (minimumLongerSide > 0)
         if (Handle thumbnail = coveringThumbnail(h.get(), minimumLongerSide))
-            if (auto image = decodeHandle(thumbnail.get())) return image;
-    return decodeHandle(h.get());
+            if (auto image = decodeHandle(thumbnail.get(), turn)) return image;
+    return decodeHandle(h.get(), turn);
 }
 
 int heifDecodedSide(const Data& data, int minimumLongerSide) {

@@ -14,6 +14,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
 #include "platform/photos/movie_probe.h"
+#include "platform/photos/thumbnail_store.h"
 #include "platform/photos/work_pool.h"
 
 namespace photos {
@@ -64,7 +65,8 @@ struct ImageManager::Core {
     std::atomic<RequestID> next{1};
     mutable std::mutex mutex;
     std::condition_variable prepared;
-    std::set<RequestID> cancelled;
+    // Requests not answered for good yet, and those of them cancelled.
+    std::set<RequestID> open, cancelled;
     bool caching = false;
     std::map<Key, std::shared_ptr<Preparation>> preparing;
     // The prepared pictures, least recently used first, within a budget.
@@ -80,6 +82,18 @@ struct ImageManager::Core {
     bool isCancelled(RequestID id) const {
         std::lock_guard lock(mutex);
         return cancelled.count(id) > 0;
+    }
+    RequestID opened() {
+        RequestID id = next++;
+        std::lock_guard lock(mutex);
+        open.insert(id);
+        return id;
+    }
+    // The request will not be answered again.
+    void closed(RequestID id) {
+        std::lock_guard lock(mutex);
+        open.erase(id);
+        cancelled.erase(id);
     }
     std::optional<Image> cached(const Key& k) {
         std::lock_guard lock(mutex);
@@ -148,7 +162,9 @@ struct ImageManager::Core {
             hook = decodeHook;
         }
         if (hook) hook(asset->localIdentifier);
-        auto file = library()->contentFile(asset, version);
+        const auto lib = library();
+        if (auto stored = detail::storedPicture(lib->folder(), *asset, version, target, mode)) return stored;
+        auto file = lib->contentFile(asset, version);
         if (!file) {
             error = PhotosError{ErrorCode::invalidResource, "the asset has no picture"};
             return std::nullopt;
@@ -164,9 +180,11 @@ struct ImageManager::Core {
                 error = PhotosError{ErrorCode::invalidRequest, "no frame provider for movies"};
                 return std::nullopt;
             }
-            Size out = deliveredSize({double(movie->width), double(movie->height)}, target, mode);
+            const Size shown{double(movie->width), double(movie->height)};
+            Size out = deliveredSize(shown, target, mode);
             auto frame = provider(file->path, static_cast<int>(std::max(out.width, out.height)));
             if (!frame) error = PhotosError{ErrorCode::invalidResource, "the movie gave no frame"};
+            else detail::storePicture(lib->folder(), *asset, version, shown, *frame);
             return frame;
         }
         auto source = imageio::ImageSource::createFromFile(file->path);
@@ -187,6 +205,7 @@ struct ImageManager::Core {
             if (auto quick = source->createThumbnail(quickSide, false)) degraded(*quick);
         auto image = source->createThumbnail(static_cast<int>(longer), false);
         if (!image) error = PhotosError{ErrorCode::invalidResource, "the asset's picture does not decode"};
+        else detail::storePicture(lib->folder(), *asset, version, shown, *image);
         return image;
     }
 };
@@ -202,28 +221,39 @@ ImageManager& ImageManager::defaultManager() {
 namespace {
 
 // Runs `work` now (synchronous) or on the work pool, and delivers each
-// answer on the calling thread (synchronous) or the main queue.
+// answer on the calling thread (synchronous) or the main queue; `last`
+// tells the answer after which the request is done. A request cancelled
+// before its work starts does no work at all (a grid cell reused in a
+// fling no longer wants its earlier asset's picture).
 template <class Answer>
 void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
-              std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work) {
-    auto deliver = [core, id, synchronous, handler](Answer answer) {
-        if (!handler) return;
-        if (synchronous) return handler(std::move(answer));
-        dispatch::Queue::main().async([core, id, handler, answer = std::move(answer)] {
-            if (!core->isCancelled(id)) handler(answer);
+              std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work,
+              std::function<bool(const Answer&)> last = {}) {
+    auto deliver = [core, id, synchronous, handler, last](Answer answer) {
+        const bool done = !last || last(answer);
+        if (synchronous) {
+            if (handler) handler(std::move(answer));
+            if (done) core->closed(id);
+            return;
+        }
+        dispatch::Queue::main().async([core, id, handler, done, answer = std::move(answer)] {
+            if (handler && !core->isCancelled(id)) handler(answer);
+            if (done) core->closed(id);
         });
     };
     if (synchronous)
+        return work(deliver);
+    detail::submitPhotoWork(detail::WorkPriority::request, [core, id, work, deliver] {
+        if (core->isCancelled(id)) return core->closed(id);
         work(deliver);
-    else
-        detail::submitPhotoWork(detail::WorkPriority::request, [work, deliver] { work(deliver); });
+    });
 }
 
 }  // namespace
 
 RequestID ImageManager::requestImage(const AssetRef& asset, Size target, ContentMode mode,
                                      const ImageRequestOptions& options, ImageHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     using Answer = std::pair<std::optional<Image>, RequestInfo>;
     auto core = core_;
     schedule<Answer>(core, id, options.synchronous,
@@ -272,13 +302,13 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         image = core->render(asset, target, mode, options.version, degraded, info.error);
         finishTakeOver();
         deliver({image, info});
-    });
+    }, [](const Answer& a) { return !a.second.degraded; });
     return id;
 }
 
 RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, const ImageRequestOptions& options,
                                                        DataHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     struct Answer {
         std::optional<foundation::Data> data;
         std::string uti;
@@ -310,7 +340,7 @@ RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, co
 }
 
 RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOptions& options, VideoHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     using Answer = std::pair<std::optional<VideoFile>, RequestInfo>;
     auto core = core_;
     schedule<Answer>(core, id, false, [handler](Answer a) { if (handler) handler(a.first, a.second); },
@@ -331,7 +361,7 @@ RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOp
 
 RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, ContentMode mode,
                                          const ImageRequestOptions& options, LivePhotoHandler handler) {
-    RequestID id = core_->next++;
+    RequestID id = core_->opened();
     using Answer = std::pair<std::optional<LivePhoto>, RequestInfo>;
     auto core = core_;
     schedule<Answer>(core, id, options.synchronous, [handler](Answer a) { if (handler) handler(a.first, a.second); },
@@ -355,7 +385,7 @@ void ImageManager::setDecodeHookForTesting(std::function<void(const std::string&
 
 void ImageManager::cancelImageRequest(RequestID request) {
     std::lock_guard lock(core_->mutex);
-    core_->cancelled.insert(request);
+    if (core_->open.count(request)) core_->cancelled.insert(request);
 }
 
 CachingImageManager::CachingImageManager(std::shared_ptr<PhotoLibrary> library) : ImageManager(std::move(library)) {

@@ -9,6 +9,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/photos/library_state.h"
 #include "platform/photos/movie_probe.h"
+#include "platform/photos/thumbnail_store.h"
 
 namespace photos {
 
@@ -539,6 +540,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
             std::error_code ec;
             fs::remove(*absolute, ec);
         }
+    for (const auto& id : t.deletions) detail::removeStoredPictures(s_->files.folder(), id);
     {
         std::lock_guard lock(s_->dbMutex);
         Database& db = *s_->db;

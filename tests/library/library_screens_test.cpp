@@ -3,12 +3,17 @@
 // changes, outside changes; then the pager over it.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "app/core/main_settings.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/photos/work_pool.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
@@ -255,6 +260,52 @@ TEST_F(LibraryScreens, TheCachingWindowFollowsScrolls) {
     EXPECT_EQ(grid->imageManager->cachedImageCount(), prepared.size());
     EXPECT_GT(prepared.size(), 10u);
     EXPECT_FALSE(prepared.count(0));
+}
+
+// A cell reused for another item cancels its earlier picture: items a
+// fling passes before their pictures are decoded are never decoded.
+TEST_F(LibraryScreens, CellsReusedBeforeTheirPictureArrivesCancelIt) {
+    const auto grey = *imageio::encodeImage(*imageio::Image::filled(240, 180, 0.3, 0.3, 0.3), imageio::ImageFormat::jpeg);
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        for (int i = 0; i < 117; ++i) {
+            auto& creation = t.creationRequestForAsset();
+            creation.addResource(photos::ResourceType::photo, grey);
+            creation.creationDate = 100 + i;
+        }
+    }));
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto& list = *grid->galleryList;
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+    grid->imageManager->waitForCaching();
+
+    std::mutex mutex;
+    std::set<std::string> decoded;
+    photos::ImageManager::setDecodeHookForTesting([&](const std::string& id) {
+        std::lock_guard lock(mutex);
+        decoded.insert(id);
+    });
+    std::map<AssetCell*, std::string> passed;
+    {
+        // Every decoding thread held: the pictures asked for wait.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        for (unsigned k = 0; k < photos::detail::photoWorkThreads(); ++k)
+            photos::detail::submitPhotoWork(photos::detail::WorkPriority::request, [released] { released.wait(); });
+        list.setContentOffset({0, 1600});
+        for (const auto& c : list.visibleCells())
+            if (auto* cell = dynamic_cast<AssetCell*>(c.get()); cell && cell->representedAssetIdentifier)
+                passed[cell] = *cell->representedAssetIdentifier;
+        list.setContentOffset({0, list.contentSize().height - list.bounds().height()});
+        release.set_value();
+    }
+    std::erase_if(passed, [](const auto& entry) { return entry.first->representedAssetIdentifier == entry.second; });
+    EXPECT_GT(passed.size(), 6u);
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+    grid->imageManager->waitForCaching();
+    photos::ImageManager::setDecodeHookForTesting({});
+    EXPECT_FALSE(decoded.empty());  // the cells now shown
+    for (const auto& [cell, id] : passed) EXPECT_FALSE(decoded.count(id)) << id;
 }
 
 }  // namespace

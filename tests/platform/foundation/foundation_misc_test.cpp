@@ -6,6 +6,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
 #include "platform/foundation/field.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/uuid.h"
@@ -62,6 +63,19 @@ TEST(Bundle, InfoValuesAndNamesNeverPaths) {
     EXPECT_FALSE(bundle.bundleIdentifier().empty());
     EXPECT_FALSE(bundle.pathForResource("../CMakeLists", "txt"));
     EXPECT_FALSE(bundle.pathForResource("", "plist"));
+}
+
+TEST(Data, FilesReadBackByteForByte) {
+    const auto folder = std::filesystem::temp_directory_path() / ("quorin-data-" + foundation::makeUUIDString());
+    foundation::Data large(300'000);
+    for (std::size_t k = 0; k < large.size(); ++k) large[k] = static_cast<std::uint8_t>(k * 7 + k / 251);
+    for (const auto& bytes : {foundation::Data{}, foundation::Data{0, 1, 2}, large}) {
+        ASSERT_TRUE(foundation::writeFileAtomically(folder / "file", bytes));
+        EXPECT_EQ(foundation::readFile(folder / "file"), bytes);
+    }
+    EXPECT_FALSE(foundation::readFile(folder / "missing"));
+    EXPECT_FALSE(foundation::readFile(folder));  // a folder is not a file
+    std::filesystem::remove_all(folder);
 }
 
 TEST(UUID, VersionFourAndUnique) {

@@ -89,6 +89,37 @@ TEST(ImageCodecs, TransparencySurvivesTheFormatsThatKeepIt) {
         EXPECT_NEAR(image->pixel(8, 8).a, 128, 2) << imageio::typeIdentifier(format);
         EXPECT_NEAR(image->pixel(15, 0).r, 255, 16) << imageio::typeIdentifier(format);
     }
+    // A HEIF's alpha stays over its own pixels under every orientation, the
+    // quarter turns (which swap the shown sides) included: the left half
+    // nearly clear, the right half nearly opaque.
+    std::vector<std::uint8_t> halves(24 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+            std::uint8_t* p = &halves[static_cast<std::size_t>(y * 24 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(255 * x / 23);
+            p[1] = static_cast<std::uint8_t>(255 * y / 15);
+            p[2] = 90;
+            p[3] = x < 12 ? 60 : 200;
+        }
+    const Image twoHalves = *Image::fromPixels(24, 16, imageio::PixelLayout::rgbaStraight, halves.data(), 24 * 4);
+    for (int value = 1; value <= 8; ++value) {
+        SCOPED_TRACE(value);
+        auto heif = imageio::encodeImage(twoHalves, ImageFormat::heif, {{"Orientation", std::int64_t{value}}});
+        ASSERT_TRUE(heif);
+        auto source = ImageSource::create(*heif);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->pixelSize(), (imageio::Size{24, 16}));
+        auto image = source->createImage();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), (imageio::Size{24, 16}));  // stored pixels
+        EXPECT_NEAR(image->pixel(2, 8).a, 60, 3);
+        EXPECT_NEAR(image->pixel(21, 8).a, 200, 3);
+        EXPECT_NEAR(image->pixel(21, 1).r, 233, 16);
+        EXPECT_NEAR(image->pixel(21, 14).g, 238, 16);
+        auto shown = imageio::decodeImage(*heif);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->orientation(), static_cast<Orientation>(value));
+    }
     // JPEG keeps the picture over black.
     auto jpeg = imageio::decodeImage(*imageio::jpegData(translucent, 1.0));
     EXPECT_EQ(jpeg->pixel(8, 8).a, 255);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <future>
 #include <latch>
+#include <mutex>
 #include <optional>
 
 #include "platform/dispatch/queue.h"
@@ -318,8 +319,62 @@ TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
     manager.startCachingImages({c}, {200, 200}, ContentMode::aspectFill);
     manager.waitForCaching();
     EXPECT_EQ(manager.cachedImageCount(), 2u);
-    EXPECT_EQ(request(manager, a, {200, 200}, ContentMode::aspectFill).size(), 1u);  // still prepared
-    EXPECT_EQ(request(manager, b, {200, 200}, ContentMode::aspectFill).size(), 2u);  // b went: decoded again
+    // a is still prepared (answered without the work pool); b went.
+    std::atomic<int> pictureReads{0};
+    ImageManager::setDecodeHookForTesting([&](const std::string&) { ++pictureReads; });
+    EXPECT_EQ(request(manager, a, {200, 200}, ContentMode::aspectFill).size(), 1u);
+    EXPECT_EQ(pictureReads, 0);
+    request(manager, b, {200, 200}, ContentMode::aspectFill);
+    EXPECT_EQ(pictureReads, 1);
+    ImageManager::setDecodeHookForTesting({});
+}
+
+// A small picture once decoded is kept beside the library: asked for again
+// (by another manager, or after a restart) it is read from there, at once
+// final; a larger one is decoded from the photo again. An asset's small
+// pictures go with it.
+TEST_F(Images, SmallPicturesAskedForAgainComeFromTheLibrarysOwnCopies) {
+    std::string id;
+    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
+        auto& r = t.creationRequestForAsset();
+        r.addResource(ResourceType::photo, photostest::jpeg(2000, 1500, 6));  // shown 1500 x 2000
+        id = r.identifier;
+    }));
+    auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    // Each time through a new manager: nothing kept in memory.
+    auto fresh = [&](Size target) {
+        ImageManager manager(library);
+        return request(manager, asset, target, ContentMode::aspectFill);
+    };
+    auto first = fresh({300, 300});
+    ASSERT_EQ(first.size(), 2u);  // a quick picture, then the final one
+    const auto& decoded = *first.back().image;
+    EXPECT_EQ(decoded.size(), (Size{300, 400}));
+    EXPECT_EQ(decoded.orientation(), imageio::Orientation::right);
+
+    auto again = fresh({300, 300});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].info.degraded);
+    ASSERT_TRUE(again[0].image);
+    const auto& kept = *again[0].image;
+    EXPECT_EQ(kept.size(), decoded.size());
+    EXPECT_EQ(kept.orientation(), imageio::Orientation::right);
+    for (auto [x, y] : {std::pair{20, 20}, {380, 20}, {200, 150}, {20, 280}}) {
+        auto p = kept.pixel(x, y), q = decoded.pixel(x, y);
+        EXPECT_NEAR(p.r, q.r, 12);
+        EXPECT_NEAR(p.g, q.g, 12);
+        EXPECT_NEAR(p.b, q.b, 12);
+    }
+    // Smaller sizes come from the same copy; larger ones from the photo.
+    EXPECT_EQ(fresh({150, 150}).size(), 1u);
+    auto large = fresh({900, 900});
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_EQ(large.back().image->size(), (Size{900, 1200}));
+
+    const auto copies = library->folder() / "Thumbnails" / id;
+    EXPECT_TRUE(std::filesystem::exists(copies));
+    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) { t.deleteAssets({asset}); }));
+    EXPECT_FALSE(std::filesystem::exists(copies));
 }
 
 TEST_F(Images, DataVideoAndLivePhotoRequests) {
@@ -390,6 +445,37 @@ TEST_F(Images, CancelledRequestsAreNotAnswered) {
     manager.requestImage(asset, {10, 10}, ContentMode::aspectFit, {}, [&](auto, const RequestInfo& info) { later = !info.degraded; });
     dispatch::runMainLoop([&] { return later; });  // requests are answered in order
     EXPECT_EQ(answers, 0);
+}
+
+// A cell reused in a fling cancels its earlier picture: one cancelled
+// before its work starts is never decoded; the others still are.
+TEST_F(Images, ARequestCancelledBeforeItStartsNeverDecodes) {
+    auto a = addPhoto(400, 300), b = addPhoto(400, 300);
+    ImageManager manager(library);
+    std::vector<std::string> decoded;
+    std::mutex decodedMutex;
+    ImageManager::setDecodeHookForTesting([&](const std::string& id) {
+        std::lock_guard lock(decodedMutex);
+        decoded.push_back(id);
+    });
+    int answersOfA = 0;
+    std::optional<imageio::Image> pictureOfB;
+    {
+        HeldPool held;
+        RequestID first = manager.requestImage(a, {100, 100}, ContentMode::aspectFill, {},
+                                               [&](auto, const RequestInfo&) { ++answersOfA; });
+        manager.requestImage(b, {100, 100}, ContentMode::aspectFill, {},
+                             [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                 if (!info.degraded) pictureOfB = std::move(image);
+                             });
+        manager.cancelImageRequest(first);
+    }
+    dispatch::runMainLoop([&] { return pictureOfB.has_value(); });
+    drainRequests(0);
+    dispatch::drainMain();
+    ImageManager::setDecodeHookForTesting({});
+    EXPECT_EQ(answersOfA, 0);
+    EXPECT_EQ(decoded, std::vector<std::string>{b->localIdentifier});
 }
 
 }  // namespace
