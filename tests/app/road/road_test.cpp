@@ -10,7 +10,6 @@
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
@@ -26,17 +25,12 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -64,23 +58,13 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::ProgramRun;
 
 // The program on a script, headless, its data in `data`, no display.
 ProgramRun play(const fs::path& folder, const fs::path& data, const fs::path& script, const std::string& shots) {
-    std::string command = "cd " + quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" +
-                          quoted(data.string()) + " timeout 300 " + quoted(QUORIN_PROGRAM) + " --headless --script " +
-                          quoted(script.string()) + " --screenshots " + quoted(shots) + " --scale 0.5 > " +
-                          quoted((folder / (shots + ".txt")).string()) + " 2>&1";
-    ProgramRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto text = foundation::readFile(folder / (shots + ".txt"));
-    if (text) run.output.assign(text->begin(), text->end());
-    return run;
+    return testsupport::runProgram({QUORIN_PROGRAM, folder, data,
+                                    {"--headless", "--script", script.string(), "--screenshots", shots, "--scale", "0.5"},
+                                    folder / (shots + ".txt"), 300});
 }
 
 // A step of the road as the program reported it.
