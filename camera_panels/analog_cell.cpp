@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/core/list_cell_nibs.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -12,6 +13,7 @@ namespace {
 // 80 x 115: the picture fills the tile; the chosen one is framed.
 ui::NibContents buildAnalogCell(ui::Object&) {
     auto cell = ui::make<AnalogCell>(ui::Rect{0, 0, 80, 115});
+    ui::setAccessibilityIdentifier(*cell, AnalogCell::nibName);
     auto image = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 115});
     image->setContentMode(ui::ContentMode::scaleAspectFill);
     image->setClipsToBounds(true);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/core/list_cell_nibs.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -13,6 +14,7 @@ namespace {
 // the chosen tile.
 ui::NibContents buildFilterCellMain(ui::Object&) {
     auto cell = ui::make<FilterCellMain>(ui::Rect{0, 0, 95, 115});
+    ui::setAccessibilityIdentifier(*cell, FilterCellMain::nibName);
     auto image = ui::make<ui::ImageView>(ui::Rect{2, 2, 91, 88});
     image->setContentMode(ui::ContentMode::scaleAspectFit);
     image->setBackgroundColor(ui::Color::gray(0.12, 0.9));

@@ -569,10 +569,12 @@ void buildNDSelectionMenu(MainView& owner) {
 // colour), the settings-info card and the info line, with their close and
 // manual-link buttons.
 void buildMessageCards(MainView& owner) {
-    auto closeButton = [&](ui::View& card, const char* action) {
+    // Named after their actions, for scripts that close the cards.
+    auto closeButton = [&](ui::View& card, const char* action, const char* name) {
         auto close = ui::make<ui::Button>(Rect{card.bounds().width() - 34, 6, 28, 28});
         close->setImage(ui::Image::named("closeIcon"), ui::ControlStates::normal);
         close->addTarget(&owner, action, ui::ControlEvent::touchUpInside);
+        ui::setAccessibilityIdentifier(*close, name);
         card.addSubview(close);
     };
     auto* card = owner.helperInfoView.get();
@@ -583,7 +585,7 @@ void buildMessageCards(MainView& owner) {
         label->setTextAlignment(ui::TextAlignment::left);
         label->setFont(ui::Font::system(14));
     }
-    closeButton(*card, "closeInfoViewAction:");
+    closeButton(*card, "closeInfoViewAction:", "closeInfoViewButton");
     auto* manual = owner.readUserManualButton.get();
     manual->setTitle(localizedText("userManualTitle"), ui::ControlStates::normal);
     manual->setTitleColor(ui::Color::systemBlue(), ui::ControlStates::normal);
@@ -600,7 +602,7 @@ void buildMessageCards(MainView& owner) {
     auto* info = owner.settingsInfoView.get();
     info->setBackgroundColor(ui::Color::gray(0.16, 0.95));
     info->layer().setCornerRadius(10);
-    closeButton(*info, "settingsInfoCloseButtonAction:");
+    closeButton(*info, "settingsInfoCloseButtonAction:", "settingsInfoCloseButton");
     owner.infoView->setBackgroundColor(ui::Color::gray(0, 0.6));
     owner.infoView->layer().setCornerRadius(10);
 }

@@ -120,7 +120,7 @@
     X(ui::View, audioCont) \
     X(ui::Label, audioButtonLabel) \
     /* Settings menu */ \
-    X(ui::View, settingsMenuView) \
+    X(SettingsMenuView, settingsMenuView) \
     X(ui::View, settingsSubmenuView) \
     X(ui::Label, settingsButtonLabel) \
     X(ui::View, settingsInfoView) \

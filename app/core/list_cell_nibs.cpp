@@ -7,6 +7,7 @@
 #include "app/core/dovizaza_cell.h"
 #include "app/core/list_cell_palette.h"
 #include "app/core/photo_quality_cell.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -40,6 +41,7 @@ ui::NibContents buildPhotoQualityCell(ui::Object&) {
 // on the chosen tile.
 ui::NibContents buildDovizazaCell(ui::Object&) {
     auto cell = ui::make<DovizazaCell>(ui::Rect{0, 0, 90, 110});
+    ui::setAccessibilityIdentifier(*cell, DovizazaCell::nibName);
     auto image = ui::make<ui::ImageView>(ui::Rect{0, 0, 90, 90});
     image->setContentMode(ui::ContentMode::scaleAspectFill);
     image->setClipsToBounds(true);

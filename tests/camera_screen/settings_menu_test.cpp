@@ -18,6 +18,7 @@
 #include "platform/haptics/simulated_haptics.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -197,6 +198,33 @@ TEST_F(SettingsMenu, TheFileFormatGoesToTheFieldOfTheCurrentMode) {
         EXPECT_EQ(imageOf(screen->fileformatButton.get()), c.icon);
         EXPECT_EQ(screen->fileFormatView->alpha(), 0) << "a choice closes the submenu";
     }
+}
+
+// The submenu row stands above the menu panel, outside its bounds: a
+// finger on a choice still reaches it, and once the row closes the same
+// point falls through to what lies under it.
+TEST_F(SettingsMenu, AFingerReachesTheSubmenuChoicesAboveThePanel) {
+    showStill();
+    ui::TouchDriver finger(*window);
+    auto press = [&](const ui::View& view) {
+        finger.tap(view);
+        clock.advance(0.6);
+    };
+    press(*screen->menuButton);
+    press(*screen->fileformatButton);
+    ASSERT_EQ(screen->fileFormatView->alpha(), 1);
+    ui::Point heif = ui::TouchDriver::centreInWindow(*screen->heicButton);
+    ui::Rect panel = screen->settingsMenuView->convertRect(screen->settingsMenuView->bounds(), nullptr);
+    ASSERT_LT(heif.y, panel.minY()) << "the row stands above the panel";
+    EXPECT_EQ(window->hitTest(heif, nullptr), screen->heicButton.get());
+    press(*screen->heicButton);
+    EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), 1);
+    EXPECT_EQ(imageOf(screen->fileformatButton.get()), "heifIcon");
+
+    ASSERT_EQ(screen->fileFormatView->alpha(), 0) << "the choice closed the row";
+    ui::View* under = window->hitTest(heif, nullptr);
+    EXPECT_FALSE(under && (under == screen->settingsMenuView.get() || under->isDescendantOf(screen->settingsMenuView.get())))
+        << "a closed row takes no touch";
 }
 
 TEST_F(SettingsMenu, RawIconsAskForSpeedAndProRawDoesNot) {

@@ -10,7 +10,6 @@
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
@@ -26,17 +25,12 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -64,29 +58,21 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::ProgramRun;
 
 // The program on a script, headless, its data in `data`, no display.
 ProgramRun play(const fs::path& folder, const fs::path& data, const fs::path& script, const std::string& shots) {
-    std::string command = "cd " + quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" +
-                          quoted(data.string()) + " timeout 300 " + quoted(QUORIN_PROGRAM) + " --headless --script " +
-                          quoted(script.string()) + " --screenshots " + quoted(shots) + " --scale 0.5 > " +
-                          quoted((folder / (shots + ".txt")).string()) + " 2>&1";
-    ProgramRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto text = foundation::readFile(folder / (shots + ".txt"));
-    if (text) run.output.assign(text->begin(), text->end());
-    return run;
+    return testsupport::runProgram({QUORIN_PROGRAM, folder, data,
+                                    {"--headless", "--script", script.string(), "--screenshots", shots, "--scale", "0.5"},
+                                    folder / (shots + ".txt"), 300});
 }
 
 // A step of the road as the program reported it.
 struct Shot {
     std::string path;
-    std::vector<std::pair<std::string, std::array<double, 4>>> tapsAfter;  // name, frame in points
+    // The tap right after it, by name, and the control's frame in points:
+    // the screenshot is what the finger saw (later taps act on later screens).
+    std::optional<std::pair<std::string, std::array<double, 4>>> nextTap;
 };
 
 struct AddedFile {
@@ -108,11 +94,11 @@ protected:
         for (const auto& line : lines(run_->output)) {
             if (line.rfind("Screenshot: ", 0) == 0) {
                 shots_->push_back({line.substr(12), {}});
-            } else if (line.rfind("Tap ", 0) == 0 && !shots_->empty()) {
+            } else if (line.rfind("Tap ", 0) == 0 && !shots_->empty() && !shots_->back().nextTap) {
                 auto colon = line.find(": ");
                 std::array<double, 4> frame{};
                 std::sscanf(line.c_str() + colon + 2, "%lf %lf %lf %lf", &frame[0], &frame[1], &frame[2], &frame[3]);
-                shots_->back().tapsAfter.push_back({line.substr(4, colon - 4), frame});
+                shots_->back().nextTap = {line.substr(4, colon - 4), frame};
             } else if (line == "Added to the library:") {
                 inList = true;
             } else if (inList) {
@@ -183,7 +169,11 @@ double contrastIn(const imageio::Image& b, const std::array<double, 4>& frame) {
 
 TEST_F(Road, PlaysToTheEndWithoutAlarm) {
     ASSERT_EQ(run_->status, 0) << run_->output;
-    EXPECT_GE(shots_->size(), 7u) << run_->output;
+    auto script = foundation::readFile(QUORIN_ROAD);
+    ASSERT_TRUE(script);
+    std::size_t steps = 0;
+    for (const auto& line : lines(std::string(script->begin(), script->end()))) steps += line.rfind("screenshot ", 0) == 0;
+    EXPECT_EQ(shots_->size(), steps) << run_->output;
     // A first launch finds nothing stored yet: that is no reason for alarm.
     for (const char* alarm : {"error", "Error", "corrupt", "cannot", "failed", "missing", "No data"})
         EXPECT_EQ(run_->output.find(alarm), std::string::npos) << alarm << " in\n" << run_->output;
@@ -197,8 +187,9 @@ TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
         auto now = picture(folder_->path() / shot.path);
         ASSERT_TRUE(now);
         if (before) EXPECT_GT(difference(*before, *now), 0.002) << "the screen did not change";
-        for (const auto& [name, frame] : shot.tapsAfter)
-            EXPECT_GT(contrastIn(*now, frame), 0.03) << name << " is not drawn where it was tapped";
+        if (shot.nextTap)
+            EXPECT_GT(contrastIn(*now, shot.nextTap->second), 0.03)
+                << shot.nextTap->first << " is not drawn where it was tapped";
         before = now;
     }
 }
@@ -315,6 +306,18 @@ TEST_F(Road, MoviesProbeWithTheirCodecDurationAndFrames) {
     if (movies == 0) GTEST_SKIP() << "the road records no movie yet";
 }
 
+// The grid shows the newest item first: the pager and its information are
+// the road's last photo (the information page lists its file).
+TEST_F(Road, TheGridOpensTheNewestItem) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    const AddedFile* newest = nullptr;
+    for (const auto& file : added())
+        if (file.kind == "photo") newest = &file;
+    ASSERT_TRUE(newest) << run_->output;
+    EXPECT_NE(run_->output.find("mediaInfoList : [" + newest->path.string() + ","), std::string::npos)
+        << newest->path << " in\n" << run_->output;
+}
+
 TEST_F(Road, TheCataloguePassesSQLitesIntegrityCheck) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     sqlite3* db = nullptr;
@@ -335,11 +338,14 @@ TEST_F(Road, TheCataloguePassesSQLitesIntegrityCheck) {
 
 // A second launch on the road's data folder: the stored settings load
 // without a word, the camera screen comes straight up (the first-run pager
-// and What's New only once) and the library still holds the road's photo.
+// and What's New only once), and the shutter takes the file format the
+// road chose last.
 TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCamera) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     fs::path script = folder_->path() / "second-launch.txt";
-    ASSERT_TRUE(foundation::writeFileAtomically(script, foundation::dataFromString("wait 2\nscreenshot again\n")));
+    // The shutter at once: the file format the road chose last (RAW) is read back.
+    ASSERT_TRUE(foundation::writeFileAtomically(
+        script, foundation::dataFromString("wait 2\nscreenshot again\ntap shutterButton\nwait 3\n")));
     ProgramRun again = play(folder_->path(), data(), script, "again");
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.output.find("No data"), std::string::npos) << again.output;
@@ -348,7 +354,10 @@ TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCamera) {
     auto pager = picture(folder_->path() / "road" / "01-first-launch.png");
     ASSERT_TRUE(shot && camera && pager);
     EXPECT_LT(difference(*shot, *camera), difference(*shot, *pager) / 2) << "the camera screen, not the pager";
-    EXPECT_NE(again.output.find("Added to the library:\n  nothing"), std::string::npos) << again.output;
+    auto report = again.output.substr(again.output.find("Added to the library:"));
+    EXPECT_EQ(lines(report).size(), 2u) << "one new item, one file: " << report;
+    EXPECT_NE(report.find("  photo  "), std::string::npos) << report;
+    EXPECT_NE(report.find("com.adobe.raw-image"), std::string::npos) << "still RAW after the restart: " << report;
 }
 
 }  // namespace

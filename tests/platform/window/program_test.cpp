@@ -3,7 +3,6 @@
 // screen.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cmath>
 #include <algorithm>
@@ -18,37 +17,20 @@
 #include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/color.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::ProgramRun;
 
 // Runs the program with a fresh data folder and no display, unless the
-// command puts one in front (`prefix`). The program inherits the test's
-// environment, the leak checker's list of suppressions with it.
+// command puts one in front (`prefix`).
 ProgramRun runProgram(const fs::path& folder, const std::vector<std::string>& args, const std::string& prefix = "") {
-    std::string command = "cd " + quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" +
-                          quoted((folder / "data").string()) + " timeout 120 " + prefix + quoted(QUORIN_PROGRAM);
-    for (const auto& a : args) command += " " + quoted(a);
-    command += " > " + quoted((folder / "output.txt").string()) + " 2>&1";
-    ProgramRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto text = foundation::readFile(folder / "output.txt");
-    if (text) run.output.assign(text->begin(), text->end());
-    return run;
+    return testsupport::runProgram(
+        {QUORIN_PROGRAM, folder, folder / "data", args, folder / "output.txt", 120, prefix});
 }
 
 bool programBuilt() { return fs::exists(QUORIN_PROGRAM); }

@@ -1,0 +1,31 @@
+#include "tests/support/program_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "platform/foundation/data.h"
+
+namespace testsupport {
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+ProgramRun runProgram(const ProgramLaunch& launch) {
+    std::string command = "cd " + quoted(launch.folder.string()) +
+                          " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" + quoted(launch.data.string()) +
+                          " timeout " + std::to_string(launch.timeoutSeconds) + " " + launch.prefix +
+                          quoted(launch.program.string());
+    for (const auto& a : launch.args) command += " " + quoted(a);
+    command += " > " + quoted(launch.output.string()) + " 2>&1";
+    ProgramRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (auto text = foundation::readFile(launch.output)) run.output.assign(text->begin(), text->end());
+    return run;
+}
+
+}  // namespace testsupport
