@@ -1,6 +1,10 @@
 // How fast the simulated camera makes frames. A 1920 x 1080 frame must come
-// well within a frame's time at 30 frames per second (33 ms).
+// well within a frame's time at 30 frames per second (33 ms). Beside the
+// wall time, each run reports the process's CPU time per frame (cpu_ms, all
+// render threads), which a shared machine's load does not move.
 #include <benchmark/benchmark.h>
+
+#include "bench/process_time.h"
 
 #include "platform/capture/capture_session.h"
 #include "platform/capture/device_discovery.h"
@@ -28,12 +32,14 @@ void BM_RenderFrame1080p(benchmark::State& state) {
     auto v = view(portrait ? capture::VideoOrientation::portrait : capture::VideoOrientation::landscapeRight);
     auto buffer = pix::PixelBuffer::create(portrait ? 1080 : 1920, portrait ? 1920 : 1080, pix::PixelFormat::bgra32);
     capture::renderFrame(v, *buffer);  // builds the scene's textures once
+    const double start = benchsupport::processMilliseconds();
     for (auto _ : state) {
         v.frameNumber++;
         v.time += 1.0 / 30;
         capture::renderFrame(v, *buffer);
         benchmark::DoNotOptimize(buffer->baseAddress());
     }
+    state.counters["cpu_ms"] = (benchsupport::processMilliseconds() - start) / double(state.iterations());
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = capture::renderThreadCount();
 }
@@ -44,11 +50,13 @@ void BM_RenderFrame2160p(benchmark::State& state) {
     auto v = view(capture::VideoOrientation::landscapeRight);
     auto buffer = pix::PixelBuffer::create(3840, 2160, pix::PixelFormat::bgra32);
     capture::renderFrame(v, *buffer);
+    const double start = benchsupport::processMilliseconds();
     for (auto _ : state) {
         v.frameNumber++;
         capture::renderFrame(v, *buffer);
         benchmark::DoNotOptimize(buffer->baseAddress());
     }
+    state.counters["cpu_ms"] = (benchsupport::processMilliseconds() - start) / double(state.iterations());
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderFrame2160p)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench_support.h"
+#include "bench/process_time.h"
 #include "filters/film_effects/beauty_filter.h"
 #include "filters/film_effects/effect_filters.h"
 #include "filters/film_effects/platform_blur_filters.h"
@@ -60,11 +61,14 @@ void renderEffect(benchmark::State& state, std::function<void(Filter&)> configur
     Filter filter;
     if (configure) configure(filter);
     filter.prepareFilter(pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, frameWidth, frameHeight), 3);
+    const double start = benchsupport::processMilliseconds();
     for (auto _ : state) {
         auto out = filter.renderPixelBuffer(frame());
         if (!out) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out);
     }
+    // CPU time of every thread per frame: what a shared machine's load does not move.
+    state.counters["cpu_ms"] = (benchsupport::processMilliseconds() - start) / static_cast<double>(state.iterations());
 }
 
 void openCVGaussian(benchmark::State& state) {

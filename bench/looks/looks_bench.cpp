@@ -19,9 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
-
 #include "bench/bench_support.h"
+#include "bench/process_time.h"
 #include "bench/looks/ffmpeg_lut3d.h"
 #include "filters/looks/named_colour_looks.h"
 #include "filters/factory/filter_factory.h"
@@ -37,6 +36,7 @@ namespace {
 using namespace quorin;
 
 using benchsupport::FrameSize;
+using benchsupport::processMilliseconds;
 using benchsupport::sizes;
 
 // The looks whose kernel is the 3D lookup of their one image and nothing
@@ -81,15 +81,6 @@ pix::FormatDescriptionRef formatOf(FrameSize size) {
 void copyFrame(benchmark::State& state, FrameSize size) { benchsupport::copyFrame(state, makeFrame(size)); }
 void copyFrameOnWorkers(benchmark::State& state, FrameSize size) {
     benchsupport::copyFrameOnWorkers(state, makeFrame(size));
-}
-
-// CPU time of the whole process (every thread), in milliseconds: on a
-// shared machine the wall time per frame depends on what else runs, the
-// work per frame does not.
-double processMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 void renderLook(benchmark::State& state, FrameSize size, int code) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -96,6 +97,18 @@ inline std::uint32_t rowHash(std::uint32_t y, std::uint32_t frame) {
     h ^= h >> 15;
     return h;
 }
+
+// A pixel's four channels in one register, so each of the row loops below
+// works a pixel at a time with the same arithmetic per channel as a scalar
+// loop (the frames do not change by a bit).
+typedef float Float4 __attribute__((vector_size(16)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
 // Buffer pixel centre -> world: world = a * (px + 0.5) + b * (py + 0.5) + c.
 struct Mapping {
@@ -270,12 +283,8 @@ void sampleRow(const LevelSampler& s, bool opaque, int y, int xa, int xb, float*
         for (std::uint32_t k = kmin; k <= kmax; ++k) {
             const std::uint8_t* p0 = texels + (k * std::size_t(s.colStride) + ra) * 4;
             const std::uint8_t* p1 = texels + (k * std::size_t(s.colStride) + rb) * 4;
-            float* t = tmp + (k - kmin) * 4;
-            for (int ch = 0; ch < 3; ++ch) {
-                float a = lut[p0[ch]];
-                t[ch] = a + fr * (lut[p1[ch]] - a);
-            }
-            t[3] = 1;
+            const Float4 a{lut[p0[0]], lut[p0[1]], lut[p0[2]], 1.0f}, b{lut[p1[0]], lut[p1[1]], lut[p1[2]], 1.0f};
+            store4(tmp + (k - kmin) * 4, a + fr * (b - a));  // alpha stays exactly 1
         }
     } else {
         constexpr float scale = 1.0f / 65535.0f;
@@ -283,19 +292,16 @@ void sampleRow(const LevelSampler& s, bool opaque, int y, int xa, int xb, float*
         for (std::uint32_t k = kmin; k <= kmax; ++k) {
             const std::uint16_t* p0 = texels + (k * std::size_t(s.colStride) + ra) * 4;
             const std::uint16_t* p1 = texels + (k * std::size_t(s.colStride) + rb) * 4;
-            float* t = tmp + (k - kmin) * 4;
-            for (int ch = 0; ch < 4; ++ch) {
-                float a = p0[ch] * scale;
-                t[ch] = a + fr * (p1[ch] * scale - a);
-            }
+            const Float4 a = Float4{float(p0[0]), float(p0[1]), float(p0[2]), float(p0[3])} * scale;
+            const Float4 b = Float4{float(p1[0]), float(p1[1]), float(p1[2]), float(p1[3])} * scale;
+            store4(tmp + (k - kmin) * 4, a + fr * (b - a));
         }
     }
+    const AxisSample* cols = s.cols.data();
     for (int x = xa; x < xb; ++x) {
-        const AxisSample& c = s.cols[static_cast<std::size_t>(x)];
-        const float* t0 = tmp + (c.a - kmin) * 4;
-        const float* t1 = tmp + (c.b - kmin) * 4;
-        float* o = dst + std::size_t(x) * 4;
-        for (int ch = 0; ch < 4; ++ch) o[ch] = t0[ch] + c.w * (t1[ch] - t0[ch]);
+        const AxisSample c = cols[x];
+        const Float4 t0 = load4(tmp + (c.a - kmin) * 4), t1 = load4(tmp + (c.b - kmin) * 4);
+        store4(dst + std::size_t(x) * 4, t0 + c.w * (t1 - t0));
     }
 }
 
@@ -306,7 +312,8 @@ void layerRow(const LayerPlan& lp, int y, int xa, int xb, Scratch& s) {
         sampleRow(lp.hiSampler, lp.opaque, y, xa, xb, s.other.data(), s.line);
         float* a = s.layer.data();
         const float* b = s.other.data();
-        for (std::size_t i = std::size_t(xa) * 4; i < std::size_t(xb) * 4; ++i) a[i] += lp.t * (b[i] - a[i]);
+        const float t = lp.t;
+        for (std::size_t i = std::size_t(xa) * 4; i < std::size_t(xb) * 4; ++i) a[i] += t * (b[i] - a[i]);
     }
 }
 
@@ -411,18 +418,19 @@ void shadeRow(const FramePlan& p, int y, int width, Scratch& s) {
     layerRow(wall, y, 0, width, s);
     float* rgb = s.rgb.data();
     const float* l = s.layer.data();
-    for (int x = 0; x < width; ++x) {
-        for (int c = 0; c < 3; ++c) rgb[x * 4 + c] = l[x * 4 + c] * wall.gain[c];
-    }
+    // The fourth channel of s.rgb is not read.
+    const Float4 wallGain{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f};
+    for (int x = 0; x < width; ++x) store4(rgb + x * 4, load4(l + x * 4) * wallGain);
     for (int i = 1; i < layers::layerCount; ++i) {
         const LayerPlan& lp = p.layers[i];
         if (!lp.active || y < lp.py0 || y >= lp.py1 || lp.px0 >= lp.px1) continue;
         layerRow(lp, y, lp.px0, lp.px1, s);
+        const Float4 gain{lp.gain[0], lp.gain[1], lp.gain[2], 0.0f};
         for (int x = lp.px0; x < lp.px1; ++x) {
-            const float* v = l + x * 4;
+            const Float4 v = load4(l + x * 4);
             if (v[3] <= 0) continue;
-            float keep = 1 - v[3];
-            for (int c = 0; c < 3; ++c) rgb[x * 4 + c] = rgb[x * 4 + c] * keep + v[c] * lp.gain[c];
+            float* o = rgb + x * 4;
+            store4(o, load4(o) * (1 - v[3]) + v * gain);
         }
     }
 }
@@ -474,26 +482,35 @@ void renderFrame(const CameraView& view, pix::PixelBuffer& out) {
     const auto& gauss = tables().gaussian;
     const auto frame = static_cast<std::uint32_t>(view.frameNumber);
     const NoiseTable noise(view);
+    const int width = out.width();
+    const bool withNoise = view.noise;
     parallelFor(out.height(), 8, [&](int begin, int end) {
         Scratch& s = scratch();
-        s.fit(out.width());
+        s.fit(width);
+        // Locals, and one 32-bit store per pixel: byte stores may alias
+        // anything, so the compiler would reload every table and size after
+        // each of them.
+        const std::uint8_t* toSRGB = lut.data();
+        const float* normal = gauss.data();
+        const Float4 zero{}, one = zero + 1.0f;
         for (int y = begin; y < end; ++y) {
-            shadeRow(p, y, out.width(), s);
-            std::uint8_t* row = out.row(y);
-            std::size_t n = rowHash(y, frame);
-            for (int x = 0; x < out.width(); ++x, n += 3) {
-                float* rgb = &s.rgb[std::size_t(x) * 4];
-                if (view.noise) {
-                    float sigma = noise((rgb[0] + rgb[1] + rgb[2]) * (1 / 3.0f));
-                    rgb[0] += sigma * gauss[n & (kNoiseSize - 1)];
-                    rgb[1] += sigma * gauss[(n + 1) & (kNoiseSize - 1)];
-                    rgb[2] += sigma * gauss[(n + 2) & (kNoiseSize - 1)];
+            shadeRow(p, y, width, s);
+            auto* row = reinterpret_cast<std::uint32_t*>(out.row(y));
+            const float* rgb = s.rgb.data();
+            std::uint32_t n = rowHash(y, frame);  // only its low bits index the noise
+            for (int x = 0; x < width; ++x, n += 3, rgb += 4) {
+                Float4 v = load4(rgb);
+                if (withNoise) {
+                    float sigma = noise((v[0] + v[1] + v[2]) * (1 / 3.0f));
+                    v += sigma * Float4{normal[n & (kNoiseSize - 1)], normal[(n + 1) & (kNoiseSize - 1)],
+                                        normal[(n + 2) & (kNoiseSize - 1)], 0.0f};
                 }
-                for (int c = 0; c < 3; ++c) {
-                    float v = std::clamp(rgb[c], 0.0f, 1.0f);
-                    row[x * 4 + 2 - c] = lut[static_cast<int>(v * (kLutSize - 1) + 0.5f)];
-                }
-                row[x * 4 + 3] = 255;
+                v = v < zero ? zero : (one < v ? one : v);  // std::clamp's order of tests
+                const Int4 at = __builtin_convertvector(v * float(kLutSize - 1) + 0.5f, Int4);
+                // BGRA in memory.
+                static_assert(std::endian::native == std::endian::little);
+                row[x] = std::uint32_t(toSRGB[at[2]]) | std::uint32_t(toSRGB[at[1]]) << 8 |
+                         std::uint32_t(toSRGB[at[0]]) << 16 | 0xff000000u;
             }
         }
     });
