@@ -179,21 +179,64 @@ struct Adjust {
         channel(up.b, mid.b, down.b, out.b);
     }
 
-    void operator()(const RowWindow& w, int y, int x0, int x1, const RowOut& out) const {
-        const RowWindow::Row mid = w.row(0);
-        const int n = x1 - x0;
-        const auto bytes = static_cast<std::size_t>(n) * sizeof(float);
-        std::memcpy(out.a, mid.a + x0, bytes);
-        if (!doNoise && !doSharpen)
-            for (auto [to, from] : {std::pair{out.r, mid.r}, std::pair{out.g, mid.g}, std::pair{out.b, mid.b}})
-                std::memcpy(to, from + x0, bytes);
-        else if (doNoise && doSharpen) neighbourhood<true, true>(w, x0, n, out);
-        else if (doNoise) neighbourhood<true, false>(w, x0, n, out);
-        else if (doSharpen) neighbourhood<false, true>(w, x0, n, out);
-        for (int i = 0; i < n; i += block)
-            colour(RowOut{out.r + i, out.g + i, out.b + i, out.a + i}, std::min(block, n - i), y);
+    // The input's colours of columns start ... start + n - 1 of row y: through
+    // the window when a neighbourhood is read, else straight from the row.
+    void input(const Texture2D& in, const RowWindow& w, int y, int start, int n, const RowOut& out) const {
+        if (doNoise || doSharpen) {
+            std::memcpy(out.a, w.row(0).a + start, static_cast<std::size_t>(n) * sizeof(float));
+            if (doNoise && doSharpen) neighbourhood<true, true>(w, start, n, out);
+            else if (doNoise) neighbourhood<true, false>(w, start, n, out);
+            else neighbourhood<false, true>(w, start, n, out);
+        } else if (in.format() == gpu::PixelFormat::bgra32) {
+            loadRow8<true>(in.row(y) + static_cast<std::size_t>(start) * 4, n, out);
+        } else if (in.format() == gpu::PixelFormat::rgba32) {
+            loadRow8<false>(in.row(y) + static_cast<std::size_t>(start) * 4, n, out);
+        } else {
+            for (int i = 0; i < n; ++i) out.set(i, in.load(start + i, y));
+        }
     }
 };
+
+void store(const Texture2D& out, int y, int start, int n, const RowOut& colours) {
+    std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(start) * 4;
+    if (out.format() == gpu::PixelFormat::bgra32) storeRow8<true>(colours, n, dst);
+    else if (out.format() == gpu::PixelFormat::rgba32) storeRow8<false>(colours, n, dst);
+    else
+        for (int i = 0; i < n; ++i) out.store(start + i, y, {colours.r[i], colours.g[i], colours.b[i], colours.a[i]});
+}
+
+// The stages over a band of rows a block of colours at a time: each block
+// is read, adjusted and written while it stays in the first-level cache.
+// Positions off the input are transparent black, as Texture2D::read gives
+// them.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void adjustRows(const gpu::KernelArguments& arguments,
+                                                         const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), in = pass.texture(1);
+    if (!out.bound()) return;
+    const Adjust kernel(pass);
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const int inX1 = in.bound() ? std::clamp(in.width(), x0, x1) : x0;
+    const auto [reachX, reachY] = kernel.reach();
+    RowWindow window(in, reachX, reachY, false);  // the stages read no luminance
+    alignas(64) float channels[4][Adjust::block];
+    const RowOut colours{channels[0], channels[1], channels[2], channels[3]};
+    for (int y = y0; y < y1; ++y) {
+        const int inputEnd = in.bound() && y < in.height() ? inX1 : x0;
+        if (inputEnd > x0 && (reachX > 0 || reachY > 0)) window.centreOn(y);
+        for (int start = x0; start < x1; start += Adjust::block) {
+            const int n = std::min(Adjust::block, x1 - start), m = std::clamp(inputEnd - start, 0, n);
+            if (m > 0) {
+                kernel.input(in, window, y, start, m, colours);
+                kernel.colour(colours, m, y);
+            }
+            for (int i = m; i < n; ++i) colours.set(i, float4{});
+            store(out, y, start, n, colours);
+        }
+    }
+}
 
 // With every stage neutral and like textures, the rows are copied as they
 // are; otherwise the stages run over a window of the input.
@@ -210,7 +253,7 @@ void adjustKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& 
                         static_cast<std::size_t>(x1 - x0) * 4);
         return;
     }
-    neighbourhoodKernel<Adjust>(arguments, region);
+    adjustRows(arguments, region);
 }
 
 }  // namespace

@@ -72,10 +72,11 @@ inline std::uint32_t texel(const std::uint8_t* row, int x) {
 // i + 0.5), edges clamped; the byte order is kept. Weights are in 256ths,
 // in integer lanes: a preview or editor redraw samples every pixel of a
 // phone-sized drawable, and float channels cost several times as much.
-// Compiled for the baseline processor only: fused multiply-adds in the
-// wider processors' copies would move some coordinates by a rounding step
-// and change the picture.
-void linearSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
+// Compiled for each processor class like the kernel loops (the packed
+// mixing needs 32-bit multiplies the baseline lacks); this file keeps
+// multiplies and adds apart (see CMakeLists.txt), so every copy computes the
+// same coordinates and the same picture.
+QUORIN_KERNEL_LOOP void linearSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
     const int w = texture.width(), h = texture.height();
     const std::uint8_t* base = texture.contents();
     const std::size_t stride = texture.bytesPerRow();

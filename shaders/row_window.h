@@ -43,6 +43,37 @@ inline float* threadScratch(std::size_t count, int slot) {
     return buffer.data();
 }
 
+// One output row in float channel arrays: index x - x0 for column x.
+struct RowOut {
+    float *r, *g, *b, *a;
+    void set(int i, float4 c) const { r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = c.a; }
+};
+
+// Narrows a row of float channels into 8-bit pixels in memory order.
+template <bool BGRA>
+inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst) {
+    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+    for (int i = 0; i < count; ++i) {
+        dst[4 * i + R] = Texture2D::unorm8(r[i]);
+        dst[4 * i + 1] = Texture2D::unorm8(g[i]);
+        dst[4 * i + B] = Texture2D::unorm8(b[i]);
+        dst[4 * i + 3] = Texture2D::unorm8(a[i]);
+    }
+}
+
+// Widens 8-bit pixels in memory order into float channel arrays (0...1).
+template <bool BGRA>
+inline void loadRow8(const std::uint8_t* __restrict src, int count, const RowOut& row) {
+    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    constexpr float k = 1.0f / 255.0f;
+    float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+    for (int i = 0; i < count; ++i) {
+        r[i] = src[4 * i + R] * k, g[i] = src[4 * i + 1] * k;
+        b[i] = src[4 * i + B] * k, a[i] = src[4 * i + 3] * k;
+    }
+}
+
 class RowWindow {
 public:
     // Channel arrays of one row, indexable from -reachX to width + reachX - 1.
@@ -51,8 +82,10 @@ public:
         float4 at(int x) const { return {r[x], g[x], b[x], a[x]}; }
     };
 
-    RowWindow(const Texture2D& texture, int reachX, int reachY)
+    // Without `withLuma` the luminance rows are left unwritten.
+    RowWindow(const Texture2D& texture, int reachX, int reachY, bool withLuma = true)
         : texture_(texture),
+          withLuma_(withLuma),
           reachX_(std::max(reachX, 0)),
           reachY_(std::max(reachY, 0)),
           width_(texture.width()),
@@ -101,19 +134,13 @@ private:
             return;
         }
         const std::uint8_t* src = texture_.row(y);
-        constexpr float k = 1.0f / 255.0f;
+        const RowOut widened{r + pad, g + pad, b + pad, a + pad};
         switch (texture_.format()) {
         case gpu::PixelFormat::bgra32:
-            for (int x = 0; x < width_; ++x) {
-                r[pad + x] = src[4 * x + 2] * k, g[pad + x] = src[4 * x + 1] * k;
-                b[pad + x] = src[4 * x] * k, a[pad + x] = src[4 * x + 3] * k;
-            }
+            loadRow8<true>(src, width_, widened);
             break;
         case gpu::PixelFormat::rgba32:
-            for (int x = 0; x < width_; ++x) {
-                r[pad + x] = src[4 * x] * k, g[pad + x] = src[4 * x + 1] * k;
-                b[pad + x] = src[4 * x + 2] * k, a[pad + x] = src[4 * x + 3] * k;
-            }
+            loadRow8<false>(src, width_, widened);
             break;
         default:
             for (int x = 0; x < width_; ++x) {
@@ -126,12 +153,14 @@ private:
             std::fill(channel, channel + pad, channel[pad]);
             std::fill(channel + pad + width_, channel + 2 * pad + width_, channel[pad + width_ - 1]);
         }
+        if (!withLuma_) return;
         const std::size_t n = stride_;
         for (std::size_t i = 0; i < n; ++i)
             l[i] = r[i] * lumaWeights.r + g[i] * lumaWeights.g + b[i] * lumaWeights.b;
     }
 
     Texture2D texture_;
+    bool withLuma_;
     int reachX_, reachY_, width_;
     std::size_t stride_;
     int slots_;
@@ -157,25 +186,6 @@ inline float sobelMagnitude(const float* up, const float* mid, const float* down
 // neighbours above, below, left and right by `amount` (0 unchanged).
 inline float sharpenTap(const float* up, const float* mid, const float* down, int x, float amount) {
     return mid[x] * (1.0f + 4.0f * amount) - amount * (up[x] + down[x] + mid[x - 1] + mid[x + 1]);
-}
-
-// One output row in float channel arrays: index x - x0 for column x.
-struct RowOut {
-    float *r, *g, *b, *a;
-    void set(int i, float4 c) const { r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = c.a; }
-};
-
-// Narrows a row of float channels into 8-bit pixels in memory order.
-template <bool BGRA>
-inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst) {
-    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
-    const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
-    for (int i = 0; i < count; ++i) {
-        dst[4 * i + R] = Texture2D::unorm8(r[i]);
-        dst[4 * i + 1] = Texture2D::unorm8(g[i]);
-        dst[4 * i + B] = Texture2D::unorm8(b[i]);
-        dst[4 * i + 3] = Texture2D::unorm8(a[i]);
-    }
 }
 
 // Runs a row kernel K over the rows of `region` that lie on texture 0, with
