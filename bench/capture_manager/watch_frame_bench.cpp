@@ -47,9 +47,10 @@ void WatchBranch(benchmark::State& state) {
     foundation::setDeviceProfile("pro");  // a phone with a paired watch
     auto& session = watch::Session::defaultSession();
     session.activate();
+    const auto& source = frame();  // made before the clock starts
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto jpeg = quorin::watchFrameJPEG(*frame());
+        auto jpeg = quorin::watchFrameJPEG(*source);
         if (!jpeg) return state.SkipWithError("no JPEG");
         if (auto error = session.updateApplicationContext({{"frame", *jpeg}})) return state.SkipWithError(error->message.c_str());
         bytes = jpeg->size();
