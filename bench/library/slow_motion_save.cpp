@@ -266,8 +266,11 @@ void slowMotionSave(benchmark::State& state) {
         const int changesBefore = additions->changes;
         state.ResumeTiming();
         pager->saveSlowMotionButtonAction();
-        dispatch::runMainLoop([&] { return additions->changes > changesBefore && library->fetchAssets().count() > before; });
+        // A cheap test between main-queue tasks: a fetch of the whole library
+        // there took the main queue from the save it waits for.
+        dispatch::runMainLoop([&] { return additions->changes > changesBefore; });
         state.PauseTiming();
+        if (library->fetchAssets().count() <= before) return state.SkipWithError("the save added nothing");
         auto saved = library->fetchAssets(newest).firstObject();
         dispatch::runMainLoop([&] { return root->presentedViewController() == nullptr || !pager->presentingViewController(); }, 0.01);
         if (root->presentedViewController()) root->dismiss(false);
