@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/language_view.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/button.h"
 #include "platform/ui/nib.h"
 
@@ -21,6 +22,7 @@ ui::NibContents buildLanguageView(ui::Object& ownerObject) {
     auto back = ui::make<ui::Button>(ui::Rect{12, 50, 44, 44});
     back->setImage(ui::Image::named("backIcon"), ui::ControlStates::normal);
     back->addTarget(owner, "backButtonAction:", ui::ControlEvent::touchUpInside);
+    ui::setAccessibilityIdentifier(*back, "backButton");
 
     auto title = ui::make<ui::Label>(ui::Rect{64, 54, width - 128, 36});
     title->setFont(ui::Font::boldSystem(22));

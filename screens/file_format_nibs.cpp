@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/core/localization_tool.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/nib.h"
 #include "screens/file_format_views.h"
 #include "screens/page_layout.h"
@@ -48,6 +49,9 @@ ui::NibContents buildFileFormatView(ui::Object& ownerObject) {
     owner->rawButton = bottom[0].get();
     owner->rawJpegButton = bottom[1].get();
     owner->proRawButton = bottom[2].get();
+    // Named after their outlets, for scripts.
+    const char* formatNames[] = {"jpgButton", "heicButton", "tiffButton", "rawButton", "rawJpegButton", "proRawButton"};
+    for (std::size_t i = 0; i < 6; ++i) ui::setAccessibilityIdentifier(*(i < 3 ? top : bottom)[i % 3], formatNames[i]);
     owner->resolutionLabel = resolution.get();
     owner->resolutionSelectionView = resolutionRow.get();
     owner->proRawButton12mp = sizes[0].get();

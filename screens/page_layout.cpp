@@ -1,5 +1,6 @@
 #include "screens/page_layout.h"
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 
 namespace quorin {
@@ -27,6 +28,7 @@ PageLayout::PageLayout(ui::ViewController& owner) : owner_(owner), cursor_(title
     back_ = ui::make<ui::Button>(ui::Rect{12, 50, 44, 44});
     back_->setImage(ui::Image::named("backIcon"), ui::ControlStates::normal);
     back_->addTarget(&owner_, "backButtonAction:", ui::ControlEvent::touchUpInside);
+    ui::setAccessibilityIdentifier(*back_, "backButton");
     title_ = makeTextLabel({64, 54, screen.width() - 128, 36}, ui::Font::boldSystem(20), ui::Color::white(), 1);
     title_->setTextAlignment(ui::TextAlignment::center);
     title_->setAdjustsFontSizeToFitWidth(true);

@@ -5,6 +5,7 @@
 #include "app/core/pop_up_loader.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
@@ -148,6 +149,8 @@ std::shared_ptr<ui::CollectionViewCell> SettingsView::cellForItemAt(ui::Collecti
     if (auto* label = cell->cellLabel.get())
         label->setText(row.literal ? std::string(row.text) : LocalizationTool::shared().lookupLocalizedString(row.text));
     if (auto* image = cell->cellImage.get()) image->setImage(ui::Image::named(row.icon));
+    // Named after the screen it opens (its title is translated).
+    ui::setAccessibilityIdentifier(*cell, row.screen);
     return cell;
 }
 

@@ -142,7 +142,10 @@ void PanGestureRecognizer::touchesMoved(const Touches& touches, const Event& eve
     GestureRecognizer::touchesMoved(touches, event);
     Point now = centroidInWindow();
     double dt = event.timestamp - previousTime_;
-    lastVelocity_ = dt > 0 ? (now - previous_) * (1 / dt) : Point{};
+    // A report at the same instant as the last (a pointer's final move made
+    // with its release) tells no speed: the finger keeps the one it had, so
+    // a quick drag still flings.
+    if (dt > 0) lastVelocity_ = (now - previous_) * (1 / dt);
     previous_ = now;
     previousTime_ = event.timestamp;
     if (state() == GestureState::possible) {

@@ -336,14 +336,29 @@ TEST_F(Road, TheCataloguePassesSQLitesIntegrityCheck) {
     EXPECT_FALSE(added().empty()) << run_->output;
 }
 
+// Mean difference of a band of rows (in points) of two same-sized
+// screenshots, the first one read right to left when `mirrored`.
+double bandDifference(const imageio::Image& a, const imageio::Image& b, double top, double bottom, bool mirrored) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return 1;
+    double sum = 0;
+    int n = 0;
+    for (int y = int(top / 2); y < std::min(int(bottom / 2), a.pixelHeight()); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            auto ca = a.colorAt(mirrored ? a.pixelWidth() - 1 - x : x, y), cb = b.colorAt(x, y);
+            sum += std::abs(ca.red - cb.red) + std::abs(ca.green - cb.green) + std::abs(ca.blue - cb.blue);
+            ++n;
+        }
+    return n ? sum / (3.0 * n) : 1;
+}
+
 // A second launch on the road's data folder: the stored settings load
 // without a word, the camera screen comes straight up (the first-run pager
-// and What's New only once), and the shutter takes the file format the
-// road chose last.
-TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCamera) {
+// and What's New only once), laid out right to left for the Arabic the
+// road chose, and the shutter takes the file format chosen last (JPEG+RAW
+// on the settings page).
+TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCameraWithItsSettings) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     fs::path script = folder_->path() / "second-launch.txt";
-    // The shutter at once: the file format the road chose last (RAW) is read back.
     ASSERT_TRUE(foundation::writeFileAtomically(
         script, foundation::dataFromString("wait 2\nscreenshot again\ntap shutterButton\nwait 3\n")));
     ProgramRun again = play(folder_->path(), data(), script, "again");
@@ -352,12 +367,19 @@ TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCamera) {
     auto shot = picture(folder_->path() / "again" / "again.png");
     auto camera = picture(folder_->path() / "road" / "01-camera.png");
     auto pager = picture(folder_->path() / "road" / "01-first-launch.png");
-    ASSERT_TRUE(shot && camera && pager);
+    auto leftToRight = picture(folder_->path() / "road" / "10-camera-arabic.png");
+    ASSERT_TRUE(shot && camera && pager && leftToRight);
     EXPECT_LT(difference(*shot, *camera), difference(*shot, *pager) / 2) << "the camera screen, not the pager";
+    // The row of exposure tools under the preview (points 700 to 750) runs
+    // the other way: read backwards it matches the road's left-to-right one.
+    EXPECT_LT(bandDifference(*shot, *leftToRight, 700, 750, true), bandDifference(*shot, *leftToRight, 700, 750, false))
+        << "right to left after the restart";
     auto report = again.output.substr(again.output.find("Added to the library:"));
-    EXPECT_EQ(lines(report).size(), 2u) << "one new item, one file: " << report;
+    EXPECT_EQ(lines(report).size(), 3u) << "one new item, two files: " << report;
     EXPECT_NE(report.find("  photo  "), std::string::npos) << report;
-    EXPECT_NE(report.find("com.adobe.raw-image"), std::string::npos) << "still RAW after the restart: " << report;
+    EXPECT_NE(report.find("public.jpeg"), std::string::npos) << "JPEG+RAW after the restart: " << report;
+    EXPECT_NE(report.find("  alternatePhoto  "), std::string::npos) << report;
+    EXPECT_NE(report.find("com.adobe.raw-image"), std::string::npos) << "JPEG+RAW after the restart: " << report;
 }
 
 }  // namespace

@@ -266,6 +266,22 @@ TEST_F(Scrolling, FingersDragTheContentAndOnlyAlongAnAxisThatScrolls) {
     clock.advance(5);
     EXPECT_NEAR(scroll->contentOffset().x, 160 + 1200 * 0.998 / 0.002 / 1000, 1e-6);
 
+    // A last report at the same point and instant (a pointer's move made with
+    // its release) tells no speed: the content flies on as fast.
+    scroll->setContentOffset({0, 0});
+    recorder.log.clear();
+    finger = fingers.down({150, 50});
+    for (int i = 1; i <= 4; ++i) {
+        clock.advance(ScrollView::frameInterval);
+        fingers.move(finger, {150.0 - 20 * i, 50});
+    }
+    fingers.move(finger, {70, 50});
+    fingers.up(finger);
+    ASSERT_GE(recorder.log.size(), 3u);
+    EXPECT_EQ(recorder.log[1], "willEndDragging 1200,0 -> 679,0");
+    EXPECT_EQ(recorder.log[2], "didEndDragging decelerating");
+    clock.advance(5);
+
     // Vertically there is nothing to scroll: the pan leaves that to others.
     auto other = std::make_shared<ui::PanGestureRecognizer>();
     int otherBegan = 0;
