@@ -129,8 +129,11 @@ void DragoDirect(benchmark::State& state) {
     }
 }
 
+// Wall time, and beside it the CPU time of every thread of the process,
+// which other programs on a shared machine move far less.
 void timedOnce(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Arg(1008)->Arg(4032);
+    b->MeasureProcessCPUTime()->UseRealTime();
 }
 
 }  // namespace

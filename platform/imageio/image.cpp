@@ -28,17 +28,11 @@ constexpr int kMaxSide = 1 << 15;
 std::size_t rowBytesFor(int width) { return (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64; }
 }  // namespace
 
-std::shared_ptr<Bitmap> Bitmap::make(int width, int height, std::uint8_t* (*allocate)(std::size_t)) {
+std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-    std::uint8_t* data = allocate(rowBytesFor(width) * static_cast<std::size_t>(height));
+    std::uint8_t* data = pix::allocateClearedMemory(rowBytesFor(width) * static_cast<std::size_t>(height));
     if (!data) return nullptr;
     return std::shared_ptr<Bitmap>(new Bitmap(width, height, rowBytesFor(width), data));
-}
-
-std::shared_ptr<Bitmap> Bitmap::create(int width, int height) { return make(width, height, pix::allocateClearedMemory); }
-
-std::shared_ptr<Bitmap> Bitmap::createUncleared(int width, int height) {
-    return make(width, height, pix::allocateRecycledMemory);
 }
 
 Image::Image(std::shared_ptr<const Bitmap> pixels, double scale, Orientation orientation)
@@ -47,16 +41,11 @@ Image::Image(std::shared_ptr<const Bitmap> pixels, double scale, Orientation ori
 std::optional<Image> Image::fromPixels(int width, int height, PixelLayout layout, const std::uint8_t* bytes,
                                        std::size_t bytesPerRow, double scale, Orientation orientation) {
     if (!bytes || bytesPerRow < static_cast<std::size_t>(width) * bytesPerPixel(layout)) return std::nullopt;
-    // Every byte is written here (a view presents a whole frame this way on
-    // every draw): the storage is not cleared first, only the rows' padding.
-    auto bitmap = Bitmap::createUncleared(width, height);
+    auto bitmap = Bitmap::create(width, height);
     if (!bitmap) return std::nullopt;
-    const std::size_t used = static_cast<std::size_t>(width) * 4, padding = bitmap->bytesPerRow() - used;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; ++y)
         convertRow(bytes + static_cast<std::size_t>(y) * bytesPerRow, layout, bitmap->row(y),
                    PixelLayout::bgraPremultiplied, width);
-        std::memset(bitmap->row(y) + used, 0, padding);
-    }
     return Image(std::move(bitmap), scale, orientation);
 }
 

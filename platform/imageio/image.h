@@ -53,10 +53,6 @@ public:
     const std::uint8_t* row(int y) const { return data_ + static_cast<std::size_t>(y) * rowBytes_; }
 
 private:
-    friend class Image;
-    // As create, not cleared: for an image that writes every row whole.
-    static std::shared_ptr<Bitmap> createUncleared(int width, int height);
-    static std::shared_ptr<Bitmap> make(int width, int height, std::uint8_t* (*allocate)(std::size_t));
     Bitmap(int width, int height, std::size_t rowBytes, std::uint8_t* data);
     int width_, height_;
     std::size_t rowBytes_;

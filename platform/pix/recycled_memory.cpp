@@ -67,12 +67,6 @@ private:
 }  // namespace
 
 std::uint8_t* allocateClearedMemory(std::size_t size) {
-    std::uint8_t* data = allocateRecycledMemory(size);
-    if (data) std::memset(data, 0, size);
-    return data;
-}
-
-std::uint8_t* allocateRecycledMemory(std::size_t size) {
     if (size == 0) return nullptr;
     const bool large = isLarge(size);
     const std::size_t allocated = allocationFor(size);
@@ -82,6 +76,7 @@ std::uint8_t* allocateRecycledMemory(std::size_t size) {
         if (!data) return nullptr;
         if (large) ::madvise(data, allocated, MADV_HUGEPAGE);
     }
+    std::memset(data, 0, size);
     return static_cast<std::uint8_t*>(data);
 }
 

@@ -12,10 +12,7 @@ namespace pix {
 
 // `size` bytes, all zero; null when they cannot be had.
 std::uint8_t* allocateClearedMemory(std::size_t size);
-// `size` bytes of whatever they last held, for storage its maker writes
-// whole before anyone reads it; null when they cannot be had.
-std::uint8_t* allocateRecycledMemory(std::size_t size);
-// Gives back memory from either allocation above, with the size asked for.
+// Gives back memory from allocateClearedMemory, with the size asked for.
 void releaseRecycledMemory(std::uint8_t* data, std::size_t size);
 
 }  // namespace pix

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "platform/imageio/image.h"
 #include "platform/imageio/image_encoding.h"
@@ -136,27 +135,6 @@ TEST(Image, StorageOfALargePictureFreedAndTakenAgainStartsClear) {
             EXPECT_EQ(bitmap->row(y)[w * 4 - 1], 0);
         }
         std::memset(bitmap->data(), 0xff, bitmap->bytesPerRow() * h);
-    }
-}
-
-TEST(Image, MadeFromPixelsInStorageUsedBeforeHoldsThosePixelsAndClearRowEnds) {
-    // Made on every redraw of a view in storage that is not cleared first:
-    // the rows' padding (5160 bytes used of 5184) must not keep old bytes.
-    const int w = 1290, h = 2796;
-    {
-        auto used = imageio::Bitmap::create(w, h);
-        ASSERT_TRUE(used);
-        std::memset(used->data(), 0xff, used->bytesPerRow() * h);
-    }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 251);
-    auto image = Image::fromPixels(w, h, PixelLayout::bgraPremultiplied, pixels.data(), static_cast<std::size_t>(w) * 4);
-    ASSERT_TRUE(image);
-    const auto& bitmap = *image->bitmap();
-    ASSERT_GT(bitmap.bytesPerRow(), static_cast<std::size_t>(w) * 4);
-    for (int y = 0; y < h; ++y) {
-        ASSERT_EQ(std::memcmp(bitmap.row(y), &pixels[static_cast<std::size_t>(y) * w * 4], static_cast<std::size_t>(w) * 4), 0);
-        for (std::size_t x = static_cast<std::size_t>(w) * 4; x < bitmap.bytesPerRow(); ++x) ASSERT_EQ(bitmap.row(y)[x], 0);
     }
 }
 
