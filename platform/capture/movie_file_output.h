@@ -6,9 +6,7 @@
 // of the start and, after the file is complete, of the finish with an error
 // when something went wrong (the file is kept whenever it could be
 // completed). Reaching the maximum duration or the session stopping ends a
-// recording with an error too, and the output stays until the delegate has
-// heard; an output let go with a recording its session never ran for tells
-// the delegate as it goes. Every recording started is reported as finished.
+// recording with an error too.
 #pragma once
 
 #include <filesystem>

@@ -163,7 +163,7 @@ TEST_F(RecordingTest, ARecordingWhoseOutputIsLetGoStillTellsItsDelegate) {
     for (bool ran : {true, false}) {
         SCOPED_TRACE(ran ? "cut off by the session's teardown" : "its session never ran");
         auto owner = std::make_unique<capture::Session>();
-        equip(*owner);
+        ASSERT_NO_FATAL_FAILURE(equip(*owner));
         auto output = std::make_shared<capture::MovieFileOutput>();
         ASSERT_TRUE(owner->addOutput(output));
         if (ran) owner->startRunning();
