@@ -43,7 +43,16 @@ MovieFileOutput::~MovieFileOutput() {
         std::lock_guard lock(mutex_);
         recording = std::move(recording_);
     }
-    if (recording && recording->writer) recording->writer->cancelWriting();
+    if (!recording) return;
+    // Only a recording its session never ran for gets here (a session that
+    // stops finishes its recordings, and one that runs holds its outputs):
+    // it got no frame. Its delegate still hears of the end, now, since no
+    // later work can reach this output.
+    if (recording->writer) recording->writer->cancelWriting();
+    if (auto* delegate = recording->delegate) {
+        const CaptureError error{CaptureErrorCode::sessionNotRunning, "The session did not run"};
+        queue_.sync([&] { delegate->didFinishRecording(*this, recording->url, recording->connections, error); });
+    }
 }
 
 std::vector<media::VideoCodec> MovieFileOutput::availableVideoCodecTypes() const {
@@ -216,14 +225,15 @@ void MovieFileOutput::sessionStopped() {
 }
 
 void MovieFileOutput::finish(std::unique_ptr<Recording> recording, std::optional<CaptureError> error) {
-    // Told on the output's queue, if the output is still there by then.
-    auto tell = [weak = weak_from_this()](Recording& r, std::optional<CaptureError> e) {
-        auto self = std::static_pointer_cast<MovieFileOutput>(weak.lock());
-        if (!self || !r.delegate) return;
-        self->queue_.async([weak, delegate = r.delegate, url = r.url, connections = r.connections, e] {
-            if (auto output = std::static_pointer_cast<MovieFileOutput>(weak.lock())) {
-                delegate->didFinishRecording(*output, url, connections, e);
-            }
+    // Told on the output's queue. The output stays until its delegate has
+    // heard: a recording cut off by the session's teardown finishes after
+    // its owner let the output go, and its delegate may keep itself alive
+    // until it hears of the end.
+    auto tell = [self = std::static_pointer_cast<MovieFileOutput>(shared_from_this())](Recording& r,
+                                                                                       std::optional<CaptureError> e) {
+        if (!r.delegate) return;
+        self->queue_.async([self, delegate = r.delegate, url = r.url, connections = r.connections, e] {
+            delegate->didFinishRecording(*self, url, connections, e);
         });
     };
     if (!recording->writer || !recording->start.isNumeric()) {

@@ -256,6 +256,16 @@ TEST_F(MovieFileTest, AMovieCutShortByTheSessionStoppingIsReportedAndStillSaved)
     EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
 }
 
+TEST_F(MovieFileTest, AMovieStillRecordingWhenTheManagerGoesIsReportedAndStillSaved) {
+    const auto file = recordAWhile();
+    manager.reset();
+    ASSERT_TRUE(outcomes->waitForOutcomes(2));
+    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    EXPECT_EQ(outcomes->saves, 1);
+    ASSERT_EQ(libraryAssets().size(), 1u);
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(MovieFileTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
     const auto file = recordAWhile();

@@ -78,7 +78,7 @@ protected:
     }
     // Work the manager left for the main queue runs while it is still there.
     ~RecordingTest() override {
-        drainSession();
+        if (manager) drainSession();
         dispatch::drainMain();
     }
 

@@ -18,13 +18,15 @@ using capturetest::ProfileScope;
 
 class RecordingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        session.setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);  // every frame is taken and written
-        ASSERT_TRUE(session.addInput(capturetest::backWideInput()));
+    void SetUp() override { equip(session); }
+    // The back camera and the microphone at VGA.
+    static void equip(capture::Session& s) {
+        s.setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);  // every frame is taken and written
+        ASSERT_TRUE(s.addInput(capturetest::backWideInput()));
         auto microphone = capture::DeviceInput::create(capture::defaultDevice(capture::MediaType::audio));
         ASSERT_TRUE(microphone);
-        ASSERT_TRUE(session.addInput(*microphone));
-        ASSERT_TRUE(session.setSessionPreset(capture::SessionPreset::vga640x480));
+        ASSERT_TRUE(s.addInput(*microphone));
+        ASSERT_TRUE(s.setSessionPreset(capture::SessionPreset::vga640x480));
     }
     ProfileScope profile;
     dispatch::ManualClock clock;
@@ -152,6 +154,33 @@ TEST_F(RecordingTest, RecordingsThatEndBadlyStillTellTheDelegate) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, capture::CaptureErrorCode::fileWriteFailed);
     EXPECT_EQ(foundation::readFile(taken), foundation::dataFromString("not a movie"));
+}
+
+// An owner tearing down (the camera manager) stops its session if it runs and
+// lets the session and the output go with a recording still on. The delegate
+// hears of the end all the same: it may be keeping itself alive until then.
+TEST_F(RecordingTest, ARecordingWhoseOutputIsLetGoStillTellsItsDelegate) {
+    for (bool ran : {true, false}) {
+        SCOPED_TRACE(ran ? "cut off by the session's teardown" : "its session never ran");
+        auto owner = std::make_unique<capture::Session>();
+        ASSERT_NO_FATAL_FAILURE(equip(*owner));
+        auto output = std::make_shared<capture::MovieFileOutput>();
+        ASSERT_TRUE(owner->addOutput(output));
+        if (ran) owner->startRunning();
+        auto url = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
+        FinishRecorder delegate;
+        output->startRecording(url, &delegate);
+        if (ran) clock.advance(0.5);
+        owner.reset();
+        output.reset();
+        auto error = delegate.wait();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, capture::CaptureErrorCode::sessionNotRunning);
+        ASSERT_EQ(std::filesystem::exists(url), ran);
+        if (ran) {
+            EXPECT_NEAR(media::Asset::make(url)->duration().seconds(), 0.5, 0.05);  // what was recorded is kept
+        }
+    }
 }
 
 TEST(MovieFileOutput, ProResOnlyOnPhonesThatRecordIt) {
