@@ -64,7 +64,7 @@ using testsupport::ProgramRun;
 ProgramRun play(const fs::path& folder, const fs::path& data, const fs::path& script, const std::string& shots) {
     return testsupport::runProgram({QUORIN_PROGRAM, folder, data,
                                     {"--headless", "--script", script.string(), "--screenshots", shots, "--scale", "0.5"},
-                                    folder / (shots + ".txt"), 300});
+                                    folder / (shots + ".txt"), 300, {}});
 }
 
 // A step of the road as the program reported it.
@@ -186,10 +186,13 @@ TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
         SCOPED_TRACE(shot.path);
         auto now = picture(folder_->path() / shot.path);
         ASSERT_TRUE(now);
-        if (before) EXPECT_GT(difference(*before, *now), 0.002) << "the screen did not change";
-        if (shot.nextTap)
+        if (before) {
+            EXPECT_GT(difference(*before, *now), 0.002) << "the screen did not change";
+        }
+        if (shot.nextTap) {
             EXPECT_GT(contrastIn(*now, shot.nextTap->second), 0.03)
                 << shot.nextTap->first << " is not drawn where it was tapped";
+        }
         before = now;
     }
 }
