@@ -27,6 +27,17 @@ protected:
         RequestInfo info;
         bool onMain;
     };
+    // A JPEG of w x h stored a quarter turn round (EXIF orientation 6).
+    AssetRef addTurnedPhoto(int w, int h) {
+        std::string id;
+        if (library->performChangesAndWait([&](ChangeTransaction& t) {
+                auto& r = t.creationRequestForAsset();
+                r.addResource(ResourceType::photo, photostest::jpeg(w, h, 6));
+                id = r.identifier;
+            }))
+            return nullptr;
+        return library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    }
     // Every answer of one request, running the main queue until the final one.
     std::vector<Answer> request(ImageManager& manager, const AssetRef& asset, Size target, ContentMode mode,
                                 ImageRequestOptions options = {}) {
@@ -55,13 +66,8 @@ TEST(DeliveredSize, FitFillAndMaximum) {
 }
 
 TEST_F(Images, OpportunisticRequestsAnswerDegradedThenFinalOnTheMainQueue) {
-    std::string id;
-    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
-        auto& r = t.creationRequestForAsset();
-        r.addResource(ResourceType::photo, photostest::jpeg(800, 600, 6));  // shown 600 x 800
-        id = r.identifier;
-    }));
-    auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    auto asset = addTurnedPhoto(800, 600);  // shown 600 x 800
+    ASSERT_TRUE(asset);
     ImageManager manager(library);
     auto answers = request(manager, asset, {300, 300}, ContentMode::aspectFit);
     ASSERT_EQ(answers.size(), 2u);
@@ -334,13 +340,8 @@ TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
 // final; a larger one is decoded from the photo again. An asset's small
 // pictures go with it.
 TEST_F(Images, SmallPicturesAskedForAgainComeFromTheLibrarysOwnCopies) {
-    std::string id;
-    ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) {
-        auto& r = t.creationRequestForAsset();
-        r.addResource(ResourceType::photo, photostest::jpeg(2000, 1500, 6));  // shown 1500 x 2000
-        id = r.identifier;
-    }));
-    auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+    auto asset = addTurnedPhoto(2000, 1500);  // shown 1500 x 2000
+    ASSERT_TRUE(asset);
     // Each time through a new manager: nothing kept in memory.
     auto fresh = [&](Size target) {
         ImageManager manager(library);
@@ -371,7 +372,7 @@ TEST_F(Images, SmallPicturesAskedForAgainComeFromTheLibrarysOwnCopies) {
     ASSERT_EQ(large.size(), 2u);
     EXPECT_EQ(large.back().image->size(), (Size{900, 1200}));
 
-    const auto copies = library->folder() / "Thumbnails" / id;
+    const auto copies = library->folder() / "Thumbnails" / asset->localIdentifier;
     EXPECT_TRUE(std::filesystem::exists(copies));
     ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) { t.deleteAssets({asset}); }));
     EXPECT_FALSE(std::filesystem::exists(copies));
