@@ -59,9 +59,15 @@ function(quorin_test target)
   quorin_build_light(${target} -Og)
   quorin_test_pch(${target})
   add_test(NAME ${target} COMMAND ${target})
+  # Sanitized builds run several times slower.
+  if(QUORIN_SANITIZE)
+    set(timeout 5400)
+  else()
+    set(timeout 900)
+  endif()
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}"
-    TIMEOUT 900)
+    TIMEOUT ${timeout})
 endfunction()
 
 # quorin_bench(<target> DEPS ...): a Google Benchmark program from the listed sources.

@@ -8,6 +8,16 @@
 
 namespace testsupport {
 
+namespace {
+// The program under test is built like the tests: with the sanitizers it
+// runs several times slower, and its time limit grows to match.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 6;
+#else
+constexpr int kSlowdown = 1;
+#endif
+}  // namespace
+
 std::string quoted(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -17,7 +27,7 @@ std::string quoted(const std::string& s) {
 ProgramRun runProgram(const ProgramLaunch& launch) {
     std::string command = "cd " + quoted(launch.folder.string()) +
                           " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" + quoted(launch.data.string()) +
-                          " timeout " + std::to_string(launch.timeoutSeconds) + " " + launch.prefix +
+                          " timeout " + std::to_string(launch.timeoutSeconds * kSlowdown) + " " + launch.prefix +
                           quoted(launch.program.string());
     for (const auto& a : launch.args) command += " " + quoted(a);
     command += " > " + quoted(launch.output.string()) + " 2>&1";
