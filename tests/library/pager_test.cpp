@@ -309,9 +309,11 @@ protected:
         auto shot = screenshot(toneSeconds > 0 ? "library_player_sound" : "library_player_silent");
         auto middle = shot.pixel(int(window->bounds().width() / 2), int(window->bounds().height() / 2));
         EXPECT_GT(int(middle.r) + middle.g + middle.b, 30);
+        // Closing frees the controller: keep its player to see it stopped.
+        auto playback = player->player;
         tap(*player->doneButton);
         ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
-        EXPECT_EQ(player->player->rate(), 0.0f);
+        EXPECT_EQ(playback->rate(), 0.0f);
     }
     quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
         return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());

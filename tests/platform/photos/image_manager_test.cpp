@@ -192,7 +192,10 @@ TEST_F(Images, RequestsGoBeforePreparationsAndTakeOverOnesNotStarted) {
                                  answers.push_back({std::move(image), info, true});
                              });
         // The first free thread takes the request, queued after the preparations.
+        // Its first answer comes before the other threads free up, so no
+        // preparation can start decoding a ahead of it.
         held.releaseOne();
+        dispatch::runMainLoop([&] { return !answers.empty(); });
     }
     dispatch::runMainLoop([&] { return !answers.empty() && !answers.back().info.degraded; });
     manager.waitForCaching();
