@@ -57,6 +57,8 @@ TEST_F(PhotoToggles, BWOnFiltersEveryFrameGreyAndOffGivesTheLookPanelBack) {
     EXPECT_EQ(background(screen->nsRulerButton2.get()), "selectionButtonSelected");
     EXPECT_FALSE(screen->ifFocusPanelActive);
     EXPECT_TRUE(S::runTimeValues.isLiveFilterSelected.get());
+    // The renderers are swapped in on the data queue.
+    screen->cameraFeedManager().dataOutputQueue().sync([] {});
     EXPECT_EQ(screen->cameraFeedManager().videoFilter(), screen->bwFilter);
     EXPECT_EQ(screen->previewMetalView->alpha(), 1);
     EXPECT_EQ(screen->previewView->alpha(), 0);
@@ -65,6 +67,7 @@ TEST_F(PhotoToggles, BWOnFiltersEveryFrameGreyAndOffGivesTheLookPanelBack) {
     // With a look selected, a focus change starts no peaking.
     S::defaultSettings.isFocusPeakOn = true;
     screen->setFocusPeakingActive(true);
+    screen->cameraFeedManager().dataOutputQueue().sync([] {});
     EXPECT_EQ(screen->cameraFeedManager().videoFilter(), screen->bwFilter);
 
     foundation::ConsoleCapture console;
