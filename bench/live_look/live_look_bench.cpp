@@ -20,10 +20,9 @@
 #include <string>
 #include <thread>
 
-#include <time.h>
-
 #include "app/core/default_settings_store.h"
 #include "app/core/main_settings.h"
+#include "bench/process_time.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/factory/filter_factory.h"
 #include "platform/capture/capture_session.h"
@@ -91,11 +90,7 @@ Result result;
 
 double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-double processCPUSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double processCPUSeconds() { return benchsupport::processMilliseconds() * 1e-3; }
 
 void livePath(benchmark::State& state) {
     const auto data = fs::temp_directory_path() / ("quorin_bench_live_look_" + foundation::makeUUIDString());

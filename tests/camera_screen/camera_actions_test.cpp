@@ -48,8 +48,6 @@ protected:
         S::defaultSettings.quorinModeTag = tag;
         return showStill();
     }
-    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
-    capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
     // The session's answers, then the main queue's completions and animations.
     void settle(double seconds = 1.0) {
         for (int i = 0; i < 4; ++i) {

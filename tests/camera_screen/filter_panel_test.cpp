@@ -43,7 +43,6 @@ protected:
         S::defaultSettings.selectedVideoStabilizationId = 0;
         haptics.setSupportsHaptics(true);
     }
-    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
     // The renderers as the data queue holds them once its queued swaps ran.
     std::pair<std::shared_ptr<FilterRenderer>, std::shared_ptr<FilterRenderer>> installed() {
         manager().dataOutputQueue().sync([] {});

@@ -44,17 +44,6 @@ ui::Button* menuButton(ui::View& menu, int tag) {
 class NDAndHDRControls : public testcamera::ShownCameraScreen {
 protected:
     void SetUp() override { S::defaultSettings.isHelpOn = false; }
-    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
-    capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
-    void settle(double seconds = 0) {
-        for (int i = 0; i < 3; ++i) {
-            manager().sessionQueue().sync([] {});
-            clock.drain();
-        }
-        if (seconds > 0) clock.advance(seconds);
-        manager().sessionQueue().sync([] {});
-        clock.drain();
-    }
     // A running session on the quick 12-megapixel phone, frames on demand:
     // captures reach the library.
     void running(int tag) {

@@ -15,6 +15,8 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/capture/capture_device.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/device_profile.h"
@@ -75,6 +77,20 @@ protected:
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         screen->cameraFeedManager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+    }
+
+    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
+    capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
+    // The session's answers and the main queue's work they bring, then
+    // `seconds` of the clock.
+    void settle(double seconds = 0) {
+        for (int i = 0; i < 3; ++i) {
+            manager().sessionQueue().sync([] {});
+            clock.drain();
+        }
+        if (seconds > 0) clock.advance(seconds);
+        manager().sessionQueue().sync([] {});
+        clock.drain();
     }
 
     // The window drawn at scale 1; kept as "<name>.png" in the folder

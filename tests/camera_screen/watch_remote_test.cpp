@@ -41,17 +41,6 @@ protected:
         finish();
         session.resetForTesting();
     }
-    quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
-    capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
-    void settle(double seconds = 0) {
-        for (int i = 0; i < 3; ++i) {
-            manager().sessionQueue().sync([] {});
-            clock.drain();
-        }
-        if (seconds > 0) clock.advance(seconds);
-        manager().sessionQueue().sync([] {});
-        clock.drain();
-    }
     void finish() {
         if (!screen) return;
         clock.advance(3.0);
