@@ -32,9 +32,11 @@ endfunction()
 # One test program from every .cpp in the calling folder, run by CTest with a
 # fresh data folder and the project's resources.
 # What every test run gets: the resource folders, and the leak checker's
-# list of what libraries keep for the life of the process.
+# list of what libraries keep for the life of the process. The checker keeps
+# its summary of suppressed leaks to itself: programs that tests run read
+# their own output.
 set(QUORIN_TEST_ENVIRONMENT
-  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt")
+  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt:print_suppressions=0")
 
 # The GoogleTest headers, compiled once by the test support library and
 # reused by every test program. A precompiled header is only taken with the
