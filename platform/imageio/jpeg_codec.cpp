@@ -157,8 +157,8 @@ bool compress(Compress& c, const PixelRows& pixels, int first, int count, int qu
     if (tables.given) {
         // The defaults made all four tables; they are overwritten in place.
         for (int i = 0; i < 2; ++i) {
-            install(c.info.dc_huff_tbl_ptrs[i], tables.given->dc[static_cast<std::size_t>(i)]);
-            install(c.info.ac_huff_tbl_ptrs[i], tables.given->ac[static_cast<std::size_t>(i)]);
+            install(c.info.dc_huff_tbl_ptrs[i], tables.given->dc[i]);
+            install(c.info.ac_huff_tbl_ptrs[i], tables.given->ac[i]);
         }
     }
     jpeg_start_compress(&c.info, TRUE);
@@ -213,30 +213,29 @@ JPEGHuffmanTable optimalTable(const std::array<long, 256>& counts) {
     }
     std::array<int, 258> bits{};  // by length; a chain of 257 symbols is the longest
     for (int size : codeSize)
-        if (size) ++bits[static_cast<std::size_t>(size)];
+        if (size) ++bits[size];
     // Each pair of codes too long becomes one a bit shorter, and a shorter
     // code splits to take its sibling's place.
     for (int i = static_cast<int>(bits.size()) - 1; i > kLongestCode; --i) {
-        while (bits[static_cast<std::size_t>(i)] > 0) {
+        while (bits[i] > 0) {
             int j = i - 2;
-            while (bits[static_cast<std::size_t>(j)] == 0) --j;
-            bits[static_cast<std::size_t>(i)] -= 2;
-            bits[static_cast<std::size_t>(i - 1)] += 1;
-            bits[static_cast<std::size_t>(j + 1)] += 2;
-            bits[static_cast<std::size_t>(j)] -= 1;
+            while (bits[j] == 0) --j;
+            bits[i] -= 2;
+            bits[i - 1] += 1;
+            bits[j + 1] += 2;
+            bits[j] -= 1;
         }
     }
     // The held-back symbol had the longest code.
     int longest = kLongestCode;
-    while (bits[static_cast<std::size_t>(longest)] == 0) --longest;
-    --bits[static_cast<std::size_t>(longest)];
+    while (bits[longest] == 0) --longest;
+    --bits[longest];
     JPEGHuffmanTable table;
-    for (int i = 1; i <= kLongestCode; ++i) table.bits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= kLongestCode; ++i) table.bits[i] = static_cast<std::uint8_t>(bits[i]);
     std::size_t next = 0;
-    for (std::size_t size = 1; size < bits.size(); ++size)
+    for (int size = 1; size < static_cast<int>(bits.size()); ++size)
         for (int symbol = 0; symbol < kReserved; ++symbol)
-            if (codeSize[static_cast<std::size_t>(symbol)] == static_cast<int>(size))
-                table.values[next++] = static_cast<std::uint8_t>(symbol);
+            if (codeSize[symbol] == size) table.values[next++] = static_cast<std::uint8_t>(symbol);
     return table;
 }
 
@@ -247,7 +246,7 @@ JPEGHuffmanTable optimalTable(const std::array<long, 256>& counts) {
 JPEGHuffmanTable coveringTable(const JHUFF_TBL& fitted, bool dc) {
     std::array<long, 256> counts{};
     for (int symbol = 0; symbol < 256; ++symbol)
-        if (codable(symbol, dc)) counts[static_cast<std::size_t>(symbol)] = 1;
+        if (codable(symbol, dc)) counts[symbol] = 1;
     int next = 0;
     for (int length = 1; length <= kLongestCode; ++length)
         for (int n = 0; n < fitted.bits[length]; ++n)
@@ -290,41 +289,44 @@ bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outF
 
 }  // namespace
 
-std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality) {
+namespace {
+
+// The whole picture as a JPEG; with `reusable`, the tables fitted to it
+// (tables.fitted) made to cover every symbol.
+std::optional<foundation::Data> encodeWhole(const PixelRows& pixels, double quality, TableChoice tables,
+                                            JPEGHuffmanTables* reusable = nullptr) {
     if (!pixels.base || pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
     Compress c;
+    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), tables) || !c.output) return std::nullopt;
+    if (reusable) {
+        // The second pass left the fitted tables in the compressor's slots.
+        for (std::size_t i = 0; i < 2; ++i) {
+            reusable->dc[i] = coveringTable(*c.info.dc_huff_tbl_ptrs[i], true);
+            reusable->ac[i] = coveringTable(*c.info.ac_huff_tbl_ptrs[i], false);
+        }
+    }
+    return foundation::Data(c.output, c.output + c.size);
+}
+
+}  // namespace
+
+std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality) {
     // Photos are kept with the standard Huffman tables, as hardware encoders
     // write them: fitted tables make a full-quality file about an eighth
     // smaller but pass over every coefficient twice, slowing a save by half
     // or more. Low-quality pictures are streamed previews (the watch link's
     // frames must fit its payload), where the fitted tables' quarter or so
     // of bytes saved is worth their small cost.
-    const bool fittedTables = quality < 0.5;
-    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), {fittedTables, nullptr}) || !c.output)
-        return std::nullopt;
-    return foundation::Data(c.output, c.output + c.size);
+    return encodeWhole(pixels, quality, {quality < 0.5, nullptr});
 }
 
 std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality, const JPEGHuffmanTables& tables) {
-    if (!pixels.base || pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
-    Compress c;
-    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), {false, &tables}) || !c.output)
-        return std::nullopt;
-    return foundation::Data(c.output, c.output + c.size);
+    return encodeWhole(pixels, quality, {false, &tables});
 }
 
 std::optional<foundation::Data> encodeJPEGFitted(const PixelRows& pixels, double quality,
                                                  JPEGHuffmanTables& reusable) {
-    if (!pixels.base || pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
-    Compress c;
-    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), {true, nullptr}) || !c.output)
-        return std::nullopt;
-    // The second pass left the fitted tables in the compressor's slots.
-    for (std::size_t i = 0; i < 2; ++i) {
-        reusable.dc[i] = coveringTable(*c.info.dc_huff_tbl_ptrs[i], true);
-        reusable.ac[i] = coveringTable(*c.info.ac_huff_tbl_ptrs[i], false);
-    }
-    return foundation::Data(c.output, c.output + c.size);
+    return encodeWhole(pixels, quality, {true, nullptr}, &reusable);
 }
 
 std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
