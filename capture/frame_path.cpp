@@ -3,6 +3,7 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/pixel_conversion.h"
+#include "platform/watch/watch_session.h"
 
 namespace quorin {
 
@@ -24,9 +25,11 @@ pix::SampleBufferRef makeSampleBuffer(const pix::PixelBufferRef& buffer, pix::Me
 
 }  // namespace
 
-std::optional<foundation::Data> watchFrameJPEG(const pix::PixelBuffer& frame) {
-    return imageio::jpegDataFromPixelBuffer(frame, 0.1);
-}
+// Base64 makes 4 bytes of every 3 and the property list wraps its lines:
+// a JPEG of this size still fits the payload with room to spare.
+const std::size_t kWatchFrameRefitBytes = watch::kMaximumPayloadBytes * 3 / 4 * 9 / 10;
+
+imageio::JPEGStreamEncoder makeWatchFrameEncoder() { return {0.1, 30, kWatchFrameRefitBytes}; }
 
 void QuorinCameraFeedManager::didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
                                                     capture::Connection&) {
@@ -58,7 +61,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     const auto& image = sample->imageBuffer();
 
     if (values.isWatchViewActive && image && target) {
-        if (auto jpeg = watchFrameJPEG(*image)) target->sendFrameToWatch(*jpeg);
+        if (auto jpeg = watchFrameEncoder_.encode(*image)) target->sendFrameToWatch(*jpeg);
     }
 
     if (MainSettings::defaultSettings.isHistorgramOn && modeTag() == 0) {

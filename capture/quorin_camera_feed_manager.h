@@ -41,6 +41,7 @@
 #include "platform/capture/video_data_output.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/dispatch/queue.h"
+#include "platform/imageio/jpeg_stream_encoder.h"
 #include "platform/location/location_manager.h"
 #include "platform/photos/photo_library.h"
 #include "platform/photos/photos_types.h"
@@ -58,9 +59,14 @@ double sliderValueForExposureDuration(double seconds, double minSeconds, double 
 // 30 is 1/30 s.
 pix::MediaTime frameDurationForRate(double framesPerSecond);
 
-// The watch's preview of a frame: the whole frame as a JPEG at quality 0.1;
-// none when it cannot be drawn or encoded.
-std::optional<foundation::Data> watchFrameJPEG(const pix::PixelBuffer& frame);
+// The watch's preview of the frames: each whole frame as a JPEG at quality
+// 0.1 (none when it cannot be drawn or encoded), coded in one pass with
+// tables fitted to an earlier frame, fitted again every 30 frames and for a
+// frame whose JPEG would otherwise pass kWatchFrameRefitBytes: near the
+// watch link's payload limit, where the frame's own tables (its smallest
+// file) are worth their second pass.
+imageio::JPEGStreamEncoder makeWatchFrameEncoder();
+extern const std::size_t kWatchFrameRefitBytes;
 // The first format of `target` subtype from `active` on, within the run of
 // formats of active's size and maximum frame rate that starts at it: null
 // when that run has none, none when `active` is not in the list.
@@ -402,6 +408,7 @@ private:
     // Frame-path state of "VideoDataQueue" (the counters also run for sound
     // samples on "AudioDataQueue", hence the lock around the per-sample steps).
     mutable std::recursive_mutex frameMutex_;
+    imageio::JPEGStreamEncoder watchFrameEncoder_ = makeWatchFrameEncoder();
     int skipFrameForHistogram_ = 20;
     int skipFrameForThirdEye_ = 20;
     std::int64_t fastMuliplierSkip_ = 0;

@@ -1,6 +1,7 @@
 // The frame path's watch branch while the watch shows the live preview: a
-// 1920 x 1080 BGRA camera frame drawn into an image, encoded as JPEG at
-// quality 0.1 and sent as the session's application context, against
+// stream of 1920 x 1080 BGRA camera frames, each encoded as JPEG at quality
+// 0.1 by the branch's stream encoder (tables refitted every 30 frames, as
+// the branch runs) and sent as the session's application context, against
 // libjpeg-turbo compressing the same frame at quality 10 straight from its
 // BGRA rows (default settings, one thread, as the branch runs). Prints the
 // ratio of the two; the goal is at most 1.3.
@@ -48,9 +49,10 @@ void WatchBranch(benchmark::State& state) {
     auto& session = watch::Session::defaultSession();
     session.activate();
     const auto& source = frame();  // made before the clock starts
+    auto encoder = quorin::makeWatchFrameEncoder();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto jpeg = quorin::watchFrameJPEG(*source);
+        auto jpeg = encoder.encode(*source);
         if (!jpeg) return state.SkipWithError("no JPEG");
         if (auto error = session.updateApplicationContext({{"frame", *jpeg}})) return state.SkipWithError(error->message.c_str());
         bytes = jpeg->size();

@@ -3,8 +3,10 @@
 // orientation not applied); metadata is handled by the callers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/imageio/auxiliary_image.h"
 #include "platform/imageio/image.h"
 #include "platform/imageio/image_source.h"
+#include "platform/pix/pixel_buffer.h"
 
 namespace imageio::detail {
 
@@ -41,6 +44,30 @@ struct PixelRows {
     const std::uint8_t* row(int y) const { return base + static_cast<std::size_t>(y) * bytesPerRow; }
 };
 std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality);
+// Huffman tables for a colour JPEG, as its DHT segments hold them: how many
+// codes of each length 1 to 16 (bits[0] unused), then the symbols in code
+// order. Index 0 codes the luma, 1 the chroma.
+struct JPEGHuffmanTable {
+    std::array<std::uint8_t, 17> bits{};
+    std::array<std::uint8_t, 256> values{};
+};
+struct JPEGHuffmanTables {
+    std::array<JPEGHuffmanTable, 2> dc;
+    std::array<JPEGHuffmanTable, 2> ac;
+};
+// One pass with the given tables, which must give a code to every symbol a
+// baseline JPEG can hold (those of refittedTables do).
+std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality, const JPEGHuffmanTables& tables);
+// Two passes, with tables fitted to these pixels (the file encodeJPEG makes
+// below quality 0.5); `reusable` gets tables close to them that give every
+// symbol a code, so later pictures can be coded with them in one pass.
+std::optional<foundation::Data> encodeJPEGFitted(const PixelRows& pixels, double quality,
+                                                 JPEGHuffmanTables& reusable);
+// Calls `code` with the buffer's pixels as 4-byte rows: its own rows when
+// they are such, else those of an image of them. None, without calling it,
+// when the buffer has no image.
+std::optional<foundation::Data> withPixelRows(
+    const pix::PixelBuffer& buffer, const std::function<std::optional<foundation::Data>(const PixelRows&)>& code);
 
 // PNG (libpng).
 std::optional<Image> decodePNG(const foundation::Data& data);

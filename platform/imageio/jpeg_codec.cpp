@@ -126,9 +126,21 @@ J_COLOR_SPACE colorSpaceOf(FourByteOrder order) {
     return JCS_EXT_BGRX;
 }
 
-// Rows [first, first + count) of the pixels as one JPEG; `fittedTables`
-// fits the Huffman tables to the picture (a smaller file, a second pass).
-bool compress(Compress& c, const PixelRows& pixels, int first, int count, int quality, bool fittedTables) {
+// How the Huffman tables are chosen: the standard ones, ones fitted to the
+// picture (a smaller file, a second pass), or given ones.
+struct TableChoice {
+    bool fitted = false;
+    const JPEGHuffmanTables* given = nullptr;
+};
+
+void install(JHUFF_TBL* target, const JPEGHuffmanTable& table) {
+    std::copy(table.bits.begin(), table.bits.end(), target->bits);
+    std::copy(table.values.begin(), table.values.end(), target->huffval);
+    target->sent_table = FALSE;  // written into this file
+}
+
+// Rows [first, first + count) of the pixels as one JPEG.
+bool compress(Compress& c, const PixelRows& pixels, int first, int count, int quality, TableChoice tables) {
     installErrors(reinterpret_cast<jpeg_common_struct*>(&c.info), c.errors);
     if (setjmp(c.errors.jump)) return false;
     jpeg_create_compress(&c.info);
@@ -141,7 +153,14 @@ bool compress(Compress& c, const PixelRows& pixels, int first, int count, int qu
     c.info.in_color_space = colorSpaceOf(pixels.order);
     jpeg_set_defaults(&c.info);
     jpeg_set_quality(&c.info, quality, TRUE);
-    c.info.optimize_coding = fittedTables ? TRUE : FALSE;
+    c.info.optimize_coding = tables.fitted ? TRUE : FALSE;
+    if (tables.given) {
+        // The defaults made all four tables; they are overwritten in place.
+        for (int i = 0; i < 2; ++i) {
+            install(c.info.dc_huff_tbl_ptrs[i], tables.given->dc[i]);
+            install(c.info.ac_huff_tbl_ptrs[i], tables.given->ac[i]);
+        }
+    }
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.row(first + static_cast<int>(c.info.next_scanline)));
@@ -149,6 +168,90 @@ bool compress(Compress& c, const PixelRows& pixels, int first, int count, int qu
     }
     jpeg_finish_compress(&c.info);
     return true;
+}
+
+// The longest code a JPEG allows, and the symbols a baseline 8-bit picture
+// can code: DC size categories 0 to 11; AC end of block (0x00), a run of
+// sixteen zeros (0xF0) and a zero run of 0 to 15 before a size of 1 to 10.
+constexpr int kLongestCode = 16;
+bool codable(int symbol, bool dc) {
+    if (dc) return symbol <= 11;
+    const int size = symbol & 15;
+    return symbol == 0x00 || symbol == 0xF0 || (size >= 1 && size <= 10);
+}
+
+// An optimal length-limited code for the symbols' counts, built as a JPEG
+// encoder fits its tables: one more symbol of count 1 holds a code point
+// back (no code may be all ones), lengths over 16 are folded back, and
+// symbols of count 0 get no code.
+JPEGHuffmanTable optimalTable(const std::array<long, 256>& counts) {
+    constexpr int kReserved = 256;
+    std::array<long, 257> freq{};
+    std::copy(counts.begin(), counts.end(), freq.begin());
+    freq[kReserved] = 1;
+    std::array<int, 257> codeSize{};
+    std::array<int, 257> others;
+    others.fill(-1);
+    for (;;) {
+        // The two smallest counts (ties to the higher symbol) merge.
+        int c1 = -1, c2 = -1;
+        for (int i = 0; i <= kReserved; ++i)
+            if (freq[i] && (c1 < 0 || freq[i] <= freq[c1])) c1 = i;
+        for (int i = 0; i <= kReserved; ++i)
+            if (freq[i] && i != c1 && (c2 < 0 || freq[i] <= freq[c2])) c2 = i;
+        if (c2 < 0) break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        for (int i = c1;; i = others[i]) {
+            ++codeSize[i];
+            if (others[i] < 0) {
+                others[i] = c2;
+                break;
+            }
+        }
+        for (int i = c2; i >= 0; i = others[i]) ++codeSize[i];
+    }
+    std::array<int, 258> bits{};  // by length; a chain of 257 symbols is the longest
+    for (int size : codeSize)
+        if (size) ++bits[size];
+    // Each pair of codes too long becomes one a bit shorter, and a shorter
+    // code splits to take its sibling's place.
+    for (int i = static_cast<int>(bits.size()) - 1; i > kLongestCode; --i) {
+        while (bits[i] > 0) {
+            int j = i - 2;
+            while (bits[j] == 0) --j;
+            bits[i] -= 2;
+            bits[i - 1] += 1;
+            bits[j + 1] += 2;
+            bits[j] -= 1;
+        }
+    }
+    // The held-back symbol had the longest code.
+    int longest = kLongestCode;
+    while (bits[longest] == 0) --longest;
+    --bits[longest];
+    JPEGHuffmanTable table;
+    for (int i = 1; i <= kLongestCode; ++i) table.bits[i] = static_cast<std::uint8_t>(bits[i]);
+    std::size_t next = 0;
+    for (int size = 1; size < static_cast<int>(bits.size()); ++size)
+        for (int symbol = 0; symbol < kReserved; ++symbol)
+            if (codeSize[symbol] == size) table.values[next++] = static_cast<std::uint8_t>(symbol);
+    return table;
+}
+
+// A table as close to `fitted` as a code for every codable symbol allows:
+// the fitted code's lengths stand for its counts (a code of length n for a
+// share of 2^-n) and the symbols it left out count as seen once in a much
+// larger picture.
+JPEGHuffmanTable coveringTable(const JHUFF_TBL& fitted, bool dc) {
+    std::array<long, 256> counts{};
+    for (int symbol = 0; symbol < 256; ++symbol)
+        if (codable(symbol, dc)) counts[symbol] = 1;
+    int next = 0;
+    for (int length = 1; length <= kLongestCode; ++length)
+        for (int n = 0; n < fitted.bits[length]; ++n)
+            counts[fitted.huffval[next++]] = 1L << (24 - length);
+    return optimalTable(counts);
 }
 
 PixelRows rowsOf(const Image& image) {
@@ -186,18 +289,44 @@ bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outF
 
 }  // namespace
 
-std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality) {
+namespace {
+
+// The whole picture as a JPEG; with `reusable`, the tables fitted to it
+// (tables.fitted) made to cover every symbol.
+std::optional<foundation::Data> encodeWhole(const PixelRows& pixels, double quality, TableChoice tables,
+                                            JPEGHuffmanTables* reusable = nullptr) {
     if (!pixels.base || pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
     Compress c;
+    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), tables) || !c.output) return std::nullopt;
+    if (reusable) {
+        // The second pass left the fitted tables in the compressor's slots.
+        for (std::size_t i = 0; i < 2; ++i) {
+            reusable->dc[i] = coveringTable(*c.info.dc_huff_tbl_ptrs[i], true);
+            reusable->ac[i] = coveringTable(*c.info.ac_huff_tbl_ptrs[i], false);
+        }
+    }
+    return foundation::Data(c.output, c.output + c.size);
+}
+
+}  // namespace
+
+std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality) {
     // Photos are kept with the standard Huffman tables, as hardware encoders
     // write them: fitted tables make a full-quality file about an eighth
     // smaller but pass over every coefficient twice, slowing a save by half
     // or more. Low-quality pictures are streamed previews (the watch link's
     // frames must fit its payload), where the fitted tables' quarter or so
     // of bytes saved is worth their small cost.
-    const bool fittedTables = quality < 0.5;
-    if (!compress(c, pixels, 0, pixels.height, qualityPercent(quality), fittedTables) || !c.output) return std::nullopt;
-    return foundation::Data(c.output, c.output + c.size);
+    return encodeWhole(pixels, quality, {quality < 0.5, nullptr});
+}
+
+std::optional<foundation::Data> encodeJPEG(const PixelRows& pixels, double quality, const JPEGHuffmanTables& tables) {
+    return encodeWhole(pixels, quality, {false, &tables});
+}
+
+std::optional<foundation::Data> encodeJPEGFitted(const PixelRows& pixels, double quality,
+                                                 JPEGHuffmanTables& reusable) {
+    return encodeWhole(pixels, quality, {true, nullptr}, &reusable);
 }
 
 std::optional<foundation::Data> encodeJPEG(const Image& image, double quality) {
@@ -239,7 +368,7 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands
         const int below = std::min(blockRows, height - first - count);
         Compress c;
         done[static_cast<std::size_t>(band)] =
-            compress(c, rowsOf(image), first - above, above + count + below, quality100, false) &&
+            compress(c, rowsOf(image), first - above, above + count + below, quality100, {}) &&
             decodeBand(c, above, count, *out, first);
     };
     std::vector<std::thread> helpers;

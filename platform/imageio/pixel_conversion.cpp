@@ -78,7 +78,8 @@ std::optional<Image> imageFromPixelBuffer(const pix::PixelBuffer& buffer) {
     return Image::fromPixels(buffer.width(), buffer.height(), *layout, buffer.baseAddress(), buffer.bytesPerRow());
 }
 
-std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer, double quality) {
+std::optional<foundation::Data> detail::withPixelRows(
+    const pix::PixelBuffer& buffer, const std::function<std::optional<foundation::Data>(const detail::PixelRows&)>& code) {
     std::optional<detail::FourByteOrder> order;
     switch (buffer.format()) {
     case pix::PixelFormat::bgra32: order = detail::FourByteOrder::bgrx; break;
@@ -87,12 +88,15 @@ std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& 
     default: break;
     }
     if (order)
-        return detail::encodeJPEG(
-            detail::PixelRows{buffer.baseAddress(), buffer.bytesPerRow(), buffer.width(), buffer.height(), *order},
-            quality);
+        return code(detail::PixelRows{buffer.baseAddress(), buffer.bytesPerRow(), buffer.width(), buffer.height(), *order});
     auto picture = imageFromPixelBuffer(buffer);
-    if (!picture) return std::nullopt;
-    return jpegData(*picture, quality);
+    if (!picture || !*picture) return std::nullopt;
+    return code(detail::PixelRows{picture->row(0), picture->bytesPerRow(), picture->pixelWidth(),
+                                  picture->pixelHeight(), detail::FourByteOrder::bgrx});
+}
+
+std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer, double quality) {
+    return detail::withPixelRows(buffer, [&](const detail::PixelRows& rows) { return detail::encodeJPEG(rows, quality); });
 }
 
 pix::PixelBufferRef makePixelBuffer(const Image& image, pix::PixelFormat format) {

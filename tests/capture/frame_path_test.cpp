@@ -8,6 +8,8 @@
 
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/image_source.h"
+#include "platform/watch/watch_session.h"
 #include "tests/capture/manager_fixture.h"
 
 namespace {
@@ -72,11 +74,18 @@ TEST_F(FramePathTest, WatchGetsALowQualityJpegOfEveryFrame) {
     for (int i = 0; i < 3; ++i) feed(capturemgrtest::frame(at(i), 320, 240));
     feedSound(capturemgrtest::sound(at(3)));
     ASSERT_EQ(delegate->watchFrames.size(), 3u);
-    const auto& jpeg = delegate->watchFrames[0];
-    ASSERT_GE(jpeg.size(), 2u);
-    EXPECT_EQ(static_cast<std::uint8_t>(jpeg[0]), 0xFF);
-    EXPECT_EQ(static_cast<std::uint8_t>(jpeg[1]), 0xD8);
-    EXPECT_LT(jpeg.size(), 320u * 240u / 10);
+    // The first frame's tables code the later ones.
+    for (const auto& jpeg : delegate->watchFrames) {
+        auto image = imageio::decodeImage(jpeg);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 320);
+        EXPECT_EQ(image->pixelHeight(), 240);
+        EXPECT_LT(jpeg.size(), 320u * 240u / 10);
+    }
+    // A frame whose JPEG gets near the refit size is coded with its own
+    // tables; one of that size still fits the link's payload.
+    EXPECT_LE(watch::payloadSize({{"frame", foundation::Data(quorin::kWatchFrameRefitBytes, 0xA5)}}),
+              watch::kMaximumPayloadBytes);
 }
 
 TEST_F(FramePathTest, TimeLapseWritesEveryFifthFrameRetimedAndNoSound) {
