@@ -31,7 +31,15 @@ void finishEncoding(j_compress_ptr) {}
 
 boolean keepMCU(j_compress_ptr info, JBLOCKROW* mcu) {
     auto& blocks = *reinterpret_cast<Keeper*>(info->entropy)->blocks;
-    for (int i = 0; i < info->blocks_in_MCU; ++i) {
+    // Room for the whole scan was reserved: nothing is allocated inside
+    // libjpeg (an exception must not cross it); more blocks than the scan
+    // holds (it cannot happen) spoil the relay.
+    const std::size_t count = static_cast<std::size_t>(info->blocks_in_MCU);
+    if (blocks.coefficients.size() + count * blockSize > blocks.coefficients.capacity()) {
+        blocks.spoiled = true;
+        return TRUE;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
         const JCOEF* block = mcu[i][0];
         blocks.coefficients.insert(blocks.coefficients.end(), block, block + blockSize);
     }
@@ -43,8 +51,11 @@ void startDecoding(j_decompress_ptr) {}
 boolean feedMCU(j_decompress_ptr info, JBLOCKROW* mcu) {
     auto& blocks = *reinterpret_cast<Feeder*>(info->entropy)->blocks;
     const std::size_t count = static_cast<std::size_t>(info->blocks_in_MCU);
-    // A short store (it cannot happen for the same picture) decodes as grey.
-    if ((blocks.next + count) * blockSize > blocks.coefficients.size()) return TRUE;
+    // A short store (it cannot happen for the same picture) spoils the relay.
+    if ((blocks.next + count) * blockSize > blocks.coefficients.size()) {
+        blocks.spoiled = true;
+        return TRUE;
+    }
     for (std::size_t i = 0; i < count; ++i, ++blocks.next)
         std::memcpy(mcu[i][0], blocks.coefficients.data() + blocks.next * blockSize, sizeof(JBLOCK));
     return TRUE;

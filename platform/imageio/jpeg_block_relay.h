@@ -17,6 +17,7 @@ namespace imageio::detail {
 struct JpegBlocks {
     std::vector<JCOEF> coefficients;  // 64 a block, in coding order
     std::size_t next = 0;             // the decoder's place, in blocks
+    bool spoiled = false;             // blocks went missing: the pixels are wrong
 };
 
 // Call after jpeg_start_compress: the scan's blocks go into `blocks`, none

@@ -196,7 +196,7 @@ bool decodeBand(const Compress& band, JpegBlocks& blocks, int skip, int count, c
     }
     // The rows below the band were only context; the stream is left unread.
     jpeg_abort_decompress(&d.info);
-    return true;
+    return !blocks.spoiled;
 }
 
 }  // namespace
