@@ -33,16 +33,16 @@ cv::Mat radianceMap(std::vector<cv::Mat> frames, const std::vector<float>& times
     return radiance;
 }
 
-cv::Mat finishMerge(const cv::Mat& result, float gamma, double untonedScale) {
+ScaledResult finishMerge(const cv::Mat& result, float gamma, double untonedScale) {
     if (gamma > 0) {
         cv::Mat mapped;
         cv::createTonemap(gamma)->process(result, mapped);
-        return rendered8(mapped, 3.0 * 255.0);
+        return {mapped, 3.0 * 255.0};
     }
-    return rendered8(result, untonedScale);
+    return {result, untonedScale};
 }
 
-cv::Mat toneMapped(const ToneOperation& op, const cv::Mat& source) {
+ScaledResult toneMapped(const ToneOperation& op, const cv::Mat& source) {
     cv::Mat mapped;
     double scale = 255.0;
     switch (op.kind) {
@@ -60,7 +60,7 @@ cv::Mat toneMapped(const ToneOperation& op, const cv::Mat& source) {
         scale = 3.0 * 255.0;
         break;
     }
-    return rendered8(mapped, scale);
+    return {mapped, scale};
 }
 
 }  // namespace quorin::hdrcv

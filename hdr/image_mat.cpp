@@ -67,6 +67,19 @@ std::optional<imageio::Image> matToImage(const cv::Mat& mat) {
     return imageio::Image::fromPixels(source.cols, source.rows, layout, source.data, source.step);
 }
 
+std::optional<imageio::Image> renderedImage(const cv::Mat& result, double scale) {
+    if (result.empty() || (result.channels() != 1 && result.channels() != 3)) return std::nullopt;
+    const auto layout = result.channels() == 1 ? imageio::PixelLayout::gray : imageio::PixelLayout::rgbOpaque;
+    auto bitmap = imageio::Bitmap::create(result.cols, result.rows);
+    if (!bitmap) return std::nullopt;
+    cv::Mat row8;
+    for (int y = 0; y < result.rows; ++y) {
+        result.row(y).convertTo(row8, CV_8U, scale, 0);
+        imageio::convertRow(row8.data, layout, bitmap->row(y), imageio::PixelLayout::bgraPremultiplied, result.cols);
+    }
+    return imageio::Image(std::move(bitmap));
+}
+
 std::optional<imageio::Image> imageWithCVMat(const cv::Mat& mat) { return matToImage(mat); }
 
 std::optional<imageio::Image> UIImageFromCVMat(const cv::Mat& mat) {

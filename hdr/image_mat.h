@@ -32,7 +32,12 @@ cv::Mat imageToMatPixels(const imageio::Image& image);
 // byte) matrix as an opaque image, scale 1, orientation up. None for an
 // empty matrix or another layout.
 std::optional<imageio::Image> matToImage(const cv::Mat& mat);
-// The same, meant for 1- and 3-channel matrices.
+// A 1- or 3-channel matrix of any depth rendered as 8 bits (times `scale`,
+// rounded and clamped, as convertTo does) into an opaque image, row by row:
+// the image matToImage makes of the whole converted matrix, without making
+// that matrix. None for an empty matrix or another layout.
+std::optional<imageio::Image> renderedImage(const cv::Mat& result, double scale);
+// The same as matToImage, meant for 1- and 3-channel matrices.
 std::optional<imageio::Image> imageWithCVMat(const cv::Mat& mat);
 // A little-endian reading of the matrix bytes: 1 byte grey, 3 bytes blue,
 // green, red, 4 bytes blue, green, red and a skipped byte.

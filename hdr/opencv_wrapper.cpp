@@ -127,6 +127,10 @@ auto guarded(std::string_view operation, Work&& work, const std::function<void()
     }
 }
 
+std::optional<imageio::Image> rendered(const hdrcv::ScaledResult& scaled) {
+    return cvbridge::renderedImage(scaled.result, scaled.scale);
+}
+
 std::optional<imageio::Image> toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone,
                                             bool useFusionResult, const OpencvWrapper::StageReport& report) {
     cv::Mat source;
@@ -135,7 +139,7 @@ std::optional<imageio::Image> toneOperation(std::string_view operation, const hd
         source = useFusionResult ? kept().fusion : kept().radiance;
     }
     if (source.empty()) return failed(operation, useFusionResult ? "no kept fusion result" : "no kept radiance map");
-    auto image = guarded(operation, [&] { return cvbridge::matToImage(hdrcv::toneMapped(tone, source)); });
+    auto image = guarded(operation, [&] { return rendered(hdrcv::toneMapped(tone, source)); });
     if (image && report) report(1, 1);
     return image;
 }
@@ -183,7 +187,7 @@ std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio
                 result = next;
                 if (stageReport) stageReport(static_cast<int>(i) + 1, static_cast<int>(frames.size()));
             }
-            auto image = cvbridge::matToImage(hdrcv::finishMerge(result, parameters.gamma, 255.0));
+            auto image = rendered(hdrcv::finishMerge(result, parameters.gamma, 255.0));
             std::lock_guard lock(kept().mutex);
             kept().fusion = result;
             return image;
@@ -218,7 +222,7 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
             };
             cv::Mat radiance =
                 hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), parameters, told);
-            auto image = cvbridge::matToImage(hdrcv::finishMerge(radiance, parameters.gamma, 1.0));
+            auto image = rendered(hdrcv::finishMerge(radiance, parameters.gamma, 1.0));
             told(stages);
             std::lock_guard lock(kept().mutex);
             kept().radiance = radiance;

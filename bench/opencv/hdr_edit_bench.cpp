@@ -3,18 +3,24 @@
 // preview (fusion, the JPEG round trip, the texture, the automatic colour
 // step) against the fusion alone (goal: at most 1.1x), and Apply with
 // Drago to the preview against createTonemapDrago on the kept result
-// (goal: at most 1.25x). The goals are for a 4032 x 3024 bracket (the
-// argument 4032); the 1008 x 756 bracket (1008) runs in a moment for a
-// first look on a busy machine.
+// (goal: at most 1.25x), the two in alternating rounds. The goals are for
+// a 4032 x 3024 bracket (the argument 4032); the 1008 x 756 bracket (1008)
+// runs in a moment for a first look on a busy machine. The program ends
+// with the goal ratios, in wall and in CPU time (every thread of the
+// process), of the runs made.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 
 #include "app/core/main_settings.h"
+#include "bench/bench_support.h"
+#include "bench/process_time.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -106,27 +112,51 @@ void FusionDirect(benchmark::State& state) {
     }
 }
 
-void ApplyDragoToPreview(benchmark::State& state) {
+cv::Mat dragoDirect(const cv::Mat& kept) {
+    cv::Mat mapped, out;
+    cv::createTonemapDrago(1.0f, 1.0f, 0.85f)->process(kept, mapped);
+    mapped.convertTo(out, CV_8U, 255.0);
+    return out;
+}
+
+double wallMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Each round applies Drago on the screen, to its preview, and then runs
+// createTonemapDrago on the same kept result directly, so that a change of
+// the machine's load falls on both alike. The counters hold each side's
+// wall and CPU time per round (milliseconds) and their ratios.
+void ApplyDragoAgainstDirect(benchmark::State& state) {
+    const int frameWidth = static_cast<int>(state.range(0));
     foundation::setConsoleQuiet(true);
-    auto screen = openedScreen(static_cast<int>(state.range(0)));
+    auto screen = openedScreen(frameWidth);
     screen->startMerge();
     finish(*screen);
     screen->toneSelectionSegment->setSelectedSegmentIndex(2);
+    const cv::Mat kept = directFusion(frameWidth);
+    double applyWall = 0, applyCpu = 0, directWall = 0, directCpu = 0;
     for (auto _ : state) {
+        const double wall0 = wallMilliseconds(), cpu0 = benchsupport::processMilliseconds();
         screen->applyButtonAction();
         finish(*screen);
+        const double wall1 = wallMilliseconds(), cpu1 = benchsupport::processMilliseconds();
+        benchmark::DoNotOptimize(dragoDirect(kept).data);
+        const double wall2 = wallMilliseconds(), cpu2 = benchsupport::processMilliseconds();
+        applyWall += wall1 - wall0;
+        applyCpu += cpu1 - cpu0;
+        directWall += wall2 - wall1;
+        directCpu += cpu2 - cpu1;
+        state.SetIterationTime((wall2 - wall0) / 1e3);
     }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["apply_ms"] = applyWall / rounds;
+    state.counters["apply_cpu_ms"] = applyCpu / rounds;
+    state.counters["drago_ms"] = directWall / rounds;
+    state.counters["drago_cpu_ms"] = directCpu / rounds;
+    state.counters["wall_ratio"] = directWall > 0 ? applyWall / directWall : 0;
+    state.counters["cpu_ratio"] = directCpu > 0 ? applyCpu / directCpu : 0;
     screen->imghdr.cleanMemory();
-}
-
-void DragoDirect(benchmark::State& state) {
-    const cv::Mat kept = directFusion(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        cv::Mat mapped, out;
-        cv::createTonemapDrago(1.0f, 1.0f, 0.85f)->process(kept, mapped);
-        mapped.convertTo(out, CV_8U, 255.0);
-        benchmark::DoNotOptimize(out.data);
-    }
 }
 
 // Wall time, and beside it the CPU time of every thread of the process,
@@ -140,13 +170,41 @@ void timedOnce(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(OpenToFirstPreview)->Apply(timedOnce);
 BENCHMARK(FusionDirect)->Apply(timedOnce);
-BENCHMARK(ApplyDragoToPreview)->Apply(timedOnce);
-BENCHMARK(DragoDirect)->Apply(timedOnce);
+BENCHMARK(ApplyDragoAgainstDirect)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime()->MeasureProcessCPUTime()->Arg(1008)->Arg(4032);
+
+// Prints each goal's ratios under the table.
+class GoalReporter : public benchsupport::TimingReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        TimingReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (!run.error_occurred && run.run_name.function_name == "ApplyDragoAgainstDirect")
+                apply_[run.run_name.args] = {run.counters.at("wall_ratio").value, run.counters.at("cpu_ratio").value};
+    }
+    void Finalize() override {
+        TimingReporter::Finalize();
+        for (const char* width : {"1008", "4032"}) {
+            const std::string open = std::string("OpenToFirstPreview/") + width + "/iterations:1/repeats:3";
+            const std::string fusion = std::string("FusionDirect/") + width + "/iterations:1/repeats:3";
+            if (time(open) > 0 && time(fusion) > 0)
+                std::printf("%s: open to first preview / direct fusion (medians): wall %.2fx, CPU %.2fx (goal <= 1.1x at 4032)\n",
+                            width, ratio(time(open), time(fusion)), ratio(cpuTime(open), cpuTime(fusion)));
+            if (auto it = apply_.find(width); it != apply_.end())
+                std::printf("%s: Apply Drago to the preview / createTonemapDrago (alternating rounds): wall %.2fx, CPU %.2fx (goal <= 1.25x at 4032)\n",
+                            width, it->second.first, it->second.second);
+        }
+        benchsupport::printMachineLoad();
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> apply_;
+};
 
 int main(int argc, char** argv) {
     dispatch::setMainThread();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -28,7 +28,18 @@ constexpr double largePhotoScale = 1.8;
 }  // namespace
 
 gpu::TextureRef HDREditView::textureFromJPEG(const imageio::Image& image) {
-    // The JPEG itself is never kept: only the pixels it decodes to.
+    // The JPEG itself is never kept: only the pixels it decodes to. An
+    // upright picture (every merge and tone-map result) is decoded straight
+    // into the texture's rows: redrawing it upright would copy it unchanged.
+    if (image && image.orientation() == imageio::Orientation::up) {
+        auto texture = gpu::Texture::make(
+            gpu::TextureDescriptor::texture2D(gpu::PixelFormat::rgba32, image.pixelWidth(), image.pixelHeight()));
+        if (texture && imageio::jpegRoundTripInto(image, 1.0, gpu::PixelFormat::rgba32, texture->contents(),
+                                                  texture->bytesPerRow()))
+            return texture;
+        foundation::print("image cannot be loaded");
+        return nullptr;
+    }
     auto decoded = imageio::jpegRoundTrip(image, 1.0);
     auto upright = decoded ? redrawnUpright(*decoded, imageio::exifValue(decoded->orientation())) : std::nullopt;
     if (!upright) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/imageio/codecs.h"
+#include "platform/imageio/jpeg_block_relay.h"
 #include "platform/imageio/jpeg_round_trip.h"
 
 namespace imageio::detail {
@@ -139,8 +140,10 @@ void install(JHUFF_TBL* target, const JPEGHuffmanTable& table) {
     target->sent_table = FALSE;  // written into this file
 }
 
-// Rows [first, first + count) of the pixels as one JPEG.
-bool compress(Compress& c, const PixelRows& pixels, int first, int count, int quality, TableChoice tables) {
+// Rows [first, first + count) of the pixels as one JPEG. With `relay` the
+// scan's blocks go there and the file holds only markers.
+bool compress(Compress& c, const PixelRows& pixels, int first, int count, int quality, TableChoice tables,
+              JpegBlocks* relay = nullptr) {
     installErrors(reinterpret_cast<jpeg_common_struct*>(&c.info), c.errors);
     if (setjmp(c.errors.jump)) return false;
     jpeg_create_compress(&c.info);
@@ -162,6 +165,7 @@ bool compress(Compress& c, const PixelRows& pixels, int first, int count, int qu
         }
     }
     jpeg_start_compress(&c.info, TRUE);
+    if (relay) keepBlocks(c.info, *relay);
     while (c.info.next_scanline < c.info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.row(first + static_cast<int>(c.info.next_scanline)));
         jpeg_write_scanlines(&c.info, &row, 1);
@@ -262,20 +266,31 @@ int qualityPercent(double quality) {
     return std::max(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1);
 }
 
-// Decodes a JPEG of the band's rows with `skip` rows of context above them
-// and writes the `count` rows after those into `out` from row `outFirst`.
-bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outFirst) {
+// Where a round trip's decoded rows go: 4-byte pixels, alpha 255.
+struct OutputRows {
+    std::uint8_t* base = nullptr;
+    std::size_t bytesPerRow = 0;
+    int width = 0;
+    J_COLOR_SPACE space = JCS_EXT_BGRA;
+    std::uint8_t* row(int y) const { return base + static_cast<std::size_t>(y) * bytesPerRow; }
+};
+
+// Decodes a band's markers and relayed blocks (`skip` rows of context above
+// the band) and writes the `count` rows after those into `out` from row
+// `outFirst`.
+bool decodeBand(const Compress& band, JpegBlocks& blocks, int skip, int count, const OutputRows& out, int outFirst) {
     if (!band.output) return false;
     Decompress d;
     installErrors(reinterpret_cast<jpeg_common_struct*>(&d.info), d.errors);
-    std::vector<std::uint8_t> scratch(out.bytesPerRow());
+    std::vector<std::uint8_t> scratch(out.bytesPerRow);
     if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(&d.info);
     jpeg_mem_src(&d.info, band.output, band.size);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
-    d.info.out_color_space = JCS_EXT_BGRA;
+    d.info.out_color_space = out.space;
     jpeg_start_decompress(&d.info);
-    if (static_cast<int>(d.info.output_width) != out.width()) return false;
+    if (static_cast<int>(d.info.output_width) != out.width) return false;
+    feedBlocks(d.info, blocks);
     const int last = skip + count;
     while (static_cast<int>(d.info.output_scanline) < last) {
         const int y = static_cast<int>(d.info.output_scanline);
@@ -284,7 +299,7 @@ bool decodeBand(const Compress& band, int skip, int count, Bitmap& out, int outF
     }
     // The rows below the band were only context; the stream is left unread.
     jpeg_abort_decompress(&d.info);
-    return true;
+    return !blocks.spoiled;
 }
 
 }  // namespace
@@ -344,9 +359,16 @@ namespace imageio {
 // would. Only the decoder's smooth chroma upsampling looks one block row
 // up and down: each band is coded with one block row of context on either
 // side and decoded rows are kept from its middle only.
-std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands) {
+bool jpegRoundTripInto(const Image& image, double quality, pix::PixelFormat format, std::uint8_t* target,
+                       std::size_t bytesPerRow, int bands) {
     using namespace detail;
-    if (!image) return std::nullopt;
+    if (!image || !target || bytesPerRow < static_cast<std::size_t>(image.pixelWidth()) * 4) return false;
+    J_COLOR_SPACE space;
+    switch (format) {
+    case pix::PixelFormat::bgra32: space = JCS_EXT_BGRA; break;
+    case pix::PixelFormat::rgba32: space = JCS_EXT_RGBA; break;
+    default: return false;
+    }
     constexpr int blockRows = 16;
     const int height = image.pixelHeight();
     const int quality100 = qualityPercent(quality);
@@ -354,8 +376,7 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands
     if (bands <= 0) bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     bands = std::clamp(bands, 1, blockRowCount);
     const int bandHeight = (blockRowCount + bands - 1) / bands * blockRows;
-    auto out = Bitmap::create(image.pixelWidth(), height);
-    if (!out) return std::nullopt;
+    const OutputRows out{target, bytesPerRow, image.pixelWidth(), space};
     std::vector<char> done(static_cast<std::size_t>(bands), 0);
     auto work = [&](int band) {
         const int first = band * bandHeight;
@@ -367,9 +388,10 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands
         const int above = first > 0 ? blockRows : 0;
         const int below = std::min(blockRows, height - first - count);
         Compress c;
+        JpegBlocks blocks;
         done[static_cast<std::size_t>(band)] =
-            compress(c, rowsOf(image), first - above, above + count + below, quality100, {}) &&
-            decodeBand(c, above, count, *out, first);
+            compress(c, rowsOf(image), first - above, above + count + below, quality100, {}, &blocks) &&
+            decodeBand(c, blocks, above, count, out, first);
     };
     std::vector<std::thread> helpers;
     for (int band = 1; band < bands; ++band) {
@@ -381,7 +403,14 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands
     }
     work(0);
     for (auto& helper : helpers) helper.join();
-    if (std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
+    return std::find(done.begin(), done.end(), 0) == done.end();
+}
+
+std::optional<Image> jpegRoundTrip(const Image& image, double quality, int bands) {
+    if (!image) return std::nullopt;
+    auto out = Bitmap::create(image.pixelWidth(), image.pixelHeight());
+    if (!out || !jpegRoundTripInto(image, quality, pix::PixelFormat::bgra32, out->row(0), out->bytesPerRow(), bands))
+        return std::nullopt;
     return Image(std::move(out), 1, image.orientation());
 }
 

@@ -70,4 +70,25 @@ TEST(ImageMatrices, MatricesBecomeImagesByTheirLayout) {
     EXPECT_FALSE(cvbridge::imageWithCVMat(cv::Mat(2, 2, CV_8UC2)));
 }
 
+// Float results rendered row by row give the image of the whole matrix
+// converted: the same rounding, clamping below 0 and above 255, by layout.
+TEST(ImageMatrices, RenderedResultsAreTheWholeMatrixConverted) {
+    cv::RNG rng(3);
+    cv::Mat colour(37, 53, CV_32FC3), grey(9, 11, CV_32FC1);
+    rng.fill(colour, cv::RNG::UNIFORM, -0.2, 1.3);
+    rng.fill(grey, cv::RNG::UNIFORM, -40.0, 300.0);
+    colour.at<cv::Vec3f>(4, 5) = cv::Vec3f(0.5f / 255, 1.5f / 255, 2.5f / 255);  // halves
+    for (const auto& [mat, scale] : {std::pair{colour, 255.0}, std::pair{grey, 1.0}}) {
+        cv::Mat whole;
+        mat.convertTo(whole, CV_8U, scale);
+        auto rendered = cvbridge::renderedImage(mat, scale);
+        auto expected = cvbridge::matToImage(whole);
+        ASSERT_TRUE(rendered && expected);
+        EXPECT_TRUE(rendered->samePixels(*expected));
+        EXPECT_EQ(rendered->orientation(), imageio::Orientation::up);
+    }
+    EXPECT_FALSE(cvbridge::renderedImage(cv::Mat(), 255.0));
+    EXPECT_FALSE(cvbridge::renderedImage(cv::Mat(2, 2, CV_32FC2), 255.0));
+}
+
 }  // namespace

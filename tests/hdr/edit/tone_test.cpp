@@ -5,6 +5,9 @@
 #include <atomic>
 
 #include "app/core/main_settings.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 
@@ -44,6 +47,15 @@ TEST_F(HdrTone, ApplyToneMapsTheKeptResultOfTheMergeThatWasMade) {
         ASSERT_TRUE(expected && s.unEditedHdrImage);
         EXPECT_TRUE(s.unEditedHdrImage->samePixels(*expected));
         EXPECT_FALSE(s.unEditedHdrImage->samePixels(merged));
+        // The texture the colour step starts from shows what a full-quality
+        // JPEG of the result decodes to.
+        ASSERT_TRUE(s.editMetalTexture);
+        const auto& texture = *s.editMetalTexture;
+        auto shown = imageio::imageFromTextureBytes(
+            {texture.width(), texture.height(), texture.bytesPerRow(), texture.pixelFormat(), texture.contents()});
+        auto decoded = imageio::decodeImage(*imageio::jpegData(*expected, 1.0));
+        ASSERT_TRUE(shown && decoded);
+        EXPECT_TRUE(shown->samePixels(*decoded));
         // Again: from the kept result, not from the tone-mapped image.
         apply();
         EXPECT_TRUE(s.unEditedHdrImage->samePixels(*expected));

@@ -9,6 +9,7 @@
 #include "platform/imageio/jpeg_round_trip.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/metadata.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "platform/imageio/raw_image.h"
 #include "tests/platform/imageio/image_fixtures.h"
 
@@ -158,8 +159,18 @@ TEST(ImageCodecs, AJPEGRoundTripInBandsGivesThePixelsOfTheWholeFileDecoded) {
             EXPECT_TRUE(banded->samePixels(*whole));
             EXPECT_EQ(banded->orientation(), Orientation::right);
         }
+        // Straight into RGBA rows with a padded stride (a texture's memory).
+        const std::size_t stride = 203 * 4 + 12;
+        std::vector<std::uint8_t> rows(stride * 157);
+        ASSERT_TRUE(imageio::jpegRoundTripInto(noisy, quality, pix::PixelFormat::rgba32, rows.data(), stride, 3));
+        auto read = imageio::imageFromTextureBytes({203, 157, stride, pix::PixelFormat::rgba32, rows.data()});
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->samePixels(*whole));
     }
     EXPECT_FALSE(imageio::jpegRoundTrip(Image(), 1.0));
+    std::vector<std::uint8_t> rows(203 * 4 * 157);
+    EXPECT_FALSE(imageio::jpegRoundTripInto(noisy, 1.0, pix::PixelFormat::oneComponent8, rows.data(), 203 * 4));
+    EXPECT_FALSE(imageio::jpegRoundTripInto(noisy, 1.0, pix::PixelFormat::rgba32, rows.data(), 203 * 4 - 4));
 }
 
 TEST(ImageCodecs, BytesThatAreNoImageAreRefused) {
