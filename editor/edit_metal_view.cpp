@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "platform/foundation/console.h"
-#include "platform/imageio/pixel_conversion.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/image.h"
@@ -168,9 +167,6 @@ bool EditMetalView::drawFrame() {
     const double w = b.width() * contentScaleFactor_, h = b.height() * contentScaleFactor_;
     if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return false;
     const int drawableWidth = static_cast<int>(std::ceil(w)), drawableHeight = static_cast<int>(std::ceil(h));
-    if (!drawable_ || drawable_->width() != drawableWidth || drawable_->height() != drawableHeight)
-        drawable_ = pix::PixelBuffer::create(drawableWidth, drawableHeight, pix::PixelFormat::bgra32);
-    if (!drawable_) return false;
 
     if (!textureCache_) textureCache_ = gpu::TextureCache::create(device_ ? device_ : gpu::Device::systemDefault());
     if (!taken.texture) return fail("Failed to create preview texture");
@@ -183,14 +179,25 @@ bool EditMetalView::drawFrame() {
     if (!commandQueue_) return fail("Failed to create Metal command queue");
     auto commandBuffer = commandQueue_->commandBuffer();
     if (!commandBuffer) return fail("Failed to create Metal command buffer");
-    auto target = gpu::Texture::wrap(drawable_, 0, gpu::PixelFormat::bgra32, drawableWidth, drawableHeight,
+    // Every pixel of the drawable is drawn (the bars too), so an image shown
+    // before can be drawn over once only this view holds it.
+    std::swap(drawable_, spareDrawable_);
+    if (!drawable_ || drawable_.use_count() != 1 || drawable_->width() != drawableWidth ||
+        drawable_->height() != drawableHeight)
+        drawable_ = imageio::Bitmap::create(drawableWidth, drawableHeight);
+    if (!drawable_) return false;
+    auto target = gpu::Texture::wrap(drawable_, drawable_->data(), drawable_->bytesPerRow(), gpu::PixelFormat::bgra32,
+                                     drawableWidth, drawableHeight,
                                      gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite);
-    if (!encodeQuadDraw(commandBuffer, "Preview display", renderPipelineState_, sampler_, geometry_, texture, target))
+    if (!encodeQuadDraw(commandBuffer, "Preview display", renderPipelineState_, sampler_, geometry_, texture, target)) {
+        std::swap(drawable_, spareDrawable_);  // the last drawn stays the current one
         return fail("Failed to create Metal command encoder");
+    }
     commandBuffer->commit();
 
-    // Present: the drawable becomes what the view shows.
-    if (auto image = imageio::imageFromPixelBuffer(*drawable_)) layer().setContents(ui::Image(image->withScale(contentScaleFactor_)));
+    // Present: the drawable becomes what the view shows (its pixels are
+    // the image's; nothing is copied).
+    layer().setContents(ui::Image(imageio::Image(drawable_, contentScaleFactor_)));
     return true;
 }
 

@@ -24,7 +24,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/render_pipeline.h"
 #include "platform/gpu/texture_cache.h"
-#include "platform/pix/pixel_buffer.h"
+#include "platform/imageio/image.h"
 #include "platform/ui/view.h"
 
 namespace quorin {
@@ -86,8 +86,9 @@ public:
     const std::optional<ui::Rect>& internalBounds() const { return internalBounds_; }
     const std::optional<ui::AffineTransform>& textureTranform() const { return textureTranform_; }
     int geometryBuilds() const { return geometryBuilds_; }
-    // The drawable as the last draw left it (BGRA, bounds x scale).
-    const pix::PixelBufferRef& currentDrawable() const { return drawable_; }
+    // The drawable as the last draw left it (BGRA, bounds x scale): the
+    // pixels the view shows.
+    const std::shared_ptr<imageio::Bitmap>& currentDrawable() const { return drawable_; }
 
 private:
     explicit EditMetalView(const ui::Rect& frame);
@@ -124,7 +125,10 @@ private:
     std::optional<ui::Rect> internalBounds_;
     std::optional<ui::AffineTransform> textureTranform_;
     int geometryBuilds_ = 0;
-    pix::PixelBufferRef drawable_;
+    // The pass draws straight into the shown image's pixels. Two of them
+    // take turns: the layer holds the one shown, and the other is drawn
+    // over again once nothing else holds it (else a new one is made).
+    std::shared_ptr<imageio::Bitmap> drawable_, spareDrawable_;
 };
 
 }  // namespace quorin

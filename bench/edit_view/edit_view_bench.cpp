@@ -3,7 +3,7 @@
 // moved, a named look and the hand-off to the display) against copies of
 // the frame (goal: at most 25), opening the JPEG into the editing texture
 // against OpenCV's imdecode (goal: 2x), and the saved JPEG at quality 1.0
-// against libjpeg at quality 100 (goal: 1.3x). The ruler step is also held
+// against libjpeg at quality 100 on the same edited picture (goal: 1.3x). The ruler step is also held
 // against the copy in bands on the compute workers, the threads its passes
 // run on; the plain copy is one thread's memcpy. Each figure is the median
 // of repetitions run interleaved, with the load average printed beside.
@@ -48,20 +48,48 @@ const foundation::Data& photoJPEG() {
     return data;
 }
 
+// The ruler step's edit: every adjustment moved and a named colour look.
+quorin::AdjustmentModelEncode editedModel() {
+    auto model = quorin::freshAdjustmentModel();
+    model.brightness = 0.05f, model.exposure = 0.3f, model.temperature = 1, model.contrast = 1.2f;
+    model.saturation = 1.1f, model.sharpen = 0.4f, model.fade = 0.2f, model.highlight = 0.3f;
+    model.shadows = 0.2f, model.gamma = 1.1f, model.hue = 0.1f, model.vibrance = 0.3f;
+    model.whiteBalance = 6500, model.tint = 20, model.noiceReduction = 0.2f, model.haze = 0.2f;
+    model.hazeSlope = 0.1f, model.vintage = 0.3f, model.monochrome = 0.1f;
+    model.selectedFilterId = 58;  // a named colour look (code 60)
+    return model;
+}
+
 // A loaded edit screen (no asset; the picture is handed in directly).
 std::shared_ptr<quorin::EditView> screen() {
     static std::shared_ptr<quorin::EditView> edit = [] {
         quorin::registerEditView();
         auto made = std::make_shared<quorin::EditView>();
         made->loadViewIfNeeded();
-        made->renderQueue().sync([&] {
-            made->loadFrameTexture(photoJPEG());
-            made->renderChain(quorin::freshAdjustmentModel());  // what a save reads
-        });
+        made->renderQueue().sync([&] { made->loadFrameTexture(photoJPEG()); });
         dispatch::drainMain();
         return made;
     }();
     return edit;
+}
+
+// The picture both saves encode: the edited photo, rendered once. The ruler
+// step replaces the screen's last render while the runs interleave, and how
+// long a JPEG takes depends on the picture (an edited one, sharpened, codes
+// slower than the smooth decoded photo), so the save and its baseline are
+// held to this one picture.
+const gpu::TextureRef& savedPicture() {
+    static const gpu::TextureRef texture = [] {
+        auto edit = screen();
+        gpu::TextureRef rendered;
+        edit->renderQueue().sync([&] {
+            edit->renderChain(editedModel());
+            rendered = edit->editedMetalTexture;
+        });
+        dispatch::drainMain();
+        return rendered;
+    }();
+    return texture;
 }
 
 void copies(benchmark::State& state) {
@@ -74,13 +102,7 @@ void copiesOnWorkers(benchmark::State& state) {
 
 void rulerStep(benchmark::State& state) {
     auto edit = screen();
-    auto model = quorin::freshAdjustmentModel();
-    model.brightness = 0.05f, model.exposure = 0.3f, model.temperature = 1, model.contrast = 1.2f;
-    model.saturation = 1.1f, model.sharpen = 0.4f, model.fade = 0.2f, model.highlight = 0.3f;
-    model.shadows = 0.2f, model.gamma = 1.1f, model.hue = 0.1f, model.vibrance = 0.3f;
-    model.whiteBalance = 6500, model.tint = 20, model.noiceReduction = 0.2f, model.haze = 0.2f;
-    model.hazeSlope = 0.1f, model.vintage = 0.3f, model.monochrome = 0.1f;
-    model.selectedFilterId = 58;  // a named colour look (code 60)
+    auto model = editedModel();
     for (auto _ : state) {
         model.exposure = model.exposure == 0.3f ? 0.31f : 0.3f;  // the ruler moved
         edit->renderQueue().sync([&] { edit->renderChain(model); });
@@ -103,16 +125,18 @@ void openWithOpenCV(benchmark::State& state) {
 void saveWithEditor(benchmark::State& state) {
     auto edit = screen();
     for (auto _ : state) {
-        // As the save reads it: the last complete render, at quality 1.0.
+        // As the save makes it from the last complete render, at quality 1.0.
         edit->renderQueue().sync([&] {
-            auto image = quorin::makeUIImage(*edit->editedMetalTexture);
+            auto image = quorin::makeUIImage(*savedPicture());
             benchmark::DoNotOptimize(imageio::jpegData(*image, 1.0));
         });
     }
 }
 
+// The same pixels as three bytes a pixel, compressed by libjpeg itself.
 void saveWithLibjpeg(benchmark::State& state) {
-    const std::vector<std::uint8_t> rgb = photo().copyPixels(imageio::PixelLayout::rgbOpaque);
+    const auto image = quorin::makeUIImage(*savedPicture());
+    const std::vector<std::uint8_t> rgb = image->copyPixels(imageio::PixelLayout::rgbOpaque);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             benchsupport::libjpegCompress(rgb.data(), photoWidth, photoHeight, std::size_t{photoWidth} * 3, 3, JCS_RGB, 100));
@@ -150,7 +174,7 @@ public:
 int main(int argc, char** argv) {
     foundation::setConsoleQuiet(true);
     dispatch::setMainThread();
-    screen();  // made before any run is timed
+    savedPicture();  // made before any run is timed
     benchmark::RegisterBenchmark("copy/4032x3024", copies)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("copyOnWorkers/4032x3024", copiesOnWorkers)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("EditView/rulerStep", rulerStep)->MeasureProcessCPUTime()->UseRealTime();

@@ -60,6 +60,23 @@ std::shared_ptr<Texture> Texture::wrap(pix::PixelBufferRef buffer, int plane, Pi
     return t;
 }
 
+std::shared_ptr<Texture> Texture::wrap(std::shared_ptr<void> owner, std::uint8_t* data, std::size_t bytesPerRow,
+                                       PixelFormat format, int width, int height, std::uint32_t usage) {
+    if (!owner || !data || width < 1 || height < 1 || width > maxTextureSide || height > maxTextureSide ||
+        bytesPerPixel(format) == 0 || static_cast<std::size_t>(width) * bytesPerPixel(format) > bytesPerRow)
+        return nullptr;
+    // The owner rides in the deleter: it outlives the texture, never the
+    // other way round.
+    std::shared_ptr<Texture> t(new Texture, [owner = std::move(owner)](Texture* texture) { delete texture; });
+    t->width_ = width;
+    t->height_ = height;
+    t->format_ = format;
+    t->usage_ = usage;
+    t->bytesPerRow_ = bytesPerRow;
+    t->data_ = data;
+    return t;
+}
+
 Texture::~Texture() {
     if (owned_) pix::releaseRecycledMemory(data_, bytesPerRow_ * static_cast<std::size_t>(height_));
 }

@@ -51,6 +51,11 @@ public:
     // A view over one plane of a pixel buffer, which it keeps alive.
     static std::shared_ptr<Texture> wrap(pix::PixelBufferRef buffer, int plane, PixelFormat format, int width,
                                          int height, std::uint32_t usage);
+    // A view over memory `owner` holds (rows `bytesPerRow` apart), which it
+    // keeps alive: a pass can draw straight into another picture type's
+    // pixels. None for a null pointer, a bad size or rows too short.
+    static std::shared_ptr<Texture> wrap(std::shared_ptr<void> owner, std::uint8_t* data, std::size_t bytesPerRow,
+                                         PixelFormat format, int width, int height, std::uint32_t usage);
 
     ~Texture();
     Texture(const Texture&) = delete;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <set>
 
 #include "editor/edit_metal_view.h"
 #include "platform/dispatch/queue.h"
@@ -337,6 +338,31 @@ TEST_F(EditMetalViewScreen, MirroringAndAQuarterTurnMoveTheQuadrants) {
     EXPECT_EQ(at(1000, 800), red);
     EXPECT_EQ(at(300, 2000), yellow);
     EXPECT_EQ(at(1000, 2000), green);
+}
+
+TEST_F(EditMetalViewScreen, DrawsOverAShownFrameOnlyWhenNothingElseHoldsIt) {
+    // The view draws into the pixels it shows; a frame someone still holds
+    // (a snapshot, the layer) keeps its pixels while later frames are drawn.
+    const auto held = view->layer().contents();
+    ASSERT_TRUE(held);
+    const auto* heldPixels = held->pixels()->bitmap();
+    for (bool mirrored : {true, false, true}) {
+        view->setMirroring(mirrored);
+        dispatch::drainMain();
+        EXPECT_NE(view->currentDrawable().get(), heldPixels);
+        EXPECT_EQ(at(300, 1100), mirrored ? green : red);
+    }
+    const auto p = held->pixels()->pixel(300, 1100);
+    EXPECT_EQ((Rgba{p.r, p.g, p.b, p.a}), red);
+
+    // Once only the view holds them, two frames take turns.
+    std::set<const imageio::Bitmap*> frames;
+    for (bool mirrored : {false, true, false, true}) {
+        view->setMirroring(mirrored);
+        dispatch::drainMain();
+        frames.insert(view->currentDrawable().get());
+    }
+    EXPECT_EQ(frames.size(), 2u);
 }
 
 TEST_F(EditMetalViewScreen, AStretchedTextureBlendsBetweenItsTexels) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -38,6 +40,23 @@ TEST(Texture, ReplaceRegionAndGetBytesStayInside) {
     EXPECT_EQ(at(1, 2), 9);
     EXPECT_EQ(at(3, 2), 0);  // the refused writes left nothing
     EXPECT_FALSE(t->getBytes(all.data(), 15, {0, 0, 4, 1}));  // destination rows too short
+}
+
+TEST(Texture, WrapsMemoryItsOwnerKeepsAlive) {
+    auto owner = std::make_shared<std::vector<std::uint8_t>>(3 * 16);
+    std::weak_ptr<std::vector<std::uint8_t>> watch = owner;
+    EXPECT_FALSE(gpu::Texture::wrap(owner, nullptr, 16, PixelFormat::bgra32, 4, 3, gpu::TextureUsage::shaderWrite));
+    EXPECT_FALSE(gpu::Texture::wrap(owner, owner->data(), 15, PixelFormat::bgra32, 4, 3, gpu::TextureUsage::shaderWrite));
+    EXPECT_FALSE(gpu::Texture::wrap(nullptr, owner->data(), 16, PixelFormat::bgra32, 4, 3, gpu::TextureUsage::shaderWrite));
+    auto t = gpu::Texture::wrap(owner, owner->data(), 16, PixelFormat::bgra32, 4, 3, gpu::TextureUsage::shaderWrite);
+    ASSERT_TRUE(t);
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(t->replaceRegion({3, 2, 1, 1}, pixel, 4));
+    EXPECT_EQ((*owner)[2 * 16 + 12 + 2], 3);  // written into the owner's memory
+    owner.reset();
+    EXPECT_FALSE(watch.expired());  // the texture holds it
+    t.reset();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(TextureCache, WrapsPixelBufferMemoryOfAMatchingFormat) {
