@@ -19,13 +19,17 @@ public:
         for (unsigned k = 0; k < threads; ++k) std::thread([this] { run(); }).detach();
     }
 
-    void submit(WorkPriority priority, std::function<void()> work) {
-        dispatch::outsideWorkQueued();  // a headless run waits for pictures being decoded
+    void submit(WorkPriority priority, std::vector<std::function<void()>> works) {
+        if (works.empty()) return;
+        // A headless run waits for pictures being decoded.
+        for (std::size_t k = 0; k < works.size(); ++k) dispatch::outsideWorkQueued();
         {
             std::lock_guard lock(mutex_);
-            (priority == WorkPriority::request ? requests_ : preparations_).push_back(std::move(work));
+            auto& to = queue(priority);
+            for (auto& work : works) to.push_back(std::move(work));
         }
-        ready_.notify_one();
+        if (works.size() == 1) ready_.notify_one();
+        else ready_.notify_all();
     }
 
 private:
@@ -34,8 +38,8 @@ private:
             std::function<void()> work;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !requests_.empty() || !preparations_.empty(); });
-                auto& from = requests_.empty() ? preparations_ : requests_;
+                ready_.wait(lock, [this] { return !requests_.empty() || !preparations_.empty() || !background_.empty(); });
+                auto& from = !requests_.empty() ? requests_ : !preparations_.empty() ? preparations_ : background_;
                 work = std::move(from.front());
                 from.pop_front();
             }
@@ -44,10 +48,20 @@ private:
         }
     }
 
+    std::deque<std::function<void()>>& queue(WorkPriority priority) {
+        switch (priority) {
+            case WorkPriority::request: return requests_;
+            case WorkPriority::preparation: return preparations_;
+            case WorkPriority::background: break;
+        }
+        return background_;
+    }
+
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> requests_;
     std::deque<std::function<void()>> preparations_;
+    std::deque<std::function<void()>> background_;
 };
 
 WorkPool& pool() {
@@ -60,6 +74,14 @@ WorkPool& pool() {
 
 unsigned photoWorkThreads() { return std::max(2u, std::thread::hardware_concurrency()); }
 
-void submitPhotoWork(WorkPriority priority, std::function<void()> work) { pool().submit(priority, std::move(work)); }
+void submitPhotoWork(WorkPriority priority, std::function<void()> work) {
+    std::vector<std::function<void()>> works;
+    works.push_back(std::move(work));
+    pool().submit(priority, std::move(works));
+}
+
+void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> works) {
+    pool().submit(priority, std::move(works));
+}
 
 }  // namespace photos::detail
