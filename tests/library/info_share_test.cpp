@@ -11,7 +11,9 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
+#include "platform/imageio/metadata.h"
 #include "platform/media/asset.h"
 #include "platform/ui/activity_view_controller.h"
 #include "platform/ui/touch_driver.h"
@@ -48,6 +50,28 @@ TEST(MediaInfoLines, TwoLevelsOpenedAThirdDescribedWholeEveryValueOnOneLine) {
     // No dictionary: only "key : value" lines.
     EXPECT_EQ(quorin::propertyLines({{"PixelWidth", 240}, {"Note", "a\tb\r\nc"}}),
               (std::vector<std::string>{"Note : abc", "PixelWidth : 240"}));
+}
+
+// A camera JPEG's metadata read back from the file: a header per
+// dictionary, its entries under it.
+TEST(MediaInfoLines, AJpegWithExifTiffAndGpsGivesAHeaderAndLinesForEach) {
+    PlistDict properties{
+        {imageio::property::exif, PlistDict{{"ISOSpeedRatings", PlistArray{200}}, {"LensModel", "Wide 26mm"}}},
+        {imageio::property::tiff, PlistDict{{"Make", "Quorin"}}},
+        {imageio::property::gps, imageio::makeGPSDictionary(52.5, 13.4, 34, 1.7e9)},
+    };
+    auto jpeg = imageio::encodeImage(*imageio::Image::filled(64, 48, 0.5, 0.5, 0.5), imageio::ImageFormat::jpeg, properties);
+    ASSERT_TRUE(jpeg);
+    auto source = imageio::ImageSource::create(*jpeg);
+    ASSERT_TRUE(source);
+    auto lines = quorin::propertyLines(source->properties());
+    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const auto missing = static_cast<long>(lines.size());
+    for (auto [header, line] : {std::pair{"-- {Exif} --", "LensModel : Wide 26mm"}, std::pair{"-- {TIFF} --", "Make : Quorin"},
+                                std::pair{"-- {GPS} --", "LatitudeRef : N"}}) {
+        EXPECT_LT(at(line), missing) << line;
+        EXPECT_LT(at(header), at(line)) << header;  // under its header
+    }
 }
 
 class InfoAndShare : public LibraryScreens {
@@ -154,6 +178,28 @@ TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheBu
     EXPECT_EQ(pager->indexp, indexBefore);
 }
 
+// A Live Photo is shared as its still, re-encoded; a file already holding
+// the drawn name (every name here) is replaced.
+TEST_F(InfoAndShare, ALivePhotoIsSharedAsItsStillReplacingAFileOfTheSameName) {
+    ASSERT_TRUE(addLivePhoto());
+    const auto temporary = foundation::temporaryFolder();
+    std::filesystem::create_directories(temporary);
+    for (int n = 0; n < 6000; ++n) std::ofstream(temporary / ("IMG_" + std::to_string(n) + ".jpg")) << "an older share";
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*shareButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
+    std::filesystem::path file = presentedOver<ui::ActivityViewController>(*pager)->activityItems().front().value.substr(7);
+    EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
+    EXPECT_EQ(file.extension(), ".jpg");
+    auto source = imageio::ImageSource::createFromFile(file);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
+    auto pixels = source->createImage();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->pixelWidth(), 240);
+}
+
 TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {
     auto movie = addMovie(30, 30, "clip.mov");
     ASSERT_TRUE(movie);
@@ -171,12 +217,7 @@ TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {
 }
 
 TEST_F(InfoAndShare, AnUnwritableTargetShowsTheMessageAndNoSheet) {
-    // Every name a photo share can draw is taken by a folder that cannot be removed.
-    for (int n = 0; n < 6000; ++n) {
-        auto taken = foundation::temporaryFolder() / ("IMG_" + std::to_string(n) + ".jpg");
-        std::filesystem::create_directories(taken);
-        std::ofstream(taken / "keep") << "in the way";
-    }
+    takeEveryTemporaryName("IMG_", ".jpg");
     foundation::ConsoleCapture console;
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);

@@ -396,6 +396,8 @@ TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
     auto unrelated = temporary / "capture-in-flight.dng";
     std::ofstream(unrelated) << "raw";
     const auto before = library->fetchAssets().count();
+    const auto sourceBytes = foundation::readFile(library->resourceFile(movie, photos::ResourceType::video)->path);
+    ASSERT_TRUE(sourceBytes);
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
     ASSERT_TRUE(pager->shownButtons().saveSlowMotion);
@@ -416,7 +418,9 @@ TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->localIdentifier, movie->localIdentifier);
     EXPECT_EQ(saved->mediaType, photos::MediaType::video);
-    auto source = media::Asset::make(library->resourceFile(movie, photos::ResourceType::video)->path);
+    const auto sourceFile = library->resourceFile(movie, photos::ResourceType::video)->path;
+    EXPECT_EQ(foundation::readFile(sourceFile), sourceBytes);
+    auto source = media::Asset::make(sourceFile);
     auto copy = media::Asset::make(library->resourceFile(saved, photos::ResourceType::video)->path);
     EXPECT_NEAR(source->duration().seconds(), 1, 0.05);
     EXPECT_NEAR(copy->duration().seconds(), 8 * source->duration().seconds(), 0.2);
@@ -448,6 +452,36 @@ TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
     EXPECT_FALSE(pager->timerLoop);
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(library->fetchAssets().count(), before);
+}
+
+// A failed export of the slowed movie (every name it can draw is taken by a
+// folder that cannot be removed) ends the save like refused access: the
+// countdown stops, the saving alert closes, the message shows with OK;
+// nothing is added, the source is untouched and the copied clip is removed.
+TEST_F(Movies, AFailedExportClosesTheSavingAlertWithTheMessage) {
+    auto movie = addMovie(240, 120, "fast.mov", 0.5);
+    ASSERT_TRUE(movie);
+    const auto sourceFile = library->resourceFile(movie, photos::ResourceType::video)->path;
+    const auto sourceBytes = foundation::readFile(sourceFile);
+    ASSERT_TRUE(sourceBytes);
+    takeEveryTemporaryName("mergeVideo_", ".mov");
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->saveSlowMotionButton);
+    ASSERT_TRUE(waitFor([&] {
+        auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
+        return sheet && sheet != pager->alertController.get();
+    }));
+    auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
+    EXPECT_EQ(sheet->message, quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
+    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
+    EXPECT_FALSE(pager->alertController->presentingViewController());
+    EXPECT_FALSE(pager->timerLoop);
+    EXPECT_EQ(library->fetchAssets().count(), before);
+    EXPECT_EQ(foundation::readFile(sourceFile), sourceBytes);
+    for (const auto& entry : std::filesystem::directory_iterator(foundation::temporaryFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind("VID_", 0), 0u) << entry.path();
 }
 
 // The countdown: each tick lowers the number and shows it; at zero or below
