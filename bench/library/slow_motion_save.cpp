@@ -346,11 +346,16 @@ void slowMotionSave(benchmark::State& state) {
         Stopwatch watch;
         pager->saveSlowMotionButtonAction();
         // A cheap test between main-queue tasks: a fetch of the whole library
-        // there took the main queue from the save it waits for.
-        dispatch::runMainLoop([&] {
-            stages.look();
-            return additions->changes > changesBefore;
-        });
+        // there took the main queue from the save it waits for. The library
+        // tells its observers off the main queue: a poll every 0.1 s sees
+        // the addition soon enough (polling every 10 ms cost the process 3%
+        // of its CPU time over a save of minutes).
+        dispatch::runMainLoop(
+            [&] {
+                stages.look();
+                return additions->changes > changesBefore;
+            },
+            0.1);
         const Figures figures = watch.stop();
         state.PauseTiming();
         // Seconds in each stage: the clip copied out (with the half-second

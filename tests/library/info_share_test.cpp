@@ -76,6 +76,17 @@ TEST(MediaInfoLines, AJpegWithExifTiffAndGpsGivesAHeaderAndLinesForEach) {
 
 class InfoAndShare : public LibraryScreens {
 protected:
+    // A photo's share: "IMG_n.jpg" decoding as the 240-wide JPEG it holds.
+    static void expectSharedJpeg(const std::filesystem::path& file) {
+        EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
+        EXPECT_EQ(file.extension(), ".jpg");
+        auto source = imageio::ImageSource::createFromFile(file);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
+        auto pixels = source->createImage();
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->pixelWidth(), 240);
+    }
     VelmoraLiteDetail* open(int item) {
         auto* grid = openLibrary();
         return grid ? openPager(*grid, item) : nullptr;
@@ -163,14 +174,7 @@ TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheBu
     ASSERT_EQ(url.rfind("file://", 0), 0u);
     std::filesystem::path file = url.substr(7);
     EXPECT_EQ(file.parent_path(), foundation::temporaryFolder());
-    EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
-    EXPECT_EQ(file.extension(), ".jpg");
-    auto source = imageio::ImageSource::createFromFile(file);
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
-    auto pixels = source->createImage();
-    ASSERT_TRUE(pixels);
-    EXPECT_EQ(pixels->pixelWidth(), 240);
+    expectSharedJpeg(file);
     auto available = sheet->availableActivityTypes();
     EXPECT_EQ(std::count(available.begin(), available.end(), ui::ActivityType::airDrop), 0);
     EXPECT_FALSE(sheet->perform(ui::ActivityType::airDrop));
@@ -189,15 +193,7 @@ TEST_F(InfoAndShare, ALivePhotoIsSharedAsItsStillReplacingAFileOfTheSameName) {
     ASSERT_NE(pager, nullptr);
     tap(*shareButton(*pager));
     ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
-    std::filesystem::path file = presentedOver<ui::ActivityViewController>(*pager)->activityItems().front().value.substr(7);
-    EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
-    EXPECT_EQ(file.extension(), ".jpg");
-    auto source = imageio::ImageSource::createFromFile(file);
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
-    auto pixels = source->createImage();
-    ASSERT_TRUE(pixels);
-    EXPECT_EQ(pixels->pixelWidth(), 240);
+    expectSharedJpeg(presentedOver<ui::ActivityViewController>(*pager)->activityItems().front().value.substr(7));
 }
 
 TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {

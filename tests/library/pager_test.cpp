@@ -315,6 +315,21 @@ protected:
         ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
         EXPECT_EQ(playback->rate(), 0.0f);
     }
+    // Presses save and waits for its end on the pager: the saving alert
+    // closed, the countdown stopped, the save's message with OK.
+    void saveEndsWithTheMessage(VelmoraLiteDetail& pager) {
+        tap(*pager.saveSlowMotionButton);
+        ASSERT_TRUE(waitFor([&] {
+            auto* sheet = dynamic_cast<ui::AlertController*>(pager.presentedViewController());
+            return sheet && sheet != pager.alertController.get();
+        }));
+        auto* sheet = dynamic_cast<ui::AlertController*>(pager.presentedViewController());
+        EXPECT_EQ(sheet->message,
+                  quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
+        EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
+        EXPECT_FALSE(pager.alertController->presentingViewController());
+        EXPECT_FALSE(pager.timerLoop);
+    }
     quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
         return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());
     }
@@ -441,15 +456,7 @@ TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
     ASSERT_NE(pager, nullptr);
     // Access taken away in the settings while the pager is open.
     library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    tap(*pager->saveSlowMotionButton);
-    ASSERT_TRUE(waitFor([&] {
-        auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
-        return sheet && sheet != pager->alertController.get();
-    }));
-    auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
-    EXPECT_EQ(sheet->message, quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
-    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
-    EXPECT_FALSE(pager->timerLoop);
+    saveEndsWithTheMessage(*pager);
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(library->fetchAssets().count(), before);
 }
@@ -468,16 +475,7 @@ TEST_F(Movies, AFailedExportClosesTheSavingAlertWithTheMessage) {
     const auto before = library->fetchAssets().count();
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    tap(*pager->saveSlowMotionButton);
-    ASSERT_TRUE(waitFor([&] {
-        auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
-        return sheet && sheet != pager->alertController.get();
-    }));
-    auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
-    EXPECT_EQ(sheet->message, quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
-    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
-    EXPECT_FALSE(pager->alertController->presentingViewController());
-    EXPECT_FALSE(pager->timerLoop);
+    saveEndsWithTheMessage(*pager);
     EXPECT_EQ(library->fetchAssets().count(), before);
     EXPECT_EQ(foundation::readFile(sourceFile), sourceBytes);
     for (const auto& entry : std::filesystem::directory_iterator(foundation::temporaryFolder()))
