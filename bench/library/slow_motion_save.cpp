@@ -62,6 +62,7 @@ void printRatios() {
                 "(%.0f / %.0f ms), goal 1.3x; load average %.1f\n",
                 saveFigures.wall / directFigures.wall, saveFigures.wall, directFigures.wall,
                 saveFigures.cpu / directFigures.cpu, saveFigures.cpu, directFigures.cpu, load[0]);
+    std::fflush(stdout);  // runs take minutes: the line shows when it is known
 }
 
 // Times the work between construction and stop(), wall and process CPU.
