@@ -22,8 +22,8 @@ extern "C" {
 #include <vector>
 
 #include "bench/library/library_bench_support.h"
-#include "bench/process_time.h"
 #include "bench/library/seeded_library.h"
+#include "bench/process_time.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
