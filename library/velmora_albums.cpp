@@ -149,11 +149,15 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraAlbums::cellForItemAt(ui::Collect
                                    auto* c = weakCell.get();
                                    auto* view = c ? c->albumThumbImage.get() : nullptr;
                                    if (!view) return;
-                                   // A tile reused for another album shows the placeholder for a late picture.
-                                   if (c->representedAssetIdentifier != identifier)
-                                       view->setImage(ui::Image::named("albumsIconLarge"));
-                                   else
+                                   // A tile reused for another album shows the placeholder for a late
+                                   // picture, unless its own came first (the decodes run side by side).
+                                   if (c->representedAssetIdentifier != identifier) {
+                                       if (c->shownAssetIdentifier != c->representedAssetIdentifier)
+                                           view->setImage(ui::Image::named("albumsIconLarge"));
+                                   } else {
                                        view->setImage(image ? std::optional(ui::Image(std::move(*image))) : std::nullopt);
+                                       c->shownAssetIdentifier = identifier;
+                                   }
                                });
     return cell;
 }

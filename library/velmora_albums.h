@@ -32,6 +32,8 @@ public:
     ui::Weak<ui::Label> albumNameLabel;
     ui::Weak<ui::ImageView> albumThumbImage;
     std::optional<std::string> representedAssetIdentifier;
+    // The asset whose picture the tile shows, once it came.
+    std::optional<std::string> shownAssetIdentifier;
 };
 
 // The side of a two-to-a-row tile on a list `width` points wide.

@@ -13,14 +13,20 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "bench/library/library_bench_support.h"
 #include "bench/library/seeded_library.h"
+#include "bench/process_time.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/change_requests.h"
 
@@ -40,6 +46,38 @@ fs::path clip() {
     }();
     return path;
 }
+
+// Wall and process CPU milliseconds of the last run of each side; once both
+// ran, the ratios the goal is about are printed under the run.
+struct Figures {
+    double wall = 0, cpu = 0;
+};
+Figures saveFigures, directFigures;
+
+void printRatios() {
+    if (saveFigures.wall <= 0 || directFigures.wall <= 0) return;
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("slow-motion save against libav* directly: wall %.2fx (%.0f / %.0f ms), process CPU %.2fx "
+                "(%.0f / %.0f ms), goal 1.3x; load average %.1f\n",
+                saveFigures.wall / directFigures.wall, saveFigures.wall, directFigures.wall,
+                saveFigures.cpu / directFigures.cpu, saveFigures.cpu, directFigures.cpu, load[0]);
+    std::fflush(stdout);  // runs take minutes: the line shows when it is known
+}
+
+// Times the work between construction and stop(), wall and process CPU.
+class Stopwatch {
+public:
+    Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(benchsupport::processMilliseconds()) {}
+    Figures stop() const {
+        return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_).count(),
+                benchsupport::processMilliseconds() - cpu_};
+    }
+
+private:
+    std::chrono::steady_clock::time_point wall_;
+    double cpu_;
+};
 
 // ---- the direct stretch
 
@@ -221,12 +259,51 @@ bool stretchDirectly(const fs::path& from, const fs::path& to) {
 void directStretch(benchmark::State& state) {
     if (clip().empty()) return state.SkipWithError("no clip");
     const fs::path out = fs::temp_directory_path() / ("quorin_bench_slowed_" + std::to_string(::getpid()) + ".mov");
-    for (auto _ : state)
+    for (auto _ : state) {
+        Stopwatch watch;
         if (!stretchDirectly(clip(), out)) return state.SkipWithError("the direct stretch failed");
+        directFigures = watch.stop();
+    }
     fs::remove(out);
+    printRatios();
 }
 
 // ---- the save
+
+// When each stage of the save began, from the lines the save prints (the
+// main thread sees them between its tasks): the clip taken out of the
+// library, the slowed export, the library's addition.
+class StageClock {
+public:
+    void start() {
+        capture_.clear();
+        start_ = std::chrono::steady_clock::now();
+        seen_.assign(kMarks.size(), -1);
+    }
+    // Notes the marks printed since the last look.
+    void look() {
+        const auto lines = capture_.lines();
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        for (std::size_t k = 0; k < kMarks.size(); ++k)
+            if (seen_[k] < 0 && std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                    return l.rfind(kMarks[k], 0) == 0;
+                }))
+                seen_[k] = now;
+    }
+    // Seconds from mark `from` (-1: the press) to mark `to` (-1: now).
+    double between(int from, int to) const {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double a = from < 0 ? 0 : seen_[from], b = to < 0 ? now : seen_[to];
+        return a >= 0 && b >= 0 ? b - a : -1;
+    }
+    // The marks, in the order the save prints them.
+    static constexpr std::array<const char*, 3> kMarks = {"start 4", "start 7", "start 8"};
+
+private:
+    foundation::ConsoleCapture capture_;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<double> seen_;
+};
 
 // Tells when a video is added to the library.
 class Additions : public photos::ChangeObserver {
@@ -253,6 +330,7 @@ void slowMotionSave(benchmark::State& state) {
     screen.window->layoutIfNeeded();
     photos::FetchOptions newest;
     newest.sort = photos::FetchOptions::Sort::creationDateDescending;
+    StageClock stages;
     for (auto _ : state) {
         state.PauseTiming();
         auto pager = std::make_shared<quorin::VelmoraLiteDetail>();
@@ -264,13 +342,32 @@ void slowMotionSave(benchmark::State& state) {
         dispatch::drainMain();
         const auto before = library->fetchAssets().count();
         const int changesBefore = additions->changes;
+        stages.start();
         state.ResumeTiming();
+        Stopwatch watch;
         pager->saveSlowMotionButtonAction();
         // A cheap test between main-queue tasks: a fetch of the whole library
-        // there took the main queue from the save it waits for.
-        dispatch::runMainLoop([&] { return additions->changes > changesBefore; });
+        // there took the main queue from the save it waits for. The library
+        // tells its observers off the main queue: a poll every 0.1 s sees
+        // the addition soon enough (polling every 10 ms cost the process 3%
+        // of its CPU time over a save of minutes).
+        dispatch::runMainLoop(
+            [&] {
+                stages.look();
+                return additions->changes > changesBefore;
+            },
+            0.1);
+        const Figures figures = watch.stop();
         state.PauseTiming();
+        // Seconds in each stage: the clip copied out (with the half-second
+        // pause), the slowed composition made, the export with the library's
+        // addition, the addition seen.
+        state.counters["clip_s"] = stages.between(-1, 0);
+        state.counters["compose_s"] = stages.between(0, 1);
+        state.counters["export_add_s"] = stages.between(1, 2);
+        state.counters["seen_s"] = stages.between(2, -1);
         if (library->fetchAssets().count() <= before) return state.SkipWithError("the save added nothing");
+        saveFigures = figures;
         auto saved = library->fetchAssets(newest).firstObject();
         dispatch::runMainLoop([&] { return root->presentedViewController() == nullptr || !pager->presentingViewController(); }, 0.01);
         if (root->presentedViewController()) root->dismiss(false);
@@ -282,13 +379,18 @@ void slowMotionSave(benchmark::State& state) {
     library->unregisterChangeObserver(additions.get());
     library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({fetched.firstObject()}); });
     screen.window->setRootViewController(nullptr);
+    printRatios();
 }
 
 }  // namespace
 
 void registerSlowMotionSave() {
-    benchmark::RegisterBenchmark("slow_motion_save", slowMotionSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark("libav_slow_motion", directStretch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    // Process CPU time beside the wall time: on a shared machine the wall
+    // time follows the load, the work does not.
+    benchmark::RegisterBenchmark("slow_motion_save", slowMotionSave)
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("libav_slow_motion", directStretch)
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 }
 
 }  // namespace benchlibrary

@@ -321,14 +321,16 @@ std::shared_ptr<const AssetContents> MutableComposition::load() const {
         if (end > duration) duration = end;
 
         if (track->mediaType == MediaType::video) {
-            bool everySample = true;
-            double frames = 0;
+            bool everySample = true, scaled = false;
+            double frames = 0, shown = 0;  // source frames, and the seconds they fill
             for (const auto& s : segments) {
                 if (s.isEmpty()) continue;
                 auto src = sourceTrack(s);
                 if (!src) continue;
                 double rate = src->nominalFrameRate > 0 ? src->nominalFrameRate : 30;
                 frames += s.source.duration.seconds() * rate;
+                shown += s.target.duration.seconds();
+                scaled |= s.isScaled();
                 if (src->syncSampleTimes.empty()) {
                     track->syncSampleTimes.push_back(s.target.start);
                     continue;
@@ -345,6 +347,10 @@ std::shared_ptr<const AssetContents> MutableComposition::load() const {
             if (everySample) track->syncSampleTimes.clear();
             std::sort(track->syncSampleTimes.begin(), track->syncSampleTimes.end());
             track->sampleCount = std::llround(frames);
+            // Stretched time plays the frames at another rate: a 240-fps clip
+            // slowed eight times runs at 30 (an encoder keyed to 240 would
+            // place its key frames eight seconds apart).
+            if (scaled && shown > 0) track->nominalFrameRate = static_cast<float>(frames / shown);
         }
         out->tracks.push_back(std::move(track));
     }

@@ -6,6 +6,7 @@
 #include "app/core/localization_tool.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
+#include "platform/dispatch/queue.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 
@@ -108,8 +109,9 @@ TEST_F(Albums, TilesShowEveryItemEachSmartAlbumAndTheUsersAlbums) {
 }
 
 TEST_F(Albums, AUserAlbumOpensItsItemsNewestFirstAndAFolderAnEmptyGrid) {
+    // Added newest first: the album's unsorted fetch ends with the older red.
     ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-        t.creationRequestForAlbum("Trip").addAssets({red, blue});
+        t.creationRequestForAlbum("Trip").addAssets({blue, red});
     }));
     auto* albums = openAlbums();
     ASSERT_NE(albums, nullptr);
@@ -118,6 +120,14 @@ TEST_F(Albums, AUserAlbumOpensItsItemsNewestFirstAndAFolderAnEmptyGrid) {
     ASSERT_NE(trip, nullptr);
     EXPECT_EQ(trip->albumNameLabel->text(), "Trip");
     EXPECT_EQ(trip->albumItemCountLabel->text(), "2");
+    // The album's tile shows the last of that fetch, not the newest.
+    EXPECT_EQ(trip->representedAssetIdentifier, red->localIdentifier);
+    ASSERT_TRUE(waitFor([&] { return trip->shownAssetIdentifier == red->localIdentifier; }));
+    auto shot = screenshot("library_albums_user");
+    auto centre = ui::TouchDriver::centreInWindow(*trip->albumThumbImage);
+    auto reddish = shot.pixel(int(centre.x), int(centre.y));
+    EXPECT_GT(reddish.r, 200);
+    EXPECT_LT(int(reddish.g) + reddish.b, 60);
     tap(*trip);
     auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
     ASSERT_NE(grid, nullptr);
@@ -137,6 +147,30 @@ TEST_F(Albums, AUserAlbumOpensItsItemsNewestFirstAndAFolderAnEmptyGrid) {
     grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->fetchResult->count(), 0u);
+}
+
+// A tile reused for another album before its picture came shows the
+// placeholder when that late picture comes, never the other album's picture;
+// a tile whose own picture came first keeps it (decodes end in any order).
+TEST_F(Albums, ALatePictureOnAReusedTileShowsThePlaceholderUnlessItsOwnCameFirst) {
+    auto* albums = openAlbums();
+    ASSERT_NE(albums, nullptr);
+    auto placeholderFirst = albums->cellForItemAt(*albums->albumsList, {0, 0});
+    auto* tile = dynamic_cast<AlbumsCell*>(placeholderFirst.get());
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->representedAssetIdentifier, blue->localIdentifier);
+    tile->representedAssetIdentifier = red->localIdentifier;  // taken over before blue's picture came
+    ASSERT_TRUE(waitFor([&] { return tile->albumThumbImage->image().has_value(); }));
+    EXPECT_EQ(tile->albumThumbImage->image()->name(), "albumsIconLarge");
+
+    auto ownFirst = albums->cellForItemAt(*albums->albumsList, {0, 0});
+    tile = dynamic_cast<AlbumsCell*>(ownFirst.get());
+    ASSERT_NE(tile, nullptr);
+    tile->representedAssetIdentifier = tile->shownAssetIdentifier = red->localIdentifier;  // red's picture came
+    tile->albumThumbImage->setImage(std::nullopt);
+    clock.advance(1);
+    dispatch::settle(10);  // blue's late picture comes
+    EXPECT_FALSE(tile->albumThumbImage->image().has_value());
 }
 
 TEST_F(Albums, AnEmptyLibraryShowsTheFirstTileWithZero) {

@@ -11,7 +11,9 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
+#include "platform/imageio/metadata.h"
 #include "platform/media/asset.h"
 #include "platform/ui/activity_view_controller.h"
 #include "platform/ui/touch_driver.h"
@@ -50,8 +52,41 @@ TEST(MediaInfoLines, TwoLevelsOpenedAThirdDescribedWholeEveryValueOnOneLine) {
               (std::vector<std::string>{"Note : abc", "PixelWidth : 240"}));
 }
 
+// A camera JPEG's metadata read back from the file: a header per
+// dictionary, its entries under it.
+TEST(MediaInfoLines, AJpegWithExifTiffAndGpsGivesAHeaderAndLinesForEach) {
+    PlistDict properties{
+        {imageio::property::exif, PlistDict{{"ISOSpeedRatings", PlistArray{200}}, {"LensModel", "Wide 26mm"}}},
+        {imageio::property::tiff, PlistDict{{"Make", "Quorin"}}},
+        {imageio::property::gps, imageio::makeGPSDictionary(52.5, 13.4, 34, 1.7e9)},
+    };
+    auto jpeg = imageio::encodeImage(*imageio::Image::filled(64, 48, 0.5, 0.5, 0.5), imageio::ImageFormat::jpeg, properties);
+    ASSERT_TRUE(jpeg);
+    auto source = imageio::ImageSource::create(*jpeg);
+    ASSERT_TRUE(source);
+    auto lines = quorin::propertyLines(source->properties());
+    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const auto missing = static_cast<long>(lines.size());
+    for (auto [header, line] : {std::pair{"-- {Exif} --", "LensModel : Wide 26mm"}, std::pair{"-- {TIFF} --", "Make : Quorin"},
+                                std::pair{"-- {GPS} --", "LatitudeRef : N"}}) {
+        EXPECT_LT(at(line), missing) << line;
+        EXPECT_LT(at(header), at(line)) << header;  // under its header
+    }
+}
+
 class InfoAndShare : public LibraryScreens {
 protected:
+    // A photo's share: "IMG_n.jpg" decoding as the 240-wide JPEG it holds.
+    static void expectSharedJpeg(const std::filesystem::path& file) {
+        EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
+        EXPECT_EQ(file.extension(), ".jpg");
+        auto source = imageio::ImageSource::createFromFile(file);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
+        auto pixels = source->createImage();
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->pixelWidth(), 240);
+    }
     VelmoraLiteDetail* open(int item) {
         auto* grid = openLibrary();
         return grid ? openPager(*grid, item) : nullptr;
@@ -139,19 +174,26 @@ TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheBu
     ASSERT_EQ(url.rfind("file://", 0), 0u);
     std::filesystem::path file = url.substr(7);
     EXPECT_EQ(file.parent_path(), foundation::temporaryFolder());
-    EXPECT_EQ(file.filename().string().rfind("IMG_", 0), 0u);
-    EXPECT_EQ(file.extension(), ".jpg");
-    auto source = imageio::ImageSource::createFromFile(file);
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->format(), imageio::ImageFormat::jpeg);
-    auto pixels = source->createImage();
-    ASSERT_TRUE(pixels);
-    EXPECT_EQ(pixels->pixelWidth(), 240);
+    expectSharedJpeg(file);
     auto available = sheet->availableActivityTypes();
     EXPECT_EQ(std::count(available.begin(), available.end(), ui::ActivityType::airDrop), 0);
     EXPECT_FALSE(sheet->perform(ui::ActivityType::airDrop));
     EXPECT_EQ(sheet->popoverPresentationController().sourceView.get(), shareButton(*pager));
     EXPECT_EQ(pager->indexp, indexBefore);
+}
+
+// A Live Photo is shared as its still, re-encoded; a file already holding
+// the drawn name (every name here) is replaced.
+TEST_F(InfoAndShare, ALivePhotoIsSharedAsItsStillReplacingAFileOfTheSameName) {
+    ASSERT_TRUE(addLivePhoto());
+    const auto temporary = foundation::temporaryFolder();
+    std::filesystem::create_directories(temporary);
+    for (int n = 0; n < 6000; ++n) std::ofstream(temporary / ("IMG_" + std::to_string(n) + ".jpg")) << "an older share";
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*shareButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
+    expectSharedJpeg(presentedOver<ui::ActivityViewController>(*pager)->activityItems().front().value.substr(7));
 }
 
 TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {
@@ -171,12 +213,7 @@ TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {
 }
 
 TEST_F(InfoAndShare, AnUnwritableTargetShowsTheMessageAndNoSheet) {
-    // Every name a photo share can draw is taken by a folder that cannot be removed.
-    for (int n = 0; n < 6000; ++n) {
-        auto taken = foundation::temporaryFolder() / ("IMG_" + std::to_string(n) + ".jpg");
-        std::filesystem::create_directories(taken);
-        std::ofstream(taken / "keep") << "in the way";
-    }
+    takeEveryTemporaryName("IMG_", ".jpg");
     foundation::ConsoleCapture console;
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);

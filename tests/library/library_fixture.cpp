@@ -1,10 +1,14 @@
 #include "tests/library/library_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "camera_screen/main_view.h"
 #include "library/library_screens.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/control.h"
@@ -70,6 +74,33 @@ photos::AssetRef LibraryScreens::addMovie(int fps, int frames, const char* name,
         identifier = creation.identifier;
     }));
     return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
+}
+
+photos::AssetRef LibraryScreens::addLivePhoto() {
+    mediatest::MovieRecipe recipe;
+    recipe.fps = 30;
+    recipe.frames = 60;
+    auto movie = data.path() / "live.mov";
+    EXPECT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
+    auto still = imageio::encodeImage(*imageio::Image::filled(240, 180, 1, 1, 0), imageio::ImageFormat::jpeg);
+    std::string identifier;
+    EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        auto& creation = t.creationRequestForAsset();
+        creation.addResource(photos::ResourceType::photo, *still);
+        creation.addResource(photos::ResourceType::pairedVideo, movie);
+        creation.creationDate = 9000;
+        creation.mediaSubtypes = photos::media_subtype::photoLive;
+        identifier = creation.identifier;
+    }));
+    return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
+}
+
+void LibraryScreens::takeEveryTemporaryName(const std::string& prefix, const std::string& extension) {
+    for (int n = 0; n < 6000; ++n) {
+        auto taken = foundation::temporaryFolder() / (prefix + std::to_string(n) + extension);
+        std::filesystem::create_directories(taken);
+        std::ofstream(taken / "keep") << "in the way";
+    }
 }
 
 bool LibraryScreens::waitFor(const std::function<bool()>& done) {

@@ -30,6 +30,15 @@ protected:
     // A movie of `frames` numbered frames at `fps` (with a tone of
     // `toneSeconds`), written as `name` and added as the newest item.
     photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0);
+    // A yellow still with a 2 s movie of numbered frames, the newest item.
+    // The page may start playing while opening the pager still runs the
+    // clock (a one-second tap): how far depends on how fast the library's
+    // threads answer. A movie longer than that tap still plays when the
+    // test first looks.
+    photos::AssetRef addLivePhoto();
+    // Takes every name a temporary file `prefix`n`extension` can draw (n
+    // under 6000) with a folder that cannot be removed: writes there fail.
+    static void takeEveryTemporaryName(const std::string& prefix, const std::string& extension);
     // Runs the main queue and the clock until `done` (a few seconds of polls at most).
     bool waitFor(const std::function<bool()>& done);
     // Taps the camera screen's gallery button; the grid on top.

@@ -13,29 +13,6 @@ namespace {
 
 class LivePhotoPage : public librarytest::LibraryScreens {
 protected:
-    // A yellow still with a 2 s movie of numbered frames, the newest item.
-    // The page may start playing while opening the pager still runs the
-    // clock (a one-second tap): how far depends on how fast the library's
-    // threads answer. A movie longer than that tap still plays when the
-    // test first looks.
-    photos::AssetRef addLivePhoto() {
-        mediatest::MovieRecipe recipe;
-        recipe.fps = 30;
-        recipe.frames = 60;
-        auto movie = data.path() / "live.mov";
-        EXPECT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
-        auto still = imageio::encodeImage(*imageio::Image::filled(240, 180, 1, 1, 0), imageio::ImageFormat::jpeg);
-        std::string identifier;
-        EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-            auto& creation = t.creationRequestForAsset();
-            creation.addResource(photos::ResourceType::photo, *still);
-            creation.addResource(photos::ResourceType::pairedVideo, movie);
-            creation.creationDate = 9000;
-            creation.mediaSubtypes = photos::media_subtype::photoLive;
-            identifier = creation.identifier;
-        }));
-        return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
-    }
     quorin::PhotosCell* firstPage() {
         auto* grid = openLibrary();
         auto* pager = grid ? openPager(*grid, 0) : nullptr;

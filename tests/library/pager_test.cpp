@@ -315,6 +315,21 @@ protected:
         ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
         EXPECT_EQ(playback->rate(), 0.0f);
     }
+    // Presses save and waits for its end on the pager: the saving alert
+    // closed, the countdown stopped, the save's message with OK.
+    void saveEndsWithTheMessage(VelmoraLiteDetail& pager) {
+        tap(*pager.saveSlowMotionButton);
+        ASSERT_TRUE(waitFor([&] {
+            auto* sheet = dynamic_cast<ui::AlertController*>(pager.presentedViewController());
+            return sheet && sheet != pager.alertController.get();
+        }));
+        auto* sheet = dynamic_cast<ui::AlertController*>(pager.presentedViewController());
+        EXPECT_EQ(sheet->message,
+                  quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
+        EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
+        EXPECT_FALSE(pager.alertController->presentingViewController());
+        EXPECT_FALSE(pager.timerLoop);
+    }
     quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
         return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());
     }
@@ -396,6 +411,8 @@ TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
     auto unrelated = temporary / "capture-in-flight.dng";
     std::ofstream(unrelated) << "raw";
     const auto before = library->fetchAssets().count();
+    const auto sourceBytes = foundation::readFile(library->resourceFile(movie, photos::ResourceType::video)->path);
+    ASSERT_TRUE(sourceBytes);
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
     ASSERT_TRUE(pager->shownButtons().saveSlowMotion);
@@ -416,7 +433,9 @@ TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->localIdentifier, movie->localIdentifier);
     EXPECT_EQ(saved->mediaType, photos::MediaType::video);
-    auto source = media::Asset::make(library->resourceFile(movie, photos::ResourceType::video)->path);
+    const auto sourceFile = library->resourceFile(movie, photos::ResourceType::video)->path;
+    EXPECT_EQ(foundation::readFile(sourceFile), sourceBytes);
+    auto source = media::Asset::make(sourceFile);
     auto copy = media::Asset::make(library->resourceFile(saved, photos::ResourceType::video)->path);
     EXPECT_NEAR(source->duration().seconds(), 1, 0.05);
     EXPECT_NEAR(copy->duration().seconds(), 8 * source->duration().seconds(), 0.2);
@@ -437,17 +456,30 @@ TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
     ASSERT_NE(pager, nullptr);
     // Access taken away in the settings while the pager is open.
     library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    tap(*pager->saveSlowMotionButton);
-    ASSERT_TRUE(waitFor([&] {
-        auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
-        return sheet && sheet != pager->alertController.get();
-    }));
-    auto* sheet = dynamic_cast<ui::AlertController*>(pager->presentedViewController());
-    EXPECT_EQ(sheet->message, quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
-    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
-    EXPECT_FALSE(pager->timerLoop);
+    saveEndsWithTheMessage(*pager);
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(library->fetchAssets().count(), before);
+}
+
+// A failed export of the slowed movie (every name it can draw is taken by a
+// folder that cannot be removed) ends the save like refused access: the
+// countdown stops, the saving alert closes, the message shows with OK;
+// nothing is added, the source is untouched and the copied clip is removed.
+TEST_F(Movies, AFailedExportClosesTheSavingAlertWithTheMessage) {
+    auto movie = addMovie(240, 120, "fast.mov", 0.5);
+    ASSERT_TRUE(movie);
+    const auto sourceFile = library->resourceFile(movie, photos::ResourceType::video)->path;
+    const auto sourceBytes = foundation::readFile(sourceFile);
+    ASSERT_TRUE(sourceBytes);
+    takeEveryTemporaryName("mergeVideo_", ".mov");
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    saveEndsWithTheMessage(*pager);
+    EXPECT_EQ(library->fetchAssets().count(), before);
+    EXPECT_EQ(foundation::readFile(sourceFile), sourceBytes);
+    for (const auto& entry : std::filesystem::directory_iterator(foundation::temporaryFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind("VID_", 0), 0u) << entry.path();
 }
 
 // The countdown: each tick lowers the number and shows it; at zero or below

@@ -80,6 +80,9 @@ TEST_F(Compositions, ScalingARangeDoublesTheClipPicturesAndSound) {
     composition->scaleTimeRange({MediaTime::zero(), a->duration()}, multiply(a->duration(), 2));
     EXPECT_EQ(composition->duration(), multiply(a->duration(), 2));
     for (const auto& track : composition->tracks()) EXPECT_NEAR(track->timeRange.duration.seconds(), 2.0, 0.03);
+    // The stretched pictures play at half the clip's rate.
+    EXPECT_NEAR(composition->tracks(MediaType::video).front()->nominalFrameRate,
+                a->tracks(MediaType::video).front()->nominalFrameRate / 2, 0.01);
 
     // Read back: each picture shows twice as long.
     auto frames = pictures(composition);
