@@ -5,6 +5,7 @@
 // (gallery thumbnail, the 72-point shutter in the middle, camera switch,
 // mode and menu buttons, look slot, ruler buttons); the mode and settings
 // menus parked below the screen until opened.
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -626,6 +627,8 @@ void buildProgramAddView(MainView& owner) {
         button->setBackgroundColor(ui::Color::gray(0.25, 1));
         button->layer().setCornerRadius(8);
         button->addTarget(&owner, buttons[i].second, ui::ControlEvent::touchUpInside);
+        // Named after the action: "saveProgram", "cancelProgram".
+        ui::setAccessibilityIdentifier(*button, std::string(buttons[i].second, std::strlen(buttons[i].second) - 1));
         card->addSubview(button);
     }
 }

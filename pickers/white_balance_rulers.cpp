@@ -1,5 +1,6 @@
 #include "pickers/white_balance_rulers.h"
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/image.h"
 
 namespace quorin {
@@ -41,10 +42,13 @@ WbRulerList::WbRulerList(PickerNibKey key, const ui::Rect& frame)
 std::shared_ptr<ui::CollectionViewCell> WbRulerList::cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto cell = dequeueReusableCell<WbRulerCell>(WbRulerCell::nibName, indexPath);
     if (!cell) stopProgram("Fatal error: the nib \"WbRulerCell\" does not make a preset cell");
+    const char* name = wbTypeImageName(wbTypeFromRaw(indexPath.item).value_or(WbType::automatic));
     if (auto icon = cell->wbType.get()) {
         turnForLandscape(*icon, isLandscape);
-        icon->setImage(ui::Image::named(wbTypeImageName(wbTypeFromRaw(indexPath.item).value_or(WbType::automatic))));
+        icon->setImage(ui::Image::named(name));
     }
+    // A reused cell takes the name of the preset it shows now ("wbCloudy").
+    ui::setAccessibilityIdentifier(*cell, name);
     return cell;
 }
 
