@@ -1,6 +1,5 @@
 #include "pickers/white_balance_rulers.h"
 
-#include "platform/ui/accessibility.h"
 #include "platform/ui/image.h"
 
 namespace quorin {
@@ -42,13 +41,10 @@ WbRulerList::WbRulerList(PickerNibKey key, const ui::Rect& frame)
 std::shared_ptr<ui::CollectionViewCell> WbRulerList::cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto cell = dequeueReusableCell<WbRulerCell>(WbRulerCell::nibName, indexPath);
     if (!cell) stopProgram("Fatal error: the nib \"WbRulerCell\" does not make a preset cell");
-    const char* name = wbTypeImageName(wbTypeFromRaw(indexPath.item).value_or(WbType::automatic));
     if (auto icon = cell->wbType.get()) {
         turnForLandscape(*icon, isLandscape);
-        icon->setImage(ui::Image::named(name));
+        icon->setImage(ui::Image::named(wbTypeImageName(wbTypeFromRaw(indexPath.item).value_or(WbType::automatic))));
     }
-    // A reused cell takes the name of the preset it shows now ("wbCloudy").
-    ui::setAccessibilityIdentifier(*cell, name);
     return cell;
 }
 
