@@ -7,10 +7,12 @@
 // presets and the kelvin and tint rulers. Rows open and close through their
 // constraints' constants, so the closed ones take no room.
 #include <mutex>
+#include <string>
 #include <tuple>
 
 #include "camera_panels/exposure_panel.h"
 #include "pickers/ruler_cells.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
 
@@ -22,6 +24,8 @@ using ui::LayoutAttribute;
 using ui::LayoutConstraint;
 using ui::Rect;
 
+constexpr const char* kNameScope = "exposure.";
+
 class Builder {
 public:
     Builder(ExposurePanel* owner, ui::View& root) : owner_(owner), root_(root) {}
@@ -29,6 +33,8 @@ public:
     template <class T>
     T* bind(const char* name, std::shared_ptr<T> made, ui::View& parent) {
         if (owner_ && name) owner_->setOutlet(name, made.get());
+        // Scoped names: the camera screen has its own "shutterButton".
+        if (name) ui::setAccessibilityIdentifier(*made, std::string(kNameScope) + name);
         parent.addSubview(made);
         return made.get();
     }
@@ -175,6 +181,7 @@ ui::NibContents buildExposurePanel(ui::Object& ownerObject) {
     b.pin(strip, A::bottom, controls, A::top, 0, "programViewBottom");
     b.size(strip, A::height, 0, "programViewHeight");
     auto* plus = b.view(nullptr, ui::make<ui::Button>(Rect{6, 0, 40, 40}));
+    ui::setAccessibilityIdentifier(*plus, std::string(kNameScope) + "plusButton");
     plus->setTitle("+", ui::ControlStates::normal);
     plus->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
     plus->setBackgroundImage(ui::Image::named("selectionButton"), ui::ControlStates::normal);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/main_settings.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
@@ -19,6 +20,7 @@ ProgramList programs() { return MainSettings::defaultSettings.programList.get();
 
 ui::NibContents buildProgramCell(ui::Object&) {
     auto cell = ui::make<ProgramCell>(ui::Rect{0, 0, 40, 40});
+    ui::setAccessibilityIdentifier(*cell, ProgramCell::nibName);
     auto button = ui::make<ui::Button>(cell->contentView().bounds());
     button->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     button->setTitleColor(ui::Color::white(), ui::ControlStates::normal);

@@ -5,6 +5,7 @@
 // (gallery thumbnail, the 72-point shutter in the middle, camera switch,
 // mode and menu buttons, look slot, ruler buttons); the mode and settings
 // menus parked below the screen until opened.
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -292,8 +293,11 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
     modes->titleLabel().setFont(ui::Font::boldSystem(13));
     auto* menu = b.button("menuButton", *deck, {width / 2 + 40, 104, 110, 28}, "settingsIcon");
     menu->setTranslatesAutoresizingMaskIntoConstraints(false);
-    b.constrain(menu, LayoutAttribute::leading, deck.get(), LayoutAttribute::leading, width / 2 + 40, "menuButtonLeftConstraits");
-    b.constrain(menu, LayoutAttribute::leading, deck.get(), LayoutAttribute::leading, width / 2 + 90, "menuButtonLeftConstraits2", false);
+    // From the left, like the deck's other controls, which stand by their
+    // frames: a leading edge would put the menu over the mode button when
+    // the language reads right to left.
+    b.constrain(menu, LayoutAttribute::left, deck.get(), LayoutAttribute::left, width / 2 + 40, "menuButtonLeftConstraits");
+    b.constrain(menu, LayoutAttribute::left, deck.get(), LayoutAttribute::left, width / 2 + 90, "menuButtonLeftConstraits2", false);
     b.constrain(menu, LayoutAttribute::top, deck.get(), LayoutAttribute::top, 104);
     b.size(menu, LayoutAttribute::width, 110);
     b.size(menu, LayoutAttribute::height, 28);
@@ -626,6 +630,8 @@ void buildProgramAddView(MainView& owner) {
         button->setBackgroundColor(ui::Color::gray(0.25, 1));
         button->layer().setCornerRadius(8);
         button->addTarget(&owner, buttons[i].second, ui::ControlEvent::touchUpInside);
+        // Named after the action: "saveProgram", "cancelProgram".
+        ui::setAccessibilityIdentifier(*button, std::string(buttons[i].second, std::strlen(buttons[i].second) - 1));
         card->addSubview(button);
     }
 }

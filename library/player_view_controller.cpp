@@ -1,6 +1,7 @@
 #include "library/player_view_controller.h"
 
 #include "platform/imageio/pixel_conversion.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 
 namespace quorin {
@@ -23,6 +24,7 @@ void PlayerViewController::loadView() {
     done->setTitle("Done", ui::ControlStates::normal);
     done->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
     done->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) { dismiss(true); });
+    ui::setAccessibilityIdentifier(*done, "doneButton");
     root->addSubview(done);
     pictureView = ui::Weak<ui::ImageView>(picture.get());
     doneButton = ui::Weak<ui::Button>(done.get());

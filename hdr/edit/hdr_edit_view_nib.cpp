@@ -6,9 +6,11 @@
 // bottom and height constraints. The busy overlay covers everything below
 // the top bar, so Cancel stays usable above it.
 #include <mutex>
+#include <utility>
 
 #include "hdr/edit/hdr_edit_view.h"
 #include "pickers/make_picker.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
@@ -200,6 +202,16 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     wire(*arrow, ui::ControlEvent::touchUpInside, weak, &HDREditView::showHideToneMenu);
     wire(*apply, ui::ControlEvent::touchUpInside, weak, &HDREditView::applyButtonAction);
     wire(*colourSwitch, ui::ControlEvent::valueChanged, weak, &HDREditView::autoColorCorrectionSwitchVal);
+
+    // Scripts and assistive tools find the controls by their outlet names.
+    for (auto [view, name] : {std::pair<ui::View*, const char*>{cancel.get(), "cancelButton"},
+                              {save.get(), "saveButton"},
+                              {apply.get(), "applyButton"},
+                              {tones.get(), "toneSelectionSegment"},
+                              {arrow.get(), "openCloseToneButton"},
+                              {method.get(), "selectHdriMethod"},
+                              {colourSwitch.get(), "autoColorCorrectionSwitch"}})
+        ui::setAccessibilityIdentifier(*view, name);
 
     owner->renderView = metal.get();
     owner->bindDisplay(metal);

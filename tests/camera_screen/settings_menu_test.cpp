@@ -16,6 +16,7 @@
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/haptics/simulated_haptics.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
@@ -225,6 +226,21 @@ TEST_F(SettingsMenu, AFingerReachesTheSubmenuChoicesAboveThePanel) {
     ui::View* under = window->hitTest(heif, nullptr);
     EXPECT_FALSE(under && (under == screen->settingsMenuView.get() || under->isDescendantOf(screen->settingsMenuView.get())))
         << "a closed row takes no touch";
+}
+
+// Read right to left (Arabic), the deck keeps its places: a finger finds
+// the mode button and the menu button each where it is drawn.
+TEST_F(SettingsMenu, RightToLeftTheMenuButtonLeavesTheModeButtonReachable) {
+    showStill();
+    // As the language's launch sets it: on every view, the deck's own too.
+    screen->view().setSemanticContentAttribute(ui::SemanticContentAttribute::forceRightToLeft);
+    screen->menuButton->superview()->setSemanticContentAttribute(ui::SemanticContentAttribute::forceRightToLeft);
+    window->layoutIfNeeded();
+    for (ui::View* button : {static_cast<ui::View*>(screen->modeSlectionButton.get()),
+                             static_cast<ui::View*>(screen->menuButton.get())}) {
+        ui::View* under = window->hitTest(ui::TouchDriver::centreInWindow(*button), nullptr);
+        EXPECT_TRUE(under && (under == button || under->isDescendantOf(button))) << ui::accessibilityIdentifier(*button);
+    }
 }
 
 TEST_F(SettingsMenu, RawIconsAskForSpeedAndProRawDoesNot) {

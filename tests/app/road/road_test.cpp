@@ -60,11 +60,13 @@ std::vector<std::string> fields(const std::string& line) {
 
 using testsupport::ProgramRun;
 
-// The program on a script, headless, its data in `data`, no display.
+// The program on a script, headless, its data in `data`, no display. The
+// limit is generous: a loaded machine runs the road several times slower
+// than its two minutes of work.
 ProgramRun play(const fs::path& folder, const fs::path& data, const fs::path& script, const std::string& shots) {
     return testsupport::runProgram({QUORIN_PROGRAM, folder, data,
                                     {"--headless", "--script", script.string(), "--screenshots", shots, "--scale", "0.5"},
-                                    folder / (shots + ".txt"), 300, {}});
+                                    folder / (shots + ".txt"), 900, {}});
 }
 
 // A step of the road as the program reported it.
@@ -82,56 +84,63 @@ struct AddedFile {
     fs::path path;
 };
 
-// The road, played once for every test here (a minute of the program's work).
+// What a scripted run printed: its screenshots and the files it added.
+struct Played {
+    std::vector<Shot> shots;
+    std::vector<AddedFile> added;
+};
+
+Played parse(const std::string& output) {
+    Played played;
+    bool inList = false;
+    for (const auto& line : lines(output)) {
+        if (line.rfind("Screenshot: ", 0) == 0) {
+            played.shots.push_back({line.substr(12), {}});
+        } else if (line.rfind("Tap ", 0) == 0 && !played.shots.empty() && !played.shots.back().nextTap) {
+            auto colon = line.find(": ");
+            std::array<double, 4> frame{};
+            std::sscanf(line.c_str() + colon + 2, "%lf %lf %lf %lf", &frame[0], &frame[1], &frame[2], &frame[3]);
+            played.shots.back().nextTap = {line.substr(4, colon - 4), frame};
+        } else if (line == "Added to the library:") {
+            inList = true;
+        } else if (inList) {
+            auto f = fields(line);
+            if (f.size() == 5) played.added.push_back({f[0], f[1], f[3], f[4]});
+        }
+    }
+    return played;
+}
+
+// The road, played once for every test here (two minutes of the program's work).
 class Road : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new testsupport::TempFolder;
         run_ = new ProgramRun(play(folder_->path(), data(), QUORIN_ROAD, "road"));
-        shots_ = new std::vector<Shot>;
-        added_ = new std::vector<AddedFile>;
-        bool inList = false;
-        for (const auto& line : lines(run_->output)) {
-            if (line.rfind("Screenshot: ", 0) == 0) {
-                shots_->push_back({line.substr(12), {}});
-            } else if (line.rfind("Tap ", 0) == 0 && !shots_->empty() && !shots_->back().nextTap) {
-                auto colon = line.find(": ");
-                std::array<double, 4> frame{};
-                std::sscanf(line.c_str() + colon + 2, "%lf %lf %lf %lf", &frame[0], &frame[1], &frame[2], &frame[3]);
-                shots_->back().nextTap = {line.substr(4, colon - 4), frame};
-            } else if (line == "Added to the library:") {
-                inList = true;
-            } else if (inList) {
-                auto f = fields(line);
-                if (f.size() == 5) added_->push_back({f[0], f[1], f[3], f[4]});
-            }
-        }
+        played_ = new Played(parse(run_->output));
     }
     static void TearDownTestSuite() {
-        delete added_;
-        delete shots_;
+        delete played_;
         delete run_;
         delete folder_;
     }
     static fs::path data() { return folder_->path() / "data"; }
-    static const std::vector<AddedFile>& added() { return *added_; }
+    static const std::vector<AddedFile>& added() { return played_->added; }
     static std::vector<const AddedFile*> addedOf(const std::string& format) {
         std::vector<const AddedFile*> out;
-        for (const auto& file : *added_)
+        for (const auto& file : played_->added)
             if (file.format.rfind(format, 0) == 0) out.push_back(&file);
         return out;
     }
 
     static testsupport::TempFolder* folder_;
     static ProgramRun* run_;
-    static std::vector<Shot>* shots_;
-    static std::vector<AddedFile>* added_;
+    static Played* played_;
 };
 
 testsupport::TempFolder* Road::folder_ = nullptr;
 ProgramRun* Road::run_ = nullptr;
-std::vector<Shot>* Road::shots_ = nullptr;
-std::vector<AddedFile>* Road::added_ = nullptr;
+Played* Road::played_ = nullptr;
 
 std::optional<imageio::Image> picture(const fs::path& file) {
     auto bytes = foundation::readFile(file);
@@ -173,18 +182,19 @@ TEST_F(Road, PlaysToTheEndWithoutAlarm) {
     ASSERT_TRUE(script);
     std::size_t steps = 0;
     for (const auto& line : lines(std::string(script->begin(), script->end()))) steps += line.rfind("screenshot ", 0) == 0;
-    EXPECT_EQ(shots_->size(), steps) << run_->output;
+    EXPECT_EQ(played_->shots.size(), steps) << run_->output;
     // A first launch finds nothing stored yet: that is no reason for alarm.
     for (const char* alarm : {"error", "Error", "corrupt", "cannot", "failed", "missing", "No data"})
         EXPECT_EQ(run_->output.find(alarm), std::string::npos) << alarm << " in\n" << run_->output;
 }
 
-TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
-    ASSERT_EQ(run_->status, 0) << run_->output;
+// Each screenshot differs from the one before and shows the control the
+// next named tap hit (contrast inside its frame).
+void expectEachScreenshotChangesAndShowsTheNextTap(const fs::path& folder, const std::vector<Shot>& shots) {
     std::optional<imageio::Image> before;
-    for (const auto& shot : *shots_) {
+    for (const auto& shot : shots) {
         SCOPED_TRACE(shot.path);
-        auto now = picture(folder_->path() / shot.path);
+        auto now = picture(folder / shot.path);
         ASSERT_TRUE(now);
         if (before) {
             EXPECT_GT(difference(*before, *now), 0.002) << "the screen did not change";
@@ -195,6 +205,11 @@ TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
         }
         before = now;
     }
+}
+
+TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played_->shots);
 }
 
 // The tags exiv2 reads from a JPEG file, or from a HEIF file's EXIF block
@@ -292,21 +307,63 @@ TEST_F(Road, TheDngDecodesThroughLibRaw) {
     }
 }
 
-TEST_F(Road, MoviesProbeWithTheirCodecDurationAndFrames) {
+// The road's RAW photos in order: the first with the camera's automatic
+// exposure, the last after the exposure panel set shutter and ISO by hand.
+TEST_F(Road, TheManualPhotoCarriesTheShutterAndISOSetByHand) {
     ASSERT_EQ(run_->status, 0) << run_->output;
+    auto raws = addedOf("com.adobe.raw-image");
+    ASSERT_GE(raws.size(), 2u) << run_->output;
+    auto exposureOf = [](const fs::path& file) {
+        auto raw = std::make_unique<LibRaw>();
+        EXPECT_EQ(raw->open_file(file.c_str()), LIBRAW_SUCCESS) << file;
+        return std::pair{double(raw->imgdata.other.shutter), double(raw->imgdata.other.iso_speed)};
+    };
+    auto [autoShutter, autoISO] = exposureOf(raws.front()->path);
+    auto [shutter, iso] = exposureOf(raws.back()->path);
+    EXPECT_GT(shutter, 0);
+    EXPECT_GT(std::abs(std::log(shutter / autoShutter)), std::log(1.3))
+        << shutter << " s: the flicked shutter ruler's speed, not the automatic " << autoShutter << " s";
+    EXPECT_GT(iso, 0);
+    EXPECT_NE(iso, autoISO) << "the ISO ruler's value";
+}
+
+// Each movie among `files` probes with the codec the report claims, a
+// duration and frames; how many there were.
+int expectMoviesProbe(const std::vector<AddedFile>& files) {
     int movies = 0;
-    for (const auto& file : added()) {
+    for (const auto& file : files) {
         if (file.kind != "video" && file.kind != "pairedVideo" && file.kind != "fullSizeVideo") continue;
         SCOPED_TRACE(file.path.string());
         ++movies;
         auto probe = mediatest::ffprobe(file.path);
         auto* video = probe.firstOfType("video");
-        ASSERT_TRUE(video) << file.format;
+        EXPECT_TRUE(video) << file.format;
+        if (!video) continue;
         EXPECT_EQ(file.format.substr(0, file.format.find(' ')), video->at("codec_name"));
         EXPECT_GT(std::stod(probe.format.at("duration")), 0.5);
         EXPECT_GT(std::stoi(video->at("nb_read_packets")), 10);
     }
-    if (movies == 0) GTEST_SKIP() << "the road records no movie yet";
+    return movies;
+}
+
+TEST_F(Road, MoviesProbeWithTheirCodecDurationAndFrames) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    if (expectMoviesProbe(added()) == 0) GTEST_SKIP() << "the road records no movie; its heavy part does";
+}
+
+// The heavy part (scripts/headless-road-more.txt) on the road's folder:
+// a clip with a look and a time-lapse, each probed. Several minutes of work
+// under load, so only when QUORIN_FULL_ROAD asks for it.
+TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
+    ASSERT_EQ(run_->status, 0) << run_->output;
+    const char* full = std::getenv("QUORIN_FULL_ROAD");
+    if (!full || std::string(full) != "1") GTEST_SKIP() << "set QUORIN_FULL_ROAD=1 to play the road's heavy part";
+    ProgramRun more = play(folder_->path(), data(), QUORIN_ROAD_MORE, "more");
+    ASSERT_EQ(more.status, 0) << more.output;
+    EXPECT_EQ(more.output.find("No data"), std::string::npos) << more.output;
+    Played played = parse(more.output);
+    expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played.shots);
+    EXPECT_EQ(expectMoviesProbe(played.added), 2) << more.output;
 }
 
 // The grid shows the newest item first: the pager and its information are
@@ -357,16 +414,21 @@ double bandDifference(const imageio::Image& a, const imageio::Image& b, double t
 // A second launch on the road's data folder: the stored settings load
 // without a word, the camera screen comes straight up (the first-run pager
 // and What's New only once), laid out right to left for the Arabic the
-// road chose, and the shutter takes the file format chosen last (JPEG+RAW
-// on the settings page).
+// road chose, the program it saved is in the exposure panel's strip, and
+// the shutter takes the file format chosen last (JPEG+RAW on the settings
+// page).
 TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCameraWithItsSettings) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     fs::path script = folder_->path() / "second-launch.txt";
     ASSERT_TRUE(foundation::writeFileAtomically(
-        script, foundation::dataFromString("wait 2\nscreenshot again\ntap shutterButton\nwait 3\n")));
+        script, foundation::dataFromString("wait 2\nscreenshot again\ntap exposure.programButton\nwait 1\n"
+                                           "screenshot programs-again\ntap ProgramCell\nwait 2\n"
+                                           "tap shutterButton\nwait 3\n")));
     ProgramRun again = play(folder_->path(), data(), script, "again");
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.output.find("No data"), std::string::npos) << again.output;
+    // The program the road saved is in the strip again: its cell could be tapped.
+    EXPECT_NE(again.output.find("Tap ProgramCell: "), std::string::npos) << again.output;
     auto shot = picture(folder_->path() / "again" / "again.png");
     auto camera = picture(folder_->path() / "road" / "01-camera.png");
     auto pager = picture(folder_->path() / "road" / "01-first-launch.png");
