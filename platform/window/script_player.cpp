@@ -98,7 +98,6 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             case ScriptStep::Kind::screenshot: {
                 if (!window) return fail("no window to take a screenshot of");
                 window->layoutIfNeeded();
-                if (!show()) return fail(closed);
                 imageio::Image picture = stage_ ? stage_->shownPicture() : ui::render(*window, scale_);
                 if (!picture) return fail("cannot read what the window shows");
                 auto png = imageio::pngData(picture);

@@ -24,10 +24,12 @@ namespace window {
 struct ScriptStage {
     // Seconds of script time between frames.
     double frameInterval = 1.0 / 60;
-    // Shows the key window as it is now; false stops the script (the window
-    // was closed).
+    // A frame: shows the key window as it is now, or leaves the frame out
+    // when showing it would hold the play back; false stops the script (the
+    // window was closed).
     std::function<bool()> showFrame;
-    // What the window shows now, for a screenshot; empty when it cannot be read.
+    // Shows the key window as it is now and returns what the window shows,
+    // for a screenshot; empty when it cannot be read.
     std::function<imageio::Image()> shownPicture;
 };
 

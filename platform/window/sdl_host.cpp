@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -168,6 +169,19 @@ bool saveWindow(SDL_Window* sdlWindow, double scale, const std::filesystem::path
 int SdlHost::playScript(ui::Application& application) {
     State& s = *state_;
     bool drawn = true;
+    using Watch = std::chrono::steady_clock;
+    Watch::time_point nextShow = Watch::now();
+    auto show = [&] {
+        Watch::time_point start = Watch::now();
+        drawn = present(s.window, s.points, s.scale, s.display);
+        // Showing a frame waits on the display server, which is slow on a
+        // busy machine: the next frame waits until the play has run three
+        // times as long, so that showing holds the play back by a quarter
+        // at most (frames are left out, never the script's work).
+        Watch::time_point end = Watch::now();
+        nextShow = end + std::max<Watch::duration>(3 * (end - start), std::chrono::microseconds(16'667));
+        return drawn;
+    };
     ScriptStage stage;
     stage.frameInterval = frameInterval;
     stage.showFrame = [&] {
@@ -178,10 +192,9 @@ int SdlHost::playScript(ui::Application& application) {
             if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) return false;
             if (e.type == SDL_WINDOWEVENT) s.display.invalidate();
         }
-        drawn = present(s.window, s.points, s.scale, s.display);
-        return drawn;
+        return Watch::now() < nextShow || show();
     };
-    stage.shownPicture = [&] { return shownPicture(s.window, s.scale); };
+    stage.shownPicture = [&] { return show() ? shownPicture(s.window, s.scale) : imageio::Image(); };
     ScriptPlayer player(*s.settings.script->clock, s.settings.screenshots.value_or("."), s.scale, std::move(stage));
     int status = player.playThenTerminate(application, s.settings.script->steps);
     if (!drawn) foundation::print("Cannot draw into the window: " + sdlError());

@@ -8,8 +8,9 @@
 //
 // With a script the window plays it as the headless host does, on the
 // program's manual clock: each sixtieth of a second of script time is a
-// frame the window shows, screenshots are what the window showed, and the
-// program ends with the script (Escape or closing the window stops it).
+// frame the window shows (left out while showing frames would hold the play
+// back), screenshots are what the window shows, and the program ends with
+// the script (Escape or closing the window stops it).
 #pragma once
 
 #include <filesystem>

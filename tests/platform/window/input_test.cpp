@@ -150,7 +150,7 @@ TEST_F(InputTest, ScriptTapsWaitsAndTakesScreenshots) {
 
 // On a window's stage the script's time moves a frame at a time, each frame
 // shown with the clock where it stands; a screenshot keeps what the stage
-// showed, and a stage that closes stops the script.
+// shows, and a stage that closes stops the script.
 TEST_F(InputTest, ScriptOnAStageShowsEachFrameAndKeepsWhatItShowed) {
     button->setBackgroundColor(ui::Color::redColor());
     button->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control& b) {
@@ -158,24 +158,22 @@ TEST_F(InputTest, ScriptOnAStageShowsEachFrameAndKeepsWhatItShowed) {
     });
     std::vector<double> shownAt;
     std::vector<ui::Color> shownColours;
-    imageio::Image shown;
     window::ScriptStage stage;
     stage.frameInterval = 0.25;
     stage.showFrame = [&] {
         shownAt.push_back(clock.now());
-        shown = ui::render(*window, 0.5);
-        shownColours.push_back(shown.colorAt(75, 62));
+        shownColours.push_back(ui::render(*window, 0.5).colorAt(75, 62));
         return true;
     };
-    stage.shownPicture = [&] { return shown; };
+    stage.shownPicture = [&] { return ui::render(*window, 0.5); };
     testsupport::TempFolder folder;
     double start = clock.now();
     auto written = window::ScriptPlayer(clock, folder.path(), 1, stage)
                        .play(*window::parseScript("tap 150 125\nwait 0.6\nscreenshot late\n"));
     ASSERT_TRUE(written) << written.error();
     // After the tap; three frames of the wait (the last one short); after
-    // the wait; before and after the screenshot.
-    std::vector<double> expected = {0, 0.25, 0.5, 0.6, 0.6, 0.6, 0.6};
+    // the wait and after the screenshot.
+    std::vector<double> expected = {0, 0.25, 0.5, 0.6, 0.6, 0.6};
     ASSERT_EQ(shownAt.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(shownAt[i] - start, expected[i], 1e-9) << i;
     EXPECT_DOUBLE_EQ(clock.now() - start, 0.6);
