@@ -1,10 +1,11 @@
 // The entry point: reads the command line, picks the host (a window when a
-// display exists, else a scripted headless run on a manual clock) and hands
-// control to the application loop with AppDelegate as the application's
-// delegate.
+// display exists, else a headless run; a script plays on a manual clock in
+// either) and hands control to the application loop with AppDelegate as the
+// application's delegate.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,20 +63,29 @@ int main(int argc, char** argv) {
 
     ui::installDrawingTextMetrics();
     auto& application = ui::Application::shared();
+    // A script's time moves only as it says, in the window too; photos
+    // still get today's date.
     std::unique_ptr<dispatch::ManualClock> clock;
+    auto scriptClock = [&] {
+        if (!clock) clock = std::make_unique<dispatch::ManualClock>(dispatch::date());
+        return clock.get();
+    };
     bool wantWindow = options->mode == window::HostMode::window ||
-                      (options->mode == window::HostMode::automatic && !options->script &&
+                      (options->mode == window::HostMode::automatic &&
                        window::displayAvailable([](const char* name) { return std::getenv(name); }));
     if (wantWindow) {
-        window::WindowSettings settings{options->frames, options->screenshots, options->scale};
-        if (auto host = window::SdlHost::open(settings)) application.setHost(std::move(host));
+        window::WindowSettings settings{options->frames, options->screenshots, options->scale, std::nullopt};
+        if (options->script) {
+            settings.screenshots = screenshotFolder(*options);
+            settings.script = window::WindowScript{scriptClock(), steps};
+        }
+        if (auto host = window::SdlHost::open(std::move(settings))) application.setHost(std::move(host));
         else if (options->mode == window::HostMode::window) return 1;
         else foundation::print("Running without a window");
     }
     if (!application.hasHost()) {
-        // Time moves only as the script says; photos still get today's date.
-        clock = std::make_unique<dispatch::ManualClock>(dispatch::date());
-        application.setHost(std::make_unique<window::HeadlessHost>(*clock, std::move(steps), screenshotFolder(*options),
+        application.setHost(std::make_unique<window::HeadlessHost>(*scriptClock(), std::move(steps),
+                                                                   screenshotFolder(*options),
                                                                    options->scale.value_or(0)));
     }
     // A scripted run ends with what it added to the library.

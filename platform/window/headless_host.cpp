@@ -1,6 +1,5 @@
 #include "platform/window/headless_host.h"
 
-#include "platform/foundation/console.h"
 #include "platform/ui/device.h"
 #include "platform/window/script_player.h"
 
@@ -22,14 +21,7 @@ std::vector<ScriptStep> HeadlessHost::rootScreenshotSteps() {
 
 int HeadlessHost::run(ui::Application& application) {
     double scale = scale_ > 0 ? scale_ : ui::Screen::main().scale();
-    auto played = ScriptPlayer(clock_, screenshots_, scale).play(steps_);
-    application.terminate();
-    clock_.drain();
-    if (!played) {
-        foundation::print("Script stopped: " + played.error());
-        return 1;
-    }
-    return 0;
+    return ScriptPlayer(clock_, screenshots_, scale).playThenTerminate(application, steps_);
 }
 
 }  // namespace window

@@ -12,12 +12,13 @@ const char* const hostUsage =
     "              [--open NAME]\n"
     "  --window        show the application in a window (the default when a display exists)\n"
     "  --headless      run without a window on a manual clock (the default without a display)\n"
-    "  --script FILE   headless: play FILE (tap X Y / drag X1 Y1 X2 Y2 [SECONDS] / wait SECONDS /\n"
-    "                  key volume-up|volume-down / pinch X Y SCALE / tilt AX AY AZ /\n"
+    "  --script FILE   play FILE on the script's clock, then end (tap X Y | NAME / drag X1 Y1 X2 Y2 [SECONDS] /\n"
+    "                  wait SECONDS / key volume-up|volume-down / pinch X Y SCALE / tilt AX AY AZ /\n"
     "                  thermal nominal|fair|serious|critical / watch KEY VALUE / screenshot NAME,\n"
-    "                  one a line)\n"
-    "  --screenshots DIR  folder for the screenshots (headless: NAME.png; window: window.png on closing)\n"
-    "  --frames N      window: close after N frames\n"
+    "                  one a line); in the window when one opens, each frame shown\n"
+    "  --screenshots DIR  folder for the screenshots (a script's NAME.png; else headless root.png,\n"
+    "                  window window.png on closing)\n"
+    "  --frames N      window without a script: close after N frames\n"
     "  --scale S       pixels per point of the window and of the screenshots\n"
     "  --open NAME     present the screen of class NAME over the first screen (letters and digits)";
 
@@ -73,7 +74,8 @@ foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vecto
             return fail("unknown argument: " + a);
         }
     }
-    if (options.mode == HostMode::window && options.script) return fail("--script plays only headless");
+    // A script ends the program itself.
+    if (options.frames && options.script) return fail("--frames and --script exclude each other");
     return options;
 }
 

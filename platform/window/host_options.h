@@ -2,7 +2,7 @@
 // display an SDL2 window shows the key window and turns the pointer and keys
 // into touches and button presses, on real time. Without one the program
 // plays a script of touches, waits and key presses on a manual clock and
-// writes screenshots.
+// writes screenshots; a window can play a script too.
 //
 // This file: the command line.
 //   quorin [--window | --headless] [--script FILE] [--screenshots DIR]
@@ -23,7 +23,7 @@ enum class HostMode { automatic, window, headless };
 
 struct HostOptions {
     HostMode mode = HostMode::automatic;
-    std::optional<std::filesystem::path> script;       // headless: the steps to play
+    std::optional<std::filesystem::path> script;       // the steps to play (headless or in the window)
     std::optional<std::filesystem::path> screenshots;  // where screenshots go
     std::optional<int> frames;                         // window: close after this many frames
     std::optional<double> scale;                       // pixels per point of window and screenshots

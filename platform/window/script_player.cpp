@@ -31,8 +31,9 @@ std::string describe(const ui::Rect& r) {
 }
 }
 
-ScriptPlayer::ScriptPlayer(dispatch::ManualClock& clock, std::filesystem::path screenshots, double scale)
-    : clock_(clock), screenshots_(std::move(screenshots)), scale_(scale) {}
+ScriptPlayer::ScriptPlayer(dispatch::ManualClock& clock, std::filesystem::path screenshots, double scale,
+                           std::optional<ScriptStage> stage)
+    : clock_(clock), screenshots_(std::move(screenshots)), scale_(scale), stage_(std::move(stage)) {}
 
 foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlayer::play(
     const std::vector<ScriptStep>& steps) {
@@ -43,6 +44,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
         auto fail = [&](const std::string& why) {
             return foundation::unexpected("line " + std::to_string(step.line) + ": " + why);
         };
+        const char* const closed = "the window was closed";
         ui::Window* window = ui::Application::shared().keyWindow();
         switch (step.kind) {
             case ScriptStep::Kind::tap: {
@@ -69,11 +71,14 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
                     clock_.advance(step.seconds / moves);
                     double t = double(i) / moves;
                     input.move(step.from + (step.to - step.from) * t);
+                    if (!show()) return fail(closed);
                 }
                 input.release(step.to);
                 break;
             }
-            case ScriptStep::Kind::wait: clock_.advance(step.seconds); break;
+            case ScriptStep::Kind::wait:
+                if (!advance(step.seconds)) return fail(closed);
+                break;
             case ScriptStep::Kind::key: input.key(step.button); break;
             case ScriptStep::Kind::pinch:
                 if (!window) return fail("no window to pinch on");
@@ -93,7 +98,9 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             case ScriptStep::Kind::screenshot: {
                 if (!window) return fail("no window to take a screenshot of");
                 window->layoutIfNeeded();
-                auto png = imageio::pngData(ui::render(*window, scale_));
+                imageio::Image picture = stage_ ? stage_->shownPicture() : ui::render(*window, scale_);
+                if (!picture) return fail("cannot read what the window shows");
+                auto png = imageio::pngData(picture);
                 std::filesystem::path file = screenshots_ / (step.name + ".png");
                 if (!png || !foundation::writeFileAtomically(file, *png)) return fail("cannot write " + file.string());
                 foundation::print("Screenshot: " + file.string());
@@ -102,9 +109,38 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             }
         }
         settle();
+        if (!show()) return fail(closed);
     }
     return written;
 }
+
+int ScriptPlayer::playThenTerminate(ui::Application& application, const std::vector<ScriptStep>& steps) {
+    auto played = play(steps);
+    application.terminate();
+    clock_.drain();
+    if (!played) {
+        foundation::print("Script stopped: " + played.error());
+        return 1;
+    }
+    return 0;
+}
+
+bool ScriptPlayer::advance(double seconds) {
+    if (!stage_ || stage_->frameInterval <= 0) {
+        clock_.advance(seconds);
+        return true;
+    }
+    // Whole frames, the last one ending where a single move would have.
+    double end = clock_.now() + seconds;
+    int frames = std::max(1, int(std::ceil(seconds / stage_->frameInterval - 1e-9)));
+    for (int i = 1; i <= frames; ++i) {
+        clock_.advance(i < frames ? stage_->frameInterval : end - clock_.now());
+        if (!show()) return false;
+    }
+    return true;
+}
+
+bool ScriptPlayer::show() { return !stage_ || !stage_->showFrame || stage_->showFrame(); }
 
 void ScriptPlayer::settle() {
     // Due timed work can set off untimed work and the other way round (a

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_display.h"
 #include "platform/window/pointer_input.h"
+#include "platform/window/script_player.h"
 
 namespace window {
 
@@ -130,12 +132,12 @@ bool present(SDL_Window* sdlWindow, ui::Size& points, double scale, ui::WindowDi
     return SDL_UpdateWindowSurface(sdlWindow) == 0;
 }
 
-// What the window shows now, as a PNG in `folder`.
-bool saveWindow(SDL_Window* sdlWindow, const std::filesystem::path& folder) {
+// What the window shows now; empty when its surface cannot be read.
+imageio::Image shownPicture(SDL_Window* sdlWindow, double scale) {
     SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
-    if (!surface) return false;
+    if (!surface) return {};
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return false;
+    if (!argb) return {};
     // The window is opaque whatever its surface's alpha bytes say.
     auto pixels = imageio::Bitmap::create(argb->w, argb->h);
     SDL_LockSurface(argb);
@@ -147,8 +149,15 @@ bool saveWindow(SDL_Window* sdlWindow, const std::filesystem::path& folder) {
     }
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
-    if (!pixels) return false;
-    auto png = imageio::pngData(imageio::Image(std::move(pixels)));
+    if (!pixels) return {};
+    return imageio::Image(std::move(pixels), scale);
+}
+
+// What the window shows now, as a PNG in `folder`.
+bool saveWindow(SDL_Window* sdlWindow, double scale, const std::filesystem::path& folder) {
+    imageio::Image picture = shownPicture(sdlWindow, scale);
+    if (!picture) return false;
+    auto png = imageio::pngData(picture);
     std::filesystem::path file = folder / "window.png";
     if (!png || !foundation::writeFileAtomically(file, *png)) return false;
     foundation::print("Screenshot: " + file.string());
@@ -157,8 +166,44 @@ bool saveWindow(SDL_Window* sdlWindow, const std::filesystem::path& folder) {
 
 }  // namespace
 
+int SdlHost::playScript(ui::Application& application) {
+    State& s = *state_;
+    bool drawn = true;
+    using Watch = std::chrono::steady_clock;
+    Watch::time_point nextShow = Watch::now();
+    auto show = [&] {
+        Watch::time_point start = Watch::now();
+        drawn = present(s.window, s.points, s.scale, s.display);
+        // Showing a frame waits on the display server, which is slow on a
+        // busy machine: the next frame waits until the play has run three
+        // times as long, so that showing holds the play back by a quarter
+        // at most (frames are left out, never the script's work).
+        Watch::time_point end = Watch::now();
+        nextShow = end + std::max<Watch::duration>(3 * (end - start), std::chrono::microseconds(16'667));
+        return drawn;
+    };
+    ScriptStage stage;
+    stage.frameInterval = frameInterval;
+    stage.showFrame = [&] {
+        // The script is the finger: the pointer and keys are not read, but
+        // the window can still be closed.
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) return false;
+            if (e.type == SDL_WINDOWEVENT) s.display.invalidate();
+        }
+        return Watch::now() < nextShow || show();
+    };
+    stage.shownPicture = [&] { return show() ? shownPicture(s.window, s.scale) : imageio::Image(); };
+    ScriptPlayer player(*s.settings.script->clock, s.settings.screenshots.value_or("."), s.scale, std::move(stage));
+    int status = player.playThenTerminate(application, s.settings.script->steps);
+    if (!drawn) foundation::print("Cannot draw into the window: " + sdlError());
+    return status;
+}
+
 int SdlHost::run(ui::Application& application) {
     State& s = *state_;
+    if (s.settings.script) return playScript(application);
     PointerInput input([] { return ui::Application::shared().keyWindow(); });
     auto toPoints = [&](int x, int y) {
         int w = 1, h = 1;
@@ -228,7 +273,7 @@ int SdlHost::run(ui::Application& application) {
         }
     }
     int status = 0;
-    if (s.settings.screenshots && !saveWindow(s.window, *s.settings.screenshots)) {
+    if (s.settings.screenshots && !saveWindow(s.window, s.scale, *s.settings.screenshots)) {
         foundation::print("Cannot save the window's screenshot in " + s.settings.screenshots->string());
         status = 1;
     }

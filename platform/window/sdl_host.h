@@ -5,20 +5,37 @@
 // left mouse button is a finger, the wheel scrolls as a dragging finger, and
 // the keys Up, "+" and Page Up press volume up, Down, "-" and Page Down
 // volume down; Escape or closing the window ends the program.
+//
+// With a script the window plays it as the headless host does, on the
+// program's manual clock: each sixtieth of a second of script time is a
+// frame the window shows (left out while showing frames would hold the play
+// back), screenshots are what the window shows, and the program ends with
+// the script (Escape or closing the window stops it).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/dispatch/clock.h"
 #include "platform/ui/application.h"
+#include "platform/window/script.h"
 
 namespace window {
 
+struct WindowScript {
+    dispatch::ManualClock* clock = nullptr;  // the program's, installed before launching
+    std::vector<ScriptStep> steps;
+};
+
 struct WindowSettings {
     std::optional<int> frames;                         // close after this many frames
-    std::optional<std::filesystem::path> screenshots;  // on closing, "window.png" of what the window showed
+    // Scripted: the screenshots' folder; else on closing, "window.png" of
+    // what the window showed.
+    std::optional<std::filesystem::path> screenshots;
     std::optional<double> scale;                       // pixels per point
+    std::optional<WindowScript> script;                // played in place of the pointer and keys
 };
 
 class SdlHost final : public ui::ApplicationHost {
@@ -28,11 +45,14 @@ public:
     static std::unique_ptr<SdlHost> open(WindowSettings settings);
     ~SdlHost() override;
 
-    // 0 when the window was closed normally, 1 when drawing into it or
-    // saving its screenshot failed.
+    // 0 when the window was closed normally (or the script played to its
+    // end), 1 when drawing into it, saving its screenshot or a script step
+    // failed.
     int run(ui::Application& application) override;
 
 private:
+    int playScript(ui::Application& application);
+
     struct State;
     explicit SdlHost(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;

@@ -148,6 +148,49 @@ TEST_F(InputTest, ScriptTapsWaitsAndTakesScreenshots) {
     EXPECT_GE(log->entries.size(), 30u);
 }
 
+// On a window's stage the script's time moves a frame at a time, each frame
+// shown with the clock where it stands; a screenshot keeps what the stage
+// shows, and a stage that closes stops the script.
+TEST_F(InputTest, ScriptOnAStageShowsEachFrameAndKeepsWhatItShowed) {
+    button->setBackgroundColor(ui::Color::redColor());
+    button->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control& b) {
+        dispatch::Queue::main().asyncAfter(0.5, [&b] { b.setBackgroundColor(ui::Color::greenColor()); });
+    });
+    std::vector<double> shownAt;
+    std::vector<ui::Color> shownColours;
+    window::ScriptStage stage;
+    stage.frameInterval = 0.25;
+    stage.showFrame = [&] {
+        shownAt.push_back(clock.now());
+        shownColours.push_back(ui::render(*window, 0.5).colorAt(75, 62));
+        return true;
+    };
+    stage.shownPicture = [&] { return ui::render(*window, 0.5); };
+    testsupport::TempFolder folder;
+    double start = clock.now();
+    auto written = window::ScriptPlayer(clock, folder.path(), 1, stage)
+                       .play(*window::parseScript("tap 150 125\nwait 0.6\nscreenshot late\n"));
+    ASSERT_TRUE(written) << written.error();
+    // After the tap; three frames of the wait (the last one short); after
+    // the wait and after the screenshot.
+    std::vector<double> expected = {0, 0.25, 0.5, 0.6, 0.6, 0.6};
+    ASSERT_EQ(shownAt.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(shownAt[i] - start, expected[i], 1e-9) << i;
+    EXPECT_DOUBLE_EQ(clock.now() - start, 0.6);
+    EXPECT_EQ(shownColours[1], ui::Color::redColor());
+    EXPECT_EQ(shownColours[2], ui::Color::greenColor()) << "the frame at half a second shows the change";
+    auto late = imageio::decodeImage(*foundation::readFile(written->at(0)));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->pixelWidth(), 200) << "the stage's picture, at its scale";
+
+    int frames = 0;
+    stage.showFrame = [&] { return ++frames < 3; };
+    auto closed = window::ScriptPlayer(clock, folder.path(), 1, stage).play(*window::parseScript("tap 1 1\nwait 5\nwait 1"));
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error(), "line 2: the window was closed");
+    EXPECT_EQ(frames, 3);
+}
+
 // A tap by name lands on the centre of the named control that a finger can
 // reach: not one hidden, nor one covered by another view, and of two the
 // one nearest the top left.
