@@ -55,10 +55,15 @@ int quarterTurns(VideoOrientation o) {
     return 0;
 }
 
+// Rows up to this many pixels read their noise straight from the table (it
+// carries this many pixels' worth of its start again after its end).
+constexpr std::size_t kNoiseRunPixels = 4096;
+
 struct Tables {
     std::array<float, 256> srgbToLinear;
     std::array<std::uint8_t, kLutSize> linearToSRGB;
-    std::array<float, kNoiseSize> gaussian;
+    std::array<std::uint32_t, kLutSize> linearToSRGBWide;  // the same, a word each, for vector gathers
+    std::array<float, kNoiseSize + 3 * kNoiseRunPixels> gaussian;
     Tables() {
         for (int i = 0; i < 256; ++i) {
             double c = i / 255.0;
@@ -68,6 +73,7 @@ struct Tables {
             double v = double(i) / (kLutSize - 1);
             double c = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
             linearToSRGB[i] = static_cast<std::uint8_t>(std::clamp(c * 255.0 + 0.5, 0.0, 255.0));
+            linearToSRGBWide[i] = linearToSRGB[i];
         }
         // Fixed-seed Box-Muller: the noise is the same in every run.
         std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -75,11 +81,12 @@ struct Tables {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             return ((state >> 11) + 0.5) / double(1ull << 53);
         };
-        for (std::size_t i = 0; i < gaussian.size(); i += 2) {
+        for (std::size_t i = 0; i < kNoiseSize; i += 2) {
             double r = std::sqrt(-2 * std::log(uniform())), a = 2 * kPi * uniform();
             gaussian[i] = float(r * std::cos(a));
             gaussian[i + 1] = float(r * std::sin(a));
         }
+        for (std::size_t i = kNoiseSize; i < gaussian.size(); ++i) gaussian[i] = gaussian[i - kNoiseSize];
     }
 };
 
@@ -254,7 +261,7 @@ struct LayerPlan {
 
 // Per-thread rows of work.
 struct Scratch {
-    std::vector<float> line, layer, other, rgb;
+    std::vector<float> line, layer, other, rgb, noise;
     void fit(int width) {
         std::size_t n = static_cast<std::size_t>(width) * 4;
         if (layer.size() < n) layer.resize(n), other.resize(n), rgb.resize(n);
@@ -455,14 +462,86 @@ inline float noiseSigma(const CameraView& view, float value) {
     return (0.0015f + 0.006f * std::sqrt(std::max(value, 0.0f))) * std::sqrt(view.iso / 100.0f);
 }
 
-// Noise strength by signal level (256 steps over 0 ... 1) for one frame.
-struct NoiseTable {
-    std::array<float, 257> sigma;
-    explicit NoiseTable(const CameraView& view) {
-        for (int i = 0; i <= 256; ++i) sigma[i] = noiseSigma(view, i / 256.0f);
-    }
-    float operator()(float value) const { return sigma[static_cast<int>(std::clamp(value, 0.0f, 1.0f) * 256.0f)]; }
+
+// A frame's last step for one row: sensor noise, clamp to 0 ... 1, sRGB
+// encoding, BGRA words. Written as plain per-pixel loops so the compiler
+// runs pixels side by side in vector lanes; each lane does the steps of a
+// scalar loop in the same order and no multiply and add are fused, so a
+// frame is the same byte for byte on every processor class. The work is cut
+// in two loops per chunk of pixels, the arithmetic and then the table
+// lookups, because the compiler vectorises each alone but not both in one.
+// `normal` holds three noise values per pixel in a row.
+struct RowEncoding {
+    float isoFactor;                // sqrt(iso / 100): the noise's growth with gain
+    const std::uint32_t* toSRGB;    // linear (kLutSize steps) -> sRGB byte
 };
+
+// noiseSigma at a level quantised to 256 steps.
+__attribute__((always_inline)) inline float quantisedNoiseSigma(float value, float isoFactor) {
+    const auto step = static_cast<std::int32_t>(value * 256.0f);
+    const float level = float(step) / 256.0f;
+    return (0.0015f + 0.006f * std::sqrt(level)) * isoFactor;
+}
+
+template <bool withNoise>
+__attribute__((always_inline)) inline void encodeRowBody(const float* __restrict rgb, const float* __restrict normal, const RowEncoding& e,
+                          std::uint32_t* __restrict row, int width) {
+    constexpr int kChunk = 256;
+    alignas(64) std::int32_t at[3 * kChunk];
+    const float isoFactor = e.isoFactor;
+    const std::uint32_t* __restrict toSRGB = e.toSRGB;
+    for (int x0 = 0; x0 < width; x0 += kChunk) {
+        const int n = std::min(kChunk, width - x0);
+        const float* __restrict p = rgb + std::size_t(x0) * 4;
+        const float* __restrict noise = withNoise ? normal + std::size_t(x0) * 3 : nullptr;
+        for (int i = 0; i < n; ++i) {
+            float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
+            if constexpr (withNoise) {
+                float mean = (r + g + b) * (1 / 3.0f);
+                mean = mean < 0.0f ? 0.0f : (1.0f < mean ? 1.0f : mean);  // std::clamp's order of tests
+                const float sigma = quantisedNoiseSigma(mean, isoFactor);
+                r += sigma * noise[3 * i];
+                g += sigma * noise[3 * i + 1];
+                b += sigma * noise[3 * i + 2];
+            }
+            r = r < 0.0f ? 0.0f : (1.0f < r ? 1.0f : r);
+            g = g < 0.0f ? 0.0f : (1.0f < g ? 1.0f : g);
+            b = b < 0.0f ? 0.0f : (1.0f < b ? 1.0f : b);
+            at[3 * i] = static_cast<std::int32_t>(r * float(kLutSize - 1) + 0.5f);
+            at[3 * i + 1] = static_cast<std::int32_t>(g * float(kLutSize - 1) + 0.5f);
+            at[3 * i + 2] = static_cast<std::int32_t>(b * float(kLutSize - 1) + 0.5f);
+        }
+        std::uint32_t* __restrict out = row + x0;
+        for (int i = 0; i < n; ++i) {
+            // BGRA in memory.
+            static_assert(std::endian::native == std::endian::little);
+            out[i] = toSRGB[at[3 * i + 2]] | toSRGB[at[3 * i + 1]] << 8 | toSRGB[at[3 * i]] << 16 | 0xff000000u;
+        }
+    }
+}
+
+#define QUORIN_SCENE_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+
+QUORIN_SCENE_ROW_LOOP void encodeNoisyRow(const float* rgb, const float* normal, const RowEncoding& e,
+                                          std::uint32_t* row, int width) {
+    encodeRowBody<true>(rgb, normal, e, row, width);
+}
+
+QUORIN_SCENE_ROW_LOOP void encodeCleanRow(const float* rgb, const RowEncoding& e, std::uint32_t* row, int width) {
+    encodeRowBody<false>(rgb, nullptr, e, row, width);
+}
+
+// The `count` noise values from table index `start` on, wrapping at the
+// table's length: straight from the table where its repeated start covers
+// them, else copied into `line`.
+const float* noiseRun(std::uint32_t start, std::size_t count, std::vector<float>& line) {
+    const auto& gauss = tables().gaussian;
+    const std::size_t first = start & (kNoiseSize - 1);
+    if (first + count <= gauss.size()) return gauss.data() + first;
+    line.resize(count);
+    for (std::size_t i = 0; i < count; ++i) line[i] = gauss[(first + i) & (kNoiseSize - 1)];
+    return line.data();
+}
 
 Mapping sensorMapping(const CameraView& view, Dimensions sensor) {
     CameraView v = view;
@@ -478,39 +557,22 @@ double exposureScale(const CameraView& view) { return view.iso * view.exposureDu
 void renderFrame(const CameraView& view, pix::PixelBuffer& out) {
     if (out.format() != pix::PixelFormat::bgra32) return;
     const FramePlan p = plan(view, out.width(), out.height(), true, true, true);
-    const auto& lut = tables().linearToSRGB;
-    const auto& gauss = tables().gaussian;
     const auto frame = static_cast<std::uint32_t>(view.frameNumber);
-    const NoiseTable noise(view);
+    const RowEncoding encoding{std::sqrt(view.iso / 100.0f), tables().linearToSRGBWide.data()};
     const int width = out.width();
     const bool withNoise = view.noise;
     parallelFor(out.height(), 8, [&](int begin, int end) {
         Scratch& s = scratch();
         s.fit(width);
-        // Locals, and one 32-bit store per pixel: byte stores may alias
-        // anything, so the compiler would reload every table and size after
-        // each of them.
-        const std::uint8_t* toSRGB = lut.data();
-        const float* normal = gauss.data();
-        const Float4 zero{}, one = zero + 1.0f;
         for (int y = begin; y < end; ++y) {
             shadeRow(p, y, width, s);
             auto* row = reinterpret_cast<std::uint32_t*>(out.row(y));
-            const float* rgb = s.rgb.data();
-            std::uint32_t n = rowHash(y, frame);  // only its low bits index the noise
-            for (int x = 0; x < width; ++x, n += 3, rgb += 4) {
-                Float4 v = load4(rgb);
-                if (withNoise) {
-                    float sigma = noise((v[0] + v[1] + v[2]) * (1 / 3.0f));
-                    v += sigma * Float4{normal[n & (kNoiseSize - 1)], normal[(n + 1) & (kNoiseSize - 1)],
-                                        normal[(n + 2) & (kNoiseSize - 1)], 0.0f};
-                }
-                v = v < zero ? zero : (one < v ? one : v);  // std::clamp's order of tests
-                const Int4 at = __builtin_convertvector(v * float(kLutSize - 1) + 0.5f, Int4);
-                // BGRA in memory.
-                static_assert(std::endian::native == std::endian::little);
-                row[x] = std::uint32_t(toSRGB[at[2]]) | std::uint32_t(toSRGB[at[1]]) << 8 |
-                         std::uint32_t(toSRGB[at[0]]) << 16 | 0xff000000u;
+            if (withNoise) {
+                // Three values a pixel along the row from a per-row start.
+                const float* normal = noiseRun(rowHash(y, frame), std::size_t(width) * 3, s.noise);
+                encodeNoisyRow(s.rgb.data(), normal, encoding, row, width);
+            } else {
+                encodeCleanRow(s.rgb.data(), encoding, row, width);
             }
         }
     });
