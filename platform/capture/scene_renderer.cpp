@@ -273,13 +273,16 @@ Scratch& scratch() {
     return s;
 }
 
-// Linear RGBA (premultiplied) of one level along buffer row y, x in [xa, xb), into dst[x * 4].
-void sampleRow(const LevelSampler& s, bool opaque, int y, int xa, int xb, float* dst, std::vector<float>& line) {
+// The texture line one level's buffer row y falls on, for columns xa ... xb - 1:
+// the two texture lines it lies between blended, linear RGBA (premultiplied)
+// per texel, into `line`. Returns the first texel's index; a column's two
+// neighbours along the line are then cols[x].a and .b less that index.
+std::uint32_t blendedLine(const LevelSampler& s, bool opaque, int y, int xa, int xb, std::vector<float>& line) {
     const AxisSample& r = s.rows[static_cast<std::size_t>(y)];
     const AxisSample& first = s.cols[static_cast<std::size_t>(xa)];
     const AxisSample& last = s.cols[static_cast<std::size_t>(xb - 1)];
     const std::uint32_t kmin = std::min(first.a, last.a), kmax = std::max(first.b, last.b);
-    line.resize((kmax - kmin + 1) * 4);
+    if (line.size() < (kmax - kmin + 1) * 4) line.resize((kmax - kmin + 1) * 4);
     const std::size_t ra = std::size_t(r.a) * s.rowStride, rb = std::size_t(r.b) * s.rowStride;
     const float fr = r.w;
     const auto& level = *s.level;
@@ -304,23 +307,34 @@ void sampleRow(const LevelSampler& s, bool opaque, int y, int xa, int xb, float*
             store4(tmp + (k - kmin) * 4, a + fr * (b - a));
         }
     }
-    const AxisSample* cols = s.cols.data();
-    for (int x = xa; x < xb; ++x) {
-        const AxisSample c = cols[x];
-        const Float4 t0 = load4(tmp + (c.a - kmin) * 4), t1 = load4(tmp + (c.b - kmin) * 4);
-        store4(dst + std::size_t(x) * 4, t0 + c.w * (t1 - t0));
-    }
+    return kmin;
 }
 
-// One layer along a buffer row, both pyramid levels blended, into s.layer.
-void layerRow(const LayerPlan& lp, int y, int xa, int xb, Scratch& s) {
-    sampleRow(lp.loSampler, lp.opaque, y, xa, xb, s.layer.data(), s.line);
+// Sample of a blended line (see blendedLine) at column c.
+inline Float4 alongLine(const float* line, std::uint32_t kmin, AxisSample c) {
+    const Float4 t0 = load4(line + (c.a - kmin) * 4), t1 = load4(line + (c.b - kmin) * 4);
+    return t0 + c.w * (t1 - t0);
+}
+
+// One layer along buffer row y, x in [xa, xb), both pyramid levels blended
+// (linear RGBA, premultiplied), times `gain`, into dst[x * 4]: one pass over
+// the row, the same arithmetic as sampling each level, mixing and scaling
+// in turn.
+void layerRow(const LayerPlan& lp, int y, int xa, int xb, Float4 gain, float* dst, Scratch& s) {
+    const std::uint32_t loFirst = blendedLine(lp.loSampler, lp.opaque, y, xa, xb, s.line);
+    const float* lo = s.line.data();
+    const AxisSample* loCols = lp.loSampler.cols.data();
     if (lp.t > 0) {
-        sampleRow(lp.hiSampler, lp.opaque, y, xa, xb, s.other.data(), s.line);
-        float* a = s.layer.data();
-        const float* b = s.other.data();
+        const std::uint32_t hiFirst = blendedLine(lp.hiSampler, lp.opaque, y, xa, xb, s.other);
+        const float* hi = s.other.data();
+        const AxisSample* hiCols = lp.hiSampler.cols.data();
         const float t = lp.t;
-        for (std::size_t i = std::size_t(xa) * 4; i < std::size_t(xb) * 4; ++i) a[i] += t * (b[i] - a[i]);
+        for (int x = xa; x < xb; ++x) {
+            const Float4 a = alongLine(lo, loFirst, loCols[x]), b = alongLine(hi, hiFirst, hiCols[x]);
+            store4(dst + std::size_t(x) * 4, (a + t * (b - a)) * gain);
+        }
+    } else {
+        for (int x = xa; x < xb; ++x) store4(dst + std::size_t(x) * 4, alongLine(lo, loFirst, loCols[x]) * gain);
     }
 }
 
@@ -422,16 +436,15 @@ inline bool inBox(const LayerPlan& lp, double u, double v) { return u >= lp.x0 &
 // Linear RGB of buffer row y (s.rgb, 4 floats per pixel), surfaces composited back to front.
 void shadeRow(const FramePlan& p, int y, int width, Scratch& s) {
     const LayerPlan& wall = p.layers[layers::wall];
-    layerRow(wall, y, 0, width, s);
     float* rgb = s.rgb.data();
-    const float* l = s.layer.data();
     // The fourth channel of s.rgb is not read.
-    const Float4 wallGain{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f};
-    for (int x = 0; x < width; ++x) store4(rgb + x * 4, load4(l + x * 4) * wallGain);
+    layerRow(wall, y, 0, width, Float4{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f}, rgb, s);
+    const float* l = s.layer.data();
+    const Float4 one{1.0f, 1.0f, 1.0f, 1.0f};
     for (int i = 1; i < layers::layerCount; ++i) {
         const LayerPlan& lp = p.layers[i];
         if (!lp.active || y < lp.py0 || y >= lp.py1 || lp.px0 >= lp.px1) continue;
-        layerRow(lp, y, lp.px0, lp.px1, s);
+        layerRow(lp, y, lp.px0, lp.px1, one, s.layer.data(), s);
         const Float4 gain{lp.gain[0], lp.gain[1], lp.gain[2], 0.0f};
         for (int x = lp.px0; x < lp.px1; ++x) {
             const Float4 v = load4(l + x * 4);
