@@ -416,6 +416,7 @@ void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int
     encoderAlone[std::to_string(width) + "x" + std::to_string(height)] = frames / spent;
     encoderAloneCpu[std::to_string(width) + "x" + std::to_string(height)] = cpu / frames;
     state.counters["fps"] = frames / spent;
+    state.counters["cpu_ms"] = cpu / frames;
     std::error_code ec;
     fs::remove_all(data, ec);
 }
