@@ -109,7 +109,6 @@ inline std::uint32_t rowHash(std::uint32_t y, std::uint32_t frame) {
 // works a pixel at a time with the same arithmetic per channel as a scalar
 // loop (the frames do not change by a bit).
 typedef float Float4 __attribute__((vector_size(16)));
-typedef std::int32_t Int4 __attribute__((vector_size(16)));
 inline Float4 load4(const float* p) {
     Float4 v;
     std::memcpy(&v, p, sizeof v);
@@ -259,12 +258,13 @@ struct LayerPlan {
     int px0 = 0, py0 = 0, px1 = 0, py1 = 0;  // buffer pixels the box covers
 };
 
-// Per-thread rows of work.
+// Per-thread rows of work: the two levels' blended texture lines, a
+// layer's row, the composited row, a row's noise where it wraps.
 struct Scratch {
-    std::vector<float> line, layer, other, rgb, noise;
+    std::vector<float> line, other, layer, rgb, noise;
     void fit(int width) {
         std::size_t n = static_cast<std::size_t>(width) * 4;
-        if (layer.size() < n) layer.resize(n), other.resize(n), rgb.resize(n);
+        if (layer.size() < n) layer.resize(n), rgb.resize(n);
     }
 };
 
@@ -475,7 +475,6 @@ inline float noiseSigma(const CameraView& view, float value) {
     return (0.0015f + 0.006f * std::sqrt(std::max(value, 0.0f))) * std::sqrt(view.iso / 100.0f);
 }
 
-
 // A frame's last step for one row: sensor noise, clamp to 0 ... 1, sRGB
 // encoding, BGRA words. Written as plain per-pixel loops so the compiler
 // runs pixels side by side in vector lanes; each lane does the steps of a
@@ -497,8 +496,8 @@ __attribute__((always_inline)) inline float quantisedNoiseSigma(float value, flo
 }
 
 template <bool withNoise>
-__attribute__((always_inline)) inline void encodeRowBody(const float* __restrict rgb, const float* __restrict normal, const RowEncoding& e,
-                          std::uint32_t* __restrict row, int width) {
+__attribute__((always_inline)) inline void encodeRowBody(const float* __restrict rgb, const float* __restrict normal,
+                                                         const RowEncoding& e, std::uint32_t* __restrict row, int width) {
     constexpr int kChunk = 256;
     alignas(64) std::int32_t at[3 * kChunk];
     const float isoFactor = e.isoFactor;
