@@ -21,6 +21,13 @@
 // written by a movie writer with the codec the live path chose; the ratio
 // says how close the path comes to the encoder's own limit. The movie is
 // probed afterwards for its codec and picture count.
+//
+// Wall shares follow the machine's load. A second table gives the CPU time
+// per frame (the process's, all threads), which the load hardly moves: each
+// stage alone (the camera's frames, the look on a kept frame, the encoder
+// with its 4:2:0 conversion) and the whole path; the rest of the path is the
+// hand-over, the preview's draws and the queues. The path's CPU per frame
+// also bounds the frames per second on idle cores: cores x 1000 / ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +44,7 @@
 #include <vector>
 
 #include "app/core/default_settings_store.h"
+#include "bench/process_time.h"
 #include "bench/recording_outcomes.h"
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
@@ -111,6 +119,8 @@ public:
         if (const auto& image = sample->imageBuffer()) {
             width = image->width();
             height = image->height();
+            std::lock_guard lock(mutex_);
+            if (keep_) newest_ = image;
         }
         manager_.didOutputSampleBuffer(output, sample, connection);
     }
@@ -120,9 +130,22 @@ public:
         manager_.didDropSampleBuffer(output, time, connection, reason);
     }
     std::atomic<int> width{0}, height{0}, drops{0};
+    // The newest frame, for timing the look alone.
+    pix::PixelBufferRef newest() {
+        std::lock_guard lock(mutex_);
+        return newest_;
+    }
+    void keepNewest(bool keep) {
+        std::lock_guard lock(mutex_);
+        keep_ = keep;
+        if (!keep) newest_ = nullptr;
+    }
 
 private:
     QuorinCameraFeedManager& manager_;
+    std::mutex mutex_;
+    bool keep_ = true;
+    pix::PixelBufferRef newest_;
 };
 
 struct Row {
@@ -132,12 +155,15 @@ struct Row {
     double camera = 0, look = 0, preview = 0, writer = 0;  // busy shares of the wall time
     std::int64_t delivered = 0, written = 0, dropped = 0;
     int draws = 0;
+    double cpuPerFrame = 0, lookCpuPerFrame = 0;  // ms of process CPU time
 };
 std::map<std::string, Row> rows;
 std::vector<std::string> rowOrder;                        // as registered
 std::map<std::string, std::string> lookDescriptions;      // by the look's name in the table
 std::map<std::string, double> encoderAlone;               // frames per second, by frame size
 std::map<std::string, double> cameraAlone;                // seconds per frame, by frame size
+std::map<std::string, double> cameraAloneCpu;             // ms of CPU per frame, by frame size
+std::map<std::string, double> encoderAloneCpu;            // ms of CPU per frame, by frame size
 
 constexpr auto kSmall = capture::SessionPreset::hd1920x1080;
 constexpr auto kLarge = capture::SessionPreset::hd3840x2160;
@@ -231,10 +257,22 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 } discard;
                 video->setSampleBufferDelegate(&discard, &manager.dataOutputQueue());
                 const auto from = nanosecondsNow();
+                const double cpuFrom = benchsupport::processMilliseconds();
                 manager.session().deliverFrames(frames);
                 cameraAlone[size] = seconds(nanosecondsNow() - from) / frames;
+                cameraAloneCpu[size] = (benchsupport::processMilliseconds() - cpuFrom) / frames;
                 video->setSampleBufferDelegate(&stamp, &manager.dataOutputQueue());
             }
+
+            // The look alone on the newest frame, nothing else running.
+            double lookCpu = 0;
+            if (auto frame = stamp.newest(); look && frame) {
+                constexpr int kLookRuns = 10;
+                const double cpuFrom = benchsupport::processMilliseconds();
+                for (int i = 0; i < kLookRuns; ++i) benchmark::DoNotOptimize(look->renderPixelBuffer(frame));
+                lookCpu = (benchsupport::processMilliseconds() - cpuFrom) / kLookRuns;
+            }
+            stamp.keepNewest(false);
 
             S::runTimeValues.isWriterRecording = true;
             manager.startWriterRecording();
@@ -242,8 +280,10 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             std::atomic<bool> recording{true};
             std::atomic<int> draws{0};
             std::int64_t start = 0;
+            double cpuStart = 0;
             for (auto _ : state) {
                 start = nanosecondsNow();
+                cpuStart = benchsupport::processMilliseconds();
                 // The display: on each tick of 60 a second, the newest finished
                 // frame when one came since the last draw, beside the path.
                 std::thread display([&] {
@@ -270,6 +310,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 display.join();
             }
             const double total = seconds(nanosecondsNow() - start);
+            const double cpuTotal = benchsupport::processMilliseconds() - cpuStart;
 
             manager.stopSession();
             manager.sessionQueue().sync([] {});
@@ -281,6 +322,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             row.delivered = delivered;
             row.dropped = stamp.drops;
             row.draws = draws;
+            row.lookCpuPerFrame = lookCpu;
             if (auto track = writtenVideoTrack(*library)) {
                 row.codec = track->codec;
                 row.written = track->sampleCount;
@@ -291,6 +333,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 row.look = seconds(lookTime) / total;
                 row.preview = seconds(previewTime) / total;
                 row.writer = seconds(writerTime) / total;
+                row.cpuPerFrame = cpuTotal / static_cast<double>(delivered);
                 state.counters["fps"] = row.fps;
                 state.counters["written"] = static_cast<double>(row.written);
             }
@@ -340,13 +383,14 @@ void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int
     const int width = keep.pictures[0]->width(), height = keep.pictures[0]->height();
     auto settings = output->recommendedVideoSettingsForAssetWriter(media::FileType::quickTimeMovie);
     output->setSampleBufferDelegate(nullptr, nullptr);
-    double spent = 0;
+    double spent = 0, cpu = 0;
     for (auto _ : state) {
         auto writer = *media::AssetWriter::make(data / "alone.mov", media::FileType::quickTimeMovie);
         auto input = media::AssetWriterInput::video(settings);
         input->setExpectsMediaDataInRealTime(true);
         writer->add(input);  // one movie of `frames` pictures is the run
         const auto from = nanosecondsNow();
+        const double cpuFrom = benchsupport::processMilliseconds();
         writer->startWriting();
         writer->startSession(pix::MediaTime::zero());
         for (int i = 0; i < frames; ++i) {
@@ -367,9 +411,12 @@ void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return finished; });
         spent = seconds(nanosecondsNow() - from);
+        cpu = benchsupport::processMilliseconds() - cpuFrom;
     }
     encoderAlone[std::to_string(width) + "x" + std::to_string(height)] = frames / spent;
+    encoderAloneCpu[std::to_string(width) + "x" + std::to_string(height)] = cpu / frames;
     state.counters["fps"] = frames / spent;
+    state.counters["cpu_ms"] = cpu / frames;
     std::error_code ec;
     fs::remove_all(data, ec);
 }
@@ -419,6 +466,24 @@ void printTable() {
     }
     for (const auto& [size, perFrame] : cameraAlone)
         std::printf("camera alone %s: %.1f fps\n", size.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone, the path, the rest of the path\n"
+                "(hand-over, preview draws, queues); bound: the path's frames per second on %u idle cores\n"
+                "(%u x 1000 / path ms)\n",
+                cores, cores);
+    std::printf("%-26s %8s %8s %8s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "path", "rest",
+                "bound");
+    for (const auto& name : rowOrder) {
+        auto found = rows.find(name);
+        if (found == rows.end() || found->second.cpuPerFrame <= 0) continue;
+        const auto& r = found->second;
+        const double camera = cameraAloneCpu.count(r.frameSize) ? cameraAloneCpu[r.frameSize] : 0;
+        const double encoder = encoderAloneCpu.count(r.frameSize) ? encoderAloneCpu[r.frameSize] : 0;
+        const double rest = r.cpuPerFrame - camera - r.lookCpuPerFrame - encoder;
+        std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", name.c_str(), camera, r.lookCpuPerFrame, encoder,
+                    r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame);
+    }
     for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
     const auto goal = rows.find(rowKey(kLarge, kLookupName));
     if (goal == rows.end()) {

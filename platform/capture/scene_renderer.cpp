@@ -55,10 +55,15 @@ int quarterTurns(VideoOrientation o) {
     return 0;
 }
 
+// Rows up to this many pixels read their noise straight from the table (it
+// carries this many pixels' worth of its start again after its end).
+constexpr std::size_t kNoiseRunPixels = 4096;
+
 struct Tables {
     std::array<float, 256> srgbToLinear;
     std::array<std::uint8_t, kLutSize> linearToSRGB;
-    std::array<float, kNoiseSize> gaussian;
+    std::array<std::uint32_t, kLutSize> linearToSRGBWide;  // the same, a word each, for vector gathers
+    std::array<float, kNoiseSize + 3 * kNoiseRunPixels> gaussian;
     Tables() {
         for (int i = 0; i < 256; ++i) {
             double c = i / 255.0;
@@ -68,6 +73,7 @@ struct Tables {
             double v = double(i) / (kLutSize - 1);
             double c = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
             linearToSRGB[i] = static_cast<std::uint8_t>(std::clamp(c * 255.0 + 0.5, 0.0, 255.0));
+            linearToSRGBWide[i] = linearToSRGB[i];
         }
         // Fixed-seed Box-Muller: the noise is the same in every run.
         std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -75,11 +81,12 @@ struct Tables {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             return ((state >> 11) + 0.5) / double(1ull << 53);
         };
-        for (std::size_t i = 0; i < gaussian.size(); i += 2) {
+        for (std::size_t i = 0; i < kNoiseSize; i += 2) {
             double r = std::sqrt(-2 * std::log(uniform())), a = 2 * kPi * uniform();
             gaussian[i] = float(r * std::cos(a));
             gaussian[i + 1] = float(r * std::sin(a));
         }
+        for (std::size_t i = kNoiseSize; i < gaussian.size(); ++i) gaussian[i] = gaussian[i - kNoiseSize];
     }
 };
 
@@ -102,7 +109,6 @@ inline std::uint32_t rowHash(std::uint32_t y, std::uint32_t frame) {
 // works a pixel at a time with the same arithmetic per channel as a scalar
 // loop (the frames do not change by a bit).
 typedef float Float4 __attribute__((vector_size(16)));
-typedef std::int32_t Int4 __attribute__((vector_size(16)));
 inline Float4 load4(const float* p) {
     Float4 v;
     std::memcpy(&v, p, sizeof v);
@@ -252,12 +258,13 @@ struct LayerPlan {
     int px0 = 0, py0 = 0, px1 = 0, py1 = 0;  // buffer pixels the box covers
 };
 
-// Per-thread rows of work.
+// Per-thread rows of work: the two levels' blended texture lines, a
+// layer's row, the composited row, a row's noise where it wraps.
 struct Scratch {
-    std::vector<float> line, layer, other, rgb;
+    std::vector<float> line, other, layer, rgb, noise;
     void fit(int width) {
         std::size_t n = static_cast<std::size_t>(width) * 4;
-        if (layer.size() < n) layer.resize(n), other.resize(n), rgb.resize(n);
+        if (layer.size() < n) layer.resize(n), rgb.resize(n);
     }
 };
 
@@ -266,13 +273,16 @@ Scratch& scratch() {
     return s;
 }
 
-// Linear RGBA (premultiplied) of one level along buffer row y, x in [xa, xb), into dst[x * 4].
-void sampleRow(const LevelSampler& s, bool opaque, int y, int xa, int xb, float* dst, std::vector<float>& line) {
+// The texture line one level's buffer row y falls on, for columns xa ... xb - 1:
+// the two texture lines it lies between blended, linear RGBA (premultiplied)
+// per texel, into `line`. Returns the first texel's index; a column's two
+// neighbours along the line are then cols[x].a and .b less that index.
+std::uint32_t blendedLine(const LevelSampler& s, bool opaque, int y, int xa, int xb, std::vector<float>& line) {
     const AxisSample& r = s.rows[static_cast<std::size_t>(y)];
     const AxisSample& first = s.cols[static_cast<std::size_t>(xa)];
     const AxisSample& last = s.cols[static_cast<std::size_t>(xb - 1)];
     const std::uint32_t kmin = std::min(first.a, last.a), kmax = std::max(first.b, last.b);
-    line.resize((kmax - kmin + 1) * 4);
+    if (line.size() < (kmax - kmin + 1) * 4) line.resize((kmax - kmin + 1) * 4);
     const std::size_t ra = std::size_t(r.a) * s.rowStride, rb = std::size_t(r.b) * s.rowStride;
     const float fr = r.w;
     const auto& level = *s.level;
@@ -297,23 +307,34 @@ void sampleRow(const LevelSampler& s, bool opaque, int y, int xa, int xb, float*
             store4(tmp + (k - kmin) * 4, a + fr * (b - a));
         }
     }
-    const AxisSample* cols = s.cols.data();
-    for (int x = xa; x < xb; ++x) {
-        const AxisSample c = cols[x];
-        const Float4 t0 = load4(tmp + (c.a - kmin) * 4), t1 = load4(tmp + (c.b - kmin) * 4);
-        store4(dst + std::size_t(x) * 4, t0 + c.w * (t1 - t0));
-    }
+    return kmin;
 }
 
-// One layer along a buffer row, both pyramid levels blended, into s.layer.
-void layerRow(const LayerPlan& lp, int y, int xa, int xb, Scratch& s) {
-    sampleRow(lp.loSampler, lp.opaque, y, xa, xb, s.layer.data(), s.line);
+// Sample of a blended line (see blendedLine) at column c.
+inline Float4 alongLine(const float* line, std::uint32_t kmin, AxisSample c) {
+    const Float4 t0 = load4(line + (c.a - kmin) * 4), t1 = load4(line + (c.b - kmin) * 4);
+    return t0 + c.w * (t1 - t0);
+}
+
+// One layer along buffer row y, x in [xa, xb), both pyramid levels blended
+// (linear RGBA, premultiplied), times `gain`, into dst[x * 4]: one pass over
+// the row, the same arithmetic as sampling each level, mixing and scaling
+// in turn.
+void layerRow(const LayerPlan& lp, int y, int xa, int xb, Float4 gain, float* dst, Scratch& s) {
+    const std::uint32_t loFirst = blendedLine(lp.loSampler, lp.opaque, y, xa, xb, s.line);
+    const float* lo = s.line.data();
+    const AxisSample* loCols = lp.loSampler.cols.data();
     if (lp.t > 0) {
-        sampleRow(lp.hiSampler, lp.opaque, y, xa, xb, s.other.data(), s.line);
-        float* a = s.layer.data();
-        const float* b = s.other.data();
+        const std::uint32_t hiFirst = blendedLine(lp.hiSampler, lp.opaque, y, xa, xb, s.other);
+        const float* hi = s.other.data();
+        const AxisSample* hiCols = lp.hiSampler.cols.data();
         const float t = lp.t;
-        for (std::size_t i = std::size_t(xa) * 4; i < std::size_t(xb) * 4; ++i) a[i] += t * (b[i] - a[i]);
+        for (int x = xa; x < xb; ++x) {
+            const Float4 a = alongLine(lo, loFirst, loCols[x]), b = alongLine(hi, hiFirst, hiCols[x]);
+            store4(dst + std::size_t(x) * 4, (a + t * (b - a)) * gain);
+        }
+    } else {
+        for (int x = xa; x < xb; ++x) store4(dst + std::size_t(x) * 4, alongLine(lo, loFirst, loCols[x]) * gain);
     }
 }
 
@@ -415,16 +436,15 @@ inline bool inBox(const LayerPlan& lp, double u, double v) { return u >= lp.x0 &
 // Linear RGB of buffer row y (s.rgb, 4 floats per pixel), surfaces composited back to front.
 void shadeRow(const FramePlan& p, int y, int width, Scratch& s) {
     const LayerPlan& wall = p.layers[layers::wall];
-    layerRow(wall, y, 0, width, s);
     float* rgb = s.rgb.data();
-    const float* l = s.layer.data();
     // The fourth channel of s.rgb is not read.
-    const Float4 wallGain{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f};
-    for (int x = 0; x < width; ++x) store4(rgb + x * 4, load4(l + x * 4) * wallGain);
+    layerRow(wall, y, 0, width, Float4{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f}, rgb, s);
+    const float* l = s.layer.data();
+    const Float4 one{1.0f, 1.0f, 1.0f, 1.0f};
     for (int i = 1; i < layers::layerCount; ++i) {
         const LayerPlan& lp = p.layers[i];
         if (!lp.active || y < lp.py0 || y >= lp.py1 || lp.px0 >= lp.px1) continue;
-        layerRow(lp, y, lp.px0, lp.px1, s);
+        layerRow(lp, y, lp.px0, lp.px1, one, s.layer.data(), s);
         const Float4 gain{lp.gain[0], lp.gain[1], lp.gain[2], 0.0f};
         for (int x = lp.px0; x < lp.px1; ++x) {
             const Float4 v = load4(l + x * 4);
@@ -455,14 +475,85 @@ inline float noiseSigma(const CameraView& view, float value) {
     return (0.0015f + 0.006f * std::sqrt(std::max(value, 0.0f))) * std::sqrt(view.iso / 100.0f);
 }
 
-// Noise strength by signal level (256 steps over 0 ... 1) for one frame.
-struct NoiseTable {
-    std::array<float, 257> sigma;
-    explicit NoiseTable(const CameraView& view) {
-        for (int i = 0; i <= 256; ++i) sigma[i] = noiseSigma(view, i / 256.0f);
-    }
-    float operator()(float value) const { return sigma[static_cast<int>(std::clamp(value, 0.0f, 1.0f) * 256.0f)]; }
+// A frame's last step for one row: sensor noise, clamp to 0 ... 1, sRGB
+// encoding, BGRA words. Written as plain per-pixel loops so the compiler
+// runs pixels side by side in vector lanes; each lane does the steps of a
+// scalar loop in the same order and no multiply and add are fused, so a
+// frame is the same byte for byte on every processor class. The work is cut
+// in two loops per chunk of pixels, the arithmetic and then the table
+// lookups, because the compiler vectorises each alone but not both in one.
+// `normal` holds three noise values per pixel in a row.
+struct RowEncoding {
+    float isoFactor;                // sqrt(iso / 100): the noise's growth with gain
+    const std::uint32_t* toSRGB;    // linear (kLutSize steps) -> sRGB byte
 };
+
+// noiseSigma at a level quantised to 256 steps.
+__attribute__((always_inline)) inline float quantisedNoiseSigma(float value, float isoFactor) {
+    const auto step = static_cast<std::int32_t>(value * 256.0f);
+    const float level = float(step) / 256.0f;
+    return (0.0015f + 0.006f * std::sqrt(level)) * isoFactor;
+}
+
+template <bool withNoise>
+__attribute__((always_inline)) inline void encodeRowBody(const float* __restrict rgb, const float* __restrict normal,
+                                                         const RowEncoding& e, std::uint32_t* __restrict row, int width) {
+    constexpr int kChunk = 256;
+    alignas(64) std::int32_t at[3 * kChunk];
+    const float isoFactor = e.isoFactor;
+    const std::uint32_t* __restrict toSRGB = e.toSRGB;
+    for (int x0 = 0; x0 < width; x0 += kChunk) {
+        const int n = std::min(kChunk, width - x0);
+        const float* __restrict p = rgb + std::size_t(x0) * 4;
+        const float* __restrict noise = withNoise ? normal + std::size_t(x0) * 3 : nullptr;
+        for (int i = 0; i < n; ++i) {
+            float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
+            if constexpr (withNoise) {
+                float mean = (r + g + b) * (1 / 3.0f);
+                mean = mean < 0.0f ? 0.0f : (1.0f < mean ? 1.0f : mean);  // std::clamp's order of tests
+                const float sigma = quantisedNoiseSigma(mean, isoFactor);
+                r += sigma * noise[3 * i];
+                g += sigma * noise[3 * i + 1];
+                b += sigma * noise[3 * i + 2];
+            }
+            r = r < 0.0f ? 0.0f : (1.0f < r ? 1.0f : r);
+            g = g < 0.0f ? 0.0f : (1.0f < g ? 1.0f : g);
+            b = b < 0.0f ? 0.0f : (1.0f < b ? 1.0f : b);
+            at[3 * i] = static_cast<std::int32_t>(r * float(kLutSize - 1) + 0.5f);
+            at[3 * i + 1] = static_cast<std::int32_t>(g * float(kLutSize - 1) + 0.5f);
+            at[3 * i + 2] = static_cast<std::int32_t>(b * float(kLutSize - 1) + 0.5f);
+        }
+        std::uint32_t* __restrict out = row + x0;
+        for (int i = 0; i < n; ++i) {
+            // BGRA in memory.
+            static_assert(std::endian::native == std::endian::little);
+            out[i] = toSRGB[at[3 * i + 2]] | toSRGB[at[3 * i + 1]] << 8 | toSRGB[at[3 * i]] << 16 | 0xff000000u;
+        }
+    }
+}
+
+#define QUORIN_SCENE_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+
+QUORIN_SCENE_ROW_LOOP void encodeNoisyRow(const float* rgb, const float* normal, const RowEncoding& e,
+                                          std::uint32_t* row, int width) {
+    encodeRowBody<true>(rgb, normal, e, row, width);
+}
+
+QUORIN_SCENE_ROW_LOOP void encodeCleanRow(const float* rgb, const RowEncoding& e, std::uint32_t* row, int width) {
+    encodeRowBody<false>(rgb, nullptr, e, row, width);
+}
+
+// The `count` noise values from table index `start` on, wrapping at the
+// table's length: straight from the table where its repeated start covers
+// them, else copied into `line`.
+const float* noiseRun(std::uint32_t start, std::size_t count, std::vector<float>& line) {
+    const auto& gauss = tables().gaussian;
+    const std::size_t first = start & (kNoiseSize - 1);
+    if (first + count <= gauss.size()) return gauss.data() + first;
+    line.resize(count);
+    for (std::size_t i = 0; i < count; ++i) line[i] = gauss[(first + i) & (kNoiseSize - 1)];
+    return line.data();
+}
 
 Mapping sensorMapping(const CameraView& view, Dimensions sensor) {
     CameraView v = view;
@@ -478,39 +569,22 @@ double exposureScale(const CameraView& view) { return view.iso * view.exposureDu
 void renderFrame(const CameraView& view, pix::PixelBuffer& out) {
     if (out.format() != pix::PixelFormat::bgra32) return;
     const FramePlan p = plan(view, out.width(), out.height(), true, true, true);
-    const auto& lut = tables().linearToSRGB;
-    const auto& gauss = tables().gaussian;
     const auto frame = static_cast<std::uint32_t>(view.frameNumber);
-    const NoiseTable noise(view);
+    const RowEncoding encoding{std::sqrt(view.iso / 100.0f), tables().linearToSRGBWide.data()};
     const int width = out.width();
     const bool withNoise = view.noise;
     parallelFor(out.height(), 8, [&](int begin, int end) {
         Scratch& s = scratch();
         s.fit(width);
-        // Locals, and one 32-bit store per pixel: byte stores may alias
-        // anything, so the compiler would reload every table and size after
-        // each of them.
-        const std::uint8_t* toSRGB = lut.data();
-        const float* normal = gauss.data();
-        const Float4 zero{}, one = zero + 1.0f;
         for (int y = begin; y < end; ++y) {
             shadeRow(p, y, width, s);
             auto* row = reinterpret_cast<std::uint32_t*>(out.row(y));
-            const float* rgb = s.rgb.data();
-            std::uint32_t n = rowHash(y, frame);  // only its low bits index the noise
-            for (int x = 0; x < width; ++x, n += 3, rgb += 4) {
-                Float4 v = load4(rgb);
-                if (withNoise) {
-                    float sigma = noise((v[0] + v[1] + v[2]) * (1 / 3.0f));
-                    v += sigma * Float4{normal[n & (kNoiseSize - 1)], normal[(n + 1) & (kNoiseSize - 1)],
-                                        normal[(n + 2) & (kNoiseSize - 1)], 0.0f};
-                }
-                v = v < zero ? zero : (one < v ? one : v);  // std::clamp's order of tests
-                const Int4 at = __builtin_convertvector(v * float(kLutSize - 1) + 0.5f, Int4);
-                // BGRA in memory.
-                static_assert(std::endian::native == std::endian::little);
-                row[x] = std::uint32_t(toSRGB[at[2]]) | std::uint32_t(toSRGB[at[1]]) << 8 |
-                         std::uint32_t(toSRGB[at[0]]) << 16 | 0xff000000u;
+            if (withNoise) {
+                // Three values a pixel along the row from a per-row start.
+                const float* normal = noiseRun(rowHash(y, frame), std::size_t(width) * 3, s.noise);
+                encodeNoisyRow(s.rgb.data(), normal, encoding, row, width);
+            } else {
+                encodeCleanRow(s.rgb.data(), encoding, row, width);
             }
         }
     });
