@@ -57,10 +57,10 @@ protected:
         window = ui::make<ui::Window>(ui::Screen::main().bounds());
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
-        clock.drain();
+        settleSetUp();
         clock.advance(ui::ViewController::transitionDuration);
         screen->cameraFeedManager().stopSession();
-        screen->cameraFeedManager().sessionQueue().sync([] {});
+        settleSetUp();
         return screen;
     }
 
@@ -81,6 +81,17 @@ protected:
 
     quorin::QuorinCameraFeedManager& manager() { return screen->cameraFeedManager(); }
     capture::CaptureDevice& device() { return *manager().videoDeviceInput()->device(); }
+    // The set-up's camera choice runs on the session thread and answers on
+    // the main queue, sometimes with a second choice (the dual-wide camera,
+    // else the dual one): all of it lands before a test starts, however late
+    // the session thread runs under load.
+    void settleSetUp() {
+        for (int i = 0; i < 3; ++i) {
+            screen->cameraFeedManager().sessionQueue().sync([] {});
+            clock.drain();
+        }
+    }
+
     // The session's answers and the main queue's work they bring, then
     // `seconds` of the clock.
     void settle(double seconds = 0) {
