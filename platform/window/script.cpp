@@ -13,6 +13,7 @@ namespace {
 
 constexpr double longestWait = 600;
 constexpr double defaultDragSeconds = 0.3;
+constexpr double defaultWaitForSeconds = 60;
 constexpr double smallestPinch = 0.01;
 constexpr double largestPinch = 100;
 constexpr double largestGravity = 8;
@@ -105,6 +106,14 @@ foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::stri
             step.kind = ScriptStep::Kind::wait;
             step.seconds = values[0];
             if (step.seconds < 0 || step.seconds > longestWait) return fail("wait takes 0 to 600 seconds");
+        } else if (command == "waitfor") {
+            std::optional<double> limit = w.size() == 3 ? number(w[2]) : std::optional<double>(defaultWaitForSeconds);
+            if ((w.size() != 2 && w.size() != 3) || !isControlName(w[1]) || !limit)
+                return fail("waitfor needs a control's NAME [SECONDS]");
+            step.kind = ScriptStep::Kind::waitFor;
+            step.name = std::string(w[1]);
+            step.seconds = *limit;
+            if (step.seconds <= 0 || step.seconds > longestWait) return fail("waitfor waits more than 0 and at most 600 seconds");
         } else if (command == "key") {
             if (w.size() != 2) return fail("key needs volume-up or volume-down");
             step.kind = ScriptStep::Kind::key;

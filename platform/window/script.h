@@ -8,6 +8,9 @@
 //                                  outlets' names), the top-left one of several
 //   drag X1 Y1 X2 Y2 [SECONDS]     a finger moved from one point to another (0.3 s)
 //   wait SECONDS                   time passes on the clock (at most 600 s a step)
+//   waitfor NAME [SECONDS]         time passes a tenth of a second at a time until the
+//                                  control named NAME can be tapped; the script stops
+//                                  when it cannot after SECONDS (60; at most 600)
 //   key volume-up | volume-down    a volume button pressed
 //   pinch X Y SCALE                two fingers about a point spread SCALE times apart (0.01 to 100)
 //   tilt AX AY AZ                  the phone's sensors read this gravity, in g (-8 to 8 each)
@@ -34,16 +37,16 @@
 namespace window {
 
 struct ScriptStep {
-    enum class Kind { tap, drag, wait, key, pinch, tilt, thermal, watch, screenshot };
+    enum class Kind { tap, drag, wait, waitFor, key, pinch, tilt, thermal, watch, screenshot };
     Kind kind = Kind::wait;
     ui::Point from;  // tap, drag, pinch
     ui::Point to;    // drag
-    double seconds = 0;  // drag, wait
+    double seconds = 0;  // drag, wait, waitFor (the limit)
     double scale = 1;    // pinch
     double gravity[3] = {0, 0, 0};  // tilt: x, y, z
     foundation::ThermalState thermal = foundation::ThermalState::nominal;
     ui::HardwareButton button = ui::HardwareButton::volumeUp;
-    std::string name;  // screenshot; tap: the control's name (none: at `from`); watch: the key
+    std::string name;  // screenshot; tap: the control's name (none: at `from`); waitFor: the control's; watch: the key
     std::variant<bool, std::int64_t, double> watchValue{false};
     int line = 0;
 

@@ -23,6 +23,14 @@ constexpr double dragStepsPerSecond = 60;
 // A step's untimed work finishes before the clock moves on or a picture is
 // taken; a queue still busy after this long is left to run on.
 constexpr double settleSeconds = 10;
+// How far the clock moves between looks for a control a `waitfor` awaits.
+constexpr double waitForStep = 0.1;
+
+// Seconds to a tenth: "2.5".
+std::string tenths(double seconds) {
+    long t = std::lround(seconds * 10);
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+}
 
 // "X Y WIDTH HEIGHT" in whole points.
 std::string describe(const ui::Rect& r) {
@@ -79,6 +87,25 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             case ScriptStep::Kind::wait:
                 if (!advance(step.seconds)) return fail(closed);
                 break;
+            case ScriptStep::Kind::waitFor: {
+                // The control may come with another window (a screen presented over
+                // the key one): the key window is asked for afresh each look.
+                int looks = int(std::ceil(step.seconds / waitForStep - 1e-9));
+                for (int look = 0;; ++look) {
+                    ui::Window* key = ui::Application::shared().keyWindow();
+                    if (key) key->layoutIfNeeded();
+                    if (key && !ui::reachableViewsNamed(*key, step.name).empty()) {
+                        foundation::print("Waited " + tenths(look * waitForStep) + " s for " + step.name);
+                        break;
+                    }
+                    if (look >= looks)
+                        return fail("no control named " + step.name + " could be tapped within " + tenths(step.seconds) +
+                                    " s");
+                    if (!advance(waitForStep)) return fail(closed);
+                    settle();
+                }
+                break;
+            }
             case ScriptStep::Kind::key: input.key(step.button); break;
             case ScriptStep::Kind::pinch:
                 if (!window) return fail("no window to pinch on");

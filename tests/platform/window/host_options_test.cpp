@@ -88,9 +88,11 @@ TEST(Script, StepsOfAScript) {
         "tap shutterButton\n"
         "watch shutterAction 1\n"
         "watch activateWatchView true\n"
-        "watch isoValue 100.5");
+        "watch isoValue 100.5\n"
+        "waitfor exposure.saveButton\n"
+        "waitfor saveButton 120");
     ASSERT_TRUE(steps) << steps.error();
-    ASSERT_EQ(steps->size(), 14u);
+    ASSERT_EQ(steps->size(), 16u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].kind, ScriptStep::Kind::tap);
     EXPECT_EQ(s[0].from, (ui::Point{215, 800}));
@@ -124,6 +126,10 @@ TEST(Script, StepsOfAScript) {
     EXPECT_EQ(s[11].watchValue, (decltype(s[11].watchValue){std::int64_t{1}}));
     EXPECT_EQ(s[12].watchValue, (decltype(s[12].watchValue){true}));
     EXPECT_EQ(s[13].watchValue, (decltype(s[13].watchValue){100.5}));
+    EXPECT_EQ(s[14].kind, ScriptStep::Kind::waitFor);
+    EXPECT_EQ(s[14].name, "exposure.saveButton");
+    EXPECT_EQ(s[14].seconds, 60) << "a minute unless said";
+    EXPECT_EQ(s[15].seconds, 120);
 }
 
 TEST(Script, BadLinesAreNamed) {
@@ -155,6 +161,11 @@ TEST(Script, BadLinesAreNamed) {
         {"watch shutterAction", "line 1: watch needs KEY VALUE"},
         {"watch isoValue high", "line 1: watch takes true, false or a number"},
         {"watch isoValue nan", "line 1: watch takes true, false or a number"},
+        {"waitfor", "line 1: waitfor needs a control's NAME [SECONDS]"},
+        {"waitfor 12 5", "line 1: waitfor needs a control's NAME [SECONDS]"},
+        {"waitfor okButton soon", "line 1: waitfor needs a control's NAME [SECONDS]"},
+        {"waitfor okButton 0", "line 1: waitfor waits more than 0 and at most 600 seconds"},
+        {"waitfor okButton 601", "line 1: waitfor waits more than 0 and at most 600 seconds"},
         {"spin 1", "line 1: unknown step spin"},
     };
     for (const auto& c : cases) {

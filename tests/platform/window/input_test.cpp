@@ -221,6 +221,35 @@ TEST_F(InputTest, ScriptTapsAControlByItsName) {
 
 }
 
+// `waitfor` moves the clock in tenths of a second until the named control can
+// be tapped (here shown 2.45 s on), then the script goes on; a control that
+// never comes stops the script once the limit has passed.
+TEST_F(InputTest, ScriptWaitsForAControlToComeThenTapsIt) {
+    ui::setAccessibilityIdentifier(*button, "okButton");
+    button->setHidden(true);
+    dispatch::Queue::main().asyncAfter(2.45, [this] { button->setHidden(false); });
+    double start = clock.now();
+    foundation::ConsoleCapture console;
+    auto played = window::ScriptPlayer(clock, {}, 1).play(*window::parseScript("waitfor okButton 10\ntap okButton"));
+    ASSERT_TRUE(played) << played.error();
+    EXPECT_EQ(taps, 1);
+    EXPECT_NEAR(clock.now() - start, 2.5, 1e-6) << "the first tenth at which it showed";
+    EXPECT_TRUE(console.contains("Waited 2.5 s for okButton"));
+
+    // Already there: no time passes.
+    start = clock.now();
+    ASSERT_TRUE(window::ScriptPlayer(clock, {}, 1).play(*window::parseScript("waitfor okButton")));
+    EXPECT_EQ(clock.now(), start);
+
+    button->setHidden(true);
+    start = clock.now();
+    auto late = window::ScriptPlayer(clock, {}, 1).play(*window::parseScript("wait 1\nwaitfor okButton 3\ntap okButton"));
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), "line 2: no control named okButton could be tapped within 3.0 s");
+    EXPECT_NEAR(clock.now() - start, 4, 1e-6);
+    EXPECT_EQ(taps, 1);
+}
+
 // A pinch recogniser on the whole window: the scales it reported, where its
 // fingers were centred, and whether it ended.
 struct PinchLog {
