@@ -1,7 +1,10 @@
 #include "crop/crop_toolbar.h"
 
+#include <utility>
+
 #include "crop/crop_localization.h"
 #include "crop/crop_toolbar_icons.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/text.h"
@@ -78,6 +81,14 @@ void CropToolbar::buildToolbar(const CropToolbarConfig& newConfig) {
         if (button) optionButtonStackView->addArrangedSubview(button);
     }
     resetButton->setHidden(true);
+    // Scripts and assistive tools find the buttons by their outlet names, in
+    // the crop screen's scope (the editors below have cancel and reset too).
+    for (auto [button, name] : {std::pair{cancelButton.get(), "crop.cancelButton"},
+                                {anticlockRotateButton.get(), "crop.anticlockRotateButton"},
+                                {resetButton.get(), "crop.resetButton"},
+                                {fixedRatioSettingButton.get(), "crop.fixedRatioSettingButton"},
+                                {cropButton.get(), "crop.cropButton"}})
+        if (button) ui::setAccessibilityIdentifier(*button, name);
 }
 
 void CropToolbar::makeButtonStack() {

@@ -8,6 +8,7 @@
 #include "app/core/localization_tool.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "editor/edit_view.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 
@@ -21,22 +22,26 @@ struct MenuItem {
     const char* label;
     bool localized;
     const char* image;
+    // The cell's accessibility name, for scripts and assistive tools; in the
+    // editor's scope ("edit.") so as not to meet the camera's or the HDR
+    // editor's buttons of the same names.
+    const char* name;
 };
 
 // The items of a photo and a video; a depth photo swaps 3 and 4.
 constexpr std::array<MenuItem, 10> menuItems{{
-    {"saveButton", true, "saveAssetIcon"},
-    {"saveNewButton", true, "saveNewIcon"},
-    {"revertButton", true, "resetIcon2"},
-    {"Crop", false, "cropIcon"},
-    {"", false, ""},
-    {"RAW", false, "rawIcon2"},
-    {"Films", false, "filmsIcon"},
-    {"Filters", false, "filtersIcon"},
-    {"Dovizazas", false, "dovizazasIcon"},
-    {"Effects", false, "effectsIcon"},
+    {"saveButton", true, "saveAssetIcon", "edit.saveButton"},
+    {"saveNewButton", true, "saveNewIcon", "edit.saveNewButton"},
+    {"revertButton", true, "resetIcon2", "edit.revertButton"},
+    {"Crop", false, "cropIcon", "edit.cropButton"},
+    {"", false, "", ""},
+    {"RAW", false, "rawIcon2", "edit.rawButton"},
+    {"Films", false, "filmsIcon", "edit.filmsButton"},
+    {"Filters", false, "filtersIcon", "edit.filtersButton"},
+    {"Dovizazas", false, "dovizazasIcon", "edit.dovizazasButton"},
+    {"Effects", false, "effectsIcon", "edit.effectsButton"},
 }};
-constexpr MenuItem depthItem{"DEPTH", false, "depthAdjustIcon"};
+constexpr MenuItem depthItem{"DEPTH", false, "depthAdjustIcon", "edit.depthButton"};
 
 // The films list each of items 6 to 9 opens.
 constexpr std::array<FilterType, 4> filmKinds{FilterType::analog, FilterType::filters, FilterType::dovizaza,
@@ -73,6 +78,7 @@ std::shared_ptr<ui::CollectionViewCell> EditView::cellForItemAt(ui::CollectionVi
     label->setAlpha(dimmed ? 0.5 : 1);
     image->setAlpha(dimmed ? 0.5 : 1);
     const MenuItem& item = (isAssetDepth && i == 4) ? depthItem : menuItems[static_cast<std::size_t>(i)];
+    ui::setAccessibilityIdentifier(*cell, item.name);
     label->setText(item.localized ? localizedText(item.label) : item.label);
     image->setImage(ui::Image::named(item.image));
     if (i <= 1 && isUnsaved) image->setBackgroundColor(ui::Color::redColor());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "editor/edit_view.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/flow_layout.h"
@@ -67,6 +68,7 @@ ui::NibContents buildEditView(ui::Object& ownerObject) {
     back->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {
         if (auto* self = weak.get()) self->backButtonAction();
     });
+    ui::setAccessibilityIdentifier(*back, "backButton");  // its outlet's name, for scripts
     root->addSubview(back);
 
     owner->rawFilterList = raw;

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/nib.h"
 
 namespace quorin {
@@ -12,6 +13,7 @@ namespace {
 
 ui::NibContents buildFilterCell(ui::Object&) {
     auto cell = ui::make<FilterCell>(ui::Rect{0, 0, 75, 90});
+    ui::setAccessibilityIdentifier(*cell, FilterCell::nibName);
     const auto flexible = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
     auto plate = ui::make<ui::View>(cell->contentView().bounds().insetBy(3, 3));
     plate->setAutoresizingMask(flexible);
