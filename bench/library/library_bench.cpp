@@ -271,7 +271,7 @@ void walkFlingScreens(ui::CollectionView& grid, ui::Window& window, quorin::Velm
 void gridFling(benchmark::State& state) {
     Screen& screen = Screen::shared();
     if (!screen.library) return state.SkipWithError("no library");
-    double late[3] = {0, 0, 0}, mainSeconds[3] = {0, 0, 0};
+    double late[3] = {0, 0, 0};
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -296,7 +296,6 @@ void gridFling(benchmark::State& state) {
             [&](const std::vector<std::string>& ids) { return benchlibrary::cellsWithoutFinalThumbnail(*grid, ids); });
         state.SetIterationTime(result.mainSecondsPerStep);
         late[kind] = result.lateShare;
-        mainSeconds[kind] = result.mainSecondsPerStep;
         ++round;
         state.PauseTiming();
         screen.closeGrid();
@@ -306,10 +305,6 @@ void gridFling(benchmark::State& state) {
     state.counters["late_first_percent"] = late[0] * 100;
     state.counters["late_none_made_percent"] = late[1] * 100;
     state.counters["late_shown_before_percent"] = late[2] * 100;
-    // The main thread's time per step of each fling (the reported time is their mean).
-    state.counters["main_ms_first"] = mainSeconds[0] * 1e3;
-    state.counters["main_ms_none_made"] = mainSeconds[1] * 1e3;
-    state.counters["main_ms_shown_before"] = mainSeconds[2] * 1e3;
 }
 
 // A cell of one label: the least a grid cell can be.

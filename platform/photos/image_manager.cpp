@@ -381,9 +381,8 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
 namespace detail {
 
 void makeStoredPicturesLater(const std::weak_ptr<PhotoLibrary>& library, const std::vector<std::string>& localIdentifiers) {
-    std::vector<std::function<void()>> works;
     for (const auto& id : localIdentifiers)
-        works.push_back([library, id] {
+        submitPhotoWork(WorkPriority::background, [library, id] {
             auto lib = library.lock();
             if (!lib || lib->isCloudOnly(id)) return;
             auto asset = lib->fetchAssets(std::vector<std::string>{id}).firstObject();
@@ -399,7 +398,6 @@ void makeStoredPicturesLater(const std::weak_ptr<PhotoLibrary>& library, const s
             // Deleted meanwhile: its pictures went before this one was kept.
             if (!lib->fetchAssets(std::vector<std::string>{id}).firstObject()) removeStoredPictures(lib->folder(), id);
         });
-    submitPhotoWork(WorkPriority::background, std::move(works));
 }
 
 }  // namespace detail
@@ -421,15 +419,16 @@ CachingImageManager::CachingImageManager(std::shared_ptr<PhotoLibrary> library) 
 void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets, Size target, ContentMode mode,
                                              const ImageRequestOptions& options) {
     auto core = core_;
-    std::vector<std::function<void()>> works;
-    std::unique_lock held(core->mutex);
     for (const auto& asset : assets) {
         if (!asset) continue;
         auto key = Core::key(asset, target, mode, options);
-        if (core->cacheIndex.count(key) || core->preparing.count(key)) continue;
         auto preparation = std::make_shared<Core::Preparation>();
-        core->preparing[key] = preparation;
-        works.push_back([core, asset, target, mode, options, key, preparation] {
+        {
+            std::lock_guard lock(core->mutex);
+            if (core->cacheIndex.count(key) || core->preparing.count(key)) continue;
+            core->preparing[key] = preparation;
+        }
+        detail::submitPhotoWork(detail::WorkPriority::preparation, [core, asset, target, mode, options, key, preparation] {
             {
                 std::lock_guard lock(core->mutex);
                 if (preparation->dropped) return;  // stopped before it started
@@ -444,8 +443,6 @@ void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets
             for (auto& joiner : core->finish(key, preparation, image)) joiner(image);
         });
     }
-    held.unlock();
-    detail::submitPhotoWork(detail::WorkPriority::preparation, std::move(works));
 }
 
 void CachingImageManager::stopCachingImages(const std::vector<AssetRef>& assets, Size target, ContentMode mode,

@@ -19,17 +19,13 @@ public:
         for (unsigned k = 0; k < threads; ++k) std::thread([this] { run(); }).detach();
     }
 
-    void submit(WorkPriority priority, std::vector<std::function<void()>> works) {
-        if (works.empty()) return;
-        // A headless run waits for pictures being decoded.
-        for (std::size_t k = 0; k < works.size(); ++k) dispatch::outsideWorkQueued();
+    void submit(WorkPriority priority, std::function<void()> work) {
+        dispatch::outsideWorkQueued();  // a headless run waits for pictures being decoded
         {
             std::lock_guard lock(mutex_);
-            auto& to = queue(priority);
-            for (auto& work : works) to.push_back(std::move(work));
+            queue(priority).push_back(std::move(work));
         }
-        if (works.size() == 1) ready_.notify_one();
-        else ready_.notify_all();
+        ready_.notify_one();
     }
 
 private:
@@ -74,14 +70,6 @@ WorkPool& pool() {
 
 unsigned photoWorkThreads() { return std::max(2u, std::thread::hardware_concurrency()); }
 
-void submitPhotoWork(WorkPriority priority, std::function<void()> work) {
-    std::vector<std::function<void()>> works;
-    works.push_back(std::move(work));
-    pool().submit(priority, std::move(works));
-}
-
-void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> works) {
-    pool().submit(priority, std::move(works));
-}
+void submitPhotoWork(WorkPriority priority, std::function<void()> work) { pool().submit(priority, std::move(work)); }
 
 }  // namespace photos::detail

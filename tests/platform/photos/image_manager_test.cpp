@@ -38,12 +38,6 @@ protected:
             return nullptr;
         return library->fetchAssets(std::vector<std::string>{id}).firstObject();
     }
-    // As a library that keeps no small pictures (made before they were made
-    // on adding, or cleared): requests decode the photos themselves.
-    void dropStoredPictures() {
-        ASSERT_TRUE(dispatch::settle(60));  // the copies made on adding are done
-        std::filesystem::remove_all(library->folder() / "Thumbnails");
-    }
     // Every answer of one request, running the main queue until the final one.
     std::vector<Answer> request(ImageManager& manager, const AssetRef& asset, Size target, ContentMode mode,
                                 ImageRequestOptions options = {}) {
@@ -74,7 +68,6 @@ TEST(DeliveredSize, FitFillAndMaximum) {
 TEST_F(Images, OpportunisticRequestsAnswerDegradedThenFinalOnTheMainQueue) {
     auto asset = addTurnedPhoto(800, 600);  // shown 600 x 800
     ASSERT_TRUE(asset);
-    dropStoredPictures();
     ImageManager manager(library);
     auto answers = request(manager, asset, {300, 300}, ContentMode::aspectFit);
     ASSERT_EQ(answers.size(), 2u);
@@ -108,7 +101,6 @@ TEST_F(Images, AQuickPictureComesFirstOnlyWhenItCostsLessThanTheFinalOne) {
         r.addResource(ResourceType::photo, photostest::jpeg(2000, 1500, 1));
         id = r.identifier;
     }));
-    dropStoredPictures();
     auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
     ImageManager manager(library);
     auto cell = request(manager, asset, {250, 250}, ContentMode::aspectFit);
@@ -353,7 +345,10 @@ TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
 TEST_F(Images, SmallPicturesAskedForAgainComeFromTheLibrarysOwnCopies) {
     auto asset = addTurnedPhoto(2000, 1500);  // shown 1500 x 2000
     ASSERT_TRUE(asset);
-    dropStoredPictures();
+    // As a library whose copies are gone (made before copies were made on
+    // adding, or cleared): the copy made when the photo was added goes.
+    ASSERT_TRUE(dispatch::settle(60));
+    std::filesystem::remove_all(library->folder() / "Thumbnails");
     // Each time through a new manager: nothing kept in memory.
     auto fresh = [&](Size target) {
         ImageManager manager(library);
