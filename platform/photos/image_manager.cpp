@@ -378,30 +378,6 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
     return id;
 }
 
-namespace detail {
-
-void makeStoredPicturesLater(const std::weak_ptr<PhotoLibrary>& library, const std::vector<std::string>& localIdentifiers) {
-    for (const auto& id : localIdentifiers)
-        submitPhotoWork(WorkPriority::background, [library, id] {
-            auto lib = library.lock();
-            if (!lib || lib->isCloudOnly(id)) return;
-            auto asset = lib->fetchAssets(std::vector<std::string>{id}).firstObject();
-            if (!asset) return;
-            const bool photo = asset->mediaType == MediaType::image;
-            if (photo ? std::max(asset->pixelWidth, asset->pixelHeight) <= kStoredPictureSide
-                      : asset->mediaType != MediaType::video)
-                return;
-            ImageManager::Core core(lib);
-            constexpr double side = kStoredPictureSide;
-            std::optional<PhotosError> error;
-            core.render(asset, {side, side}, ContentMode::aspectFit, ContentVersion::current, {}, error);
-            // Deleted meanwhile: its pictures went before this one was kept.
-            if (!lib->fetchAssets(std::vector<std::string>{id}).firstObject()) removeStoredPictures(lib->folder(), id);
-        });
-}
-
-}  // namespace detail
-
 void ImageManager::setDecodeHookForTesting(std::function<void(const std::string&)> hook) {
     std::lock_guard lock(registeredMutex);
     decodeHook = std::move(hook);

@@ -23,7 +23,7 @@ public:
         dispatch::outsideWorkQueued();  // a headless run waits for pictures being decoded
         {
             std::lock_guard lock(mutex_);
-            queue(priority).push_back(std::move(work));
+            (priority == WorkPriority::request ? requests_ : preparations_).push_back(std::move(work));
         }
         ready_.notify_one();
     }
@@ -34,8 +34,8 @@ private:
             std::function<void()> work;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !requests_.empty() || !preparations_.empty() || !background_.empty(); });
-                auto& from = !requests_.empty() ? requests_ : !preparations_.empty() ? preparations_ : background_;
+                ready_.wait(lock, [this] { return !requests_.empty() || !preparations_.empty(); });
+                auto& from = requests_.empty() ? preparations_ : requests_;
                 work = std::move(from.front());
                 from.pop_front();
             }
@@ -44,20 +44,10 @@ private:
         }
     }
 
-    std::deque<std::function<void()>>& queue(WorkPriority priority) {
-        switch (priority) {
-            case WorkPriority::request: return requests_;
-            case WorkPriority::preparation: return preparations_;
-            case WorkPriority::background: break;
-        }
-        return background_;
-    }
-
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> requests_;
     std::deque<std::function<void()>> preparations_;
-    std::deque<std::function<void()>> background_;
 };
 
 WorkPool& pool() {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/dispatch/queue.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/raw_image.h"
 #include "platform/imageio/iso_boxes.h"
@@ -134,8 +133,6 @@ void LibraryTest::SetUp() {
 }
 
 void LibraryTest::TearDown() {
-    // Small pictures of added assets are made in the background: done before the folder goes.
-    dispatch::settle(60);
     if (library) {
         EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
     }
