@@ -46,17 +46,9 @@ std::shared_ptr<Texture> Texture::make(const TextureDescriptor& d) {
 std::shared_ptr<Texture> Texture::wrap(pix::PixelBufferRef buffer, int plane, PixelFormat format, int width,
                                        int height, std::uint32_t usage) {
     if (!buffer || plane < 0 || plane >= buffer->planeCount()) return nullptr;
-    if (width < 1 || height < 1 || width > buffer->widthOfPlane(plane) || height > buffer->heightOfPlane(plane))
-        return nullptr;
-    if (static_cast<std::size_t>(width) * bytesPerPixel(format) > buffer->bytesPerRow(plane)) return nullptr;
-    std::shared_ptr<Texture> t(new Texture);
-    t->width_ = width;
-    t->height_ = height;
-    t->format_ = format;
-    t->usage_ = usage;
-    t->bytesPerRow_ = buffer->bytesPerRow(plane);
-    t->data_ = buffer->baseAddress(plane);
-    t->buffer_ = std::move(buffer);
+    if (width > buffer->widthOfPlane(plane) || height > buffer->heightOfPlane(plane)) return nullptr;
+    auto t = wrap(buffer, buffer->baseAddress(plane), buffer->bytesPerRow(plane), format, width, height, usage);
+    if (t) t->buffer_ = std::move(buffer);
     return t;
 }
 
