@@ -351,9 +351,33 @@ TEST_F(Road, MoviesProbeWithTheirCodecDurationAndFrames) {
     if (expectMoviesProbe(added()) == 0) GTEST_SKIP() << "the road records no movie; its heavy part does";
 }
 
+// The photos among `files` (the HDR editing screen's saves on the heavy
+// part): exiv2 reads the capture's exposure time in each, and shown as its
+// orientation tag says, each stands as the phone was held on the road,
+// upright: taller than wide. How many there were.
+int expectPhotosStandUpright(const std::vector<AddedFile>& files) {
+    int photos = 0;
+    for (const auto& file : files) {
+        if (file.format.rfind("public.jpeg", 0) != 0) continue;
+        SCOPED_TRACE(file.path.string());
+        ++photos;
+        auto image = Exiv2::ImageFactory::open(file.path.string());
+        image->readMetadata();
+        const auto& tags = image->exifData();
+        EXPECT_GT(exifNumber(tags, "Exif.Photo.ExposureTime"), 0);
+        const double orientation = exifNumber(tags, "Exif.Image.Orientation");
+        const bool turned = orientation >= 5 && orientation <= 8;
+        const int width = turned ? image->pixelHeight() : image->pixelWidth();
+        const int height = turned ? image->pixelWidth() : image->pixelHeight();
+        EXPECT_LT(width, height) << "orientation " << orientation;
+    }
+    return photos;
+}
+
 // The heavy part (scripts/headless-road-more.txt) on the road's folder:
-// a clip with a look and a time-lapse, each probed. Several minutes of work
-// under load, so only when QUORIN_FULL_ROAD asks for it.
+// a clip with a look and a time-lapse, each probed, and an HDR photo saved
+// upright. Several minutes of work under load, so only when QUORIN_FULL_ROAD
+// asks for it.
 TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     const char* full = std::getenv("QUORIN_FULL_ROAD");
@@ -364,6 +388,8 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     Played played = parse(more.output);
     expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played.shots);
     EXPECT_EQ(expectMoviesProbe(played.added), 2) << more.output;
+    // Step 4's HDR result, saved from the HDR editing screen.
+    EXPECT_GE(expectPhotosStandUpright(played.added), 1) << more.output;
 }
 
 // The grid shows the newest item first: the pager and its information are
