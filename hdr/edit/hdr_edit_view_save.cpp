@@ -1,8 +1,9 @@
 // HDREditView: Save. Optionally the uncorrected result first, then the
 // result as shown, each redrawn to its fixed size and turned, written as a
 // JPEG with the metadata of the capture (or of the library photo), tagged so
-// that it shows upright as on the screen, into a new asset. The RAW file formats go through a temporary ".jpg" file, which
-// is removed when the change completes.
+// that it shows upright as on the screen, into a new asset. The RAW file
+// formats go through a temporary ".jpg" file, which is removed when the
+// change completes.
 #include <cmath>
 #include <numbers>
 #include <system_error>

@@ -16,7 +16,9 @@ imageio::Size fixedSize(bool large, bool portrait) {
 HdrSaveGeometry turned(imageio::Size size, float angle) {
     using imageio::Orientation;
     const float quarter = std::numbers::pi_v<float> / 2;
-    const Orientation undone = angle == quarter ? Orientation::left : angle == 2 * quarter ? Orientation::down : Orientation::up;
+    const Orientation undone = angle == quarter       ? Orientation::left
+                               : angle == 2 * quarter ? Orientation::down
+                                                      : Orientation::up;
     return {size, angle, undone};
 }
 

@@ -203,7 +203,8 @@ TEST_P(HdrSaveHeld, TheSavedFilesShowUprightAsTheScreenShowsTheResult) {
     for (double t : {0.5, 1.0, 2.0}) frames.push_back(markedFrame(t).withOrientation(c.frames));
     const auto scene = brightestAndDarkestQuarter(frames[1]);
     const std::int64_t tag = imageio::exifValue(c.frames);
-    const foundation::PlistDict metadata{{p::orientation, tag}, {p::tiff, foundation::PlistDict{{p::orientation, tag}}}};
+    const foundation::PlistDict metadata{{p::orientation, tag},
+                                         {p::tiff, foundation::PlistDict{{p::orientation, tag}}}};
     S::runTimeValues.lastCaptureMetadata = metadata;
     open(frames, {0.5f, 1.0f, 2.0f}, metadata);
     save();
