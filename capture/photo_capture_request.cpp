@@ -114,6 +114,10 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> fileFormatSettings(cons
 PhotoSettings bracketOf(const capture::PhotoOutput& output, std::vector<capture::BracketedStillImageSettings> frames) {
     auto bracket = PhotoSettings::bracket(std::nullopt, ProcessedFormat::withCodec(PhotoCodec::hevc), std::move(frames));
     bracket.lensStabilizationEnabled = output.isLensStabilizationDuringBracketedCaptureSupported();
+    // The output refuses a request above its maximum quality, and the
+    // exposure panel's manual rulers lower that maximum to speed: the
+    // bracket asks for the maximum, as every other request does.
+    bracket.photoQualityPrioritization = output.maxPhotoQualityPrioritization();
     return bracket;
 }
 

@@ -27,13 +27,14 @@ bool heldUpright() {
 bool frontCamera() { return MainSettings::runTimeValues.currentCameraCode == kFrontCamera; }
 
 // Turns the stored pixels by `orientation` and writes them with the
-// properties, tagged upright when they were turned.
-std::optional<Data> encode(const Image& stored, Orientation orientation, const PlistDict& properties) {
+// properties, tagged `turnedTag` (upright unless said) when they were turned.
+std::optional<Data> encode(const Image& stored, Orientation orientation, const PlistDict& properties,
+                           Orientation turnedTag = Orientation::up) {
     std::optional<Image> picture = stored.withOrientation(Orientation::up);
     PlistDict written = properties;
     if (orientation != Orientation::up) {
         picture = imageio::drawnUpright(stored.withOrientation(orientation));
-        written = imageio::withOrientation(std::move(written), Orientation::up);
+        written = imageio::withOrientation(std::move(written), turnedTag);
     }
     if (!picture) {
         foundation::print("Failed to create CGImage");
@@ -49,10 +50,26 @@ std::optional<Image> storedPixels(const Data& data) {
     return source ? source->createImage() : std::nullopt;
 }
 
-std::optional<Data> encodeData(const Data& data, Orientation orientation, const PlistDict& properties) {
+std::optional<Data> encodeData(const Data& data, Orientation orientation, const PlistDict& properties,
+                               Orientation turnedTag = Orientation::up) {
     auto stored = storedPixels(data);
     if (!stored) return std::nullopt;
-    return encode(*stored, orientation, properties);
+    return encode(*stored, orientation, properties, turnedTag);
+}
+
+// The orientation that shows pixels turned by half a turn as `o` showed them.
+Orientation afterHalfTurn(Orientation o) {
+    switch (o) {
+        case Orientation::up: return Orientation::down;
+        case Orientation::down: return Orientation::up;
+        case Orientation::right: return Orientation::left;
+        case Orientation::left: return Orientation::right;
+        case Orientation::upMirrored: return Orientation::downMirrored;
+        case Orientation::downMirrored: return Orientation::upMirrored;
+        case Orientation::leftMirrored: return Orientation::rightMirrored;
+        case Orientation::rightMirrored: return Orientation::leftMirrored;
+    }
+    return o;
 }
 
 std::optional<Data> encodeBuffer(const pix::PixelBuffer& buffer, Orientation orientation,
@@ -97,7 +114,9 @@ std::optional<Data> jpegDataKeepingImageOrientation(const Data& data, const Plis
 }
 
 std::optional<Data> makeOrientedJPEGData(const Data& data, const PlistDict& properties) {
-    return encodeData(data, heldUpright() ? Orientation::down : Orientation::up, properties);
+    if (!heldUpright()) return encodeData(data, Orientation::up, properties);
+    const Orientation shown = imageio::orientationInProperties(properties).value_or(Orientation::up);
+    return encodeData(data, Orientation::down, properties, afterHalfTurn(shown));
 }
 
 }  // namespace quorin

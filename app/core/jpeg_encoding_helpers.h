@@ -7,6 +7,9 @@
 // The properties dictionary (may be empty) goes into the file unchanged,
 // except that a turned picture is tagged upright: its pixels already stand
 // as they should be shown. A turned picture keeps its whole content.
+// makeOrientedJPEGData is the exception: its half turn is the device's way of
+// storing, not a correction, so the picture still shows as its properties'
+// orientation says (the tag turns with the pixels).
 // Undecodable data gives nothing, silently; a render or encode failure
 // prints its diagnostic line and gives nothing.
 #pragma once
@@ -35,7 +38,9 @@ std::optional<foundation::Data> jpegDataForCrop(const foundation::Data& data, co
 // exifOrientationForImageOrientationValue).
 std::optional<foundation::Data> jpegDataKeepingImageOrientation(const foundation::Data& data,
                                                                 const foundation::PlistDict& properties);
-// Orientation mode 2 or 3: a half turn (3); else none.
+// Orientation mode 2 or 3: a half turn (3) of the stored pixels, the written
+// orientation turned with them (1 <-> 3, 6 <-> 8, 2 <-> 4, 5 <-> 7; none
+// counts as 1); else none.
 std::optional<foundation::Data> makeOrientedJPEGData(const foundation::Data& data,
                                                      const foundation::PlistDict& properties);
 

@@ -249,7 +249,9 @@ private:
     void finalSave(const SaveRequest& request);
     void uncorrectedSave(const SaveRequest& request);
     // `notify`: the final save, which hides the overlay and tells the user.
-    void writeToLibrary(const imageio::Image& image, bool notify, const SaveRequest& request);
+    // `shownAs`: the orientation that shows the turned image upright.
+    void writeToLibrary(const imageio::Image& image, imageio::Orientation shownAs, bool notify,
+                        const SaveRequest& request);
 
     std::shared_ptr<EditMetalView> display_;
     bool hasResult_ = false;  // main thread: Save is on once a result shows

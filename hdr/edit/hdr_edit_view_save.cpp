@@ -1,8 +1,9 @@
 // HDREditView: Save. Optionally the uncorrected result first, then the
 // result as shown, each redrawn to its fixed size and turned, written as a
-// JPEG with the metadata of the capture (or of the library photo) into a
-// new asset. The RAW file formats go through a temporary ".jpg" file, which
-// is removed when the change completes.
+// JPEG with the metadata of the capture (or of the library photo), tagged so
+// that it shows upright as on the screen, into a new asset. The RAW file
+// formats go through a temporary ".jpg" file, which is removed when the
+// change completes.
 #include <cmath>
 #include <numbers>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/uuid.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/metadata.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -55,12 +57,13 @@ void HDREditView::finalSave(const SaveRequest& request) {
         return;
     }
     const bool large = request.manual == 1 && request.format == 5 && finalImage->size().width > 3024;
-    auto image = redrawnAndTurned(*shown, finalSaveGeometry(shown->size(), large, request.editMode));
+    const auto geometry = finalSaveGeometry(shown->size(), large, request.editMode);
+    auto image = redrawnAndTurned(*shown, geometry);
     if (!image) {
         onMain([](HDREditView& self) { self.presentFailure("the result cannot be redrawn"); });
         return;
     }
-    writeToLibrary(*image, true, request);
+    writeToLibrary(*image, geometry.shownAs, true, request);
 }
 
 void HDREditView::uncorrectedSave(const SaveRequest& request) {
@@ -69,17 +72,21 @@ void HDREditView::uncorrectedSave(const SaveRequest& request) {
     if (geometry.angle == std::numbers::pi_v<float>) foundation::print("landscape");
     else if (geometry.angle != 0 && geometry.size.width > 4032) foundation::print("portrait");
     auto image = redrawnAndTurned(*unEditedHdrImage, geometry);
-    if (image) writeToLibrary(*image, false, request);
+    if (image) writeToLibrary(*image, geometry.shownAs, false, request);
 }
 
-void HDREditView::writeToLibrary(const imageio::Image& image, bool notify, const SaveRequest& request) {
+void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientation shownAs, bool notify,
+                                 const SaveRequest& request) {
     const auto fail = [this, notify](std::string why) {
         foundation::print("HDR save failed: " + why);
         if (notify) onMain([why](HDREditView& self) { self.presentFailure(why); });
     };
     auto jpeg = imageio::jpegData(image, 1.0);
-    // Without metadata the JPEG goes in without properties.
-    std::optional<foundation::Data> data = jpeg && request.metadata ? makeOrientedJPEGData(*jpeg, *request.metadata) : jpeg;
+    // The capture's orientation describes the camera's frames, not the
+    // upright result: the file is tagged with the one that undoes the turn.
+    // Without metadata the JPEG carries that orientation alone.
+    const auto properties = imageio::withOrientation(request.metadata.value_or(foundation::PlistDict{}), shownAs);
+    std::optional<foundation::Data> data = jpeg ? makeOrientedJPEGData(*jpeg, properties) : std::nullopt;
     if (!data) return fail("no JPEG data");
 
     std::optional<std::filesystem::path> file;

@@ -13,6 +13,15 @@ imageio::Size fixedSize(bool large, bool portrait) {
     return portrait ? imageio::Size{shortSide, longSide} : imageio::Size{longSide, shortSide};
 }
 
+HdrSaveGeometry turned(imageio::Size size, float angle) {
+    using imageio::Orientation;
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const Orientation undone = angle == quarter       ? Orientation::left
+                               : angle == 2 * quarter ? Orientation::down
+                                                      : Orientation::up;
+    return {size, angle, undone};
+}
+
 }  // namespace
 
 HdrSaveGeometry finalSaveGeometry(imageio::Size image, bool large, bool editMode) {
@@ -20,7 +29,7 @@ HdrSaveGeometry finalSaveGeometry(imageio::Size image, bool large, bool editMode
     float angle = 0;
     if (portrait) angle = std::numbers::pi_v<float> / 2;
     else if (large && editMode) angle = std::numbers::pi_v<float>;
-    return {fixedSize(large, portrait), angle};
+    return turned(fixedSize(large, portrait), angle);
 }
 
 HdrSaveGeometry uncorrectedSaveGeometry(imageio::Size image) {
@@ -29,7 +38,7 @@ HdrSaveGeometry uncorrectedSaveGeometry(imageio::Size image) {
     float angle = 0;
     if (portrait) angle = std::numbers::pi_v<float> / 2;
     else if (large) angle = std::numbers::pi_v<float>;
-    return {fixedSize(large, portrait), angle};
+    return turned(fixedSize(large, portrait), angle);
 }
 
 }  // namespace quorin

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "platform/imageio/geometry.h"
+#include "platform/imageio/orientation.h"
 
 namespace quorin {
 
 struct HdrSaveGeometry {
     imageio::Size size;  // the redraw, before the turn
-    float angle = 0;     // radians
+    float angle = 0;     // radians, clockwise as shown
+    // The orientation the saved file is tagged with so that the turned
+    // pixels show as the screen showed the result: the turn undone.
+    imageio::Orientation shownAs = imageio::Orientation::up;
 };
 
 // The corrected result: large when `large` (manual HDR, format 5, wider

@@ -17,6 +17,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/animation.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -284,6 +285,36 @@ TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticH
         EXPECT_EQ(values.hdrExposure2.get(), 0.5f);
         EXPECT_EQ(values.hdrTime2.get(), 60);
         EXPECT_EQ(device().exposureTargetBias(), -2.0f);
+    }
+}
+
+// The exposure panel's shutter ruler lowers the output's quality to speed;
+// the bracket asked for more, was refused, and no frame ever came (the
+// bracket is the same whatever the file format).
+TEST_F(NDAndHDRControls, ABracketAfterAShutterSpeedSetByHandOpensTheHDRScreen) {
+    {
+        running(4);
+        screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::shutterSpeed);
+        ASSERT_FALSE(device().lockForConfiguration());
+        // Small stills: the bracket's three frames are HEVC-coded.
+        for (const auto& format : device().formats())
+            if (format->dimensions.width == 640 && !format->supportedMaxPhotoDimensions.empty()) {
+                ASSERT_FALSE(device().setActiveFormat(format));
+                break;
+            }
+        device().setExposureModeCustom(pix::MediaTime::makeWithSeconds(1.0 / 125, 1000000), std::nullopt, {});
+        device().unlockForConfiguration();
+        manager().sessionQueue().sync([] {});
+        clock.drain();
+        screen->shutterButtonAction(nullptr);
+        stored();
+        clock.advance(ui::ViewController::transitionDuration);
+        auto* shown = screen->presentedViewController() ? screen->presentedViewController() : nav->presentedViewController();
+        auto* editor = dynamic_cast<ui::StandInScreen*>(shown);  // HDREditView, by name
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->hasInput("images"));
+        EXPECT_EQ(std::any_cast<std::vector<imageio::Image>>(editor->inputs().at("images")).size(), 3u);
+        EXPECT_FALSE(console.contains("The quality asked for is above the output's maximum"));
     }
 }
 

@@ -194,6 +194,11 @@ TEST_F(PhotoRequestTest, BracketsUseTheHDRValuesInTheirOrder) {
     EXPECT_EQ(automatic.bracket->lensStabilizationEnabled,
               manager->photoOutput()->isLensStabilizationDuringBracketedCaptureSupported());
     EXPECT_NE(automatic.bracket->uniqueID(), automatic.settings.uniqueID());
+    // The bracket asks for the output's maximum quality, lowered or not.
+    for (auto maximum : {capture::QualityPrioritization::speed, capture::QualityPrioritization::quality}) {
+        manager->photoOutput()->setMaxPhotoQualityPrioritization(maximum);
+        EXPECT_EQ(request().bracket->photoQualityPrioritization, maximum);
+    }
 
     S::defaultSettings.isHDRManual = 2;
     S::runTimeValues.hdrISO1 = 100.0f;

@@ -77,7 +77,8 @@ TEST(JPEGEncodingHelpers, EachHelperTurnsByItsRuleKeepsTheWholePictureAndTagsTur
         {"jpegDataForCrop portrait", fromData(quorin::jpegDataForCrop), 3, 0, 64, 0, 6},
         {"jpegDataForCrop front", fromData(quorin::jpegDataForCrop), 0, 9, 64, 0, 6},
         {"jpegDataForCrop landscape", fromData(quorin::jpegDataForCrop), 0, 0, 64, 3, 1},
-        {"makeOrientedJPEGData portrait", fromData(quorin::makeOrientedJPEGData), 2, 0, 64, 3, 1},
+        // The half turn keeps the picture as the properties show it: 6 turned with the pixels is 8.
+        {"makeOrientedJPEGData portrait", fromData(quorin::makeOrientedJPEGData), 2, 0, 64, 3, 8},
         {"makeOrientedJPEGData landscape", fromData(quorin::makeOrientedJPEGData), 0, 0, 64, 0, 6},
     };
     for (const auto& c : cases) {

@@ -371,11 +371,36 @@ std::vector<std::pair<int, int>> expectPhotosOpenInExiv2(const std::vector<Added
     return sizes;
 }
 
+// The photos among `files` (on the heavy part: the HDR editing screen's
+// saves and the photo the panorama crop starts from): exiv2 reads the
+// capture's exposure time in each, and shown as its orientation tag says,
+// each stands as the phone was held on the road, upright: taller than
+// wide. How many there were.
+int expectPhotosStandUpright(const std::vector<AddedFile>& files) {
+    int photos = 0;
+    for (const auto& file : files) {
+        if (file.format.rfind("public.jpeg", 0) != 0) continue;
+        SCOPED_TRACE(file.path.string());
+        ++photos;
+        auto image = Exiv2::ImageFactory::open(file.path.string());
+        image->readMetadata();
+        const auto& tags = image->exifData();
+        EXPECT_GT(exifNumber(tags, "Exif.Photo.ExposureTime"), 0);
+        const double orientation = exifNumber(tags, "Exif.Image.Orientation");
+        const bool turned = orientation >= 5 && orientation <= 8;
+        const int width = turned ? image->pixelHeight() : image->pixelWidth();
+        const int height = turned ? image->pixelWidth() : image->pixelHeight();
+        EXPECT_LT(width, height) << "orientation " << orientation;
+    }
+    return photos;
+}
+
 // The heavy part (scripts/headless-road-more.txt) on the road's folder:
-// a clip with a look, a slow-motion recording, a time-lapse, the video
-// editor's filtered export and a sound photo's movie, each probed; the
-// panorama finishing screen's band and its three square thirds. Several
-// minutes of work under load, so only when QUORIN_FULL_ROAD asks for it.
+// an HDR photo saved upright; a clip with a look, a slow-motion recording,
+// a time-lapse, the video editor's filtered export and a sound photo's
+// movie, each probed; the panorama finishing screen's band and its three
+// square thirds. Several minutes of work under load, so only when
+// QUORIN_FULL_ROAD asks for it.
 TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     const char* full = std::getenv("QUORIN_FULL_ROAD");
@@ -396,6 +421,14 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_TRUE(band) << more.output;
     for (auto [width, height] : sizes) squares += width == height && height == band->second;
     EXPECT_EQ(squares, 3) << more.output;
+    // Step 4's HDR result and the other photos, shown as tagged: upright.
+    std::vector<AddedFile> photos;
+    for (const auto& file : played.added) {
+        int width = 0, height = 0;
+        const bool sized = std::sscanf(file.format.c_str(), "public.jpeg %d x %d", &width, &height) == 2;
+        if (sized && width != height && std::abs(width - 3 * height) > 3) photos.push_back(file);
+    }
+    EXPECT_GE(expectPhotosStandUpright(photos), 1) << more.output;
 }
 
 // The grid shows the newest item first: the pager and its information are

@@ -11,6 +11,8 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_source.h"
+#include "platform/imageio/image_transforms.h"
+#include "platform/imageio/metadata.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 
@@ -40,6 +42,9 @@ TEST(HdrSaveSizes, FinalAndUncorrectedSizesAndTurns) {
         auto g = quorin::finalSaveGeometry(c.image, c.large, c.editMode);
         EXPECT_EQ(g.size, c.size);
         EXPECT_FLOAT_EQ(g.angle, c.angle);
+        // The tag that undoes the turn: a quarter clockwise shows turned back by 8.
+        EXPECT_EQ(g.shownAs, c.angle == 0 ? imageio::Orientation::up
+                             : c.angle == pi ? imageio::Orientation::down : imageio::Orientation::left);
     }
     const Case uncorrected[] = {
         {"wide landscape", {3025, 2000}, true, false, {8064, 6048}, pi},
@@ -147,6 +152,80 @@ TEST_F(HdrSave, AFailedTemporaryWriteAddsNothingAndSaysSo) {
     EXPECT_TRUE(savedFiles().empty());
     std::filesystem::remove(folder);
 }
+
+// A frame of 40 x 30 stored pixels at exposure time t: grey, a white block
+// in the top left corner and a black one in the top right, as stored.
+imageio::Image markedFrame(double t) {
+    constexpr int w = 40, h = 30;
+    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t(y) * w + x) * 4];
+            const bool top = y < 10;
+            const auto grey = std::uint8_t(std::min(255.0, 128 * t));
+            const std::uint8_t v = top && x < 12 ? 255 : top && x >= w - 12 ? 0 : grey;
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return *imageio::Image::fromPixels(w, h, imageio::PixelLayout::rgbaStraight, rgba.data(), std::size_t(w) * 4);
+}
+
+// Which quarter of a picture as shown (0 top left, 1 top right, 2 bottom
+// left, 3 bottom right) is brightest and which darkest: with the marks of
+// markedFrame, a different pair for each of the eight orientations.
+std::pair<int, int> brightestAndDarkestQuarter(const imageio::Image& picture) {
+    auto shown = imageio::drawnUpright(picture);
+    const int w = shown->pixelWidth(), h = shown->pixelHeight();
+    double sums[4] = {};
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4) {
+            auto p = shown->pixel(x, y);
+            sums[(y >= h / 2) * 2 + (x >= w / 2)] += p.r + p.g + p.b;
+        }
+    return {int(std::max_element(sums, sums + 4) - sums), int(std::min_element(sums, sums + 4) - sums)};
+}
+
+struct HeldCase {
+    const char* name;
+    std::int64_t deviceOrientationMode;
+    imageio::Orientation frames;  // as the camera hands them over, with the capture's tag
+    imageio::Size shown;          // of the saved file, its orientation applied
+};
+
+class HdrSaveHeld : public HdrSave, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HdrSaveHeld, TheSavedFilesShowUprightAsTheScreenShowsTheResult) {
+    namespace p = imageio::property;
+    const auto& c = GetParam();
+    S::runTimeValues.deviceOrientationMode = c.deviceOrientationMode;
+    S::defaultSettings.isSaveHDRUnprocessed = true;
+    std::vector<imageio::Image> frames;
+    for (double t : {0.5, 1.0, 2.0}) frames.push_back(markedFrame(t).withOrientation(c.frames));
+    const auto scene = brightestAndDarkestQuarter(frames[1]);
+    const std::int64_t tag = imageio::exifValue(c.frames);
+    const foundation::PlistDict metadata{{p::orientation, tag},
+                                         {p::tiff, foundation::PlistDict{{p::orientation, tag}}}};
+    S::runTimeValues.lastCaptureMetadata = metadata;
+    open(frames, {0.5f, 1.0f, 2.0f}, metadata);
+    save();
+    S::runTimeValues.deviceOrientationMode = 2;
+    auto files = savedFiles();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        // Decoded as the library pager shows it: its orientation applied.
+        auto decoded = imageio::decodeImage(file);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->size(), c.shown);
+        EXPECT_EQ(brightestAndDarkestQuarter(*decoded), scene);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, HdrSaveHeld,
+                         testing::Values(HeldCase{"PortraitHeldUpright", 2, imageio::Orientation::right, {3024, 4032}},
+                                         HeldCase{"PortraitHeldSideways", 0, imageio::Orientation::right, {3024, 4032}},
+                                         HeldCase{"LandscapeHeldUpright", 2, imageio::Orientation::up, {4032, 3024}},
+                                         HeldCase{"LandscapeHeldSideways", 0, imageio::Orientation::up, {4032, 3024}}),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // A library whose catalogue is damaged lets the user allow access, then
 // fails every change.
