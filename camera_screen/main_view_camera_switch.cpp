@@ -32,7 +32,7 @@ std::string localized(const char* key) { return LocalizationTool::shared().looku
 struct SwitchedTo {
     std::int64_t code;
     bool trueDepthFront = false;
-    std::function<void(QuorinCameraFeedManager&)> last;
+    std::function<void(QuorinCameraFeedManager&)> last = {};
 };
 
 void refreshPhotoDimensions(QuorinCameraFeedManager& manager) { manager.updateMaxPhotoDimensions(); }

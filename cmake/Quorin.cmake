@@ -28,9 +28,10 @@ function(quorin_build_light target level)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${level}>)
 endfunction()
 
-# quorin_test(<target> DEPS ...)
+# quorin_test(<target> DEPS ... [SANITIZED_SHARDS n])
 # One test program from every .cpp in the calling folder, run by CTest with a
-# fresh data folder and the project's resources.
+# fresh data folder and the project's resources; in a sanitized build, as n
+# shards when SANITIZED_SHARDS is given.
 # What every test run gets: the resource folders, and the leak checker's
 # list of what libraries keep for the life of the process. The checker keeps
 # its summary of suppressed leaks to itself: programs that tests run read
@@ -52,7 +53,7 @@ function(quorin_test_pch target)
 endfunction()
 
 function(quorin_test target)
-  cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(Q "" "SANITIZED_SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${Q_DEPS} quorin_test_support)
@@ -60,13 +61,25 @@ function(quorin_test target)
   # of building, from one precompiled GoogleTest header.
   quorin_build_light(${target} -Og)
   quorin_test_pch(${target})
-  add_test(NAME ${target} COMMAND ${target})
   # Sanitized builds run several times slower.
   if(QUORIN_SANITIZE)
     set(timeout 5400)
   else()
     set(timeout 900)
   endif()
+  if(QUORIN_SANITIZE AND Q_SANITIZED_SHARDS GREATER 1)
+    # A program that would outlast the time limit sanitized runs as
+    # GoogleTest shards, separate CTest tests that can run side by side.
+    math(EXPR last "${Q_SANITIZED_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}_shard${shard} COMMAND ${target})
+      set_tests_properties(${target}_shard${shard} PROPERTIES
+        ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${Q_SANITIZED_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT ${timeout})
+    endforeach()
+    return()
+  endif()
+  add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}"
     TIMEOUT ${timeout})

@@ -21,6 +21,15 @@ constexpr double pi = std::numbers::pi;
 
 Color faded(const Color& color, double alpha) { return color.withAlpha(color.alpha * alpha); }
 
+// A solid stroke of the width and cap (the style's other fields keep their
+// defaults).
+StrokeStyle solidStroke(double width, LineCap cap = LineCap::butt) {
+    StrokeStyle style;
+    style.lineWidth = width;
+    style.lineCap = cap;
+    return style;
+}
+
 Path circle(Point centre, double radius) {
     return Path::oval({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
 }
@@ -124,7 +133,7 @@ void ActivityIndicatorView::draw(DrawingContext& context, const Rect& b) const {
     double outer = size / 2, inner = outer * 0.45, width = std::max(1.5, size * 0.11);
     int lead = isAnimating() ? int(std::floor(time * spokes)) % spokes : 0;
     Color spoke = color.value_or(Color::systemGray());
-    StrokeStyle style{width, LineCap::round};
+    StrokeStyle style = solidStroke(width, LineCap::round);
     for (int i = 0; i < spokes; ++i) {
         double angle = -pi / 2 + 2 * pi * i / spokes;
         int age = ((lead - i) % spokes + spokes) % spokes;
@@ -143,11 +152,11 @@ void TextField::draw(DrawingContext& context, const Rect& b) const {
         case TextBorderStyle::none: break;
         case TextBorderStyle::line:
             context.strokePath(Path::rect({b.x() + 0.5, b.y() + 0.5, b.width() - 1, b.height() - 1}), Color::gray(0.6),
-                               StrokeStyle{1});
+                               solidStroke(1));
             break;
         case TextBorderStyle::bezel:
             context.strokePath(Path::rect({b.x() + 1, b.y() + 1, b.width() - 2, b.height() - 2}), Color::gray(0.45),
-                               StrokeStyle{2});
+                               solidStroke(2));
             break;
         case TextBorderStyle::roundedRect: {
             Path border = Path::roundedRect(b, 5);
@@ -155,7 +164,7 @@ void TextField::draw(DrawingContext& context, const Rect& b) const {
                 bool dark = effectiveUserInterfaceStyle() == UserInterfaceStyle::dark;
                 context.fillPath(border, dark ? Color::rgb255(28, 28, 30) : Color::white());
             }
-            context.strokePath(border, Color::rgb255(84, 84, 88, 0.6), StrokeStyle{0.5});
+            context.strokePath(border, Color::rgb255(84, 84, 88, 0.6), solidStroke(0.5));
             break;
         }
     }
@@ -199,7 +208,7 @@ void TextField::draw(DrawingContext& context, const Rect& b) const {
         Path cross;
         cross.moveTo({c.midX() - d, c.midY() - d}).lineTo({c.midX() + d, c.midY() + d});
         cross.moveTo({c.midX() + d, c.midY() - d}).lineTo({c.midX() - d, c.midY() + d});
-        context.strokePath(cross, Color::rgb255(28, 28, 30), StrokeStyle{1.6, LineCap::round});
+        context.strokePath(cross, Color::rgb255(28, 28, 30), solidStroke(1.6, LineCap::round));
     }
 }
 
