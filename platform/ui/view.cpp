@@ -495,6 +495,10 @@ void solveAxis(AxisSpec& spec, double& pos, double& len, double intrinsic) {
 }  // namespace
 
 void View::resolveConstraints() {
+    // Subviews placed by their autoresizing masks take no part: with no other
+    // (a grid of cells), there is nothing to resolve and no list to copy.
+    if (std::all_of(subviews_.begin(), subviews_.end(), [](const auto& s) { return s->translatesAutoresizing_; }))
+        return;
     for (int pass = 0; pass < 2; ++pass) {
         auto subs = subviews_;
         for (auto& subPtr : subs) {
