@@ -15,9 +15,11 @@ ImageView::ImageView(std::optional<Image> image) : ImageView(Rect{}) {
 }
 
 void ImageView::setImage(std::optional<Image> image) {
+    const Size before = intrinsicContentSize();
     image_ = std::move(image);
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    // A picture of the size shown before leaves the layout as it was.
+    if (intrinsicContentSize() == before) setNeedsDisplay();
+    else invalidateIntrinsicContentSize();
 }
 
 void ImageView::setHighlightedImage(std::optional<Image> image) {

@@ -139,6 +139,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
         if (index > from) --index;
         index = std::min(index, subviews_.size());
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
+        ++subviewChanges_;
         setNeedsDisplay();
         return;
     }
@@ -149,6 +150,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     index = std::min(index, subviews_.size());
     View* raw = view.get();
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
+    ++subviewChanges_;
     raw->superview_ = this;
     if (oldWindow != newWindow) raw->moveToWindow(oldWindow, newWindow);
     didAddSubview(raw);
@@ -178,6 +180,7 @@ void View::removeFromSuperview() {
     detachConstraintsFromAncestors();
     auto& list = parent->subviews_;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& v) { return v.get() == this; }), list.end());
+    ++parent->subviewChanges_;
     superview_ = nullptr;
     if (oldWindow) moveToWindow(oldWindow, nullptr);
     didMoveToSuperview();
@@ -215,6 +218,7 @@ void View::bringSubviewToFront(const View* view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.push_back(std::move(keep));
+    ++subviewChanges_;
     setNeedsDisplay();
 }
 
@@ -224,6 +228,7 @@ void View::sendSubviewToBack(const View* view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), std::move(keep));
+    ++subviewChanges_;
     setNeedsDisplay();
 }
 
@@ -253,6 +258,8 @@ Window* View::window() const {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    // An ancestor already marked has its own ancestors marked: stop there.
+    for (View* a = superview_; a && !a->subtreeNeedsLayout_; a = a->superview_) a->subtreeNeedsLayout_ = true;
     if (window()) scheduleLayoutPass();
 }
 
@@ -270,13 +277,42 @@ void View::scheduleLayoutPass() {
 }
 
 void View::layoutIfNeeded() {
+    if (!layoutPending()) return;
     auto keepAlive = weak_from_this().lock();
+    layOutMarked();
+}
+
+void View::layOutMarked() {
+    // Called again while a pass is under way here (a layout that lays out an
+    // ancestor), it walks the subviews once more: marked views below that the
+    // outer walk has not reached yet are laid out now, as the caller expects.
+    const bool outer = !layingOut_;
+    layingOut_ = true;
     if (needsLayout_) {
         needsLayout_ = false;
+        // Subviews this layout marks stop their marking here: the walk below
+        // reaches them.
+        subtreeNeedsLayout_ = true;
         runLayout();
     }
-    auto subs = subviews_;
-    for (auto& s : subs) s->layoutIfNeeded();
+    // Cleared before the walk: a view marked behind it marks this one again,
+    // and the next pass lays it out.
+    subtreeNeedsLayout_ = false;
+    // The list itself, not a copy, while no layout changes it.
+    const unsigned changes = subviewChanges_;
+    for (std::size_t i = 0; i < subviews_.size(); ++i) {
+        View* s = subviews_[i].get();
+        if (!s->layoutPending()) continue;
+        std::shared_ptr<View> keep = subviews_[i];
+        s->layOutMarked();
+        if (subviewChanges_ == changes) continue;
+        // That layout added, removed or moved subviews here: walk what the
+        // list holds now (views already laid out return at once).
+        auto now = subviews_;
+        for (auto& v : now) v->layoutIfNeeded();
+        break;
+    }
+    if (outer) layingOut_ = false;
 }
 
 void View::runLayout() {
@@ -459,6 +495,10 @@ void solveAxis(AxisSpec& spec, double& pos, double& len, double intrinsic) {
 }  // namespace
 
 void View::resolveConstraints() {
+    // Subviews placed by their autoresizing masks take no part: with no other
+    // (a grid of cells), there is nothing to resolve and no list to copy.
+    if (std::all_of(subviews_.begin(), subviews_.end(), [](const auto& s) { return s->translatesAutoresizing_; }))
+        return;
     for (int pass = 0; pass < 2; ++pass) {
         auto subs = subviews_;
         for (auto& subPtr : subs) {

@@ -158,9 +158,12 @@ public:
     virtual void didMoveToWindow() {}
 
     // ---- layout
+    // Marks the view for layout, and each ancestor as holding a marked view,
+    // so that a pass walks only the branches that lead to marked views.
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
-    // Lays out this view when it is marked, then its subtree.
+    // Lays out this view when it is marked, then the marked views of its
+    // subtree.
     void layoutIfNeeded();
     // Places the subviews: by default from the active constraints.
     virtual void layoutSubviews();
@@ -252,6 +255,10 @@ private:
     void moveToWindow(Window* from, Window* to);
     void detachConstraintsFromAncestors();
     static void scheduleLayoutPass();
+    // Whether a layout pass has anything to do here or below.
+    bool layoutPending() const { return needsLayout_ || subtreeNeedsLayout_ || layingOut_; }
+    // The pass over this view and its subtree; the caller keeps this alive.
+    void layOutMarked();
 
     std::shared_ptr<Layer> layer_;
     View* superview_ = nullptr;
@@ -264,7 +271,13 @@ private:
     int tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool opaque_ = true;
+    // Layout marks (main thread only, as the views): this view, a view
+    // somewhere below it, and a pass under way here.
     bool needsLayout_ = true;
+    bool subtreeNeedsLayout_ = false;
+    bool layingOut_ = false;
+    // Counts changes to subviews_, so that a pass can walk the list itself.
+    unsigned subviewChanges_ = 0;
     bool translatesAutoresizing_ = true;
     unsigned autoresizingMask_ = Autoresizing::none;
     EdgeInsets layoutMargins_{8, 8, 8, 8};

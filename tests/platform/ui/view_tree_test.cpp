@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
 #include "tests/platform/ui/ui_fixture.h"
@@ -179,6 +181,173 @@ TEST_F(Layout, PassRunsOnceWhenMarkedAndFromTheMainQueueInAWindow) {
     v->setNeedsLayout();
     clock.drain();
     EXPECT_EQ(v->passes, 4);
+}
+
+// A counting view whose layout runs a step of the test's choosing.
+class HookedView : public CountingView {
+public:
+    using CountingView::CountingView;
+    void layoutSubviews() override {
+        CountingView::layoutSubviews();
+        if (hook) hook();
+    }
+    std::function<void()> hook;
+};
+
+// A tree in the window, every view laid out once and the counts reset:
+// root holds the branches a > b > leaf and c > d.
+struct CountingTree {
+    std::shared_ptr<HookedView> root = make<HookedView>(Rect{0, 0, 100, 100});
+    std::shared_ptr<HookedView> a = make<HookedView>(), b = make<HookedView>(), leaf = make<HookedView>();
+    std::shared_ptr<HookedView> c = make<HookedView>(), d = make<HookedView>();
+    std::vector<HookedView*> all() const { return {root.get(), a.get(), b.get(), leaf.get(), c.get(), d.get()}; }
+    std::vector<int> passes() const {
+        std::vector<int> counts;
+        for (auto* v : all()) counts.push_back(v->passes);
+        return counts;
+    }
+    void reset() {
+        for (auto* v : all()) v->passes = 0;
+    }
+    CountingTree(View& window, dispatch::ManualClock& clock) {
+        b->addSubview(leaf);
+        a->addSubview(b);
+        c->addSubview(d);
+        root->addSubview(a);
+        root->addSubview(c);
+        window.addSubview(root);
+        clock.drain();
+        EXPECT_EQ(passes(), (std::vector<int>{1, 1, 1, 1, 1, 1}));
+        reset();
+    }
+};
+
+TEST_F(Layout, PassLaysOutTheMarkedViewsDeepInTheTreeAndSkipsTheRest) {
+    CountingTree tree(*window, clock);
+    tree.leaf->setNeedsLayout();
+    clock.drain();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 0, 1, 0, 0}));  // root, a, b, leaf, c, d
+    tree.d->setNeedsLayout();
+    tree.b->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 1, 1, 0, 1}));
+    window->layoutIfNeeded();  // nothing marked is left
+    clock.drain();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 1, 1, 0, 1}));
+    tree.a->layoutIfNeeded();  // a branch asked directly: nothing marked in it
+    tree.leaf->setNeedsLayout();
+    tree.b->layoutIfNeeded();  // a branch asked directly lays out its marked view
+    EXPECT_EQ(tree.leaf->passes, 2);
+    clock.drain();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 1, 2, 0, 1}));
+}
+
+TEST_F(Layout, ViewsMarkedDuringAPassAreLaidOutWhereverTheyStand) {
+    CountingTree tree(*window, clock);
+    // Behind the walk (a > b > leaf is walked before c): by the next pass.
+    tree.c->hook = [&] { tree.leaf->setNeedsLayout(); };
+    tree.c->setNeedsLayout();
+    clock.drain();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 0, 1, 1, 0}));
+    // Ahead of the walk, under a branch already marked: in the same pass.
+    tree.reset();
+    tree.c->hook = nullptr;
+    tree.b->hook = [&] { tree.d->setNeedsLayout(); };
+    tree.b->setNeedsLayout();
+    tree.c->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 1, 0, 1, 1}));
+    // A layout that lays out the window again (as screens do to read
+    // frames) finds the marked views the outer walk has not reached yet.
+    tree.reset();
+    tree.b->hook = [&] {
+        window->layoutIfNeeded();
+        EXPECT_EQ(tree.d->passes, 1);
+    };
+    tree.b->setNeedsLayout();
+    tree.d->setNeedsLayout();
+    clock.drain();
+    EXPECT_EQ(tree.passes(), (std::vector<int>{0, 0, 1, 0, 0, 1}));
+}
+
+// A layout that changes its superview's subviews does not make the walk
+// miss a marked sibling.
+TEST_F(Layout, ALayoutThatMovesItsSiblingsLeavesNoMarkedSiblingBehind) {
+    struct Case {
+        const char* what;
+        std::function<void(View& parent, View& self, View& last)> change;
+    };
+    const Case cases[] = {
+        {"removes itself", [](View&, View& self, View&) { self.removeFromSuperview(); }},
+        {"sends the last to the back", [](View& parent, View&, View& last) { parent.sendSubviewToBack(&last); }},
+        {"comes to the front", [](View& parent, View& self, View&) { parent.bringSubviewToFront(&self); }},
+        {"adds one at the bottom", [](View& parent, View&, View&) { parent.insertSubview(make<View>(), 0); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto parent = make<HookedView>(Rect{0, 0, 100, 100});
+        auto first = make<HookedView>(), middle = make<HookedView>(), last = make<HookedView>();
+        for (auto& v : {first, middle, last}) parent->addSubview(v);
+        window->addSubview(parent);
+        clock.drain();
+        middle->hook = [&, once = true]() mutable {
+            if (std::exchange(once, false)) test.change(*parent, *middle, *last);
+        };
+        for (auto& v : {first, middle, last}) {
+            v->passes = 0;
+            v->setNeedsLayout();
+        }
+        window->layoutIfNeeded();
+        EXPECT_EQ(first->passes, 1);
+        EXPECT_EQ(middle->passes, 1);
+        EXPECT_EQ(last->passes, 1);
+        parent->removeFromSuperview();
+    }
+}
+
+TEST_F(Layout, AViewMarkedBeforeItIsAttachedIsLaidOut) {
+    auto container = make<CountingView>(Rect{0, 0, 100, 100});
+    auto parent = make<CountingView>(), child = make<CountingView>();
+    parent->addSubview(child);
+    parent->layoutIfNeeded();
+    container->layoutIfNeeded();
+    ASSERT_EQ(child->passes, 1);
+    child->setNeedsLayout();  // marked while its branch stands alone
+    container->addSubview(parent);
+    container->layoutIfNeeded();
+    EXPECT_EQ(child->passes, 2);
+
+    // The same through the window's own pass, into a branch laid out before.
+    auto holder = make<View>();
+    window->addSubview(holder);
+    clock.drain();
+    child->setNeedsLayout();
+    parent->removeFromSuperview();
+    holder->addSubview(parent);
+    clock.drain();
+    EXPECT_EQ(child->passes, 3);
+}
+
+TEST_F(Layout, AnImageOfTheSizeShownLeavesTheLayoutAlone) {
+    auto holder = make<CountingView>(Rect{0, 0, 100, 100});
+    auto picture = make<ui::ImageView>();
+    holder->addSubview(picture);
+    window->addSubview(holder);
+    picture->setImage(ui::Image({40, 30}));
+    clock.drain();
+    holder->passes = 0;
+    picture->setImage(ui::Image({40, 30}));
+    EXPECT_FALSE(picture->needsLayout());
+    EXPECT_TRUE(picture->needsDisplay());
+    clock.drain();
+    EXPECT_EQ(holder->passes, 0);
+    picture->setImage(ui::Image({60, 30}));  // a new size moves the layout
+    EXPECT_TRUE(picture->needsLayout());
+    clock.drain();
+    EXPECT_EQ(holder->passes, 1);
+    picture->setImage(std::nullopt);
+    clock.drain();
+    EXPECT_EQ(holder->passes, 2);
 }
 
 TEST_F(Layout, AutoresizingFollowsTheSuperview) {
