@@ -143,9 +143,16 @@ struct Crosshatch {
         lineWidth = w > 0.0f ? std::min(w, spacing) : 0.0f;
     }
     bool onLine(float t) const {
-        float m = std::fmod(t, spacing);
+        float m = remainder(t, spacing);
         if (m < 0.0f) m += spacing;
         return m < lineWidth;
+    }
+    // std::fmod(t, s) without the library call (a quarter of the pass):
+    // for floats with s >= 1 and |t| below 2^29 the quotient's truncation
+    // and the product in double are exact, so the result is fmod's exactly.
+    static float remainder(float t, float s) {
+        const double dt = t, ds = s;
+        return static_cast<float>(dt - std::trunc(dt / ds) * ds);
     }
     float4 operator()(int x, int y) const {
         if (!in.contains(x, y)) return {};
