@@ -3,6 +3,8 @@
 // as fractions are fractions of the picture's width, so cells are square
 // in pixels whatever the picture's shape.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
@@ -44,6 +46,38 @@ struct Pixellate {
         return pixelAt(in, c.x, c.y);
     }
 };
+
+// Pixellate between two 8-bit textures of one size and byte order: the
+// colour is the input pixel unchanged and the source column depends on the
+// column alone, so the band works out its columns once and each row copies
+// whole pixels from its cells' centre row, with no widening. Other
+// textures take the pixel kernel.
+QUORIN_KERNEL_LOOP void pixellateKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Pixellate cells(pass);
+    const Texture2D& in = cells.in;
+    const bool is8 = in.format() == gpu::PixelFormat::bgra32 || in.format() == gpu::PixelFormat::rgba32;
+    if (!out.bound() || !is8 || out.format() != in.format() || out.width() != in.width() ||
+        out.height() != in.height()) {
+        pixelKernel<Pixellate>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1) return;
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<std::size_t>(x1 - x0));
+    auto centre = [&](int x, int y) { return cells.grid.centre(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+    auto within = [](float v, int size) { return std::clamp(static_cast<int>(std::floor(v)), 0, size - 1); };
+    for (int x = x0; x < x1; ++x) columns[static_cast<std::size_t>(x - x0)] = within(centre(x, 0).x, in.width());
+    const int* column = columns.data();
+    for (int y = y0; y < y1; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(in.row(within(centre(0, y).y, in.height())));
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y)) + x0;
+        for (int i = 0; i < x1 - x0; ++i) dst[i] = src[column[i]];
+    }
+}
 
 // Buffer 0: the number of steps per channel (rounded; below 1 the picture
 // is unchanged).
@@ -217,7 +251,7 @@ struct ChromaKey {
 }  // namespace
 
 void addStyliseKernels(gpu::KernelRegistry& registry) {
-    registry.add("pixellateKernel", pixelKernel<Pixellate>, onFrame({{0, arg::float1}}));
+    registry.add("pixellateKernel", pixellateKernel, onFrame({{0, arg::float1}}));
     registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
     registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
     registry.add("polkaDotKernel", pixelKernel<PolkaDot>, onFrame({{0, arg::float1}, {1, arg::float1}}));
