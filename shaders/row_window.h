@@ -21,15 +21,6 @@
 #include "shaders/color_ops.h"
 #include "shaders/texture_access.h"
 
-// The row kernel, the window and their helpers are inlined into each of
-// the kernel loop's processor-specific copies, so all of them get its
-// vector instructions.
-#if defined(__GNUC__)
-#define QUORIN_KERNEL_FLATTEN __attribute__((flatten))
-#else
-#define QUORIN_KERNEL_FLATTEN
-#endif
-
 namespace shaders {
 
 // Scratch floats of the calling thread, kept from one band to the next so

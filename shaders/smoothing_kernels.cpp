@@ -329,17 +329,22 @@ QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, co
             for (int i = 0; i < n; ++i) sr[i] = sg[i] = sb[i] = 0.0f;
             for (int k = -4; k <= 4; ++k) {
                 const float kf = static_cast<float>(k), weight = lineWeights[k + 4];
+                // A tap's row pair and vertical weight are the chunk's: worked out
+                // before the loop, so that the loop's reads are gathers from two
+                // fixed rows and the loop is vector code.
                 const float fy = clamp(py + sy * kf - 0.5f, 0.0f, maxY);
+                const int ya = static_cast<int>(fy), yb = std::min(ya + 1, lastY);
+                const float ty = fy - static_cast<float>(ya);
+                // Whole pixels as 32-bit words (little-endian: byte j at bits 8j).
+                const int row0 = ya * wordStride, row1 = yb * wordStride;
                 for (int i = 0; i < n; ++i) {
                     const float px = static_cast<float>(start + i) + 0.5f;
                     const float fx = clamp(px + (zoom.centre.x - px) * scale * kf - 0.5f, 0.0f, maxX);
-                    const float fyi = fy;
-                    const int xa = static_cast<int>(fx), ya = static_cast<int>(fyi);
-                    const int xb = std::min(xa + 1, lastX), yb = std::min(ya + 1, lastY);
-                    const float tx = fx - static_cast<float>(xa), ty = fyi - static_cast<float>(ya);
-                    // Whole pixels as 32-bit words (little-endian: byte j at bits 8j).
-                    const std::uint32_t *row0 = pixels + ya * wordStride, *row1 = pixels + yb * wordStride;
-                    const std::uint32_t p00 = row0[xa], p01 = row0[xb], p10 = row1[xa], p11 = row1[xb];
+                    const int xa = static_cast<int>(fx);
+                    const int xb = xa < lastX ? xa + 1 : lastX;  // a value, not std::min's reference: gathers need it
+                    const float tx = fx - static_cast<float>(xa);
+                    const std::uint32_t p00 = pixels[row0 + xa], p01 = pixels[row0 + xb];
+                    const std::uint32_t p10 = pixels[row1 + xa], p11 = pixels[row1 + xb];
                     const float w00 = (1.0f - tx) * (1.0f - ty) * weight, w01 = tx * (1.0f - ty) * weight;
                     const float w10 = (1.0f - tx) * ty * weight, w11 = tx * ty * weight;
                     auto channel = [&](int shift) {

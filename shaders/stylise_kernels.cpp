@@ -3,6 +3,8 @@
 // as fractions are fractions of the picture's width, so cells are square
 // in pixels whatever the picture's shape.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
@@ -32,6 +34,50 @@ float4 pixelAt(const Texture2D& in, float px, float py) {
     return in.readClamped(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)));
 }
 
+// Whether output and input are 8-bit textures of one size and byte order,
+// which the fast rows below need.
+bool sameEightBitFrame(const Texture2D& out, const Texture2D& in) {
+    const bool is8 = in.format() == gpu::PixelFormat::bgra32 || in.format() == gpu::PixelFormat::rgba32;
+    return out.bound() && is8 && out.format() == in.format() && out.width() == in.width() &&
+           out.height() == in.height();
+}
+
+// Bilinear samples of an 8-bit texture at `count` positions in pixels,
+// written as pixels of its byte order: Texture2D::sampleAt's arithmetic
+// (the same clamps, weights and order of operations, so the same results)
+// on whole pixels read as 32-bit words, in one loop the compiler turns into
+// vector code with gathers. Positions that are not finite give transparent
+// black, as sampleAt does. Rows are 4-byte aligned (64-byte aligned buffers).
+inline void sampleRow8(const Texture2D& in, const float* __restrict px, const float* __restrict py, int count,
+                       std::uint32_t* __restrict dst) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
+    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
+    const int lastX = in.width() - 1, lastY = in.height() - 1;
+    const float maxX = static_cast<float>(lastX), maxY = static_cast<float>(lastY);
+    for (int i = 0; i < count; ++i) {
+        // Values, not std::clamp's references: the loop needs selects to vectorise.
+        const float x = px[i], y = py[i];
+        const bool finite = std::isfinite(x) & std::isfinite(y);
+        const float fx = clamp((finite ? x : 0.5f) - 0.5f, 0.0f, maxX);
+        const float fy = clamp((finite ? y : 0.5f) - 0.5f, 0.0f, maxY);
+        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const int x1 = x0 < lastX ? x0 + 1 : lastX, y1 = y0 < lastY ? y0 + 1 : lastY;
+        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+        const int row0 = y0 * wordStride, row1 = y1 * wordStride;
+        const std::uint32_t p00 = pixels[row0 + x0], p01 = pixels[row0 + x1];
+        const std::uint32_t p10 = pixels[row1 + x0], p11 = pixels[row1 + x1];
+        std::uint32_t word = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            auto channel = [shift](std::uint32_t p) {
+                return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f);
+            };
+            const float top = mix(channel(p00), channel(p01), tx), bottom = mix(channel(p10), channel(p11), tx);
+            word |= static_cast<std::uint32_t>(Texture2D::unorm8(mix(top, bottom, ty))) << shift;
+        }
+        dst[i] = finite ? word : 0u;
+    }
+}
+
 // Buffer 0: the cell size as a fraction of the width. Every cell takes the
 // colour of the pixel at its centre: square blocks.
 struct Pixellate {
@@ -44,6 +90,36 @@ struct Pixellate {
         return pixelAt(in, c.x, c.y);
     }
 };
+
+// Pixellate between two 8-bit textures of one size and byte order: the
+// colour is the input pixel unchanged and the source column depends on the
+// column alone, so the band works out its columns once and each row copies
+// whole pixels from its cells' centre row, with no widening. Other
+// textures take the pixel kernel.
+QUORIN_KERNEL_LOOP void pixellateKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Pixellate cells(pass);
+    const Texture2D& in = cells.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<Pixellate>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1) return;
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<std::size_t>(x1 - x0));
+    auto centre = [&](int x, int y) { return cells.grid.centre(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+    auto within = [](float v, int size) { return std::clamp(static_cast<int>(std::floor(v)), 0, size - 1); };
+    for (int x = x0; x < x1; ++x) columns[static_cast<std::size_t>(x - x0)] = within(centre(x, 0).x, in.width());
+    const int* column = columns.data();
+    for (int y = y0; y < y1; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(in.row(within(centre(0, y).y, in.height())));
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y)) + x0;
+        for (int i = 0; i < x1 - x0; ++i) dst[i] = src[column[i]];
+    }
+}
 
 // Buffer 0: the number of steps per channel (rounded; below 1 the picture
 // is unchanged).
@@ -143,9 +219,16 @@ struct Crosshatch {
         lineWidth = w > 0.0f ? std::min(w, spacing) : 0.0f;
     }
     bool onLine(float t) const {
-        float m = std::fmod(t, spacing);
+        float m = remainder(t, spacing);
         if (m < 0.0f) m += spacing;
         return m < lineWidth;
+    }
+    // std::fmod(t, s) without the library call (a quarter of the pass):
+    // for floats with s >= 1 and |t| below 2^29 the quotient's truncation
+    // and the product in double are exact, so the result is fmod's exactly.
+    static float remainder(float t, float s) {
+        const double dt = t, ds = s;
+        return static_cast<float>(dt - std::trunc(dt / ds) * ds);
     }
     float4 operator()(int x, int y) const {
         if (!in.contains(x, y)) return {};
@@ -172,17 +255,53 @@ struct Swirl {
         twist = pass.value<float>(2);
         if (!std::isfinite(twist)) twist = 0.0f;
     }
-    float4 operator()(int x, int y) const {
-        if (!in.contains(x, y)) return {};
-        float dx = static_cast<float>(x) + 0.5f - centre.x, dy = static_cast<float>(y) + 0.5f - centre.y;
+    // Where the output pixel at x, y reads, in pixels: outside the radius its
+    // own centre (where a bilinear sample is the pixel itself).
+    float2 source(int x, int y) const {
+        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        float dx = px - centre.x, dy = py - centre.y;
         float d = std::sqrt(dx * dx + dy * dy);
-        if (!(d < radius)) return in.load(x, y);
+        if (!(d < radius)) return {px, py};
         float percent = (radius - d) / radius;
         float theta = percent * percent * twist * 8.0f;
         float s = std::sin(theta), c = std::cos(theta);
-        return in.sampleAt(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+        return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float2 p = source(x, y);
+        return in.sampleAt(p.x, p.y);
     }
 };
+
+// The swirl between 8-bit textures of one size and byte order: each chunk
+// of a row works out its source positions, then samples them all in one
+// vector loop. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArguments& arguments,
+                                                          const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Swirl swirl(pass);
+    if (!sameEightBitFrame(out, swirl.in)) {
+        pixelKernel<Swirl>(arguments, region);
+        return;
+    }
+    constexpr int chunk = 64;
+    alignas(64) float sx[chunk], sy[chunk];
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    for (int y = y0; y < y1; ++y) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
+        for (int start = x0; start < x1; start += chunk) {
+            const int n = std::min(chunk, x1 - start);
+            for (int i = 0; i < n; ++i) {
+                const float2 p = swirl.source(start + i, y);
+                sx[i] = p.x, sy[i] = p.y;
+            }
+            sampleRow8(swirl.in, sx, sy, n, dst + start);
+        }
+    }
+}
 
 // Buffer 0: how close in chroma to the key colour a pixel must be to vanish
 // (0 to about 0.7); buffer 1: the width of the soft edge beyond that;
@@ -210,13 +329,13 @@ struct ChromaKey {
 }  // namespace
 
 void addStyliseKernels(gpu::KernelRegistry& registry) {
-    registry.add("pixellateKernel", pixelKernel<Pixellate>, onFrame({{0, arg::float1}}));
+    registry.add("pixellateKernel", pixellateKernel, onFrame({{0, arg::float1}}));
     registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
     registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
     registry.add("polkaDotKernel", pixelKernel<PolkaDot>, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("halftoneKernel", pixelKernel<Halftone>, onFrame({{0, arg::float1}}));
     registry.add("crosshatchKernel", pixelKernel<Crosshatch>, onFrame({{0, arg::float1}, {1, arg::float1}}));
-    registry.add("swirlKernel", pixelKernel<Swirl>, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
+    registry.add("swirlKernel", swirlKernel, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
     registry.add("chromaKeyKernel", pointKernel<ChromaKey>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float4}}));
 }
 

@@ -44,6 +44,15 @@
 #define QUORIN_KERNEL_LOOP
 #endif
 
+// The kernel, its texture reads and their helpers are inlined into each of
+// the kernel loop's processor-specific copies, so all of them get its
+// vector instructions (and no call per pixel).
+#if defined(__GNUC__)
+#define QUORIN_KERNEL_FLATTEN __attribute__((flatten))
+#else
+#define QUORIN_KERNEL_FLATTEN
+#endif
+
 namespace shaders {
 
 class Texture2D {
@@ -190,7 +199,7 @@ private:
 
 // Runs a per-pixel kernel K over the rows of `region` that lie on texture 0.
 template <class K>
-QUORIN_KERNEL_LOOP void pixelKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void pixelKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
     const Pass pass(arguments);
     const Texture2D out = pass.texture(0);
     if (!out.bound()) return;

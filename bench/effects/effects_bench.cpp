@@ -1,8 +1,12 @@
-// Time per 1920 x 1080 frame of every effect filter. The Gaussian blur
-// (sigma 33) and the 25 x 65 box blur also run as OpenCV's GaussianBlur and
-// blur on the same frame in the same run; after the runs a table gives each
-// effect's time and, for the blurs, the ratio to OpenCV (goal: at most 1),
-// and the skin smoothing's share of one 30 fps frame period (goal: below 1).
+// Time per full-HD and 4K frame of every effect filter, against a plain
+// copy of the frame on the compute workers the effects run on (the memory
+// floor; goal: at most 6 times it at 4K), in wall time and in the CPU time
+// of every thread of the process. The Gaussian blur (sigma 33) and the
+// 25 x 65 box blur also run as OpenCV's GaussianBlur and blur on the same
+// full-HD frame in the same run. After the runs a table gives each effect's
+// times and ratios, for the blurs the ratio to OpenCV (goal: at most 1), and
+// the skin smoothing's share of one 30 fps frame period at full HD (goal:
+// below 1).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,7 +21,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench_support.h"
-#include "bench/process_time.h"
 #include "filters/film_effects/beauty_filter.h"
 #include "filters/film_effects/effect_filters.h"
 #include "filters/film_effects/platform_blur_filters.h"
@@ -27,52 +30,58 @@ namespace {
 
 using namespace quorin;
 
-constexpr int frameWidth = 1920, frameHeight = 1080;
+using benchsupport::FrameSize;
+using benchsupport::sizes;
 
 // Skin-like tones with a little grain, a few sharp features and some
-// strong gradients: every effect has something to do.
-const pix::PixelBufferRef& frame() {
-    static const pix::PixelBufferRef buffer = [] {
-        auto f = pix::PixelBuffer::create(frameWidth, frameHeight, pix::PixelFormat::bgra32);
-        std::uint32_t seed = 2024;
-        for (int y = 0; y < frameHeight; ++y) {
-            std::uint8_t* row = f->row(y);
-            for (int x = 0; x < frameWidth; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                int grain = static_cast<int>(seed >> 29);
-                bool feature = (x / 120 + y / 90) % 7 == 0;
-                row[4 * x + 0] = static_cast<std::uint8_t>(feature ? 30 : 110 + x * 60 / frameWidth + grain);
-                row[4 * x + 1] = static_cast<std::uint8_t>(feature ? 25 : 140 + y * 40 / frameHeight + grain);
-                row[4 * x + 2] = static_cast<std::uint8_t>(feature ? 40 : 200 + grain);
-                row[4 * x + 3] = 255;
-            }
+// strong gradients: every effect has something to do. Features scale with
+// the frame, so both sizes show the same picture.
+pix::PixelBufferRef makeFrame(FrameSize size) {
+    auto f = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
+    std::uint32_t seed = 2024;
+    const int cellX = size.width / 16, cellY = size.height / 12;
+    for (int y = 0; y < size.height; ++y) {
+        std::uint8_t* row = f->row(y);
+        for (int x = 0; x < size.width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int grain = static_cast<int>(seed >> 29);
+            bool feature = (x / cellX + y / cellY) % 7 == 0;
+            row[4 * x + 0] = static_cast<std::uint8_t>(feature ? 30 : 110 + x * 60 / size.width + grain);
+            row[4 * x + 1] = static_cast<std::uint8_t>(feature ? 25 : 140 + y * 40 / size.height + grain);
+            row[4 * x + 2] = static_cast<std::uint8_t>(feature ? 40 : 200 + grain);
+            row[4 * x + 3] = 255;
         }
-        return f;
-    }();
-    return buffer;
+    }
+    return f;
 }
+
+// Each size's frame, made once.
+const pix::PixelBufferRef& frame(FrameSize size) {
+    static const pix::PixelBufferRef frames[] = {makeFrame(sizes[0]), makeFrame(sizes[1])};
+    return frames[size.width == sizes[0].width ? 0 : 1];
+}
+
+std::string benchmarkName(const std::string& what, FrameSize size) { return what + "/" + size.name(); }
 
 cv::Mat matOf(const pix::PixelBufferRef& buffer) {
     return cv::Mat(buffer->height(), buffer->width(), CV_8UC4, buffer->baseAddress(), buffer->bytesPerRow());
 }
 
 template <class Filter>
-void renderEffect(benchmark::State& state, std::function<void(Filter&)> configure) {
+void renderEffect(benchmark::State& state, FrameSize size, std::function<void(Filter&)> configure) {
     Filter filter;
     if (configure) configure(filter);
-    filter.prepareFilter(pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, frameWidth, frameHeight), 3);
-    const double start = benchsupport::processMilliseconds();
+    filter.prepareFilter(pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, size.width, size.height), 3);
+    filter.renderPixelBuffer(frame(size));  // a first frame outside the timing: steady state is what a live effect costs
     for (auto _ : state) {
-        auto out = filter.renderPixelBuffer(frame());
+        auto out = filter.renderPixelBuffer(frame(size));
         if (!out) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out);
     }
-    // CPU time of every thread per frame: what a shared machine's load does not move.
-    state.counters["cpu_ms"] = (benchsupport::processMilliseconds() - start) / static_cast<double>(state.iterations());
 }
 
 void openCVGaussian(benchmark::State& state) {
-    cv::Mat source = matOf(frame()), result;
+    cv::Mat source = matOf(frame(sizes[0])), result;
     for (auto _ : state) {
         cv::GaussianBlur(source, result, cv::Size(0, 0), 33.0, 33.0, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(result.data);
@@ -80,7 +89,7 @@ void openCVGaussian(benchmark::State& state) {
 }
 
 void openCVBox(benchmark::State& state) {
-    cv::Mat source = matOf(frame()), result;
+    cv::Mat source = matOf(frame(sizes[0])), result;
     for (auto _ : state) {
         cv::blur(source, result, cv::Size(BoxBlurFilter::kernelWidth, BoxBlurFilter::kernelHeight), cv::Point(-1, -1),
                  cv::BORDER_REPLICATE);
@@ -88,7 +97,7 @@ void openCVBox(benchmark::State& state) {
     }
 }
 
-// Pairs of (effect, the OpenCV call it is held against).
+// Pairs of (effect, the OpenCV call it is held against at full HD).
 const std::map<std::string, std::string> counterparts{{"GaussianBlurFilter", "cv::GaussianBlur"},
                                                       {"BoxBlurFilter", "cv::blur"}};
 
@@ -96,37 +105,60 @@ class EffectReporter : public benchsupport::TimingReporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %10s   %s\n", "effect (1920x1080)", "ms/frame", "against");
-        for (const auto& name : order()) {
-            if (name.rfind("cv::", 0) == 0) continue;
-            std::printf("%-28s %10.3f", name.c_str(), time(name));
-            if (auto pair = counterparts.find(name); pair != counterparts.end() && time(pair->second) > 0) {
+        // "x mt": against the copy on the workers, in wall time and in CPU time.
+        std::printf("\n%-26s %8s %6s %8s %6s %8s %6s %8s %6s   %s\n", "effect", "1080p ms", "x mt", "cpu ms", "x mt",
+                    "4K ms", "x mt", "cpu ms", "x mt", "against");
+        const std::string copy = "copy on workers";
+        int over = 0;
+        for (const auto& effect : effects_) {
+            std::printf("%-26s", effect.c_str());
+            for (auto size : sizes) {
+                const std::string name = benchmarkName(effect, size), floor = benchmarkName(copy, size);
+                std::printf(" %8.2f %6.1f %8.2f %6.1f", time(name), ratio(time(name), time(floor)), cpuTime(name),
+                            ratio(cpuTime(name), cpuTime(floor)));
+            }
+            if (ratio(time(benchmarkName(effect, sizes[1])), time(benchmarkName(copy, sizes[1]))) > 6) ++over;
+            const double ours = time(benchmarkName(effect, sizes[0]));
+            if (auto pair = counterparts.find(effect); pair != counterparts.end() && time(pair->second) > 0) {
                 double theirs = time(pair->second);
-                std::printf("   %s %.3f ms, ratio %.2f (goal <= 1)", pair->second.c_str(), theirs, ratio(time(name), theirs));
+                std::printf("   %s %.3f ms at 1080p, ratio %.2f (goal <= 1)", pair->second.c_str(), theirs,
+                            ratio(ours, theirs));
             }
-            if (name == "BeautyFilter") {
-                std::printf("   %.2f of a 30 fps frame period (goal < 1)", time(name) / (1000.0 / 30.0));
-            }
+            if (effect == "BeautyFilter")
+                std::printf("   %.2f of a 30 fps frame period at 1080p (goal < 1)", ours / (1000.0 / 30.0));
             std::printf("\n");
         }
-        std::printf("(%u hardware threads)\n", std::thread::hardware_concurrency());
+        for (auto size : sizes)
+            std::printf("%-26s %s: %.3f ms wall, %.3f ms cpu; one thread's copy %.3f ms\n", copy.c_str(),
+                        size.name().c_str(), time(benchmarkName(copy, size)), cpuTime(benchmarkName(copy, size)),
+                        time(benchmarkName("copy", size)));
+        std::printf("Effects over 6x the copy on the workers at 4K (wall): %d of %zu.\n", over, effects_.size());
+        benchsupport::printMachineLoad();
     }
 
-protected:
-    // Effects are named by their class alone.
-    std::string key(const std::string& benchmarkName) const override {
-        return benchmarkName.substr(0, benchmarkName.find('/'));
-    }
+    static void addEffect(const std::string& name) { effects_.push_back(name); }
+
+private:
+    static inline std::vector<std::string> effects_;
 };
+
+void add(const std::string& name, std::function<void(benchmark::State&)> run) {
+    benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
 
 template <class Filter>
 void addEffect(const std::string& name, std::function<void(Filter&)> configure = {}) {
-    benchmark::RegisterBenchmark(name.c_str(), [configure](benchmark::State& s) { renderEffect<Filter>(s, configure); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    EffectReporter::addEffect(name);
+    for (auto size : sizes)
+        add(benchmarkName(name, size), [configure, size](benchmark::State& s) { renderEffect<Filter>(s, size, configure); });
 }
 
 void registerAll() {
+    for (auto size : sizes) {
+        add(benchmarkName("copy", size), [size](benchmark::State& s) { benchsupport::copyFrame(s, frame(size)); });
+        add(benchmarkName("copy on workers", size),
+            [size](benchmark::State& s) { benchsupport::copyFrameOnWorkers(s, frame(size)); });
+    }
     // Each effect at the strength its ruler starts from.
     addEffect<ToonFilter>("ToonFilter", [](ToonFilter& f) { f.intensity = 0.2f; });
     addEffect<PixellateFilter>("PixellateFilter", [](PixellateFilter& f) { f.intensity = 0.02f; });
@@ -145,9 +177,9 @@ void registerAll() {
     addEffect<HalftoneFilter>("HalftoneFilter", [](HalftoneFilter& f) { f.intensity = 0.01f; });
     addEffect<CrosshatchFilter>("CrosshatchFilter");
     addEffect<GaussianBlurFilter>("GaussianBlurFilter");  // sigma 33
-    benchmark::RegisterBenchmark("cv::GaussianBlur", openCVGaussian)->Unit(benchmark::kMillisecond)->UseRealTime();
+    add("cv::GaussianBlur", openCVGaussian);
     addEffect<BoxBlurFilter>("BoxBlurFilter");
-    benchmark::RegisterBenchmark("cv::blur", openCVBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+    add("cv::blur", openCVBox);
     addEffect<BilateralBlurFilter>("BilateralBlurFilter");
     addEffect<BeautyFilter>("BeautyFilter");
 }
