@@ -10,7 +10,9 @@
 // 18 the monochrome tint (four floats), 19 noise reduction. Texture 2: the
 // vintage colour table.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "shaders/kernel.h"
@@ -25,6 +27,32 @@ namespace {
 // an extreme value sees anything but a finite colour.
 inline float finite(float v) { return v == v ? std::clamp(v, -3.0e38f, 3.0e38f) : 0.0f; }
 inline float3 finite(float3 c) { return {finite(c.r), finite(c.g), finite(c.b)}; }
+
+// x to the power e for x >= 0 with a relative error under 2e-5 for the
+// editor's powers (about 0.1 ... 10): an 8-bit result moves by at most one
+// level, and only where it lay within a few thousandths of a level of a
+// rounding step. Cheaper than the shared adjust::power: log2 of the
+// mantissa by a polynomial (no division) and 2^f over [-0.5, 0.5] in four
+// terms. As there, 0 to a positive power is (about) 0, to the power 0 is 1,
+// and a NaN power counts as 0.
+inline float quickPower(float x, float e) {
+    // x = m * 2^k with m in [sqrt(1/2), sqrt(2)).
+    const std::int32_t bits = std::bit_cast<std::int32_t>(std::max(x, 0.0f)) - 0x3f3504f3;
+    const float k = static_cast<float>(bits >> 23);
+    const float t = std::bit_cast<float>((bits & 0x007fffff) + 0x3f3504f3) - 1.0f;
+    // log2(1 + t) for t in [-0.293, 0.414], within 4.2e-6 (Chebyshev fit).
+    const float log2m =
+        t * (1.4427004f + t * (-0.72119575f + t * (0.47992557f + t * (-0.36692577f + t * (0.31689819f + t * -0.20228926f)))));
+    float y = e * (k + log2m);
+    y = y == y ? std::clamp(y, -126.0f, 126.0f) : 0.0f;
+    // 2^y = 2^i * 2^f, i the nearest integer (added to 1.5 * 2^23, the float
+    // holds it in its low bits), f in [-0.5, 0.5]; 2^f within 7e-6.
+    const float shifted = y + 12582912.0f, f = y - (shifted - 12582912.0f);
+    const float p = 1.0f + f * (0.69313673f + f * (0.24022530f + f * (0.055838283f + f * 0.0096567103f)));
+    const std::int32_t i = std::bit_cast<std::int32_t>(shifted) - 0x4b400000;
+    return p * std::bit_cast<float>((i + 127) << 23);
+}
+inline float3 quickPower(float3 c, float e) { return {quickPower(c.r, e), quickPower(c.g, e), quickPower(c.b, e)}; }
 
 struct Adjust {
     float brightness, gain, temperature, contrast, saturation, sharpen, fade, highlightLevel, shadowsInverseGamma,
@@ -130,8 +158,8 @@ struct Adjust {
         if (doHighlights)
             each(out, n, [v = highlightLevel](float3 c) { return adjust::highlights(c, v, adjust::highlightWeight(c)); });
         if (doShadows)
-            each(out, n, [v = shadowsInverseGamma](float3 c) { return adjust::shadows(c, v, adjust::shadowWeight(c)); });
-        if (doGamma) each(out, n, [v = gamma](float3 c) { return adjust::power(c, v); });
+            each(out, n, [v = shadowsInverseGamma](float3 c) { return mix(c, quickPower(c, v), adjust::shadowWeight(c)); });
+        if (doGamma) each(out, n, [v = gamma](float3 c) { return quickPower(c, v); });
         if (doFade) each(out, n, [v = fade](float3 c) { return adjust::fade(c, v); });
         if (doHaze) {
             const float v = height > 0.0f ? (static_cast<float>(y) + 0.5f) / height : 0.0f;
