@@ -10,8 +10,17 @@
 // 18 the monochrome tint (four floats), 19 noise reduction. Texture 2: the
 // vintage colour table.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+// GCC 12 warns of the "undefined" vectors its own AVX-512 intrinsics start from.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
 
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
@@ -25,6 +34,95 @@ namespace {
 // an extreme value sees anything but a finite colour.
 inline float finite(float v) { return v == v ? std::clamp(v, -3.0e38f, 3.0e38f) : 0.0f; }
 inline float3 finite(float3 c) { return {finite(c.r), finite(c.g), finite(c.b)}; }
+
+// x to the power e for x >= 0 with a relative error under 2e-5 for the
+// editor's powers (about 0.1 ... 10): an 8-bit result moves by at most one
+// level, and only where it lay within a few thousandths of a level of a
+// rounding step. Cheaper than the shared adjust::power: log2 of the
+// mantissa by a polynomial (no division) and 2^f over [-0.5, 0.5] in four
+// terms. As there, 0 to a positive power is (about) 0, to the power 0 is 1,
+// and a NaN power counts as 0.
+inline float quickPower(float x, float e) {
+    // x = m * 2^k with m in [sqrt(1/2), sqrt(2)).
+    const std::int32_t bits = std::bit_cast<std::int32_t>(std::max(x, 0.0f)) - 0x3f3504f3;
+    const float k = static_cast<float>(bits >> 23);
+    const float t = std::bit_cast<float>((bits & 0x007fffff) + 0x3f3504f3) - 1.0f;
+    // log2(1 + t) for t in [-0.293, 0.414], within 4.2e-6 (Chebyshev fit).
+    const float log2m =
+        t * (1.4427004f + t * (-0.72119575f + t * (0.47992557f + t * (-0.36692577f + t * (0.31689819f + t * -0.20228926f)))));
+    float y = e * (k + log2m);
+    y = y == y ? std::clamp(y, -126.0f, 126.0f) : 0.0f;
+    // 2^y = 2^i * 2^f, i the nearest integer (added to 1.5 * 2^23, the float
+    // holds it in its low bits), f in [-0.5, 0.5]; 2^f within 7e-6.
+    const float shifted = y + 12582912.0f, f = y - (shifted - 12582912.0f);
+    const float p = 1.0f + f * (0.69313673f + f * (0.24022530f + f * (0.055838283f + f * 0.0096567103f)));
+    const std::int32_t i = std::bit_cast<std::int32_t>(shifted) - 0x4b400000;
+    return p * std::bit_cast<float>((i + 127) << 23);
+}
+inline float3 quickPower(float3 c, float e) { return {quickPower(c.r, e), quickPower(c.g, e), quickPower(c.b, e)}; }
+
+// A 256-entry tone curve whose entries are exact 8-bit values (b / 255),
+// held as bytes: `low` the entry at each index, `high` the next one (the
+// last repeated), so that a read of two neighbours is two table reads.
+struct CurveBytes {
+    alignas(64) std::uint8_t low[256], high[256];
+    // False when the row is not 256 such entries.
+    bool fill(const float* row, float last) {
+        if (last != 255.0f) return false;
+        for (int x = 0; x <= 255; ++x) {
+            const std::uint8_t b = Texture2D::unorm8(row[x]);
+            if (static_cast<float>(b) * (1.0f / 255.0f) != row[x]) return false;
+            low[x] = b;
+        }
+        for (int x = 0; x <= 255; ++x) high[x] = low[std::min(x + 1, 255)];
+        return true;
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The entries at n indices (0 ... 255) as floats, 64 at a time: the
+// indices narrowed to bytes, each table's 256 bytes read by two 128-byte
+// permutes and a select on the index's top bit, the bytes widened back.
+#define QUORIN_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// 64 bytes to 64 floats (b / 255, as an 8-bit texture reads).
+QUORIN_BYTE_PERMUTES inline void widenBytes(__m512i bytes, float* out) {
+    const __m512 k = _mm512_set1_ps(1.0f / 255.0f);
+    _mm512_storeu_ps(out, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm512_castsi512_si128(bytes))), k));
+    _mm512_storeu_ps(out + 16, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 1))), k));
+    _mm512_storeu_ps(out + 32, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 2))), k));
+    _mm512_storeu_ps(out + 48, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 3))), k));
+}
+
+QUORIN_BYTE_PERMUTES void readCurveBytes(const CurveBytes& curve, const int* index,
+                                                                          int n, float* low, float* high) {
+    const __m512i low0 = _mm512_load_si512(curve.low), low1 = _mm512_load_si512(curve.low + 64),
+                  low2 = _mm512_load_si512(curve.low + 128), low3 = _mm512_load_si512(curve.low + 192);
+    const __m512i high0 = _mm512_load_si512(curve.high), high1 = _mm512_load_si512(curve.high + 64),
+                  high2 = _mm512_load_si512(curve.high + 128), high3 = _mm512_load_si512(curve.high + 192);
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        __m512i at = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_loadu_si512(index + i)));
+        at = _mm512_inserti32x4(at, _mm512_cvtepi32_epi8(_mm512_loadu_si512(index + i + 16)), 1);
+        at = _mm512_inserti32x4(at, _mm512_cvtepi32_epi8(_mm512_loadu_si512(index + i + 32)), 2);
+        at = _mm512_inserti32x4(at, _mm512_cvtepi32_epi8(_mm512_loadu_si512(index + i + 48)), 3);
+        const __mmask64 upper = _mm512_movepi8_mask(at);
+        const __m512i l = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(low0, at, low1),
+                                                 _mm512_permutex2var_epi8(low2, at, low3));
+        const __m512i h = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(high0, at, high1),
+                                                 _mm512_permutex2var_epi8(high2, at, high3));
+        widenBytes(l, low + i);
+        widenBytes(h, high + i);
+    }
+    for (; i < n; ++i)
+        low[i] = static_cast<float>(curve.low[index[i]]) * (1.0f / 255.0f),
+        high[i] = static_cast<float>(curve.high[index[i]]) * (1.0f / 255.0f);
+}
+const bool byteCurveReads = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+#pragma GCC diagnostic pop
+#else
+constexpr bool byteCurveReads = false;
+void readCurveBytes(const CurveBytes&, const int*, int, float*, float*) {}
+#endif
 
 struct Adjust {
     float brightness, gain, temperature, contrast, saturation, sharpen, fade, highlightLevel, shadowsInverseGamma,
@@ -76,7 +174,18 @@ struct Adjust {
         doMonochrome = monochrome != 0.0f;
         doSharpen = sharpen != 0.0f;
         doNoise = noise > 0.0f;
+        if (doVintage && byteCurveReads)
+            if (const CurveRows* rows = table.curveRows()) {
+                const CurveRows::Lookup lut = rows->lookup();
+                curvesAsBytes = curveBytes[0].fill(lut.r, lut.last) && curveBytes[1].fill(lut.g, lut.last) &&
+                                curveBytes[2].fill(lut.b, lut.last);
+            }
     }
+
+    // The vintage curves as bytes, when they hold exact 8-bit entries and
+    // the processor reads bytes by permutes.
+    CurveBytes curveBytes[3];
+    bool curvesAsBytes = false;
 
     bool neutral() const {
         return !(doBrightness || doExposure || doContrast || doHighlights || doShadows || doGamma || doFade || doHaze ||
@@ -103,13 +212,16 @@ struct Adjust {
 
     // Each channel mixed towards its tone curve's value by `amount`, in three
     // loops: positions in the curve (vector code), the two entries around
-    // each read one by one (the compiler makes no gathers of them), then
-    // the interpolation and the mix (vector code). Through one stage lambda
-    // the whole lookup stayed scalar.
-    static void towardsCurves(const RowOut& out, int n, const CurveRows::Lookup& lut, float amount) {
+    // each (by byte permutes where the curves allow, else one by one: the
+    // compiler makes no gathers of them, and gathers were slower), then the
+    // interpolation and the mix (vector code). Through one stage lambda the
+    // whole lookup stayed scalar.
+    void towardsCurves(const RowOut& out, int n, const CurveRows::Lookup& lut, float amount) const {
         alignas(64) int index[block];
         alignas(64) float fraction[block], low[block], high[block];
+        int k = 0;
         for (auto [channel, curve] : {std::pair{out.r, lut.r}, std::pair{out.g, lut.g}, std::pair{out.b, lut.b}}) {
+            const CurveBytes& bytes = curveBytes[k++];
             float* __restrict c = channel;
             for (int i = 0; i < n; ++i) {
                 c[i] = finite(c[i]);
@@ -117,7 +229,9 @@ struct Adjust {
                 index[i] = static_cast<int>(p);
                 fraction[i] = p - static_cast<float>(index[i]);
             }
-            for (int i = 0; i < n; ++i) low[i] = curve[index[i]], high[i] = curve[index[i] + 1];
+            if (curvesAsBytes) readCurveBytes(bytes, index, n, low, high);
+            else
+                for (int i = 0; i < n; ++i) low[i] = curve[index[i]], high[i] = curve[index[i] + 1];
             for (int i = 0; i < n; ++i) c[i] = mix(c[i], low[i] + (high[i] - low[i]) * fraction[i], amount);
         }
     }
@@ -130,8 +244,8 @@ struct Adjust {
         if (doHighlights)
             each(out, n, [v = highlightLevel](float3 c) { return adjust::highlights(c, v, adjust::highlightWeight(c)); });
         if (doShadows)
-            each(out, n, [v = shadowsInverseGamma](float3 c) { return adjust::shadows(c, v, adjust::shadowWeight(c)); });
-        if (doGamma) each(out, n, [v = gamma](float3 c) { return adjust::power(c, v); });
+            each(out, n, [v = shadowsInverseGamma](float3 c) { return mix(c, quickPower(c, v), adjust::shadowWeight(c)); });
+        if (doGamma) each(out, n, [v = gamma](float3 c) { return quickPower(c, v); });
         if (doFade) each(out, n, [v = fade](float3 c) { return adjust::fade(c, v); });
         if (doHaze) {
             const float v = height > 0.0f ? (static_cast<float>(y) + 0.5f) / height : 0.0f;
