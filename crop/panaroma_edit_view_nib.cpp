@@ -7,6 +7,7 @@
 
 #include "app/core/localization_tool.h"
 #include "crop/panaroma_edit_view.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 
@@ -81,16 +82,24 @@ ui::NibContents buildPanaromaEditView(ui::Object& ownerObject) {
     auto bottomBar = ui::make<ui::View>(ui::Rect{0, H - bottomBarHeight, W, bottomBarHeight});
     bottomBar->setBackgroundColor(ui::Color::black());
     const double buttonY = (bottomBarHeight - barButtonSide) / 2 - 10;
-    bottomBar->addSubview(
-        barButton("closeIcon", {30, buttonY, barButtonSide, barButtonSide}, *owner, "reTakeAction:"));
-    bottomBar->addSubview(barButton("checkDoneIcon", {W - 30 - barButtonSide, buttonY, barButtonSide, barButtonSide},
-                                    *owner, "scropAndFinish:"));
+    auto retake = barButton("closeIcon", {30, buttonY, barButtonSide, barButtonSide}, *owner, "reTakeAction:");
+    auto finish =
+        barButton("checkDoneIcon", {W - 30 - barButtonSide, buttonY, barButtonSide, barButtonSide}, *owner, "scropAndFinish:");
+    bottomBar->addSubview(retake);
+    bottomBar->addSubview(finish);
 
     root->addSubview(stage);
     root->addSubview(bottomBar);
     root->addSubview(buildLoader(screen, *owner));
     owner->setScrollView(scroll.get());
     owner->finalEditView = finishing.get();
+    // Scripts and assistive tools find the buttons by these names: the
+    // loader's by its outlet, the bar's two after their actions.
+    for (auto [view, name] : {std::pair<ui::View*, const char*>{owner->loaderExitAndRetakeButton.get(),
+                                                                "loaderExitAndRetakeButton"},
+                              {retake.get(), "reTakeButton"},
+                              {finish.get(), "cropAndFinishButton"}})
+        ui::setAccessibilityIdentifier(*view, name);
     return {{root}};
 }
 

@@ -134,8 +134,9 @@ void EditView::closeEditSession() {
         editedMetalTexture = nullptr;
     });
     assetObject = nullptr;
-    ui::Window* window = isViewLoaded() ? view().window() : nullptr;
-    if (window && window->rootViewController()) window->rootViewController()->dismiss(true);
+    // Back to the screen that opened the editor (the library's pager), with
+    // whatever the editor still shows over itself.
+    if (ui::ViewController* presenter = presentingViewController()) presenter->dismiss(true);
 }
 
 void EditView::releaseEditResources() {

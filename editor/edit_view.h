@@ -204,8 +204,10 @@ public:
     // ---- the chain and the panels' answers (edit_view_render.cpp)
     // Main thread: renders the current model on the render queue.
     void renderEditedTexture();
-    // Render queue: one render of `model`.
-    void renderChain(const std::optional<AdjustmentModelEncode>& model);
+    // Render queue: one render of `model`. A render of an edit marks it
+    // unsaved; one that shows the picture as loaded (or a video frame
+    // sought) does not, since the library holds what it shows.
+    void renderChain(const std::optional<AdjustmentModelEncode>& model, bool marksUnsaved = true);
     // The chain's two last stages; none when a pass fails. Without an
     // adjustment filter or a chosen catalogue filter the input passes.
     gpu::TextureRef renderAdjustments(const AdjustmentModelEncode& model, const gpu::TextureRef& texture);

@@ -182,7 +182,7 @@ bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
         restoreCropAndRender(model);
     } else {
         display_->setMetalTexture(editMetalTexture);
-        renderChain(model);
+        renderChain(model, false);
     }
     return true;
 }
@@ -217,7 +217,7 @@ bool EditView::loadFrameTexture(const std::optional<foundation::Data>& data) {
 
 void EditView::restoreCropAndRender(const std::optional<AdjustmentModelEncode>& model) {
     if (!model || !loadedImage_) {
-        renderChain(model);
+        renderChain(model, false);
         return;
     }
     const CropInfosEncode& c = model->cropInfos;
@@ -241,7 +241,7 @@ void EditView::restoreCropAndRender(const std::optional<AdjustmentModelEncode>& 
             display_->setMetalTexture(editMetalTexture);
         }
     }
-    renderChain(model);
+    renderChain(model, false);
 }
 
 pix::PixelBufferRef EditView::loadDepthData(const foundation::Data& bytes) {

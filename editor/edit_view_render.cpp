@@ -69,8 +69,8 @@ void EditView::installRenderer(std::int64_t index, const std::vector<std::shared
     slot = list[static_cast<std::size_t>(index)];
 }
 
-void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model) {
-    setUnsavedOnMain();
+void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model, bool marksUnsaved) {
+    if (marksUnsaved) setUnsavedOnMain();
     // The display keeps the last complete picture until this render ends.
     if (!editMetalTexture || !model) return;
     gpu::TextureRef texture = editMetalTexture;

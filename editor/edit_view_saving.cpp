@@ -123,8 +123,11 @@ void EditView::revertAsset(Completion completion) {
                     // The reverted asset, as the library now holds it.
                     auto fresh = photos::PhotoLibrary::shared()->fetchAssets(std::vector<std::string>{id}).firstObject();
                     if (fresh) self->assetObject = fresh;
+                    // The unedited picture comes back with the fresh model:
+                    // nothing on screen differs from the library any more.
                     self->requestEditingInput();
                     self->isAdjusted = false;
+                    self->isUnsaved = false;
                     if (self->bottomMenu) self->bottomMenu->reloadData();
                 }
                 done(true);

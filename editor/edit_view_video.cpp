@@ -69,7 +69,7 @@ void EditView::grabVideoFrame(const std::filesystem::path& url, const pix::Media
         }
         if (!loadVideoFrameTexture(**frame)) return;
         display_->setMetalTexture(editMetalTexture);
-        renderChain(model);
+        renderChain(model, false);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/imageio/pixel_conversion.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/text.h"
 #include "platform/ui/image.h"
@@ -121,6 +122,9 @@ void FilePreviewController::viewDidLoad() {
         if (auto* self = weak.get()) self->play();
     });
     root.addSubview(play_);
+    // Scripts and assistive tools find the two by these names.
+    ui::setAccessibilityIdentifier(*done_, "doneButton");
+    ui::setAccessibilityIdentifier(*play_, "playButton");
 
     // Paging between the items, as a finger flicks the picture aside.
     for (const auto& [direction, step] : {std::pair{ui::SwipeDirection::left, 1}, std::pair{ui::SwipeDirection::right, -1}}) {

@@ -154,20 +154,24 @@ struct Adjust {
 
     // Towards the mean of the 3 x 3 neighbourhood, then the sharpening's push
     // added. One loop per combination, with the amounts in locals and the
-    // rows unaliased, so that each vectorises.
+    // rows unaliased, so that each vectorises. The mean sums each column of
+    // three once and then three neighbouring columns: four additions a
+    // colour in place of eight.
     template <bool Noise, bool Sharpen>
     void neighbourhood(const RowWindow& w, int x0, int n, const RowOut& out) const {
         const RowWindow::Row up = w.row(-1), mid = w.row(0), down = w.row(1);
         const float amountNoise = noise, amountSharpen = sharpen;
+        alignas(64) float columnSums[block + 2];
         auto channel = [&](const float* __restrict u, const float* __restrict m, const float* __restrict d,
                            float* __restrict o) {
             u += x0, m += x0, d += x0;
+            float* __restrict column = columnSums + 1;  // column[i] for i in -1 ... n
+            if constexpr (Noise)
+                for (int i = -1; i <= n; ++i) column[i] = u[i] + m[i] + d[i];
             for (int i = 0; i < n; ++i) {
                 float v = m[i];
                 if constexpr (Noise) {
-                    const float mean =
-                        (u[i - 1] + u[i] + u[i + 1] + m[i - 1] + m[i] + m[i + 1] + d[i - 1] + d[i] + d[i + 1]) *
-                        (1.0f / 9.0f);
+                    const float mean = (column[i - 1] + column[i] + column[i + 1]) * (1.0f / 9.0f);
                     v += (mean - m[i]) * amountNoise;
                 }
                 if constexpr (Sharpen) v += sharpenTap(u, m, d, i, amountSharpen) - m[i];

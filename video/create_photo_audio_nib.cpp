@@ -3,6 +3,7 @@
 // recording dot at its start; the play button in the middle (shown once the
 // movie is ready); the hidden re-record button and level meter below.
 #include "app/core/localization_tool.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/nib.h"
 #include "video/create_photo_audio.h"
 
@@ -81,6 +82,11 @@ ui::NibContents buildCreatePhotoAudio(ui::Object& ownerObject) {
     owner->playButton = play.get();
     owner->rereccordButton = reRecord.get();
     owner->levelMeter = meter.get();
+    // Scripts and assistive tools find the buttons by their outlet names.
+    for (auto [view, name] : {std::pair<ui::View*, const char*>{cancel.get(), "cancelButton"},
+                              {play.get(), "playButton"},
+                              {reRecord.get(), "rereccordButton"}})
+        ui::setAccessibilityIdentifier(*view, name);
     return {{root}};
 }
 

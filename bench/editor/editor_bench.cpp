@@ -7,11 +7,14 @@
 // compute workers, the threads the filter and the redraw run on. Each
 // figure is the median of repetitions run interleaved, and the load
 // average is printed beside them: on a shared machine the workers' passes
-// lose far more to other programs than one memcpy does.
+// lose far more to other programs than one memcpy does. A last table gives
+// each tool's own CPU time (the pass with that tool alone moved, less the
+// pass that only reads and writes): where the every-tool pass's time goes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -61,16 +64,51 @@ void adjustFresh(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(filter.render(input));
 }
 
-void adjustEveryTool(benchmark::State& state) {
+// The tools as the bench moves them: every tool at once, and each alone
+// over a slight brightness (the pass's reading and writing, so that each
+// tool's row less that one's is the tool's own cost).
+struct Tool {
+    const char* name;
+    void (*move)(quorin::AdjustsFilter&);
+};
+const Tool tools[] = {
+    {"exposure", [](quorin::AdjustsFilter& f) { f.exposure = 0.3f; }},
+    {"temperature", [](quorin::AdjustsFilter& f) { f.temperature = 1; }},
+    {"contrast", [](quorin::AdjustsFilter& f) { f.contrast = 1.2f; }},
+    {"saturation", [](quorin::AdjustsFilter& f) { f.saturation = 1.3f; }},
+    {"sharpen", [](quorin::AdjustsFilter& f) { f.sharpen = 0.4f; }},
+    {"fade", [](quorin::AdjustsFilter& f) { f.fade = 0.2f; }},
+    {"highlight", [](quorin::AdjustsFilter& f) { f.highlight = -2; }},
+    {"shadows", [](quorin::AdjustsFilter& f) { f.shadows = 3; }},
+    {"gamma", [](quorin::AdjustsFilter& f) { f.gamma = 1.1f; }},
+    {"hue", [](quorin::AdjustsFilter& f) { f.hue = 0.2f; }},
+    {"vibrance", [](quorin::AdjustsFilter& f) { f.vibrance = 0.5f; }},
+    {"whiteBalance+tint", [](quorin::AdjustsFilter& f) { f.whiteBalance = 6000, f.tint = 30; }},
+    {"noiseReduction", [](quorin::AdjustsFilter& f) { f.noiceReduction = 2; }},
+    {"haze+slope", [](quorin::AdjustsFilter& f) { f.haze = 0.1f, f.hazeSlope = 0.1f; }},
+    {"vintage", [](quorin::AdjustsFilter& f) { f.vintage = 3; }},
+    {"monochrome", [](quorin::AdjustsFilter& f) { f.monochrome = 0.2f; }},
+};
+constexpr float slightBrightness = 0.05f;
+
+void renderMoved(benchmark::State& state, const std::vector<const Tool*>& moved) {
     quorin::AdjustsFilter filter;
     filter.prepareTextures();
-    filter.brightness = 0.05f, filter.exposure = 0.3f, filter.temperature = 1, filter.contrast = 1.2f;
-    filter.saturation = 1.3f, filter.sharpen = 0.4f, filter.fade = 0.2f, filter.highlight = -2, filter.shadows = 3;
-    filter.gamma = 1.1f, filter.hue = 0.2f, filter.vibrance = 0.5f, filter.whiteBalance = 6000, filter.tint = 30;
-    filter.noiceReduction = 2, filter.haze = 0.1f, filter.hazeSlope = 0.1f, filter.vintage = 3, filter.monochrome = 0.2f;
+    filter.brightness = slightBrightness;
+    for (const Tool* tool : moved) tool->move(filter);
     const auto input = photo();
     filter.render(input);
     for (auto _ : state) benchmark::DoNotOptimize(filter.render(input));
+}
+
+void adjustEveryTool(benchmark::State& state) {
+    std::vector<const Tool*> all;
+    for (const Tool& tool : tools) all.push_back(&tool);
+    renderMoved(state, all);
+}
+
+void adjustOneTool(benchmark::State& state, const Tool* tool) {
+    renderMoved(state, tool ? std::vector<const Tool*>{tool} : std::vector<const Tool*>{});
 }
 
 void redraw(benchmark::State& state) {
@@ -102,6 +140,15 @@ public:
                         ratio(t, time(std::string("copyOnWorkers/") + row.size)), ratio(cpuTime(row.name), cpuTime(copy)),
                         row.goal);
         }
+        // Each tool's own CPU time: its row less the slight brightness alone.
+        const double reading = cpuTime("AdjustsFilter/tool/brightness");
+        std::printf("\n%-34s %12s %12s\n", "AdjustsFilter, one tool moved", "CPU ms", "x copy's");
+        std::printf("%-34s %12.2f %12.2f\n", "brightness (reading and writing)", reading,
+                    ratio(reading, cpuTime("copy/4032x3024")));
+        for (const Tool& tool : tools) {
+            const double own = cpuTime(std::string("AdjustsFilter/tool/") + tool.name) - reading;
+            std::printf("%-34s %12.2f %12.2f\n", tool.name, own, ratio(own, cpuTime("copy/4032x3024")));
+        }
         // All threads' CPU time is what the work costs the machine: on a
         // quiet machine with its threads all busy, the wall time is that
         // over the workers, whatever else runs beside it now.
@@ -123,6 +170,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("copyOnWorkers/4032x3024", copyOnWorkers, photoWidth, photoHeight)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("copyOnWorkers/1290x2796", copyOnWorkers, 1290, 2796)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("EditMetalView/redraw", redraw)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("AdjustsFilter/tool/brightness", adjustOneTool, nullptr)->MeasureProcessCPUTime()->UseRealTime();
+    for (const Tool& tool : tools)
+        benchmark::RegisterBenchmark((std::string("AdjustsFilter/tool/") + tool.name).c_str(), adjustOneTool, &tool)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

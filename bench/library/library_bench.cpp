@@ -5,13 +5,16 @@
 //   change details after one insert, against the same select (goal 3x);
 //   first screen   (430 x 932 points at 3x, 3 columns) until every visible
 //                  cell has its final thumbnail, against the same pictures
-//                  decoded one after another (goal 1x);
+//                  decoded one after another (goal 1x): the library as its
+//                  adding left it (the small pictures it made in the
+//                  background), and as if it had made none;
 //   fling          over 50 screens at 60 steps a second: the main thread's
 //                  CPU time per step against the same fling over label-only
 //                  cells (goal 2x), and the share of cells still without
 //                  their final thumbnail two steps after they appeared
-//                  (goal 5%), over screens never shown (the library keeps
-//                  no small pictures of them) and over screens shown before.
+//                  (goal 5%), over screens never shown (with the small
+//                  pictures made on adding, and as if none were made) and
+//                  over screens shown before.
 //   slow-motion save (slow_motion_save.cpp) against libav* (goal 1.3x).
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -151,12 +155,14 @@ void changeDetails(benchmark::State& state) {
 
 // ---- the first screen
 
-void firstScreen(benchmark::State& state) {
+// The library as its adding left it (with the small pictures it made in
+// the background), or, with `withoutSmallPictures`, as if none were made.
+void firstScreen(benchmark::State& state, bool withoutSmallPictures) {
     Screen& screen = Screen::shared();
     if (!screen.library) return state.SkipWithError("no library");
     for (auto _ : state) {
-        // As the first time: no small pictures kept by the library.
-        std::filesystem::remove_all(screen.library->folder() / "Thumbnails");
+        std::optional<benchlibrary::SmallPicturesAside> aside;
+        if (withoutSmallPictures) aside.emplace(screen.library->folder());
         auto start = std::chrono::steady_clock::now();
         auto grid = screen.showGrid();
         while (!benchlibrary::finalThumbnailsShown(*grid)) {
@@ -258,18 +264,21 @@ void walkFlingScreens(ui::CollectionView& grid, ui::Window& window, quorin::Velm
     }
 }
 
-// Two flings: over a library never shown (no small pictures kept: every
-// cell decodes its photo or movie), then over the same screens once they
-// have been shown.
+// Three flings: over screens never shown, of a library as its adding left
+// it (the small pictures made in the background); the same as if none had
+// been made (every cell decodes its photo or movie); over the same screens
+// once they have been shown.
 void gridFling(benchmark::State& state) {
     Screen& screen = Screen::shared();
     if (!screen.library) return state.SkipWithError("no library");
-    double late[2] = {0, 0};
+    double late[3] = {0, 0, 0}, mainSeconds[3] = {0, 0, 0};
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool warm = round % 2 == 1;
-        if (!warm) std::filesystem::remove_all(screen.library->folder() / "Thumbnails");
+        const int kind = round % 3;
+        const bool warm = kind == 2;
+        std::optional<benchlibrary::SmallPicturesAside> aside;
+        if (kind == 1) aside.emplace(screen.library->folder());
         auto grid = screen.showGrid();
         while (!benchlibrary::finalThumbnailsShown(*grid)) {
             dispatch::drainMain();
@@ -286,14 +295,21 @@ void gridFling(benchmark::State& state) {
             *grid->galleryList.get(), *screen.window, [&] { return benchlibrary::visibleIdentifiers(*grid); },
             [&](const std::vector<std::string>& ids) { return benchlibrary::cellsWithoutFinalThumbnail(*grid, ids); });
         state.SetIterationTime(result.mainSecondsPerStep);
-        late[warm ? 1 : 0] = result.lateShare;
+        late[kind] = result.lateShare;
+        mainSeconds[kind] = result.mainSecondsPerStep;
         ++round;
         state.PauseTiming();
         screen.closeGrid();
+        aside.reset();
         state.ResumeTiming();
     }
     state.counters["late_first_percent"] = late[0] * 100;
-    state.counters["late_shown_before_percent"] = late[1] * 100;
+    state.counters["late_none_made_percent"] = late[1] * 100;
+    state.counters["late_shown_before_percent"] = late[2] * 100;
+    // The main thread's time per step of each fling (the reported time is their mean).
+    state.counters["main_ms_first"] = mainSeconds[0] * 1e3;
+    state.counters["main_ms_none_made"] = mainSeconds[1] * 1e3;
+    state.counters["main_ms_shown_before"] = mainSeconds[2] * 1e3;
 }
 
 // A cell of one label: the least a grid cell can be.
@@ -365,15 +381,19 @@ public:
         };
         std::printf("\n%-28s %10s %-22s %10s %8s %6s\n", "work", "ms", "baseline", "ms", "ratio", "goal");
         for (const Row& row : {Row{"grid_load", "sqlite_select", 2}, Row{"change_details", "sqlite_select", 3},
-                               Row{"first_screen", "decoded_in_turn", 1}, Row{"fling_step", "label_fling_step", 2},
+                               Row{"first_screen", "decoded_in_turn", 1},
+                               Row{"first_screen_none_made", "decoded_in_turn", 1},
+                               Row{"fling_step", "label_fling_step", 2},
                                Row{"slow_motion_save", "libav_slow_motion", 1.3}}) {
             double work = time(row.work), base = time(row.baseline);
             if (work <= 0 || base <= 0) continue;
             std::printf("%-28s %10.3f %-22s %10.3f %8.2f %6.1f\n", row.work, work, row.baseline, base,
                         ratio(work, base), row.goal);
         }
-        std::printf("(fling: main-thread CPU time per step; cells late two steps after appearing: see\n"
-                    " late_first_percent (screens never shown) and late_shown_before_percent, goal 5)\n");
+        std::printf("(first_screen: the library's small pictures made when its assets were added;\n"
+                    " first_screen_none_made: as if none were made. fling: main-thread CPU time per step;\n"
+                    " cells late two steps after appearing: late_first_percent (screens never shown),\n"
+                    " late_none_made_percent (no small pictures made) and late_shown_before_percent, goal 5)\n");
     }
 
 protected:
@@ -389,9 +409,12 @@ int main(int argc, char** argv) {
     add("sqlite_select", bareSelect)->UseRealTime();
     add("grid_load", gridLoad)->UseRealTime();
     add("change_details", changeDetails)->UseManualTime()->Iterations(20);
-    add("first_screen", firstScreen)->UseManualTime()->Iterations(5);
+    add("first_screen", [](benchmark::State& state) { firstScreen(state, false); })->UseManualTime()->Iterations(5);
+    add("first_screen_none_made", [](benchmark::State& state) { firstScreen(state, true); })
+        ->UseManualTime()
+        ->Iterations(5);
     add("decoded_in_turn", decodedInTurn)->UseRealTime()->Iterations(5);
-    add("fling_step", gridFling)->UseManualTime()->Iterations(2);
+    add("fling_step", gridFling)->UseManualTime()->Iterations(3);
     add("label_fling_step", labelFling)->UseManualTime()->Iterations(2);
     benchlibrary::registerSlowMotionSave();
     benchmark::Initialize(&argc, argv);

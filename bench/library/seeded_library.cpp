@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/media/asset_writer.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bumped whenever what is built changes, so an older build is replaced.
-constexpr const char* kRecipe = "library-bench-1";
+constexpr const char* kRecipe = "library-bench-2";
 constexpr int kBatch = 250;
 constexpr double kFirstDate = 1.7e9;
 
@@ -154,6 +155,10 @@ bool build(const fs::path& data) {
         }
     }
     fs::remove_all(staging);
+    // The small pictures the library makes of what is added, in the background.
+    std::printf("waiting for the library's small pictures of its assets...\n");
+    std::fflush(stdout);
+    if (!dispatch::settle(7200)) return false;
     std::ofstream(data / "complete") << kRecipe;
     return true;
 }
@@ -220,6 +225,20 @@ bool trimToSeed(photos::PhotoLibrary& library) {
 
 }  // namespace
 
+SmallPicturesAside::SmallPicturesAside(const fs::path& library) : library_(library) {
+    std::error_code ec;
+    fs::rename(library_ / "Thumbnails", library_ / "Thumbnails.aside", ec);
+}
+
+SmallPicturesAside::~SmallPicturesAside() { restore(library_); }
+
+void SmallPicturesAside::restore(const fs::path& library) {
+    std::error_code ec;
+    if (!fs::exists(library / "Thumbnails.aside", ec)) return;
+    fs::remove_all(library / "Thumbnails", ec);
+    fs::rename(library / "Thumbnails.aside", library / "Thumbnails", ec);
+}
+
 std::shared_ptr<photos::PhotoLibrary> seededLibrary() {
     const fs::path data = QUORIN_BENCH_LIBRARY_FOLDER;
     std::string recipe;
@@ -228,6 +247,7 @@ std::shared_ptr<photos::PhotoLibrary> seededLibrary() {
     foundation::setDataFolder(data);
     auto library = photos::PhotoLibrary::shared();
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    SmallPicturesAside::restore(library->folder());  // a run cut short left them aside
     static const bool trimmed = trimToSeed(*library);
     if (!trimmed || library->fetchAssets().count() != std::size_t(kAssets)) {
         std::printf("the benchmark library does not hold its %d assets; remove %s to build it again\n", kAssets,

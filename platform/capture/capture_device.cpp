@@ -300,11 +300,14 @@ struct Exposure {
     double offset;  // EV above the meter's target
 };
 
-Exposure autoExposure(const DeviceFormat& format, double luminance, float bias) {
+// `frameLimit`: the longest frame the device may take (its active maximum
+// frame duration); in normal light the meter raises the ISO rather than
+// expose past it, so a high frame rate keeps its frames.
+Exposure autoExposure(const DeviceFormat& format, double luminance, float bias, double frameLimit) {
     double target = kMeterTarget * std::pow(2.0, bias);
     double wanted = luminance > 0 ? 2 * target / luminance : 1e9;  // iso x seconds
     double minT = format.minExposureDuration.seconds(), maxT = format.maxExposureDuration.seconds();
-    double longest = std::min(kLongestAutoDuration, maxT);
+    double longest = std::max(minT, std::min({kLongestAutoDuration, maxT, frameLimit}));
     double t = wanted / format.minISO, iso = format.minISO;
     if (t < minT) {
         t = minT;
@@ -436,10 +439,11 @@ std::optional<CaptureError> CaptureDevice::setExposurePointOfInterest(Point poin
 
 namespace {
 Exposure meterExposure(const DeviceFormat& format, const std::vector<Lens>& lenses,
-                         const std::vector<double>& switchOver, double zoom, Point point, float bias, float torch) {
+                         const std::vector<double>& switchOver, double zoom, Point point, float bias, float torch,
+                         pix::MediaTime frameLimit) {
     CameraView view = meteringView(zoom, lenses, switchOver, torch);
     double luminance = meterLuminance(view, format.dimensions, point, 0.5);
-    return autoExposure(format, luminance, bias);
+    return autoExposure(format, luminance, bias, frameLimit.isNumeric() ? frameLimit.seconds() : kLongestAutoDuration);
 }
 }  // namespace
 
@@ -450,7 +454,8 @@ pix::MediaTime CaptureDevice::exposureDuration() const {
     if (description_.formats.empty()) return pix::MediaTime::invalid();
     if (state_->exposureMode != ExposureMode::continuousAutoExposure) return state_->heldDuration;
     return meterExposure(*description_.formats[state_->activeFormat], description_.lenses,
-                           description_.switchOverZoomFactors, zoom, state_->exposurePoint, state_->bias, torch)
+                           description_.switchOverZoomFactors, zoom, state_->exposurePoint, state_->bias, torch,
+                           state_->maxFrameDuration)
         .duration;
 }
 
@@ -461,7 +466,8 @@ float CaptureDevice::iso() const {
     if (description_.formats.empty()) return 0;
     if (state_->exposureMode != ExposureMode::continuousAutoExposure) return state_->heldISO;
     return meterExposure(*description_.formats[state_->activeFormat], description_.lenses,
-                           description_.switchOverZoomFactors, zoom, state_->exposurePoint, state_->bias, torch)
+                           description_.switchOverZoomFactors, zoom, state_->exposurePoint, state_->bias, torch,
+                           state_->maxFrameDuration)
         .iso;
 }
 
@@ -472,7 +478,7 @@ float CaptureDevice::exposureTargetOffset() const {
     if (description_.formats.empty()) return 0;
     const auto& format = *description_.formats[state_->activeFormat];
     Exposure metered = meterExposure(format, description_.lenses, description_.switchOverZoomFactors, zoom,
-                                       state_->exposurePoint, state_->bias, torch);
+                                       state_->exposurePoint, state_->bias, torch, state_->maxFrameDuration);
     if (state_->exposureMode == ExposureMode::continuousAutoExposure) return float(metered.offset);
     double wanted = metered.iso * metered.duration.seconds() / std::pow(2.0, metered.offset);
     return float(std::log2(state_->heldISO * state_->heldDuration.seconds() / wanted));
@@ -484,7 +490,8 @@ std::pair<pix::MediaTime, float> CaptureDevice::meteredExposure(float bias) cons
     std::lock_guard lock(mutex_);
     if (description_.formats.empty()) return {pix::MediaTime::invalid(), 0};
     Exposure e = meterExposure(*description_.formats[state_->activeFormat], description_.lenses,
-                                 description_.switchOverZoomFactors, zoom, state_->exposurePoint, bias, torch);
+                                 description_.switchOverZoomFactors, zoom, state_->exposurePoint, bias, torch,
+                                 state_->maxFrameDuration);
     return {e.duration, e.iso};
 }
 

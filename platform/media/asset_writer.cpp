@@ -338,6 +338,10 @@ void AssetWriter::finishWriting(std::function<void()> completion) {
             }
         }
     }
+    // A headless run's settling waits for the file to be finished: a movie
+    // stopped on the script's clock reaches its reader however long the
+    // encoder's flush takes on this machine.
+    dispatch::outsideWorkQueued();
     core->worker.post([core, writing, completion = std::move(completion)] {
         if (writing) {
             auto problem = core->engine->finish();
@@ -348,6 +352,7 @@ void AssetWriter::finishWriting(std::function<void()> completion) {
             }
         }
         if (completion) completion();
+        dispatch::outsideWorkFinished();
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/dispatch/queue.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/picture_ops.h"
 #include "platform/media/track_source.h"
@@ -290,6 +291,9 @@ void ExportSession::exportAsynchronously(std::function<void()> completion) {
         state_->status = ExportStatus::waiting;
     }
     auto state = state_;
+    // A headless run's settling waits for the export (its clock does not
+    // run on while the movie is written).
+    dispatch::outsideWorkQueued();
     Worker::shared("media.export").post([state, completion = std::move(completion)] {
         {
             std::lock_guard lock(state->mutex);
@@ -307,6 +311,7 @@ void ExportSession::exportAsynchronously(std::function<void()> completion) {
             }
         }
         if (completion) completion();
+        dispatch::outsideWorkFinished();
     });
 }
 

@@ -378,6 +378,33 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
     return id;
 }
 
+namespace detail {
+
+void makeStoredPicturesLater(const PhotoLibrary::Borrowed& library, const std::vector<std::string>& localIdentifiers) {
+    std::vector<std::function<void()>> works;
+    for (const auto& id : localIdentifiers)
+        works.push_back([library, id] {
+            library.use([&id](const std::shared_ptr<PhotoLibrary>& lib) {
+                if (lib->isCloudOnly(id)) return;
+                auto asset = lib->fetchAssets(std::vector<std::string>{id}).firstObject();
+                if (!asset) return;
+                const bool photo = asset->mediaType == MediaType::image;
+                if (photo ? std::max(asset->pixelWidth, asset->pixelHeight) <= kStoredPictureSide
+                          : asset->mediaType != MediaType::video)
+                    return;
+                ImageManager::Core core(lib);
+                constexpr double side = kStoredPictureSide;
+                std::optional<PhotosError> error;
+                core.render(asset, {side, side}, ContentMode::aspectFit, ContentVersion::current, {}, error);
+                // Deleted meanwhile: its pictures went before this one was kept.
+                if (!lib->fetchAssets(std::vector<std::string>{id}).firstObject()) removeStoredPictures(lib->folder(), id);
+            });
+        });
+    submitPhotoWork(WorkPriority::background, std::move(works));
+}
+
+}  // namespace detail
+
 void ImageManager::setDecodeHookForTesting(std::function<void(const std::string&)> hook) {
     std::lock_guard lock(registeredMutex);
     decodeHook = std::move(hook);
@@ -395,16 +422,15 @@ CachingImageManager::CachingImageManager(std::shared_ptr<PhotoLibrary> library) 
 void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets, Size target, ContentMode mode,
                                              const ImageRequestOptions& options) {
     auto core = core_;
+    std::vector<std::function<void()>> works;
+    std::unique_lock held(core->mutex);
     for (const auto& asset : assets) {
         if (!asset) continue;
         auto key = Core::key(asset, target, mode, options);
+        if (core->cacheIndex.count(key) || core->preparing.count(key)) continue;
         auto preparation = std::make_shared<Core::Preparation>();
-        {
-            std::lock_guard lock(core->mutex);
-            if (core->cacheIndex.count(key) || core->preparing.count(key)) continue;
-            core->preparing[key] = preparation;
-        }
-        detail::submitPhotoWork(detail::WorkPriority::preparation, [core, asset, target, mode, options, key, preparation] {
+        core->preparing[key] = preparation;
+        works.push_back([core, asset, target, mode, options, key, preparation] {
             {
                 std::lock_guard lock(core->mutex);
                 if (preparation->dropped) return;  // stopped before it started
@@ -419,6 +445,8 @@ void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets
             for (auto& joiner : core->finish(key, preparation, image)) joiner(image);
         });
     }
+    held.unlock();
+    detail::submitPhotoWork(detail::WorkPriority::preparation, std::move(works));
 }
 
 void CachingImageManager::stopCachingImages(const std::vector<AssetRef>& assets, Size target, ContentMode mode,

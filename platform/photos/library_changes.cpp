@@ -552,6 +552,12 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
         db.execute("COMMIT");
     }
     detail::reportPhase(ChangePhase::filesInPlace);
+
+    std::vector<std::string> newContent;
+    for (const auto& request : t.creations) newContent.push_back(request.identifier);
+    for (const auto& change : t.assetChanges)
+        if (change.contentEditingOutput || change.revertAssetContentToOriginal) newContent.push_back(change.identifier);
+    detail::makeStoredPicturesLater(borrow(), newContent);
     return std::nullopt;
 }
 

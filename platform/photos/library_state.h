@@ -2,6 +2,7 @@
 // files that implement it.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,13 @@
 #include "platform/photos/sqlite_database.h"
 
 namespace photos {
+
+struct PhotoLibrary::Borrowed::Gate {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int active = 0;  // work running with the library
+    bool closed = false;
+};
 
 struct PhotoLibrary::State {
     explicit State(std::filesystem::path folder) : files(std::move(folder)) {}
@@ -34,6 +42,7 @@ struct PhotoLibrary::State {
     // One object per item and version, so fetch results share them.
     std::map<std::string, std::weak_ptr<const Asset>> assets;
     std::map<std::string, std::weak_ptr<const Collection>> collections;
+    std::shared_ptr<Borrowed::Gate> gate = std::make_shared<Borrowed::Gate>();
 };
 
 namespace detail {

@@ -182,7 +182,43 @@ void keepUnclaimedResources(detail::LibraryFiles& files) {
 }  // namespace
 
 PhotoLibrary::PhotoLibrary(std::unique_ptr<State> state) : s_(std::move(state)) {}
-PhotoLibrary::~PhotoLibrary() = default;
+
+PhotoLibrary::~PhotoLibrary() {
+    // Work that borrowed the library finishes with it before it closes.
+    auto& gate = *s_->gate;
+    std::unique_lock lock(gate.mutex);
+    gate.closed = true;
+    gate.idle.wait(lock, [&gate] { return gate.active == 0; });
+}
+
+PhotoLibrary::Borrowed PhotoLibrary::borrow() {
+    Borrowed borrowed;
+    borrowed.gate_ = s_->gate;
+    borrowed.library_ = this;
+    return borrowed;
+}
+
+bool PhotoLibrary::Borrowed::use(const std::function<void(const std::shared_ptr<PhotoLibrary>&)>& work) const {
+    if (!gate_) return false;
+    {
+        std::lock_guard lock(gate_->mutex);
+        if (gate_->closed) return false;
+        ++gate_->active;
+    }
+    struct Done {
+        Gate& gate;
+        ~Done() {
+            {
+                std::lock_guard lock(gate.mutex);
+                --gate.active;
+            }
+            gate.idle.notify_all();
+        }
+    } done{*gate_};
+    // Not an owner: the library stays open only through the count above.
+    work(std::shared_ptr<PhotoLibrary>(std::shared_ptr<PhotoLibrary>(), library_));
+    return true;
+}
 
 foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::open(const std::filesystem::path& folder) {
     auto state = std::make_unique<State>(folder);

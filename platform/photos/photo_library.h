@@ -176,6 +176,25 @@ public:
     // Called at each phase of every change, in the changing thread (tests).
     static void setChangePhaseHookForTesting(std::function<void(ChangePhase)> hook);
 
+    // ---- work the library does in the background
+    // A hold that does not keep the library open. Work the library starts
+    // for itself (small pictures of assets just added) runs with it only
+    // while it is open, and closing waits for such work in progress: the
+    // library closes when its owners let go of it, not later on a work
+    // thread, or never when the process ends first.
+    class Borrowed {
+    public:
+        // Runs `work` and returns true, unless the library has closed.
+        bool use(const std::function<void(const std::shared_ptr<PhotoLibrary>&)>& work) const;
+        struct Gate;
+
+    private:
+        friend class PhotoLibrary;
+        std::shared_ptr<Gate> gate_;
+        PhotoLibrary* library_ = nullptr;
+    };
+    Borrowed borrow();
+
     struct State;
 
 private:

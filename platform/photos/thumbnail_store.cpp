@@ -52,6 +52,9 @@ std::optional<imageio::Image> storedPicture(const fs::path& library, const Asset
 void storePicture(const fs::path& library, const Asset& asset, ContentVersion version, imageio::Size shown,
                   const imageio::Image& picture) {
     if (std::max(picture.pixelWidth(), picture.pixelHeight()) > kStoredPictureSide || !picture.isOpaque()) return;
+    // A library removed meanwhile (its pictures made in the background) is not made again.
+    std::error_code gone;
+    if (!fs::is_directory(library, gone)) return;
     auto data = imageio::encodeImage(picture, imageio::ImageFormat::jpeg, {{"LossyCompressionQuality", 0.85}});
     if (!data) return;
     const fs::path folder = folderOf(library, asset.localIdentifier);

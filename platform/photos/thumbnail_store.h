@@ -8,8 +8,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/imageio/geometry.h"
 #include "platform/imageio/image.h"
@@ -30,5 +32,13 @@ std::optional<imageio::Image> storedPicture(const std::filesystem::path& library
 void storePicture(const std::filesystem::path& library, const Asset& asset, ContentVersion version,
                   imageio::Size shown, const imageio::Image& picture);
 void removeStoredPictures(const std::filesystem::path& library, const std::string& localIdentifier);
+
+// Makes the stored picture (kStoredPictureSide on its longer side) of each
+// asset just added or whose content changed, in the background: a grid
+// shown for the first time then reads small files instead of decoding
+// 12-megapixel photos and movies. Photos no larger than that decode as
+// fast as their copy would and are left alone, as are items not on the
+// device; a library closed by then is left alone too.
+void makeStoredPicturesLater(const PhotoLibrary::Borrowed& library, const std::vector<std::string>& localIdentifiers);
 
 }  // namespace photos::detail

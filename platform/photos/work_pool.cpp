@@ -1,6 +1,7 @@
 #include "platform/photos/work_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,13 +20,38 @@ public:
         for (unsigned k = 0; k < threads; ++k) std::thread([this] { run(); }).detach();
     }
 
-    void submit(WorkPriority priority, std::function<void()> work) {
-        dispatch::outsideWorkQueued();  // a headless run waits for pictures being decoded
+    void submit(WorkPriority priority, std::vector<std::function<void()>> works) {
+        if (works.empty()) return;
         {
             std::lock_guard lock(mutex_);
-            (priority == WorkPriority::request ? requests_ : preparations_).push_back(std::move(work));
+            if (closing_) return;  // the process is ending
+            // A headless run waits for pictures being decoded.
+            for (std::size_t k = 0; k < works.size(); ++k) dispatch::outsideWorkQueued();
+            auto& to = queue(priority);
+            for (auto& work : works) to.push_back(std::move(work));
         }
-        ready_.notify_one();
+        if (works.size() == 1) ready_.notify_one();
+        else ready_.notify_all();
+    }
+
+    // At the end of the process: work not started is dropped, and the work
+    // running is waited for, so that what it holds (a library it keeps open,
+    // a picture half written) is let go as usual before the process goes,
+    // instead of being cut off in the middle while the process's statics
+    // are destroyed around it.
+    void close() {
+        std::deque<std::function<void()>> dropped;
+        std::unique_lock lock(mutex_);
+        closing_ = true;
+        for (auto* from : {&requests_, &preparations_, &background_}) {
+            for (auto& work : *from) dropped.push_back(std::move(work));
+            from->clear();
+        }
+        for (std::size_t k = 0; k < dropped.size(); ++k) dispatch::outsideWorkFinished();
+        // Bounded: a stuck decode must not keep the process from ending.
+        idle_.wait_for(lock, std::chrono::seconds(10), [this] { return running_ == 0; });
+        lock.unlock();
+        dropped.clear();  // may close a library: outside the lock
     }
 
 private:
@@ -34,25 +60,57 @@ private:
             std::function<void()> work;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !requests_.empty() || !preparations_.empty(); });
-                auto& from = requests_.empty() ? preparations_ : requests_;
+                ready_.wait(lock, [this] {
+                    return closing_ || !requests_.empty() || !preparations_.empty() || !background_.empty();
+                });
+                if (closing_) return;
+                auto& from = !requests_.empty() ? requests_ : !preparations_.empty() ? preparations_ : background_;
                 work = std::move(from.front());
                 from.pop_front();
+                ++running_;
             }
             work();
+            work = nullptr;  // what it captured goes before it counts as done
             dispatch::outsideWorkFinished();
+            {
+                std::lock_guard lock(mutex_);
+                --running_;
+            }
+            idle_.notify_all();
         }
     }
 
+    std::deque<std::function<void()>>& queue(WorkPriority priority) {
+        switch (priority) {
+            case WorkPriority::request: return requests_;
+            case WorkPriority::preparation: return preparations_;
+            case WorkPriority::background: break;
+        }
+        return background_;
+    }
+
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable ready_, idle_;
     std::deque<std::function<void()>> requests_;
     std::deque<std::function<void()>> preparations_;
+    std::deque<std::function<void()>> background_;
+    unsigned running_ = 0;
+    bool closing_ = false;
+};
+
+// Closes the pool when the process ends. Made with the pool, so it goes
+// before the statics made earlier (the photo library's queues) that the
+// running work may still use.
+struct CloseAtExit {
+    explicit CloseAtExit(WorkPool& pool) : pool(pool) {}
+    ~CloseAtExit() { pool.close(); }
+    WorkPool& pool;
 };
 
 WorkPool& pool() {
-    // Lives as long as the process: its threads never stop.
+    // Never destroyed: its threads outlive the statics; closed at exit instead.
     static WorkPool* shared = new WorkPool(photoWorkThreads());
+    static CloseAtExit closer(*shared);
     return *shared;
 }
 
@@ -60,6 +118,14 @@ WorkPool& pool() {
 
 unsigned photoWorkThreads() { return std::max(2u, std::thread::hardware_concurrency()); }
 
-void submitPhotoWork(WorkPriority priority, std::function<void()> work) { pool().submit(priority, std::move(work)); }
+void submitPhotoWork(WorkPriority priority, std::function<void()> work) {
+    std::vector<std::function<void()>> works;
+    works.push_back(std::move(work));
+    pool().submit(priority, std::move(works));
+}
+
+void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> works) {
+    pool().submit(priority, std::move(works));
+}
 
 }  // namespace photos::detail

@@ -1,16 +1,21 @@
 // The threads that decode pictures for image requests and preparations:
 // one per core, shared by every manager. Requests (a cell waiting for its
-// picture) are taken before preparations (pictures wanted soon), each in
+// picture) are taken before preparations (pictures wanted soon), and those
+// before background work (small pictures of assets just added), each in
 // the order given.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace photos::detail {
 
-enum class WorkPriority { request, preparation };
+enum class WorkPriority { request, preparation, background };
 
 void submitPhotoWork(WorkPriority priority, std::function<void()> work);
+// Several at once: one hand-over, one wake-up of the threads (a grid
+// scrolling prepares a row of pictures at a time from the main thread).
+void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> works);
 // The pool's threads: one per core, at least two.
 unsigned photoWorkThreads();
 

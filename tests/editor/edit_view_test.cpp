@@ -144,12 +144,49 @@ TEST_F(EditScreenTest, BackWithUnsavedEditsAsksSaveFirstThenDiscard) {
 TEST_F(EditScreenTest, BackWithNothingUnsavedClosesAtOnce) {
     auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
     open(asset);
-    edit->isUnsaved = false;
+    // Showing the photo as loaded is no edit.
+    EXPECT_FALSE(edit->isUnsaved);
     tap(*edit->backButton);
     settle();
     EXPECT_FALSE(alert());
     EXPECT_FALSE(edit->presentingViewController());
     EXPECT_FALSE(edit->assetObject);
+}
+
+// The library's pager opens the editor over itself: leaving it, with or
+// without the question, comes back to the pager, not to what lies under it.
+TEST_F(EditScreenTest, LeavingComesBackToTheScreenThatOpenedTheEditor) {
+    auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+    auto pager = std::make_shared<ui::ViewController>();
+    pager->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    nav->present(pager, false);
+    settle();
+    for (bool unsaved : {false, true}) {
+        SCOPED_TRACE(unsaved ? "after the question's close" : "at once");
+        edit = std::dynamic_pointer_cast<quorin::EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
+        ASSERT_TRUE(edit);
+        edit->assetObject = asset;
+        edit->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+        pager->present(edit, true);
+        settle();
+        if (unsaved) {
+            edit->didSelectPrimaryValue("Exposure", std::nullopt, 0.5f);
+            settle();
+        }
+        tap(*edit->backButton);
+        settle();
+        if (unsaved) {
+            ASSERT_TRUE(alert());
+            ASSERT_TRUE(alert()->tapAction(text("closeButton")));
+            settle();
+        }
+        EXPECT_FALSE(alert());
+        EXPECT_FALSE(edit->presentingViewController());
+        EXPECT_EQ(pager->presentedViewController(), nullptr);
+        EXPECT_EQ(nav->presentedViewController(), pager.get());
+        EXPECT_EQ(pager->presentingViewController(), nav.get());
+    }
+    edit.reset();
 }
 
 TEST_F(EditScreenTest, SaveAndCloseClosesOnSuccessAndStaysWithAnAlertOnFailure) {
@@ -622,11 +659,18 @@ TEST_F(EditScreenTest, RevertRestoresTheOriginalAndAFailedRevertKeepsTheEdit) {
              {foundation::Bundle::main().bundleIdentifier(), "1.0", editortest::modelData(model)});
     open(refreshed(asset));
     ASSERT_TRUE(edit->isAdjusted);
+    EXPECT_FALSE(edit->isUnsaved);
+    // An edit not saved, then the revert: the original comes back with the
+    // fresh model, and nothing is left unsaved.
+    edit->didSelectPrimaryValue("Contrast", std::nullopt, 1.3f);
+    settle();
+    ASSERT_TRUE(edit->isUnsaved);
     std::optional<bool> result;
     edit->revertAsset([&](bool ok) { result = ok; });
     settle();
     ASSERT_EQ(result, true);
     EXPECT_FALSE(edit->isAdjusted);
+    EXPECT_FALSE(edit->isUnsaved);
     EXPECT_EQ(*edit->adjustmentModel, quorin::freshAdjustmentModel());
     auto reverted = refreshed(asset);
     EXPECT_FALSE(reverted->hasAdjustments);

@@ -341,7 +341,9 @@ int expectMoviesProbe(const std::vector<AddedFile>& files) {
         if (!video) continue;
         EXPECT_EQ(file.format.substr(0, file.format.find(' ')), video->at("codec_name"));
         EXPECT_GT(std::stod(probe.format.at("duration")), 0.5);
-        EXPECT_GT(std::stoi(video->at("nb_read_packets")), 10);
+        // A sound photo's movie (.mp4) shows its one photo for the sound's length.
+        const bool stillPicture = file.name.size() > 4 && file.name.substr(file.name.size() - 4) == ".mp4";
+        EXPECT_GT(std::stoi(video->at("nb_read_packets")), stillPicture ? 0 : 10);
     }
     return movies;
 }
@@ -351,9 +353,29 @@ TEST_F(Road, MoviesProbeWithTheirCodecDurationAndFrames) {
     if (expectMoviesProbe(added()) == 0) GTEST_SKIP() << "the road records no movie; its heavy part does";
 }
 
+// The photos among `files` that exiv2 opens with the size the report
+// claims ("public.jpeg 4032 x 3024"): their sizes, width then height.
+std::vector<std::pair<int, int>> expectPhotosOpenInExiv2(const std::vector<AddedFile>& files) {
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& file : files) {
+        if (file.format.rfind("public.jpeg", 0) != 0) continue;
+        SCOPED_TRACE(file.path.string());
+        int width = 0, height = 0;
+        EXPECT_EQ(std::sscanf(file.format.c_str(), "public.jpeg %d x %d", &width, &height), 2) << file.format;
+        auto image = Exiv2::ImageFactory::open(file.path.string());
+        image->readMetadata();
+        EXPECT_EQ(image->pixelWidth(), width) << file.format;
+        EXPECT_EQ(image->pixelHeight(), height) << file.format;
+        sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
 // The heavy part (scripts/headless-road-more.txt) on the road's folder:
-// a clip with a look and a time-lapse, each probed. Several minutes of work
-// under load, so only when QUORIN_FULL_ROAD asks for it.
+// a clip with a look, a slow-motion recording, a time-lapse, the video
+// editor's filtered export and a sound photo's movie, each probed; the
+// panorama finishing screen's band and its three square thirds. Several
+// minutes of work under load, so only when QUORIN_FULL_ROAD asks for it.
 TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     const char* full = std::getenv("QUORIN_FULL_ROAD");
@@ -363,7 +385,17 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     EXPECT_EQ(more.output.find("No data"), std::string::npos) << more.output;
     Played played = parse(more.output);
     expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played.shots);
-    EXPECT_EQ(expectMoviesProbe(played.added), 2) << more.output;
+    EXPECT_EQ(expectMoviesProbe(played.added), 5) << more.output;
+    // The band under the 3:1 frame and its thirds, each a square of the band's height.
+    auto sizes = expectPhotosOpenInExiv2(played.added);
+    int squares = 0;
+    std::optional<std::pair<int, int>> band;
+    for (auto [width, height] : sizes) {
+        if (std::abs(width - 3 * height) <= 3) band = std::pair{width, height};
+    }
+    ASSERT_TRUE(band) << more.output;
+    for (auto [width, height] : sizes) squares += width == height && height == band->second;
+    EXPECT_EQ(squares, 3) << more.output;
 }
 
 // The grid shows the newest item first: the pager and its information are

@@ -180,6 +180,31 @@ TEST(CaptureDevice, AutomaticExposureFollowsTheBiasAndThePointOfInterest) {
     device->unlockForConfiguration();
 }
 
+// A high frame rate bounds the automatic exposure: the meter raises the ISO
+// instead of taking frames longer than the rate allows.
+TEST(CaptureDevice, AutomaticExposureStaysWithinTheMaximumFrameDuration) {
+    ProfileScope profile;
+    capture::scene::setLightLevel(0.5);
+    auto device = capture::defaultDevice(capture::MediaType::video);
+    capture::DeviceFormatRef fast;
+    for (const auto& format : device->formats())
+        for (const auto& range : format->videoSupportedFrameRateRanges)
+            if (!fast && range.contains(60)) fast = format;
+    ASSERT_TRUE(fast);
+    ASSERT_FALSE(device->lockForConfiguration());
+    device->setActiveFormat(fast);
+    const double slow = device->exposureDuration().seconds(), slowProduct = slow * device->iso();
+    ASSERT_GT(slow, 1.0 / 60);  // at 30 frames a second the meter takes longer frames
+    ASSERT_FALSE(device->setActiveVideoMinFrameDuration(pix::MediaTime::make(1, 60)));
+    ASSERT_FALSE(device->setActiveVideoMaxFrameDuration(pix::MediaTime::make(1, 60)));
+    EXPECT_LE(device->exposureDuration().seconds(), 1.0 / 60 + 1e-9);
+    EXPECT_NEAR(device->exposureDuration().seconds() * device->iso() / slowProduct, 1.0, 0.01);
+    // Back at 30 frames a second the meter takes its longer frames again.
+    ASSERT_FALSE(device->setActiveVideoMaxFrameDuration(pix::MediaTime::make(1, 30)));
+    EXPECT_DOUBLE_EQ(device->exposureDuration().seconds(), slow);
+    device->unlockForConfiguration();
+}
+
 TEST(CaptureDevice, FocusModesAndLensPosition) {
     ProfileScope profile;
     auto device = capture::defaultDevice(capture::MediaType::video);

@@ -90,6 +90,20 @@ struct WriterFixture {
     std::filesystem::path path() const { return writer->outputURL(); }
 };
 
+// A headless run settles between the steps of a script: the file a writer
+// was told to finish is finished, and its completion has run, by then.
+TEST(AssetWriter, SettlingWaitsForTheFileToBeFinished) {
+    WriterFixture f("settled.mov");
+    ASSERT_TRUE(f.writer->startWriting());
+    f.writer->startSession(MediaTime::make(0, 30));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(f.append(i, MediaTime::make(i, 30)));
+    std::atomic<bool> finished{false};
+    f.writer->finishWriting([&] { finished = true; });
+    EXPECT_TRUE(dispatch::settle(60));
+    EXPECT_TRUE(finished) << "settled before the file was finished";
+    EXPECT_EQ(f.writer->status(), WriterStatus::completed);
+}
+
 TEST(AssetWriter, SessionTimesPlaceSamplesOnTheMovieTimeline) {
     WriterFixture f("session.mov");
     auto sound = AssetWriterInput::audio(media::AudioSettings{});

@@ -70,6 +70,19 @@ protected:
 testsupport::TempFolder* Compositions::folder = nullptr;
 std::filesystem::path Compositions::clipA, Compositions::clipB, Compositions::portrait;
 
+// A headless run settles between the steps of a script: an export started
+// has ended, and its completion has run, by then.
+TEST_F(Compositions, SettlingWaitsForAnExportToEnd) {
+    auto session = ExportSession::make(Asset::make(clipA), media::export_preset::highestQuality);
+    session->setOutputURL(out("settled.mov"));
+    session->setOutputFileType(FileType::quickTimeMovie);
+    std::atomic<bool> done{false};
+    session->exportAsynchronously([&] { done = true; });
+    EXPECT_TRUE(dispatch::settle(60));
+    EXPECT_TRUE(done) << "settled before the export ended";
+    EXPECT_EQ(session->status(), ExportStatus::completed);
+}
+
 TEST_F(Compositions, ScalingARangeDoublesTheClipPicturesAndSound) {
     auto a = Asset::make(clipA);
     auto composition = MutableComposition::make();

@@ -38,6 +38,12 @@ protected:
             return nullptr;
         return library->fetchAssets(std::vector<std::string>{id}).firstObject();
     }
+    // As a library that keeps no small pictures (made before they were made
+    // on adding, or cleared): requests decode the photos themselves.
+    void dropStoredPictures() {
+        ASSERT_TRUE(dispatch::settle(60));  // the copies made on adding are done
+        std::filesystem::remove_all(library->folder() / "Thumbnails");
+    }
     // Every answer of one request, running the main queue until the final one.
     std::vector<Answer> request(ImageManager& manager, const AssetRef& asset, Size target, ContentMode mode,
                                 ImageRequestOptions options = {}) {
@@ -68,6 +74,7 @@ TEST(DeliveredSize, FitFillAndMaximum) {
 TEST_F(Images, OpportunisticRequestsAnswerDegradedThenFinalOnTheMainQueue) {
     auto asset = addTurnedPhoto(800, 600);  // shown 600 x 800
     ASSERT_TRUE(asset);
+    dropStoredPictures();
     ImageManager manager(library);
     auto answers = request(manager, asset, {300, 300}, ContentMode::aspectFit);
     ASSERT_EQ(answers.size(), 2u);
@@ -101,6 +108,7 @@ TEST_F(Images, AQuickPictureComesFirstOnlyWhenItCostsLessThanTheFinalOne) {
         r.addResource(ResourceType::photo, photostest::jpeg(2000, 1500, 1));
         id = r.identifier;
     }));
+    dropStoredPictures();
     auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
     ImageManager manager(library);
     auto cell = request(manager, asset, {250, 250}, ContentMode::aspectFit);
@@ -345,6 +353,7 @@ TEST_F(Images, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget) {
 TEST_F(Images, SmallPicturesAskedForAgainComeFromTheLibrarysOwnCopies) {
     auto asset = addTurnedPhoto(2000, 1500);  // shown 1500 x 2000
     ASSERT_TRUE(asset);
+    dropStoredPictures();
     // Each time through a new manager: nothing kept in memory.
     auto fresh = [&](Size target) {
         ImageManager manager(library);
@@ -379,6 +388,51 @@ TEST_F(Images, SmallPicturesAskedForAgainComeFromTheLibrarysOwnCopies) {
     EXPECT_TRUE(std::filesystem::exists(copies));
     ASSERT_FALSE(library->performChangesAndWait([&](ChangeTransaction& t) { t.deleteAssets({asset}); }));
     EXPECT_FALSE(std::filesystem::exists(copies));
+}
+
+// Photos larger than a copy and movies get their copy in the background
+// when added: the first request for a cell's picture reads it (final at
+// once, the movie not opened again). Small photos get none.
+TEST_F(Images, LargePhotosAndMoviesGetTheirSmallPictureWhenAdded) {
+    std::atomic<int> frames{0};
+    setVideoFrameProvider([&](const std::filesystem::path&, int side) {
+        ++frames;
+        return imageio::Image::filled(side, side * 3 / 4, 0.2, 0.4, 0.6);
+    });
+    const auto clip = scratch("clip.mov");
+    photostest::writeMovie(clip, "qt  ", 640, 480, 30, 2);
+    auto large = addTurnedPhoto(2000, 1500);  // shown 1500 x 2000
+    auto small = addPhoto(400, 300);
+    std::string movieId;
+    ASSERT_FALSE(library->performChangesAndWait(
+        [&](ChangeTransaction& t) { movieId = t.creationRequestForAssetFromVideo(clip).identifier; }));
+    auto movie = library->fetchAssets(std::vector<std::string>{movieId}).firstObject();
+    ASSERT_TRUE(large && small && movie);
+    ASSERT_TRUE(dispatch::settle(60));
+
+    auto copies = [&](const AssetRef& asset) {
+        std::vector<imageio::Size> sizes;
+        std::error_code ec;
+        for (const auto& file : std::filesystem::directory_iterator(library->folder() / "Thumbnails" / asset->localIdentifier, ec))
+            if (auto source = imageio::ImageSource::createFromFile(file.path())) sizes.push_back(*source->pixelSize());
+        return sizes;
+    };
+    EXPECT_EQ(copies(large), (std::vector<Size>{Size{512, 384}}));  // stored pixels, longer side 512
+    EXPECT_EQ(copies(movie), (std::vector<Size>{Size{512, 384}}));
+    EXPECT_TRUE(copies(small).empty());
+    EXPECT_EQ(frames, 1);
+
+    ImageManager manager(library);
+    auto cell = request(manager, large, {300, 300}, ContentMode::aspectFill);
+    ASSERT_EQ(cell.size(), 1u);  // from the photo a quick picture would come first
+    ASSERT_TRUE(cell[0].image);
+    EXPECT_EQ(cell[0].image->size(), (Size{300, 400}));
+    EXPECT_EQ(cell[0].image->orientation(), imageio::Orientation::right);
+    auto frame = request(manager, movie, {200, 200}, ContentMode::aspectFit);
+    ASSERT_TRUE(frame.back().image);
+    EXPECT_EQ(frame.back().image->size(), (Size{200, 150}));
+    EXPECT_EQ(frames, 1);
+    setVideoFrameProvider({});
 }
 
 TEST_F(Images, DataVideoAndLivePhotoRequests) {

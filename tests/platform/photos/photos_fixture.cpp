@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/dispatch/queue.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/raw_image.h"
 #include "platform/imageio/iso_boxes.h"
@@ -133,6 +134,8 @@ void LibraryTest::SetUp() {
 }
 
 void LibraryTest::TearDown() {
+    // Small pictures of added assets are made in the background: done before the folder goes.
+    dispatch::settle(60);
     if (library) {
         EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
     }

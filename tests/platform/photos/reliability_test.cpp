@@ -14,11 +14,15 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "platform/foundation/data_folder.h"
+#include "platform/photos/image_manager.h"
 #include "tests/platform/photos/photos_fixture.h"
 
 extern char** environ;
@@ -106,6 +110,26 @@ TEST(DISABLED_ReliabilityChild, AddsAssets) {
     for (int i = 0; i < 15; ++i) ASSERT_FALSE(addTinyPhoto(*library));
 }
 
+// A child that ends while photo work (a picture being prepared for a
+// manager already let go) still holds its library: the work goes on until
+// the process has begun to end, and a moment longer.
+std::atomic<bool> ending{false};
+
+TEST(DISABLED_ReliabilityChild, EndsWhilePhotoWorkHoldsTheLibrary) {
+    auto library = openAuthorised(env("PHOTOS_CHILD_LIBRARY"));
+    ASSERT_FALSE(addTinyPhoto(*library));
+    auto entered = std::make_shared<std::promise<void>>();
+    ImageManager::setDecodeHookForTesting([entered](const std::string&) {
+        entered->set_value();
+        while (!ending) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    CachingImageManager(library).startCachingImages({library->fetchAssets().firstObject()}, {4, 4},
+                                                    ContentMode::aspectFit);
+    entered->get_future().wait();
+    std::atexit([] { ending = true; });
+}
+
 int waitFor(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -160,6 +184,46 @@ TEST(Reliability, TwoProcessesWritingAtOnceLoseNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(library->fetchAssets().count(), 30u);
+    EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
+}
+
+// Work the library does in the background (the small picture of a photo
+// just added) does not keep it open: it closes when its owner lets go,
+// waiting for that work, with its catalogue saved and its staging area gone.
+TEST(Reliability, ALibraryClosesWhenItsOwnerLetsGoWhateverItsBackgroundWork) {
+    testsupport::TempFolder folder;
+    fs::path path = folder.path() / "Library";
+    auto library = openAuthorised(path);
+    auto entered = std::make_shared<std::promise<void>>();
+    ImageManager::setDecodeHookForTesting([entered](const std::string&) {
+        entered->set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    ASSERT_FALSE(library->performChangesAndWait(
+        [](ChangeTransaction& t) { t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(900, 600)); }));
+    entered->get_future().wait();
+    library.reset();
+    ImageManager::setDecodeHookForTesting({});
+    EXPECT_FALSE(fs::exists(path / "Catalogue.sqlite-wal"));
+    EXPECT_TRUE(fs::is_empty(path / "staging"));
+    // It finished its picture before the library closed.
+    EXPECT_FALSE(fs::is_empty(path / "Thumbnails"));
+}
+
+// A process that ends while its photo work holds its library still closes
+// it: the library a second process has open shows no staging area left
+// behind by a live-looking owner that is gone.
+TEST(Reliability, AProcessEndingWhilePhotoWorkHoldsItsLibraryLeavesNothingBehind) {
+    testsupport::TempFolder folder;
+    fs::path path = folder.path() / "Library";
+    auto library = openAuthorised(path);
+    pid_t child = spawnChild("DISABLED_ReliabilityChild.EndsWhilePhotoWorkHoldsTheLibrary",
+                             {"PHOTOS_CHILD_LIBRARY=" + path.string(), "TMPDIR=" + folder.path().string()});
+    ASSERT_GT(child, 0);
+    int status = waitFor(child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(library->fetchAssets().count(), 1u);
     EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
 }
 
