@@ -365,6 +365,7 @@ CameraView CaptureDevice::frameView(double time, std::uint64_t frameNumber) cons
     view.time = time;
     view.frameNumber = frameNumber;
     view.held = scene::heldOrientation();
+    view.heading = scene::heading();
     view.mirrored = false;
     view.exposureDuration = exposureDuration().seconds();
     view.iso = iso();
@@ -386,6 +387,7 @@ CameraView meteringView(double zoom, const std::vector<Lens>& lenses, const std:
     view.lens = lenses[i];
     view.zoom = i == 0 ? zoom : zoom / switchOver[i - 1];
     view.held = scene::heldOrientation();  // the sensor sees the world as the phone is held
+    view.heading = scene::heading();
     view.torchLevel = torch;
     return view;
 }

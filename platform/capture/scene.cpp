@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kClosestFocus = 0.1;  // metres at lens position 0
 constexpr double kPi = 3.14159265358979323846;
+// The wall's distance in world units: the wide lens's 69.4 degree field
+// spans its field width (1) there.
+constexpr double kWallDistance = 0.7217;
 
 float srgbToLinear(int v) {
     double c = v / 255.0;
@@ -144,6 +147,16 @@ void setHeldOrientation(VideoOrientation orientation) {
     }
 }
 
+double heading() { return motion::SimulatedMotion::shared().heading(); }
+
+void setHeading(double degrees) {
+    motion::SimulatedMotion::shared().setHeading(std::clamp(degrees, -kMaxHeading, kMaxHeading));
+}
+
+double headingShift(double degrees) {
+    return kWallDistance * std::tan(std::clamp(degrees, -kMaxHeading, kMaxHeading) * kPi / 180);
+}
+
 void resetForTesting() {
     {
         std::lock_guard lock(settings().mutex);
@@ -152,6 +165,7 @@ void resetForTesting() {
         settings().motion = true;
     }
     setHeldOrientation(VideoOrientation::portrait);
+    setHeading(0);
 }
 
 Point ballCentre(double t) {

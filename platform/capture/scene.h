@@ -61,6 +61,15 @@ void setMotionEnabled(bool enabled);
 // shows it upright.
 VideoOrientation heldOrientation();
 void setHeldOrientation(VideoOrientation orientation);
+// Which way the phone points about the vertical (the motion area's pose),
+// degrees, positive turned right, kept within kMaxHeading either way. A turn
+// about the camera moves the whole picture sideways (near and far objects
+// alike) and brings in more of the wall at the edge.
+inline constexpr double kMaxHeading = 45;
+double heading();
+void setHeading(double degrees);
+// World units the view's centre moves along x for a heading.
+double headingShift(double degrees);
 void resetForTesting();
 
 // Position of the swinging ball's centre at scene time t (seconds).

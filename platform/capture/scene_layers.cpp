@@ -149,7 +149,7 @@ void buildLevels(Layer& layer, Image level0, double left, double top, double tex
     }
 }
 
-std::unique_ptr<LensCache> build(Lens lens) {
+std::unique_ptr<LensCache> build(Lens lens, bool turned) {
     auto cache = std::make_unique<LensCache>();
     cache->lens = lens;
     const double field = scene::fieldWidth(lens);
@@ -158,23 +158,27 @@ std::unique_ptr<LensCache> build(Lens lens) {
     cache->texel = texel;
     const int across = static_cast<int>(std::ceil(span / texel));
     const double half = across * texel / 2;
+    // Turned, the view reaches sideways by the largest turn's shift.
+    const int acrossX =
+        turned ? across + 2 * static_cast<int>(std::ceil(scene::headingShift(scene::kMaxHeading) / texel)) : across;
+    const double halfX = acrossX * texel / 2;
 
-    // The wall fills the whole square the lens can see.
+    // The wall fills the whole square (or band) the lens can see.
     {
         Layer& layer = cache->layers[wall];
         layer.present = true;
         layer.depth = scene::object("wall").depth;
-        Image img = paintBox(-half, -half, across, across, texel, [](double x, double y) { return paint::wall(x, y); });
-        buildLevels(layer, std::move(img), -half, -half, texel, true);
+        Image img = paintBox(-halfX, -half, acrossX, across, texel, [](double x, double y) { return paint::wall(x, y); });
+        buildLevels(layer, std::move(img), -halfX, -half, texel, true);
     }
 
-    // Objects, each over its own box (clipped to the lens's square) plus margin.
+    // Objects, each over its own box (clipped to what the lens can see) plus margin.
     auto object = [&](LayerIndex index, const char* name, auto painter) {
         const SceneObject& o = scene::object(name);
         Layer& layer = cache->layers[index];
         layer.depth = o.depth;
-        double x0 = std::max(o.bounds.x(), -half), y0 = std::max(o.bounds.y(), -half);
-        double x1 = std::min(o.bounds.x() + o.bounds.width(), half), y1 = std::min(o.bounds.y() + o.bounds.height(), half);
+        double x0 = std::max(o.bounds.x(), -halfX), y0 = std::max(o.bounds.y(), -half);
+        double x1 = std::min(o.bounds.x() + o.bounds.width(), halfX), y1 = std::min(o.bounds.y() + o.bounds.height(), half);
         if (x1 <= x0 || y1 <= y0) return;
         layer.present = true;
         double left = x0 - kMargin * texel, top = y0 - kMargin * texel;
@@ -222,12 +226,12 @@ std::unique_ptr<LensCache> build(Lens lens) {
 
 }  // namespace
 
-const LensCache& cache(Lens lens) {
+const LensCache& cache(Lens lens, bool turned) {
     static std::mutex mutex;
-    static std::array<std::unique_ptr<LensCache>, 4> caches;
+    static std::array<std::unique_ptr<LensCache>, 8> caches;
     std::lock_guard lock(mutex);
-    auto& slot = caches[static_cast<int>(lens)];
-    if (!slot) slot = build(lens);
+    auto& slot = caches[static_cast<int>(lens) * 2 + (turned ? 1 : 0)];
+    if (!slot) slot = build(lens, turned);
     return *slot;
 }
 

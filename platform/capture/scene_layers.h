@@ -37,8 +37,11 @@ struct LensCache {
     std::array<Layer, layerCount> layers;
 };
 
-// Built on first use, then shared; safe from any thread.
-const LensCache& cache(Lens lens);
+// Built on first use, then shared; safe from any thread. A turned cache
+// (for views with a heading) paints the wall and places the objects as far
+// to either side as a turn of scene::kMaxHeading reaches; it is built only
+// when a turned view needs it.
+const LensCache& cache(Lens lens, bool turned = false);
 
 // Level-0 texels across a lens's field.
 inline constexpr int kTexelsAcrossField = 2048;

@@ -146,6 +146,8 @@ Mapping mapping(const CameraView& view, int width, int height) {
     out.ay = -scale * s * m;
     out.by = scale * c;
     out.cy = scale * (s * m * width / 2 - c * height / 2) + sh.y;
+    // A turn about the camera moves the view across the wall.
+    if (view.heading != 0) out.cx += scene::headingShift(view.heading);
     // Fold the pixel-centre half into the constant term.
     out.cx += 0.5 * (out.ax + out.bx);
     out.cy += 0.5 * (out.ay + out.by);
@@ -381,7 +383,7 @@ FramePlan plan(const CameraView& view, int width, int height, bool applyWhiteBal
                double minLevelBias = 0) {
     FramePlan p;
     p.map = mapping(view, width, height);
-    p.cache = &layers::cache(view.lens);
+    p.cache = &layers::cache(view.lens, view.heading != 0);
     const double texel = p.cache->texel;
     const double pixelWorld = std::hypot(p.map.ax, p.map.ay);
     const double texelsPerPixel = pixelWorld / texel;
@@ -717,7 +719,7 @@ double depthAt(const CameraView& view, Dimensions sensor, Point devicePoint) {
     if (sensor.width <= 0 || sensor.height <= 0) return scene::object("wall").depth;
     Mapping m = sensorMapping(view, sensor);
     Point w = m.world(devicePoint.x * sensor.width - 0.5, devicePoint.y * sensor.height - 0.5);
-    const auto& cache = layers::cache(view.lens);
+    const auto& cache = layers::cache(view.lens, view.heading != 0);
     for (int i = layers::layerCount - 1; i >= 1; --i) {
         const auto& layer = cache.layers[i];
         if (!layer.present) continue;

@@ -36,6 +36,7 @@ struct CameraView {
     VideoOrientation orientation = VideoOrientation::landscapeRight;
     VideoOrientation held = VideoOrientation::landscapeRight;
     bool mirrored = false;
+    double heading = 0;  // degrees the phone is turned about the vertical (scene::heading)
     VideoStabilizationMode stabilization = VideoStabilizationMode::off;
     bool noise = true;
 };

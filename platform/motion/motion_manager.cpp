@@ -51,6 +51,7 @@ void SimulatedMotion::reset() {
     std::lock_guard lock(mutex_);
     acceleration_ = {0, -1, 0};
     rotation_ = RotationRate{};
+    heading_ = 0.0;
     upright_ = DeviceOrientation::portrait;
     error_ = std::nullopt;
 }

@@ -68,6 +68,10 @@ public:
     Acceleration acceleration() const;
     void setRotationRate(RotationRate rate) { rotation_ = rate; }
     RotationRate rotationRate() const { return rotation_; }
+    // Which way the phone points about the vertical, in degrees (positive:
+    // turned right), as a person turns it between the frames of a panorama.
+    void setHeading(double degrees) { heading_ = degrees; }
+    double heading() const { return heading_; }
     // The upright orientation the pose is closest to (face up or down keeps
     // the last upright one).
     DeviceOrientation orientation() const;
@@ -82,6 +86,7 @@ private:
     Acceleration acceleration_{0, -1, 0};
     DeviceOrientation upright_ = DeviceOrientation::portrait;
     foundation::Field<RotationRate> rotation_;
+    foundation::Field<double> heading_{0.0};
     foundation::Field<std::optional<MotionError>> error_;
 };
 

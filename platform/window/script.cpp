@@ -17,6 +17,7 @@ constexpr double defaultWaitForSeconds = 60;
 constexpr double smallestPinch = 0.01;
 constexpr double largestPinch = 100;
 constexpr double largestGravity = 8;
+constexpr double largestTurn = 45;  // degrees; the simulated camera follows turns this far
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
@@ -133,6 +134,11 @@ foundation::Expected<std::vector<ScriptStep>, std::string> parseScript(std::stri
                 if (std::abs(values[i]) > largestGravity) return fail("tilt takes -8 to 8 g on each axis");
                 step.gravity[i] = values[i];
             }
+        } else if (command == "turn") {
+            if (!numeric || values.size() != 1) return fail("turn needs DEGREES");
+            if (std::abs(values[0]) > largestTurn) return fail("turn takes -45 to 45 degrees");
+            step.kind = ScriptStep::Kind::turn;
+            step.heading = values[0];
         } else if (command == "thermal") {
             using T = foundation::ThermalState;
             static constexpr std::pair<std::string_view, T> states[] = {

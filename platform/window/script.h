@@ -14,6 +14,9 @@
 //   key volume-up | volume-down    a volume button pressed
 //   pinch X Y SCALE                two fingers about a point spread SCALE times apart (0.01 to 100)
 //   tilt AX AY AZ                  the phone's sensors read this gravity, in g (-8 to 8 each)
+//   turn DEGREES                   the phone points DEGREES right of where it started, turned
+//                                  about the vertical (-45 to 45; negative: left), as between
+//                                  the frames of a panorama
 //   thermal nominal | fair | serious | critical   the phone's thermal state
 //   watch KEY VALUE                the paired watch sends {KEY: VALUE} wanting a reply
 //                                  (VALUE true, false, an integer or a real)
@@ -37,13 +40,14 @@
 namespace window {
 
 struct ScriptStep {
-    enum class Kind { tap, drag, wait, waitFor, key, pinch, tilt, thermal, watch, screenshot };
+    enum class Kind { tap, drag, wait, waitFor, key, pinch, tilt, turn, thermal, watch, screenshot };
     Kind kind = Kind::wait;
     ui::Point from;  // tap, drag, pinch
     ui::Point to;    // drag
     double seconds = 0;  // drag, wait, waitFor (the limit)
     double scale = 1;    // pinch
     double gravity[3] = {0, 0, 0};  // tilt: x, y, z
+    double heading = 0;             // turn: degrees
     foundation::ThermalState thermal = foundation::ThermalState::nominal;
     ui::HardwareButton button = ui::HardwareButton::volumeUp;
     std::string name;  // screenshot; tap: the control's name (none: at `from`); waitFor: the control's; watch: the key

@@ -114,6 +114,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
             case ScriptStep::Kind::tilt:
                 motion::SimulatedMotion::shared().setAcceleration({step.gravity[0], step.gravity[1], step.gravity[2]});
                 break;
+            case ScriptStep::Kind::turn: motion::SimulatedMotion::shared().setHeading(step.heading); break;
             case ScriptStep::Kind::thermal: ui::ProcessInfo::shared().setThermalState(step.thermal); break;
             case ScriptStep::Kind::watch: {
                 foundation::PlistValue value;

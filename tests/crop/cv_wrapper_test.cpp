@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "crop/cv_wrapper.h"
+#include "platform/capture/scene.h"
+#include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "tests/crop/panorama_frames.h"
 
 namespace {
@@ -92,6 +95,33 @@ TEST_F(CVWrapperTest, TooFewImagesGiveNoPanoramaAndTheirMessage) {
         EXPECT_FALSE(c.call());
         EXPECT_EQ(console.lines(), c.lines);
     }
+}
+
+// The simulated camera turned between the shots, as a person sweeps the
+// phone: each frame sees more of the wall to the right.
+TEST_F(CVWrapperTest, FramesOfATurningCameraStitchIntoABandWiderThanOneFrame) {
+    constexpr int width = 640, height = 480;
+    std::vector<Image> frames;
+    for (double heading : {0.0, 15.0, 30.0}) {
+        capture::CameraView view;
+        view.heading = heading;
+        view.frameNumber = static_cast<std::uint64_t>(heading);
+        auto buffer = pix::PixelBuffer::create(width, height, pix::PixelFormat::bgra32);
+        capture::renderFrame(view, *buffer);
+        auto image = imageio::imageFromPixelBuffer(*buffer);
+        ASSERT_TRUE(image);
+        frames.push_back(*image);
+    }
+    ConsoleCapture console;
+
+    auto panorama = CVWrapper::processWithArray(frames);
+
+    ASSERT_TRUE(panorama) << (console.lines().empty() ? "" : console.lines().back());
+    // The turn moves the view by about 0.4 of a frame's width.
+    const double sweep = capture::scene::headingShift(30) / capture::scene::fieldWidth(capture::Lens::wide) * width;
+    EXPECT_GT(panorama->pixelWidth(), width + 0.8 * sweep);
+    EXPECT_LT(panorama->pixelWidth(), width + 1.3 * sweep);
+    EXPECT_NEAR(panorama->pixelHeight(), height, 0.15 * height);
 }
 
 }  // namespace

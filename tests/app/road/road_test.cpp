@@ -11,6 +11,7 @@
 #include <libraw/libraw.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -398,9 +399,9 @@ int expectPhotosStandUpright(const std::vector<AddedFile>& files) {
 // The heavy part (scripts/headless-road-more.txt) on the road's folder:
 // an HDR photo saved upright; a clip with a look, a slow-motion recording,
 // a time-lapse, the video editor's filtered export and a sound photo's
-// movie, each probed; the panorama finishing screen's band and its three
-// square thirds. Several minutes of work under load, so only when
-// QUORIN_FULL_ROAD asks for it.
+// movie, each probed; the panorama finishing screen's bands (stitched, and
+// cropped from a photo), each with its three square thirds. Several minutes
+// of work under load, so only when QUORIN_FULL_ROAD asks for it.
 TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     const char* full = std::getenv("QUORIN_FULL_ROAD");
@@ -411,22 +412,28 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     Played played = parse(more.output);
     expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played.shots);
     EXPECT_EQ(expectMoviesProbe(played.added), 5) << more.output;
-    // The band under the 3:1 frame and its thirds, each a square of the band's height.
+    // The bands under the 3:1 frame (the stitched frames' and the library
+    // photo's) and their thirds, each a square of its band's height.
     auto sizes = expectPhotosOpenInExiv2(played.added);
-    int squares = 0;
-    std::optional<std::pair<int, int>> band;
+    std::vector<int> bandHeights;
     for (auto [width, height] : sizes) {
-        if (std::abs(width - 3 * height) <= 3) band = std::pair{width, height};
+        if (std::abs(width - 3 * height) <= 3) bandHeights.push_back(height);
     }
-    ASSERT_TRUE(band) << more.output;
-    for (auto [width, height] : sizes) squares += width == height && height == band->second;
-    EXPECT_EQ(squares, 3) << more.output;
-    // Step 4's HDR result and the other photos, shown as tagged: upright.
+    EXPECT_EQ(bandHeights.size(), 2u) << more.output;
+    for (int bandHeight : bandHeights) {
+        SCOPED_TRACE(bandHeight);
+        const auto squares = std::count_if(sizes.begin(), sizes.end(), [&](auto size) {
+            return size.first == size.second && size.second == bandHeight;
+        });
+        EXPECT_EQ(squares, 3 * std::count(bandHeights.begin(), bandHeights.end(), bandHeight)) << more.output;
+    }
+    // Step 4's HDR result and the camera's photo, full-size 4:3 pictures
+    // (the panorama's are not), shown as tagged: upright.
     std::vector<AddedFile> photos;
     for (const auto& file : played.added) {
         int width = 0, height = 0;
         const bool sized = std::sscanf(file.format.c_str(), "public.jpeg %d x %d", &width, &height) == 2;
-        if (sized && width != height && std::abs(width - 3 * height) > 3) photos.push_back(file);
+        if (sized && std::max(width, height) == 4032 && std::min(width, height) == 3024) photos.push_back(file);
     }
     EXPECT_GE(expectPhotosStandUpright(photos), 1) << more.output;
 }

@@ -273,6 +273,47 @@ TEST_F(SceneRenderer, HeldAndBufferOrientationsTurnTheWorld) {
     }
 }
 
+TEST_F(SceneRenderer, ATurnMovesTheWholePictureSidewaysAndBringsInMoreWall) {
+    view.noise = false;
+    view.exposureDuration = 1.0 / 100;
+    const int w = 640, h = 360;
+    auto straight = render(view, w, h);
+    view.heading = 15;
+    auto turned = render(view, w, h);
+    // Near objects (the block, the figure) and the wall move alike: the
+    // turned frame is the straight one moved left by the turn's shift.
+    const int shift = int(std::lround(capture::scene::headingShift(15) / capture::scene::fieldWidth(capture::Lens::wide) * w));
+    auto difference = [&](int offset) {
+        double sum = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x + offset < w; ++x) {
+                for (int c = 0; c < 3; ++c) sum += std::abs(turned->row(y)[x * 4 + c] - straight->row(y)[(x + offset) * 4 + c]);
+            }
+        }
+        return sum / (double(w - offset) * h * 3);
+    };
+    const double moved = difference(shift);
+    EXPECT_LT(moved, 2.0);
+    EXPECT_GT(difference(shift + 8), 3 * moved + 2);
+    EXPECT_GT(difference(0), 3 * moved + 2);
+
+    // Turned as far as it goes, the right edge shows bricks (mortar joints
+    // across every row), not the last painted column drawn out.
+    capture::scene::setHeading(60);
+    EXPECT_EQ(capture::scene::heading(), capture::scene::kMaxHeading);
+    view.heading = capture::scene::heading();
+    auto far = render(view, w, h);
+    int rowsWithJoints = 0;
+    for (int y = 0; y < h; ++y) {
+        int largest = 0;
+        for (int x = w - 64; x + 1 < w; ++x) largest = std::max(largest, std::abs(far->row(y)[(x + 1) * 4 + 1] - far->row(y)[x * 4 + 1]));
+        rowsWithJoints += largest > 20;
+    }
+    EXPECT_GT(rowsWithJoints, h / 2);
+    capture::scene::resetForTesting();
+    EXPECT_EQ(capture::scene::heading(), 0);
+}
+
 TEST_F(SceneRenderer, RawDataIsTheSensorSignalWithoutWhiteBalance) {
     view.noise = false;
     view.exposureDuration = 1.0 / 100;

@@ -90,9 +90,10 @@ TEST(Script, StepsOfAScript) {
         "watch activateWatchView true\n"
         "watch isoValue 100.5\n"
         "waitfor exposure.saveButton\n"
-        "waitfor saveButton 120");
+        "waitfor saveButton 120\n"
+        "turn -12.5");
     ASSERT_TRUE(steps) << steps.error();
-    ASSERT_EQ(steps->size(), 16u);
+    ASSERT_EQ(steps->size(), 17u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].kind, ScriptStep::Kind::tap);
     EXPECT_EQ(s[0].from, (ui::Point{215, 800}));
@@ -130,6 +131,8 @@ TEST(Script, StepsOfAScript) {
     EXPECT_EQ(s[14].name, "exposure.saveButton");
     EXPECT_EQ(s[14].seconds, 60) << "a minute unless said";
     EXPECT_EQ(s[15].seconds, 120);
+    EXPECT_EQ(s[16].kind, ScriptStep::Kind::turn);
+    EXPECT_EQ(s[16].heading, -12.5);
 }
 
 TEST(Script, BadLinesAreNamed) {
@@ -156,6 +159,9 @@ TEST(Script, BadLinesAreNamed) {
         {"pinch 1 2 nan", "line 1: pinch needs X Y SCALE"},
         {"tilt 0 -1", "line 1: tilt needs AX AY AZ"},
         {"tilt 0 -9 0", "line 1: tilt takes -8 to 8 g on each axis"},
+        {"turn", "line 1: turn needs DEGREES"},
+        {"turn left", "line 1: turn needs DEGREES"},
+        {"turn 46", "line 1: turn takes -45 to 45 degrees"},
         {"thermal", "line 1: thermal needs nominal, fair, serious or critical"},
         {"thermal hot", "line 1: unknown thermal state hot"},
         {"watch shutterAction", "line 1: watch needs KEY VALUE"},

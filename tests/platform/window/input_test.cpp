@@ -289,10 +289,10 @@ TEST_F(InputTest, TheWheelWithTheModifierPinchesAboutThePointerUntilItRests) {
     EXPECT_NEAR(pinch.scales.back(), std::pow(1.1, -3), 1e-9);
 }
 
-TEST_F(InputTest, ScriptPinchesTiltsTheSensorsAndHeatsThePhone) {
+TEST_F(InputTest, ScriptPinchesTiltsAndTurnsTheSensorsAndHeatsThePhone) {
     PinchLog pinch(*log);
     testsupport::TempFolder folder;
-    auto steps = window::parseScript("pinch 200 300 2.5\ntilt -1 0.25 -0.5\nthermal critical\n");
+    auto steps = window::parseScript("pinch 200 300 2.5\ntilt -1 0.25 -0.5\nturn 15\nturn 30\nthermal critical\n");
     ASSERT_TRUE(steps) << steps.error();
     auto played = window::ScriptPlayer(clock, folder.path(), 1).play(*steps);
     ASSERT_TRUE(played) << played.error();
@@ -305,6 +305,7 @@ TEST_F(InputTest, ScriptPinchesTiltsTheSensorsAndHeatsThePhone) {
     EXPECT_EQ(gravity.y, 0.25);
     EXPECT_EQ(gravity.z, -0.5);
     EXPECT_EQ(motion::SimulatedMotion::shared().orientation(), motion::DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(motion::SimulatedMotion::shared().heading(), 30) << "a turn sets the heading, it does not add to it";
     EXPECT_EQ(ui::ProcessInfo::shared().thermalState(), foundation::ThermalState::critical);
     motion::SimulatedMotion::shared().reset();
     ui::ProcessInfo::shared().setThermalState(foundation::ThermalState::nominal);
