@@ -123,7 +123,8 @@ void EditView::didTapBottomMenuItem(int item) {
     switch (item) {
     case 0:
         if (isVideoEdit && !depth) {
-            exportFilteredVideo();
+            // The exported movie is the video's saved edit.
+            exportFilteredVideo(finish);
         } else {
             saveEdits(finish);
         }

@@ -197,6 +197,7 @@ TEST_F(EditExportTest, TheAlertShowsTheProgressUntilNinetyNinePercentThenGoes) {
 
 TEST_F(EditExportTest, TheMenusSaveItemOfAVideoExports) {
     openMovie();
+    edit->isUnsaved = true;
     edit->didTapBottomMenuItem(0);
     ASSERT_TRUE(edit->isExporting());
     auto alert = edit->exportAlert.lock();
@@ -205,6 +206,9 @@ TEST_F(EditExportTest, TheMenusSaveItemOfAVideoExports) {
     runUntil([&] { return !edit->isExporting(); });
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_FALSE(alert->presentingViewController());
+    // The movie in the library is the saved edit: leaving asks nothing.
+    settle();
+    EXPECT_FALSE(edit->isUnsaved);
 }
 
 TEST_F(EditExportTest, TheProgressTextIsDrawnInTheAlertsField) {
