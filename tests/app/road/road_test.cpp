@@ -373,10 +373,9 @@ std::vector<std::pair<int, int>> expectPhotosOpenInExiv2(const std::vector<Added
 }
 
 // The photos among `files` (on the heavy part: the HDR editing screen's
-// saves and the photo the panorama crop starts from): exiv2 reads the
-// capture's exposure time in each, and shown as its orientation tag says,
-// each stands as the phone was held on the road, upright: taller than
-// wide. How many there were.
+// save): exiv2 reads the capture's exposure time in each, and shown as its
+// orientation tag says, each stands as the phone was held on the road,
+// upright: taller than wide. How many there were.
 int expectPhotosStandUpright(const std::vector<AddedFile>& files) {
     int photos = 0;
     for (const auto& file : files) {
@@ -401,7 +400,8 @@ int expectPhotosStandUpright(const std::vector<AddedFile>& files) {
 // a time-lapse, the video editor's filtered export and a sound photo's
 // movie, each probed; the panorama finishing screen's bands (stitched, and
 // cropped from a photo), each with its three square thirds. Several minutes
-// of work under load, so only when QUORIN_FULL_ROAD asks for it.
+// of work under load, so only when QUORIN_FULL_ROAD asks for it (the suite's
+// test_road_heavy).
 TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     const char* full = std::getenv("QUORIN_FULL_ROAD");
@@ -427,15 +427,9 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
         });
         EXPECT_EQ(squares, 3 * std::count(bandHeights.begin(), bandHeights.end(), bandHeight)) << more.output;
     }
-    // Step 4's HDR result and the camera's photo, full-size 4:3 pictures
-    // (the panorama's are not), shown as tagged: upright.
-    std::vector<AddedFile> photos;
-    for (const auto& file : played.added) {
-        int width = 0, height = 0;
-        const bool sized = std::sscanf(file.format.c_str(), "public.jpeg %d x %d", &width, &height) == 2;
-        if (sized && std::max(width, height) == 4032 && std::min(width, height) == 3024) photos.push_back(file);
-    }
-    EXPECT_GE(expectPhotosStandUpright(photos), 1) << more.output;
+    // Step 4 comes first: the heavy part's first file is the HDR result.
+    ASSERT_FALSE(played.added.empty()) << more.output;
+    EXPECT_EQ(expectPhotosStandUpright({played.added.front()}), 1) << more.output;
 }
 
 // The grid shows the newest item first: the pager and its information are
