@@ -15,7 +15,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shaders/color_ops.h"
@@ -40,28 +43,38 @@ struct RowOut {
     void set(int i, float4 c) const { r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = c.a; }
 };
 
+// The shift that takes byte `index` (in memory order) of a 32-bit pixel to
+// the bottom: pixels are moved as whole words, four bytes per lane of a
+// vector, rather than byte by byte.
+constexpr int byteShift(int index) { return 8 * (std::endian::native == std::endian::little ? index : 3 - index); }
+
 // Narrows a row of float channels into 8-bit pixels in memory order.
 template <bool BGRA>
 inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst) {
-    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
     const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+#pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
-        dst[4 * i + R] = Texture2D::unorm8(r[i]);
-        dst[4 * i + 1] = Texture2D::unorm8(g[i]);
-        dst[4 * i + B] = Texture2D::unorm8(b[i]);
-        dst[4 * i + 3] = Texture2D::unorm8(a[i]);
+        const std::uint32_t pixel = std::uint32_t{Texture2D::unorm8(r[i])} << R | std::uint32_t{Texture2D::unorm8(g[i])} << G |
+                                    std::uint32_t{Texture2D::unorm8(b[i])} << B | std::uint32_t{Texture2D::unorm8(a[i])} << A;
+        std::memcpy(dst + 4 * static_cast<std::size_t>(i), &pixel, 4);
     }
 }
 
 // Widens 8-bit pixels in memory order into float channel arrays (0...1).
 template <bool BGRA>
 inline void loadRow8(const std::uint8_t* __restrict src, int count, const RowOut& row) {
-    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
     constexpr float k = 1.0f / 255.0f;
     float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+#pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
-        r[i] = src[4 * i + R] * k, g[i] = src[4 * i + 1] * k;
-        b[i] = src[4 * i + B] * k, a[i] = src[4 * i + 3] * k;
+        std::uint32_t pixel;
+        std::memcpy(&pixel, src + 4 * static_cast<std::size_t>(i), 4);
+        r[i] = static_cast<float>(static_cast<int>(pixel >> R & 0xff)) * k;
+        g[i] = static_cast<float>(static_cast<int>(pixel >> G & 0xff)) * k;
+        b[i] = static_cast<float>(static_cast<int>(pixel >> B & 0xff)) * k;
+        a[i] = static_cast<float>(static_cast<int>(pixel >> A & 0xff)) * k;
     }
 }
 
