@@ -37,6 +37,7 @@ void greyEdges(const RowWindow& w, int x0, int x1, const RowOut& out, Shade shad
 // Buffer 0: the edge strength. The Sobel gradient's length times the
 // strength, as grey (white edges on black).
 struct SobelEdges {
+    static constexpr auto channels = RowWindow::luminance;
     float strength;
     explicit SobelEdges(const Pass& pass) : strength(pass.value<float>(0, 1.0f)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
@@ -49,6 +50,7 @@ struct SobelEdges {
 // Buffer 0: the edge strength. A pencil sketch: the Sobel edges, scaled by
 // the strength, dark on white.
 struct Sketch {
+    static constexpr auto channels = RowWindow::luminance;
     float strength;
     explicit Sketch(const Pass& pass) : strength(pass.value<float>(0, 1.0f)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
@@ -61,6 +63,7 @@ struct Sketch {
 // Buffer 0: the edge strength; buffer 1: the threshold. Black where the
 // scaled edge reaches the threshold, white elsewhere.
 struct ThresholdSketch {
+    static constexpr auto channels = RowWindow::luminance;
     float strength, threshold;
     explicit ThresholdSketch(const Pass& pass)
         : strength(pass.value<float>(0, 1.0f)), threshold(pass.value<float>(1, 0.25f)) {}
@@ -99,6 +102,7 @@ struct Toon {
 // Buffer 0: the sharpness (0 unchanged; negative softens). The pixel pushed
 // away from the mean of its four neighbours.
 struct Sharpen {
+    static constexpr auto channels = RowWindow::colour;
     float amount;
     explicit Sharpen(const Pass& pass) : amount(pass.value<float>(0)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
@@ -120,6 +124,7 @@ struct Sharpen {
 // Buffer 0: the amount. An unsharp mask: the pixel pushed away from a
 // 5 x 5 binomial blur of its neighbourhood by the amount (0 unchanged).
 struct UnsharpMask {
+    static constexpr auto channels = RowWindow::colour;
     float amount;
     explicit UnsharpMask(const Pass& pass) : amount(pass.value<float>(0, 1.0f)) {}
     std::pair<int, int> reach() const { return {2, 2}; }
@@ -152,6 +157,7 @@ struct UnsharpMask {
 // column 2 the row below, each from left to right. Applied to the colour;
 // alpha kept.
 struct Convolution3x3 {
+    static constexpr auto channels = RowWindow::colour;
     float k[3][3];  // [row offset + 1][column offset + 1]
     explicit Convolution3x3(const Pass& pass) {
         struct Columns {
