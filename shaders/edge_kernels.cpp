@@ -136,12 +136,14 @@ struct UnsharpMask {
             const RowWindow::Row row = w.row(dy);
             for (int dx = -2; dx <= 2; ++dx) {
                 float k = taps[dy + 2] * taps[dx + 2];
+#pragma GCC ivdep
                 for (int x = x0; x < x1; ++x) {
                     int i = x - x0;
                     out.r[i] += k * row.r[x + dx], out.g[i] += k * row.g[x + dx], out.b[i] += k * row.b[x + dx];
                 }
             }
         }
+#pragma GCC ivdep
         for (int x = x0; x < x1; ++x) {
             int i = x - x0;
             out.r[i] = mid.r[x] + amount * (mid.r[x] - out.r[i]);
@@ -176,6 +178,7 @@ struct Convolution3x3 {
             for (int dx = -1; dx <= 1; ++dx) {
                 float weight = k[dy + 1][dx + 1];
                 if (weight == 0.0f) continue;
+#pragma GCC ivdep
                 for (int x = x0; x < x1; ++x) {
                     int i = x - x0;
                     out.r[i] += weight * row.r[x + dx], out.g[i] += weight * row.g[x + dx];
