@@ -55,8 +55,8 @@ inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst
     const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
 #pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t pixel = std::uint32_t{Texture2D::unorm8(r[i])} << R | std::uint32_t{Texture2D::unorm8(g[i])} << G |
-                                    std::uint32_t{Texture2D::unorm8(b[i])} << B | std::uint32_t{Texture2D::unorm8(a[i])} << A;
+        auto byte = [](float v, int shift) { return std::uint32_t{Texture2D::unorm8(v)} << shift; };
+        const std::uint32_t pixel = byte(r[i], R) | byte(g[i], G) | byte(b[i], B) | byte(a[i], A);
         std::memcpy(dst + 4 * static_cast<std::size_t>(i), &pixel, 4);
     }
 }
