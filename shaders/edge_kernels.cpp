@@ -14,30 +14,27 @@ namespace shaders {
 namespace {
 
 // One row run of grey from the Sobel magnitude of the luminance, shaded by
-// `shade`, with the centre row's alpha. The pointers start at the run's
-// first column and never overlap (ivdep says so where, once inlined, the
-// compiler cannot tell), so the loop is vector code.
+// `shade`, in red (the runner makes it grey and keeps the input's alpha).
+// The pointers start at the run's first column and never overlap (ivdep
+// says so where, once inlined, the compiler cannot tell), so the loop is
+// vector code.
 template <class Shade>
 void greyEdgeRow(int n, const float* __restrict up, const float* __restrict mid, const float* __restrict down,
-                 const float* __restrict alpha, Shade shade, float* __restrict r, float* __restrict g,
-                 float* __restrict b, float* __restrict a) {
+                 Shade shade, float* __restrict r) {
 #pragma GCC ivdep
-    for (int i = 0; i < n; ++i) {
-        float v = shade(sobelMagnitude(up, mid, down, i));
-        r[i] = v, g[i] = v, b[i] = v, a[i] = alpha[i];
-    }
+    for (int i = 0; i < n; ++i) r[i] = shade(sobelMagnitude(up, mid, down, i));
 }
 
 template <class Shade>
 void greyEdges(const RowWindow& w, int x0, int x1, const RowOut& out, Shade shade) {
-    greyEdgeRow(x1 - x0, w.luma(-1) + x0, w.luma(0) + x0, w.luma(1) + x0, w.row(0).a + x0, shade, out.r, out.g, out.b,
-                out.a);
+    greyEdgeRow(x1 - x0, w.luma(-1) + x0, w.luma(0) + x0, w.luma(1) + x0, shade, out.r);
 }
 
 // Buffer 0: the edge strength. The Sobel gradient's length times the
 // strength, as grey (white edges on black).
 struct SobelEdges {
     static constexpr auto channels = RowWindow::luminance;
+    static constexpr bool grey = true, inputAlpha = true;
     float strength;
     explicit SobelEdges(const Pass& pass) : strength(pass.value<float>(0, 1.0f)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
@@ -51,6 +48,7 @@ struct SobelEdges {
 // the strength, dark on white.
 struct Sketch {
     static constexpr auto channels = RowWindow::luminance;
+    static constexpr bool grey = true, inputAlpha = true;
     float strength;
     explicit Sketch(const Pass& pass) : strength(pass.value<float>(0, 1.0f)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
@@ -64,6 +62,7 @@ struct Sketch {
 // scaled edge reaches the threshold, white elsewhere.
 struct ThresholdSketch {
     static constexpr auto channels = RowWindow::luminance;
+    static constexpr bool grey = true, inputAlpha = true;
     float strength, threshold;
     explicit ThresholdSketch(const Pass& pass)
         : strength(pass.value<float>(0, 1.0f)), threshold(pass.value<float>(1, 0.25f)) {}
@@ -78,24 +77,24 @@ struct ThresholdSketch {
 // colours cut to the levels (posterize), outlined in black where the
 // Sobel edge exceeds the threshold.
 struct Toon {
+    static constexpr bool inputAlpha = true;
     float edgeThreshold, levels;
     explicit Toon(const Pass& pass) : edgeThreshold(pass.value<float>(0, 0.2f)), levels(pass.value<float>(1, 10.0f)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
     static void row(int n, float edgeThreshold, float levels, const float* __restrict up, const float* __restrict mid,
                     const float* __restrict down, const float* __restrict cr, const float* __restrict cg,
-                    const float* __restrict cb, const float* __restrict ca, float* __restrict r, float* __restrict g,
-                    float* __restrict b, float* __restrict a) {
+                    const float* __restrict cb, float* __restrict r, float* __restrict g, float* __restrict b) {
 #pragma GCC ivdep
         for (int i = 0; i < n; ++i) {
             float ink = sobelMagnitude(up, mid, down, i) > edgeThreshold ? 0.0f : 1.0f;
             float3 c = posterize(float3(cr[i], cg[i], cb[i]), levels) * ink;
-            r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = ca[i];
+            r[i] = c.r, g[i] = c.g, b[i] = c.b;
         }
     }
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row centre = w.row(0);
         row(x1 - x0, edgeThreshold, levels, w.luma(-1) + x0, w.luma(0) + x0, w.luma(1) + x0, centre.r + x0,
-            centre.g + x0, centre.b + x0, centre.a + x0, out.r, out.g, out.b, out.a);
+            centre.g + x0, centre.b + x0, out.r, out.g, out.b);
     }
 };
 
@@ -103,6 +102,7 @@ struct Toon {
 // away from the mean of its four neighbours.
 struct Sharpen {
     static constexpr auto channels = RowWindow::colour;
+    static constexpr bool inputAlpha = true;
     float amount;
     explicit Sharpen(const Pass& pass) : amount(pass.value<float>(0)) {}
     std::pair<int, int> reach() const { return {1, 1}; }
@@ -117,7 +117,6 @@ struct Sharpen {
         channel(n, amount, up.r + x0, mid.r + x0, down.r + x0, out.r);
         channel(n, amount, up.g + x0, mid.g + x0, down.g + x0, out.g);
         channel(n, amount, up.b + x0, mid.b + x0, down.b + x0, out.b);
-        std::copy(mid.a + x0, mid.a + x1, out.a);
     }
 };
 
@@ -125,6 +124,7 @@ struct Sharpen {
 // 5 x 5 binomial blur of its neighbourhood by the amount (0 unchanged).
 struct UnsharpMask {
     static constexpr auto channels = RowWindow::colour;
+    static constexpr bool inputAlpha = true;
     float amount;
     explicit UnsharpMask(const Pass& pass) : amount(pass.value<float>(0, 1.0f)) {}
     std::pair<int, int> reach() const { return {2, 2}; }
@@ -149,7 +149,6 @@ struct UnsharpMask {
             out.r[i] = mid.r[x] + amount * (mid.r[x] - out.r[i]);
             out.g[i] = mid.g[x] + amount * (mid.g[x] - out.g[i]);
             out.b[i] = mid.b[x] + amount * (mid.b[x] - out.b[i]);
-            out.a[i] = mid.a[x];
         }
     }
 };
@@ -160,6 +159,7 @@ struct UnsharpMask {
 // alpha kept.
 struct Convolution3x3 {
     static constexpr auto channels = RowWindow::colour;
+    static constexpr bool inputAlpha = true;
     float k[3][3];  // [row offset + 1][column offset + 1]
     explicit Convolution3x3(const Pass& pass) {
         struct Columns {
@@ -172,7 +172,7 @@ struct Convolution3x3 {
     }
     std::pair<int, int> reach() const { return {1, 1}; }
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
-        for (int x = x0; x < x1; ++x) out.set(x - x0, {0, 0, 0, w.row(0).a[x]});
+        for (int x = x0; x < x1; ++x) out.set(x - x0, {});
         for (int dy = -1; dy <= 1; ++dy) {
             const RowWindow::Row row = w.row(dy);
             for (int dx = -1; dx <= 1; ++dx) {

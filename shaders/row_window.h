@@ -96,6 +96,40 @@ inline void loadLumaRow8(const std::uint8_t* __restrict src, int count, float* _
     }
 }
 
+inline bool isEightBit(const Texture2D& t) {
+    return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
+}
+
+// Narrows a row a kernel computed from 8-bit input into 8-bit pixels: with
+// `Grey` red alone is narrowed and stands for green and blue; with
+// `InputAlpha` each pixel's alpha byte is its input pixel's (`src`), which
+// widening and narrowing would give back unchanged.
+template <bool BGRA, bool Grey, bool InputAlpha>
+inline void storeComputedRow8(const RowOut& row, int count, const std::uint8_t* __restrict src,
+                              std::uint8_t* __restrict dst) {
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
+    const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+    auto byte = [](float v, int shift) { return std::uint32_t{Texture2D::unorm8(v)} << shift; };
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        if constexpr (Grey) {
+            const std::uint32_t v = Texture2D::unorm8(r[i]);
+            pixel = v << R | v << G | v << B;
+        } else {
+            pixel = byte(r[i], R) | byte(g[i], G) | byte(b[i], B);
+        }
+        if constexpr (InputAlpha) {
+            std::uint32_t input;
+            std::memcpy(&input, src + 4 * static_cast<std::size_t>(i), 4);
+            pixel |= input & std::uint32_t{0xff} << A;
+        } else {
+            pixel |= byte(a[i], A);
+        }
+        std::memcpy(dst + 4 * static_cast<std::size_t>(i), &pixel, 4);
+    }
+}
+
 class RowWindow {
 public:
     // Channel arrays of one row, indexable from -reachX to width + reachX - 1.
@@ -114,7 +148,7 @@ public:
     RowWindow(const Texture2D& texture, int reachX, int reachY, Channels channels)
         : texture_(texture),
           withLuma_((channels & luminance) != 0),
-          withColour_((channels & colour) != 0 || !is8(texture)),
+          withColour_((channels & colour) != 0 || !isEightBit(texture)),
           reachX_(std::max(reachX, 0)),
           reachY_(std::max(reachY, 0)),
           width_(texture.width()),
@@ -197,10 +231,6 @@ private:
             l[i] = r[i] * lumaWeights.r + g[i] * lumaWeights.g + b[i] * lumaWeights.b;
     }
 
-    static bool is8(const Texture2D& t) {
-        return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
-    }
-
     Texture2D texture_;
     bool withLuma_, withColour_;
     int reachX_, reachY_, width_;
@@ -237,18 +267,32 @@ inline float sharpenTap(const float* up, const float* mid, const float* down, in
 //
 //   struct Sobel {
 //       static constexpr auto channels = RowWindow::luminance;  // optional
+//       static constexpr bool grey = true;                        // optional
+//       static constexpr bool inputAlpha = true;                  // optional
 //       explicit Sobel(const Pass& pass);
 //       std::pair<int, int> reach() const { return {1, 1}; }
 //       void operator()(const RowWindow& window, int y, int x0, int x1, const RowOut& out) const;
 //   };
 //
 // `channels` says what the window widens (colour and luminance when it is
-// not given). Output positions off the input are transparent black, as
-// Texture2D::read gives them.
+// not given). A `grey` kernel writes red only, for all three colours; an
+// `inputAlpha` kernel writes no alpha: each pixel keeps its input pixel's.
+// Output positions off the input are transparent black, as Texture2D::read
+// gives them.
 template <class K>
 constexpr RowWindow::Channels windowChannels() {
     if constexpr (requires { K::channels; }) return K::channels;
     else return RowWindow::colourAndLuminance;
+}
+template <class K>
+constexpr bool greyKernel() {
+    if constexpr (requires { K::grey; }) return K::grey;
+    else return false;
+}
+template <class K>
+constexpr bool inputAlphaKernel() {
+    if constexpr (requires { K::inputAlpha; }) return K::inputAlpha;
+    else return false;
 }
 
 template <class K>
@@ -268,22 +312,36 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void neighbourhoodKernel(const gpu::Ker
     const RowOut row{channels, channels + n, channels + 2 * n, channels + 3 * n};
     const bool bgra = out.format() == gpu::PixelFormat::bgra32;
     const bool rgba = out.format() == gpu::PixelFormat::rgba32;
+    constexpr bool grey = greyKernel<K>(), inputAlpha = inputAlphaKernel<K>();
+    const bool narrowFromInput = (grey || inputAlpha) && (bgra || rgba) && isEightBit(in);
     for (int y = y0; y < y1; ++y) {
-        int computed = x0;
+        int computed = x0, stored = x0;
+        std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
         if (in.bound() && y < in.height() && inX1 > x0) {
             window.centreOn(y);
             kernel(window, y, x0, inX1, row);
             computed = inX1;
+            const int count = inX1 - x0;
+            if (narrowFromInput) {
+                const std::uint8_t* src = in.row(y) + static_cast<std::size_t>(x0) * 4;
+                if (bgra) storeComputedRow8<true, grey, inputAlpha>(row, count, src, dst);
+                else storeComputedRow8<false, grey, inputAlpha>(row, count, src, dst);
+                stored = inX1;
+            } else {
+                if constexpr (grey) std::copy(row.r, row.r + count, row.g), std::copy(row.r, row.r + count, row.b);
+                if constexpr (inputAlpha) std::copy(window.row(0).a + x0, window.row(0).a + inX1, row.a);
+            }
         }
         for (int i = computed - x0; i < x1 - x0; ++i) row.set(i, float4{});
-        std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
-        const int count = x1 - x0;
+        const int from = stored - x0, count = x1 - stored;
+        const RowOut rest{row.r + from, row.g + from, row.b + from, row.a + from};
+        if (count <= 0) continue;
         if (bgra) {
-            storeRow8<true>(row, count, dst);
+            storeRow8<true>(rest, count, dst + 4 * static_cast<std::size_t>(from));
         } else if (rgba) {
-            storeRow8<false>(row, count, dst);
+            storeRow8<false>(rest, count, dst + 4 * static_cast<std::size_t>(from));
         } else {
-            for (int i = 0; i < count; ++i) out.store(x0 + i, y, {row.r[i], row.g[i], row.b[i], row.a[i]});
+            for (int i = 0; i < count; ++i) out.store(stored + i, y, {rest.r[i], rest.g[i], rest.b[i], rest.a[i]});
         }
     }
 }

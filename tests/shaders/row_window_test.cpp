@@ -1,5 +1,6 @@
-// The rows neighbourhood kernels read: 8-bit pixels widened in either byte
-// order, edges repeated, and only the channels a kernel asks for.
+// The rows neighbourhood kernels read and write: 8-bit pixels widened in
+// either byte order, edges repeated, only the channels a kernel asks for,
+// and grey output that keeps the input's alpha.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +92,56 @@ TEST(RowWindow, RowsNarrowBackToTheirBytesInEitherByteOrder) {
             ASSERT_EQ(row.a[x], expected.a);
         }
         EXPECT_EQ(back, std::vector<std::uint8_t>(view.row(0), view.row(0) + 4 * w)) << pix::formatName(format);
+    }
+}
+
+// A grey kernel that keeps its input's alpha: red is the pixel's luminance.
+struct LumaGrey {
+    static constexpr auto channels = RowWindow::luminance;
+    static constexpr bool grey = true, inputAlpha = true;
+    explicit LumaGrey(const shaders::Pass&) {}
+    std::pair<int, int> reach() const { return {1, 1}; }
+    void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
+        for (int x = x0; x < x1; ++x) out.r[x - x0] = w.luma(0)[x];
+    }
+};
+
+TEST(NeighbourhoodKernel, MakesGreyAndKeepsTheInputAlphaInEveryFormat) {
+    const int w = 9, h = 3, outW = 12;  // the output reaches past the input: transparent black there
+    struct Case {
+        PixelFormat in, out;
+    } cases[] = {{PixelFormat::bgra32, PixelFormat::bgra32},
+                 {PixelFormat::rgba32, PixelFormat::bgra32},
+                 {PixelFormat::bgra32, PixelFormat::rgba32},
+                 {PixelFormat::oneComponentFloat16, PixelFormat::bgra32}};  // read through Texture2D
+    for (const auto& c : cases) {
+        auto in = c.in == PixelFormat::oneComponentFloat16
+                      ? gpu::Device::systemDefault()->newTexture({c.in, w, h, 3})
+                      : patterned(c.in, w, h);
+        if (c.in == PixelFormat::oneComponentFloat16)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) Texture2D(in.get()).write(x, y, {x * 0.1f, 0, 0, 0});
+        auto out = gpu::Device::systemDefault()->newTexture({c.out, outW, h, 3});
+        gpu::KernelArguments arguments;
+        arguments.textures[0] = out.get(), arguments.textures[1] = in.get();
+        shaders::neighbourhoodKernel<LumaGrey>(arguments, {0, outW, 0, h});
+        const Texture2D source(in.get()), result(out.get());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < outW; ++x) {
+                const shaders::float4 got = result.load(x, y);
+                if (x >= w) {
+                    EXPECT_EQ(got.a, 0.0f) << x;
+                    EXPECT_EQ(got.r, 0.0f) << x;
+                    continue;
+                }
+                const shaders::float4 pixel = source.load(x, y);
+                const float luma = pixel.r * shaders::lumaWeights.r + pixel.g * shaders::lumaWeights.g +
+                                   pixel.b * shaders::lumaWeights.b;
+                EXPECT_NEAR(got.r, luma, 0.5f / 255) << pix::formatName(c.in) << " " << x << "," << y;
+                EXPECT_EQ(got.g, got.r);
+                EXPECT_EQ(got.b, got.r);
+                EXPECT_EQ(got.a, pixel.a) << pix::formatName(c.in) << " " << x << "," << y;
+            }
     }
 }
 
