@@ -241,6 +241,60 @@ struct Crosshatch {
     }
 };
 
+// Crosshatch between 8-bit textures of one size and byte order. Whether a
+// pixel lies on a line of a layer depends on x + y or on x - y alone, so
+// the band works out each layer's lines once per diagonal into two tables
+// of bits (layers 1 and 3 by x + y, 2 and 4 by x - y); each pixel then
+// takes the layers its luminance opens from its two diagonals' bits, in a
+// vector loop. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void crosshatchKernel(const gpu::KernelArguments& arguments,
+                                                               const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Crosshatch hatch(pass);
+    const Texture2D& in = hatch.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<Crosshatch>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    // x + y runs from x0 + y0, x - y from x0 - (y1 - 1), each over this many values.
+    const int diagonals = (x1 - x0) + (y1 - y0) - 1;
+    const int sumBase = x0 + y0, differenceBase = x0 - (y1 - 1);
+    thread_local std::vector<std::uint8_t> sumBits, differenceBits;
+    sumBits.resize(static_cast<std::size_t>(diagonals));
+    differenceBits.resize(static_cast<std::size_t>(diagonals));
+    const float half = hatch.spacing * 0.5f;
+    for (int i = 0; i < diagonals; ++i) {
+        const float s = static_cast<float>(sumBase + i), d = static_cast<float>(differenceBase + i);
+        sumBits[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((hatch.onLine(s) ? 1 : 0) | (hatch.onLine(s - half) ? 4 : 0));
+        differenceBits[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((hatch.onLine(d) ? 2 : 0) | (hatch.onLine(d - half) ? 8 : 0));
+    }
+    // Whole pixels as words: the ink is grey, so only alpha's place (the top
+    // byte in either order) matters on the way out.
+    const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+    const int redShift = bgra ? 16 : 0, blueShift = bgra ? 0 : 16;
+    for (int y = y0; y < y1; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y)) + x0;
+        const std::uint8_t* sums = sumBits.data() + (x0 + y - sumBase);
+        const std::uint8_t* differences = differenceBits.data() + (x0 - y - differenceBase);
+        for (int x = 0; x < x1 - x0; ++x) {
+            const std::uint32_t p = src[x];
+            auto channel = [p](int shift) { return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f); };
+            const float l = luminance(float3(channel(redShift), channel(8), channel(blueShift)));
+            const int open = (l < Crosshatch::paperWhite ? 1 : 0) | (l < 0.75f ? 2 : 0) | (l < 0.5f ? 4 : 0) |
+                             (l < 0.3f ? 8 : 0);
+            const bool ink = (open & (sums[x] | differences[x])) != 0;
+            dst[x] = (p & 0xff000000u) | (ink ? 0u : 0x00ffffffu);
+        }
+    }
+}
+
 // Buffer 0: the centre as fractions of the width and height; buffer 1:
 // the radius as a fraction of the width; buffer 2: the twist (radians at
 // the centre are 8 times the twist, falling to none at the radius).
@@ -334,7 +388,7 @@ void addStyliseKernels(gpu::KernelRegistry& registry) {
     registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
     registry.add("polkaDotKernel", pixelKernel<PolkaDot>, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("halftoneKernel", pixelKernel<Halftone>, onFrame({{0, arg::float1}}));
-    registry.add("crosshatchKernel", pixelKernel<Crosshatch>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("crosshatchKernel", crosshatchKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("swirlKernel", swirlKernel, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
     registry.add("chromaKeyKernel", pointKernel<ChromaKey>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float4}}));
 }
