@@ -179,6 +179,65 @@ struct PolkaDot {
     }
 };
 
+// One row of polka dots on whole pixels: `cells` is the row of the cells'
+// centres, `column` each pixel's cell column, `ex` and `ey` the offsets from
+// the cell's centre; alpha stays the pixel's own.
+inline void dotRow(const std::uint32_t* __restrict cells, const int* __restrict column, const float* __restrict ex,
+                   float ey, float radius, const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float d = std::sqrt(ex[i] * ex[i] + ey * ey);
+        const float inside = clamp(radius - d + 0.5f, 0.0f, 1.0f);
+        const std::uint32_t colour = cells[column[i]];
+        std::uint32_t word = src[i] & 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float c = static_cast<float>(static_cast<int>((colour >> shift) & 255u)) * (1.0f / 255.0f);
+            word |= static_cast<std::uint32_t>(Texture2D::unorm8(c * inside)) << shift;
+        }
+        dst[i] = word;
+    }
+}
+
+// Polka dots between 8-bit textures of one size and byte order. A cell's
+// colour and a pixel's offset from its cell's centre split into a part per
+// column and a part per row, so the band works them out per column once,
+// then each row runs the dot's edge and the shading as one vector loop
+// over whole pixels. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void polkaDotKernel(const gpu::KernelArguments& arguments,
+                                                             const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const PolkaDot dots(pass);
+    const Texture2D& in = dots.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<PolkaDot>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1) return;
+    const int n = x1 - x0;
+    // Per column: the offset from the cell's centre and the centre's column.
+    thread_local std::vector<float> offsets;
+    thread_local std::vector<int> columns;
+    offsets.resize(static_cast<std::size_t>(n));
+    columns.resize(static_cast<std::size_t>(n));
+    auto within = [](float v, int size) { return std::clamp(static_cast<int>(std::floor(v)), 0, size - 1); };
+    for (int i = 0; i < n; ++i) {
+        const float px = static_cast<float>(x0 + i) + 0.5f, cx = dots.grid.centre(px, 0.5f).x;
+        offsets[static_cast<std::size_t>(i)] = px - cx;
+        columns[static_cast<std::size_t>(i)] = within(cx, in.width());
+    }
+    const float* ex = offsets.data();
+    const int* column = columns.data();
+    for (int y = y0; y < y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f, cy = dots.grid.centre(0.5f, py).y, ey = py - cy;
+        const auto* cells = reinterpret_cast<const std::uint32_t*>(in.row(within(cy, in.height())));
+        const auto* src = reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y)) + x0;
+        dotRow(cells, column, ex, ey, dots.radius, src, dst, n);
+    }
+}
+
 // Buffer 0: the screen's cell size as a fraction of the width. A printed
 // halftone: black ink dots on white paper on a screen turned 45 degrees,
 // each dot's area the darkness of the picture at its centre, with a soft
@@ -386,7 +445,7 @@ void addStyliseKernels(gpu::KernelRegistry& registry) {
     registry.add("pixellateKernel", pixellateKernel, onFrame({{0, arg::float1}}));
     registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
     registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
-    registry.add("polkaDotKernel", pixelKernel<PolkaDot>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("polkaDotKernel", polkaDotKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("halftoneKernel", pixelKernel<Halftone>, onFrame({{0, arg::float1}}));
     registry.add("crosshatchKernel", crosshatchKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("swirlKernel", swirlKernel, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
