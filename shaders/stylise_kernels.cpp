@@ -15,6 +15,12 @@ namespace {
 
 constexpr float twoPi = 6.2831853f;
 
+#if defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_UNFUSED __attribute__((optimize("fp-contract=off")))
+#else
+#define QUORIN_UNFUSED
+#endif
+
 // A size given as a fraction of the width, in pixels, at least one.
 float cellPixels(float fraction, int width) {
     float pixels = fraction * static_cast<float>(width);
@@ -247,21 +253,81 @@ struct Halftone {
     Texture2D in;
     float size;
     explicit Halftone(const Pass& pass) : in(pass.texture(1)), size(cellPixels(pass.value<float>(0), in.width())) {}
-    float4 operator()(int x, int y) const {
-        if (!in.contains(x, y)) return {};
+    // The ink at the output pixel x, y, 0...1; `lumaAt(cx, cy)` gives the
+    // luminance of the input pixel under a position in pixels, edges clamped.
+    template <class Luma>
+    float inkAt(int x, int y, const Luma& lumaAt) const {
         float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
         // Screen coordinates: turned by 45 degrees.
         float u = (px + py) * c45, v = (py - px) * c45;
         float cu = (std::floor(u / size) + 0.5f) * size, cv = (std::floor(v / size) + 0.5f) * size;
         float cx = (cu - cv) * c45, cy = (cu + cv) * c45;
-        float darkness = 1.0f - saturate(luminance(pixelAt(in, cx, cy).rgb()));
+        float darkness = 1.0f - saturate(lumaAt(cx, cy));
         float radius = size * std::sqrt(darkness / 3.1415927f);  // dot area = darkness x cell area
         float d = std::sqrt((u - cu) * (u - cu) + (v - cv) * (v - cv));
         float ink = clamp(radius - d + 0.5f, 0.0f, 1.0f);
-        if (radius <= 0.0f) ink = 0.0f;
+        return radius <= 0.0f ? 0.0f : ink;
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float ink = inkAt(x, y, [this](float cx, float cy) { return luminance(pixelAt(in, cx, cy).rgb()); });
         return {float3(1.0f - ink), in.load(x, y).a};
     }
 };
+
+// One row of the halftone on whole pixels of an 8-bit texture (`pixels`,
+// `wordStride` words a row; red at `redShift`, blue at `blueShift`), the
+// cells' luminance read by gathers; alpha stays the pixel's own. Products
+// are not fused into multiply-adds here: fused, the vector loop rounds the
+// cell centres differently from the pixel kernel and moves the soft edge of
+// 0.2% of pixels by one level; unfused, a few pixels in millions.
+QUORIN_KERNEL_LOOP QUORIN_UNFUSED void halftoneRow(const Halftone& screen, const std::uint32_t* __restrict pixels, int wordStride, int redShift,
+                        int blueShift, int y, int x0, int n, std::uint32_t* __restrict dst) {
+    const int lastX = screen.in.width() - 1, lastY = screen.in.height() - 1;
+    const std::uint32_t* __restrict src = pixels + static_cast<std::ptrdiff_t>(y) * wordStride + x0;
+    auto lumaAt = [&](float cx, float cy) {
+        const int ix = std::min(std::max(static_cast<int>(std::floor(cx)), 0), lastX);
+        const int iy = std::min(std::max(static_cast<int>(std::floor(cy)), 0), lastY);
+        const std::uint32_t p = pixels[iy * wordStride + ix];
+        auto channel = [p](int shift) { return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f); };
+        return luminance(float3(channel(redShift), channel(8), channel(blueShift)));
+    };
+    // In chunks: the gathers and the stores in one loop would have to be
+    // proven apart.
+    constexpr int chunk = 64;
+    alignas(64) float ink[chunk];
+    for (int start = 0; start < n; start += chunk) {
+        const int count = std::min(chunk, n - start);
+        for (int i = 0; i < count; ++i) ink[i] = screen.inkAt(x0 + start + i, y, lumaAt);
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t grey = Texture2D::unorm8(1.0f - ink[i]);
+            dst[start + i] = (src[start + i] & 0xff000000u) | grey << 16 | grey << 8 | grey;
+        }
+    }
+}
+
+// The halftone between 8-bit textures of one size and byte order, each row
+// one vector loop. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void halftoneKernel(const gpu::KernelArguments& arguments,
+                                                             const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Halftone screen(pass);
+    const Texture2D& in = screen.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<Halftone>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1) return;
+    const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
+    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
+    for (int y = y0; y < y1; ++y)
+        halftoneRow(screen, pixels, wordStride, bgra ? 16 : 0, bgra ? 0 : 16, y, x0, x1 - x0,
+                    reinterpret_cast<std::uint32_t*>(out.row(y)) + x0);
+}
 
 // Buffer 0: the spacing of the lines as a fraction of the width; buffer 1:
 // their width as a fraction of the width. Pen hatching: the darker the
@@ -446,7 +512,7 @@ void addStyliseKernels(gpu::KernelRegistry& registry) {
     registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
     registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
     registry.add("polkaDotKernel", polkaDotKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
-    registry.add("halftoneKernel", pixelKernel<Halftone>, onFrame({{0, arg::float1}}));
+    registry.add("halftoneKernel", halftoneKernel, onFrame({{0, arg::float1}}));
     registry.add("crosshatchKernel", crosshatchKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("swirlKernel", swirlKernel, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
     registry.add("chromaKeyKernel", pointKernel<ChromaKey>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float4}}));
