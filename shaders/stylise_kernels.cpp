@@ -4,6 +4,7 @@
 // in pixels whatever the picture's shape.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shaders/kernel.h"
@@ -159,9 +160,117 @@ struct PolarPixellate {
         float r = std::sqrt(dx * dx + dy * dy), phi = std::atan2(dy, dx);
         if (radial > 0.0f) r = (std::floor(r / radial) + 0.5f) * radial;
         if (angular > 0.0f) phi = (std::floor(phi / angular) + 0.5f) * angular;
-        return pixelAt(in, centre.x + r * std::cos(phi), centre.y + r * std::sin(phi));
+        return middle(r, std::cos(phi), std::sin(phi));
+    }
+    // The input pixel at distance r from the centre in the direction whose
+    // cosine and sine are given.
+    float4 middle(float r, float cosine, float sine) const {
+        return pixelAt(in, centre.x + r * cosine, centre.y + r * sine);
     }
 };
+
+// atan2(y, x) within 5e-7 (measured; 1e-6 is assumed), as arithmetic and
+// selects a loop can run in vector registers: the octant's arctangent by a
+// short polynomial after one halving of the range, then folded out.
+inline float atan2Near(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float hi = ax > ay ? ax : ay, lo = ax > ay ? ay : ax;
+    const float t = hi > 0.0f ? lo / hi : 0.0f;
+    const bool upper = t > 0.41421356f;  // tan(pi/8): atan(t) = pi/4 + atan((t - 1)/(t + 1))
+    const float u = upper ? (t - 1.0f) / (t + 1.0f) : t, z = u * u;
+    float a = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * u + u;
+    a = upper ? a + 0.78539816f : a;
+    a = ay > ax ? 1.57079633f - a : a;
+    a = x < 0.0f ? 3.14159265f - a : a;
+    return y < 0.0f ? -a : a;
+}
+
+// dst[i] = words[index[i]] for `count` pixels, as one gather loop.
+inline void gatherWords(const std::uint32_t* __restrict words, const std::int32_t* __restrict index, int count,
+                        std::uint32_t* __restrict dst) {
+    for (int i = 0; i < count; ++i) dst[i] = words[index[i]];
+}
+
+// Polar cells between 8-bit textures of one size and byte order. A cell's
+// colour depends on its ring and sector alone, so the band reads each
+// cell's colour once into a table; each pixel then finds its cell with
+// vector arithmetic (an approximate angle) and takes the table's colour.
+// Pixels whose ring or sector lies within the approximation's reach of a
+// cell's edge take the pixel kernel's exact formula. Other textures, cells
+// of size 0 in one direction, and cells too small to tabulate take the
+// pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void polarPixellateKernel(const gpu::KernelArguments& arguments,
+                                                                   const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const PolarPixellate cells(pass);
+    const Texture2D& in = cells.in;
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const float radial = cells.radial, angular = cells.angular;
+    const float2 centre = cells.centre;
+    // The band's farthest pixel from the centre bounds the rings.
+    const float farX = std::max(std::fabs(static_cast<float>(x0) - centre.x), std::fabs(static_cast<float>(x1) - centre.x));
+    const float farY = std::max(std::fabs(static_cast<float>(y0) - centre.y), std::fabs(static_cast<float>(y1) - centre.y));
+    const float rings = std::sqrt(farX * farX + farY * farY) / radial + 2.0f;
+    const float sectorsFrom = std::floor(-3.1415927f / angular) - 1.0f, sectorsTo = std::floor(3.1415927f / angular) + 1.0f;
+    constexpr float tableLimit = 1 << 16;
+    if (!sameEightBitFrame(out, in) || x0 >= x1 || !(radial > 0.0f && angular > 0.0f) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || !(rings * (sectorsTo - sectorsFrom + 1.0f) <= tableLimit)) {
+        pixelKernel<PolarPixellate>(arguments, region);
+        return;
+    }
+    const int ringCount = static_cast<int>(rings), firstSector = static_cast<int>(sectorsFrom);
+    const int sectorCount = static_cast<int>(sectorsTo) - firstSector + 1;
+    thread_local std::vector<std::uint32_t> table;
+    thread_local std::vector<float> cosines, sines;
+    table.resize(static_cast<std::size_t>(ringCount) * static_cast<std::size_t>(sectorCount));
+    cosines.resize(static_cast<std::size_t>(sectorCount));
+    sines.resize(static_cast<std::size_t>(sectorCount));
+    for (int s = 0; s < sectorCount; ++s) {
+        const float phi = (static_cast<float>(firstSector + s) + 0.5f) * angular;
+        cosines[static_cast<std::size_t>(s)] = std::cos(phi), sines[static_cast<std::size_t>(s)] = std::sin(phi);
+    }
+    const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+    for (int ring = 0; ring < ringCount; ++ring) {
+        const float r = (static_cast<float>(ring) + 0.5f) * radial;
+        for (int s = 0; s < sectorCount; ++s) {
+            const float4 c = cells.middle(r, cosines[static_cast<std::size_t>(s)], sines[static_cast<std::size_t>(s)]);
+            std::uint8_t bytes[4];
+            if (bgra) Texture2D::encode8<true>(bytes, c);
+            else Texture2D::encode8<false>(bytes, c);
+            std::memcpy(&table[static_cast<std::size_t>(ring * sectorCount + s)], bytes, sizeof bytes);
+        }
+    }
+    constexpr int chunk = 64;
+    alignas(64) std::int32_t index[chunk];
+    alignas(64) std::uint8_t nearEdge[chunk];
+    const std::uint32_t* colours = table.data();
+    const float ringMargin = 1e-6f, sectorMargin = 2e-6f / angular + 1e-6f;
+    for (int y = y0; y < y1; ++y) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
+        const float dy = static_cast<float>(y) + 0.5f - centre.y;
+        for (int start = x0; start < x1; start += chunk) {
+            const int n = std::min(chunk, x1 - start);
+            std::uint8_t anyNearEdge = 0;
+            for (int i = 0; i < n; ++i) {
+                const float dx = static_cast<float>(start + i) + 0.5f - centre.x;
+                const float ringAt = std::sqrt(dx * dx + dy * dy) / radial, sectorAt = atan2Near(dy, dx) / angular;
+                const float ring = std::floor(ringAt), sector = std::floor(sectorAt);
+                // Distance to the nearer edge in cells, against what rounding and the approximation can move.
+                const float ringEdge = std::min(ringAt - ring, ring + 1.0f - ringAt);
+                const float sectorEdge = std::min(sectorAt - sector, sector + 1.0f - sectorAt);
+                nearEdge[i] = (ringEdge < ringMargin + ringAt * 5e-7f) | (sectorEdge < sectorMargin + std::fabs(sectorAt) * 5e-7f);
+                anyNearEdge |= nearEdge[i];
+                index[i] = static_cast<int>(ring) * sectorCount + (static_cast<int>(sector) - firstSector);
+            }
+            gatherWords(colours, index, n, dst + start);
+            if (!anyNearEdge) continue;
+            for (int i = 0; i < n; ++i)
+                if (nearEdge[i]) out.store(start + i, y, cells(start + i, y));
+        }
+    }
+}
 
 // Buffer 0: the cell size as a fraction of the width; buffer 1: the dot's
 // diameter as a fraction of the cell. Each cell shows one round dot of the
@@ -510,7 +619,7 @@ struct ChromaKey {
 void addStyliseKernels(gpu::KernelRegistry& registry) {
     registry.add("pixellateKernel", pixellateKernel, onFrame({{0, arg::float1}}));
     registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
-    registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
+    registry.add("polarPixellateKernel", polarPixellateKernel, onFrame({{0, arg::float2}, {1, arg::float2}}));
     registry.add("polkaDotKernel", polkaDotKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("halftoneKernel", halftoneKernel, onFrame({{0, arg::float1}}));
     registry.add("crosshatchKernel", crosshatchKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
