@@ -550,9 +550,16 @@ struct Swirl {
         float dx = px - centre.x, dy = py - centre.y;
         float d = std::sqrt(dx * dx + dy * dy);
         if (!(d < radius)) return {px, py};
+        float theta = turnAt(d);
+        return turned(dx, dy, std::sin(theta), std::cos(theta));
+    }
+    // The turn in radians at distance d within the radius.
+    float turnAt(float d) const {
         float percent = (radius - d) / radius;
-        float theta = percent * percent * twist * 8.0f;
-        float s = std::sin(theta), c = std::cos(theta);
+        return percent * percent * twist * 8.0f;
+    }
+    // The offset dx, dy from the centre turned by the angle of sine s and cosine c, in pixels.
+    float2 turned(float dx, float dy, float s, float c) const {
         return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
     }
     float4 operator()(int x, int y) const {
@@ -575,16 +582,30 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArgum
         return;
     }
     constexpr int chunk = 64;
-    alignas(64) float sx[chunk], sy[chunk];
+    alignas(64) float sx[chunk], sy[chunk], theta[chunk], sine[chunk], cosine[chunk];
+    alignas(64) bool inside[chunk];
     const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
     const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
     for (int y = y0; y < y1; ++y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
+        const float py = static_cast<float>(y) + 0.5f, dy = py - swirl.centre.y;
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
+            // Vector loops either side of the sines and cosines, which are library calls.
             for (int i = 0; i < n; ++i) {
-                const float2 p = swirl.source(start + i, y);
-                sx[i] = p.x, sy[i] = p.y;
+                const float dx = static_cast<float>(start + i) + 0.5f - swirl.centre.x;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                inside[i] = d < swirl.radius;
+                theta[i] = inside[i] ? swirl.turnAt(d) : 0.0f;
+            }
+            for (int i = 0; i < n; ++i) {
+                sine[i] = inside[i] ? std::sin(theta[i]) : 0.0f;
+                cosine[i] = inside[i] ? std::cos(theta[i]) : 1.0f;
+            }
+            for (int i = 0; i < n; ++i) {
+                const float px = static_cast<float>(start + i) + 0.5f, dx = px - swirl.centre.x;
+                const float2 p = swirl.turned(dx, dy, sine[i], cosine[i]);
+                sx[i] = inside[i] ? p.x : px, sy[i] = inside[i] ? p.y : py;
             }
             sampleRow8(swirl.in, sx, sy, n, dst + start);
         }

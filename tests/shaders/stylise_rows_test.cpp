@@ -84,6 +84,8 @@ TEST(StyliseRows, GiveWhatThePixelKernelsGive) {
         {"polarPixellateKernel", {{0, {0.05f, 0.125f}}, {1, {0.5f, 0.5f}}}, 0},  // edges through pixel centres
         {"polarPixellateKernel", {{0, {0.1f, 0.25f}}, {1, {-0.5f, 1.5f}}}, 0},  // centre off the picture
         {"polarPixellateKernel", {{0, {0.0f, 0.1f}}, {1, {0.5f, 0.5f}}}, 0},    // uncut rings: the pixel kernel
+        {"swirlKernel", {{0, {0.5f, 0.5f}}, {1, {0.5f}}, {2, {1.0f}}}, 0},
+        {"swirlKernel", {{0, {0.3f, 0.8f}}, {1, {0.9f}}, {2, {-2.5f}}}, 0},
     };
     const auto rgba = picture();
     for (const auto& c : cases) {
