@@ -369,10 +369,20 @@ struct Halftone {
         float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
         // Screen coordinates: turned by 45 degrees.
         float u = (px + py) * c45, v = (py - px) * c45;
-        float cu = (std::floor(u / size) + 0.5f) * size, cv = (std::floor(v / size) + 0.5f) * size;
+        float cellU = std::floor(u / size), cellV = std::floor(v / size);
+        return inkOf(u, v, cellU, cellV, radiusOf(cellU, cellV, lumaAt));
+    }
+    // The dot's radius in the cell numbered cellU, cellV on the screen.
+    template <class Luma>
+    float radiusOf(float cellU, float cellV, const Luma& lumaAt) const {
+        float cu = (cellU + 0.5f) * size, cv = (cellV + 0.5f) * size;
         float cx = (cu - cv) * c45, cy = (cu + cv) * c45;
         float darkness = 1.0f - saturate(lumaAt(cx, cy));
-        float radius = size * std::sqrt(darkness / 3.1415927f);  // dot area = darkness x cell area
+        return size * std::sqrt(darkness / 3.1415927f);  // dot area = darkness x cell area
+    }
+    // The ink at screen position u, v in that cell, its dot of that radius.
+    float inkOf(float u, float v, float cellU, float cellV, float radius) const {
+        float cu = (cellU + 0.5f) * size, cv = (cellV + 0.5f) * size;
         float d = std::sqrt((u - cu) * (u - cu) + (v - cv) * (v - cv));
         float ink = clamp(radius - d + 0.5f, 0.0f, 1.0f);
         return radius <= 0.0f ? 0.0f : ink;
@@ -384,16 +394,19 @@ struct Halftone {
     }
 };
 
-// One row of the halftone on whole pixels of an 8-bit texture (`pixels`,
-// `wordStride` words a row; red at `redShift`, blue at `blueShift`), the
-// cells' luminance read by gathers; alpha stays the pixel's own. Products
-// are not fused into multiply-adds here: fused, the vector loop rounds the
-// cell centres differently from the pixel kernel and moves the soft edge of
-// 0.2% of pixels by one level; unfused, a few pixels in millions.
-QUORIN_KERNEL_LOOP QUORIN_UNFUSED void halftoneRow(const Halftone& screen, const std::uint32_t* __restrict pixels, int wordStride, int redShift,
-                        int blueShift, int y, int x0, int n, std::uint32_t* __restrict dst) {
+// The halftone's band on whole pixels of an 8-bit texture (`pixels`,
+// `wordStride` words a row; red at `redShift`, blue at `blueShift`); alpha
+// stays the pixel's own. Where the band's cells are few against its pixels,
+// each cell's dot radius is worked out once into a table that the pixels
+// gather from; otherwise each pixel reads its cell's centre. Products are
+// not fused into multiply-adds here: fused, the vector loops round the cell
+// centres differently from the pixel kernel and move the soft edge of 0.2%
+// of pixels by one level; unfused, a few pixels in millions.
+QUORIN_KERNEL_LOOP QUORIN_UNFUSED void halftoneBand(const Halftone& screen, const std::uint32_t* __restrict pixels,
+                                                    int wordStride, int redShift, int blueShift, int x0, int x1, int y0,
+                                                    int y1, std::uint32_t* __restrict out, int outWordStride) {
     const int lastX = screen.in.width() - 1, lastY = screen.in.height() - 1;
-    const std::uint32_t* __restrict src = pixels + static_cast<std::ptrdiff_t>(y) * wordStride + x0;
+    const float size = screen.size, c45 = Halftone::c45;
     auto lumaAt = [&](float cx, float cy) {
         const int ix = std::min(std::max(static_cast<int>(std::floor(cx)), 0), lastX);
         const int iy = std::min(std::max(static_cast<int>(std::floor(cy)), 0), lastY);
@@ -401,16 +414,49 @@ QUORIN_KERNEL_LOOP QUORIN_UNFUSED void halftoneRow(const Halftone& screen, const
         auto channel = [p](int shift) { return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f); };
         return luminance(float3(channel(redShift), channel(8), channel(blueShift)));
     };
+    // The band's cells, one more each way than its corners reach.
+    auto cellOf = [&](float t) { return std::floor(t / size); };
+    const float firstU = cellOf((static_cast<float>(x0 + y0) + 1.0f) * c45) - 1.0f;
+    const float lastU = cellOf((static_cast<float>(x1 + y1) - 1.0f) * c45) + 1.0f;
+    const float firstV = cellOf(static_cast<float>(y0 - x1 + 1) * c45) - 1.0f;
+    const float lastV = cellOf(static_cast<float>(y1 - x0 - 1) * c45) + 1.0f;
+    const float cellCount = (lastU - firstU + 1.0f) * (lastV - firstV + 1.0f);
+    const bool tabulate = cellCount * 8.0f <= static_cast<float>(x1 - x0) * static_cast<float>(y1 - y0);
+    const int columnsU = static_cast<int>(lastU - firstU) + 1, rowsV = static_cast<int>(lastV - firstV) + 1;
+    thread_local std::vector<float> radii;
+    if (tabulate) {
+        radii.resize(static_cast<std::size_t>(columnsU) * static_cast<std::size_t>(rowsV));
+        for (int j = 0; j < columnsU; ++j)
+            for (int k = 0; k < rowsV; ++k)
+                radii[static_cast<std::size_t>(j * rowsV + k)] =
+                    screen.radiusOf(firstU + static_cast<float>(j), firstV + static_cast<float>(k), lumaAt);
+    }
+    const float* __restrict radius = radii.data();
     // In chunks: the gathers and the stores in one loop would have to be
     // proven apart.
     constexpr int chunk = 64;
     alignas(64) float ink[chunk];
-    for (int start = 0; start < n; start += chunk) {
-        const int count = std::min(chunk, n - start);
-        for (int i = 0; i < count; ++i) ink[i] = screen.inkAt(x0 + start + i, y, lumaAt);
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t grey = Texture2D::unorm8(1.0f - ink[i]);
-            dst[start + i] = (src[start + i] & 0xff000000u) | grey << 16 | grey << 8 | grey;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* __restrict src = pixels + static_cast<std::ptrdiff_t>(y) * wordStride;
+        std::uint32_t* __restrict dst = out + static_cast<std::ptrdiff_t>(y) * outWordStride;
+        for (int start = x0; start < x1; start += chunk) {
+            const int count = std::min(chunk, x1 - start);
+            if (tabulate) {
+                for (int i = 0; i < count; ++i) {
+                    const float px = static_cast<float>(start + i) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    const float u = (px + py) * c45, v = (py - px) * c45;
+                    const float cellU = cellOf(u), cellV = cellOf(v);
+                    const int j = std::min(std::max(static_cast<int>(cellU - firstU), 0), columnsU - 1);
+                    const int k = std::min(std::max(static_cast<int>(cellV - firstV), 0), rowsV - 1);
+                    ink[i] = screen.inkOf(u, v, cellU, cellV, radius[j * rowsV + k]);
+                }
+            } else {
+                for (int i = 0; i < count; ++i) ink[i] = screen.inkAt(start + i, y, lumaAt);
+            }
+            for (int i = 0; i < count; ++i) {
+                const std::uint32_t grey = Texture2D::unorm8(1.0f - ink[i]);
+                dst[start + i] = (src[start + i] & 0xff000000u) | grey << 16 | grey << 8 | grey;
+            }
         }
     }
 }
@@ -433,9 +479,10 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void halftoneKernel(const gpu::KernelAr
     const bool bgra = in.format() == gpu::PixelFormat::bgra32;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
     const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
-    for (int y = y0; y < y1; ++y)
-        halftoneRow(screen, pixels, wordStride, bgra ? 16 : 0, bgra ? 0 : 16, y, x0, x1 - x0,
-                    reinterpret_cast<std::uint32_t*>(out.row(y)) + x0);
+    if (y0 >= y1) return;
+    const int outWordStride = out.height() > 1 ? static_cast<int>((out.row(1) - out.row(0)) / 4) : 0;
+    halftoneBand(screen, pixels, wordStride, bgra ? 16 : 0, bgra ? 0 : 16, x0, x1, y0, y1,
+                 reinterpret_cast<std::uint32_t*>(out.row(0)), outWordStride);
 }
 
 // Buffer 0: the spacing of the lines as a fraction of the width; buffer 1:
