@@ -238,11 +238,18 @@ struct Prepared {
     Image8 image;
     Table table;
     Lut lut;
-    // Layers: the image's row at the current frame row, interpolated
-    // between its two nearest rows, then stretched across the frame's
-    // columns; one array per channel each.
-    std::vector<float> rowR, rowG, rowB, rowA;
-    std::vector<float> lineR, lineG, lineB, lineA;
+    // Layers: the two image rows nearest the current frame row, each
+    // stretched across the frame's columns (one array per channel), and how
+    // far the frame row lies from the upper towards the lower. A frame row
+    // mixes them as it is blended; an image row spans many frame rows, so
+    // each is stretched once per band rather than once per frame row.
+    struct Line {
+        int imageRow = -1;
+        std::vector<float> r, g, b, a;
+    };
+    Line upper, lower;
+    float between = 0;
+    std::vector<float> rowR, rowG, rowB, rowA;  // the image row being stretched
     float uScale = 0, vScale = 0;
     // The band's columns by the pair of image entries they lie between:
     // columns begin...end - 1 take entry k and k + 1 mixed by `fraction`.
@@ -309,7 +316,8 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
             auto w = static_cast<std::size_t>(p.image.width);
             p.rowR.resize(w), p.rowG.resize(w), p.rowB.resize(w), p.rowA.resize(w);
             auto columns = static_cast<std::size_t>(frame.width);
-            p.lineR.resize(columns), p.lineG.resize(columns), p.lineB.resize(columns), p.lineA.resize(columns);
+            for (auto* line : {&p.upper, &p.lower})
+                line->r.resize(columns), line->g.resize(columns), line->b.resize(columns), line->a.resize(columns);
             p.uScale = static_cast<float>(p.image.width) * frame.invWidth;
             p.vScale = static_cast<float>(p.image.height) * frame.invHeight;
             planStretch(p, p.image.width, p.uScale, x0, x1);
@@ -361,10 +369,17 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     return p;
 }
 
-// Stretches the image row over the band's columns, run by run.
-LOOK_LOOP void stretchRow(Prepared& p) {
+// Stretches image row `y` over the band's columns into `line`, run by run.
+LOOK_LOOP void stretchRow(Prepared& p, int y, Prepared::Line& line) {
+    line.imageRow = y;
+    const std::uint32_t* texels = p.image.row(y);
+    for (int x = 0; x < p.image.width; ++x) {
+        float4 c = p.image.unpack(texels[x]);
+        auto k = static_cast<std::size_t>(x);
+        p.rowR[k] = c.r, p.rowG[k] = c.g, p.rowB[k] = c.b, p.rowA[k] = c.a;
+    }
     const float *r = p.rowR.data(), *g = p.rowG.data(), *b = p.rowB.data(), *a = p.rowA.data();
-    float *lr = p.lineR.data(), *lg = p.lineG.data(), *lb = p.lineB.data(), *la = p.lineA.data();
+    float *lr = line.r.data(), *lg = line.g.data(), *lb = line.b.data(), *la = line.a.data();
     const float* fraction = p.fraction.data();
     for (const auto& run : p.runs) {
         const int k = run.k, next = run.next;
@@ -377,8 +392,8 @@ LOOK_LOOP void stretchRow(Prepared& p) {
     }
 }
 
-// Layers follow the frame row: interpolate the image's two nearest rows and
-// stretch that row over the band's columns. Tiles pick their row.
+// Layers follow the frame row: the image's two nearest rows, stretched
+// (kept from the row before where they are the same). Tiles pick their row.
 LOOK_INLINE void prepareRow(Prepared& p, int y) {
     if (!p.active) return;
     if (p.stage->op == Op::tile) {
@@ -388,17 +403,14 @@ LOOK_INLINE void prepareRow(Prepared& p, int y) {
     if (p.stage->op != Op::layer) return;
     float v = clamp((static_cast<float>(y) + 0.5f) * p.vScale - 0.5f, 0.0f, static_cast<float>(p.image.height - 1));
     int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, p.image.height - 1);
-    float t = v - static_cast<float>(y0);
-    const std::uint32_t *a = p.image.row(y0), *b = p.image.row(y1);
-    for (int x = 0; x < p.image.width; ++x) {
-        float4 top = p.image.unpack(a[x]), bottom = p.image.unpack(b[x]);
-        auto k = static_cast<std::size_t>(x);
-        p.rowR[k] = mix(top.r, bottom.r, t);
-        p.rowG[k] = mix(top.g, bottom.g, t);
-        p.rowB[k] = mix(top.b, bottom.b, t);
-        p.rowA[k] = mix(top.a, bottom.a, t);
+    p.between = v - static_cast<float>(y0);
+    if (p.upper.imageRow != y0) {
+        if (p.lower.imageRow == y0)
+            std::swap(p.upper, p.lower);
+        else
+            stretchRow(p, y0, p.upper);
     }
-    stretchRow(p);
+    if (p.lower.imageRow != y1) stretchRow(p, y1, p.lower);
 }
 
 // --- The stages over one chunk: pixels x0 ... x0 + n - 1 of row y.
@@ -554,9 +566,18 @@ LOOK_LOOP void applyGradientMap(const Prepared& p, Pixels& px, int n) {
     blendFetched(*p.stage, px, n, f, false);
 }
 
-LOOK_INLINE void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
-    auto at = [x0](const std::vector<float>& line) LOOK_LAMBDA { return line.data() + x0; };
-    blendOver(*p.stage, px, n, at(p.lineR), at(p.lineG), at(p.lineB), at(p.lineA));
+LOOK_LOOP void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
+    const float *ur = p.upper.r.data() + x0, *ug = p.upper.g.data() + x0, *ub = p.upper.b.data() + x0,
+                *ua = p.upper.a.data() + x0;
+    const float *lr = p.lower.r.data() + x0, *lg = p.lower.g.data() + x0, *lb = p.lower.b.data() + x0,
+                *la = p.lower.a.data() + x0;
+    const float t = p.between;
+    Fetched f;
+    for (int i = 0; i < n; ++i) {
+        f.r[i] = ur[i] + (lr[i] - ur[i]) * t, f.g[i] = ug[i] + (lg[i] - ug[i]) * t;
+        f.b[i] = ub[i] + (lb[i] - ub[i]) * t, f.a[i] = ua[i] + (la[i] - ua[i]) * t;
+    }
+    blendFetched(*p.stage, px, n, f, true);
 }
 
 LOOK_LOOP void applyTile(const Prepared& p, Pixels& px, int n, int x0) {
