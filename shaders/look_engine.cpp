@@ -53,11 +53,37 @@ LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void*
         _mm512_mask_storeu_ps(to + i, lanes, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, at, table, 4));
     }
 }
+
+// out[i] = table[(pixels[i] >> shift) & 0xff]: a 256-entry table held in
+// sixteen registers, read by two-register permutes (32 entries each) and a
+// select on the byte's top three bits.
+LOOK_GATHERS void readByteTableAvx512(const float* table, const std::uint32_t* pixels, int shift, int n, float* out) {
+    __m512 t[16];
+    for (int k = 0; k < 16; ++k) t[k] = _mm512_loadu_ps(table + 16 * k);
+    const __m512i bit5 = _mm512_set1_epi32(32), bit6 = _mm512_set1_epi32(64), bit7 = _mm512_set1_epi32(128);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __m512i at = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(lanes, pixels + i), static_cast<unsigned>(shift));
+        const __mmask16 m5 = _mm512_test_epi32_mask(at, bit5), m6 = _mm512_test_epi32_mask(at, bit6),
+                        m7 = _mm512_test_epi32_mask(at, bit7);
+        __m512 q[8];
+        for (int k = 0; k < 8; ++k) q[k] = _mm512_permutex2var_ps(t[2 * k], at, t[2 * k + 1]);
+        for (int k = 0; k < 4; ++k) q[k] = _mm512_mask_blend_ps(m5, q[2 * k], q[2 * k + 1]);
+        for (int k = 0; k < 2; ++k) q[k] = _mm512_mask_blend_ps(m6, q[2 * k], q[2 * k + 1]);
+        _mm512_mask_storeu_ps(out + i, lanes, _mm512_mask_blend_ps(m7, q[0], q[1]));
+    }
+}
 const bool hardwareGathers = __builtin_cpu_supports("avx512f");
 #else
 void gatherAvx512(const void*, const int*, int, void*) {}
+void readByteTableAvx512(const float*, const std::uint32_t*, int, int, float*) {}
 constexpr bool hardwareGathers = false;
 #endif
+
+void readByteTable(const float* table, const std::uint32_t* pixels, int shift, int n, float* out) {
+    if (hardwareGathers) return readByteTableAvx512(table, pixels, shift, n, out);
+    for (int i = 0; i < n; ++i) out[i] = table[(pixels[i] >> shift) & 0xffu];
+}
 
 // out[i] = table[index[i]] for i < n: 4-byte entries, indices inside the table.
 template <class T>
@@ -571,13 +597,16 @@ LOOK_LOOP void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
                 *ua = p.upper.a.data() + x0;
     const float *lr = p.lower.r.data() + x0, *lg = p.lower.g.data() + x0, *lb = p.lower.b.data() + x0,
                 *la = p.lower.a.data() + x0;
-    const float t = p.between;
-    Fetched f;
-    for (int i = 0; i < n; ++i) {
-        f.r[i] = ur[i] + (lr[i] - ur[i]) * t, f.g[i] = ug[i] + (lg[i] - ug[i]) * t;
-        f.b[i] = ub[i] + (lb[i] - ub[i]) * t, f.a[i] = ua[i] + (la[i] - ua[i]) * t;
-    }
-    blendFetched(*p.stage, px, n, f, true);
+    const float t = p.between, amount = p.stage->amount;
+    // The frame row's layer pixel, mixed from the two image rows, straight
+    // into the blend.
+    withBlend(p.stage->blend, [&](auto blendWith) LOOK_LAMBDA {
+        eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
+            const float3 layer(ur[i] + (lr[i] - ur[i]) * t, ug[i] + (lg[i] - ug[i]) * t, ub[i] + (lb[i] - ub[i]) * t);
+            const float alpha = ua[i] + (la[i] - ua[i]) * t;
+            return mix(c, blendWith(c, layer), amount * alpha);
+        });
+    });
 }
 
 LOOK_LOOP void applyTile(const Prepared& p, Pixels& px, int n, int x0) {
@@ -723,6 +752,57 @@ LOOK_INLINE void store(const Texture2D& out, int y, int x0, int n, const Pixels&
     }
 }
 
+// The look's leading stages that work on each channel alone, whatever the
+// position (curves and tone stages), as one table per channel of what they
+// make of each 8-bit input value: a chunk then starts from three table reads
+// instead of running those stages. The tables are made by the stages' own
+// code on the 256 values, so they give exactly what the stages would.
+struct ChannelTables {
+    int stages = 0;  // how many leading stages the tables stand for
+    alignas(64) float r[256], g[256], b[256];
+
+    ChannelTables(const std::vector<Prepared>& all, const Texture2D& in, const Frame& frame) {
+        if (in.format() != gpu::PixelFormat::bgra32 && in.format() != gpu::PixelFormat::rgba32) return;
+        bool curves = false;
+        int count = 0;
+        for (const auto& p : all) {
+            const Op op = p.stage->op;
+            if (op != Op::curves && op != Op::exposure && op != Op::contrast && op != Op::sCurve &&
+                op != Op::temperature && op != Op::fade)
+                break;
+            curves = curves || op == Op::curves;
+            ++count;
+        }
+        // A table read costs about what one tone stage does: worth it only
+        // where a curves stage (the costly one) is among them.
+        if (!curves) return;
+        stages = count;
+        Pixels px, original;
+        for (int start = 0; start < 256; start += chunk) {
+            for (int i = 0; i < chunk; ++i)
+                px.r[i] = px.g[i] = px.b[i] = px.a[i] = static_cast<float>(start + i) * (1.0f / 255.0f);
+            original = px;
+            for (int s = 0; s < count; ++s) applyStage(all[static_cast<std::size_t>(s)], px, original, chunk, 0, 0, frame);
+            std::copy_n(px.r, chunk, r + start), std::copy_n(px.g, chunk, g + start), std::copy_n(px.b, chunk, b + start);
+        }
+    }
+
+    // The chunk's pixels through the tables (alpha as it is); positions off
+    // the input read as 0, as load() gives them.
+    void read(const Texture2D& in, int y, int x0, int n, Pixels& px) const {
+        int have = in.contains(0, y) ? std::clamp(in.width() - x0, 0, n) : 0;
+        if (have > 0) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0;
+            const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+            readByteTable(r, pixels, bgra ? 16 : 0, have, px.r);
+            readByteTable(g, pixels, 8, have, px.g);
+            readByteTable(b, pixels, bgra ? 0 : 16, have, px.b);
+            for (int i = 0; i < have; ++i) px.a[i] = static_cast<float>(pixels[i] >> 24) * (1.0f / 255.0f);
+        }
+        for (int i = have; i < n; ++i) px.r[i] = r[0], px.g[i] = g[0], px.b[i] = b[0], px.a[i] = 0.0f;
+    }
+};
+
 }  // namespace
 
 QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments& arguments,
@@ -745,15 +825,21 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
     }
     const bool mixByStrength = recipe.strength == Strength::intensity;
     const float strength = pass.value<float>(0, 1.0f);
+    const ChannelTables leading(stages, in, frame);
+    const auto rest = std::next(stages.begin(), leading.stages);
 
     Pixels px, original;
     for (int y = y0; y < y1; ++y) {
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
-            load(in, y, start, n, px);
-            original = px;
-            for (const auto& stage : stages) applyStage(stage, px, original, n, start, y, frame);
+            load(in, y, start, n, original);
+            if (leading.stages)
+                leading.read(in, y, start, n, px);
+            else
+                px = original;
+            for (auto stage = rest; stage != stages.end(); ++stage)
+                applyStage(*stage, px, original, n, start, y, frame);
             if (mixByStrength) {
                 for (int i = 0; i < n; ++i) {
                     px.r[i] = original.r[i] + (px.r[i] - original.r[i]) * strength;

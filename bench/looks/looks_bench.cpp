@@ -80,7 +80,10 @@ pix::FormatDescriptionRef formatOf(FrameSize size) {
 
 void copyFrame(benchmark::State& state, FrameSize size) { benchsupport::copyFrame(state, makeFrame(size)); }
 void copyFrameOnWorkers(benchmark::State& state, FrameSize size) {
-    benchsupport::copyFrameOnWorkers(state, makeFrame(size));
+    auto frame = makeFrame(size);
+    double start = processMilliseconds();
+    benchsupport::copyFrameOnWorkers(state, frame);
+    state.counters["cpu_ms"] = (processMilliseconds() - start) / static_cast<double>(state.iterations());
 }
 
 void renderLook(benchmark::State& state, FrameSize size, int code) {
@@ -182,13 +185,21 @@ std::string benchmarkName(const std::string& what, FrameSize size) { return what
 // Collects each run's time per frame and prints the table with the ratios.
 class RatioReporter : public benchsupport::TimingReporter {
 public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        TimingReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (auto it = run.counters.find("cpu_ms"); !run.error_occurred && it != run.counters.end())
+                cpu_[key(run.benchmark_name())] = it->second;
+    }
+
     void Finalize() override {
         ConsoleReporter::Finalize();
         constexpr double framePeriod = 1000.0 / 30.0;
         // "x copy": against one thread's copy; "x mt": against the copy on the
         // workers the looks run on (the honest floor).
-        std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
-                    "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "4K < 33.3 ms");
+        // "cpu x mt": the look's CPU time (all threads) against the copy's.
+        std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %10s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
+                    "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "cpu x mt", "4K < 33.3 ms");
         int slow = 0, behind = 0, overFloor = 0;
         const double m1 = time(benchmarkName("copy on workers", sizes[0]));
         const double m4 = time(benchmarkName("copy on workers", sizes[1]));
@@ -204,9 +215,10 @@ public:
                 if (row.table) std::snprintf(text, sizeof text, "%.2f", ratio(ours, peer(size)));
                 return std::string(text);
             };
-            std::printf("%-34s %9.2f %7.2f %7.2f %8s %9.2f %7.2f %7.2f %8s", label.c_str(), t1, ratio(t1, c1),
+            std::printf("%-34s %9.2f %7.2f %7.2f %8s %9.2f %7.2f %7.2f %8s %10.2f", label.c_str(), t1, ratio(t1, c1),
                         ratio(t1, m1), peerRatio(t1, sizes[0]).c_str(), t4, ratio(t4, c4), ratio(t4, m4),
-                        peerRatio(t4, sizes[1]).c_str());
+                        peerRatio(t4, sizes[1]).c_str(),
+                        ratio(cpu(benchmarkName(row.name, sizes[1])), cpu(benchmarkName("copy on workers", sizes[1]))));
             if (ratio(t4, m4) > 3) ++overFloor;
             if (row.table && (t1 > peer(sizes[0]) || t4 > peer(sizes[1]))) ++behind;
             bool fits = t4 > 0 && t4 < framePeriod;
@@ -221,6 +233,14 @@ public:
         for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
         std::printf("\n");
     }
+
+private:
+    // The process's CPU time per frame of a run (all threads); 0 when none.
+    double cpu(const std::string& name) const {
+        auto it = cpu_.find(name);
+        return it == cpu_.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double> cpu_;
 };
 
 void registerAll() {

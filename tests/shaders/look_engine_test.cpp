@@ -54,6 +54,7 @@ constexpr Recipe lookupOnly = recipe({lut(2)});
 constexpr Recipe curvesOnly = recipe({curves(2)});
 constexpr Recipe layerOnly = recipe({layer(2, Blend::normal)});
 constexpr Recipe swapThenWarm = recipe({lut(2), temperature(1.0f)});
+constexpr Recipe curvesThenDarker = recipe({curves(2), exposure(-0.5f)});
 
 float4 at(const gpu::TextureRef& t, int x, int y) { return Texture2D(t.get()).read(x, y); }
 
@@ -122,6 +123,38 @@ TEST(LookEngine, CurvesReadEachChannelFromItsOwnChannelOfTheTable) {
         EXPECT_NEAR(at(out, x, 0).r, 1.0f - v, 2.0f / 255) << x;
         EXPECT_NEAR(at(out, x, 0).g, v * v, 2.0f / 255) << x;
         EXPECT_NEAR(at(out, x, 0).b, v, 2.0f / 255) << x;
+    }
+}
+
+TEST(LookEngine, LeadingToneStagesGiveEveryByteWhatTheirFormulasGiveInEitherByteOrder) {
+    // Red inverted, green squared, blue unchanged; then half a stop down.
+    auto table = texture(PixelFormat::rgba32, 256, 1, [](int x, int) {
+        float v = static_cast<float>(x) / 255.0f;
+        return float4(1.0f - v, v * v, v, 1.0f);
+    });
+    const float gain = std::exp2(-0.5f);
+    auto byte = [](int v) { return static_cast<float>(v % 256) / 255.0f; };
+    for (PixelFormat format : {PixelFormat::bgra32, PixelFormat::rgba32}) {
+        // Every byte in every channel, on a row whose width is no multiple of
+        // the engine's chunks; the output reaches past the input.
+        auto input = texture(format, 300, 1, [&](int x, int) {
+            return float4(byte(x), byte(255 - x + 512), byte(x * 7), byte(x * 3 + 1));
+        });
+        auto out = run(look::lookKernel<curvesThenDarker>, input, {table}, 1.0f, {310, 2});
+        for (int x = 0; x < 300; ++x) {
+            float4 in = at(input, x, 0), got = at(out, x, 0);
+            EXPECT_NEAR(got.r, (1.0f - in.r) * gain, 1.5f / 255) << x;
+            EXPECT_NEAR(got.g, in.g * in.g * gain, 1.5f / 255) << x;
+            EXPECT_NEAR(got.b, in.b * gain, 1.5f / 255) << x;
+            EXPECT_EQ(got.a, in.a) << x;
+        }
+        // Off the input: transparent black through the stages.
+        for (auto [x, y] : {std::pair{305, 0}, std::pair{10, 1}}) {
+            float4 got = at(out, x, y);
+            EXPECT_NEAR(got.r, gain, 1.5f / 255);
+            EXPECT_EQ(got.g, 0.0f);
+            EXPECT_EQ(got.a, 0.0f);
+        }
     }
 }
 
