@@ -224,11 +224,12 @@ namespace {
 // answer on the calling thread (synchronous) or the main queue; `last`
 // tells the answer after which the request is done. A request cancelled
 // before its work starts does no work at all (a grid cell reused in a
-// fling no longer wants its earlier asset's picture).
+// fling no longer wants its earlier asset's picture). `answerAtOnce`, when
+// it has the answer (a prepared picture), spares the pool the work.
 template <class Answer>
 void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
               std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work,
-              std::function<bool(const Answer&)> last = {}) {
+              std::function<bool(const Answer&)> last = {}, std::function<std::optional<Answer>()> answerAtOnce = {}) {
     auto deliver = [core, id, synchronous, handler, last](Answer answer) {
         const bool done = !last || last(answer);
         if (synchronous) {
@@ -243,6 +244,8 @@ void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, boo
     };
     if (synchronous)
         return work(deliver);
+    if (answerAtOnce)
+        if (auto answer = answerAtOnce()) return deliver(std::move(*answer));
     detail::submitPhotoWork(detail::WorkPriority::request, [core, id, work, deliver] {
         if (core->isCancelled(id)) return core->closed(id);
         work(deliver);
@@ -302,7 +305,12 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         image = core->render(asset, target, mode, options.version, degraded, info.error);
         finishTakeOver();
         deliver({image, info});
-    }, [](const Answer& a) { return !a.second.degraded; });
+    }, [](const Answer& a) { return !a.second.degraded; }, [core, asset, target, mode, options, id]() -> std::optional<Answer> {
+        if (!asset || !core->caching) return std::nullopt;
+        auto hit = core->cached(Core::key(asset, target, mode, options));
+        if (!hit) return std::nullopt;
+        return Answer{std::move(hit), RequestInfo{id, false, false, std::nullopt}};
+    });
     return id;
 }
 

@@ -29,9 +29,9 @@ public:
             for (std::size_t k = 0; k < works.size(); ++k) dispatch::outsideWorkQueued();
             auto& to = queue(priority);
             for (auto& work : works) to.push_back(std::move(work));
+            if (!wakeUpLocked()) return;
         }
-        if (works.size() == 1) ready_.notify_one();
-        else ready_.notify_all();
+        ready_.notify_one();
     }
 
     // At the end of the process: work not started is dropped, and the work
@@ -58,17 +58,26 @@ private:
     void run() {
         for (;;) {
             std::function<void()> work;
+            bool wakeNext = false;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] {
-                    return closing_ || !requests_.empty() || !preparations_.empty() || !background_.empty();
-                });
+                while (!closing_ && queuedLocked() == 0) {
+                    ++waiting_;
+                    ready_.wait(lock);
+                    --waiting_;
+                    wakePending_ = false;
+                }
                 if (closing_) return;
                 auto& from = !requests_.empty() ? requests_ : !preparations_.empty() ? preparations_ : background_;
                 work = std::move(from.front());
                 from.pop_front();
                 ++running_;
+                wakeNext = queuedLocked() > 0 && wakeUpLocked();
             }
+            // Woken threads wake each other while work is left, so whoever
+            // hands work over (the main thread, a row of cells at a time)
+            // wakes one thread at most, not one per item.
+            if (wakeNext) ready_.notify_one();
             work();
             work = nullptr;  // what it captured goes before it counts as done
             dispatch::outsideWorkFinished();
@@ -78,6 +87,16 @@ private:
             }
             idle_.notify_all();
         }
+    }
+
+    std::size_t queuedLocked() const { return requests_.size() + preparations_.size() + background_.size(); }
+
+    // Whether a sleeping thread is to be woken: one is asleep and none
+    // woken already is still on its way.
+    bool wakeUpLocked() {
+        if (waiting_ == 0 || wakePending_) return false;
+        wakePending_ = true;
+        return true;
     }
 
     std::deque<std::function<void()>>& queue(WorkPriority priority) {
@@ -95,6 +114,8 @@ private:
     std::deque<std::function<void()>> preparations_;
     std::deque<std::function<void()>> background_;
     unsigned running_ = 0;
+    unsigned waiting_ = 0;      // threads asleep for want of work
+    bool wakePending_ = false;  // one of them woken and not up yet
     bool closing_ = false;
 };
 

@@ -13,7 +13,7 @@ namespace photos::detail {
 enum class WorkPriority { request, preparation, background };
 
 void submitPhotoWork(WorkPriority priority, std::function<void()> work);
-// Several at once: one hand-over, one wake-up of the threads (a grid
+// Several at once: one hand-over, one wake-up at most (a grid
 // scrolling prepares a row of pictures at a time from the main thread).
 void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> works);
 // The pool's threads: one per core, at least two.

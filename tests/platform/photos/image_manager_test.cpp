@@ -262,6 +262,33 @@ void drainRequests(unsigned busy) {
     go.set_value();
 }
 
+// Work handed over one item at a time to sleeping threads wakes as many
+// threads as there are items (they wake one another), round after round.
+TEST(PhotoWork, ItemsHandedOverOneAtATimeReachEveryFreeThread) {
+    for (int round = 0; round < 50; ++round) drainRequests(0);
+}
+
+// A prepared picture needs no pool thread: it answers while all are busy.
+TEST_F(Images, APreparedPictureAnswersWhileThePoolIsBusy) {
+    auto a = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    manager.startCachingImages({a}, {200, 200}, ContentMode::aspectFill);
+    manager.waitForCaching();
+    HeldPool held;
+    std::vector<Answer> answers;
+    manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {},
+                         [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                             answers.push_back({std::move(image), info, dispatch::isMainThread()});
+                         });
+    EXPECT_TRUE(answers.empty());  // on the main queue, not within the call
+    dispatch::drainMain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].onMain);
+    EXPECT_FALSE(answers[0].info.degraded);
+    ASSERT_TRUE(answers[0].image);
+    EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+}
+
 TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
     auto a = addPhoto(400, 300);
     CachingImageManager manager(library);
