@@ -117,11 +117,54 @@ QUORIN_BYTE_PERMUTES void readCurveBytes(const CurveBytes& curve, const int* ind
         low[i] = static_cast<float>(curve.low[index[i]]) * (1.0f / 255.0f),
         high[i] = static_cast<float>(curve.high[index[i]]) * (1.0f / 255.0f);
 }
+#define QUORIN_WIDE_PERMUTES __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+// The curve's entries at 16 indices (0 ... 255, one a 32-bit lane) as
+// floats b / 255: each lane's low byte indexes the table's 256 bytes (two
+// 128-byte permutes and a select on the index's top bit).
+QUORIN_WIDE_PERMUTES inline __m512 curveEntries16(__m512i at, __m512i t0, __m512i t1, __m512i t2, __m512i t3,
+                                                  __m512 k) {
+    const __mmask64 upper = _mm512_movepi8_mask(at);
+    const __m512i bytes =
+        _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t0, at, t1), _mm512_permutex2var_epi8(t2, at, t3));
+    return _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(bytes, _mm512_set1_epi32(0xff))), k);
+}
+
+// One channel of n colours mixed towards its curve by `amount`, sixteen at
+// a time in registers: the steps of Adjust::towardsCurves (the colour made
+// finite, its position in the curve, the two entries around it read by
+// byte permutes, the interpolation, the mix) without the arrays between
+// them. The compiler rounds that loop's steps a little differently here and
+// there: a channel moves by at most one 8-bit level, and very rarely.
+QUORIN_WIDE_PERMUTES void towardsCurveBytes(float* c, int n, const CurveBytes& curve, float last, float amount) {
+    const __m512i low0 = _mm512_load_si512(curve.low), low1 = _mm512_load_si512(curve.low + 64),
+                  low2 = _mm512_load_si512(curve.low + 128), low3 = _mm512_load_si512(curve.low + 192);
+    const __m512i high0 = _mm512_load_si512(curve.high), high1 = _mm512_load_si512(curve.high + 64),
+                  high2 = _mm512_load_si512(curve.high + 128), high3 = _mm512_load_si512(curve.high + 192);
+    const __m512 k = _mm512_set1_ps(1.0f / 255.0f), weight = _mm512_set1_ps(amount);
+    for (int i = 0; i < n; i += 16) {
+        const auto live = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1);
+        __m512 v = _mm512_maskz_loadu_ps(live, c + i);
+        // finite(): NaN to 0, else clamped to +-3e38.
+        v = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, v, _CMP_ORD_Q),
+                                _mm512_min_ps(_mm512_max_ps(v, _mm512_set1_ps(-3.0e38f)), _mm512_set1_ps(3.0e38f)));
+        const __m512 p =
+            _mm512_mul_ps(_mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(1.0f)), _mm512_set1_ps(last));
+        const __m512i at = _mm512_cvttps_epi32(p);
+        const __m512 fraction = _mm512_sub_ps(p, _mm512_cvtepi32_ps(at));
+        const __m512 low = curveEntries16(at, low0, low1, low2, low3, k);
+        const __m512 high = curveEntries16(at, high0, high1, high2, high3, k);
+        const __m512 curveValue = _mm512_fmadd_ps(_mm512_sub_ps(high, low), fraction, low);
+        const __m512 mixed = _mm512_fmadd_ps(_mm512_sub_ps(curveValue, v), weight, v);
+        if (live == 0xffff) _mm512_storeu_ps(c + i, mixed);
+        else _mm512_mask_storeu_ps(c + i, live, mixed);
+    }
+}
 const bool byteCurveReads = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
 #pragma GCC diagnostic pop
 #else
 constexpr bool byteCurveReads = false;
 void readCurveBytes(const CurveBytes&, const int*, int, float*, float*) {}
+void towardsCurveBytes(float*, int, const CurveBytes&, float, float) {}
 #endif
 
 // The r, g and b of one row of floats.
@@ -242,6 +285,7 @@ struct Adjust {
     }
 
     // The colour stages, in order, over the n colours of `out`.
+    template <bool Wide>
     void colour(const RowOut& out, int n, int y) const {
         if (doExposure) each(out, n, [g = gain](float3 c) { return c * g; });
         if (doBrightness) each(out, n, [v = brightness](float3 c) { return c + v; });
@@ -263,10 +307,17 @@ struct Adjust {
         if (doVibrance) each(out, n, [v = vibrance](float3 c) { return adjust::vibrance(c, v); });
         // The table is indexed by the colour: only finite colours reach it.
         if (doVintage) {
-            if (const CurveRows* rows = table.curveRows())
+            const CurveRows* rows = table.curveRows();
+            if (rows && Wide && curvesAsBytes) {
+                const float last = rows->lookup().last;
+                towardsCurveBytes(out.r, n, curveBytes[0], last, vintage);
+                towardsCurveBytes(out.g, n, curveBytes[1], last, vintage);
+                towardsCurveBytes(out.b, n, curveBytes[2], last, vintage);
+            } else if (rows) {
                 towardsCurves(out, n, rows->lookup(), vintage);
-            else
+            } else {
                 each(out, n, [this](float3 c) { c = finite(c); return mix(c, table(c), vintage); });
+            }
         }
         if (doMonochrome) each(out, n, [t = tone, v = monochrome](float3 c) { return adjust::monochrome(c, t, v); });
     }
@@ -360,7 +411,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void adjustRows(const gpu::KernelArgume
             const int n = std::min(Adjust::block, x1 - start), m = std::clamp(inputEnd - start, 0, n);
             if (m > 0) {
                 kernel.input(in, window, y, start, m, colours);
-                kernel.colour(colours, m, y);
+                kernel.colour<false>(colours, m, y);
             }
             for (int i = m; i < n; ++i) colours.set(i, float4{});
             store(out, y, start, n, colours);
@@ -513,7 +564,7 @@ QUORIN_WIDE_ROWS QUORIN_KERNEL_FLATTEN void adjustRowsWide(const gpu::KernelArgu
             const std::uint8_t* src = in.row(y) + static_cast<std::size_t>(start) * 4;
             if (neighbours) kernel.neighbourhood(rows.row(-1), rows.row(0), rows.row(1), start, n, colours);
             else widen8(inBGRA, src, n, colours.r, colours.g, colours.b);
-            kernel.colour(colours, n, y);
+            kernel.colour<true>(colours, n, y);
             if (outBGRA) narrow8<true>(colours.r, colours.g, colours.b, src, n, dst + static_cast<std::size_t>(start) * 4);
             else narrow8<false>(colours.r, colours.g, colours.b, src, n, dst + static_cast<std::size_t>(start) * 4);
         }

@@ -290,6 +290,49 @@ TEST(AdjustsFilter, SharpenAndNoiseReductionWorkOnTheNeighbourhood) {
     EXPECT_GT(editortest::pixel(*smooth.outputTexture(), 1, 2).r, 100);
 }
 
+TEST(AdjustsFilter, KeepsEachPixelsAlphaAndReadsBothByteOrdersAlike) {
+    // Widths around the pass's sixteen-pixel steps, every tool moved (the
+    // neighbourhood too), translucent pixels: each output alpha is the
+    // input's, and the same picture stored RGBA gives the same colours.
+    const auto colourAt = [](int x, int y) {
+        return Rgba{(x * 37 + y * 11) % 256, (x * 5 + y * 70) % 256, (200 - x * 3 + y) % 256, (x * 13 + y * 29) % 256};
+    };
+    for (int width : {1, 15, 17, 37}) {
+        const int height = 5;
+        const auto bgra = editortest::texture(width, height, colourAt);
+        auto rgba = gpu::Device::systemDefault()->newTexture(
+            {gpu::PixelFormat::rgba32, width, height, gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgba c = colourAt(x, y);
+                for (int v : {c.r, c.g, c.b, c.a}) bytes.push_back(static_cast<std::uint8_t>(v));
+            }
+        rgba->replaceRegion({0, 0, width, height}, bytes.data(), static_cast<std::size_t>(width) * 4);
+        const auto everyTool = [](AdjustsFilter& f) {
+            f.prepareTextures();
+            f.brightness = 0.05f, f.exposure = 0.3f, f.temperature = 1, f.contrast = 1.2f, f.saturation = 1.1f;
+            f.sharpen = 0.4f, f.fade = 0.2f, f.highlight = 0.3f, f.shadows = 0.2f, f.gamma = 1.1f, f.hue = 0.1f;
+            f.vibrance = 0.3f, f.whiteBalance = 6500, f.tint = 20, f.noiceReduction = 2, f.haze = 0.2f;
+            f.hazeSlope = 0.1f, f.vintage = 3, f.monochrome = 0.1f;
+        };
+        AdjustsFilter fromBGRA, fromRGBA;
+        everyTool(fromBGRA), everyTool(fromRGBA);
+        const auto a = fromBGRA.render(bgra), b = fromRGBA.render(rgba);
+        ASSERT_TRUE(a && b);
+        bool moved = false;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgba in = colourAt(x, y), outA = editortest::pixel(*a, x, y);
+                const std::uint8_t* p = b->contents() + static_cast<std::size_t>(y) * b->bytesPerRow() + x * 4;
+                EXPECT_EQ(outA.a, in.a) << width << " " << x << "," << y;
+                EXPECT_EQ(outA, (Rgba{p[0], p[1], p[2], p[3]})) << width << " " << x << "," << y;
+                moved = moved || outA.r != in.r || outA.g != in.g || outA.b != in.b;
+            }
+        EXPECT_TRUE(moved) << width;
+    }
+}
+
 TEST(AdjustsFilter, ExtremeValuesGiveDefinedBytes) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     auto input = photo(8, 8);
