@@ -317,6 +317,33 @@ TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
     EXPECT_EQ(manager.cachedImageCount(), 1u);
 }
 
+// A request queued behind busy threads while its picture was being
+// prepared answers with the kept picture once a thread takes it.
+TEST_F(Images, ARequestQueuedWhileItsPictureIsPreparedGetsTheKeptOne) {
+    auto a = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    std::vector<Answer> answers;
+    HeldDecode decode;
+    manager.startCachingImages({a}, {200, 200}, ContentMode::aspectFill);
+    decode.waitUntilDecoding();
+    {
+        HeldPool held;  // every other thread, and one gate more in the queue
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {},
+                             [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                 answers.push_back({std::move(image), info, true});
+                             });
+        decode.release();
+        manager.waitForCaching();
+        EXPECT_EQ(manager.cachedImageCount(), 1u);
+    }
+    dispatch::runMainLoop([&] { return !answers.empty(); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].info.degraded);
+    ASSERT_TRUE(answers[0].image);
+    EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+    EXPECT_EQ(decode.decodes(), 1);
+}
+
 // A request that takes over a queued preparation stands for it while it
 // decodes: a later request joins it and waitForCaching waits for it.
 TEST_F(Images, ARequestTakingOverAPreparationIsWaitedForAndJoined) {
