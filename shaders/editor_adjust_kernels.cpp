@@ -124,6 +124,11 @@ constexpr bool byteCurveReads = false;
 void readCurveBytes(const CurveBytes&, const int*, int, float*, float*) {}
 #endif
 
+// The r, g and b of one row of floats.
+struct Channels {
+    const float *r, *g, *b;
+};
+
 struct Adjust {
     float brightness, gain, temperature, contrast, saturation, sharpen, fade, highlightLevel, shadowsInverseGamma,
         gamma, hueCos, hueSin, vibrance, whiteBalance, tint, haze, hazeSlope, vintage, monochrome, noise;
@@ -270,10 +275,11 @@ struct Adjust {
     // added. One loop per combination, with the amounts in locals and the
     // rows unaliased, so that each vectorises. The mean sums each column of
     // three once and then three neighbouring columns: four additions a
-    // colour in place of eight.
+    // colour in place of eight. `up`, `mid` and `down` hold the rows' r, g
+    // and b, each readable one column past both ends.
     template <bool Noise, bool Sharpen>
-    void neighbourhood(const RowWindow& w, int x0, int n, const RowOut& out) const {
-        const RowWindow::Row up = w.row(-1), mid = w.row(0), down = w.row(1);
+    void neighbourhood(const Channels& up, const Channels& mid, const Channels& down, int x0, int n,
+                       const RowOut& out) const {
         const float amountNoise = noise, amountSharpen = sharpen;
         alignas(64) float columnSums[block + 2];
         auto channel = [&](const float* __restrict u, const float* __restrict m, const float* __restrict d,
@@ -297,14 +303,20 @@ struct Adjust {
         channel(up.b, mid.b, down.b, out.b);
     }
 
+    void neighbourhood(const Channels& up, const Channels& mid, const Channels& down, int x0, int n,
+                       const RowOut& out) const {
+        if (doNoise && doSharpen) neighbourhood<true, true>(up, mid, down, x0, n, out);
+        else if (doNoise) neighbourhood<true, false>(up, mid, down, x0, n, out);
+        else neighbourhood<false, true>(up, mid, down, x0, n, out);
+    }
+
     // The input's colours of columns start ... start + n - 1 of row y: through
     // the window when a neighbourhood is read, else straight from the row.
     void input(const Texture2D& in, const RowWindow& w, int y, int start, int n, const RowOut& out) const {
         if (doNoise || doSharpen) {
-            std::memcpy(out.a, w.row(0).a + start, static_cast<std::size_t>(n) * sizeof(float));
-            if (doNoise && doSharpen) neighbourhood<true, true>(w, start, n, out);
-            else if (doNoise) neighbourhood<true, false>(w, start, n, out);
-            else neighbourhood<false, true>(w, start, n, out);
+            const RowWindow::Row up = w.row(-1), mid = w.row(0), down = w.row(1);
+            std::memcpy(out.a, mid.a + start, static_cast<std::size_t>(n) * sizeof(float));
+            neighbourhood({up.r, up.g, up.b}, {mid.r, mid.g, mid.b}, {down.r, down.g, down.b}, start, n, out);
         } else if (in.format() == gpu::PixelFormat::bgra32) {
             loadRow8<true>(in.row(y) + static_cast<std::size_t>(start) * 4, n, out);
         } else if (in.format() == gpu::PixelFormat::rgba32) {
@@ -356,6 +368,168 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void adjustRows(const gpu::KernelArgume
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The pass over 8-bit textures on AVX-512 processors. The same stages, but
+// the 8-bit pixels are widened and narrowed sixteen at a time, the input's
+// neighbourhood is held as three rows of r, g and b only, and the alpha
+// byte is passed from the input to the output as it is (no stage changes
+// alpha, and a byte widened to b / 255 narrows back to b).
+#define QUORIN_WIDE_ROWS __attribute__((target("arch=x86-64-v4")))
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The byte at bit `Shift` of each of 16 pixels, as a float b / 255.
+template <int Shift>
+QUORIN_WIDE_ROWS inline __m512 channelOf(__m512i pixels) {
+    const __m512i bytes = Shift == 24 ? _mm512_srli_epi32(pixels, 24)
+                                      : _mm512_and_si512(_mm512_srli_epi32(pixels, Shift), _mm512_set1_epi32(0xff));
+    return _mm512_mul_ps(_mm512_cvtepi32_ps(bytes), _mm512_set1_ps(1.0f / 255.0f));
+}
+
+// Texture2D::unorm8 of 16 floats: NaN and below 0 to 0, above 1 to 255,
+// else v * 255 + 0.5 truncated.
+QUORIN_WIDE_ROWS inline __m512i unorm8(__m512 v) {
+    v = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));  // max gives 0 for NaN
+    return _mm512_cvttps_epi32(_mm512_fmadd_ps(v, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+}
+
+// The r, g and b of n 8-bit pixels as floats.
+template <bool BGRA>
+QUORIN_WIDE_ROWS void widen8(const std::uint8_t* src, int n, float* r, float* g, float* b) {
+    constexpr int R = BGRA ? 16 : 0, B = BGRA ? 0 : 16;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i pixels = _mm512_loadu_si512(src + 4 * i);
+        _mm512_storeu_ps(r + i, channelOf<R>(pixels));
+        _mm512_storeu_ps(g + i, channelOf<8>(pixels));
+        _mm512_storeu_ps(b + i, channelOf<B>(pixels));
+    }
+    if (i < n) {
+        const auto live = static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __m512i pixels = _mm512_maskz_loadu_epi32(live, src + 4 * i);
+        _mm512_mask_storeu_ps(r + i, live, channelOf<R>(pixels));
+        _mm512_mask_storeu_ps(g + i, live, channelOf<8>(pixels));
+        _mm512_mask_storeu_ps(b + i, live, channelOf<B>(pixels));
+    }
+}
+
+// 16 pixels (those of `live`) narrowed from r, g and b, each with the alpha
+// byte of the input pixel at the same place.
+template <bool BGRA>
+QUORIN_WIDE_ROWS inline __m512i narrow16(const float* r, const float* g, const float* b, const std::uint8_t* alphaFrom,
+                                         __mmask16 live) {
+    constexpr int R = BGRA ? 16 : 0, B = BGRA ? 0 : 16;
+    const __m512i alpha =
+        _mm512_and_si512(_mm512_maskz_loadu_epi32(live, alphaFrom), _mm512_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm512_or_si512(_mm512_or_si512(alpha, _mm512_slli_epi32(unorm8(_mm512_maskz_loadu_ps(live, r)), R)),
+                           _mm512_or_si512(_mm512_slli_epi32(unorm8(_mm512_maskz_loadu_ps(live, g)), 8),
+                                           _mm512_slli_epi32(unorm8(_mm512_maskz_loadu_ps(live, b)), B)));
+}
+
+template <bool BGRA>
+QUORIN_WIDE_ROWS void narrow8(const float* r, const float* g, const float* b, const std::uint8_t* alphaFrom, int n,
+                              std::uint8_t* dst) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(dst + 4 * i, narrow16<BGRA>(r + i, g + i, b + i, alphaFrom + 4 * i, 0xffff));
+    if (i < n) {
+        const auto live = static_cast<__mmask16>((1u << (n - i)) - 1);
+        _mm512_mask_storeu_epi32(dst + 4 * i, live, narrow16<BGRA>(r + i, g + i, b + i, alphaFrom + 4 * i, live));
+    }
+}
+
+QUORIN_WIDE_ROWS void widen8(bool bgra, const std::uint8_t* src, int n, float* r, float* g, float* b) {
+    if (bgra) widen8<true>(src, n, r, g, b);
+    else widen8<false>(src, n, r, g, b);
+}
+
+// The input rows y - 1 ... y + 1 around the row being adjusted, as r, g and
+// b floats with one column past each end (the edge pixel repeated); rows
+// past the top and bottom repeat the first and last, as RowWindow holds
+// them. Walking down a band widens each row once.
+class ThreeRows {
+public:
+    explicit ThreeRows(const Texture2D& in)
+        : in_(in),
+          width_(in.width()),
+          stride_(static_cast<std::size_t>(in.width()) + 2),
+          bgra_(in.format() == gpu::PixelFormat::bgra32),
+          storage_(threadScratch(stride_ * 9, 0)) {}
+
+    QUORIN_WIDE_ROWS void centreOn(int y) {
+        centre_ = y;
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int source = clampRow(y + dy);
+            const int slot = source % 3;
+            if (slotRow_[slot] != source) widen(source, slot), slotRow_[slot] = source;
+        }
+    }
+
+    // The row `dy` (-1 ... 1) rows from the centre: channel[x] for x in -1 ... width.
+    Channels row(int dy) const {
+        const float* base = storage_ + static_cast<std::size_t>(clampRow(centre_ + dy) % 3) * stride_ * 3 + 1;
+        return {base, base + stride_, base + 2 * stride_};
+    }
+
+private:
+    int clampRow(int y) const { return std::clamp(y, 0, in_.height() - 1); }
+
+    QUORIN_WIDE_ROWS void widen(int y, int slot) {
+        float* base = storage_ + static_cast<std::size_t>(slot) * stride_ * 3;
+        widen8(bgra_, in_.row(y), width_, base + 1, base + stride_ + 1, base + 2 * stride_ + 1);
+        for (float* channel : {base, base + stride_, base + 2 * stride_})
+            channel[0] = channel[1], channel[width_ + 1] = channel[width_];
+    }
+
+    Texture2D in_;
+    int width_;
+    std::size_t stride_;
+    bool bgra_;
+    int centre_ = 0;
+    int slotRow_[3] = {-1, -1, -1};
+    float* storage_;
+};
+
+QUORIN_WIDE_ROWS QUORIN_KERNEL_FLATTEN void adjustRowsWide(const gpu::KernelArguments& arguments,
+                                                          const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), in = pass.texture(1);
+    const Adjust kernel(pass);
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const int inX1 = std::clamp(in.width(), x0, x1);
+    const bool inBGRA = in.format() == gpu::PixelFormat::bgra32, outBGRA = out.format() == gpu::PixelFormat::bgra32;
+    const bool neighbours = kernel.doNoise || kernel.doSharpen;
+    ThreeRows rows(in);
+    alignas(64) float channels[3][Adjust::block];
+    const RowOut colours{channels[0], channels[1], channels[2], nullptr};
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* dst = out.row(y);
+        const int inputEnd = y < in.height() ? inX1 : x0;
+        if (inputEnd > x0 && neighbours) rows.centreOn(y);
+        for (int start = x0; start < inputEnd; start += Adjust::block) {
+            const int n = std::min(Adjust::block, inputEnd - start);
+            const std::uint8_t* src = in.row(y) + static_cast<std::size_t>(start) * 4;
+            if (neighbours) kernel.neighbourhood(rows.row(-1), rows.row(0), rows.row(1), start, n, colours);
+            else widen8(inBGRA, src, n, colours.r, colours.g, colours.b);
+            kernel.colour(colours, n, y);
+            if (outBGRA) narrow8<true>(colours.r, colours.g, colours.b, src, n, dst + static_cast<std::size_t>(start) * 4);
+            else narrow8<false>(colours.r, colours.g, colours.b, src, n, dst + static_cast<std::size_t>(start) * 4);
+        }
+        // Positions off the input are transparent black.
+        const int blank = std::max(inputEnd, x0);
+        std::memset(dst + static_cast<std::size_t>(blank) * 4, 0, static_cast<std::size_t>(x1 - blank) * 4);
+    }
+}
+#pragma GCC diagnostic pop
+
+const bool wideRows = __builtin_cpu_supports("x86-64-v4");
+#else
+constexpr bool wideRows = false;
+void adjustRowsWide(const gpu::KernelArguments&, const gpu::GridRegion&) {}
+#endif
+
 // With every stage neutral and like textures, the rows are copied as they
 // are; otherwise the stages run over a window of the input.
 void adjustKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
@@ -371,7 +545,13 @@ void adjustKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& 
                         static_cast<std::size_t>(x1 - x0) * 4);
         return;
     }
-    adjustRows(arguments, region);
+    const auto is8 = [](const Texture2D& t) {
+        return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
+    };
+    if (wideRows && out.bound() && in.bound() && is8(out) && is8(in) && in.width() > 0 && in.height() > 0)
+        adjustRowsWide(arguments, region);
+    else
+        adjustRows(arguments, region);
 }
 
 }  // namespace

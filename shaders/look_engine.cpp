@@ -13,6 +13,14 @@
 #include "shaders/color_ops.h"
 #include "shaders/texture_access.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12 warns of the "undefined" vectors its own AVX-512 intrinsics start from.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 // Each stage's loop is a function of its own, compiled once per processor
 // class (QUORIN_KERNEL_LOOP) with everything it calls inlined into it
 // (flatten): small enough that the compiler inlines and vectorises all of
@@ -28,6 +36,36 @@ namespace {
 // Chunks are the texture helpers' row chunks: one float array per channel.
 constexpr int chunk = detail::rowChunk;
 using Pixels = detail::ChannelArrays;
+
+// Table reads by computed index (curves, gradient maps, 3D lookups). GCC
+// does not emit the processor's gather instructions for these loops; it
+// reads each entry on its own, which cost more than the rest of a curves
+// stage. Where AVX-512 is there, the reads are gathers of 16 at a time; the
+// indices and everything after the reads stay plain loops, so the results
+// are the same either way.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LOOK_GATHERS __attribute__((target("avx512f")))
+LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void* out) {
+    auto* to = static_cast<float*>(out);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __m512i at = _mm512_maskz_loadu_epi32(lanes, index + i);
+        _mm512_mask_storeu_ps(to + i, lanes, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, at, table, 4));
+    }
+}
+const bool hardwareGathers = __builtin_cpu_supports("avx512f");
+#else
+void gatherAvx512(const void*, const int*, int, void*) {}
+constexpr bool hardwareGathers = false;
+#endif
+
+// out[i] = table[index[i]] for i < n: 4-byte entries, indices inside the table.
+template <class T>
+void gather(const T* table, const int* index, int n, T* out) {
+    static_assert(sizeof(T) == 4);
+    if (hardwareGathers) return gatherAvx512(table, index, n, out);
+    for (int i = 0; i < n; ++i) out[i] = table[index[i]];
+}
 
 // 0...1, and 0 for NaN: positions in tables are worked out from these, so a
 // value that is not a number must still land inside the table.
@@ -134,18 +172,33 @@ LOOK_INLINE int entryOf(float v) {
 // A 3D lookup in the tile layout above.
 struct Lut {
     Image8 image;
-    int levels = 0;
-    std::vector<int> sliceStart;  // texel index of each blue level's tile
+    int levels = 0, tilesPerRow = 1;
 
     explicit Lut(const Image8& i = Image8()) : image(i) {
         if (!image.valid()) return;
         auto layout = lutLayout(image.width, image.height);
         levels = layout.levels;
-        auto rowTexels = static_cast<int>(image.rowTexels());
-        for (int b = 0; b < levels; ++b)
-            sliceStart.push_back((b / layout.tilesPerRow) * levels * rowTexels + (b % layout.tilesPerRow) * levels);
+        tilesPerRow = std::max(layout.tilesPerRow, 1);
     }
     bool valid() const { return levels > 0; }
+};
+
+// The texel index where blue level b's tile starts. Worked out rather than
+// read from a table of the levels: a read by computed index in the lookup's
+// loop keeps GCC from vectorising it. b and the tiles per row are under 256,
+// so the quotient through the reciprocal is exact.
+struct SliceStart {
+    int tilesPerRow, tileRowTexels, tileWidth;
+    float perRow;
+    explicit SliceStart(const Lut& lut)
+        : tilesPerRow(lut.tilesPerRow),
+          tileRowTexels(lut.levels * static_cast<int>(lut.image.rowTexels())),
+          tileWidth(lut.levels),
+          perRow(1.0f / static_cast<float>(lut.tilesPerRow)) {}
+    LOOK_INLINE int operator()(int b) const {
+        const int row = static_cast<int>((static_cast<float>(b) + 0.5f) * perRow);
+        return row * tileRowTexels + (b - row * tilesPerRow) * tileWidth;
+    }
 };
 
 
@@ -185,11 +238,18 @@ struct Prepared {
     Image8 image;
     Table table;
     Lut lut;
-    // Layers: the image's row at the current frame row, interpolated
-    // between its two nearest rows, then stretched across the frame's
-    // columns; one array per channel each.
-    std::vector<float> rowR, rowG, rowB, rowA;
-    std::vector<float> lineR, lineG, lineB, lineA;
+    // Layers: the two image rows nearest the current frame row, each
+    // stretched across the frame's columns (one array per channel), and how
+    // far the frame row lies from the upper towards the lower. A frame row
+    // mixes them as it is blended; an image row spans many frame rows, so
+    // each is stretched once per band rather than once per frame row.
+    struct Line {
+        int imageRow = -1;
+        std::vector<float> r, g, b, a;
+    };
+    Line upper, lower;
+    float between = 0;
+    std::vector<float> rowR, rowG, rowB, rowA;  // the image row being stretched
     float uScale = 0, vScale = 0;
     // The band's columns by the pair of image entries they lie between:
     // columns begin...end - 1 take entry k and k + 1 mixed by `fraction`.
@@ -256,7 +316,8 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
             auto w = static_cast<std::size_t>(p.image.width);
             p.rowR.resize(w), p.rowG.resize(w), p.rowB.resize(w), p.rowA.resize(w);
             auto columns = static_cast<std::size_t>(frame.width);
-            p.lineR.resize(columns), p.lineG.resize(columns), p.lineB.resize(columns), p.lineA.resize(columns);
+            for (auto* line : {&p.upper, &p.lower})
+                line->r.resize(columns), line->g.resize(columns), line->b.resize(columns), line->a.resize(columns);
             p.uScale = static_cast<float>(p.image.width) * frame.invWidth;
             p.vScale = static_cast<float>(p.image.height) * frame.invHeight;
             planStretch(p, p.image.width, p.uScale, x0, x1);
@@ -308,10 +369,17 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     return p;
 }
 
-// Stretches the image row over the band's columns, run by run.
-LOOK_LOOP void stretchRow(Prepared& p) {
+// Stretches image row `y` over the band's columns into `line`, run by run.
+LOOK_LOOP void stretchRow(Prepared& p, int y, Prepared::Line& line) {
+    line.imageRow = y;
+    const std::uint32_t* texels = p.image.row(y);
+    for (int x = 0; x < p.image.width; ++x) {
+        float4 c = p.image.unpack(texels[x]);
+        auto k = static_cast<std::size_t>(x);
+        p.rowR[k] = c.r, p.rowG[k] = c.g, p.rowB[k] = c.b, p.rowA[k] = c.a;
+    }
     const float *r = p.rowR.data(), *g = p.rowG.data(), *b = p.rowB.data(), *a = p.rowA.data();
-    float *lr = p.lineR.data(), *lg = p.lineG.data(), *lb = p.lineB.data(), *la = p.lineA.data();
+    float *lr = line.r.data(), *lg = line.g.data(), *lb = line.b.data(), *la = line.a.data();
     const float* fraction = p.fraction.data();
     for (const auto& run : p.runs) {
         const int k = run.k, next = run.next;
@@ -324,8 +392,8 @@ LOOK_LOOP void stretchRow(Prepared& p) {
     }
 }
 
-// Layers follow the frame row: interpolate the image's two nearest rows and
-// stretch that row over the band's columns. Tiles pick their row.
+// Layers follow the frame row: the image's two nearest rows, stretched
+// (kept from the row before where they are the same). Tiles pick their row.
 LOOK_INLINE void prepareRow(Prepared& p, int y) {
     if (!p.active) return;
     if (p.stage->op == Op::tile) {
@@ -335,57 +403,17 @@ LOOK_INLINE void prepareRow(Prepared& p, int y) {
     if (p.stage->op != Op::layer) return;
     float v = clamp((static_cast<float>(y) + 0.5f) * p.vScale - 0.5f, 0.0f, static_cast<float>(p.image.height - 1));
     int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, p.image.height - 1);
-    float t = v - static_cast<float>(y0);
-    const std::uint32_t *a = p.image.row(y0), *b = p.image.row(y1);
-    for (int x = 0; x < p.image.width; ++x) {
-        float4 top = p.image.unpack(a[x]), bottom = p.image.unpack(b[x]);
-        auto k = static_cast<std::size_t>(x);
-        p.rowR[k] = mix(top.r, bottom.r, t);
-        p.rowG[k] = mix(top.g, bottom.g, t);
-        p.rowB[k] = mix(top.b, bottom.b, t);
-        p.rowA[k] = mix(top.a, bottom.a, t);
+    p.between = v - static_cast<float>(y0);
+    if (p.upper.imageRow != y0) {
+        if (p.lower.imageRow == y0)
+            std::swap(p.upper, p.lower);
+        else
+            stretchRow(p, y0, p.upper);
     }
-    stretchRow(p);
+    if (p.lower.imageRow != y1) stretchRow(p, y1, p.lower);
 }
 
 // --- The stages over one chunk: pixels x0 ... x0 + n - 1 of row y.
-
-LOOK_LOOP void applyLut(const Prepared& p, Pixels& px, int n) {
-    const Lut& lut = p.lut;
-    const int levels = lut.levels;
-    const float scale = static_cast<float>(levels - 1);
-    const auto rowTexels = static_cast<int>(lut.image.rowTexels());
-    const std::uint32_t* texels = lut.image.row(0);
-    const int* slices = lut.sliceStart.data();
-    const int rs = lut.image.redShift, bs = lut.image.blueShift;
-    const float amount = p.stage->amount;
-    for (int i = 0; i < n; ++i) {
-        float fr = unit(px.r[i]) * scale, fg = unit(px.g[i]) * scale, fb = unit(px.b[i]) * scale;
-        int ri = std::min(static_cast<int>(fr), levels - 2);
-        int gi = std::min(static_cast<int>(fg), levels - 2);
-        int bi = std::min(static_cast<int>(fb), levels - 2);
-        fr -= static_cast<float>(ri), fg -= static_cast<float>(gi), fb -= static_cast<float>(bi);
-        int base = slices[bi] + gi * rowTexels + ri;
-        // Steps along each axis, walked in order of the fractions.
-        int dr = 1, dg = rowTexels, db = slices[bi + 1] - slices[bi];
-        float f1 = fr, f2 = fg, f3 = fb;
-        int d1 = dr, d2 = dg, d3 = db;
-        if (f1 < f2) std::swap(f1, f2), std::swap(d1, d2);
-        if (f2 < f3) std::swap(f2, f3), std::swap(d2, d3);
-        if (f1 < f2) std::swap(f1, f2), std::swap(d1, d2);
-        std::uint32_t t0 = texels[base], t1 = texels[base + d1], t2 = texels[base + d1 + d2],
-                      t3 = texels[base + dr + dg + db];
-        float w0 = 1.0f - f1, w1 = f1 - f2, w2 = f2 - f3, w3 = f3;
-        auto ch = [](std::uint32_t t, int shift) LOOK_LAMBDA { return static_cast<float>((t >> shift) & 0xffu); };
-        constexpr float k = 1.0f / 255.0f;
-        float lr = (w0 * ch(t0, rs) + w1 * ch(t1, rs) + w2 * ch(t2, rs) + w3 * ch(t3, rs)) * k;
-        float lg = (w0 * ch(t0, 8) + w1 * ch(t1, 8) + w2 * ch(t2, 8) + w3 * ch(t3, 8)) * k;
-        float lb = (w0 * ch(t0, bs) + w1 * ch(t1, bs) + w2 * ch(t2, bs) + w3 * ch(t3, bs)) * k;
-        px.r[i] += (lr - px.r[i]) * amount;
-        px.g[i] += (lg - px.g[i]) * amount;
-        px.b[i] += (lb - px.b[i]) * amount;
-    }
-}
 
 // Stages that read float tables fetch into arrays of their own first: the
 // compiler can then tell the fetches (gathers) from the picture's arrays
@@ -396,6 +424,76 @@ struct Fetched {
     alignas(64) float b[chunk];
     alignas(64) float a[chunk];
 };
+
+// Table indices for a chunk, one array per channel.
+struct Indices {
+    alignas(64) int r[chunk];
+    alignas(64) int g[chunk];
+    alignas(64) int b[chunk];
+    alignas(64) int a[chunk];
+};
+
+LOOK_INLINE void entriesOf(const float* v, int n, int* at) {
+    for (int i = 0; i < n; ++i) at[i] = entryOf(v[i]);
+}
+
+
+LOOK_LOOP void applyLut(const Prepared& p, Pixels& px, int n) {
+    const Lut& lut = p.lut;
+    const int levels = lut.levels;
+    const float scale = static_cast<float>(levels - 1);
+    const auto rowTexels = static_cast<int>(lut.image.rowTexels());
+    const std::uint32_t* texels = lut.image.row(0);
+    const SliceStart sliceStart(lut);
+    const int rs = lut.image.redShift, bs = lut.image.blueShift;
+    const float amount = p.stage->amount;
+    // Each pixel's tetrahedron: its four corners (texel indices) and their
+    // weights; then the corners' texels; then the weighted sums.
+    Indices corner;
+    Fetched weight;
+    alignas(64) float lastWeight[chunk];
+    for (int i = 0; i < n; ++i) {
+        float fr = unit(px.r[i]) * scale, fg = unit(px.g[i]) * scale, fb = unit(px.b[i]) * scale;
+        int ri = std::min(static_cast<int>(fr), levels - 2);
+        int gi = std::min(static_cast<int>(fg), levels - 2);
+        int bi = std::min(static_cast<int>(fb), levels - 2);
+        fr -= static_cast<float>(ri), fg -= static_cast<float>(gi), fb -= static_cast<float>(bi);
+        const int slice = sliceStart(bi);
+        int base = slice + gi * rowTexels + ri;
+        // Steps along each axis, walked in order of the fractions.
+        int dr = 1, dg = rowTexels, db = sliceStart(bi + 1) - slice;
+        float f1 = fr, f2 = fg, f3 = fb;
+        int d1 = dr, d2 = dg, d3 = db;
+        // Sorted by selects rather than branches, so the loop vectorises.
+        auto order = [](float& a, float& b, int& da, int& db) LOOK_LAMBDA {
+            const bool swap = a < b;
+            const float fa = swap ? b : a, fb = swap ? a : b;
+            const int ia = swap ? db : da, ib = swap ? da : db;
+            a = fa, b = fb, da = ia, db = ib;
+        };
+        order(f1, f2, d1, d2);
+        order(f2, f3, d2, d3);
+        order(f1, f2, d1, d2);
+        corner.r[i] = base, corner.g[i] = base + d1, corner.b[i] = base + d1 + d2;
+        corner.a[i] = base + dr + dg + db;
+        weight.r[i] = 1.0f - f1, weight.g[i] = f1 - f2, weight.b[i] = f2 - f3, lastWeight[i] = f3;
+    }
+    alignas(64) std::uint32_t t[4][chunk];
+    gather(texels, corner.r, n, t[0]), gather(texels, corner.g, n, t[1]);
+    gather(texels, corner.b, n, t[2]), gather(texels, corner.a, n, t[3]);
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t t0 = t[0][i], t1 = t[1][i], t2 = t[2][i], t3 = t[3][i];
+        const float w0 = weight.r[i], w1 = weight.g[i], w2 = weight.b[i], w3 = lastWeight[i];
+        auto ch = [](std::uint32_t t, int shift) LOOK_LAMBDA { return static_cast<float>((t >> shift) & 0xffu); };
+        constexpr float k = 1.0f / 255.0f;
+        float lr = (w0 * ch(t0, rs) + w1 * ch(t1, rs) + w2 * ch(t2, rs) + w3 * ch(t3, rs)) * k;
+        float lg = (w0 * ch(t0, 8) + w1 * ch(t1, 8) + w2 * ch(t2, 8) + w3 * ch(t3, 8)) * k;
+        float lb = (w0 * ch(t0, bs) + w1 * ch(t1, bs) + w2 * ch(t2, bs) + w3 * ch(t3, bs)) * k;
+        px.r[i] += (lr - px.r[i]) * amount;
+        px.g[i] += (lg - px.g[i]) * amount;
+        px.b[i] += (lb - px.b[i]) * amount;
+    }
+}
 
 // Mixes the colours r, g, b over the chunk through the stage's blend, by
 // its amount (times `alpha` where given).
@@ -423,7 +521,9 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     Fetched f;
-    for (int i = 0; i < n; ++i) f.r[i] = tr[entryOf(px.r[i])], f.g[i] = tg[entryOf(px.g[i])], f.b[i] = tb[entryOf(px.b[i])];
+    Indices at;
+    entriesOf(px.r, n, at.r), entriesOf(px.g, n, at.g), entriesOf(px.b, n, at.b);
+    gather(tr, at.r, n, f.r), gather(tg, at.g, n, f.g), gather(tb, at.b, n, f.b);
     const float amount = p.stage->amount;
     eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
 }
@@ -460,16 +560,24 @@ LOOK_LOOP void applyGradientMap(const Prepared& p, Pixels& px, int n) {
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     Fetched f;
-    for (int i = 0; i < n; ++i) {
-        int e = entryOf(luminance({px.r[i], px.g[i], px.b[i]}));
-        f.r[i] = tr[e], f.g[i] = tg[e], f.b[i] = tb[e];
-    }
+    Indices at;
+    for (int i = 0; i < n; ++i) at.r[i] = entryOf(luminance({px.r[i], px.g[i], px.b[i]}));
+    gather(tr, at.r, n, f.r), gather(tg, at.r, n, f.g), gather(tb, at.r, n, f.b);
     blendFetched(*p.stage, px, n, f, false);
 }
 
-LOOK_INLINE void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
-    auto at = [x0](const std::vector<float>& line) LOOK_LAMBDA { return line.data() + x0; };
-    blendOver(*p.stage, px, n, at(p.lineR), at(p.lineG), at(p.lineB), at(p.lineA));
+LOOK_LOOP void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
+    const float *ur = p.upper.r.data() + x0, *ug = p.upper.g.data() + x0, *ub = p.upper.b.data() + x0,
+                *ua = p.upper.a.data() + x0;
+    const float *lr = p.lower.r.data() + x0, *lg = p.lower.g.data() + x0, *lb = p.lower.b.data() + x0,
+                *la = p.lower.a.data() + x0;
+    const float t = p.between;
+    Fetched f;
+    for (int i = 0; i < n; ++i) {
+        f.r[i] = ur[i] + (lr[i] - ur[i]) * t, f.g[i] = ug[i] + (lg[i] - ug[i]) * t;
+        f.b[i] = ub[i] + (lb[i] - ub[i]) * t, f.a[i] = ua[i] + (la[i] - ua[i]) * t;
+    }
+    blendFetched(*p.stage, px, n, f, true);
 }
 
 LOOK_LOOP void applyTile(const Prepared& p, Pixels& px, int n, int x0) {

@@ -15,7 +15,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shaders/color_ops.h"
@@ -40,28 +43,56 @@ struct RowOut {
     void set(int i, float4 c) const { r[i] = c.r, g[i] = c.g, b[i] = c.b, a[i] = c.a; }
 };
 
+// The shift that takes byte `index` (in memory order) of a 32-bit pixel to
+// the bottom: pixels are moved as whole words, four bytes per lane of a
+// vector, rather than byte by byte.
+constexpr int byteShift(int index) { return 8 * (std::endian::native == std::endian::little ? index : 3 - index); }
+
 // Narrows a row of float channels into 8-bit pixels in memory order.
 template <bool BGRA>
 inline void storeRow8(const RowOut& row, int count, std::uint8_t* __restrict dst) {
-    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
     const float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+#pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
-        dst[4 * i + R] = Texture2D::unorm8(r[i]);
-        dst[4 * i + 1] = Texture2D::unorm8(g[i]);
-        dst[4 * i + B] = Texture2D::unorm8(b[i]);
-        dst[4 * i + 3] = Texture2D::unorm8(a[i]);
+        const std::uint32_t pixel = std::uint32_t{Texture2D::unorm8(r[i])} << R | std::uint32_t{Texture2D::unorm8(g[i])} << G |
+                                    std::uint32_t{Texture2D::unorm8(b[i])} << B | std::uint32_t{Texture2D::unorm8(a[i])} << A;
+        std::memcpy(dst + 4 * static_cast<std::size_t>(i), &pixel, 4);
     }
 }
 
 // Widens 8-bit pixels in memory order into float channel arrays (0...1).
 template <bool BGRA>
 inline void loadRow8(const std::uint8_t* __restrict src, int count, const RowOut& row) {
-    constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
     constexpr float k = 1.0f / 255.0f;
     float *__restrict r = row.r, *__restrict g = row.g, *__restrict b = row.b, *__restrict a = row.a;
+#pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
-        r[i] = src[4 * i + R] * k, g[i] = src[4 * i + 1] * k;
-        b[i] = src[4 * i + B] * k, a[i] = src[4 * i + 3] * k;
+        std::uint32_t pixel;
+        std::memcpy(&pixel, src + 4 * static_cast<std::size_t>(i), 4);
+        r[i] = static_cast<float>(static_cast<int>(pixel >> R & 0xff)) * k;
+        g[i] = static_cast<float>(static_cast<int>(pixel >> G & 0xff)) * k;
+        b[i] = static_cast<float>(static_cast<int>(pixel >> B & 0xff)) * k;
+        a[i] = static_cast<float>(static_cast<int>(pixel >> A & 0xff)) * k;
+    }
+}
+
+// Widens 8-bit pixels in memory order into their luminance and alpha only
+// (0...1), with the arithmetic of loadRow8 followed by the weighted sum.
+template <bool BGRA>
+inline void loadLumaRow8(const std::uint8_t* __restrict src, int count, float* __restrict luma, float* __restrict a) {
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
+    constexpr float k = 1.0f / 255.0f;
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, src + 4 * static_cast<std::size_t>(i), 4);
+        const float r = static_cast<float>(static_cast<int>(pixel >> R & 0xff)) * k;
+        const float g = static_cast<float>(static_cast<int>(pixel >> G & 0xff)) * k;
+        const float b = static_cast<float>(static_cast<int>(pixel >> B & 0xff)) * k;
+        luma[i] = r * lumaWeights.r + g * lumaWeights.g + b * lumaWeights.b;
+        a[i] = static_cast<float>(static_cast<int>(pixel >> A & 0xff)) * k;
     }
 }
 
@@ -73,10 +104,17 @@ public:
         float4 at(int x) const { return {r[x], g[x], b[x], a[x]}; }
     };
 
+    // What a window widens besides alpha: the colour (r, g, b), the
+    // luminance, or both. Rows of channels it leaves out hold anything.
+    enum Channels : unsigned { colour = 1, luminance = 2, colourAndLuminance = 3 };
+
     // Without `withLuma` the luminance rows are left unwritten.
     RowWindow(const Texture2D& texture, int reachX, int reachY, bool withLuma = true)
+        : RowWindow(texture, reachX, reachY, withLuma ? colourAndLuminance : colour) {}
+    RowWindow(const Texture2D& texture, int reachX, int reachY, Channels channels)
         : texture_(texture),
-          withLuma_(withLuma),
+          withLuma_((channels & luminance) != 0),
+          withColour_((channels & colour) != 0 || !is8(texture)),
           reachX_(std::max(reachX, 0)),
           reachY_(std::max(reachY, 0)),
           width_(texture.width()),
@@ -125,6 +163,15 @@ private:
             return;
         }
         const std::uint8_t* src = texture_.row(y);
+        if (!withColour_) {  // 8-bit rows: luminance and alpha straight from the pixels
+            if (texture_.format() == gpu::PixelFormat::bgra32) loadLumaRow8<true>(src, width_, l + pad, a + pad);
+            else loadLumaRow8<false>(src, width_, l + pad, a + pad);
+            for (float* channel : {l, a}) {
+                std::fill(channel, channel + pad, channel[pad]);
+                std::fill(channel + pad + width_, channel + 2 * pad + width_, channel[pad + width_ - 1]);
+            }
+            return;
+        }
         const RowOut widened{r + pad, g + pad, b + pad, a + pad};
         switch (texture_.format()) {
         case gpu::PixelFormat::bgra32:
@@ -150,8 +197,12 @@ private:
             l[i] = r[i] * lumaWeights.r + g[i] * lumaWeights.g + b[i] * lumaWeights.b;
     }
 
+    static bool is8(const Texture2D& t) {
+        return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
+    }
+
     Texture2D texture_;
-    bool withLuma_;
+    bool withLuma_, withColour_;
     int reachX_, reachY_, width_;
     std::size_t stride_;
     int slots_;
@@ -185,13 +236,21 @@ inline float sharpenTap(const float* up, const float* mid, const float* down, in
 // is:
 //
 //   struct Sobel {
+//       static constexpr auto channels = RowWindow::luminance;  // optional
 //       explicit Sobel(const Pass& pass);
 //       std::pair<int, int> reach() const { return {1, 1}; }
 //       void operator()(const RowWindow& window, int y, int x0, int x1, const RowOut& out) const;
 //   };
 //
-// Output positions off the input are transparent black, as Texture2D::read
-// gives them.
+// `channels` says what the window widens (colour and luminance when it is
+// not given). Output positions off the input are transparent black, as
+// Texture2D::read gives them.
+template <class K>
+constexpr RowWindow::Channels windowChannels() {
+    if constexpr (requires { K::channels; }) return K::channels;
+    else return RowWindow::colourAndLuminance;
+}
+
 template <class K>
 QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void neighbourhoodKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
     const Pass pass(arguments);
@@ -203,7 +262,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void neighbourhoodKernel(const gpu::Ker
     if (x0 >= x1 || y0 >= y1) return;
     const int inX1 = in.bound() ? std::clamp(in.width(), x0, x1) : x0;
     auto [reachX, reachY] = kernel.reach();
-    RowWindow window(in, reachX, reachY);
+    RowWindow window(in, reachX, reachY, windowChannels<K>());
     const auto n = static_cast<std::size_t>(x1 - x0);
     float* channels = threadScratch(4 * n, 1);
     const RowOut row{channels, channels + n, channels + 2 * n, channels + 3 * n};

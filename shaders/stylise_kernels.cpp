@@ -4,6 +4,7 @@
 // in pixels whatever the picture's shape.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shaders/kernel.h"
@@ -14,6 +15,12 @@ namespace shaders {
 namespace {
 
 constexpr float twoPi = 6.2831853f;
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_UNFUSED __attribute__((optimize("fp-contract=off")))
+#else
+#define QUORIN_UNFUSED
+#endif
 
 // A size given as a fraction of the width, in pixels, at least one.
 float cellPixels(float fraction, int width) {
@@ -153,9 +160,117 @@ struct PolarPixellate {
         float r = std::sqrt(dx * dx + dy * dy), phi = std::atan2(dy, dx);
         if (radial > 0.0f) r = (std::floor(r / radial) + 0.5f) * radial;
         if (angular > 0.0f) phi = (std::floor(phi / angular) + 0.5f) * angular;
-        return pixelAt(in, centre.x + r * std::cos(phi), centre.y + r * std::sin(phi));
+        return middle(r, std::cos(phi), std::sin(phi));
+    }
+    // The input pixel at distance r from the centre in the direction whose
+    // cosine and sine are given.
+    float4 middle(float r, float cosine, float sine) const {
+        return pixelAt(in, centre.x + r * cosine, centre.y + r * sine);
     }
 };
+
+// atan2(y, x) within 5e-7 (measured; 1e-6 is assumed), as arithmetic and
+// selects a loop can run in vector registers: the octant's arctangent by a
+// short polynomial after one halving of the range, then folded out.
+inline float atan2Near(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float hi = ax > ay ? ax : ay, lo = ax > ay ? ay : ax;
+    const float t = hi > 0.0f ? lo / hi : 0.0f;
+    const bool upper = t > 0.41421356f;  // tan(pi/8): atan(t) = pi/4 + atan((t - 1)/(t + 1))
+    const float u = upper ? (t - 1.0f) / (t + 1.0f) : t, z = u * u;
+    float a = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * u + u;
+    a = upper ? a + 0.78539816f : a;
+    a = ay > ax ? 1.57079633f - a : a;
+    a = x < 0.0f ? 3.14159265f - a : a;
+    return y < 0.0f ? -a : a;
+}
+
+// dst[i] = words[index[i]] for `count` pixels, as one gather loop.
+inline void gatherWords(const std::uint32_t* __restrict words, const std::int32_t* __restrict index, int count,
+                        std::uint32_t* __restrict dst) {
+    for (int i = 0; i < count; ++i) dst[i] = words[index[i]];
+}
+
+// Polar cells between 8-bit textures of one size and byte order. A cell's
+// colour depends on its ring and sector alone, so the band reads each
+// cell's colour once into a table; each pixel then finds its cell with
+// vector arithmetic (an approximate angle) and takes the table's colour.
+// Pixels whose ring or sector lies within the approximation's reach of a
+// cell's edge take the pixel kernel's exact formula. Other textures, cells
+// of size 0 in one direction, and cells too small to tabulate take the
+// pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void polarPixellateKernel(const gpu::KernelArguments& arguments,
+                                                                   const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const PolarPixellate cells(pass);
+    const Texture2D& in = cells.in;
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const float radial = cells.radial, angular = cells.angular;
+    const float2 centre = cells.centre;
+    // The band's farthest pixel from the centre bounds the rings.
+    const float farX = std::max(std::fabs(static_cast<float>(x0) - centre.x), std::fabs(static_cast<float>(x1) - centre.x));
+    const float farY = std::max(std::fabs(static_cast<float>(y0) - centre.y), std::fabs(static_cast<float>(y1) - centre.y));
+    const float rings = std::sqrt(farX * farX + farY * farY) / radial + 2.0f;
+    const float sectorsFrom = std::floor(-3.1415927f / angular) - 1.0f, sectorsTo = std::floor(3.1415927f / angular) + 1.0f;
+    constexpr float tableLimit = 1 << 16;
+    if (!sameEightBitFrame(out, in) || x0 >= x1 || !(radial > 0.0f && angular > 0.0f) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || !(rings * (sectorsTo - sectorsFrom + 1.0f) <= tableLimit)) {
+        pixelKernel<PolarPixellate>(arguments, region);
+        return;
+    }
+    const int ringCount = static_cast<int>(rings), firstSector = static_cast<int>(sectorsFrom);
+    const int sectorCount = static_cast<int>(sectorsTo) - firstSector + 1;
+    thread_local std::vector<std::uint32_t> table;
+    thread_local std::vector<float> cosines, sines;
+    table.resize(static_cast<std::size_t>(ringCount) * static_cast<std::size_t>(sectorCount));
+    cosines.resize(static_cast<std::size_t>(sectorCount));
+    sines.resize(static_cast<std::size_t>(sectorCount));
+    for (int s = 0; s < sectorCount; ++s) {
+        const float phi = (static_cast<float>(firstSector + s) + 0.5f) * angular;
+        cosines[static_cast<std::size_t>(s)] = std::cos(phi), sines[static_cast<std::size_t>(s)] = std::sin(phi);
+    }
+    const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+    for (int ring = 0; ring < ringCount; ++ring) {
+        const float r = (static_cast<float>(ring) + 0.5f) * radial;
+        for (int s = 0; s < sectorCount; ++s) {
+            const float4 c = cells.middle(r, cosines[static_cast<std::size_t>(s)], sines[static_cast<std::size_t>(s)]);
+            std::uint8_t bytes[4];
+            if (bgra) Texture2D::encode8<true>(bytes, c);
+            else Texture2D::encode8<false>(bytes, c);
+            std::memcpy(&table[static_cast<std::size_t>(ring * sectorCount + s)], bytes, sizeof bytes);
+        }
+    }
+    constexpr int chunk = 64;
+    alignas(64) std::int32_t index[chunk];
+    alignas(64) std::uint8_t nearEdge[chunk];
+    const std::uint32_t* colours = table.data();
+    const float ringMargin = 1e-6f, sectorMargin = 2e-6f / angular + 1e-6f;
+    for (int y = y0; y < y1; ++y) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
+        const float dy = static_cast<float>(y) + 0.5f - centre.y;
+        for (int start = x0; start < x1; start += chunk) {
+            const int n = std::min(chunk, x1 - start);
+            std::uint8_t anyNearEdge = 0;
+            for (int i = 0; i < n; ++i) {
+                const float dx = static_cast<float>(start + i) + 0.5f - centre.x;
+                const float ringAt = std::sqrt(dx * dx + dy * dy) / radial, sectorAt = atan2Near(dy, dx) / angular;
+                const float ring = std::floor(ringAt), sector = std::floor(sectorAt);
+                // Distance to the nearer edge in cells, against what rounding and the approximation can move.
+                const float ringEdge = std::min(ringAt - ring, ring + 1.0f - ringAt);
+                const float sectorEdge = std::min(sectorAt - sector, sector + 1.0f - sectorAt);
+                nearEdge[i] = (ringEdge < ringMargin + ringAt * 5e-7f) | (sectorEdge < sectorMargin + std::fabs(sectorAt) * 5e-7f);
+                anyNearEdge |= nearEdge[i];
+                index[i] = static_cast<int>(ring) * sectorCount + (static_cast<int>(sector) - firstSector);
+            }
+            gatherWords(colours, index, n, dst + start);
+            if (!anyNearEdge) continue;
+            for (int i = 0; i < n; ++i)
+                if (nearEdge[i]) out.store(start + i, y, cells(start + i, y));
+        }
+    }
+}
 
 // Buffer 0: the cell size as a fraction of the width; buffer 1: the dot's
 // diameter as a fraction of the cell. Each cell shows one round dot of the
@@ -179,6 +294,65 @@ struct PolkaDot {
     }
 };
 
+// One row of polka dots on whole pixels: `cells` is the row of the cells'
+// centres, `column` each pixel's cell column, `ex` and `ey` the offsets from
+// the cell's centre; alpha stays the pixel's own.
+inline void dotRow(const std::uint32_t* __restrict cells, const int* __restrict column, const float* __restrict ex,
+                   float ey, float radius, const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float d = std::sqrt(ex[i] * ex[i] + ey * ey);
+        const float inside = clamp(radius - d + 0.5f, 0.0f, 1.0f);
+        const std::uint32_t colour = cells[column[i]];
+        std::uint32_t word = src[i] & 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float c = static_cast<float>(static_cast<int>((colour >> shift) & 255u)) * (1.0f / 255.0f);
+            word |= static_cast<std::uint32_t>(Texture2D::unorm8(c * inside)) << shift;
+        }
+        dst[i] = word;
+    }
+}
+
+// Polka dots between 8-bit textures of one size and byte order. A cell's
+// colour and a pixel's offset from its cell's centre split into a part per
+// column and a part per row, so the band works them out per column once,
+// then each row runs the dot's edge and the shading as one vector loop
+// over whole pixels. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void polkaDotKernel(const gpu::KernelArguments& arguments,
+                                                             const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const PolkaDot dots(pass);
+    const Texture2D& in = dots.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<PolkaDot>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1) return;
+    const int n = x1 - x0;
+    // Per column: the offset from the cell's centre and the centre's column.
+    thread_local std::vector<float> offsets;
+    thread_local std::vector<int> columns;
+    offsets.resize(static_cast<std::size_t>(n));
+    columns.resize(static_cast<std::size_t>(n));
+    auto within = [](float v, int size) { return std::clamp(static_cast<int>(std::floor(v)), 0, size - 1); };
+    for (int i = 0; i < n; ++i) {
+        const float px = static_cast<float>(x0 + i) + 0.5f, cx = dots.grid.centre(px, 0.5f).x;
+        offsets[static_cast<std::size_t>(i)] = px - cx;
+        columns[static_cast<std::size_t>(i)] = within(cx, in.width());
+    }
+    const float* ex = offsets.data();
+    const int* column = columns.data();
+    for (int y = y0; y < y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f, cy = dots.grid.centre(0.5f, py).y, ey = py - cy;
+        const auto* cells = reinterpret_cast<const std::uint32_t*>(in.row(within(cy, in.height())));
+        const auto* src = reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y)) + x0;
+        dotRow(cells, column, ex, ey, dots.radius, src, dst, n);
+    }
+}
+
 // Buffer 0: the screen's cell size as a fraction of the width. A printed
 // halftone: black ink dots on white paper on a screen turned 45 degrees,
 // each dot's area the darkness of the picture at its centre, with a soft
@@ -188,21 +362,128 @@ struct Halftone {
     Texture2D in;
     float size;
     explicit Halftone(const Pass& pass) : in(pass.texture(1)), size(cellPixels(pass.value<float>(0), in.width())) {}
-    float4 operator()(int x, int y) const {
-        if (!in.contains(x, y)) return {};
+    // The ink at the output pixel x, y, 0...1; `lumaAt(cx, cy)` gives the
+    // luminance of the input pixel under a position in pixels, edges clamped.
+    template <class Luma>
+    float inkAt(int x, int y, const Luma& lumaAt) const {
         float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
         // Screen coordinates: turned by 45 degrees.
         float u = (px + py) * c45, v = (py - px) * c45;
-        float cu = (std::floor(u / size) + 0.5f) * size, cv = (std::floor(v / size) + 0.5f) * size;
+        float cellU = std::floor(u / size), cellV = std::floor(v / size);
+        return inkOf(u, v, cellU, cellV, radiusOf(cellU, cellV, lumaAt));
+    }
+    // The dot's radius in the cell numbered cellU, cellV on the screen.
+    template <class Luma>
+    float radiusOf(float cellU, float cellV, const Luma& lumaAt) const {
+        float cu = (cellU + 0.5f) * size, cv = (cellV + 0.5f) * size;
         float cx = (cu - cv) * c45, cy = (cu + cv) * c45;
-        float darkness = 1.0f - saturate(luminance(pixelAt(in, cx, cy).rgb()));
-        float radius = size * std::sqrt(darkness / 3.1415927f);  // dot area = darkness x cell area
+        float darkness = 1.0f - saturate(lumaAt(cx, cy));
+        return size * std::sqrt(darkness / 3.1415927f);  // dot area = darkness x cell area
+    }
+    // The ink at screen position u, v in that cell, its dot of that radius.
+    float inkOf(float u, float v, float cellU, float cellV, float radius) const {
+        float cu = (cellU + 0.5f) * size, cv = (cellV + 0.5f) * size;
         float d = std::sqrt((u - cu) * (u - cu) + (v - cv) * (v - cv));
         float ink = clamp(radius - d + 0.5f, 0.0f, 1.0f);
-        if (radius <= 0.0f) ink = 0.0f;
+        return radius <= 0.0f ? 0.0f : ink;
+    }
+    float4 operator()(int x, int y) const {
+        if (!in.contains(x, y)) return {};
+        float ink = inkAt(x, y, [this](float cx, float cy) { return luminance(pixelAt(in, cx, cy).rgb()); });
         return {float3(1.0f - ink), in.load(x, y).a};
     }
 };
+
+// The halftone's band on whole pixels of an 8-bit texture (`pixels`,
+// `wordStride` words a row; red at `redShift`, blue at `blueShift`); alpha
+// stays the pixel's own. Where the band's cells are few against its pixels,
+// each cell's dot radius is worked out once into a table that the pixels
+// gather from; otherwise each pixel reads its cell's centre. Products are
+// not fused into multiply-adds here: fused, the vector loops round the cell
+// centres differently from the pixel kernel and move the soft edge of 0.2%
+// of pixels by one level; unfused, a few pixels in millions.
+QUORIN_KERNEL_LOOP QUORIN_UNFUSED void halftoneBand(const Halftone& screen, const std::uint32_t* __restrict pixels,
+                                                    int wordStride, int redShift, int blueShift, int x0, int x1, int y0,
+                                                    int y1, std::uint32_t* __restrict out, int outWordStride) {
+    const int lastX = screen.in.width() - 1, lastY = screen.in.height() - 1;
+    const float size = screen.size, c45 = Halftone::c45;
+    auto lumaAt = [&](float cx, float cy) {
+        const int ix = std::min(std::max(static_cast<int>(std::floor(cx)), 0), lastX);
+        const int iy = std::min(std::max(static_cast<int>(std::floor(cy)), 0), lastY);
+        const std::uint32_t p = pixels[iy * wordStride + ix];
+        auto channel = [p](int shift) { return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f); };
+        return luminance(float3(channel(redShift), channel(8), channel(blueShift)));
+    };
+    // The band's cells, one more each way than its corners reach.
+    auto cellOf = [&](float t) { return std::floor(t / size); };
+    const float firstU = cellOf((static_cast<float>(x0 + y0) + 1.0f) * c45) - 1.0f;
+    const float lastU = cellOf((static_cast<float>(x1 + y1) - 1.0f) * c45) + 1.0f;
+    const float firstV = cellOf(static_cast<float>(y0 - x1 + 1) * c45) - 1.0f;
+    const float lastV = cellOf(static_cast<float>(y1 - x0 - 1) * c45) + 1.0f;
+    const float cellCount = (lastU - firstU + 1.0f) * (lastV - firstV + 1.0f);
+    const bool tabulate = cellCount * 8.0f <= static_cast<float>(x1 - x0) * static_cast<float>(y1 - y0);
+    const int columnsU = static_cast<int>(lastU - firstU) + 1, rowsV = static_cast<int>(lastV - firstV) + 1;
+    thread_local std::vector<float> radii;
+    if (tabulate) {
+        radii.resize(static_cast<std::size_t>(columnsU) * static_cast<std::size_t>(rowsV));
+        for (int j = 0; j < columnsU; ++j)
+            for (int k = 0; k < rowsV; ++k)
+                radii[static_cast<std::size_t>(j * rowsV + k)] =
+                    screen.radiusOf(firstU + static_cast<float>(j), firstV + static_cast<float>(k), lumaAt);
+    }
+    const float* __restrict radius = radii.data();
+    // In chunks: the gathers and the stores in one loop would have to be
+    // proven apart.
+    constexpr int chunk = 64;
+    alignas(64) float ink[chunk];
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* __restrict src = pixels + static_cast<std::ptrdiff_t>(y) * wordStride;
+        std::uint32_t* __restrict dst = out + static_cast<std::ptrdiff_t>(y) * outWordStride;
+        for (int start = x0; start < x1; start += chunk) {
+            const int count = std::min(chunk, x1 - start);
+            if (tabulate) {
+                for (int i = 0; i < count; ++i) {
+                    const float px = static_cast<float>(start + i) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    const float u = (px + py) * c45, v = (py - px) * c45;
+                    const float cellU = cellOf(u), cellV = cellOf(v);
+                    const int j = std::min(std::max(static_cast<int>(cellU - firstU), 0), columnsU - 1);
+                    const int k = std::min(std::max(static_cast<int>(cellV - firstV), 0), rowsV - 1);
+                    ink[i] = screen.inkOf(u, v, cellU, cellV, radius[j * rowsV + k]);
+                }
+            } else {
+                for (int i = 0; i < count; ++i) ink[i] = screen.inkAt(start + i, y, lumaAt);
+            }
+            for (int i = 0; i < count; ++i) {
+                const std::uint32_t grey = Texture2D::unorm8(1.0f - ink[i]);
+                dst[start + i] = (src[start + i] & 0xff000000u) | grey << 16 | grey << 8 | grey;
+            }
+        }
+    }
+}
+
+// The halftone between 8-bit textures of one size and byte order, each row
+// one vector loop. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void halftoneKernel(const gpu::KernelArguments& arguments,
+                                                             const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Halftone screen(pass);
+    const Texture2D& in = screen.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<Halftone>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1) return;
+    const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
+    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
+    if (y0 >= y1) return;
+    const int outWordStride = out.height() > 1 ? static_cast<int>((out.row(1) - out.row(0)) / 4) : 0;
+    halftoneBand(screen, pixels, wordStride, bgra ? 16 : 0, bgra ? 0 : 16, x0, x1, y0, y1,
+                 reinterpret_cast<std::uint32_t*>(out.row(0)), outWordStride);
+}
 
 // Buffer 0: the spacing of the lines as a fraction of the width; buffer 1:
 // their width as a fraction of the width. Pen hatching: the darker the
@@ -241,6 +522,60 @@ struct Crosshatch {
     }
 };
 
+// Crosshatch between 8-bit textures of one size and byte order. Whether a
+// pixel lies on a line of a layer depends on x + y or on x - y alone, so
+// the band works out each layer's lines once per diagonal into two tables
+// of bits (layers 1 and 3 by x + y, 2 and 4 by x - y); each pixel then
+// takes the layers its luminance opens from its two diagonals' bits, in a
+// vector loop. Other textures take the pixel kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void crosshatchKernel(const gpu::KernelArguments& arguments,
+                                                               const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0);
+    const Crosshatch hatch(pass);
+    const Texture2D& in = hatch.in;
+    if (!sameEightBitFrame(out, in)) {
+        pixelKernel<Crosshatch>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    // x + y runs from x0 + y0, x - y from x0 - (y1 - 1), each over this many values.
+    const int diagonals = (x1 - x0) + (y1 - y0) - 1;
+    const int sumBase = x0 + y0, differenceBase = x0 - (y1 - 1);
+    thread_local std::vector<std::uint8_t> sumBits, differenceBits;
+    sumBits.resize(static_cast<std::size_t>(diagonals));
+    differenceBits.resize(static_cast<std::size_t>(diagonals));
+    const float half = hatch.spacing * 0.5f;
+    for (int i = 0; i < diagonals; ++i) {
+        const float s = static_cast<float>(sumBase + i), d = static_cast<float>(differenceBase + i);
+        sumBits[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((hatch.onLine(s) ? 1 : 0) | (hatch.onLine(s - half) ? 4 : 0));
+        differenceBits[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((hatch.onLine(d) ? 2 : 0) | (hatch.onLine(d - half) ? 8 : 0));
+    }
+    // Whole pixels as words: the ink is grey, so only alpha's place (the top
+    // byte in either order) matters on the way out.
+    const bool bgra = in.format() == gpu::PixelFormat::bgra32;
+    const int redShift = bgra ? 16 : 0, blueShift = bgra ? 0 : 16;
+    for (int y = y0; y < y1; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y)) + x0;
+        const std::uint8_t* sums = sumBits.data() + (x0 + y - sumBase);
+        const std::uint8_t* differences = differenceBits.data() + (x0 - y - differenceBase);
+        for (int x = 0; x < x1 - x0; ++x) {
+            const std::uint32_t p = src[x];
+            auto channel = [p](int shift) { return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f); };
+            const float l = luminance(float3(channel(redShift), channel(8), channel(blueShift)));
+            const int open = (l < Crosshatch::paperWhite ? 1 : 0) | (l < 0.75f ? 2 : 0) | (l < 0.5f ? 4 : 0) |
+                             (l < 0.3f ? 8 : 0);
+            const bool ink = (open & (sums[x] | differences[x])) != 0;
+            dst[x] = (p & 0xff000000u) | (ink ? 0u : 0x00ffffffu);
+        }
+    }
+}
+
 // Buffer 0: the centre as fractions of the width and height; buffer 1:
 // the radius as a fraction of the width; buffer 2: the twist (radians at
 // the centre are 8 times the twist, falling to none at the radius).
@@ -262,9 +597,16 @@ struct Swirl {
         float dx = px - centre.x, dy = py - centre.y;
         float d = std::sqrt(dx * dx + dy * dy);
         if (!(d < radius)) return {px, py};
+        float theta = turnAt(d);
+        return turned(dx, dy, std::sin(theta), std::cos(theta));
+    }
+    // The turn in radians at distance d within the radius.
+    float turnAt(float d) const {
         float percent = (radius - d) / radius;
-        float theta = percent * percent * twist * 8.0f;
-        float s = std::sin(theta), c = std::cos(theta);
+        return percent * percent * twist * 8.0f;
+    }
+    // The offset dx, dy from the centre turned by the angle of sine s and cosine c, in pixels.
+    float2 turned(float dx, float dy, float s, float c) const {
         return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
     }
     float4 operator()(int x, int y) const {
@@ -287,16 +629,30 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArgum
         return;
     }
     constexpr int chunk = 64;
-    alignas(64) float sx[chunk], sy[chunk];
+    alignas(64) float sx[chunk], sy[chunk], theta[chunk], sine[chunk], cosine[chunk];
+    alignas(64) bool inside[chunk];
     const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
     const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
     for (int y = y0; y < y1; ++y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
+        const float py = static_cast<float>(y) + 0.5f, dy = py - swirl.centre.y;
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
+            // Vector loops either side of the sines and cosines, which are library calls.
             for (int i = 0; i < n; ++i) {
-                const float2 p = swirl.source(start + i, y);
-                sx[i] = p.x, sy[i] = p.y;
+                const float dx = static_cast<float>(start + i) + 0.5f - swirl.centre.x;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                inside[i] = d < swirl.radius;
+                theta[i] = inside[i] ? swirl.turnAt(d) : 0.0f;
+            }
+            for (int i = 0; i < n; ++i) {
+                sine[i] = inside[i] ? std::sin(theta[i]) : 0.0f;
+                cosine[i] = inside[i] ? std::cos(theta[i]) : 1.0f;
+            }
+            for (int i = 0; i < n; ++i) {
+                const float px = static_cast<float>(start + i) + 0.5f, dx = px - swirl.centre.x;
+                const float2 p = swirl.turned(dx, dy, sine[i], cosine[i]);
+                sx[i] = inside[i] ? p.x : px, sy[i] = inside[i] ? p.y : py;
             }
             sampleRow8(swirl.in, sx, sy, n, dst + start);
         }
@@ -331,10 +687,10 @@ struct ChromaKey {
 void addStyliseKernels(gpu::KernelRegistry& registry) {
     registry.add("pixellateKernel", pixellateKernel, onFrame({{0, arg::float1}}));
     registry.add("posterizeKernel", pointKernel<Posterize>, onFrame({{0, arg::float1}}));
-    registry.add("polarPixellateKernel", pixelKernel<PolarPixellate>, onFrame({{0, arg::float2}, {1, arg::float2}}));
-    registry.add("polkaDotKernel", pixelKernel<PolkaDot>, onFrame({{0, arg::float1}, {1, arg::float1}}));
-    registry.add("halftoneKernel", pixelKernel<Halftone>, onFrame({{0, arg::float1}}));
-    registry.add("crosshatchKernel", pixelKernel<Crosshatch>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("polarPixellateKernel", polarPixellateKernel, onFrame({{0, arg::float2}, {1, arg::float2}}));
+    registry.add("polkaDotKernel", polkaDotKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("halftoneKernel", halftoneKernel, onFrame({{0, arg::float1}}));
+    registry.add("crosshatchKernel", crosshatchKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("swirlKernel", swirlKernel, onFrame({{0, arg::float2}, {1, arg::float1}, {2, arg::float1}}));
     registry.add("chromaKeyKernel", pointKernel<ChromaKey>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float4}}));
 }

@@ -260,10 +260,32 @@ struct LayerPlan {
     int px0 = 0, py0 = 0, px1 = 0, py1 = 0;  // buffer pixels the box covers
 };
 
+// The row loops are built for three processor classes.
+#define QUORIN_SCENE_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+
+// One texture line of a level (texels kmin ... kmax, `stride` apart, from
+// texel index `base`) as linear RGBA floats, premultiplied: what each
+// buffer row blends two of. Neighbouring buffer rows mostly fall between
+// the same two lines, so a thread keeps the lines it made last.
+struct LinearLine {
+    const layers::Level* level = nullptr;  // none: empty
+    std::size_t base = 0;
+    std::uint32_t stride = 0, kmin = 0, kmax = 0;
+    std::vector<float> values;
+    bool holds(const layers::Level* l, std::size_t b, std::uint32_t s, std::uint32_t lo, std::uint32_t hi) const {
+        return level == l && base == b && stride == s && kmin == lo && kmax == hi;
+    }
+};
+
+// The two lines a layer's level last used.
+using LinePair = std::array<LinearLine, 2>;
+
 // Per-thread rows of work: the two levels' blended texture lines, a
-// layer's row, the composited row, a row's noise where it wraps.
+// layer's row, the composited row, a row's noise where it wraps, and each
+// layer's last texture lines (low and high level).
 struct Scratch {
     std::vector<float> line, other, layer, rgb, noise;
+    std::array<std::array<LinePair, 2>, layers::layerCount> lines;
     void fit(int width) {
         std::size_t n = static_cast<std::size_t>(width) * 4;
         if (layer.size() < n) layer.resize(n), rgb.resize(n);
@@ -275,40 +297,76 @@ Scratch& scratch() {
     return s;
 }
 
+// Texels kmin ... kmax of the line at `base` as linear RGBA: sRGB bytes
+// through the table with alpha 1 for the opaque wall, 16-bit premultiplied
+// values scaled for objects.
+void fillLine(LinearLine& out, const LevelSampler& s, bool opaque, std::size_t base, std::uint32_t kmin,
+              std::uint32_t kmax) {
+    out.level = s.level;
+    out.base = base;
+    out.stride = s.colStride;
+    out.kmin = kmin;
+    out.kmax = kmax;
+    const std::size_t n = kmax - kmin + 1;
+    if (out.values.size() < n * 4) out.values.resize(n * 4);
+    float* v = out.values.data();
+    const std::size_t stride = s.colStride;
+    if (opaque) {
+        const float* lut = tables().srgbToLinear.data();
+        const std::uint8_t* p = s.level->srgb.data() + (kmin * stride + base) * 4;
+        for (std::size_t i = 0; i < n; ++i, p += stride * 4) {
+            v[4 * i] = lut[p[0]];
+            v[4 * i + 1] = lut[p[1]];
+            v[4 * i + 2] = lut[p[2]];
+            v[4 * i + 3] = 1.0f;
+        }
+    } else {
+        constexpr float scale = 1.0f / 65535.0f;
+        const std::uint16_t* p = s.level->rgba.data() + (kmin * stride + base) * 4;
+        for (std::size_t i = 0; i < n; ++i, p += stride * 4) {
+            for (int c = 0; c < 4; ++c) v[4 * i + c] = float(p[c]) * scale;
+        }
+    }
+}
+
+// The line at `base` from the pair, made into the slot `other` does not use
+// when the pair does not hold it.
+const float* linearLine(LinePair& pair, const LinearLine* other, const LevelSampler& s, bool opaque,
+                        std::size_t base, std::uint32_t kmin, std::uint32_t kmax) {
+    for (auto& l : pair)
+        if (l.holds(s.level, base, s.colStride, kmin, kmax)) return l.values.data();
+    LinearLine& slot = &pair[0] == other ? pair[1] : pair[0];
+    fillLine(slot, s, opaque, base, kmin, kmax);
+    return slot.values.data();
+}
+
+const LinearLine* lineHolding(const LinePair& pair, const float* values) {
+    return pair[0].values.data() == values ? &pair[0] : &pair[1];
+}
+
+// out = a + f (b - a), element by element.
+QUORIN_SCENE_ROW_LOOP void mixLines(const float* __restrict a, const float* __restrict b, float f,
+                                    float* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = a[i] + f * (b[i] - a[i]);
+}
+
 // The texture line one level's buffer row y falls on, for columns xa ... xb - 1:
 // the two texture lines it lies between blended, linear RGBA (premultiplied)
 // per texel, into `line`. Returns the first texel's index; a column's two
 // neighbours along the line are then cols[x].a and .b less that index.
-std::uint32_t blendedLine(const LevelSampler& s, bool opaque, int y, int xa, int xb, std::vector<float>& line) {
+std::uint32_t blendedLine(const LevelSampler& s, bool opaque, int y, int xa, int xb, LinePair& kept,
+                          std::vector<float>& line) {
     const AxisSample& r = s.rows[static_cast<std::size_t>(y)];
     const AxisSample& first = s.cols[static_cast<std::size_t>(xa)];
     const AxisSample& last = s.cols[static_cast<std::size_t>(xb - 1)];
     const std::uint32_t kmin = std::min(first.a, last.a), kmax = std::max(first.b, last.b);
-    if (line.size() < (kmax - kmin + 1) * 4) line.resize((kmax - kmin + 1) * 4);
+    const std::size_t n = (kmax - kmin + 1) * 4;
+    if (line.size() < n) line.resize(n);
     const std::size_t ra = std::size_t(r.a) * s.rowStride, rb = std::size_t(r.b) * s.rowStride;
-    const float fr = r.w;
-    const auto& level = *s.level;
-    float* tmp = line.data();
-    if (opaque) {
-        const float* lut = tables().srgbToLinear.data();
-        const std::uint8_t* texels = level.srgb.data();
-        for (std::uint32_t k = kmin; k <= kmax; ++k) {
-            const std::uint8_t* p0 = texels + (k * std::size_t(s.colStride) + ra) * 4;
-            const std::uint8_t* p1 = texels + (k * std::size_t(s.colStride) + rb) * 4;
-            const Float4 a{lut[p0[0]], lut[p0[1]], lut[p0[2]], 1.0f}, b{lut[p1[0]], lut[p1[1]], lut[p1[2]], 1.0f};
-            store4(tmp + (k - kmin) * 4, a + fr * (b - a));  // alpha stays exactly 1
-        }
-    } else {
-        constexpr float scale = 1.0f / 65535.0f;
-        const std::uint16_t* texels = level.rgba.data();
-        for (std::uint32_t k = kmin; k <= kmax; ++k) {
-            const std::uint16_t* p0 = texels + (k * std::size_t(s.colStride) + ra) * 4;
-            const std::uint16_t* p1 = texels + (k * std::size_t(s.colStride) + rb) * 4;
-            const Float4 a = Float4{float(p0[0]), float(p0[1]), float(p0[2]), float(p0[3])} * scale;
-            const Float4 b = Float4{float(p1[0]), float(p1[1]), float(p1[2]), float(p1[3])} * scale;
-            store4(tmp + (k - kmin) * 4, a + fr * (b - a));
-        }
-    }
+    const float* a = linearLine(kept, nullptr, s, opaque, ra, kmin, kmax);
+    const float* b = linearLine(kept, lineHolding(kept, a), s, opaque, rb, kmin, kmax);
+    // Alpha of the wall stays exactly 1.
+    mixLines(a, b, r.w, line.data(), n);
     return kmin;
 }
 
@@ -322,12 +380,13 @@ inline Float4 alongLine(const float* line, std::uint32_t kmin, AxisSample c) {
 // (linear RGBA, premultiplied), times `gain`, into dst[x * 4]: one pass over
 // the row, the same arithmetic as sampling each level, mixing and scaling
 // in turn.
-void layerRow(const LayerPlan& lp, int y, int xa, int xb, Float4 gain, float* dst, Scratch& s) {
-    const std::uint32_t loFirst = blendedLine(lp.loSampler, lp.opaque, y, xa, xb, s.line);
+void layerRow(const LayerPlan& lp, int layer, int y, int xa, int xb, Float4 gain, float* dst, Scratch& s) {
+    auto& kept = s.lines[static_cast<std::size_t>(layer)];
+    const std::uint32_t loFirst = blendedLine(lp.loSampler, lp.opaque, y, xa, xb, kept[0], s.line);
     const float* lo = s.line.data();
     const AxisSample* loCols = lp.loSampler.cols.data();
     if (lp.t > 0) {
-        const std::uint32_t hiFirst = blendedLine(lp.hiSampler, lp.opaque, y, xa, xb, s.other);
+        const std::uint32_t hiFirst = blendedLine(lp.hiSampler, lp.opaque, y, xa, xb, kept[1], s.other);
         const float* hi = s.other.data();
         const AxisSample* hiCols = lp.hiSampler.cols.data();
         const float t = lp.t;
@@ -440,13 +499,13 @@ void shadeRow(const FramePlan& p, int y, int width, Scratch& s) {
     const LayerPlan& wall = p.layers[layers::wall];
     float* rgb = s.rgb.data();
     // The fourth channel of s.rgb is not read.
-    layerRow(wall, y, 0, width, Float4{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f}, rgb, s);
+    layerRow(wall, layers::wall, y, 0, width, Float4{wall.gain[0], wall.gain[1], wall.gain[2], 1.0f}, rgb, s);
     const float* l = s.layer.data();
     const Float4 one{1.0f, 1.0f, 1.0f, 1.0f};
     for (int i = 1; i < layers::layerCount; ++i) {
         const LayerPlan& lp = p.layers[i];
         if (!lp.active || y < lp.py0 || y >= lp.py1 || lp.px0 >= lp.px1) continue;
-        layerRow(lp, y, lp.px0, lp.px1, one, s.layer.data(), s);
+        layerRow(lp, i, y, lp.px0, lp.px1, one, s.layer.data(), s);
         const Float4 gain{lp.gain[0], lp.gain[1], lp.gain[2], 0.0f};
         for (int x = lp.px0; x < lp.px1; ++x) {
             const Float4 v = load4(l + x * 4);
@@ -483,7 +542,9 @@ inline float noiseSigma(const CameraView& view, float value) {
 // scalar loop in the same order and no multiply and add are fused, so a
 // frame is the same byte for byte on every processor class. The work is cut
 // in two loops per chunk of pixels, the arithmetic and then the table
-// lookups, because the compiler vectorises each alone but not both in one.
+// lookups, because the compiler vectorises each alone but not both in one;
+// the indices between them are kept a row per channel, so both loops read
+// and write whole vectors.
 // `normal` holds three noise values per pixel in a row.
 struct RowEncoding {
     float isoFactor;                // sqrt(iso / 100): the noise's growth with gain
@@ -501,7 +562,7 @@ template <bool withNoise>
 __attribute__((always_inline)) inline void encodeRowBody(const float* __restrict rgb, const float* __restrict normal,
                                                          const RowEncoding& e, std::uint32_t* __restrict row, int width) {
     constexpr int kChunk = 256;
-    alignas(64) std::int32_t at[3 * kChunk];
+    alignas(64) std::int32_t atR[kChunk], atG[kChunk], atB[kChunk];  // table indices, a row per channel
     const float isoFactor = e.isoFactor;
     const std::uint32_t* __restrict toSRGB = e.toSRGB;
     for (int x0 = 0; x0 < width; x0 += kChunk) {
@@ -521,20 +582,18 @@ __attribute__((always_inline)) inline void encodeRowBody(const float* __restrict
             r = r < 0.0f ? 0.0f : (1.0f < r ? 1.0f : r);
             g = g < 0.0f ? 0.0f : (1.0f < g ? 1.0f : g);
             b = b < 0.0f ? 0.0f : (1.0f < b ? 1.0f : b);
-            at[3 * i] = static_cast<std::int32_t>(r * float(kLutSize - 1) + 0.5f);
-            at[3 * i + 1] = static_cast<std::int32_t>(g * float(kLutSize - 1) + 0.5f);
-            at[3 * i + 2] = static_cast<std::int32_t>(b * float(kLutSize - 1) + 0.5f);
+            atR[i] = static_cast<std::int32_t>(r * float(kLutSize - 1) + 0.5f);
+            atG[i] = static_cast<std::int32_t>(g * float(kLutSize - 1) + 0.5f);
+            atB[i] = static_cast<std::int32_t>(b * float(kLutSize - 1) + 0.5f);
         }
         std::uint32_t* __restrict out = row + x0;
         for (int i = 0; i < n; ++i) {
             // BGRA in memory.
             static_assert(std::endian::native == std::endian::little);
-            out[i] = toSRGB[at[3 * i + 2]] | toSRGB[at[3 * i + 1]] << 8 | toSRGB[at[3 * i]] << 16 | 0xff000000u;
+            out[i] = toSRGB[atB[i]] | toSRGB[atG[i]] << 8 | toSRGB[atR[i]] << 16 | 0xff000000u;
         }
     }
 }
-
-#define QUORIN_SCENE_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 
 QUORIN_SCENE_ROW_LOOP void encodeNoisyRow(const float* rgb, const float* normal, const RowEncoding& e,
                                           std::uint32_t* row, int width) {
@@ -575,7 +634,9 @@ void renderFrame(const CameraView& view, pix::PixelBuffer& out) {
     const RowEncoding encoding{std::sqrt(view.iso / 100.0f), tables().linearToSRGBWide.data()};
     const int width = out.width();
     const bool withNoise = view.noise;
-    parallelFor(out.height(), 8, [&](int begin, int end) {
+    // Bands of 32 rows: a thread's rows mostly reuse the texture lines it
+    // made for the row before.
+    parallelFor(out.height(), 32, [&](int begin, int end) {
         Scratch& s = scratch();
         s.fit(width);
         for (int y = begin; y < end; ++y) {

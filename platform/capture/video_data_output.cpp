@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/capture/capture_session.h"
 #include "platform/foundation/console.h"
@@ -105,7 +106,13 @@ std::optional<media::VideoSettings> VideoDataOutput::recommendedVideoSettingsFor
 pix::PixelBufferRef VideoDataOutput::takeBuffer(Dimensions size, pix::PixelFormat format) {
     if (!pool_ || pool_->attributes().width != size.width || pool_->attributes().height != size.height ||
         pool_->attributes().format != format) {
-        pool_ = pix::PixelBufferPool::create({size.width, size.height, format, 6, {}});
+        constexpr int kMinimumBuffers = 6;
+        pool_ = pix::PixelBufferPool::create({size.width, size.height, format, kMinimumBuffers, {}});
+        // The pool's buffers are made with it, as the session starts: a new
+        // buffer's memory is cleared and faulted in, which would otherwise
+        // stall frames while a recording deepens the pipeline.
+        std::vector<pix::PixelBufferRef> made;
+        for (int i = 0; pool_ && i < kMinimumBuffers; ++i) made.push_back(pool_->createPixelBuffer());
     }
     return pool_ ? pool_->createPixelBuffer(15) : nullptr;
 }

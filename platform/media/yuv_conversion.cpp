@@ -35,11 +35,15 @@ struct Weights {
     }
 };
 
-std::uint8_t clampByte(std::int32_t fixed) {
+inline std::uint8_t clampByte(std::int32_t fixed) {
     return static_cast<std::uint8_t>(std::clamp((fixed + kHalf) >> kShift, 0, 255));
 }
 
-void lumaRow(const std::uint8_t* src, std::uint8_t* luma, int width, const Weights& w) {
+// The row loops run in vector lanes, built for three processor classes; the
+// arithmetic is integer, so every build writes the same bytes.
+#define QUORIN_YUV_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+
+QUORIN_YUV_ROW_LOOP void lumaRow(const std::uint8_t* src, std::uint8_t* luma, int width, const Weights& w) {
     for (int x = 0; x < width; ++x) {
         const std::int32_t b = src[4 * x], g = src[4 * x + 1], r = src[4 * x + 2];
         luma[x] = static_cast<std::uint8_t>((w.yr * r + w.yg * g + w.yb * b + w.yOffset + kHalf) >> kShift);
@@ -47,7 +51,7 @@ void lumaRow(const std::uint8_t* src, std::uint8_t* luma, int width, const Weigh
 }
 
 // One chroma row from source rows `top` and `bottom` (the same row at an odd height's end).
-void chromaRow(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* cb, std::uint8_t* cr, int step,
+QUORIN_YUV_ROW_LOOP void chromaRow(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* cb, std::uint8_t* cr, int step,
                int width, const Weights& w) {
     const int pairs = width / 2;
     constexpr std::int32_t mid = 128 << kShift;

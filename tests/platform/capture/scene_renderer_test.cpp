@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/capture/scene_renderer.h"
 #include "platform/capture/white_balance.h"
@@ -190,6 +191,40 @@ TEST_F(SceneRenderer, ZoomTwoShowsTheCentreHalf) {
     };
     EXPECT_LT(difference(w / 4, h / 4), 3.0);
     EXPECT_GT(difference(w / 4 + w / 8, h / 4), 10.0);
+}
+
+// The render threads keep the texture lines they made for the next frame:
+// a frame is the same byte for byte whatever was rendered before it. Strips
+// up to 32 rows high are made on the calling thread; two-row strips at the
+// middle of the view fall on the same texture lines at other zooms, focus
+// distances and lenses, and a 30-row strip moves the kept lines elsewhere.
+TEST_F(SceneRenderer, AFrameIsTheSameWhateverWasRenderedBefore) {
+    auto bytesOf = [](const pix::PixelBufferRef& b) {
+        std::vector<std::uint8_t> v;
+        for (int y = 0; y < b->height(); ++y) v.insert(v.end(), b->row(y), b->row(y) + b->width() * 4);
+        return v;
+    };
+    view.frameNumber = 7;
+    struct Change {
+        double zoom;
+        float lensPosition;
+        capture::Lens lens;
+    } changes[] = {{1.25, view.lensPosition, capture::Lens::wide},
+                   {1, 0.1f, capture::Lens::wide},
+                   {1, view.lensPosition, capture::Lens::telephoto}};
+    for (const auto& c : changes) {
+        CameraView other = view;
+        other.zoom = c.zoom;
+        other.lensPosition = c.lensPosition;
+        other.lens = c.lens;
+        render(view, 4000, 30);
+        const auto first = bytesOf(render(view, 4000, 2));
+        render(other, 4000, 2);
+        render(view, 4000, 30);
+        render(other, 4000, 2);
+        EXPECT_EQ(bytesOf(render(view, 4000, 2)), first)
+            << "after zoom " << c.zoom << ", focus " << c.lensPosition << ", lens " << int(c.lens);
+    }
 }
 
 TEST_F(SceneRenderer, TorchLightsNearObjectsFarMoreThanTheWall) {

@@ -1,0 +1,110 @@
+// The stylise kernels' whole-pixel rows, taken between 8-bit textures of one
+// size and byte order, give what their pixel kernels give (which run when
+// the input's byte order differs from the output's).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/command_buffer.h"
+#include "platform/gpu/device.h"
+#include "shaders/kernel.h"
+
+namespace {
+
+using shaders::float2;
+
+constexpr int width = 347, height = 211;
+
+struct Value {
+    int index;
+    std::vector<float> floats;
+};
+
+// Grain, gradients and flat dark blocks, every byte order's channels different; alpha varies.
+std::vector<std::uint8_t> picture() {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    std::uint32_t seed = 11;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(seed >> 28);
+            const bool block = (x / 40 + y / 30) % 5 == 0;
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(block ? 20 + grain : x * 255 / width);
+            p[1] = static_cast<std::uint8_t>(block ? 30 : (y * 255 / height) ^ grain);
+            p[2] = static_cast<std::uint8_t>(block ? 10 : 255 - x * 200 / width + grain / 2);
+            p[3] = static_cast<std::uint8_t>(255 - (seed >> 30) * 40);
+        }
+    return rgba;
+}
+
+// The kernel's output in BGRA from an input in `inputFormat` (bytes given in RGBA).
+std::vector<std::uint8_t> run(const std::string& kernel, const std::vector<Value>& values, gpu::PixelFormat inputFormat,
+                              std::vector<std::uint8_t> rgba) {
+    auto device = gpu::Device::systemDefault();
+    auto function = device->newDefaultLibrary()->newFunction(kernel);
+    auto pipeline = device->newComputePipelineState(*function);
+    if (inputFormat == gpu::PixelFormat::bgra32)
+        for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    auto in = device->newTexture({inputFormat, width, height, gpu::TextureUsage::shaderRead});
+    auto out = device->newTexture({gpu::PixelFormat::bgra32, width, height, gpu::TextureUsage::shaderWrite});
+    in->replaceRegion({0, 0, width, height}, rgba.data(), width * 4);
+    auto commands = device->newCommandQueue()->commandBuffer();
+    auto encoder = commands->computeCommandEncoder();
+    encoder->setComputePipelineState(*pipeline);
+    encoder->setTexture(out, 0);
+    encoder->setTexture(in, 1);
+    for (const auto& v : values) encoder->setBytes(v.floats.data(), v.floats.size() * sizeof(float), v.index);
+    encoder->dispatchThreadgroups({(width + 15) / 16, (height + 15) / 16, 1}, {16, 16, 1});
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<std::uint8_t> bytes(rgba.size());
+    out->getBytes(bytes.data(), width * 4, {0, 0, width, height});
+    return bytes;
+}
+
+TEST(StyliseRows, GiveWhatThePixelKernelsGive) {
+    struct Case {
+        std::string kernel;
+        std::vector<Value> values;
+        int pixelsOneApart;  // pixels allowed to differ by one level (a different rounding of the same formula)
+    } cases[] = {
+        {"crosshatchKernel", {{0, {0.03f}}, {1, {0.004f}}}, 0},
+        {"crosshatchKernel", {{0, {0.011f}}, {1, {0.0099f}}}, 0},
+        {"polkaDotKernel", {{0, {0.05f}}, {1, {0.9f}}}, 0},
+        {"polkaDotKernel", {{0, {0.013f}}, {1, {1.7f}}}, 0},
+        {"halftoneKernel", {{0, {0.02f}}}, 40},
+        {"halftoneKernel", {{0, {0.07f}}}, 40},
+        {"halftoneKernel", {{0, {0.003f}}}, 40},  // cells of a pixel: too many to tabulate
+        {"polarPixellateKernel", {{0, {0.05f, 0.05f}}, {1, {0.5f, 0.5f}}}, 0},
+        {"polarPixellateKernel", {{0, {0.013f, 0.021f}}, {1, {0.13f, 0.8f}}}, 0},
+        {"polarPixellateKernel", {{0, {0.05f, 0.125f}}, {1, {0.5f, 0.5f}}}, 0},  // edges through pixel centres
+        {"polarPixellateKernel", {{0, {0.1f, 0.25f}}, {1, {-0.5f, 1.5f}}}, 0},  // centre off the picture
+        {"polarPixellateKernel", {{0, {0.0f, 0.1f}}, {1, {0.5f, 0.5f}}}, 0},    // uncut rings: the pixel kernel
+        {"swirlKernel", {{0, {0.5f, 0.5f}}, {1, {0.5f}}, {2, {1.0f}}}, 0},
+        {"swirlKernel", {{0, {0.3f, 0.8f}}, {1, {0.9f}}, {2, {-2.5f}}}, 0},
+    };
+    const auto rgba = picture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kernel + " with buffer 0 at " + std::to_string(c.values[0].floats[0]));
+        const auto rows = run(c.kernel, c.values, gpu::PixelFormat::bgra32, rgba);
+        const auto pixels = run(c.kernel, c.values, gpu::PixelFormat::rgba32, rgba);
+        int apart = 0, worst = 0, varied = 0;
+        for (std::size_t i = 0; i < rows.size(); i += 4) {
+            int most = 0;
+            for (std::size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(rows[i + k] - pixels[i + k]));
+            apart += most > 0;
+            worst = std::max(worst, most);
+            varied += i > 0 && rows[i] != rows[i - 4];
+        }
+        EXPECT_LE(worst, c.pixelsOneApart > 0 ? 1 : 0);
+        EXPECT_LE(apart, c.pixelsOneApart);
+        EXPECT_GT(varied, width * height / 50);  // not a flat picture
+    }
+}
+
+}  // namespace
