@@ -112,12 +112,16 @@ struct ImageManager::Core {
         cacheBytes += bytes(image);
         while (cacheBytes > cacheLimit && !cache.empty()) eraseLocked(cache.front().first);
     }
-    void eraseLocked(const Key& k) {
+    void eraseLocked(const Key& k) { takeLocked(k); }
+    // Takes a kept picture out of the cache.
+    std::optional<Image> takeLocked(const Key& k) {
         auto it = cacheIndex.find(k);
-        if (it == cacheIndex.end()) return;
+        if (it == cacheIndex.end()) return std::nullopt;
         cacheBytes -= bytes(it->second->second);
+        std::optional<Image> image = std::move(it->second->second);
         cache.erase(it->second);
         cacheIndex.erase(it);
+        return image;
     }
     // Forgets a preparation: one not started never runs, one decoding
     // still answers its joiners but is not kept.
@@ -220,6 +224,37 @@ ImageManager& ImageManager::defaultManager() {
 
 namespace {
 
+// Where a request's answers go: its handler on the calling thread
+// (synchronous) or on the main queue. One record per request, shared by
+// its answers rather than copied into each.
+template <class Answer>
+struct Delivery {
+    std::shared_ptr<ImageManager::Core> core;
+    RequestID id;
+    bool synchronous;
+    std::function<void(Answer)> handler;
+    std::function<bool(const Answer&)> last;  // the answer after which the request is done
+
+    static void deliver(const std::shared_ptr<const Delivery>& d, Answer answer) {
+        const bool done = !d->last || d->last(answer);
+        if (d->synchronous) {
+            if (d->handler) d->handler(std::move(answer));
+            if (done) d->core->closed(d->id);
+            return;
+        }
+        // Cancelled already: the answer (a picture, perhaps) goes here, not
+        // on the main thread.
+        if (d->core->isCancelled(d->id)) {
+            if (done) d->core->closed(d->id);
+            return;
+        }
+        dispatch::Queue::main().async([d, done, answer = std::move(answer)] {
+            if (d->handler && !d->core->isCancelled(d->id)) d->handler(answer);
+            if (done) d->core->closed(d->id);
+        });
+    }
+};
+
 // Runs `work` now (synchronous) or on the work pool, and delivers each
 // answer on the calling thread (synchronous) or the main queue; `last`
 // tells the answer after which the request is done. A request cancelled
@@ -229,26 +264,15 @@ namespace {
 template <class Answer>
 void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
               std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work,
-              std::function<bool(const Answer&)> last = {}, std::function<std::optional<Answer>()> answerAtOnce = {}) {
-    auto deliver = [core, id, synchronous, handler, last](Answer answer) {
-        const bool done = !last || last(answer);
-        if (synchronous) {
-            if (handler) handler(std::move(answer));
-            if (done) core->closed(id);
-            return;
-        }
-        dispatch::Queue::main().async([core, id, handler, done, answer = std::move(answer)] {
-            if (handler && !core->isCancelled(id)) handler(answer);
-            if (done) core->closed(id);
-        });
-    };
-    if (synchronous)
-        return work(deliver);
-    if (answerAtOnce)
-        if (auto answer = answerAtOnce()) return deliver(std::move(*answer));
-    detail::submitPhotoWork(detail::WorkPriority::request, [core, id, work, deliver] {
-        if (core->isCancelled(id)) return core->closed(id);
-        work(deliver);
+              std::function<bool(const Answer&)> last = {}, std::optional<Answer> answerAtOnce = std::nullopt) {
+    using D = Delivery<Answer>;
+    auto delivery = std::make_shared<const D>(D{core, id, synchronous, std::move(handler), std::move(last)});
+    if (answerAtOnce) return D::deliver(delivery, std::move(*answerAtOnce));
+    // By value: a request joining a preparation keeps its `deliver` for later.
+    if (synchronous) return work([delivery](Answer answer) { D::deliver(delivery, std::move(answer)); });
+    detail::submitPhotoWork(detail::WorkPriority::request, [delivery, work = std::move(work)] {
+        if (delivery->core->isCancelled(delivery->id)) return delivery->core->closed(delivery->id);
+        work([delivery](Answer answer) { D::deliver(delivery, std::move(answer)); });
     });
 }
 
@@ -259,17 +283,23 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
     RequestID id = core_->opened();
     using Answer = std::pair<std::optional<Image>, RequestInfo>;
     auto core = core_;
+    // A picture the caching manager holds needs no work.
+    std::optional<Answer> prepared;
+    if (asset && core->caching && !options.synchronous)
+        if (auto hit = core->cached(Core::key(asset, target, mode, options)))
+            prepared = Answer{std::move(hit), RequestInfo{id, false, false, std::nullopt}};
     schedule<Answer>(core, id, options.synchronous,
-                     [handler](Answer a) { if (handler) handler(a.first, a.second); },
+                     [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
                      [core, asset, target, mode, options, id](const std::function<void(Answer)>& deliver) {
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset) return deliver({std::nullopt, {id, false, false, PhotosError{ErrorCode::notFound, "no asset"}}});
         const auto key = Core::key(asset, target, mode, options);
         std::shared_ptr<Core::Preparation> takenOver;
+        std::optional<Image> hit;
         {
             std::lock_guard lock(core->mutex);
-            if (auto hit = core->cachedLocked(key)) return deliver({hit, info});
-            auto it = core->preparing.find(key);
+            hit = core->cachedLocked(key);
+            auto it = hit ? core->preparing.end() : core->preparing.find(key);
             if (it != core->preparing.end() && it->second->started && !it->second->dropped) {
                 // Decoding already: wait for that picture rather than decode it twice.
                 it->second->joiners.push_back([deliver, info](std::optional<Image> image) {
@@ -289,6 +319,8 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
                 core->preparing[key] = takenOver;
             }
         }
+        // Delivered outside the lock: delivering asks whether the request was cancelled.
+        if (hit) return deliver({std::move(hit), info});
         std::optional<Image> image;
         auto finishTakeOver = [&] {
             if (!takenOver) return;
@@ -305,12 +337,7 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         image = core->render(asset, target, mode, options.version, degraded, info.error);
         finishTakeOver();
         deliver({image, info});
-    }, [](const Answer& a) { return !a.second.degraded; }, [core, asset, target, mode, options, id]() -> std::optional<Answer> {
-        if (!asset || !core->caching) return std::nullopt;
-        auto hit = core->cached(Core::key(asset, target, mode, options));
-        if (!hit) return std::nullopt;
-        return Answer{std::move(hit), RequestInfo{id, false, false, std::nullopt}};
-    });
+    }, [](const Answer& a) { return !a.second.degraded; }, std::move(prepared));
     return id;
 }
 
@@ -325,7 +352,7 @@ RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, co
     };
     auto core = core_;
     schedule<Answer>(core, id, options.synchronous,
-                     [handler](Answer a) { if (handler) handler(a.data, a.uti, a.orientation, a.info); },
+                     [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.data), a.uti, a.orientation, a.info); },
                      [core, asset, options, id](const std::function<void(Answer)>& deliver) {
         Answer a;
         a.info.requestID = id;
@@ -351,7 +378,7 @@ RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOp
     RequestID id = core_->opened();
     using Answer = std::pair<std::optional<VideoFile>, RequestInfo>;
     auto core = core_;
-    schedule<Answer>(core, id, false, [handler](Answer a) { if (handler) handler(a.first, a.second); },
+    schedule<Answer>(core, id, false, [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
                      [core, asset, options, id](const std::function<void(Answer)>& deliver) {
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset || asset->mediaType != MediaType::video) return deliver({std::nullopt, info});
@@ -372,7 +399,7 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
     RequestID id = core_->opened();
     using Answer = std::pair<std::optional<LivePhoto>, RequestInfo>;
     auto core = core_;
-    schedule<Answer>(core, id, options.synchronous, [handler](Answer a) { if (handler) handler(a.first, a.second); },
+    schedule<Answer>(core, id, options.synchronous, [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
                      [core, asset, target, mode, options, id](const std::function<void(Answer)>& deliver) {
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset || !asset->hasSubtype(media_subtype::photoLive)) return deliver({std::nullopt, info});
@@ -459,13 +486,18 @@ void CachingImageManager::startCachingImages(const std::vector<AssetRef>& assets
 
 void CachingImageManager::stopCachingImages(const std::vector<AssetRef>& assets, Size target, ContentMode mode,
                                             const ImageRequestOptions& options) {
-    std::lock_guard lock(core_->mutex);
-    for (const auto& asset : assets) {
-        if (!asset) continue;
-        auto key = Core::key(asset, target, mode, options);
-        core_->dropLocked(key);
-        core_->eraseLocked(key);
+    std::vector<Image> forgotten;
+    {
+        std::lock_guard lock(core_->mutex);
+        for (const auto& asset : assets) {
+            if (!asset) continue;
+            auto key = Core::key(asset, target, mode, options);
+            core_->dropLocked(key);
+            if (auto image = core_->takeLocked(key)) forgotten.push_back(std::move(*image));
+        }
     }
+    // Their pixels are let go on the pool, not on the thread scrolling a grid.
+    if (!forgotten.empty()) detail::submitPhotoWork(detail::WorkPriority::request, [forgotten = std::move(forgotten)] {});
 }
 
 void CachingImageManager::stopCachingImagesForAllAssets() {

@@ -44,6 +44,20 @@ protected:
         ASSERT_TRUE(dispatch::settle(60));  // the copies made on adding are done
         std::filesystem::remove_all(library->folder() / "Thumbnails");
     }
+    // A handler that keeps each answer in `answers`.
+    static ImageManager::ImageHandler into(std::vector<Answer>& answers) {
+        return [&answers](std::optional<imageio::Image> image, const RequestInfo& info) {
+            answers.push_back({std::move(image), info, dispatch::isMainThread()});
+        };
+    }
+    // The one answer of a request for a prepared 400 x 300 photo at 200 x 200, filled.
+    static void expectOnePreparedPicture(const std::vector<Answer>& answers) {
+        ASSERT_EQ(answers.size(), 1u);  // no degraded step
+        EXPECT_TRUE(answers[0].onMain);
+        EXPECT_FALSE(answers[0].info.degraded);
+        ASSERT_TRUE(answers[0].image);
+        EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+    }
     // Every answer of one request, running the main queue until the final one.
     std::vector<Answer> request(ImageManager& manager, const AssetRef& asset, Size target, ContentMode mode,
                                 ImageRequestOptions options = {}) {
@@ -276,17 +290,10 @@ TEST_F(Images, APreparedPictureAnswersWhileThePoolIsBusy) {
     manager.waitForCaching();
     HeldPool held;
     std::vector<Answer> answers;
-    manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {},
-                         [&](std::optional<imageio::Image> image, const RequestInfo& info) {
-                             answers.push_back({std::move(image), info, dispatch::isMainThread()});
-                         });
+    manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {}, into(answers));
     EXPECT_TRUE(answers.empty());  // on the main queue, not within the call
     dispatch::drainMain();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(answers[0].onMain);
-    EXPECT_FALSE(answers[0].info.degraded);
-    ASSERT_TRUE(answers[0].image);
-    EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+    expectOnePreparedPicture(answers);
 }
 
 TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
@@ -297,10 +304,7 @@ TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
         HeldDecode held;
         manager.startCachingImages({a}, {200, 200}, ContentMode::aspectFill);
         held.waitUntilDecoding();
-        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {},
-                             [&](std::optional<imageio::Image> image, const RequestInfo& info) {
-                                 answers.push_back({std::move(image), info, true});
-                             });
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {}, into(answers));
         drainRequests(1);  // the held preparation keeps one thread
         EXPECT_EQ(held.decodes(), 1);  // the request waits for that picture
         dispatch::drainMain();
@@ -310,11 +314,29 @@ TEST_F(Images, ARequestJoinsAPreparationAlreadyDecoding) {
         EXPECT_EQ(held.decodes(), 1);
     }
     dispatch::runMainLoop([&] { return !answers.empty(); });
-    ASSERT_EQ(answers.size(), 1u);  // the prepared picture: no degraded step
-    EXPECT_FALSE(answers[0].info.degraded);
-    ASSERT_TRUE(answers[0].image);
-    EXPECT_EQ(answers[0].image->size(), (Size{267, 200}));
+    expectOnePreparedPicture(answers);
     EXPECT_EQ(manager.cachedImageCount(), 1u);
+}
+
+// A request queued behind busy threads while its picture was being
+// prepared answers with the kept picture once a thread takes it.
+TEST_F(Images, ARequestQueuedWhileItsPictureIsPreparedGetsTheKeptOne) {
+    auto a = addPhoto(400, 300);
+    CachingImageManager manager(library);
+    std::vector<Answer> answers;
+    HeldDecode decode;
+    manager.startCachingImages({a}, {200, 200}, ContentMode::aspectFill);
+    decode.waitUntilDecoding();
+    {
+        HeldPool held;  // every other thread, and one gate more in the queue
+        manager.requestImage(a, {200, 200}, ContentMode::aspectFill, {}, into(answers));
+        decode.release();
+        manager.waitForCaching();
+        EXPECT_EQ(manager.cachedImageCount(), 1u);
+    }
+    dispatch::runMainLoop([&] { return !answers.empty(); });
+    expectOnePreparedPicture(answers);
+    EXPECT_EQ(decode.decodes(), 1);
 }
 
 // A request that takes over a queued preparation stands for it while it
