@@ -7,6 +7,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/gpu/box_blurs.h"
 #include "platform/gpu/half_float.h"
 
 namespace gpu {
@@ -113,6 +114,14 @@ void parallelBoxBlur(const cv::Mat& in, cv::Mat& out, int width, int height) {
 // with it, and differ from it by less than one 8-bit step on real images.
 constexpr float boxApproximationSigma = 8.0f;
 
+// The box blurs on 8-bit frames in our own integer code; false where it
+// declines (other formats, boxes too wide for its sums).
+bool boxBlurs(const cv::Mat& in, cv::Mat& out, const std::vector<int>& widths, const std::vector<int>& heights) {
+    if (in.type() != CV_8UC4) return false;
+    out.create(in.size(), in.type());
+    return boxBlurs8(in.data, in.step, out.data, out.step, in.cols, in.rows, widths, heights);
+}
+
 }  // namespace
 
 void GaussianBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source, const TextureRef& destination) const {
@@ -124,8 +133,10 @@ void GaussianBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source
                          return;
                      }
                      if (sigma >= boxApproximationSigma) {
-                         cv::Mat a, b;
                          const auto widths = boxWidthsForSigma(sigma);
+                         const std::vector<int> boxes(widths.begin(), widths.end());
+                         if (boxBlurs(in, out, boxes, boxes)) return;
+                         cv::Mat a, b;
                          parallelBoxBlur(in, a, widths[0], widths[0]);
                          parallelBoxBlur(a, b, widths[1], widths[1]);
                          parallelBoxBlur(b, out, widths[2], widths[2]);
@@ -147,6 +158,7 @@ BoxBlur::BoxBlur(DeviceRef device, int kernelWidth, int kernelHeight)
 void BoxBlur::encode(CommandBuffer& commandBuffer, const TextureRef& source, const TextureRef& destination) const {
     cv::Size size(width_, height_);
     encodeFilter(commandBuffer, "BoxBlur", "boxBlur", source, destination, [size](const cv::Mat& in, cv::Mat& out) {
+        if (boxBlurs(in, out, {size.width}, {size.height})) return;
         parallelBoxBlur(in, out, size.width, size.height);
     });
 }
