@@ -79,7 +79,10 @@ TEST(StyliseRows, GiveWhatThePixelKernelsGive) {
         {"polkaDotKernel", {{0, {0.013f}}, {1, {1.7f}}}, 0},
         {"halftoneKernel", {{0, {0.02f}}}, 40},
         {"halftoneKernel", {{0, {0.07f}}}, 40},
-        {"halftoneKernel", {{0, {0.003f}}}, 40},  // cells of a pixel: too many to tabulate
+        // Cells of a pixel: too many to tabulate, and every pixel lies on a
+        // dot's soft edge, where builds that do not fuse multiply-adds (the
+        // sanitizers') round about one pixel in a thousand the other way.
+        {"halftoneKernel", {{0, {0.003f}}}, width * height / 1000},
         {"polarPixellateKernel", {{0, {0.05f, 0.05f}}, {1, {0.5f, 0.5f}}}, 0},
         {"polarPixellateKernel", {{0, {0.013f, 0.021f}}, {1, {0.13f, 0.8f}}}, 0},
         {"polarPixellateKernel", {{0, {0.05f, 0.125f}}, {1, {0.5f, 0.5f}}}, 0},  // edges through pixel centres
