@@ -49,6 +49,12 @@ bool sameEightBitFrame(const Texture2D& out, const Texture2D& in) {
            out.height() == in.height();
 }
 
+// The part of a work region that lies on the output texture.
+gpu::GridRegion insideOf(const Texture2D& out, const gpu::GridRegion& region) {
+    return {std::max(region.x0, 0), std::min(region.x1, out.width()), std::max(region.y0, 0),
+            std::min(region.y1, out.height())};
+}
+
 // Bilinear samples of an 8-bit texture at `count` positions in pixels,
 // written as pixels of its byte order: Texture2D::sampleAt's arithmetic
 // (the same clamps, weights and order of operations, so the same results)
@@ -112,8 +118,7 @@ QUORIN_KERNEL_LOOP void pixellateKernel(const gpu::KernelArguments& arguments, c
         pixelKernel<Pixellate>(arguments, region);
         return;
     }
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const auto [x0, x1, y0, y1] = insideOf(out, region);
     if (x0 >= x1) return;
     thread_local std::vector<int> columns;
     columns.resize(static_cast<std::size_t>(x1 - x0));
@@ -205,8 +210,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void polarPixellateKernel(const gpu::Ke
     const Texture2D out = pass.texture(0);
     const PolarPixellate cells(pass);
     const Texture2D& in = cells.in;
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const auto [x0, x1, y0, y1] = insideOf(out, region);
     const float radial = cells.radial, angular = cells.angular;
     const float2 centre = cells.centre;
     // The band's farthest pixel from the centre bounds the rings.
@@ -327,8 +331,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void polkaDotKernel(const gpu::KernelAr
         pixelKernel<PolkaDot>(arguments, region);
         return;
     }
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const auto [x0, x1, y0, y1] = insideOf(out, region);
     if (x0 >= x1) return;
     const int n = x1 - x0;
     // Per column: the offset from the cell's centre and the centre's column.
@@ -473,8 +476,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void halftoneKernel(const gpu::KernelAr
         pixelKernel<Halftone>(arguments, region);
         return;
     }
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const auto [x0, x1, y0, y1] = insideOf(out, region);
     if (x0 >= x1) return;
     const bool bgra = in.format() == gpu::PixelFormat::bgra32;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
@@ -538,8 +540,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void crosshatchKernel(const gpu::Kernel
         pixelKernel<Crosshatch>(arguments, region);
         return;
     }
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const auto [x0, x1, y0, y1] = insideOf(out, region);
     if (x0 >= x1 || y0 >= y1) return;
     // x + y runs from x0 + y0, x - y from x0 - (y1 - 1), each over this many values.
     const int diagonals = (x1 - x0) + (y1 - y0) - 1;
@@ -631,8 +632,7 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArgum
     constexpr int chunk = 64;
     alignas(64) float sx[chunk], sy[chunk], theta[chunk], sine[chunk], cosine[chunk];
     alignas(64) bool inside[chunk];
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    const auto [x0, x1, y0, y1] = insideOf(out, region);
     for (int y = y0; y < y1; ++y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
         const float py = static_cast<float>(y) + 0.5f, dy = py - swirl.centre.y;
