@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "shaders/color_ops.h"
+#include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -723,6 +726,23 @@ LOOK_INLINE void applyStage(const Prepared& p, Pixels& px, const Pixels& origina
     }
 }
 
+// 8-bit texels to channel arrays and back. Each is one out-of-line copy
+// per processor class, called by the frame's rows and by the whole-colour
+// table alike, so both round in the same way.
+LOOK_LOOP void widenTexels(const std::uint8_t* src, bool bgra, int n, Pixels& px) {
+    if (bgra)
+        detail::widen<true>(src, n, px);
+    else
+        detail::widen<false>(src, n, px);
+}
+
+LOOK_LOOP void narrowTexels(const Pixels& px, int n, bool bgra, std::uint8_t* dst) {
+    if (bgra)
+        detail::narrow<true>(px, n, dst);
+    else
+        detail::narrow<false>(px, n, dst);
+}
+
 // Widens the input pixels of a chunk; positions off the input are
 // transparent black.
 LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px) {
@@ -730,8 +750,8 @@ LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px) {
     if (have > 0) {
         const std::uint8_t* src = in.row(y) + static_cast<std::size_t>(x0) * 4;
         switch (in.format()) {
-        case gpu::PixelFormat::bgra32: detail::widen<true>(src, have, px); break;
-        case gpu::PixelFormat::rgba32: detail::widen<false>(src, have, px); break;
+        case gpu::PixelFormat::bgra32:
+        case gpu::PixelFormat::rgba32: widenTexels(src, in.format() == gpu::PixelFormat::bgra32, have, px); break;
         default:
             for (int i = 0; i < have; ++i) {
                 float4 c = in.load(x0 + i, y);
@@ -745,8 +765,8 @@ LOOK_INLINE void load(const Texture2D& in, int y, int x0, int n, Pixels& px) {
 LOOK_INLINE void store(const Texture2D& out, int y, int x0, int n, const Pixels& px) {
     std::uint8_t* dst = out.row(y) + static_cast<std::size_t>(x0) * 4;
     switch (out.format()) {
-    case gpu::PixelFormat::bgra32: return detail::narrow<true>(px, n, dst);
-    case gpu::PixelFormat::rgba32: return detail::narrow<false>(px, n, dst);
+    case gpu::PixelFormat::bgra32:
+    case gpu::PixelFormat::rgba32: return narrowTexels(px, n, out.format() == gpu::PixelFormat::bgra32, dst);
     default:
         for (int i = 0; i < n; ++i) out.store(x0 + i, y, {px.r[i], px.g[i], px.b[i], px.a[i]});
     }
@@ -791,17 +811,108 @@ struct ChannelTables {
     // the input read as 0, as load() gives them.
     void read(const Texture2D& in, int y, int x0, int n, Pixels& px) const {
         int have = in.contains(0, y) ? std::clamp(in.width() - x0, 0, n) : 0;
-        if (have > 0) {
-            const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0;
-            const bool bgra = in.format() == gpu::PixelFormat::bgra32;
-            readByteTable(r, pixels, bgra ? 16 : 0, have, px.r);
-            readByteTable(g, pixels, 8, have, px.g);
-            readByteTable(b, pixels, bgra ? 0 : 16, have, px.b);
-            for (int i = 0; i < have; ++i) px.a[i] = static_cast<float>(pixels[i] >> 24) * (1.0f / 255.0f);
-        }
+        if (have > 0)
+            read(reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0, in.format() == gpu::PixelFormat::bgra32, have,
+                 px);
         for (int i = have; i < n; ++i) px.r[i] = r[0], px.g[i] = g[0], px.b[i] = b[0], px.a[i] = 0.0f;
     }
+    void read(const std::uint32_t* pixels, bool bgra, int n, Pixels& px) const {
+        readByteTable(r, pixels, bgra ? 16 : 0, n, px.r);
+        readByteTable(g, pixels, 8, n, px.g);
+        readByteTable(b, pixels, bgra ? 0 : 16, n, px.b);
+        for (int i = 0; i < n; ++i) px.a[i] = static_cast<float>(pixels[i] >> 24) * (1.0f / 255.0f);
+    }
 };
+
+// A band's stages after the leading tables, and how the result meets the
+// input.
+struct Band {
+    const std::vector<Prepared>& stages;
+    std::vector<Prepared>::const_iterator rest;
+    bool mixByStrength;
+    float strength;
+    Frame frame;
+};
+
+// The chunk's pixels (px: through the leading tables, or the input as it
+// is) through the rest of the stages and mixed over the input.
+QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y) {
+    for (auto stage = band.rest; stage != band.stages.end(); ++stage)
+        applyStage(*stage, px, original, n, x0, y, band.frame);
+    if (band.mixByStrength) {
+        const float strength = band.strength;
+        for (int i = 0; i < n; ++i) {
+            px.r[i] = original.r[i] + (px.r[i] - original.r[i]) * strength;
+            px.g[i] = original.g[i] + (px.g[i] - original.g[i]) * strength;
+            px.b[i] = original.b[i] + (px.b[i] - original.b[i]) * strength;
+        }
+    }
+}
+
+// Whether the band's look is a function of each pixel's colour alone and
+// worth a whole-colour table: 8-bit texels in and out, and a stage that
+// reads a table (which costs more than the one read of the whole-colour
+// table) beyond those the leading tables already stand for.
+bool byColour(const std::vector<Prepared>& stages, int leading, const Texture2D& in, const Texture2D& out) {
+    auto eightBit = [](gpu::PixelFormat f) { return f == gpu::PixelFormat::bgra32 || f == gpu::PixelFormat::rgba32; };
+    if (!eightBit(in.format()) || !eightBit(out.format())) return false;
+    bool worth = false;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        switch (stages[i].stage->op) {
+        case Op::radialCurves:
+        case Op::layer:
+        case Op::tile:
+        case Op::vignette:
+        case Op::grain: return false;
+        case Op::lut3d:
+        case Op::curves:
+        case Op::gradientMap: worth = worth || static_cast<int>(i) >= leading; break;
+        default: break;
+        }
+    }
+    return worth;
+}
+
+std::uint32_t bitsOf(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Everything the band's stages took from the pass: the strength, the
+// stages' values worked out from their settings and buffers, their images.
+ColourTableKey tableKey(const Recipe& recipe, const std::vector<Prepared>& stages, const Band& band,
+                        const gpu::KernelArguments& arguments, const Texture2D& in, const Texture2D& out) {
+    ColourTableKey key{&recipe, in.format(), out.format(), {}, {}};
+    key.constants.push_back(band.mixByStrength ? bitsOf(band.strength) : 0);
+    for (const auto& p : stages)
+        for (float v : {p.value, p.colour.r, p.colour.g, p.colour.b, p.cosine, p.sine}) key.constants.push_back(bitsOf(v));
+    for (int i = 0; i < recipe.count; ++i) {
+        const Stage& s = recipe.stages[static_cast<std::size_t>(i)];
+        if (s.texture != noTexture) key.images.push_back(arguments.texture(s.texture));
+    }
+    return key;
+}
+
+// Entries first ... first + count - 1 of the whole-colour table: each
+// colour as a texel through the same steps as a frame's chunk.
+void fillColours(const Band& band, const ChannelTables& leading, bool inBgra, bool outBgra, std::uint32_t first,
+                 int count, std::uint32_t* entries) {
+    alignas(64) std::uint32_t texels[chunk];
+    Pixels px, original;
+    for (int start = 0; start < count; start += chunk) {
+        const int n = std::min(chunk, count - start);
+        for (int i = 0; i < n; ++i) texels[i] = 0xff000000u | (first + static_cast<std::uint32_t>(start + i));
+        widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+        if (leading.stages)
+            leading.read(texels, inBgra, n, px);
+        else
+            px = original;
+        shade(band, px, original, n, 0, 0);
+        narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(entries + start));
+        for (int i = 0; i < n; ++i) entries[start + i] &= 0xffffffu;
+    }
+}
 
 }  // namespace
 
@@ -823,13 +934,30 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         auto prepared = prepare(recipe.stages[static_cast<std::size_t>(i)], arguments, frame, x0, x1);
         if (prepared.active) stages.push_back(std::move(prepared));
     }
-    const bool mixByStrength = recipe.strength == Strength::intensity;
-    const float strength = pass.value<float>(0, 1.0f);
     const ChannelTables leading(stages, in, frame);
-    const auto rest = std::next(stages.begin(), leading.stages);
+    const Band band{stages, std::next(stages.cbegin(), leading.stages), recipe.strength == Strength::intensity,
+                    pass.value<float>(0, 1.0f), frame};
+
+    const std::int64_t framePixels = static_cast<std::int64_t>(out.width()) * out.height();
+    std::shared_ptr<const ColourTable> table;
+    if (byColour(stages, leading.stages, in, out)) {
+        const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
+        table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out), framePixels,
+                               static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
+                               [&](std::uint32_t first, int count, std::uint32_t* entries) {
+                                   fillColours(band, leading, inBgra, outBgra, first, count, entries);
+                               });
+    } else {
+        noColourTable(framePixels);
+    }
 
     Pixels px, original;
     for (int y = y0; y < y1; ++y) {
+        if (table && in.contains(0, y) && x1 <= in.width()) {
+            lookUpColours(*table, reinterpret_cast<const std::uint32_t*>(in.row(y)) + x0, x1 - x0,
+                          reinterpret_cast<std::uint32_t*>(out.row(y)) + x0);
+            continue;
+        }
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
@@ -838,15 +966,7 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
                 leading.read(in, y, start, n, px);
             else
                 px = original;
-            for (auto stage = rest; stage != stages.end(); ++stage)
-                applyStage(*stage, px, original, n, start, y, frame);
-            if (mixByStrength) {
-                for (int i = 0; i < n; ++i) {
-                    px.r[i] = original.r[i] + (px.r[i] - original.r[i]) * strength;
-                    px.g[i] = original.g[i] + (px.g[i] - original.g[i]) * strength;
-                    px.b[i] = original.b[i] + (px.b[i] - original.b[i]) * strength;
-                }
-            }
+            shade(band, px, original, n, start, y);
             store(out, y, start, n, px);
         }
     }

@@ -1,0 +1,135 @@
+// The look engine's whole-colour table: a look that works on each pixel's
+// colour alone renders the same bytes from the table as from its stages,
+// makes the table only once large frames have rendered enough pixels under
+// the same settings, and gives it up when the settings or the look change.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "shaders/look_colour_table.h"
+#include "shaders/look_engine.h"
+
+namespace {
+
+using namespace shaders;
+using namespace shaders::look;
+using gpu::PixelFormat;
+
+// Large enough to count towards a table: eight frames make one.
+constexpr int width = 2048, height = 1024;
+
+gpu::TextureRef texture(PixelFormat format, int w, int h) {
+    return gpu::Device::systemDefault()->newTexture({format, w, h, 3});
+}
+
+// Every texel a different pseudo-random colour and alpha.
+gpu::TextureRef noise(PixelFormat format, std::uint32_t seed) {
+    auto t = texture(format, width, height);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(t->contents() + t->bytesPerRow() * static_cast<std::size_t>(y));
+        for (int x = 0; x < width; ++x) row[x] = seed = seed * 1664525u + 1013904223u;
+    }
+    return t;
+}
+
+// A curve per channel, as the lookup-image tool writes them (256 x 1).
+gpu::TextureRef curve(int bend) {
+    auto t = texture(PixelFormat::rgba32, 256, 1);
+    for (int x = 0; x < 256; ++x) {
+        std::uint8_t* p = t->contents() + 4 * x;
+        p[0] = static_cast<std::uint8_t>(255 - x), p[1] = static_cast<std::uint8_t>(x * x / 255);
+        p[2] = static_cast<std::uint8_t>(std::min(255, x + bend)), p[3] = 255;
+    }
+    return t;
+}
+
+std::vector<std::uint8_t> bytes(const gpu::TextureRef& t) {
+    std::vector<std::uint8_t> all;
+    for (int y = 0; y < t->height(); ++y) {
+        const std::uint8_t* row = t->contents() + t->bytesPerRow() * static_cast<std::size_t>(y);
+        all.insert(all.end(), row, row + static_cast<std::size_t>(t->width()) * 4);
+    }
+    return all;
+}
+
+std::vector<std::uint8_t> render(gpu::KernelFunction kernel, const gpu::TextureRef& input,
+                                 const std::vector<gpu::TextureRef>& images, float strength) {
+    auto out = texture(input->pixelFormat(), input->width(), input->height());
+    gpu::KernelArguments arguments;
+    arguments.textures[0] = out.get();
+    arguments.textures[1] = input.get();
+    for (std::size_t i = 0; i < images.size(); ++i) arguments.textures[i + 2] = images[i].get();
+    arguments.buffers[0] = reinterpret_cast<const std::uint8_t*>(&strength);
+    arguments.bufferLengths[0] = sizeof strength;
+    // Two bands, as a dispatch splits a frame.
+    kernel(arguments, {0, width, 0, height / 2});
+    kernel(arguments, {0, width, height / 2, height});
+    return bytes(out);
+}
+
+// Curves whose result the next stages mix across channels, so a table of
+// each channel alone cannot stand for them.
+constexpr Recipe bleached = recipe({curves(2), bleach(0.6f), curves(3), contrast(1.05f)});
+constexpr Recipe vignetted = recipe({curves(2), vignette(0.4f)});
+
+TEST(LookColourTable, GivesTheStagesBytesOnceMadeAndIsGivenUpWhenTheSettingsChange) {
+    auto first = curve(10), second = curve(40);
+    for (PixelFormat format : {PixelFormat::bgra32, PixelFormat::rgba32}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        auto input = noise(format, 7);
+        const auto byStages = render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        // Seven more frames reach the table's size; the eighth is read from it.
+        for (int frame = 1; frame < 8; ++frame) {
+            EXPECT_EQ(heldColourTableBytes(), 0u) << frame;
+            EXPECT_EQ(render(lookKernel<bleached>, input, {first, second}, 0.8f), byStages) << frame;
+        }
+        EXPECT_EQ(heldColourTableBytes(), std::size_t{4} << 24);
+        EXPECT_EQ(render(lookKernel<bleached>, input, {first, second}, 0.8f), byStages);
+        EXPECT_EQ(render(lookKernel<bleached>, noise(format, 99), {first, second}, 0.8f),
+                  render(lookKernel<bleached>, noise(format, 99), {first, second}, 0.8f));
+
+        // An image changed in place, at the same address: not the old table.
+        second->contents()[4 * 128] ^= 0x80;
+        const auto changed = render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        EXPECT_EQ(heldColourTableBytes(), 0u);
+        EXPECT_NE(changed, byStages);
+        second->contents()[4 * 128] ^= 0x80;
+
+        // Another strength, another look: released, and rendered by stages.
+        render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        for (int frame = 0; frame < 8; ++frame) render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        ASSERT_GT(heldColourTableBytes(), 0u);
+        EXPECT_NE(render(lookKernel<bleached>, input, {first, second}, 0.5f), byStages);
+        EXPECT_EQ(heldColourTableBytes(), 0u);
+        for (int frame = 0; frame < 8; ++frame) render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        ASSERT_GT(heldColourTableBytes(), 0u);
+        render(lookKernel<vignetted>, input, {first}, 1.0f);
+        EXPECT_EQ(heldColourTableBytes(), 0u);
+    }
+}
+
+TEST(LookColourTable, SmallFramesNeitherMakeNorReleaseOne) {
+    auto first = curve(10), second = curve(40);
+    auto small = texture(PixelFormat::bgra32, 640, 480);
+    auto runSmall = [&] {
+        auto out = texture(PixelFormat::bgra32, 640, 480);
+        gpu::KernelArguments arguments;
+        arguments.textures[0] = out.get(), arguments.textures[1] = small.get();
+        arguments.textures[2] = first.get(), arguments.textures[3] = second.get();
+        lookKernel<vignetted>(arguments, {0, 640, 0, 480});
+        lookKernel<bleached>(arguments, {0, 640, 0, 480});
+    };
+    for (int frame = 0; frame < 64; ++frame) runSmall();  // 19 M pixels
+    EXPECT_EQ(heldColourTableBytes(), 0u);
+    auto input = noise(PixelFormat::bgra32, 3);
+    for (int frame = 0; frame < 9; ++frame) render(lookKernel<bleached>, input, {first, second}, 1.0f);
+    ASSERT_GT(heldColourTableBytes(), 0u);
+    runSmall();
+    EXPECT_GT(heldColourTableBytes(), 0u);
+    render(lookKernel<vignetted>, input, {first}, 1.0f);
+    EXPECT_EQ(heldColourTableBytes(), 0u);
+}
+
+}  // namespace
