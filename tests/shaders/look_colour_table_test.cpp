@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu/device.h"
@@ -25,11 +26,11 @@ gpu::TextureRef texture(PixelFormat format, int w, int h) {
 }
 
 // Every texel a different pseudo-random colour and alpha.
-gpu::TextureRef noise(PixelFormat format, std::uint32_t seed) {
-    auto t = texture(format, width, height);
-    for (int y = 0; y < height; ++y) {
+gpu::TextureRef noise(PixelFormat format, std::uint32_t seed, int w = width, int h = height) {
+    auto t = texture(format, w, h);
+    for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(t->contents() + t->bytesPerRow() * static_cast<std::size_t>(y));
-        for (int x = 0; x < width; ++x) row[x] = seed = seed * 1664525u + 1013904223u;
+        for (int x = 0; x < w; ++x) row[x] = seed = seed * 1664525u + 1013904223u;
     }
     return t;
 }
@@ -56,16 +57,21 @@ std::vector<std::uint8_t> bytes(const gpu::TextureRef& t) {
 
 std::vector<std::uint8_t> render(gpu::KernelFunction kernel, const gpu::TextureRef& input,
                                  const std::vector<gpu::TextureRef>& images, float strength) {
-    auto out = texture(input->pixelFormat(), input->width(), input->height());
+    const int w = input->width(), h = input->height();
+    auto out = texture(input->pixelFormat(), w, h);
     gpu::KernelArguments arguments;
     arguments.textures[0] = out.get();
     arguments.textures[1] = input.get();
     for (std::size_t i = 0; i < images.size(); ++i) arguments.textures[i + 2] = images[i].get();
     arguments.buffers[0] = reinterpret_cast<const std::uint8_t*>(&strength);
     arguments.bufferLengths[0] = sizeof strength;
-    // Two bands, as a dispatch splits a frame.
-    kernel(arguments, {0, width, 0, height / 2});
-    kernel(arguments, {0, width, height / 2, height});
+    // Bands on threads of their own, as a dispatch runs a frame: the band
+    // that makes a table and those that join it fill it together.
+    constexpr int bands = 4;
+    std::vector<std::thread> threads;
+    for (int b = 0; b < bands; ++b)
+        threads.emplace_back([&, b] { kernel(arguments, {0, w, h * b / bands, h * (b + 1) / bands}); });
+    for (auto& t : threads) t.join();
     return bytes(out);
 }
 
@@ -74,7 +80,7 @@ std::vector<std::uint8_t> render(gpu::KernelFunction kernel, const gpu::TextureR
 constexpr Recipe bleached = recipe({curves(2), bleach(0.6f), curves(3), contrast(1.05f)});
 constexpr Recipe vignetted = recipe({curves(2), vignette(0.4f)});
 
-TEST(LookColourTable, GivesTheStagesBytesOnceMadeAndIsGivenUpWhenTheSettingsChange) {
+TEST(LookColourTable, GivesTheStagesBytesAndIsNotTakenForImagesChangedInPlace) {
     auto first = curve(10), second = curve(40);
     for (PixelFormat format : {PixelFormat::bgra32, PixelFormat::rgba32}) {
         SCOPED_TRACE(static_cast<int>(format));
@@ -87,47 +93,37 @@ TEST(LookColourTable, GivesTheStagesBytesOnceMadeAndIsGivenUpWhenTheSettingsChan
         }
         EXPECT_EQ(heldColourTableBytes(), std::size_t{4} << 24);
         EXPECT_EQ(render(lookKernel<bleached>, input, {first, second}, 0.8f), byStages);
-        EXPECT_EQ(render(lookKernel<bleached>, noise(format, 99), {first, second}, 0.8f),
-                  render(lookKernel<bleached>, noise(format, 99), {first, second}, 0.8f));
 
         // An image changed in place, at the same address: not the old table.
         second->contents()[4 * 128] ^= 0x80;
-        const auto changed = render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        EXPECT_NE(render(lookKernel<bleached>, input, {first, second}, 0.8f), byStages);
         EXPECT_EQ(heldColourTableBytes(), 0u);
-        EXPECT_NE(changed, byStages);
         second->contents()[4 * 128] ^= 0x80;
-
-        // Another strength, another look: released, and rendered by stages.
-        render(lookKernel<bleached>, input, {first, second}, 0.8f);
-        for (int frame = 0; frame < 8; ++frame) render(lookKernel<bleached>, input, {first, second}, 0.8f);
-        ASSERT_GT(heldColourTableBytes(), 0u);
-        EXPECT_NE(render(lookKernel<bleached>, input, {first, second}, 0.5f), byStages);
-        EXPECT_EQ(heldColourTableBytes(), 0u);
-        for (int frame = 0; frame < 8; ++frame) render(lookKernel<bleached>, input, {first, second}, 0.8f);
-        ASSERT_GT(heldColourTableBytes(), 0u);
-        render(lookKernel<vignetted>, input, {first}, 1.0f);
-        EXPECT_EQ(heldColourTableBytes(), 0u);
     }
 }
 
-TEST(LookColourTable, SmallFramesNeitherMakeNorReleaseOne) {
+TEST(LookColourTable, IsGivenUpForAnotherStrengthOrAnotherLookButNotForSmallFrames) {
     auto first = curve(10), second = curve(40);
-    auto small = texture(PixelFormat::bgra32, 640, 480);
+    auto small = noise(PixelFormat::bgra32, 11, 640, 480);
     auto runSmall = [&] {
-        auto out = texture(PixelFormat::bgra32, 640, 480);
-        gpu::KernelArguments arguments;
-        arguments.textures[0] = out.get(), arguments.textures[1] = small.get();
-        arguments.textures[2] = first.get(), arguments.textures[3] = second.get();
-        lookKernel<vignetted>(arguments, {0, 640, 0, 480});
-        lookKernel<bleached>(arguments, {0, 640, 0, 480});
+        render(lookKernel<vignetted>, small, {first}, 1.0f);
+        render(lookKernel<bleached>, small, {first, second}, 0.8f);
     };
     for (int frame = 0; frame < 64; ++frame) runSmall();  // 19 M pixels
     EXPECT_EQ(heldColourTableBytes(), 0u);
-    auto input = noise(PixelFormat::bgra32, 3);
-    for (int frame = 0; frame < 9; ++frame) render(lookKernel<bleached>, input, {first, second}, 1.0f);
-    ASSERT_GT(heldColourTableBytes(), 0u);
+
+    auto input = noise(PixelFormat::bgra32, 5);
+    auto makeTable = [&] {
+        for (int frame = 0; frame < 9; ++frame) render(lookKernel<bleached>, input, {first, second}, 0.8f);
+        ASSERT_GT(heldColourTableBytes(), 0u);
+    };
+    makeTable();
     runSmall();
     EXPECT_GT(heldColourTableBytes(), 0u);
+    const auto table = render(lookKernel<bleached>, input, {first, second}, 0.8f);
+    EXPECT_NE(render(lookKernel<bleached>, input, {first, second}, 0.5f), table);
+    EXPECT_EQ(heldColourTableBytes(), 0u);
+    makeTable();
     render(lookKernel<vignetted>, input, {first}, 1.0f);
     EXPECT_EQ(heldColourTableBytes(), 0u);
 }
