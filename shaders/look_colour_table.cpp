@@ -1,5 +1,6 @@
 #include "shaders/look_colour_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -31,22 +32,38 @@ constexpr int slabs = static_cast<int>(colours / slabColours);
 // towards a table nor release one.
 constexpr std::int64_t minFramePixels = 1 << 20;
 
-// An image's bytes as the table was made from it.
+// An image's bytes as the table was made from it: each row's pixels (a
+// view's rows may lie further apart than its pixels need, and its last row
+// end with them).
 struct ImageCopy {
     int width = 0, height = 0;
     gpu::PixelFormat format = gpu::PixelFormat::invalid;
-    std::size_t bytesPerRow = 0;
     std::vector<std::uint8_t> bytes;
 
     explicit ImageCopy(const gpu::Texture* t) {
         if (!t) return;
-        width = t->width(), height = t->height(), format = t->pixelFormat(), bytesPerRow = t->bytesPerRow();
-        bytes.assign(t->contents(), t->contents() + bytesPerRow * static_cast<std::size_t>(height));
+        width = t->width(), height = t->height(), format = t->pixelFormat();
+        const std::size_t rowBytes = pixelBytes(*t);
+        bytes.resize(rowBytes * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bytes.data() + rowBytes * static_cast<std::size_t>(y), row(*t, y), rowBytes);
     }
     bool same(const gpu::Texture* t) const {
         if (!t) return width == 0;
-        return t->width() == width && t->height() == height && t->pixelFormat() == format &&
-               t->bytesPerRow() == bytesPerRow && std::memcmp(bytes.data(), t->contents(), bytes.size()) == 0;
+        if (t->width() != width || t->height() != height || t->pixelFormat() != format) return false;
+        const std::size_t rowBytes = pixelBytes(*t);
+        for (int y = 0; y < height; ++y)
+            if (std::memcmp(bytes.data() + rowBytes * static_cast<std::size_t>(y), row(*t, y), rowBytes) != 0)
+                return false;
+        return true;
+    }
+
+private:
+    static std::size_t pixelBytes(const gpu::Texture& t) {
+        return std::min(t.bytesPerRow(), static_cast<std::size_t>(t.width()) * gpu::bytesPerPixel(t.pixelFormat()));
+    }
+    static const std::uint8_t* row(const gpu::Texture& t, int y) {
+        return t.contents() + t.bytesPerRow() * static_cast<std::size_t>(y);
     }
 };
 
