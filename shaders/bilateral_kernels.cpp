@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shaders/kernel.h"
@@ -23,6 +24,18 @@ int roundedWithin(float v, int lo, int hi) {
 // Pixels computed together: their sums stay in the first-level cache while
 // every tap is added in.
 constexpr int bilateralChunk = 64;
+
+// Sixteen floats as one value, for loops whose sums stay in registers (one
+// AVX-512 register, two AVX ones, four SSE ones).
+constexpr int lanes = 16;
+typedef float Lanes __attribute__((vector_size(lanes * sizeof(float))));
+constexpr Lanes zero{};
+inline Lanes loadLanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 // One tap's weight for a run of pixels: its spatial weight times
 // (1 - k x squared colour distance), cut at 0. Separate pointers, so the
@@ -82,6 +95,15 @@ struct Bilateral {
     // The spatial weight of tap (i, j) at [j + sideY][i + sideX]; a tap and
     // its mirror image have the same weight.
     std::vector<float> spatial;
+    // The taps in summing order: row (index into the rows of taps), column
+    // step, spatial weight, and for a tap on the centre row the mirrored
+    // weights it reads (-1 for the centre tap and off the centre row).
+    struct Tap {
+        int row, dx;
+        float spatial;
+        int mirrored;
+    };
+    std::vector<Tap> taps;
 
     explicit Bilateral(const Pass& pass) {
         float sensitivity = pass.value<float>(0, 8.0f);
@@ -95,6 +117,9 @@ struct Bilateral {
         float inverse = spread > 0.0f ? 1.0f / (2.0f * spread * spread) : 0.0f;
         for (int j = -sideY; j <= sideY; ++j)
             for (int i = -sideX; i <= sideX; ++i) spatial.push_back(std::exp(-static_cast<float>(i * i + j * j) * inverse));
+        for (int j = -sideY; j <= sideY; ++j)
+            for (int i = -sideX; i <= sideX; ++i)
+                taps.push_back({j + sideY, i * stepX, spatialWeight(i, j), j == 0 && i != 0 ? std::abs(i) - 1 : -1});
     }
     std::pair<int, int> reach() const { return {sideX * stepX, sideY * stepY}; }
     float spatialWeight(int i, int j) const { return spatial[static_cast<std::size_t>((j + sideY) * (2 * sideX + 1) + i + sideX)]; }
@@ -118,19 +143,45 @@ struct Bilateral {
                 tapWeights(n + before, spatialWeight(i, 0), k, centre.r + from + d, centre.g + from + d,
                            centre.b + from + d, centre.r + from, centre.g + from, centre.b + from, mirrored[i - 1]);
             }
-            std::fill(&sums[0][0], &sums[0][0] + 4 * bilateralChunk, 0.0f);
-            for (int j = -sideY; j <= sideY; ++j) {
-                const RowWindow::Row& row = rows[j + sideY];
-                for (int i = -sideX; i <= sideX; ++i) {
-                    const int d = i * stepX;
-                    const float *r = row.r + start + d, *g = row.g + start + d, *b = row.b + start + d;
-                    if (j == 0 && i != 0) {
-                        const float* tapWeight = mirrored[std::abs(i) - 1] + before + (i < 0 ? d : 0);
-                        addWeighted(n, tapWeight, r, g, b, sums[0], sums[1], sums[2], sums[3]);
+            // Sixteen pixels at a time with their sums held in registers.
+            const int vectors = n / lanes * lanes;
+            for (int v = 0; v < vectors; v += lanes) {
+                const int at = start + v;
+                const Lanes cr = loadLanes(centre.r + at), cg = loadLanes(centre.g + at), cb = loadLanes(centre.b + at);
+                Lanes sr{}, sg{}, sb{}, total{};
+                for (const Tap& tap : taps) {
+                    const RowWindow::Row& row = rows[tap.row];
+                    const Lanes r = loadLanes(row.r + at + tap.dx), g = loadLanes(row.g + at + tap.dx),
+                                b = loadLanes(row.b + at + tap.dx);
+                    Lanes weight;
+                    if (tap.mirrored >= 0) {
+                        weight = loadLanes(mirrored[tap.mirrored] + before + v + (tap.dx < 0 ? tap.dx : 0));
                     } else {
-                        addTap(n, spatialWeight(i, j), k, r, g, b, centre.r + start, centre.g + start,
-                               centre.b + start, sums[0], sums[1], sums[2], sums[3]);
+                        const Lanes dr = r - cr, dg = g - cg, db = b - cb;
+                        const Lanes t = 1.0f - k * (dr * dr + dg * dg + db * db);
+                        weight = tap.spatial * (zero < t ? t : zero);
                     }
+                    sr += weight * r, sg += weight * g, sb += weight * b;
+                    total += weight;
+                }
+                storeLanes(sums[0] + v, sr), storeLanes(sums[1] + v, sg), storeLanes(sums[2] + v, sb);
+                storeLanes(sums[3] + v, total);
+            }
+            // The rest one tap at a time.
+            const int rest = n - vectors;
+            std::fill(&sums[0][0] + vectors, &sums[0][0] + n, 0.0f), std::fill(sums[1] + vectors, sums[1] + n, 0.0f);
+            std::fill(sums[2] + vectors, sums[2] + n, 0.0f), std::fill(sums[3] + vectors, sums[3] + n, 0.0f);
+            for (const Tap& tap : taps) {
+                const RowWindow::Row& row = rows[tap.row];
+                const int at = start + vectors + tap.dx;
+                if (tap.mirrored >= 0) {
+                    addWeighted(rest, mirrored[tap.mirrored] + before + vectors + (tap.dx < 0 ? tap.dx : 0), row.r + at,
+                                row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors, sums[2] + vectors,
+                                sums[3] + vectors);
+                } else {
+                    const int c = start + vectors;
+                    addTap(rest, tap.spatial, k, row.r + at, row.g + at, row.b + at, centre.r + c, centre.g + c,
+                           centre.b + c, sums[0] + vectors, sums[1] + vectors, sums[2] + vectors, sums[3] + vectors);
                 }
             }
             // The centre tap always counts fully, so the total is never 0.
