@@ -50,19 +50,6 @@ inline void tapWeights(int n, float spatial, float k, const float* __restrict r,
     }
 }
 
-// Weighs a tap as tapWeights does and adds its colours into the sums.
-inline void addTap(int n, float spatial, float k, const float* __restrict r, const float* __restrict g,
-                   const float* __restrict b, const float* __restrict cr, const float* __restrict cg,
-                   const float* __restrict cb, float* __restrict sr, float* __restrict sg, float* __restrict sb,
-                   float* __restrict total) {
-    for (int i = 0; i < n; ++i) {
-        float dr = r[i] - cr[i], dg = g[i] - cg[i], db = b[i] - cb[i];
-        float weight = spatial * std::max(0.0f, 1.0f - k * (dr * dr + dg * dg + db * db));
-        sr[i] += weight * r[i], sg[i] += weight * g[i], sb[i] += weight * b[i];
-        total[i] += weight;
-    }
-}
-
 // Adds a tap's colours, by their weights, into the sums.
 inline void addWeighted(int n, const float* __restrict weight, const float* __restrict r, const float* __restrict g,
                         const float* __restrict b, float* __restrict sr, float* __restrict sg, float* __restrict sb,
@@ -134,7 +121,7 @@ struct Bilateral {
         // the left read them from there.
         constexpr int reachMax = maxSide * 32;
         alignas(64) float mirrored[maxSide][bilateralChunk + reachMax];
-        alignas(64) float sums[4][bilateralChunk];
+        alignas(64) float sums[4][bilateralChunk], weight[lanes];
         const int before = sideX * stepX;
         for (int start = x0; start < x1; start += bilateralChunk) {
             const int n = std::min(bilateralChunk, x1 - start);
@@ -180,8 +167,10 @@ struct Bilateral {
                                 sums[3] + vectors);
                 } else {
                     const int c = start + vectors;
-                    addTap(rest, tap.spatial, k, row.r + at, row.g + at, row.b + at, centre.r + c, centre.g + c,
-                           centre.b + c, sums[0] + vectors, sums[1] + vectors, sums[2] + vectors, sums[3] + vectors);
+                    tapWeights(rest, tap.spatial, k, row.r + at, row.g + at, row.b + at, centre.r + c, centre.g + c,
+                               centre.b + c, weight);
+                    addWeighted(rest, weight, row.r + at, row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors,
+                                sums[2] + vectors, sums[3] + vectors);
                 }
             }
             // The centre tap always counts fully, so the total is never 0.
