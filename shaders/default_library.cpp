@@ -17,6 +17,7 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addLayerBlendKernels(registry);
     shaders::addEdgeKernels(registry);
     shaders::addSmoothingKernels(registry);
+    shaders::addBilateralKernels(registry);
     shaders::addStyliseKernels(registry);
     shaders::addDepthMixKernels(registry);
     shaders::addEditorAdjustKernels(registry);

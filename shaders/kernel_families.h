@@ -19,6 +19,7 @@ void addAdjustmentKernels(gpu::KernelRegistry& registry);  // adjustment_kernels
 void addLayerBlendKernels(gpu::KernelRegistry& registry);  // layer_blend_kernels.cpp
 void addEdgeKernels(gpu::KernelRegistry& registry);        // edge_kernels.cpp
 void addSmoothingKernels(gpu::KernelRegistry& registry);   // smoothing_kernels.cpp
+void addBilateralKernels(gpu::KernelRegistry& registry);   // bilateral_kernels.cpp
 void addStyliseKernels(gpu::KernelRegistry& registry);     // stylise_kernels.cpp
 void addDepthMixKernels(gpu::KernelRegistry& registry);    // depth_mix_kernels.cpp
 void addEditorAdjustKernels(gpu::KernelRegistry& registry);  // editor_adjust_kernels.cpp

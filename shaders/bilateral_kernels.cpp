@@ -1,0 +1,254 @@
+// Edge-preserving smoothing and the skin smoothing's last step, which
+// mixes the smoothed frame back into the original by its edges.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "shaders/kernel.h"
+#include "shaders/kernel_families.h"
+#include "shaders/row_window.h"
+
+namespace shaders {
+
+namespace {
+
+// A float parameter as a whole number within [lo, hi]; NaN gives lo.
+int roundedWithin(float v, int lo, int hi) {
+    if (!(v >= static_cast<float>(lo))) return lo;
+    if (v >= static_cast<float>(hi)) return hi;
+    return static_cast<int>(std::lround(v));
+}
+
+// Pixels computed together: their sums stay in the first-level cache while
+// every tap is added in.
+constexpr int bilateralChunk = 64;
+
+// Sixteen floats as one value, for loops whose sums stay in registers (one
+// AVX-512 register, two AVX ones, four SSE ones).
+constexpr int lanes = 16;
+typedef float Lanes __attribute__((vector_size(lanes * sizeof(float))));
+constexpr Lanes zero{};
+inline Lanes loadLanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// One tap's weight for a run of pixels: its spatial weight times
+// (1 - k x squared colour distance), cut at 0. Separate pointers, so the
+// loop is vector code. The distance is symmetric, so the weight of pixel p's
+// tap at p + d is the weight of p + d's tap at p, bit for bit.
+inline void tapWeights(int n, float spatial, float k, const float* __restrict r, const float* __restrict g,
+                       const float* __restrict b, const float* __restrict cr, const float* __restrict cg,
+                       const float* __restrict cb, float* __restrict weight) {
+    for (int i = 0; i < n; ++i) {
+        float dr = r[i] - cr[i], dg = g[i] - cg[i], db = b[i] - cb[i];
+        weight[i] = spatial * std::max(0.0f, 1.0f - k * (dr * dr + dg * dg + db * db));
+    }
+}
+
+// Adds a tap's colours, by their weights, into the sums.
+inline void addWeighted(int n, const float* __restrict weight, const float* __restrict r, const float* __restrict g,
+                        const float* __restrict b, float* __restrict sr, float* __restrict sg, float* __restrict sb,
+                        float* __restrict total) {
+    for (int i = 0; i < n; ++i) {
+        sr[i] += weight[i] * r[i], sg[i] += weight[i] * g[i], sb[i] += weight[i] * b[i];
+        total[i] += weight[i];
+    }
+}
+
+// Buffer 0: colour sensitivity (a neighbour whose colour differs by 1 / it
+// or more, as RGB distance, is left out); buffer 1: the spread of the
+// spatial weights, as the standard deviation in taps (0: no smoothing);
+// buffer 2: taps on each side of the pixel (0 to 16); buffer 3: the step
+// between taps in pixels (x, y). A step of 0 along one axis makes a single
+// row or column of taps, so a horizontal pass and a vertical pass make a
+// separable smoothing; steps along both axes make a square of taps. Without
+// buffer 3 the step is one pixel both ways.
+//
+// Each tap weighs its spatial weight times (1 - (sensitivity x colour
+// distance)^2), cut at 0: smooth areas are averaged, edges keep. Taps are
+// summed row of taps by row of taps, left to right; a pixel keeps its alpha.
+struct Bilateral {
+    static constexpr auto channels = RowWindow::colour;
+    static constexpr bool inputAlpha = true;
+    static constexpr int maxSide = 16;
+
+    float sensitivity2;
+    int side = 0, stepX = 0, stepY = 0, sideX = 0, sideY = 0;
+    // The spatial weight of tap (i, j) at [j + sideY][i + sideX]; a tap and
+    // its mirror image have the same weight.
+    std::vector<float> spatial;
+    // The taps in summing order: row (index into the rows of taps), column
+    // step, spatial weight, and for a tap on the centre row the mirrored
+    // weights it reads (-1 for the centre tap and off the centre row).
+    struct Tap {
+        int row, dx;
+        float spatial;
+        int mirrored;
+    };
+    std::vector<Tap> taps;
+
+    explicit Bilateral(const Pass& pass) {
+        float sensitivity = pass.value<float>(0, 8.0f);
+        sensitivity2 = std::isfinite(sensitivity) ? sensitivity * sensitivity : 0.0f;
+        float spread = pass.value<float>(1, 4.0f);
+        side = roundedWithin(pass.value<float>(2, 4.0f), 0, maxSide);
+        float2 step = pass.value2(3, {1.0f, 1.0f});
+        stepX = roundedWithin(std::fabs(step.x), 0, 32), stepY = roundedWithin(std::fabs(step.y), 0, 32);
+        if (!(spread > 0.0f)) side = 0;
+        sideX = stepX > 0 ? side : 0, sideY = stepY > 0 ? side : 0;
+        float inverse = spread > 0.0f ? 1.0f / (2.0f * spread * spread) : 0.0f;
+        for (int j = -sideY; j <= sideY; ++j)
+            for (int i = -sideX; i <= sideX; ++i) spatial.push_back(std::exp(-static_cast<float>(i * i + j * j) * inverse));
+        for (int j = -sideY; j <= sideY; ++j)
+            for (int i = -sideX; i <= sideX; ++i)
+                taps.push_back({j + sideY, i * stepX, spatialWeight(i, j), j == 0 && i != 0 ? std::abs(i) - 1 : -1});
+    }
+    std::pair<int, int> reach() const { return {sideX * stepX, sideY * stepY}; }
+    float spatialWeight(int i, int j) const { return spatial[static_cast<std::size_t>((j + sideY) * (2 * sideX + 1) + i + sideX)]; }
+
+    void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
+        RowWindow::Row rows[2 * maxSide + 1];
+        for (int j = -sideY; j <= sideY; ++j) rows[j + sideY] = w.row(j * stepY);
+        const RowWindow::Row& centre = rows[sideY];
+        const float k = sensitivity2;
+        // Weights of the centre row's taps to the right, i steps away, for the
+        // chunk's pixels and the sideX * stepX pixels before them: the taps to
+        // the left read them from there.
+        constexpr int reachMax = maxSide * 32;
+        alignas(64) float mirrored[maxSide][bilateralChunk + reachMax];
+        alignas(64) float sums[4][bilateralChunk], weight[lanes];
+        const int before = sideX * stepX;
+        for (int start = x0; start < x1; start += bilateralChunk) {
+            const int n = std::min(bilateralChunk, x1 - start);
+            for (int i = 1; i <= sideX; ++i) {
+                const int from = start - before, d = i * stepX;
+                tapWeights(n + before, spatialWeight(i, 0), k, centre.r + from + d, centre.g + from + d,
+                           centre.b + from + d, centre.r + from, centre.g + from, centre.b + from, mirrored[i - 1]);
+            }
+            // Sixteen pixels at a time with their sums held in registers.
+            const int vectors = n / lanes * lanes;
+            for (int v = 0; v < vectors; v += lanes) {
+                const int at = start + v;
+                const Lanes cr = loadLanes(centre.r + at), cg = loadLanes(centre.g + at), cb = loadLanes(centre.b + at);
+                Lanes sr{}, sg{}, sb{}, total{};
+                for (const Tap& tap : taps) {
+                    const RowWindow::Row& row = rows[tap.row];
+                    const Lanes r = loadLanes(row.r + at + tap.dx), g = loadLanes(row.g + at + tap.dx),
+                                b = loadLanes(row.b + at + tap.dx);
+                    Lanes weight;
+                    if (tap.mirrored >= 0) {
+                        weight = loadLanes(mirrored[tap.mirrored] + before + v + (tap.dx < 0 ? tap.dx : 0));
+                    } else {
+                        const Lanes dr = r - cr, dg = g - cg, db = b - cb;
+                        const Lanes t = 1.0f - k * (dr * dr + dg * dg + db * db);
+                        weight = tap.spatial * (zero < t ? t : zero);
+                    }
+                    sr += weight * r, sg += weight * g, sb += weight * b;
+                    total += weight;
+                }
+                storeLanes(sums[0] + v, sr), storeLanes(sums[1] + v, sg), storeLanes(sums[2] + v, sb);
+                storeLanes(sums[3] + v, total);
+            }
+            // The rest one tap at a time.
+            const int rest = n - vectors;
+            std::fill(&sums[0][0] + vectors, &sums[0][0] + n, 0.0f), std::fill(sums[1] + vectors, sums[1] + n, 0.0f);
+            std::fill(sums[2] + vectors, sums[2] + n, 0.0f), std::fill(sums[3] + vectors, sums[3] + n, 0.0f);
+            for (const Tap& tap : taps) {
+                const RowWindow::Row& row = rows[tap.row];
+                const int at = start + vectors + tap.dx;
+                if (tap.mirrored >= 0) {
+                    addWeighted(rest, mirrored[tap.mirrored] + before + vectors + (tap.dx < 0 ? tap.dx : 0), row.r + at,
+                                row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors, sums[2] + vectors,
+                                sums[3] + vectors);
+                } else {
+                    const int c = start + vectors;
+                    tapWeights(rest, tap.spatial, k, row.r + at, row.g + at, row.b + at, centre.r + c, centre.g + c,
+                               centre.b + c, weight);
+                    addWeighted(rest, weight, row.r + at, row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors,
+                                sums[2] + vectors, sums[3] + vectors);
+                }
+            }
+            // The centre tap always counts fully, so the total is never 0.
+            const int o = start - x0;
+            for (int i = 0; i < n; ++i) {
+                float inverse = 1.0f / sums[3][i];
+                out.r[o + i] = sums[0][i] * inverse, out.g[o + i] = sums[1][i] * inverse;
+                out.b[o + i] = sums[2][i] * inverse;
+            }
+        }
+    }
+};
+
+// Skin smoothing's last step. Texture 1: the smoothed frame; texture 2: its
+// edges (grey); texture 3: the original frame; buffer 0: the strength. The
+// smoothed frame replaces the original where there are no edges (skin),
+// the original keeps where edges are strong (eyes, hair, outlines); the
+// strength scales how far (0 the original, negative sharpens instead).
+struct BeautyCombination {
+    Texture2D original;
+    float strength;
+    explicit BeautyCombination(const Pass& pass) : original(pass.texture(3)), strength(pass.value<float>(0, 1.0f)) {}
+    float weight(float edge) const { return strength * (1.0f - smoothstep(0.15f, 0.5f, edge)); }
+    float4 operator()(float4 smoothed, float4 edges, int x, int y) const {
+        float4 source = original.contains(x, y) ? original.load(x, y) : smoothed;
+        return {mix(source.rgb(), smoothed.rgb(), weight(edges.r)), source.a};
+    }
+};
+
+// The combination's rows where all four textures are 8-bit frames of one
+// size and the three inputs share a byte order: chunks of pixels widened
+// into channel arrays, mixed and narrowed in vector loops.
+template <bool InBGRA, bool OutBGRA>
+QUORIN_KERNEL_LOOP void beautyRows8(const BeautyCombination& kernel, const Texture2D& out, const Texture2D& smoothed,
+                                    const Texture2D& edges, int x0, int x1, int y0, int y1) {
+    detail::ChannelArrays s, e, o;
+    for (int y = y0; y < y1; ++y)
+        for (int start = x0; start < x1; start += detail::rowChunk) {
+            const int n = std::min(detail::rowChunk, x1 - start);
+            const auto offset = 4 * static_cast<std::size_t>(start);
+            detail::widen<InBGRA>(smoothed.row(y) + offset, n, s);
+            detail::widen<InBGRA>(edges.row(y) + offset, n, e);
+            detail::widen<InBGRA>(kernel.original.row(y) + offset, n, o);
+            for (int i = 0; i < n; ++i) {
+                const float w = kernel.weight(e.r[i]);
+                o.r[i] = mix(o.r[i], s.r[i], w), o.g[i] = mix(o.g[i], s.g[i], w), o.b[i] = mix(o.b[i], s.b[i], w);
+            }
+            detail::narrow<OutBGRA>(o, n, out.row(y) + offset);
+        }
+}
+
+void beautyCombinationKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), smoothed = pass.texture(1), edges = pass.texture(2);
+    const BeautyCombination kernel(pass);
+    auto sameFrame = [&](const Texture2D& t) {
+        return t.bound() && isEightBit(t) && t.width() == out.width() && t.height() == out.height();
+    };
+    if (!(sameFrame(out) && sameFrame(smoothed) && sameFrame(edges) && sameFrame(kernel.original) &&
+          edges.format() == smoothed.format() && kernel.original.format() == smoothed.format())) {
+        pairKernel<BeautyCombination>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const bool inBGRA = smoothed.format() == gpu::PixelFormat::bgra32, outBGRA = out.format() == gpu::PixelFormat::bgra32;
+    if (inBGRA && outBGRA) beautyRows8<true, true>(kernel, out, smoothed, edges, x0, x1, y0, y1);
+    else if (inBGRA) beautyRows8<true, false>(kernel, out, smoothed, edges, x0, x1, y0, y1);
+    else if (outBGRA) beautyRows8<false, true>(kernel, out, smoothed, edges, x0, x1, y0, y1);
+    else beautyRows8<false, false>(kernel, out, smoothed, edges, x0, x1, y0, y1);
+}
+
+}  // namespace
+
+void addBilateralKernels(gpu::KernelRegistry& registry) {
+    registry.add("bilateralBlurKernel", neighbourhoodKernel<Bilateral>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float2}}));
+    registry.add("beautyCombinationKernel", beautyCombinationKernel, reads({0, 1, 2, 3}, {{0, arg::float1}}));
+}
+
+}  // namespace shaders
