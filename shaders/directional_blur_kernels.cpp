@@ -6,6 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+// GCC's AVX-512 headers start some results from an undefined value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
@@ -216,6 +224,142 @@ QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, co
         for (int x = std::max(region.x0, 0); x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_ZOOM_PERMUTES __attribute__((target("arch=x86-64-v4")))
+#define QUORIN_ZOOM_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
+
+// The byte at `Shift` of 16 pixels, as floats (one byte shuffle moves it
+// to the bottom of its word and clears the rest).
+template <int Shift>
+QUORIN_ZOOM_INLINE __m512 zoomChannel(__m512i pixels) {
+    constexpr char b = Shift / 8, z = -128;
+    const __m512i pick = _mm512_set_epi8(z, z, z, 12 + b, z, z, z, 8 + b, z, z, z, 4 + b, z, z, z, b, z, z, z, 12 + b, z, z, z, 8 + b,
+                                         z, z, z, 4 + b, z, z, z, b, z, z, z, 12 + b, z, z, z, 8 + b, z, z, z, 4 + b, z, z, z, b,
+                                         z, z, z, 12 + b, z, z, z, 8 + b, z, z, z, 4 + b, z, z, z, b);
+    return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(pixels, pick));
+}
+
+// One channel of four pixels, bilinearly weighted: w00 p00 + w01 p01 +
+// w10 p10 + w11 p11.
+template <int Shift>
+QUORIN_ZOOM_INLINE __m512 zoomMix(__m512 w00, __m512i p00, __m512 w01, __m512i p01, __m512 w10, __m512i p10, __m512 w11,
+                                  __m512i p11) {
+    __m512 sum = _mm512_mul_ps(w00, zoomChannel<Shift>(p00));
+    sum = _mm512_fmadd_ps(w01, zoomChannel<Shift>(p01), sum);
+    sum = _mm512_fmadd_ps(w10, zoomChannel<Shift>(p10), sum);
+    return _mm512_fmadd_ps(w11, zoomChannel<Shift>(p11), sum);
+}
+
+// A channel's sum (0 ... 255) as Texture2D::unorm8 rounds it (NaN to 0),
+// moved to the byte at `Shift`.
+template <int Shift>
+QUORIN_ZOOM_INLINE __m512i zoomByte(__m512 sum) {
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+    __m512 v = _mm512_mul_ps(sum, _mm512_set1_ps(1.0f / 255.0f));
+    v = _mm512_min_ps(_mm512_max_ps(v, zero), one);
+    const __m512i q = _mm512_cvttps_epi32(_mm512_fmadd_ps(v, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+    return _mm512_slli_epi32(q, Shift);
+}
+
+// The zoom blur between 8-bit textures of one format on AVX-512 processors,
+// 16 pixels at a time. Along a row the taps of one distance move by about a
+// pixel a pixel, so the 16 pixels' reads of a tap lie within 32 neighbouring
+// pixels of its two rows: those are loaded whole and the reads picked out of
+// them by permutes (gathers where they lie further apart). The sums are
+// zoomRows8's, the weights multiplied in another order (a rounding apart).
+template <bool BGRA>
+QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2D& out, const gpu::GridRegion& region) {
+    constexpr int lanes = 16;
+    const Texture2D& in = zoom.in;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
+    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
+    const float maxY = static_cast<float>(in.height() - 1);
+    const int lastY = in.height() - 1;
+    // The last place a span of 32 pixels can start within a row (none when the
+    // row is narrower).
+    const int lastSpan = in.width() - 2 * lanes;
+    const int x1 = std::min({region.x1, out.width(), in.width()}), y1 = std::min({region.y1, out.height(), in.height()});
+    constexpr int R = BGRA ? 16 : 0, B = BGRA ? 0 : 16;
+    const float scale = 0.01f * zoom.size;
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), maxX = _mm512_set1_ps(static_cast<float>(in.width() - 1));
+    const __m512i lastX = _mm512_set1_epi32(in.width() - 1), span = _mm512_set1_epi32(2 * lanes);
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 centreX = _mm512_set1_ps(zoom.centre.x), vscale = _mm512_set1_ps(scale);
+    for (int y = std::max(region.y0, 0); y < y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f, sy = (zoom.centre.y - py) * scale;
+        // Each tap's row pair and vertical weight, as zoomRows8 has them.
+        int row0[9], row1[9];
+        float ty[9];
+        for (int k = -4; k <= 4; ++k) {
+            const float fy = clamp(py + sy * static_cast<float>(k) - 0.5f, 0.0f, maxY);
+            const int ya = static_cast<int>(fy), yb = std::min(ya + 1, lastY);
+            row0[k + 4] = ya * wordStride, row1[k + 4] = yb * wordStride;
+            ty[k + 4] = fy - static_cast<float>(ya);
+        }
+        const std::uint8_t* src = in.row(y);
+        std::uint8_t* dst = out.row(y);
+        for (int start = std::max(region.x0, 0); start < x1; start += lanes) {
+            const int n = std::min(lanes, x1 - start);
+            const __mmask16 active = static_cast<__mmask16>((1u << n) - 1u);
+            const __m512 px = _mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(start), lane)), _mm512_set1_ps(0.5f));
+            const __m512 toCentre = _mm512_mul_ps(_mm512_sub_ps(centreX, px), vscale);
+            __m512 sr = zero, sg = zero, sb = zero;
+            for (int k = -4; k <= 4; ++k) {
+                const float weight = lineWeights[k + 4], t = ty[k + 4];
+                __m512 fx = _mm512_sub_ps(_mm512_fmadd_ps(toCentre, _mm512_set1_ps(static_cast<float>(k)), px), _mm512_set1_ps(0.5f));
+                fx = _mm512_min_ps(_mm512_max_ps(fx, zero), maxX);
+                const __m512i xa = _mm512_cvttps_epi32(fx);
+                const __m512i xb = _mm512_min_epi32(_mm512_add_epi32(xa, _mm512_set1_epi32(1)), lastX);
+                const __m512 tx = _mm512_sub_ps(fx, _mm512_cvtepi32_ps(xa));
+                __m512i p00, p01, p10, p11;
+                // Where the span starts: the first or the last pixel's read (they
+                // move steadily along the row), a pixel less for rounding; the
+                // check below makes sure.
+                alignas(64) int reads[lanes];
+                _mm512_store_si512(reads, xa);
+                const int base = std::max(std::min(std::min(reads[0], reads[n - 1]) - 1, lastSpan), 0);
+                const __m512i ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(base)), ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(base));
+                if (lastSpan >= 0 && _mm512_mask_cmplt_epu32_mask(active, ia, span) == active &&
+                    _mm512_mask_cmplt_epu32_mask(active, ib, span) == active) {
+                    const std::uint32_t* a = pixels + row0[k + 4] + base;
+                    const std::uint32_t* b = pixels + row1[k + 4] + base;
+                    const __m512i a0 = _mm512_loadu_si512(a), a1 = _mm512_loadu_si512(a + lanes);
+                    const __m512i b0 = _mm512_loadu_si512(b), b1 = _mm512_loadu_si512(b + lanes);
+                    p00 = _mm512_permutex2var_epi32(a0, ia, a1), p01 = _mm512_permutex2var_epi32(a0, ib, a1);
+                    p10 = _mm512_permutex2var_epi32(b0, ia, b1), p11 = _mm512_permutex2var_epi32(b0, ib, b1);
+                } else {
+                    const __m512i r0 = _mm512_set1_epi32(row0[k + 4]), r1 = _mm512_set1_epi32(row1[k + 4]);
+                    const __m512i none = _mm512_setzero_si512();
+                    p00 = _mm512_mask_i32gather_epi32(none, active, _mm512_add_epi32(r0, xa), pixels, 4);
+                    p01 = _mm512_mask_i32gather_epi32(none, active, _mm512_add_epi32(r0, xb), pixels, 4);
+                    p10 = _mm512_mask_i32gather_epi32(none, active, _mm512_add_epi32(r1, xa), pixels, 4);
+                    p11 = _mm512_mask_i32gather_epi32(none, active, _mm512_add_epi32(r1, xb), pixels, 4);
+                }
+                const __m512 left = _mm512_sub_ps(one, tx), up = _mm512_set1_ps((1.0f - t) * weight), down = _mm512_set1_ps(t * weight);
+                const __m512 w00 = _mm512_mul_ps(left, up), w01 = _mm512_mul_ps(tx, up);
+                const __m512 w10 = _mm512_mul_ps(left, down), w11 = _mm512_mul_ps(tx, down);
+                sr = _mm512_add_ps(sr, zoomMix<R>(w00, p00, w01, p01, w10, p10, w11, p11));
+                sg = _mm512_add_ps(sg, zoomMix<8>(w00, p00, w01, p01, w10, p10, w11, p11));
+                sb = _mm512_add_ps(sb, zoomMix<B>(w00, p00, w01, p01, w10, p10, w11, p11));
+            }
+            // Alpha is the input's.
+            const __m512i alpha = _mm512_and_si512(_mm512_maskz_loadu_epi32(active, src + 4 * start), _mm512_set1_epi32(static_cast<int>(0xff000000u)));
+            const __m512i pixel = _mm512_or_si512(_mm512_or_si512(zoomByte<R>(sr), zoomByte<8>(sg)), _mm512_or_si512(zoomByte<B>(sb), alpha));
+            _mm512_mask_storeu_epi32(dst + 4 * start, active, pixel);
+        }
+        for (int x = x1; x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
+    }
+    for (int y = std::max(y1, region.y0); y < std::min(region.y1, out.height()); ++y)
+        for (int x = std::max(region.x0, 0); x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
+}
+
+const bool zoomPermutes = __builtin_cpu_supports("x86-64-v4");
+#else
+const bool zoomPermutes = false;
+template <bool BGRA>
+void zoomRows8Permuted(const ZoomBlur&, const Texture2D&, const gpu::GridRegion&) {}
+#endif
+
 // The zoom blur's taps differ from pixel to pixel; the common 8-bit inputs
 // take the direct reads.
 void zoomBlurKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
@@ -223,9 +367,16 @@ void zoomBlurKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion
     const Texture2D out = pass.texture(0);
     if (!out.bound()) return;
     const ZoomBlur zoom(pass);
+    const bool sameFormat = out.format() == zoom.in.format();
     switch (zoom.in.format()) {
-    case gpu::PixelFormat::bgra32: zoomRows8<true>(zoom, out, region); break;
-    case gpu::PixelFormat::rgba32: zoomRows8<false>(zoom, out, region); break;
+    case gpu::PixelFormat::bgra32:
+        if (zoomPermutes && sameFormat) zoomRows8Permuted<true>(zoom, out, region);
+        else zoomRows8<true>(zoom, out, region);
+        break;
+    case gpu::PixelFormat::rgba32:
+        if (zoomPermutes && sameFormat) zoomRows8Permuted<false>(zoom, out, region);
+        else zoomRows8<false>(zoom, out, region);
+        break;
     default: zoomRows(zoom, out, AnyBilinear{zoom.in}, region); break;
     }
 }
