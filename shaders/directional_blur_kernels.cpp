@@ -53,7 +53,11 @@ struct MotionBlur {
         length = clamp(length, -64.0f, 64.0f) / 4.0f;
         const float sx = std::cos(angle) * length, sy = std::sin(angle) * length;
         auto add = [&](int dx, int dy, float weight) {
-            if (weight <= 0.0f) return;
+            // The float error of the angle gives a line along the rows or the
+            // columns taps of about 1e-8 beside it (cos 90 degrees is not 0):
+            // a tap under a millionth moves no pixel by a 4000th of a level,
+            // and would cost as much as a real one.
+            if (!(weight >= 1e-6f)) return;
             for (auto& tap : taps)
                 if (tap.dx == dx && tap.dy == dy) {
                     tap.weight += weight;
