@@ -53,10 +53,10 @@ struct MotionBlur {
         length = clamp(length, -64.0f, 64.0f) / 4.0f;
         const float sx = std::cos(angle) * length, sy = std::sin(angle) * length;
         auto add = [&](int dx, int dy, float weight) {
-            // The float error of the angle gives a line along the rows or the
-            // columns taps of about 1e-8 beside it (cos 90 degrees is not 0):
-            // a tap under a millionth moves no pixel by a 4000th of a level,
-            // and would cost as much as a real one.
+            // In floats cos 90 degrees is not 0: a line along the columns (or
+            // the rows) had a tap of about 1e-8 beside each of its taps. A tap
+            // under a millionth moves no pixel by a 4000th of a level and
+            // costs as much as a real one.
             if (!(weight >= 1e-6f)) return;
             for (auto& tap : taps)
                 if (tap.dx == dx && tap.dy == dy) {
@@ -148,6 +148,18 @@ struct ZoomBlur {
             sum = sum + sample(px + sx * static_cast<float>(k), py + sy * static_cast<float>(k)) * lineWeights[k + 4];
         return sum;
     }
+    // For the 8-bit rows: tap k's two input rows (as offsets in 32-bit words
+    // from the first row) and the second's share, for all pixels of row y.
+    struct TapRows {
+        int first, second;
+        float down;
+    };
+    TapRows tapRows(int y, int k, int wordStride) const {
+        const float py = static_cast<float>(y) + 0.5f, sy = (centre.y - py) * (0.01f * size);
+        const float fy = clamp(py + sy * static_cast<float>(k) - 0.5f, 0.0f, static_cast<float>(in.height() - 1));
+        const int ya = static_cast<int>(fy), yb = std::min(ya + 1, in.height() - 1);
+        return {ya * wordStride, yb * wordStride, fy - static_cast<float>(ya)};
+    }
 };
 
 template <class Sample>
@@ -173,14 +185,13 @@ QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, co
     // Rows are 4-byte aligned (64-byte aligned pixel buffers and textures).
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
     const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
-    const float maxX = static_cast<float>(in.width() - 1), maxY = static_cast<float>(in.height() - 1);
-    const int lastX = in.width() - 1, lastY = in.height() - 1;
+    const float maxX = static_cast<float>(in.width() - 1);
+    const int lastX = in.width() - 1;
     const int x1 = std::min({region.x1, out.width(), in.width()}), y1 = std::min({region.y1, out.height(), in.height()});
     constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
     const float scale = 0.01f * zoom.size;
     alignas(64) float sr[chunk], sg[chunk], sb[chunk];
     for (int y = std::max(region.y0, 0); y < y1; ++y) {
-        const float py = static_cast<float>(y) + 0.5f, sy = (zoom.centre.y - py) * scale;
         for (int start = std::max(region.x0, 0); start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
             for (int i = 0; i < n; ++i) sr[i] = sg[i] = sb[i] = 0.0f;
@@ -189,11 +200,8 @@ QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, co
                 // A tap's row pair and vertical weight are the chunk's: worked out
                 // before the loop, so that the loop's reads are gathers from two
                 // fixed rows and the loop is vector code.
-                const float fy = clamp(py + sy * kf - 0.5f, 0.0f, maxY);
-                const int ya = static_cast<int>(fy), yb = std::min(ya + 1, lastY);
-                const float ty = fy - static_cast<float>(ya);
                 // Whole pixels as 32-bit words (little-endian: byte j at bits 8j).
-                const int row0 = ya * wordStride, row1 = yb * wordStride;
+                const auto [row0, row1, ty] = zoom.tapRows(y, k, wordStride);
                 for (int i = 0; i < n; ++i) {
                     const float px = static_cast<float>(start + i) + 0.5f;
                     const float fx = clamp(px + (zoom.centre.x - px) * scale * kf - 0.5f, 0.0f, maxX);
@@ -277,8 +285,6 @@ QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2
     const Texture2D& in = zoom.in;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
     const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
-    const float maxY = static_cast<float>(in.height() - 1);
-    const int lastY = in.height() - 1;
     // The last place a span of 32 pixels can start within a row (none when the
     // row is narrower).
     const int lastSpan = in.width() - 2 * lanes;
@@ -290,16 +296,8 @@ QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 centreX = _mm512_set1_ps(zoom.centre.x), vscale = _mm512_set1_ps(scale);
     for (int y = std::max(region.y0, 0); y < y1; ++y) {
-        const float py = static_cast<float>(y) + 0.5f, sy = (zoom.centre.y - py) * scale;
-        // Each tap's row pair and vertical weight, as zoomRows8 has them.
-        int row0[9], row1[9];
-        float ty[9];
-        for (int k = -4; k <= 4; ++k) {
-            const float fy = clamp(py + sy * static_cast<float>(k) - 0.5f, 0.0f, maxY);
-            const int ya = static_cast<int>(fy), yb = std::min(ya + 1, lastY);
-            row0[k + 4] = ya * wordStride, row1[k + 4] = yb * wordStride;
-            ty[k + 4] = fy - static_cast<float>(ya);
-        }
+        ZoomBlur::TapRows rows[9];
+        for (int k = -4; k <= 4; ++k) rows[k + 4] = zoom.tapRows(y, k, wordStride);
         const std::uint8_t* src = in.row(y);
         std::uint8_t* dst = out.row(y);
         for (int start = std::max(region.x0, 0); start < x1; start += lanes) {
@@ -309,7 +307,7 @@ QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2
             const __m512 toCentre = _mm512_mul_ps(_mm512_sub_ps(centreX, px), vscale);
             __m512 sr = zero, sg = zero, sb = zero;
             for (int k = -4; k <= 4; ++k) {
-                const float weight = lineWeights[k + 4], t = ty[k + 4];
+                const float weight = lineWeights[k + 4], t = rows[k + 4].down;
                 __m512 fx = _mm512_sub_ps(_mm512_fmadd_ps(toCentre, _mm512_set1_ps(static_cast<float>(k)), px), _mm512_set1_ps(0.5f));
                 fx = _mm512_min_ps(_mm512_max_ps(fx, zero), maxX);
                 const __m512i xa = _mm512_cvttps_epi32(fx);
@@ -325,14 +323,14 @@ QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2
                 const __m512i ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(base)), ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(base));
                 if (lastSpan >= 0 && _mm512_mask_cmplt_epu32_mask(active, ia, span) == active &&
                     _mm512_mask_cmplt_epu32_mask(active, ib, span) == active) {
-                    const std::uint32_t* a = pixels + row0[k + 4] + base;
-                    const std::uint32_t* b = pixels + row1[k + 4] + base;
+                    const std::uint32_t* a = pixels + rows[k + 4].first + base;
+                    const std::uint32_t* b = pixels + rows[k + 4].second + base;
                     const __m512i a0 = _mm512_loadu_si512(a), a1 = _mm512_loadu_si512(a + lanes);
                     const __m512i b0 = _mm512_loadu_si512(b), b1 = _mm512_loadu_si512(b + lanes);
                     p00 = _mm512_permutex2var_epi32(a0, ia, a1), p01 = _mm512_permutex2var_epi32(a0, ib, a1);
                     p10 = _mm512_permutex2var_epi32(b0, ia, b1), p11 = _mm512_permutex2var_epi32(b0, ib, b1);
                 } else {
-                    const __m512i r0 = _mm512_set1_epi32(row0[k + 4]), r1 = _mm512_set1_epi32(row1[k + 4]);
+                    const __m512i r0 = _mm512_set1_epi32(rows[k + 4].first), r1 = _mm512_set1_epi32(rows[k + 4].second);
                     const __m512i none = _mm512_setzero_si512();
                     p00 = _mm512_mask_i32gather_epi32(none, active, _mm512_add_epi32(r0, xa), pixels, 4);
                     p01 = _mm512_mask_i32gather_epi32(none, active, _mm512_add_epi32(r0, xb), pixels, 4);
