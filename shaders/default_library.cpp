@@ -23,4 +23,5 @@ extern "C" void quorin_register_default_shader_library(gpu::KernelRegistry& regi
     shaders::addEditorAdjustKernels(registry);
     shaders::addQuadPassStages(registry);
     shaders::addPipMixerKernels(registry);
+    shaders::addDirectionalBlurKernels(registry);
 }

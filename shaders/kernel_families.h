@@ -25,5 +25,6 @@ void addDepthMixKernels(gpu::KernelRegistry& registry);    // depth_mix_kernels.
 void addEditorAdjustKernels(gpu::KernelRegistry& registry);  // editor_adjust_kernels.cpp
 void addQuadPassStages(gpu::KernelRegistry& registry);       // quad_pass_stages.cpp
 void addPipMixerKernels(gpu::KernelRegistry& registry);    // pip_mixer_kernels.cpp
+void addDirectionalBlurKernels(gpu::KernelRegistry& registry);  // directional_blur_kernels.cpp
 
 }  // namespace shaders

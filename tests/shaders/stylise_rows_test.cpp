@@ -1,6 +1,7 @@
 // The stylise kernels' whole-pixel rows, taken between 8-bit textures of one
 // size and byte order, give what their pixel kernels give (which run when
-// the input's byte order differs from the output's).
+// the input's byte order differs from the output's); so do the zoom blur's
+// permuted reads against its gathered ones.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,6 +68,22 @@ std::vector<std::uint8_t> run(const std::string& kernel, const std::vector<Value
     return bytes;
 }
 
+// How far two pictures of 4-byte pixels differ: pixels that differ, and the
+// largest difference of a byte.
+struct Apart {
+    int pixels = 0, worst = 0;
+};
+Apart compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    Apart apart;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        int most = 0;
+        for (std::size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(a[i + k] - b[i + k]));
+        apart.pixels += most > 0;
+        apart.worst = std::max(apart.worst, most);
+    }
+    return apart;
+}
+
 TEST(StyliseRows, GiveWhatThePixelKernelsGive) {
     struct Case {
         std::string kernel;
@@ -96,17 +113,33 @@ TEST(StyliseRows, GiveWhatThePixelKernelsGive) {
         SCOPED_TRACE(c.kernel + " with buffer 0 at " + std::to_string(c.values[0].floats[0]));
         const auto rows = run(c.kernel, c.values, gpu::PixelFormat::bgra32, rgba);
         const auto pixels = run(c.kernel, c.values, gpu::PixelFormat::rgba32, rgba);
-        int apart = 0, worst = 0, varied = 0;
-        for (std::size_t i = 0; i < rows.size(); i += 4) {
-            int most = 0;
-            for (std::size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(rows[i + k] - pixels[i + k]));
-            apart += most > 0;
-            worst = std::max(worst, most);
-            varied += i > 0 && rows[i] != rows[i - 4];
-        }
-        EXPECT_LE(worst, c.pixelsOneApart > 0 ? 1 : 0);
-        EXPECT_LE(apart, c.pixelsOneApart);
+        const Apart apart = compare(rows, pixels);
+        int varied = 0;
+        for (std::size_t i = 4; i < rows.size(); i += 4) varied += rows[i] != rows[i - 4];
+        EXPECT_LE(apart.worst, c.pixelsOneApart > 0 ? 1 : 0);
+        EXPECT_LE(apart.pixels, c.pixelsOneApart);
         EXPECT_GT(varied, width * height / 50);  // not a flat picture
+    }
+}
+
+TEST(ZoomBlurRows, GiveWhatTheGatheredReadsGive) {
+    const std::vector<Value> cases[] = {
+        {{0, {1.3f}}},
+        {{0, {5.0f}}},
+        {{0, {20.0f}}, {1, {0.2f, 0.9f}}},
+        {{0, {-7.0f}}, {1, {1.5f, -0.5f}}},  // centre off the picture
+        {{0, {33.0f}}, {1, {0.7f, 0.3f}}},
+        {{0, {100.0f}}, {1, {0.5f, 0.5f}}},  // taps too far apart for a span: gathered
+    };
+    constexpr int pixelsOneApart = 10;  // of 73,217: the same sums added in another order
+    const auto rgba = picture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c[0].floats[0]));
+        const auto rows = run("zoomBlurKernel", c, gpu::PixelFormat::bgra32, rgba);
+        const auto gathered = run("zoomBlurKernel", c, gpu::PixelFormat::rgba32, rgba);
+        const Apart apart = compare(rows, gathered);
+        EXPECT_LE(apart.worst, 1);
+        EXPECT_LE(apart.pixels, pixelsOneApart);
     }
 }
 
