@@ -22,12 +22,19 @@
 // says how close the path comes to the encoder's own limit. The movie is
 // probed afterwards for its codec and picture count.
 //
+// A sensor fills the camera's buffers at no processor cost; the simulated
+// camera renders each frame on the processor. Each path therefore runs twice:
+// with the camera rendering live, and "replayed": the encoder alone's own
+// pictures, made before the run, copied into the camera's buffers in place of
+// the rendering, everything after running as live.
+//
 // Wall shares follow the machine's load. A second table gives the CPU time
 // per frame (the process's, all threads), which the load hardly moves: each
-// stage alone (the camera's frames, the look on a kept frame, the encoder
-// with its 4:2:0 conversion) and the whole path; the rest of the path is the
-// hand-over, the preview's draws and the queues. The path's CPU per frame
-// also bounds the frames per second on idle cores: cores x 1000 / ms.
+// stage alone (the camera's frames or the replay's copies, the look on a kept
+// frame, the encoder with its 4:2:0 conversion, one preview draw) and the
+// whole path; the rest of the path is the hand-over and the queues. The
+// path's CPU per frame also bounds the frames per second on idle cores:
+// cores x 1000 / ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -171,6 +178,7 @@ struct Row {
     std::int64_t delivered = 0, written = 0, dropped = 0;
     int draws = 0;
     double cpuPerFrame = 0, lookCpuPerFrame = 0;  // ms of process CPU time
+    double drawCpu = 0;                           // ms of process CPU time per preview draw
 };
 std::map<std::string, Row> rows;
 std::vector<std::string> rowOrder;                        // as registered
@@ -340,6 +348,15 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 for (int i = 0; i < kLookRuns; ++i) benchmark::DoNotOptimize(look->renderPixelBuffer(frame));
                 lookCpu = (benchsupport::processMilliseconds() - cpuFrom) / kLookRuns;
             }
+            // A preview draw alone: the newest frame into the view's drawable.
+            double drawCpu = 0;
+            if (auto frame = stamp.newest()) {
+                constexpr int kDraws = 10;
+                preview->setPixelBuffer(frame);
+                const double cpuFrom = benchsupport::processMilliseconds();
+                for (int i = 0; i < kDraws; ++i) preview->drawFrame();
+                drawCpu = (benchsupport::processMilliseconds() - cpuFrom) / kDraws;
+            }
             stamp.keepNewest(false);
 
             S::runTimeValues.isWriterRecording = true;
@@ -394,6 +411,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             row.dropped = stamp.drops;
             row.draws = draws;
             row.lookCpuPerFrame = lookCpu;
+            row.drawCpu = drawCpu;
             if (auto track = writtenVideoTrack(*library)) {
                 row.codec = track->codec;
                 row.written = track->sampleCount;
@@ -533,21 +551,22 @@ void printTable() {
         std::printf("camera alone %s: %.1f fps\n", source.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone, the path, the rest of the path\n"
-                "(hand-over, preview draws, queues); bound: the path's frames per second on %u idle cores\n"
-                "(%u x 1000 / path ms)\n",
+    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone (preview: one draw, its share\n"
+                "of a frame in brackets, as the path drew), the path, the rest of the path (hand-over, queues);\n"
+                "bound: the path's frames per second on %u idle cores (%u x 1000 / path ms)\n",
                 cores, cores);
-    std::printf("%-33s %8s %8s %8s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "path", "rest",
-                "bound");
+    std::printf("%-33s %8s %8s %8s %15s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "preview", "path",
+                "rest", "bound");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end() || found->second.cpuPerFrame <= 0) continue;
         const auto& r = found->second;
         const double camera = cameraAloneCpu.count(r.source) ? cameraAloneCpu[r.source] : 0;
         const double encoder = encoderAloneCpu.count(r.frameSize) ? encoderAloneCpu[r.frameSize] : 0;
-        const double rest = r.cpuPerFrame - camera - r.lookCpuPerFrame - encoder;
-        std::printf("%-33s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", name.c_str(), camera, r.lookCpuPerFrame, encoder,
-                    r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame);
+        const double preview = r.delivered > 0 ? r.drawCpu * r.draws / static_cast<double>(r.delivered) : 0;
+        const double rest = r.cpuPerFrame - camera - r.lookCpuPerFrame - encoder - preview;
+        std::printf("%-33s %8.1f %8.1f %8.1f %6.1f (%6.1f) %8.1f %8.1f %8.1f\n", name.c_str(), camera,
+                    r.lookCpuPerFrame, encoder, r.drawCpu, preview, r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame);
     }
     for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
     // The path against the encoder alone on the same frames, at 4K.
