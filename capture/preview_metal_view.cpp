@@ -13,10 +13,10 @@ namespace quorin {
 
 namespace {
 
-// The drawable's texture: its memory seen by the GPU, as a cache texture
-// would be.
-gpu::TextureRef targetTexture(const pix::PixelBufferRef& buffer) {
-    return gpu::Texture::wrap(buffer, 0, gpu::PixelFormat::bgra32, buffer->width(), buffer->height(),
+// The drawable's texture: the image's pixels, drawn into in place.
+gpu::TextureRef targetTexture(const std::shared_ptr<imageio::Bitmap>& bitmap) {
+    return gpu::Texture::wrap(bitmap, bitmap->data(), bitmap->bytesPerRow(), gpu::PixelFormat::bgra32,
+                              bitmap->width(), bitmap->height(),
                               gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite);
 }
 
@@ -138,17 +138,23 @@ bool PreviewMetalView::drawFrame() {
     if (!commandQueue_) return fail("Failed to create Metal command queue");
     auto commandBuffer = commandQueue_->commandBuffer();
     if (!commandBuffer) return fail("Failed to create Metal command buffer");
-    if (!drawable_ || drawable_->width() != drawableWidth || drawable_->height() != drawableHeight)
-        drawable_ = pix::PixelBuffer::create(drawableWidth, drawableHeight, pix::PixelFormat::bgra32);
+    // Every pixel of the drawable is drawn (the bars too), so of the two
+    // kept, one shown before is drawn over once only this view holds it.
+    std::swap(drawable_, spareDrawable_);
+    if (!drawable_ || drawable_.use_count() != 1 || drawable_->width() != drawableWidth ||
+        drawable_->height() != drawableHeight)
+        drawable_ = imageio::Bitmap::create(drawableWidth, drawableHeight);
+    if (!drawable_) return fail("Failed to make the preview's drawable");
     if (!encodeQuadDraw(commandBuffer, "Preview display", renderPipelineState_, sampler_, geometry_, texture,
-                        targetTexture(drawable_)))
+                        targetTexture(drawable_))) {
+        std::swap(drawable_, spareDrawable_);  // the last drawn stays the current one
         return fail("Failed to create Metal command encoder");
+    }
     commandBuffer->commit();
 
-    // Present: the drawable becomes what the view shows.
-    auto shown = imageio::imageFromPixelBuffer(*drawable_);
-    if (!shown) return fail("Failed to copy the preview picture");
-    layer().setContents(ui::Image(shown->withScale(contentScaleFactor_)));
+    // Present: the drawable becomes what the view shows (its pixels are the
+    // image's; nothing is copied).
+    layer().setContents(ui::Image(imageio::Image(drawable_, contentScaleFactor_)));
     return true;
 }
 

@@ -9,7 +9,7 @@
 // drawable by the quad geometry below, and the drawable becomes the layer's
 // contents, which the view tree's renderer shows. The quad pass (pipeline,
 // geometry and draw) is shared with the editor's view; this view samples
-// the nearest texel. Left out: drawable pools.
+// the nearest texel. Two drawables are kept and drawn into in turn.
 #pragma once
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/render_pipeline.h"
 #include "platform/gpu/texture_cache.h"
+#include "platform/imageio/image.h"
 #include "platform/pix/pixel_buffer.h"
 #include "platform/ui/view.h"
 
@@ -99,8 +100,9 @@ public:
     // when a frame was drawn.
     bool drawFrame();
     // The drawable as the last refresh left it: BGRA, the view's bounds
-    // times contentScaleFactor. None before the first refresh.
-    pix::PixelBufferRef currentDrawable() const { return drawable_; }
+    // times contentScaleFactor; the pixels of the image the layer shows.
+    // None before the first refresh.
+    const std::shared_ptr<imageio::Bitmap>& currentDrawable() const { return drawable_; }
     double contentScaleFactor() const { return contentScaleFactor_; }
     void setContentScaleFactor(double scale) { contentScaleFactor_ = scale > 0 ? scale : 1; }
     // Refreshes per second while in a window.
@@ -152,7 +154,8 @@ private:
     GeometryInputs geometryInputs_;
     PreviewGeometry geometry_{};
     int geometryBuilds_ = 0;
-    pix::PixelBufferRef drawable_;
+    // Drawn into in turn; a spare still shown elsewhere is not reused.
+    std::shared_ptr<imageio::Bitmap> drawable_, spareDrawable_;
     double contentScaleFactor_ = 1;
     std::shared_ptr<dispatch::Timer> displayLink_;
 };

@@ -22,17 +22,25 @@
 // says how close the path comes to the encoder's own limit. The movie is
 // probed afterwards for its codec and picture count.
 //
+// A sensor fills the camera's buffers at no processor cost; the simulated
+// camera renders each frame on the processor. Each path therefore runs twice:
+// with the camera rendering live, and "replayed": the encoder alone's own
+// pictures, made before the run, copied into the camera's buffers in place of
+// the rendering, everything after running as live.
+//
 // Wall shares follow the machine's load. A second table gives the CPU time
 // per frame (the process's, all threads), which the load hardly moves: each
-// stage alone (the camera's frames, the look on a kept frame, the encoder
-// with its 4:2:0 conversion) and the whole path; the rest of the path is the
-// hand-over, the preview's draws and the queues. The path's CPU per frame
-// also bounds the frames per second on idle cores: cores x 1000 / ms.
+// stage alone (the camera's frames or the replay's copies, the look on a kept
+// frame, the encoder with its 4:2:0 conversion, one preview draw) and the
+// whole path; the rest of the path is the hand-over and the queues. The
+// path's CPU per frame also bounds the frames per second on idle cores:
+// cores x 1000 / ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +59,7 @@
 #include "filters/factory/filter_factory.h"
 #include "platform/capture/capture_session.h"
 #include "platform/capture/device_discovery.h"
+#include "platform/capture/frame_replay.h"
 #include "platform/capture/video_data_output.h"
 #include "platform/capture/writer_append.h"
 #include "platform/media/asset_writer.h"
@@ -74,6 +83,18 @@ std::int64_t nanosecondsNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 double seconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) * 1e-9; }
+
+// With QUORIN_BENCH_PROFILE_FIFO naming a profiler's control fifo (perf
+// record --control fifo:NAME -D -1), the profile covers the timed runs only.
+void profiling(bool on) {
+    static std::FILE* control = [] {
+        const char* name = std::getenv("QUORIN_BENCH_PROFILE_FIFO");
+        return name && *name ? std::fopen(name, "w") : nullptr;
+    }();
+    if (!control) return;
+    std::fputs(on ? "enable\n" : "disable\n", control);
+    std::fflush(control);
+}
 
 // Nanoseconds spent in one stage; added to from the manager's queues.
 using StageTime = std::atomic<std::int64_t>;
@@ -150,12 +171,14 @@ private:
 
 struct Row {
     std::string frameSize;
+    std::string source;  // the frame size, with kReplayed for replayed frames
     std::string codec;
     double fps = 0;
     double camera = 0, look = 0, preview = 0, writer = 0;  // busy shares of the wall time
     std::int64_t delivered = 0, written = 0, dropped = 0;
     int draws = 0;
     double cpuPerFrame = 0, lookCpuPerFrame = 0;  // ms of process CPU time
+    double drawCpu = 0;                           // ms of process CPU time per preview draw
 };
 std::map<std::string, Row> rows;
 std::vector<std::string> rowOrder;                        // as registered
@@ -171,7 +194,12 @@ constexpr int kLookupLook = 66;  // a pure 3D-lookup colour look
 constexpr int kBeautyLook = 55;
 const std::string kLookupName = "lookup (66)";
 
-std::string rowKey(capture::SessionPreset preset, const std::string& look) { return capture::name(preset) + " " + look; }
+// Rows and camera figures of runs fed by the replay carry this after their name.
+const std::string kReplayed = " replayed";
+
+std::string rowKey(capture::SessionPreset preset, const std::string& look, bool replayed) {
+    return capture::name(preset) + " " + look + (replayed ? kReplayed : "");
+}
 
 // The newest movie in the library and its video track.
 std::optional<media::AssetTrack> writtenVideoTrack(photos::PhotoLibrary& library) {
@@ -184,7 +212,52 @@ std::optional<media::AssetTrack> writtenVideoTrack(photos::PhotoLibrary& library
     return std::nullopt;
 }
 
-void framePath(benchmark::State& state, capture::SessionPreset preset, int frames, std::string lookName, int lookCode) {
+// Eight pictures of the camera's at the preset's size, made once and kept:
+// the frames the encoder alone writes and a replayed path plays back.
+const std::vector<pix::PixelBufferRef>& cameraPictures(capture::SessionPreset preset) {
+    static std::map<capture::SessionPreset, std::vector<pix::PixelBufferRef>> made;
+    if (auto found = made.find(preset); found != made.end()) return found->second;
+    auto& pictures = made[preset];
+    dispatch::ManualClock clock;
+    foundation::setDeviceProfile("pro");
+    capture::resetDevices();
+    capture::Session session;
+    session.setFrameDelivery(capture::Session::FrameDelivery::manual);
+    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
+                                         capture::DevicePosition::back);
+    if (!device) return pictures;
+    auto camera = capture::DeviceInput::create(device);
+    auto output = std::make_shared<capture::VideoDataOutput>();
+    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
+        return pictures;
+    // As the live path's video output delivers them.
+    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
+    struct Keep : capture::SampleBufferDelegate {
+        std::vector<pix::PixelBufferRef>* pictures;
+        void didOutputSampleBuffer(capture::Output&, const pix::SampleBufferRef& s, capture::Connection&) override {
+            auto copy = pix::PixelBuffer::create(s->imageBuffer()->width(), s->imageBuffer()->height(),
+                                                 pix::PixelFormat::bgra32);
+            copy->copyFrom(*s->imageBuffer());
+            pictures->push_back(copy);
+        }
+    } keep;
+    keep.pictures = &pictures;
+    dispatch::Queue queue("camera pictures");
+    output->setSampleBufferDelegate(&keep, &queue);
+    session.startRunning();
+    session.deliverFrames(8);
+    session.stopRunning();
+    output->setSampleBufferDelegate(nullptr, nullptr);
+    return pictures;
+}
+
+void framePath(benchmark::State& state, capture::SessionPreset preset, int frames, std::string lookName, int lookCode,
+               bool replayed) {
+    std::shared_ptr<capture::FrameReplay> replay;
+    if (replayed) {
+        replay = std::make_shared<capture::FrameReplay>(cameraPictures(preset));
+        if (replay->size() == 0) return state.SkipWithError("no frames to replay");
+    }
     std::shared_ptr<FilterRenderer> look;
     if (lookCode) {
         look = makeFilterRenderer(lookCode);
@@ -222,6 +295,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             manager.setPhotoLibrary(library);
             manager.setUpCaptureSession();
             manager.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+            if (replay) manager.session().setFrameReplay(replay);
             // Every frame made is written: a busy writer is waited for.
             manager.session().setLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);
             // The real recording, timed for the frames on the path (sound has its own queue).
@@ -248,9 +322,11 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             lookTime = 0;
             writerTime = 0;
 
-            // The camera alone, once per frame size: a delegate that lets each frame go.
+            // The camera alone (or the replay), once per frame size: a
+            // delegate that lets each frame go.
             const std::string size = std::to_string(stamp.width) + "x" + std::to_string(stamp.height);
-            if (!cameraAlone.count(size)) {
+            const std::string source = size + (replay ? kReplayed : "");
+            if (!cameraAlone.count(source)) {
                 struct Discard : capture::SampleBufferDelegate {
                     void didOutputSampleBuffer(capture::Output&, const pix::SampleBufferRef&,
                                                capture::Connection&) override {}
@@ -259,8 +335,8 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 const auto from = nanosecondsNow();
                 const double cpuFrom = benchsupport::processMilliseconds();
                 manager.session().deliverFrames(frames);
-                cameraAlone[size] = seconds(nanosecondsNow() - from) / frames;
-                cameraAloneCpu[size] = (benchsupport::processMilliseconds() - cpuFrom) / frames;
+                cameraAlone[source] = seconds(nanosecondsNow() - from) / frames;
+                cameraAloneCpu[source] = (benchsupport::processMilliseconds() - cpuFrom) / frames;
                 video->setSampleBufferDelegate(&stamp, &manager.dataOutputQueue());
             }
 
@@ -272,6 +348,15 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 for (int i = 0; i < kLookRuns; ++i) benchmark::DoNotOptimize(look->renderPixelBuffer(frame));
                 lookCpu = (benchsupport::processMilliseconds() - cpuFrom) / kLookRuns;
             }
+            // A preview draw alone: the newest frame into the view's drawable.
+            double drawCpu = 0;
+            if (auto frame = stamp.newest()) {
+                constexpr int kDraws = 10;
+                preview->setPixelBuffer(frame);
+                const double cpuFrom = benchsupport::processMilliseconds();
+                for (int i = 0; i < kDraws; ++i) preview->drawFrame();
+                drawCpu = (benchsupport::processMilliseconds() - cpuFrom) / kDraws;
+            }
             stamp.keepNewest(false);
 
             S::runTimeValues.isWriterRecording = true;
@@ -282,6 +367,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             std::int64_t start = 0;
             double cpuStart = 0;
             for (auto _ : state) {
+                profiling(true);
                 start = nanosecondsNow();
                 cpuStart = benchsupport::processMilliseconds();
                 // The display: on each tick of 60 a second, the newest finished
@@ -309,6 +395,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 recording = false;
                 display.join();
             }
+            profiling(false);
             const double total = seconds(nanosecondsNow() - start);
             const double cpuTotal = benchsupport::processMilliseconds() - cpuStart;
 
@@ -319,17 +406,19 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
 
             Row row;
             row.frameSize = size;
+            row.source = source;
             row.delivered = delivered;
             row.dropped = stamp.drops;
             row.draws = draws;
             row.lookCpuPerFrame = lookCpu;
+            row.drawCpu = drawCpu;
             if (auto track = writtenVideoTrack(*library)) {
                 row.codec = track->codec;
                 row.written = track->sampleCount;
             }
             if (delivered > 0 && total > 0) {
                 row.fps = delivered / total;
-                row.camera = cameraAlone[size] * delivered / total;
+                row.camera = cameraAlone[source] * delivered / total;
                 row.look = seconds(lookTime) / total;
                 row.preview = seconds(previewTime) / total;
                 row.writer = seconds(writerTime) / total;
@@ -337,7 +426,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                 state.counters["fps"] = row.fps;
                 state.counters["written"] = static_cast<double>(row.written);
             }
-            rows[rowKey(preset, lookName)] = row;
+            rows[rowKey(preset, lookName, replayed)] = row;
         }
         dispatch::drainMain();
         S::runTimeValues.isLiveFilterSelected = false;
@@ -346,17 +435,18 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
     fs::remove_all(data, ec);
 }
 
-// The encoder alone: `frames` pictures of the camera's (eight made once,
+// The encoder alone: `frames` of the camera's pictures (eight made once,
 // taken in turn), written by a live-recording writer with the codec the
 // live path chose at that size, as fast as it takes them.
 void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int frames) {
+    const auto& pictures = cameraPictures(preset);
+    if (pictures.empty()) return state.SkipWithError("no frames");
     const auto data = fs::temp_directory_path() / ("quorin_bench_encoder_" + foundation::makeUUIDString());
     fs::create_directories(data);
     dispatch::ManualClock clock;
     foundation::setDeviceProfile("pro");
     capture::resetDevices();
     capture::Session session;
-    session.setFrameDelivery(capture::Session::FrameDelivery::manual);
     auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
                                          capture::DevicePosition::back);
     if (!device) return state.SkipWithError("no camera");
@@ -365,37 +455,22 @@ void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int
     if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
         return state.SkipWithError("no camera session");
     output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
-    struct Keep : capture::SampleBufferDelegate {
-        std::vector<pix::PixelBufferRef> pictures;
-        void didOutputSampleBuffer(capture::Output&, const pix::SampleBufferRef& s, capture::Connection&) override {
-            auto copy = pix::PixelBuffer::create(s->imageBuffer()->width(), s->imageBuffer()->height(),
-                                                 pix::PixelFormat::bgra32);
-            copy->copyFrom(*s->imageBuffer());
-            pictures.push_back(copy);
-        }
-    } keep;
-    dispatch::Queue queue("encoder bench frames");
-    output->setSampleBufferDelegate(&keep, &queue);
-    session.startRunning();
-    session.deliverFrames(8);
-    session.stopRunning();
-    if (keep.pictures.empty()) return state.SkipWithError("no frames");
-    const int width = keep.pictures[0]->width(), height = keep.pictures[0]->height();
+    const int width = pictures[0]->width(), height = pictures[0]->height();
     auto settings = output->recommendedVideoSettingsForAssetWriter(media::FileType::quickTimeMovie);
-    output->setSampleBufferDelegate(nullptr, nullptr);
     double spent = 0, cpu = 0;
     for (auto _ : state) {
         auto writer = *media::AssetWriter::make(data / "alone.mov", media::FileType::quickTimeMovie);
         auto input = media::AssetWriterInput::video(settings);
         input->setExpectsMediaDataInRealTime(true);
         writer->add(input);  // one movie of `frames` pictures is the run
+        profiling(true);
         const auto from = nanosecondsNow();
         const double cpuFrom = benchsupport::processMilliseconds();
         writer->startWriting();
         writer->startSession(pix::MediaTime::zero());
         for (int i = 0; i < frames; ++i) {
             auto sample = pix::SampleBuffer::video(
-                keep.pictures[i % keep.pictures.size()],
+                pictures[i % pictures.size()],
                 {pix::MediaTime::make(1, 30), pix::MediaTime::make(i, 30), pix::MediaTime::invalid()});
             capture::appendLiveSample(*writer, *input, sample, capture::LateFramePolicy::waitWhenBusy);
         }
@@ -412,6 +487,7 @@ void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int
         done.wait(lock, [&] { return finished; });
         spent = seconds(nanosecondsNow() - from);
         cpu = benchsupport::processMilliseconds() - cpuFrom;
+        profiling(false);
     }
     encoderAlone[std::to_string(width) + "x" + std::to_string(height)] = frames / spent;
     encoderAloneCpu[std::to_string(width) + "x" + std::to_string(height)] = cpu / frames;
@@ -435,13 +511,19 @@ void registerAll() {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        // Each look with the camera rendering live, then on the encoder's
+        // pictures replayed (the camera's rendering out of the path).
         for (const auto& look : looks) {
-            rowOrder.push_back(rowKey(preset, look.name));
-            benchmark::RegisterBenchmark(("frame_path/" + capture::name(preset) + "/" + look.name).c_str(), framePath,
-                                         preset, frames, std::string(look.name), look.code)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            for (bool replayed : {false, true}) {
+                rowOrder.push_back(rowKey(preset, look.name, replayed));
+                const std::string name =
+                    "frame_path/" + capture::name(preset) + "/" + look.name + (replayed ? "/replayed" : "");
+                benchmark::RegisterBenchmark(name.c_str(), framePath, preset, frames, std::string(look.name),
+                                             look.code, replayed)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
         }
     }
 }
@@ -449,43 +531,55 @@ void registerAll() {
 void printTable() {
     std::printf("\nframe path on %u cores, pipelined, every frame written (the writer is waited for);\n"
                 "stages: busy time over the wall time (they overlap); written: frames in the movie / frames made;\n"
-                "draws: frames the display showed\n",
+                "draws: frames the display showed; replayed: the encoder's pictures, made before the run, copied\n"
+                "into the camera's buffers in place of its rendering (camera: that copy)\n",
                 std::thread::hardware_concurrency());
-    std::printf("%-26s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %6s\n", "preset, look", "frame", "codec", "fps",
+    std::printf("%-33s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %6s\n", "preset, look", "frame", "codec", "fps",
                 "encoder", "camera", "look", "preview", "writer", "written", "dropped", "vs enc.", "draws");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end()) continue;
         const auto& r = found->second;
         const double alone = encoderAlone.count(r.frameSize) ? encoderAlone[r.frameSize] : 0;
-        std::printf("%-26s %-10s %-6s %6.1f %8.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %5lld/%-4lld %7lld %7.2fx %6d\n",
+        std::printf("%-33s %-10s %-6s %6.1f %8.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %5lld/%-4lld %7lld %7.2fx %6d\n",
                     name.c_str(), r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps, alone,
                     r.camera * 100, r.look * 100, r.preview * 100, r.writer * 100, static_cast<long long>(r.written),
                     static_cast<long long>(r.delivered), static_cast<long long>(r.dropped + r.delivered - r.written),
                     alone > 0 ? r.fps / alone : 0.0, r.draws);
     }
-    for (const auto& [size, perFrame] : cameraAlone)
-        std::printf("camera alone %s: %.1f fps\n", size.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
+    for (const auto& [source, perFrame] : cameraAlone)
+        std::printf("camera alone %s: %.1f fps\n", source.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone, the path, the rest of the path\n"
-                "(hand-over, preview draws, queues); bound: the path's frames per second on %u idle cores\n"
-                "(%u x 1000 / path ms)\n",
+    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone (preview: one draw, its share\n"
+                "of a frame in brackets, as the path drew), the path, the rest of the path (hand-over, queues);\n"
+                "bound: the path's frames per second on %u idle cores (%u x 1000 / path ms)\n",
                 cores, cores);
-    std::printf("%-26s %8s %8s %8s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "path", "rest",
-                "bound");
+    std::printf("%-33s %8s %8s %8s %15s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "preview", "path",
+                "rest", "bound");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end() || found->second.cpuPerFrame <= 0) continue;
         const auto& r = found->second;
-        const double camera = cameraAloneCpu.count(r.frameSize) ? cameraAloneCpu[r.frameSize] : 0;
+        const double camera = cameraAloneCpu.count(r.source) ? cameraAloneCpu[r.source] : 0;
         const double encoder = encoderAloneCpu.count(r.frameSize) ? encoderAloneCpu[r.frameSize] : 0;
-        const double rest = r.cpuPerFrame - camera - r.lookCpuPerFrame - encoder;
-        std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", name.c_str(), camera, r.lookCpuPerFrame, encoder,
-                    r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame);
+        const double preview = r.delivered > 0 ? r.drawCpu * r.draws / static_cast<double>(r.delivered) : 0;
+        const double rest = r.cpuPerFrame - camera - r.lookCpuPerFrame - encoder - preview;
+        std::printf("%-33s %8.1f %8.1f %8.1f %6.1f (%6.1f) %8.1f %8.1f %8.1f\n", name.c_str(), camera,
+                    r.lookCpuPerFrame, encoder, r.drawCpu, preview, r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame);
     }
     for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
-    const auto goal = rows.find(rowKey(kLarge, kLookupName));
+    // The path against the encoder alone on the same frames, at 4K.
+    for (bool replayed : {false, true}) {
+        for (const char* look : {"none", kLookupName.c_str()}) {
+            auto found = rows.find(rowKey(kLarge, look, replayed));
+            if (found == rows.end() || !encoderAlone.count(found->second.frameSize)) continue;
+            const double ratio = found->second.fps / encoderAlone[found->second.frameSize];
+            std::printf("%s%s, look %s: %.2fx the encoder alone (goal 0.9x): %s\n", capture::name(kLarge).c_str(),
+                        replayed ? kReplayed.c_str() : " live", look, ratio, ratio >= 0.9 ? "met" : "not met");
+        }
+    }
+    const auto goal = rows.find(rowKey(kLarge, kLookupName, false));
     if (goal == rows.end()) {
         std::printf("\ngoal (%s at 30 fps with the lookup look): not measured\n", capture::name(kLarge).c_str());
         return;

@@ -50,7 +50,7 @@ pix::PixelBufferRef FrameContext::render(const Connection& connection, CameraVie
         into = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
     }
     if (!into) return nullptr;
-    renderFrame(v, *into);
+    if (!replay_ || !replay_->fill(tick_.number, *into)) renderFrame(v, *into);
     rendered_.push_back({device, size, v.orientation, v.mirrored, v.stabilization, into});
     return into;
 }

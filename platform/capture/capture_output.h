@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/capture/capture_connection.h"
+#include "platform/capture/frame_replay.h"
 #include "platform/capture/scene_renderer.h"
 #include "platform/dispatch/queue.h"
 #include "platform/pix/media_time.h"
@@ -31,7 +32,9 @@ struct FrameTick {
 // rendered for it, so outputs that want the same picture share one render.
 class FrameContext {
 public:
-    explicit FrameContext(FrameTick tick) : tick_(tick) {}
+    // With a replay, frames are its pictures in turn rather than renders.
+    explicit FrameContext(FrameTick tick, std::shared_ptr<const FrameReplay> replay = nullptr)
+        : tick_(tick), replay_(std::move(replay)) {}
     const FrameTick& tick() const { return tick_; }
 
     // The device's view for this frame with the connection's orientation,
@@ -47,6 +50,7 @@ public:
 private:
     pix::PixelBufferRef render(const Connection& connection, CameraView view, Dimensions size, pix::PixelBufferRef into);
     FrameTick tick_;
+    std::shared_ptr<const FrameReplay> replay_;
     std::map<const CaptureDevice*, CameraView> views_;
     struct Rendered {
         const CaptureDevice* device;

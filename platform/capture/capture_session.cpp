@@ -63,6 +63,7 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
     std::atomic<int> generation{0};
     std::atomic<Session::FrameDelivery> delivery{Session::FrameDelivery::automatic};
     std::atomic<LateFramePolicy> lateFrames{LateFramePolicy::dropWhenBusy};
+    std::shared_ptr<const FrameReplay> replay;  // under tickMutex
 
     // One frame at a time; stopping waits for a frame in progress (but not
     // for a pipelined frame's wait on the takers of the one before).
@@ -213,7 +214,7 @@ struct Session::Core : std::enable_shared_from_this<Session::Core> {
                 nextTime = pix::MediaTime::makeWithSeconds(dispatch::now(), 1000000000);
                 timeStarted = true;
             }
-            FrameContext context({nextTime, duration, frameNumber});
+            FrameContext context({nextTime, duration, frameNumber}, replay);
             if (previous && !previous->empty()) {
                 for (const auto& o : outs) o->prepareFrame(context);
                 // Stopping need not wait for the takers of the frame before.
@@ -651,6 +652,11 @@ int Session::deliverFrames(int count, bool waitForDelegates) {
 }
 
 void Session::setLateFramePolicy(LateFramePolicy policy) { core_->lateFrames = policy; }
+
+void Session::setFrameReplay(std::shared_ptr<const FrameReplay> replay) {
+    std::lock_guard lock(core_->tickMutex);
+    core_->replay = std::move(replay);
+}
 
 LateFramePolicy Session::lateFramePolicy() const { return core_->lateFrames; }
 

@@ -101,6 +101,9 @@ public:
     // waits for the delegates and each recorded sample for its writer.
     void setLateFramePolicy(LateFramePolicy policy);
     LateFramePolicy lateFramePolicy() const;
+    // Benchmarks: frames from the replay's pictures (where one fits) in
+    // place of the camera's renders; null renders again.
+    void setFrameReplay(std::shared_ptr<const FrameReplay> replay);
     // Presentation time of the latest frame (zero before the first).
     pix::MediaTime currentTime() const;
     std::uint64_t framesDelivered() const;

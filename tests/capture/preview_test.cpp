@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "capture/gradient_views.h"
 #include "capture/preview_metal_view.h"
@@ -175,6 +176,35 @@ TEST_F(MetalPreviewDrawing, FailuresPrintFlushTheCacheAndDrawNothing) {
     }
     EXPECT_TRUE(console.contains("Failed to create Metal command buffer"));
     EXPECT_TRUE(view->drawFrame());  // the next refresh tries again
+}
+
+TEST_F(MetalPreviewDrawing, DrawsOverAShownFrameOnlyWhenNothingElseHoldsIt) {
+    // The view draws into the pixels it shows; a frame someone still holds
+    // (a snapshot of the layer) keeps its pixels while later frames are drawn.
+    view->prepareDrawing();
+    view->setPixelBuffer(twoColourFrame());
+    ASSERT_TRUE(view->drawFrame());
+    const auto held = view->layer().contents();
+    ASSERT_TRUE(held);
+    const auto* heldPixels = held->pixels()->bitmap();
+    EXPECT_EQ(heldPixels, view->currentDrawable().get());  // shown without a copy
+    for (bool mirrored : {true, false, true}) {
+        view->setMirroring(mirrored);
+        ASSERT_TRUE(view->drawFrame());
+        EXPECT_NE(view->currentDrawable().get(), heldPixels);
+        EXPECT_EQ(leftRedRightBlue(), (std::pair<std::uint8_t, std::uint8_t>{mirrored ? 0 : 255, mirrored ? 0 : 255}));
+    }
+    const auto* row = heldPixels->row(heldPixels->height() / 2);
+    EXPECT_EQ(row[2 * 4 + 2], 255);  // still red on the left: not mirrored
+
+    // Once only the view holds them, two drawables take turns.
+    std::set<const imageio::Bitmap*> drawables;
+    for (bool mirrored : {false, true, false, true}) {
+        view->setMirroring(mirrored);
+        ASSERT_TRUE(view->drawFrame());
+        drawables.insert(view->currentDrawable().get());
+    }
+    EXPECT_EQ(drawables.size(), 2u);
 }
 
 TEST_F(MetalPreviewDrawing, RefreshesOnTheDisplayClockWhileInAWindow) {
