@@ -160,11 +160,57 @@ QUORIN_WIDE_PERMUTES void towardsCurveBytes(float* c, int n, const CurveBytes& c
     }
 }
 const bool byteCurveReads = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+
+// quickPower of 16 values for a finite power, with the same operations in
+// the same order (the polynomials' multiply-adds fused as the compiler
+// fuses them in the scalar one), so every result is the same float. Written
+// out because the compiler's vector code of the scalar one spends about a
+// third of its operations on the NaN test and the clamp (compares and
+// blends); with a finite power the product is never NaN, the clamp is a
+// min and a max, and 2^i is one scale instruction (exact, as the multiply).
+#define QUORIN_WIDE_POWERS __attribute__((target("arch=x86-64-v4")))
+QUORIN_WIDE_POWERS inline __m512 quickPower16(__m512 x, __m512 e) {
+    const __m512i bits = _mm512_sub_epi32(_mm512_castps_si512(_mm512_max_ps(_mm512_setzero_ps(), x)),
+                                          _mm512_set1_epi32(0x3f3504f3));
+    const __m512 k = _mm512_cvtepi32_ps(_mm512_srai_epi32(bits, 23));
+    const __m512 t = _mm512_sub_ps(
+        _mm512_castsi512_ps(_mm512_add_epi32(_mm512_and_si512(bits, _mm512_set1_epi32(0x007fffff)),
+                                             _mm512_set1_epi32(0x3f3504f3))),
+        _mm512_set1_ps(1.0f));
+    __m512 log2m = _mm512_fmadd_ps(t, _mm512_set1_ps(-0.20228926f), _mm512_set1_ps(0.31689819f));
+    log2m = _mm512_fmadd_ps(t, log2m, _mm512_set1_ps(-0.36692577f));
+    log2m = _mm512_fmadd_ps(t, log2m, _mm512_set1_ps(0.47992557f));
+    log2m = _mm512_fmadd_ps(t, log2m, _mm512_set1_ps(-0.72119575f));
+    log2m = _mm512_fmadd_ps(t, log2m, _mm512_set1_ps(1.4427004f));
+    __m512 y = _mm512_mul_ps(e, _mm512_fmadd_ps(t, log2m, k));
+    y = _mm512_min_ps(_mm512_max_ps(y, _mm512_set1_ps(-126.0f)), _mm512_set1_ps(126.0f));
+    const __m512 i = _mm512_sub_ps(_mm512_add_ps(y, _mm512_set1_ps(12582912.0f)), _mm512_set1_ps(12582912.0f));
+    const __m512 f = _mm512_sub_ps(y, i);
+    __m512 p = _mm512_fmadd_ps(f, _mm512_set1_ps(0.0096567103f), _mm512_set1_ps(0.055838283f));
+    p = _mm512_fmadd_ps(f, p, _mm512_set1_ps(0.24022530f));
+    p = _mm512_fmadd_ps(f, p, _mm512_set1_ps(0.69313673f));
+    p = _mm512_fmadd_ps(f, p, _mm512_set1_ps(1.0f));
+    return _mm512_scalef_ps(p, i);
+}
+
+// out[i] = quickPower(in[i], e) for n values and a finite e (out may be in).
+QUORIN_WIDE_POWERS void quickPowers(const float* in, float* out, int n, float e) {
+    const __m512 power = _mm512_set1_ps(e);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) _mm512_storeu_ps(out + i, quickPower16(_mm512_loadu_ps(in + i), power));
+    if (i < n) {
+        const auto live = static_cast<__mmask16>((1u << (n - i)) - 1);
+        _mm512_mask_storeu_ps(out + i, live, quickPower16(_mm512_maskz_loadu_ps(live, in + i), power));
+    }
+}
+const bool widePowers = __builtin_cpu_supports("x86-64-v4");
 #pragma GCC diagnostic pop
 #else
 constexpr bool byteCurveReads = false;
 void readCurveBytes(const CurveBytes&, const int*, int, float*, float*) {}
 void towardsCurveBytes(float*, int, const CurveBytes&, float, float) {}
+constexpr bool widePowers = false;
+void quickPowers(const float*, float*, int, float) {}
 #endif
 
 // The r, g and b of one row of floats.
@@ -292,9 +338,27 @@ struct Adjust {
         if (doContrast) each(out, n, [v = contrast](float3 c) { return adjustContrast(c, v); });
         if (doHighlights)
             each(out, n, [v = highlightLevel](float3 c) { return adjust::highlights(c, v, adjust::highlightWeight(c)); });
-        if (doShadows)
-            each(out, n, [v = shadowsInverseGamma](float3 c) { return mix(c, quickPower(c, v), adjust::shadowWeight(c)); });
-        if (doGamma) each(out, n, [v = gamma](float3 c) { return quickPower(c, v); });
+        if (doShadows) {
+            if (Wide && widePowers && std::isfinite(shadowsInverseGamma)) {
+                alignas(64) float powers[3][block];
+                const float* channels[] = {out.r, out.g, out.b};
+                for (int k = 0; k < 3; ++k) quickPowers(channels[k], powers[k], n, shadowsInverseGamma);
+                float *__restrict r = out.r, *__restrict g = out.g, *__restrict b = out.b;
+                for (int i = 0; i < n; ++i) {
+                    const float3 c{r[i], g[i], b[i]};
+                    const float3 m = mix(c, float3{powers[0][i], powers[1][i], powers[2][i]}, adjust::shadowWeight(c));
+                    r[i] = m.r, g[i] = m.g, b[i] = m.b;
+                }
+            } else {
+                each(out, n, [v = shadowsInverseGamma](float3 c) { return mix(c, quickPower(c, v), adjust::shadowWeight(c)); });
+            }
+        }
+        if (doGamma) {
+            if (Wide && widePowers && std::isfinite(gamma))
+                for (float* channel : {out.r, out.g, out.b}) quickPowers(channel, channel, n, gamma);
+            else
+                each(out, n, [v = gamma](float3 c) { return quickPower(c, v); });
+        }
         if (doFade) each(out, n, [v = fade](float3 c) { return adjust::fade(c, v); });
         if (doHaze) {
             const float v = height > 0.0f ? (static_cast<float>(y) + 0.5f) / height : 0.0f;

@@ -1,6 +1,7 @@
 #include "platform/gpu/command_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gpu/faults.h"
 #include "platform/gpu/thread_pool.h"
@@ -61,6 +62,35 @@ void trace(const CommandBuffer::Pass& pass, const KernelReads* reads) {
     recordPass(std::move(t));
 }
 
+// The output (texture 0) of a pass, when its memory still holds a released
+// texture's bytes: each band clears its own rows just before the kernel
+// writes them, while they are in the thread's cache, rather than the whole
+// texture being cleared on one thread first. Rows past the grid are cleared
+// at once. A texture also bound at another index is read as input: it is
+// cleared whole before the kernel runs.
+struct RowClearing {
+    std::uint8_t* data = nullptr;
+    std::size_t bytesPerRow = 0;
+    std::size_t rows = 0;
+
+    void clear(int y0, int y1) const {
+        const std::size_t from = std::min(rows, static_cast<std::size_t>(y0));
+        const std::size_t to = std::min(rows, static_cast<std::size_t>(y1));
+        if (data && from < to) std::memset(data + from * bytesPerRow, 0, (to - from) * bytesPerRow);
+    }
+};
+
+RowClearing clearOutputRows(const CommandBuffer::Pass& pass, std::size_t gridHeight) {
+    Texture* output = pass.textures[0].get();
+    if (!output) return {};
+    for (std::size_t i = 1; i < pass.textures.size(); ++i)
+        if (pass.textures[i].get() == output) return {};  // read by the kernel: contents() clears it
+    if (!output->claimUncleared()) return {};
+    const RowClearing clearing{output->contents(), output->bytesPerRow(), static_cast<std::size_t>(output->height())};
+    clearing.clear(static_cast<int>(std::min(gridHeight, clearing.rows)), output->height());
+    return clearing;
+}
+
 void runKernel(const CommandBuffer::Pass& pass, KernelReads* reads) {
     KernelArguments arguments;
     arguments.reads = reads;
@@ -81,9 +111,11 @@ void runKernel(const CommandBuffer::Pass& pass, KernelReads* reads) {
     std::size_t rowsPerBand = (height + bands - 1) / bands;
     bands = (height + rowsPerBand - 1) / rowsPerBand;
     auto kernel = pass.pipeline->kernel();
+    const RowClearing clearing = clearOutputRows(pass, height);
     pool.parallelFor(bands, [&](std::size_t band) {
         GridRegion region{0, static_cast<int>(width), static_cast<int>(band * rowsPerBand),
                           static_cast<int>(std::min(height, (band + 1) * rowsPerBand))};
+        clearing.clear(region.y0, region.y1);
         kernel(arguments, region);
     });
 }

@@ -1,13 +1,19 @@
 #include "platform/gpu/texture.h"
 
 #include <cstring>
+#include <mutex>
 
+#include "platform/gpu/texture_pool.h"
 #include "platform/pix/recycled_memory.h"
 
 namespace gpu {
 
 namespace {
 constexpr int maxTextureSide = 16384;
+
+// Guards the clearing of released textures' memory: a texture may be
+// read by several threads at once.
+std::mutex clearing;
 
 bool validRegion(const Texture& t, Region r) {
     return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.x <= t.width() - r.width &&
@@ -37,7 +43,9 @@ std::shared_ptr<Texture> Texture::make(const TextureDescriptor& d) {
     t->usage_ = d.usage;
     t->bytesPerRow_ = (static_cast<std::size_t>(d.width) * pixelBytes + 63) & ~std::size_t{63};
     std::size_t size = t->bytesPerRow_ * static_cast<std::size_t>(d.height);
-    t->data_ = pix::allocateClearedMemory(size);
+    t->data_ = takeReleasedTextureMemory(size);
+    if (t->data_) t->uncleared_.store(true, std::memory_order_relaxed);
+    else t->data_ = pix::allocateClearedMemory(size);
     if (!t->data_) return nullptr;
     t->owned_ = true;
     return t;
@@ -70,7 +78,19 @@ std::shared_ptr<Texture> Texture::wrap(std::shared_ptr<void> owner, std::uint8_t
 }
 
 Texture::~Texture() {
-    if (owned_) pix::releaseRecycledMemory(data_, bytesPerRow_ * static_cast<std::size_t>(height_));
+    if (owned_) releaseTextureMemory(data_, bytesPerRow_ * static_cast<std::size_t>(height_));
+}
+
+void Texture::clearNow() const {
+    std::lock_guard guard(clearing);
+    if (!uncleared_.load(std::memory_order_relaxed)) return;
+    std::memset(data_, 0, bytesPerRow_ * static_cast<std::size_t>(height_));
+    uncleared_.store(false, std::memory_order_release);
+}
+
+bool Texture::claimUncleared() {
+    std::lock_guard guard(clearing);
+    return uncleared_.exchange(false, std::memory_order_acq_rel);
 }
 
 bool Texture::getBytes(void* destination, std::size_t destinationBytesPerRow, Region r) const {
@@ -78,7 +98,7 @@ bool Texture::getBytes(void* destination, std::size_t destinationBytesPerRow, Re
     if (!destination || !validRegion(*this, r) || destinationBytesPerRow < rowBytes) return false;
     auto* out = static_cast<std::uint8_t*>(destination);
     for (int y = 0; y < r.height; ++y) {
-        const std::uint8_t* src = data_ + static_cast<std::size_t>(r.y + y) * bytesPerRow_ +
+        const std::uint8_t* src = contents() + static_cast<std::size_t>(r.y + y) * bytesPerRow_ +
                                   static_cast<std::size_t>(r.x) * bytesPerPixel(format_);
         std::memcpy(out + static_cast<std::size_t>(y) * destinationBytesPerRow, src, rowBytes);
     }
@@ -90,7 +110,7 @@ bool Texture::replaceRegion(Region r, const void* source, std::size_t sourceByte
     if (!source || !validRegion(*this, r) || sourceBytesPerRow < rowBytes) return false;
     const auto* in = static_cast<const std::uint8_t*>(source);
     for (int y = 0; y < r.height; ++y) {
-        std::uint8_t* dst = data_ + static_cast<std::size_t>(r.y + y) * bytesPerRow_ +
+        std::uint8_t* dst = contents() + static_cast<std::size_t>(r.y + y) * bytesPerRow_ +
                             static_cast<std::size_t>(r.x) * bytesPerPixel(format_);
         std::memcpy(dst, in + static_cast<std::size_t>(y) * sourceBytesPerRow, rowBytes);
     }

@@ -1,11 +1,13 @@
 // Textures: 2D images the compute kernels read and write. A texture either
 // owns its memory (rows 64-byte aligned) or is a view over a pixel buffer's
-// plane, made by a TextureCache without copying.
+// plane, made by a TextureCache without copying. Owned memory of a released
+// texture is kept for the next one of its size (texture_pool.h).
 //
 // Left out: mipmaps, arrays, 3D textures, samplers and sRGB formats; kernels
 // sample through the helpers in shaders/.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,8 +47,10 @@ struct Region {
 
 class Texture {
 public:
-    // A texture with memory of its own, cleared to zero; none for an invalid
-    // format or a size outside 1...16384.
+    // A texture with memory of its own, reading as zero; none for an invalid
+    // format or a size outside 1...16384. On a released texture's memory the
+    // clearing waits for the first reader (or the first pass, which clears
+    // the rows it writes as it goes).
     static std::shared_ptr<Texture> make(const TextureDescriptor& descriptor);
     // A view over one plane of a pixel buffer, which it keeps alive.
     static std::shared_ptr<Texture> wrap(pix::PixelBufferRef buffer, int plane, PixelFormat format, int width,
@@ -67,8 +71,20 @@ public:
     std::uint32_t usage() const { return usage_; }
     std::size_t bytesPerRow() const { return bytesPerRow_; }
     // The first byte of row 0; rows follow every bytesPerRow() bytes.
-    std::uint8_t* contents() { return data_; }
-    const std::uint8_t* contents() const { return data_; }
+    std::uint8_t* contents() {
+        clearIfUncleared();
+        return data_;
+    }
+    const std::uint8_t* contents() const {
+        clearIfUncleared();
+        return data_;
+    }
+    // For a pass about to write the texture, before any of its threads runs:
+    // true when the memory still holds a released texture's bytes, which the
+    // pass must then clear (row by row, before it writes each) as nobody
+    // else reads them; from here on the texture counts as cleared. False
+    // for memory already cleared.
+    bool claimUncleared();
     // The pixel buffer the texture views, when a texture cache made it.
     const pix::PixelBufferRef& pixelBuffer() const { return buffer_; }
 
@@ -82,12 +98,18 @@ public:
 
 private:
     Texture() = default;
+    void clearIfUncleared() const {
+        if (uncleared_.load(std::memory_order_acquire)) clearNow();
+    }
+    void clearNow() const;
     int width_ = 0, height_ = 0;
     PixelFormat format_ = PixelFormat::invalid;
     std::uint32_t usage_ = 0;
     std::size_t bytesPerRow_ = 0;
     std::uint8_t* data_ = nullptr;
     bool owned_ = false;
+    // The memory holds a released texture's bytes, to be cleared before they are read.
+    mutable std::atomic<bool> uncleared_{false};
     pix::PixelBufferRef buffer_;
     std::string label_;
 };

@@ -112,6 +112,69 @@ TEST_F(Runtime, EveryGridPositionOnTheTextureRunsExactlyOnce) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A released texture's memory comes back for the next texture of its size
+// with the old pixels gone: read at once, written in part by a pass (the
+// pass clears its rows as it goes), read by the pass that writes it, or
+// bound as another pass's input. A texture in use is never handed out.
+TEST_F(Runtime, ReleasedTextureMemoryComesBackReadingAsZero) {
+    constexpr int w = 1003, h = 701;  // a size no other test makes
+    auto run = [&](const char* kernel, const gpu::TextureRef& out, const gpu::TextureRef& in, gpu::Size groups) {
+        auto commands = device->newCommandQueue()->commandBuffer();
+        auto encoder = commands->computeCommandEncoder();
+        float seven = 7;
+        encoder->setComputePipelineState(pipeline(kernel));
+        encoder->setTexture(out, 0);
+        if (in) encoder->setTexture(in, 1);
+        encoder->setBytes(&seven, sizeof seven, 0);
+        encoder->dispatchThreadgroups(groups, {32, 32, 1});
+        encoder->endEncoding();
+        commands->commit();
+    };
+    const gpu::Size whole{32, 22, 1}, part{16, 10, 1};  // part: 512 x 320 positions
+    // A texture filled with 7s and released; the next one of its size gets its memory.
+    auto reused = [&] {
+        auto old = floats(w, h);
+        run("test.fill", old, nullptr, whole);
+        const std::uint8_t* memory = old->contents();
+        auto inUse = floats(w, h);
+        EXPECT_NE(inUse->contents(), memory);
+        old.reset();
+        auto next = floats(w, h);
+        return std::pair{next, memory};
+    };
+    auto count = [&](const gpu::Texture& t, auto wrong) {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) n += wrong(x, y, readFloat(t, x, y));
+        return n;
+    };
+
+    auto [read, readMemory] = reused();
+    EXPECT_EQ(count(*read, [](int, int, float v) { return v != 0; }), 0);
+    EXPECT_EQ(read->contents(), readMemory);
+
+    auto [partly, partlyMemory] = reused();
+    run("test.fill", partly, nullptr, part);
+    EXPECT_EQ(count(*partly, [](int x, int y, float v) { return v != (x < 512 && y < 320 ? 7.0f : 0.0f); }), 0);
+    EXPECT_EQ(partly->contents(), partlyMemory);
+
+    auto [visited, visitedMemory] = reused();
+    run("test.visit", visited, nullptr, whole);
+    EXPECT_EQ(count(*visited, [](int, int, float v) { return v != 1; }), 0);
+    EXPECT_EQ(visited->contents(), visitedMemory);
+
+    auto [input, inputMemory] = reused();
+    auto doubled = floats(w, h);
+    run("test.twice", doubled, input, whole);
+    EXPECT_EQ(count(*doubled, [](int, int, float v) { return v != 0; }), 0);
+    EXPECT_EQ(input->contents(), inputMemory);
+
+    auto [both, bothMemory] = reused();
+    run("test.twice", both, both, whole);  // read and written by the same pass
+    EXPECT_EQ(count(*both, [](int, int, float v) { return v != 0; }), 0);
+    EXPECT_EQ(both->contents(), bothMemory);
+}
+
 TEST_F(Runtime, TraceRecordsBindingsCopiedAtTheCall) {
     gpu::TraceRecorder trace;
     auto t = floats(8, 4);
