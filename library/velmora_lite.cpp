@@ -249,7 +249,11 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLite::cellForItemAt(ui::Collectio
     }
     auto asset = fetchResult ? fetchResult->object(std::size_t(indexPath.item)) : nullptr;
     if (!asset) return cell;
-    if (auto* badge = cell->mediaTypeLabel.get()) badge->setText(assetGridBadge(*asset));
+    if (auto* badge = cell->mediaTypeLabel.get()) {
+        // A reused cell often had the same badge: set again, it would be measured and drawn again.
+        std::string text = assetGridBadge(*asset);
+        if (badge->text() != text) badge->setText(std::move(text));
+    }
     if (cell->imageRequest && cell->representedAssetIdentifier != asset->localIdentifier)
         imageManager->cancelImageRequest(*cell->imageRequest);
     cell->imageRequest.reset();
@@ -260,10 +264,13 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLite::cellForItemAt(ui::Collectio
         std::string identifier = asset->localIdentifier;
         cell->imageRequest = imageManager->requestImage(
             asset, *thumbnailSize, photos::ContentMode::aspectFill, {},
-            [weakCell, identifier](std::optional<imageio::Image> image, const photos::RequestInfo&) {
+            [weakCell, identifier](std::optional<imageio::Image> image, const photos::RequestInfo& info) {
                 auto* c = weakCell.get();
                 // A reused cell drops the late picture of its earlier asset.
-                if (!c || c->representedAssetIdentifier != identifier || !image) return;
+                if (!c || c->representedAssetIdentifier != identifier) return;
+                // Answered for good: nothing left to cancel when the cell is reused.
+                if (!info.degraded && c->imageRequest == info.requestID) c->imageRequest.reset();
+                if (!image) return;
                 if (auto* view = c->assetImage.get()) view->setImage(ui::Image(std::move(*image)));
             });
     }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <list>
-#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_source.h"
@@ -48,6 +48,25 @@ Size deliveredSize(Size shown, Size target, ContentMode mode) {
 
 struct ImageManager::Core {
     using Key = std::tuple<std::string, std::int64_t, int, int, int, int>;
+    // Looked up for every cell a grid shows and every item its caching
+    // window passes: hashed, a lookup touches a bucket and one key rather
+    // than a path of keys through a tree.
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = std::hash<std::string>()(std::get<0>(k));
+            auto mix = [&h](std::int64_t v) { h ^= std::hash<std::int64_t>()(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+            mix(std::get<1>(k));
+            mix(std::get<2>(k));
+            mix(std::get<3>(k));
+            mix((std::int64_t(std::get<4>(k)) << 8) | std::get<5>(k));
+            return h;
+        }
+    };
+    struct Kept {
+        Key key;
+        Image image;
+        std::size_t bytes;
+    };
     using Joiner = std::function<void(std::optional<Image>)>;
 
     // A picture being prepared: not started yet, or decoding; requests for
@@ -68,10 +87,10 @@ struct ImageManager::Core {
     // Requests not answered for good yet, and those of them cancelled.
     std::set<RequestID> open, cancelled;
     bool caching = false;
-    std::map<Key, std::shared_ptr<Preparation>> preparing;
+    std::unordered_map<Key, std::shared_ptr<Preparation>, KeyHash> preparing;
     // The prepared pictures, least recently used first, within a budget.
-    std::list<std::pair<Key, Image>> cache;
-    std::map<Key, std::list<std::pair<Key, Image>>::iterator> cacheIndex;
+    std::list<Kept> cache;
+    std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> cacheIndex;
     std::size_t cacheBytes = 0;
     std::size_t cacheLimit = kDefaultCacheLimit;
 
@@ -92,33 +111,40 @@ struct ImageManager::Core {
     // The request will not be answered again.
     void closed(RequestID id) {
         std::lock_guard lock(mutex);
+        closedLocked(id);
+    }
+    void closedLocked(RequestID id) {
         open.erase(id);
         cancelled.erase(id);
     }
-    std::optional<Image> cached(const Key& k) {
+    // Whether an answer about to be handed over is still wanted; with
+    // `done`, the request closes (one lock for both).
+    bool stillWanted(RequestID id, bool done) {
         std::lock_guard lock(mutex);
-        return cachedLocked(k);
+        const bool wanted = cancelled.count(id) == 0;
+        if (done) closedLocked(id);
+        return wanted;
     }
     std::optional<Image> cachedLocked(const Key& k) {
         auto it = cacheIndex.find(k);
         if (it == cacheIndex.end()) return std::nullopt;
         cache.splice(cache.end(), cache, it->second);  // the most recently used now
-        return it->second->second;
+        return it->second->image;
     }
     void storeLocked(const Key& k, const Image& image) {
         eraseLocked(k);
-        cache.emplace_back(k, image);
+        cache.push_back(Kept{k, image, bytes(image)});
         cacheIndex[k] = std::prev(cache.end());
-        cacheBytes += bytes(image);
-        while (cacheBytes > cacheLimit && !cache.empty()) eraseLocked(cache.front().first);
+        cacheBytes += cache.back().bytes;
+        while (cacheBytes > cacheLimit && !cache.empty()) eraseLocked(cache.front().key);
     }
     void eraseLocked(const Key& k) { takeLocked(k); }
     // Takes a kept picture out of the cache.
     std::optional<Image> takeLocked(const Key& k) {
         auto it = cacheIndex.find(k);
         if (it == cacheIndex.end()) return std::nullopt;
-        cacheBytes -= bytes(it->second->second);
-        std::optional<Image> image = std::move(it->second->second);
+        cacheBytes -= it->second->bytes;
+        std::optional<Image> image = std::move(it->second->image);
         cache.erase(it->second);
         cacheIndex.erase(it);
         return image;
@@ -248,32 +274,96 @@ struct Delivery {
             if (done) d->core->closed(d->id);
             return;
         }
-        dispatch::Queue::main().async([d, done, answer = std::move(answer)] {
-            if (d->handler && !d->core->isCancelled(d->id)) d->handler(answer);
-            if (done) d->core->closed(d->id);
+        // Closed before its handler runs: a request answered for good cannot be cancelled anyway.
+        dispatch::Queue::main().async([d, done, answer = std::move(answer)]() mutable {
+            if (d->core->stillWanted(d->id, done) && d->handler) d->handler(std::move(answer));
         });
     }
 };
 
-// Runs `work` now (synchronous) or on the work pool, and delivers each
-// answer on the calling thread (synchronous) or the main queue; `last`
-// tells the answer after which the request is done. A request cancelled
-// before its work starts does no work at all (a grid cell reused in a
-// fling no longer wants its earlier asset's picture). `answerAtOnce`, when
-// it has the answer (a prepared picture), spares the pool the work.
+template <class Answer>
+std::shared_ptr<const Delivery<Answer>> makeDelivery(const std::shared_ptr<ImageManager::Core>& core, RequestID id,
+                                                     bool synchronous, std::function<void(Answer)> handler,
+                                                     std::function<bool(const Answer&)> last = {}) {
+    return std::make_shared<const Delivery<Answer>>(Delivery<Answer>{core, id, synchronous, std::move(handler), std::move(last)});
+}
+
+// Runs a request's `work` now (synchronous) or on the work pool; the work
+// hands its answers to the delivery. A request cancelled before its work
+// starts does no work at all (a grid cell reused in a fling no longer
+// wants its earlier asset's picture).
+template <class Answer>
+void runWork(const std::shared_ptr<const Delivery<Answer>>& delivery,
+             std::function<void(const std::shared_ptr<const Delivery<Answer>>&)> work) {
+    if (delivery->synchronous) return work(delivery);
+    detail::submitPhotoWork(detail::WorkPriority::request, [delivery, work = std::move(work)] {
+        if (delivery->core->isCancelled(delivery->id)) return delivery->core->closed(delivery->id);
+        work(delivery);
+    });
+}
+
+// Delivers each answer of `work` on the calling thread (synchronous) or the
+// main queue; `last` tells the answer after which the request is done.
 template <class Answer>
 void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
               std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work,
-              std::function<bool(const Answer&)> last = {}, std::optional<Answer> answerAtOnce = std::nullopt) {
+              std::function<bool(const Answer&)> last = {}) {
     using D = Delivery<Answer>;
-    auto delivery = std::make_shared<const D>(D{core, id, synchronous, std::move(handler), std::move(last)});
-    if (answerAtOnce) return D::deliver(delivery, std::move(*answerAtOnce));
-    // By value: a request joining a preparation keeps its `deliver` for later.
-    if (synchronous) return work([delivery](Answer answer) { D::deliver(delivery, std::move(answer)); });
-    detail::submitPhotoWork(detail::WorkPriority::request, [delivery, work = std::move(work)] {
-        if (delivery->core->isCancelled(delivery->id)) return delivery->core->closed(delivery->id);
-        work([delivery](Answer answer) { D::deliver(delivery, std::move(answer)); });
-    });
+    runWork<Answer>(makeDelivery<Answer>(core, id, synchronous, std::move(handler), std::move(last)),
+                    [work = std::move(work)](const std::shared_ptr<const D>& delivery) {
+                        // By value: a request joining a preparation keeps its `deliver` for later.
+                        work([delivery](Answer answer) { D::deliver(delivery, std::move(answer)); });
+                    });
+}
+
+}  // namespace
+
+namespace {
+
+using ImageAnswer = std::pair<std::optional<Image>, RequestInfo>;
+using ImageDelivery = std::shared_ptr<const Delivery<ImageAnswer>>;
+
+// A request's claim on what the manager keeps or is preparing, under its
+// lock. Answered: the kept picture (in `kept`), or a decoding
+// preparation's, which the request joins. Otherwise it decodes the picture
+// itself; `takenOver`, when set, is the queued preparation it took over
+// (only work that runs takes one over: a request cancelled before its work
+// starts must not leave a preparation that never ends).
+struct Claim {
+    bool answered = false;
+    std::optional<Image> kept;
+    std::shared_ptr<ImageManager::Core::Preparation> takenOver;
+};
+
+Claim claimLocked(ImageManager::Core& core, const ImageManager::Core::Key& key, const ImageDelivery& delivery,
+                  const RequestInfo& info, bool takeOver) {
+    Claim claim;
+    if ((claim.kept = core.cachedLocked(key))) {
+        claim.answered = true;
+        return claim;
+    }
+    auto it = core.preparing.find(key);
+    if (it == core.preparing.end()) return claim;
+    if (it->second->started && !it->second->dropped) {
+        // Decoding already: wait for that picture rather than decode it twice.
+        it->second->joiners.push_back([delivery, info](std::optional<Image> image) {
+            auto answer = info;
+            if (!image) answer.error = PhotosError{ErrorCode::invalidResource, "the asset's picture does not decode"};
+            Delivery<ImageAnswer>::deliver(delivery, {std::move(image), answer});
+        });
+        claim.answered = true;
+        return claim;
+    }
+    // Prepared later: this request decodes it now and keeps it. It stands
+    // as a started preparation meanwhile, so later requests join it and
+    // waitForCaching waits for it.
+    if (takeOver) {
+        core.dropLocked(key);
+        claim.takenOver = std::make_shared<ImageManager::Core::Preparation>();
+        claim.takenOver->started = true;
+        core.preparing[key] = claim.takenOver;
+    }
+    return claim;
 }
 
 }  // namespace
@@ -281,63 +371,53 @@ void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, boo
 RequestID ImageManager::requestImage(const AssetRef& asset, Size target, ContentMode mode,
                                      const ImageRequestOptions& options, ImageHandler handler) {
     RequestID id = core_->opened();
-    using Answer = std::pair<std::optional<Image>, RequestInfo>;
+    using Answer = ImageAnswer;
     auto core = core_;
-    // A picture the caching manager holds needs no work.
-    std::optional<Answer> prepared;
-    if (asset && core->caching && !options.synchronous)
-        if (auto hit = core->cached(Core::key(asset, target, mode, options)))
-            prepared = Answer{std::move(hit), RequestInfo{id, false, false, std::nullopt}};
-    schedule<Answer>(core, id, options.synchronous,
-                     [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
-                     [core, asset, target, mode, options, id](const std::function<void(Answer)>& deliver) {
-        RequestInfo info{id, false, false, std::nullopt};
-        if (!asset) return deliver({std::nullopt, {id, false, false, PhotosError{ErrorCode::notFound, "no asset"}}});
-        const auto key = Core::key(asset, target, mode, options);
-        std::shared_ptr<Core::Preparation> takenOver;
-        std::optional<Image> hit;
+    const RequestInfo info{id, false, false, std::nullopt};
+    auto delivery = makeDelivery<Answer>(
+        core, id, options.synchronous, [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
+        [](const Answer& a) { return !a.second.degraded; });
+    // A picture the caching manager holds, or is decoding, needs no work of
+    // this request's own: answered from here, without the pool.
+    if (asset && core->caching && !options.synchronous) {
+        Claim claim;
         {
             std::lock_guard lock(core->mutex);
-            hit = core->cachedLocked(key);
-            auto it = hit ? core->preparing.end() : core->preparing.find(key);
-            if (it != core->preparing.end() && it->second->started && !it->second->dropped) {
-                // Decoding already: wait for that picture rather than decode it twice.
-                it->second->joiners.push_back([deliver, info](std::optional<Image> image) {
-                    auto answer = info;
-                    if (!image) answer.error = PhotosError{ErrorCode::invalidResource, "the asset's picture does not decode"};
-                    deliver({std::move(image), answer});
-                });
-                return;
-            }
-            // Prepared later: this request decodes it now and keeps it. It
-            // stands as a started preparation meanwhile, so later requests
-            // join it and waitForCaching waits for it.
-            if (it != core->preparing.end()) {
-                core->dropLocked(key);
-                takenOver = std::make_shared<Core::Preparation>();
-                takenOver->started = true;
-                core->preparing[key] = takenOver;
-            }
+            claim = claimLocked(*core, Core::key(asset, target, mode, options), delivery, info, false);
+        }
+        if (claim.kept) Delivery<Answer>::deliver(delivery, {std::move(claim.kept), info});
+        if (claim.answered) return id;
+    }
+    runWork<Answer>(delivery, [core, asset, target, mode, options, id, info](const ImageDelivery& delivery) {
+        auto deliver = [&delivery](Answer answer) { Delivery<Answer>::deliver(delivery, std::move(answer)); };
+        if (!asset) return deliver({std::nullopt, {id, false, false, PhotosError{ErrorCode::notFound, "no asset"}}});
+        const auto key = Core::key(asset, target, mode, options);
+        Claim claim;
+        {
+            std::lock_guard lock(core->mutex);
+            claim = claimLocked(*core, key, delivery, info, true);
         }
         // Delivered outside the lock: delivering asks whether the request was cancelled.
-        if (hit) return deliver({std::move(hit), info});
+        if (claim.kept) deliver({std::move(claim.kept), info});
+        if (claim.answered) return;
+        RequestInfo outcome = info;
         std::optional<Image> image;
         auto finishTakeOver = [&] {
-            if (!takenOver) return;
-            for (auto& joiner : core->finish(key, takenOver, image)) joiner(image);
+            if (!claim.takenOver) return;
+            for (auto& joiner : core->finish(key, claim.takenOver, image)) joiner(image);
         };
-        if (auto error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, info)) {
-            info.error = error;
+        if (auto error = core->fetchFromCloud(asset, options.networkAccessAllowed, options.progressHandler, outcome)) {
+            outcome.error = error;
             finishTakeOver();
-            return deliver({std::nullopt, info});
+            return deliver({std::nullopt, outcome});
         }
         bool twoSteps = options.deliveryMode == ImageRequestOptions::DeliveryMode::opportunistic && !options.synchronous;
         std::function<void(Image)> degraded;
-        if (twoSteps) degraded = [&](Image quick) { deliver({quick, {id, true, info.inCloud, std::nullopt}}); };
-        image = core->render(asset, target, mode, options.version, degraded, info.error);
+        if (twoSteps) degraded = [&](Image quick) { deliver({quick, {id, true, outcome.inCloud, std::nullopt}}); };
+        image = core->render(asset, target, mode, options.version, degraded, outcome.error);
         finishTakeOver();
-        deliver({image, info});
-    }, [](const Answer& a) { return !a.second.degraded; }, std::move(prepared));
+        deliver({image, outcome});
+    });
     return id;
 }
 
@@ -523,7 +603,7 @@ std::size_t CachingImageManager::preparationsPending() const {
 void CachingImageManager::setCacheLimit(std::size_t bytes) {
     std::lock_guard lock(core_->mutex);
     core_->cacheLimit = bytes;
-    while (core_->cacheBytes > core_->cacheLimit && !core_->cache.empty()) core_->eraseLocked(core_->cache.front().first);
+    while (core_->cacheBytes > core_->cacheLimit && !core_->cache.empty()) core_->eraseLocked(core_->cache.front().key);
 }
 
 void CachingImageManager::waitForCaching() const {

@@ -178,7 +178,22 @@ std::optional<std::vector<LayoutAttributes>> FlowLayout::layoutAttributesForElem
     if (sections_.empty()) return std::nullopt;
     Axes ax{scrollDirection_ == ScrollDirection::horizontal};
     double lo = ax.mainMin(rect), hi = ax.mainMax(rect);
+    // Lines run along the scroll direction in order: the first that reaches
+    // into the rectangle, found by halving.
+    auto firstLine = [lo](const Section& section) {
+        return std::upper_bound(section.lines.begin(), section.lines.end(), lo,
+                                [](double v, const Line& l) { return v < l.end; });
+    };
+    // Sized once: asked for every scroll step, a vector grown one item at a
+    // time would be reallocated and copied a few times each step.
+    std::size_t most = 0;
+    for (const Section& section : sections_) {
+        most += 2;  // header and footer
+        for (auto line = firstLine(section); line != section.lines.end() && line->start < hi; ++line)
+            most += static_cast<std::size_t>(line->last - line->first);
+    }
     std::vector<LayoutAttributes> out;
+    out.reserve(most);
     auto supplementary = [&](const std::optional<Rect>& frame, const char* kind, int s) {
         if (frame && frame->intersects(rect))
             out.push_back({ElementCategory::supplementaryView, kind, {s, 0}, *frame});
@@ -187,11 +202,7 @@ std::optional<std::vector<LayoutAttributes>> FlowLayout::layoutAttributesForElem
         const Section& section = sections_[s];
         int si = static_cast<int>(s);
         supplementary(section.header, elementKindSectionHeader, si);
-        // Lines run along the scroll direction in order: skip to the first
-        // that reaches into the rectangle.
-        auto line = std::upper_bound(section.lines.begin(), section.lines.end(), lo,
-                                     [](double v, const Line& l) { return v < l.end; });
-        for (; line != section.lines.end() && line->start < hi; ++line) {
+        for (auto line = firstLine(section); line != section.lines.end() && line->start < hi; ++line) {
             for (int i = line->first; i < line->last; ++i) {
                 const Rect& frame = section.items[static_cast<std::size_t>(i)];
                 if (frame.intersects(rect)) out.push_back({ElementCategory::cell, {}, {si, i}, frame});

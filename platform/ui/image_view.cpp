@@ -15,6 +15,7 @@ ImageView::ImageView(std::optional<Image> image) : ImageView(Rect{}) {
 }
 
 void ImageView::setImage(std::optional<Image> image) {
+    if (!image && !image_) return;  // none before and after: nothing to draw again
     const Size before = intrinsicContentSize();
     image_ = std::move(image);
     // A picture of the size shown before leaves the layout as it was.
