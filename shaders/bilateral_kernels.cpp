@@ -14,13 +14,6 @@ namespace shaders {
 
 namespace {
 
-// A float parameter as a whole number within [lo, hi]; NaN gives lo.
-int roundedWithin(float v, int lo, int hi) {
-    if (!(v >= static_cast<float>(lo))) return lo;
-    if (v >= static_cast<float>(hi)) return hi;
-    return static_cast<int>(std::lround(v));
-}
-
 // Pixels computed together: their sums stay in the first-level cache while
 // every tap is added in.
 constexpr int bilateralChunk = 64;

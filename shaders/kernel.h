@@ -3,6 +3,7 @@
 // shorthand for declaring what each kernel reads.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "platform/gpu/library.h"
@@ -38,6 +39,13 @@ inline gpu::KernelLayout onFrame(std::vector<gpu::BufferArgument> buffers = {}) 
 // The same with a second picture at texture 2.
 inline gpu::KernelLayout onFrameAndLayer(std::vector<gpu::BufferArgument> buffers = {}) {
     return reads({0, 1, 2}, std::move(buffers));
+}
+
+// A float parameter as a whole number within [lo, hi]; NaN gives lo.
+inline int roundedWithin(float v, int lo, int hi) {
+    if (!(v >= static_cast<float>(lo))) return lo;
+    if (v >= static_cast<float>(hi)) return hi;
+    return static_cast<int>(std::lround(v));
 }
 
 }  // namespace shaders

@@ -13,13 +13,6 @@ namespace shaders {
 
 namespace {
 
-// A float parameter as a whole number within [lo, hi]; NaN gives lo.
-int roundedWithin(float v, int lo, int hi) {
-    if (!(v >= static_cast<float>(lo))) return lo;
-    if (v >= static_cast<float>(hi)) return hi;
-    return static_cast<int>(std::lround(v));
-}
-
 // Buffer 0 (a float): the radius in pixels (rounded, 0 to 16). Rank
 // filters over the square of that radius, channel by channel.
 template <bool Maximum>
