@@ -21,6 +21,9 @@ constexpr int bilateralChunk = 64;
 // Sixteen floats as one value, for loops whose sums stay in registers (one
 // AVX-512 register, two AVX ones, four SSE ones).
 constexpr int lanes = 16;
+// The helpers below are inlined into each processor's copy of the loops, so
+// the ABI of passing a 64-byte vector never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef float Lanes __attribute__((vector_size(lanes * sizeof(float))));
 constexpr Lanes zero{};
 inline Lanes loadLanes(const float* p) {

@@ -66,7 +66,7 @@ std::vector<std::uint8_t> run(const std::string& kernel, const std::vector<gpu::
     for (std::size_t i = 0; i < inputs.size(); ++i) encoder->setTexture(inputs[i], static_cast<int>(i) + 1);
     for (std::size_t i = 0; i < buffers.size(); ++i)
         encoder->setBytes(buffers[i].data(), buffers[i].size() * sizeof(float), static_cast<int>(i));
-    encoder->dispatchThreadgroups({(width + 15) / 16, (height + 15) / 16, 1}, {16, 16, 1});
+    encoder->dispatchThreadgroups({static_cast<std::size_t>(width + 15) / 16, static_cast<std::size_t>(height + 15) / 16, 1}, {16, 16, 1});
     encoder->endEncoding();
     commands->commit();
     commands->waitUntilCompleted();
