@@ -1,5 +1,6 @@
 #include "platform/gpu/texture_pool.h"
 
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -27,13 +28,14 @@ public:
         return *pool;
     }
 
+    // The latest kept of the size: the memory most likely still in a cache.
     std::uint8_t* take(std::size_t size) {
         std::lock_guard guard(lock_);
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
             if (it->size != size) continue;
             std::uint8_t* data = it->data;
             bytes_ -= size;
-            kept_.erase(it);
+            kept_.erase(std::next(it).base());
             return data;
         }
         return nullptr;
