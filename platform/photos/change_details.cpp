@@ -1,8 +1,8 @@
 #include "platform/photos/change_details.h"
 
 #include <algorithm>
-#include <map>
-#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace photos {
 
@@ -42,15 +42,32 @@ std::optional<FetchResultChangeDetails<T>> diffFetchResults(const FetchResult<T>
     d.fetchResultBeforeChanges = before;
     d.fetchResultAfterChanges = after;
 
-    std::map<std::string, std::size_t> newIndex;
-    for (std::size_t i = 0; i < after.count(); ++i) newIndex[after.object(i)->localIdentifier] = i;
-    std::map<std::string, std::size_t> oldIndex;
-    for (std::size_t i = 0; i < before.count(); ++i) oldIndex[before.object(i)->localIdentifier] = i;
+    const auto& was = before.objects();
+    const auto& now = after.objects();
+    auto id = [](const auto& object) -> std::string_view { return object->localIdentifier; };
+
+    // A change usually touches a few items among thousands: the items the two
+    // results share at their starts and ends keep their places, so only the
+    // part between is matched by identifier.
+    std::size_t head = 0;
+    while (head < was.size() && head < now.size() && id(was[head]) == id(now[head])) ++head;
+    std::size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           id(was[was.size() - 1 - tail]) == id(now[now.size() - 1 - tail]))
+        ++tail;
+    const std::size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+
+    std::unordered_map<std::string_view, std::size_t> newIndex, oldIndex;
+    newIndex.reserve(nowEnd - head);
+    oldIndex.reserve(wasEnd - head);
+    for (std::size_t i = head; i < nowEnd; ++i) newIndex[id(now[i])] = i;
+    for (std::size_t i = head; i < wasEnd; ++i) oldIndex.emplace(id(was[i]), i);
 
     // Survivors in their old order, with where they are now.
     std::vector<std::size_t> survivorOld, survivorNew;
-    for (std::size_t i = 0; i < before.count(); ++i) {
-        auto it = newIndex.find(before.object(i)->localIdentifier);
+    for (std::size_t i = 0; i < head; ++i) survivorOld.push_back(i), survivorNew.push_back(i);
+    for (std::size_t i = head; i < wasEnd; ++i) {
+        auto it = newIndex.find(id(was[i]));
         if (it == newIndex.end()) {
             d.removedIndexes.push_back(i);
         } else {
@@ -58,15 +75,16 @@ std::optional<FetchResultChangeDetails<T>> diffFetchResults(const FetchResult<T>
             survivorNew.push_back(it->second);
         }
     }
-    for (std::size_t i = 0; i < after.count(); ++i)
-        if (!oldIndex.count(after.object(i)->localIdentifier)) d.insertedIndexes.push_back(i);
+    for (std::size_t i = 0; i < tail; ++i) survivorOld.push_back(wasEnd + i), survivorNew.push_back(nowEnd + i);
+    for (std::size_t i = head; i < nowEnd; ++i)
+        if (!oldIndex.count(id(now[i]))) d.insertedIndexes.push_back(i);
 
     // The longest run of survivors already in order stays; the others move.
     std::vector<bool> stays(survivorOld.size(), false);
     for (std::size_t k : longestIncreasingRun(survivorNew)) stays[k] = true;
     for (std::size_t k = 0; k < survivorOld.size(); ++k) {
         if (!stays[k]) d.moves.emplace_back(survivorOld[k], survivorNew[k]);
-        if (before.object(survivorOld[k])->version != after.object(survivorNew[k])->version)
+        if (was[survivorOld[k]]->version != now[survivorNew[k]]->version)
             d.changedIndexes.push_back(survivorNew[k]);
     }
     std::sort(d.changedIndexes.begin(), d.changedIndexes.end());

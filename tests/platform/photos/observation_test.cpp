@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -166,6 +167,51 @@ TEST_F(Observe, ChangesSavedByAnotherLibraryObjectAreNoticedOnRequest) {
     called.get();
     EXPECT_EQ(library->fetchAssets().count(), 1u);
     EXPECT_EQ(library->changeLog().back().kind, "insert");
+}
+
+}  // namespace
+
+namespace {
+
+AssetRef asset(const std::string& id, std::int64_t version = 0) {
+    auto a = std::make_shared<Asset>();
+    a->localIdentifier = id;
+    a->version = version;
+    return a;
+}
+
+AssetFetchResult result(const std::vector<AssetRef>& objects) { return AssetFetchResult(Query{}, objects); }
+
+// Long lists whose changes sit at the start, the end, or both: the items
+// shared around them keep their places, and what moves is the least.
+TEST(ChangeDetails, LongListsChangedAtTheirEndsApplyToTheFreshList) {
+    std::vector<AssetRef> base;
+    for (int i = 0; i < 300; ++i) base.push_back(asset("a" + std::to_string(i)));
+    struct Case {
+        const char* name;
+        std::function<std::vector<AssetRef>(std::vector<AssetRef>)> edit;
+        std::size_t moves, changed;
+    };
+    const std::vector<Case> cases = {
+        {"insert first", [](auto v) { v.insert(v.begin(), asset("new")); return v; }, 0, 0},
+        {"insert last", [](auto v) { v.push_back(asset("new")); return v; }, 0, 0},
+        {"delete first and last", [](auto v) { v.erase(v.begin()); v.pop_back(); return v; }, 0, 0},
+        {"last becomes first", [](auto v) { auto x = v.back(); v.pop_back(); v.insert(v.begin(), x); return v; }, 1, 0},
+        {"first and last swap", [](auto v) { std::swap(v.front(), v.back()); return v; }, 2, 0},
+        {"first and last change", [](auto v) { v.front() = asset("a0", 1); v.back() = asset("a299", 1); return v; }, 0, 2},
+        {"middle one changes and one moves to the top",
+         [](auto v) { v[150] = asset("a150", 2); auto x = v[40]; v.erase(v.begin() + 40); v.insert(v.begin(), x); return v; }, 1, 1},
+        {"all gone", [](auto) { return std::vector<AssetRef>{asset("only")}; }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const AssetFetchResult before = result(base), after = result(c.edit(base));
+        auto d = diffFetchResults(before, after);
+        ASSERT_TRUE(d) << c.name;
+        EXPECT_EQ(photostest::applied(photostest::identifiers(before), *d), photostest::identifiers(after)) << c.name;
+        EXPECT_EQ(d->moves.size(), c.moves) << c.name;
+        EXPECT_EQ(d->changedIndexes.size(), c.changed) << c.name;
+    }
+    EXPECT_FALSE(diffFetchResults(result(base), result(base)));
 }
 
 }  // namespace
