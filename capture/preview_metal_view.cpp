@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/foundation/console.h"
+#include "platform/imageio/image.h"
 #include "platform/ui/device.h"
-#include "platform/imageio/pixel_conversion.h"
 #include "platform/ui/image.h"
 
 namespace quorin {
