@@ -154,6 +154,10 @@ struct ZoomBlur {
         int first, second;
         float down;
     };
+    // The input's pixels as 32-bit words (rows are 4-byte aligned: 64-byte
+    // aligned pixel buffers and textures), and a row's length in words.
+    const std::uint32_t* words() const { return reinterpret_cast<const std::uint32_t*>(in.row(0)); }
+    int wordStride() const { return in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0; }
     TapRows tapRows(int y, int k, int wordStride) const {
         const float py = static_cast<float>(y) + 0.5f, sy = (centre.y - py) * (0.01f * size);
         const float fy = clamp(py + sy * static_cast<float>(k) - 0.5f, 0.0f, static_cast<float>(in.height() - 1));
@@ -161,6 +165,16 @@ struct ZoomBlur {
         return {ya * wordStride, yb * wordStride, fy - static_cast<float>(ya)};
     }
 };
+
+// Grid positions past the input (right of x1, from row y1 down) read as
+// transparent black.
+void clearPastInput(const Texture2D& out, const gpu::GridRegion& region, int x1, int y1) {
+    const int xEnd = std::min(region.x1, out.width()), yEnd = std::min(region.y1, out.height());
+    for (int y = std::max(region.y0, 0); y < std::min(y1, yEnd); ++y)
+        for (int x = x1; x < xEnd; ++x) out.store(x, y, {});
+    for (int y = std::max(y1, region.y0); y < yEnd; ++y)
+        for (int x = std::max(region.x0, 0); x < xEnd; ++x) out.store(x, y, {});
+}
 
 template <class Sample>
 void zoomRows(const ZoomBlur& zoom, const Texture2D& out, const Sample& sample, const gpu::GridRegion& region) {
@@ -182,9 +196,8 @@ template <bool BGRA>
 QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, const gpu::GridRegion& region) {
     constexpr int chunk = 64;
     const Texture2D& in = zoom.in;
-    // Rows are 4-byte aligned (64-byte aligned pixel buffers and textures).
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
-    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
+    const std::uint32_t* pixels = zoom.words();
+    const int wordStride = zoom.wordStride();
     const float maxX = static_cast<float>(in.width() - 1);
     const int lastX = in.width() - 1;
     const int x1 = std::min({region.x1, out.width(), in.width()}), y1 = std::min({region.y1, out.height(), in.height()});
@@ -229,11 +242,8 @@ QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, co
                 else out.store(start + i, y, c);
             }
         }
-        // Grid positions past the input's width read as transparent black.
-        for (int x = x1; x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
     }
-    for (int y = std::max(y1, region.y0); y < std::min(region.y1, out.height()); ++y)
-        for (int x = std::max(region.x0, 0); x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
+    clearPastInput(out, region, x1, y1);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -283,8 +293,8 @@ template <bool BGRA>
 QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2D& out, const gpu::GridRegion& region) {
     constexpr int lanes = 16;
     const Texture2D& in = zoom.in;
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
-    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
+    const std::uint32_t* pixels = zoom.words();
+    const int wordStride = zoom.wordStride();
     // The last place a span of 32 pixels can start within a row (none when the
     // row is narrower).
     const int lastSpan = in.width() - 2 * lanes;
@@ -349,10 +359,8 @@ QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2
             const __m512i pixel = _mm512_or_si512(_mm512_or_si512(zoomByte<R>(sr), zoomByte<8>(sg)), _mm512_or_si512(zoomByte<B>(sb), alpha));
             _mm512_mask_storeu_epi32(dst + 4 * start, active, pixel);
         }
-        for (int x = x1; x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
     }
-    for (int y = std::max(y1, region.y0); y < std::min(region.y1, out.height()); ++y)
-        for (int x = std::max(region.x0, 0); x < std::min(region.x1, out.width()); ++x) out.store(x, y, {});
+    clearPastInput(out, region, x1, y1);
 }
 
 const bool zoomPermutes = __builtin_cpu_supports("x86-64-v4");
