@@ -10,6 +10,14 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC's AVX-512 headers start some results from an undefined value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 
@@ -40,15 +48,87 @@ inline int clampedTexel(float p, int size) {
     return static_cast<int>(c == c ? c : 0.0f);
 }
 
-void nearestSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
+// The texel column for pixel i of a span along a row (clampedTexel's steps).
+inline int nearestColumn(float u, float du, float fw, int w, int i) {
+    return clampedTexel((u + static_cast<float>(i) * du) * fw, w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// A span along a texture row, 16 pixels a step, from the first pixel until
+// fewer than 16 are left; returns how many it drew. The 16 columns are worked
+// out in vector lanes by the same steps as nearestColumn. Where they lie
+// within 32 texels (a picture shrunk by up to about two texels a pixel, as a
+// preview is, or enlarged), two plain loads and a permute fetch them, reading
+// the row in order; elsewhere a gather does.
+__attribute__((target("avx512f"))) int nearestRowSteps(const std::uint8_t* row, int w, float u, float du, float fw,
+                                                       int count, std::uint8_t* out) {
+    const __m512 lanes = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 start = _mm512_set1_ps(u), step = _mm512_set1_ps(du), scale = _mm512_set1_ps(fw);
+    const __m512 highest = _mm512_set1_ps(static_cast<float>(w - 1));
+    const __m512i window = _mm512_set1_epi32(31);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512 index = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(i)), lanes);
+        const __m512 x = _mm512_mul_ps(_mm512_add_ps(start, _mm512_mul_ps(index, step)), scale);
+        // max gives its second operand, 0, for NaN, as clampedTexel does.
+        const __m512i column = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(x, _mm512_setzero_ps()), highest));
+        const int first = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+        const int last = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
+        const int from = std::min(first, last);
+        const __m512i offset = _mm512_sub_epi32(column, _mm512_set1_epi32(from));
+        __m512i texels;
+        if (from + 32 <= w && _mm512_cmpgt_epu32_mask(offset, window) == 0) {
+            const std::uint8_t* at = row + static_cast<std::size_t>(from) * 4;
+            texels = _mm512_permutex2var_epi32(_mm512_loadu_si512(at), offset, _mm512_loadu_si512(at + 64));
+        } else {
+            texels = _mm512_i32gather_epi32(column, row, 4);
+        }
+        _mm512_storeu_si512(out + static_cast<std::size_t>(i) * 4, texels);
+    }
+    return i;
+}
+const bool vectorRows = __builtin_cpu_supports("avx512f");
+#else
+int nearestRowSteps(const std::uint8_t*, int, float, float, float, int, std::uint8_t*) { return 0; }
+constexpr bool vectorRows = false;
+#endif
+
+// Nearest texels. A span along a texture row (no rotation, the preview's
+// case) reads one row; the columns are worked out a chunk at a time in a
+// loop of their own, which vectorises, then fetched.
+QUORIN_KERNEL_LOOP void nearestSpan(const gpu::Texture& texture, const gpu::FragmentSpan& span) {
     const int w = texture.width(), h = texture.height();
     const std::uint8_t* base = texture.contents();
     const std::size_t stride = texture.bytesPerRow();
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    for (int i = 0; i < span.count; ++i) {
-        const float u = span.u + static_cast<float>(i) * span.du, v = span.v + static_cast<float>(i) * span.dv;
-        const int sx = clampedTexel(u * fw, w), sy = clampedTexel(v * fh, h);
-        std::memcpy(span.bgra + static_cast<std::size_t>(i) * 4, base + static_cast<std::size_t>(sy) * stride + static_cast<std::size_t>(sx) * 4, 4);
+    const float u = span.u, v = span.v, du = span.du, dv = span.dv;
+    const int count = span.count;
+    std::uint8_t* out = span.bgra;
+    constexpr int chunk = 256;
+    alignas(64) int column[chunk];
+    if (dv == 0.0f) {
+        const std::uint8_t* row = base + static_cast<std::size_t>(clampedTexel(v * fh, h)) * stride;
+        const int done = vectorRows ? nearestRowSteps(row, w, u, du, fw, count, out) : 0;
+        for (int start = done; start < count; start += chunk) {
+            const int n = std::min(chunk, count - start);
+            for (int i = 0; i < n; ++i) column[i] = nearestColumn(u, du, fw, w, start + i);
+            std::uint8_t* target = out + static_cast<std::size_t>(start) * 4;
+            for (int i = 0; i < n; ++i)
+                std::memcpy(target + static_cast<std::size_t>(i) * 4, row + static_cast<std::size_t>(column[i]) * 4, 4);
+        }
+        return;
+    }
+    alignas(64) int line[chunk];
+    for (int start = 0; start < count; start += chunk) {
+        const int n = std::min(chunk, count - start);
+        for (int i = 0; i < n; ++i) {
+            column[i] = nearestColumn(u, du, fw, w, start + i);
+            line[i] = nearestColumn(v, dv, fh, h, start + i);
+        }
+        std::uint8_t* target = out + static_cast<std::size_t>(start) * 4;
+        for (int i = 0; i < n; ++i)
+            std::memcpy(target + static_cast<std::size_t>(i) * 4,
+                        base + static_cast<std::size_t>(line[i]) * stride + static_cast<std::size_t>(column[i]) * 4, 4);
     }
 }
 

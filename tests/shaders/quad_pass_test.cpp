@@ -68,6 +68,50 @@ TEST(QuadPass, LinearSamplingStaysCloseToExactBilinear) {
     }
 }
 
+// Nearest sampling takes the texel under u * width (clamped to the edges),
+// whichever way the columns are fetched: runs within a small window of the
+// row, wider steps, backwards (mirrored), past either edge, a part-run at the
+// end of a span, and down a column (a rotated preview).
+TEST(QuadPass, NearestSamplingTakesTheTexelUnderEachPixel) {
+    const auto fragment = gpu::Device::systemDefault()->newDefaultLibrary()->newFragmentFunction("fragmentPassThrough");
+    ASSERT_TRUE(fragment && *fragment);
+    constexpr int w = 100, h = 40;
+    auto texture = gpu::Device::systemDefault()->newTexture({gpu::PixelFormat::bgra32, w, h, 3});
+    for (int y = 0; y < h; ++y) {
+        std::vector<std::uint8_t> row(w * 4);
+        for (int x = 0; x < w; ++x) {
+            row[x * 4 + 0] = static_cast<std::uint8_t>(x);
+            row[x * 4 + 1] = static_cast<std::uint8_t>(y);
+            row[x * 4 + 2] = 0x55;
+            row[x * 4 + 3] = 0xff;
+        }
+        texture->replaceRegion({0, y, w, 1}, row.data(), row.size());
+    }
+    const gpu::SamplerDescriptor nearest{};
+    struct Case {
+        float u, v, du, dv;
+        int count;
+    };
+    const float texel = 1.0f / w;
+    for (const Case& k : {Case{0.013f, 0.31f, 1.7f * texel, 0.0f, 53},    // shrunk, as a 4K preview is
+                          Case{0.002f, 0.52f, 0.6f * texel, 0.0f, 150},   // enlarged
+                          Case{0.99f, 0.2f, -1.9f * texel, 0.0f, 47},     // mirrored
+                          Case{-0.2f, 0.77f, 2.6f * texel, 0.0f, 64},     // wide steps, past both edges
+                          Case{0.8f, 0.5f, 1.1f * texel, 0.0f, 40},       // runs off the right edge
+                          Case{0.37f, -0.05f, 0.0f, 0.8f / h, 45}}) {     // down a column, past both ends
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(k.count) * 4, 0);
+        (*fragment)(*texture, nearest, gpu::FragmentSpan{k.u, k.v, k.du, k.dv, k.count, out.data()});
+        for (int i = 0; i < k.count; ++i) {
+            const float u = (k.u + static_cast<float>(i) * k.du) * w, v = (k.v + static_cast<float>(i) * k.dv) * h;
+            const int x = std::clamp(static_cast<int>(std::floor(u)), 0, w - 1);
+            const int y = std::clamp(static_cast<int>(std::floor(v)), 0, h - 1);
+            ASSERT_EQ(out[i * 4 + 0], x) << "span from " << k.u << "," << k.v << ", pixel " << i;
+            ASSERT_EQ(out[i * 4 + 1], y) << "span from " << k.u << "," << k.v << ", pixel " << i;
+            ASSERT_EQ(out[i * 4 + 2], 0x55);
+        }
+    }
+}
+
 TEST(QuadPass, AnRGBATextureIsDrawnInTheTargetsBGRAOrder) {
     const auto fragment = gpu::Device::systemDefault()->newDefaultLibrary()->newFragmentFunction("fragmentPassThrough");
     ASSERT_TRUE(fragment && *fragment);
