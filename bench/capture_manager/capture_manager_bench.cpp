@@ -2,7 +2,8 @@
 // screen runs it while recording a look: the camera makes a frame, the
 // manager runs the live look, hands the result to the preview and appends it
 // to its own movie writer; a display thread draws the newest frame in the
-// preview 60 times a second, as the screen's display tick would. The frames
+// preview on the view's display clock (PreviewMetalView's refresh rate), as
+// the screen's display tick would. The frames
 // run as a pipeline: the camera renders frame N + 1 while the look and the
 // writer take frame N.
 //
@@ -19,7 +20,10 @@
 //   preview  the display thread's draws.
 // Beside it, the encoder alone: the same camera frames, already made,
 // written by a movie writer with the codec the live path chose; the ratio
-// says how close the path comes to the encoder's own limit. The movie is
+// says how close the path comes to the encoder's own limit. The encoder's
+// rate swings with the machine, so each path row runs in rounds, each an
+// encoder-alone recording then the path's own: the table gives the medians
+// and the median of the rounds' ratios with their range. Each movie is
 // probed afterwards for its codec and picture count.
 //
 // A sensor fills the camera's buffers at no processor cost; the simulated
@@ -34,7 +38,12 @@
 // frame, the encoder with its 4:2:0 conversion, one preview draw) and the
 // whole path; the rest of the path is the hand-over and the queues. The
 // path's CPU per frame also bounds the frames per second on idle cores:
-// cores x 1000 / ms.
+// cores x 1000 / ms. Beside it, the path's CPU beyond the encoder's against
+// the CPU a frame that the cores the encoder alone leaves idle give at 0.9x
+// its rate: where it is more, no scheduling reaches 0.9x.
+//
+// preview_draw rows time one preview draw alone (CPU per draw and per pixel
+// of the drawable).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -169,11 +178,16 @@ private:
     pix::PixelBufferRef newest_;
 };
 
+// One recording of the encoder alone.
+struct EncoderRound {
+    double fps = 0, cpuPerFrame = 0;  // ms of process CPU
+};
 struct Row {
     std::string frameSize;
     std::string source;  // the frame size, with kReplayed for replayed frames
     std::string codec;
-    double fps = 0;
+    double fps = 0;                         // the median round's
+    std::vector<double> roundFps, encoderFps;  // each round: the path, the encoder alone just before it
     double camera = 0, look = 0, preview = 0, writer = 0;  // busy shares of the wall time
     std::int64_t delivered = 0, written = 0, dropped = 0;
     int draws = 0;
@@ -183,10 +197,17 @@ struct Row {
 std::map<std::string, Row> rows;
 std::vector<std::string> rowOrder;                        // as registered
 std::map<std::string, std::string> lookDescriptions;      // by the look's name in the table
-std::map<std::string, double> encoderAlone;               // frames per second, by frame size
+std::map<std::string, std::vector<EncoderRound>> encoderRounds;  // every round, by frame size
 std::map<std::string, double> cameraAlone;                // seconds per frame, by frame size
 std::map<std::string, double> cameraAloneCpu;             // ms of CPU per frame, by frame size
-std::map<std::string, double> encoderAloneCpu;            // ms of CPU per frame, by frame size
+std::map<std::string, double> previewDrawCpu;             // ms of CPU per draw alone, by preset
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 constexpr auto kSmall = capture::SessionPreset::hd1920x1080;
 constexpr auto kLarge = capture::SessionPreset::hd3840x2160;
@@ -251,8 +272,92 @@ const std::vector<pix::PixelBufferRef>& cameraPictures(capture::SessionPreset pr
     return pictures;
 }
 
-void framePath(benchmark::State& state, capture::SessionPreset preset, int frames, std::string lookName, int lookCode,
-               bool replayed) {
+// The writer settings the live path chooses at the preset's size (with the
+// camera's frame rate), made once before any manager runs.
+const std::optional<media::VideoSettings>& liveWriterSettings(capture::SessionPreset preset) {
+    static std::map<capture::SessionPreset, std::optional<media::VideoSettings>> made;
+    if (auto found = made.find(preset); found != made.end()) return found->second;
+    auto& settings = made[preset];
+    dispatch::ManualClock clock;
+    foundation::setDeviceProfile("pro");
+    capture::resetDevices();
+    capture::Session session;
+    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
+                                         capture::DevicePosition::back);
+    if (!device) return settings;
+    auto camera = capture::DeviceInput::create(device);
+    auto output = std::make_shared<capture::VideoDataOutput>();
+    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
+        return settings;
+    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
+    settings = output->recommendedVideoSettingsForAssetWriter(media::FileType::quickTimeMovie);
+    return settings;
+}
+
+// One round of the encoder alone: `frames` of the camera's pictures (eight
+// made once, taken in turn) written into `file` by a live-recording writer
+// with the live path's settings, as fast as it takes them.
+std::optional<EncoderRound> encodeAlone(capture::SessionPreset preset, int frames, const fs::path& file) {
+    const auto& pictures = cameraPictures(preset);
+    const auto& settings = liveWriterSettings(preset);
+    if (pictures.empty() || !settings) return std::nullopt;
+    auto writer = media::AssetWriter::make(file, media::FileType::quickTimeMovie);
+    if (!writer) return std::nullopt;
+    auto input = media::AssetWriterInput::video(*settings);
+    input->setExpectsMediaDataInRealTime(true);
+    (*writer)->add(input);
+    const auto from = nanosecondsNow();
+    const double cpuFrom = benchsupport::processMilliseconds();
+    (*writer)->startWriting();
+    (*writer)->startSession(pix::MediaTime::zero());
+    for (int i = 0; i < frames; ++i) {
+        auto sample = pix::SampleBuffer::video(
+            pictures[static_cast<std::size_t>(i) % pictures.size()],
+            {pix::MediaTime::make(1, 30), pix::MediaTime::make(i, 30), pix::MediaTime::invalid()});
+        capture::appendLiveSample(**writer, *input, sample, capture::LateFramePolicy::waitWhenBusy);
+    }
+    input->markAsFinished();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    (*writer)->finishWriting([&] {
+        std::lock_guard lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+    const double spent = seconds(nanosecondsNow() - from);
+    const double cpu = benchsupport::processMilliseconds() - cpuFrom;
+    std::error_code ec;
+    fs::remove(file, ec);
+    return EncoderRound{frames / spent, cpu / frames};
+}
+
+// The encoder alone, one round on its own.
+void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int frames) {
+    if (cameraPictures(preset).empty() || !liveWriterSettings(preset)) return state.SkipWithError("no camera");
+    const auto data = fs::temp_directory_path() / ("quorin_bench_encoder_" + foundation::makeUUIDString());
+    fs::create_directories(data);
+    std::optional<EncoderRound> round;
+    for (auto _ : state) {
+        profiling(true);
+        round = encodeAlone(preset, frames, data / "alone.mov");
+        profiling(false);
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    if (!round) return state.SkipWithError("no camera pictures or writer");
+    const auto& picture = cameraPictures(preset).front();
+    encoderRounds[std::to_string(picture->width()) + "x" + std::to_string(picture->height())].push_back(*round);
+    state.counters["fps"] = round->fps;
+    state.counters["cpu_ms"] = round->cpuPerFrame;
+}
+
+void framePath(benchmark::State& state, capture::SessionPreset preset, int frames, int rounds, std::string lookName,
+               int lookCode, bool replayed) {
+    // Made before the manager's session, which they would disturb.
+    if (cameraPictures(preset).empty() || !liveWriterSettings(preset)) return state.SkipWithError("no camera");
     std::shared_ptr<capture::FrameReplay> replay;
     if (replayed) {
         replay = std::make_shared<capture::FrameReplay>(cameraPictures(preset));
@@ -359,70 +464,88 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
             }
             stamp.keepNewest(false);
 
-            S::runTimeValues.isWriterRecording = true;
-            manager.startWriterRecording();
-            std::int64_t delivered = 0;
-            std::atomic<bool> recording{true};
+            // Rounds: the encoder alone on the camera's pictures, then the
+            // path's own recording of as many frames; each ratio is a path
+            // round over the encoder round just before it, so both sides
+            // see the same load.
+            Row row;
+            std::int64_t spent = 0;  // ns, the path's rounds
+            double cpuTotal = 0;
             std::atomic<int> draws{0};
-            std::int64_t start = 0;
-            double cpuStart = 0;
             for (auto _ : state) {
-                profiling(true);
-                start = nanosecondsNow();
-                cpuStart = benchsupport::processMilliseconds();
-                // The display: on each tick of 60 a second, the newest finished
-                // frame when one came since the last draw, beside the path.
-                std::thread display([&] {
-                    auto next = Clock::now();
-                    pix::PixelBufferRef shown;
-                    while (recording) {
-                        if (auto newest = preview->pixelBuffer(); newest && newest != shown) {
-                            ScopedTimer timer(previewTime);
-                            if (preview->drawFrame()) ++draws;
-                            shown = std::move(newest);
+                for (int round = 0; round < rounds; ++round) {
+                    const auto alone = encodeAlone(preset, frames, data / "alone.mov");
+                    if (!alone) return state.SkipWithError("the encoder alone did not run");
+                    encoderRounds[size].push_back(*alone);
+
+                    S::runTimeValues.isWriterRecording = true;
+                    manager.startWriterRecording();
+                    std::atomic<bool> recording{true};
+                    profiling(true);
+                    const auto start = nanosecondsNow();
+                    const double cpuStart = benchsupport::processMilliseconds();
+                    // The display: on each tick of the view's display clock,
+                    // the newest finished frame when one came since the last
+                    // draw, beside the path.
+                    std::thread display([&] {
+                        const auto tick = std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(1.0 / PreviewMetalView::preferredFramesPerSecond));
+                        auto next = Clock::now();
+                        pix::PixelBufferRef shown;
+                        while (recording) {
+                            if (auto newest = preview->pixelBuffer(); newest && newest != shown) {
+                                ScopedTimer timer(previewTime);
+                                if (preview->drawFrame()) ++draws;
+                                shown = std::move(newest);
+                            }
+                            next += tick;
+                            std::this_thread::sleep_until(next);
                         }
-                        next += std::chrono::microseconds(16667);
-                        std::this_thread::sleep_until(next);
+                    });
+                    const std::int64_t delivered = manager.session().deliverFrames(frames);
+                    {
+                        ScopedTimer timer(writerTime);
+                        S::runTimeValues.isWriterRecording = false;
+                        manager.stopWriterRecording();
+                        if (!outcome->waitFor(round + 1)) state.SkipWithError("the recording was not saved");
                     }
-                });
-                delivered = manager.session().deliverFrames(frames);
-                {
-                    ScopedTimer timer(writerTime);
-                    S::runTimeValues.isWriterRecording = false;
-                    manager.stopWriterRecording();
-                    if (!outcome->waitFor(1)) state.SkipWithError("the recording was not saved");
+                    recording = false;
+                    display.join();
+                    const std::int64_t wall = nanosecondsNow() - start;
+                    cpuTotal += benchsupport::processMilliseconds() - cpuStart;
+                    profiling(false);
+                    spent += wall;
+                    row.delivered += delivered;
+                    if (auto track = writtenVideoTrack(*library)) {
+                        row.codec = track->codec;
+                        row.written += track->sampleCount;
+                    }
+                    if (wall > 0) {
+                        row.roundFps.push_back(delivered / seconds(wall));
+                        row.encoderFps.push_back(alone->fps);
+                    }
                 }
-                recording = false;
-                display.join();
             }
-            profiling(false);
-            const double total = seconds(nanosecondsNow() - start);
-            const double cpuTotal = benchsupport::processMilliseconds() - cpuStart;
+            const double total = seconds(spent);
 
             manager.stopSession();
             manager.sessionQueue().sync([] {});
             video->setSampleBufferDelegate(nullptr, nullptr);
             manager.dataOutputQueue().sync([] {});
 
-            Row row;
             row.frameSize = size;
             row.source = source;
-            row.delivered = delivered;
             row.dropped = stamp.drops;
             row.draws = draws;
             row.lookCpuPerFrame = lookCpu;
             row.drawCpu = drawCpu;
-            if (auto track = writtenVideoTrack(*library)) {
-                row.codec = track->codec;
-                row.written = track->sampleCount;
-            }
-            if (delivered > 0 && total > 0) {
-                row.fps = delivered / total;
-                row.camera = cameraAlone[source] * delivered / total;
+            if (row.delivered > 0 && total > 0) {
+                row.fps = median(row.roundFps);
+                row.camera = cameraAlone[source] * row.delivered / total;
                 row.look = seconds(lookTime) / total;
                 row.preview = seconds(previewTime) / total;
                 row.writer = seconds(writerTime) / total;
-                row.cpuPerFrame = cpuTotal / static_cast<double>(delivered);
+                row.cpuPerFrame = cpuTotal / static_cast<double>(row.delivered);
                 state.counters["fps"] = row.fps;
                 state.counters["written"] = static_cast<double>(row.written);
             }
@@ -435,66 +558,36 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
     fs::remove_all(data, ec);
 }
 
-// The encoder alone: `frames` of the camera's pictures (eight made once,
-// taken in turn), written by a live-recording writer with the codec the
-// live path chose at that size, as fast as it takes them.
-void encoderAloneRun(benchmark::State& state, capture::SessionPreset preset, int frames) {
+// One preview draw alone: a camera picture fitted into the preview of the
+// phone's screen, as the display draws it, nothing else running. Counters:
+// process CPU per draw and per pixel of the drawable.
+void previewDraw(benchmark::State& state, capture::SessionPreset preset) {
     const auto& pictures = cameraPictures(preset);
     if (pictures.empty()) return state.SkipWithError("no frames");
-    const auto data = fs::temp_directory_path() / ("quorin_bench_encoder_" + foundation::makeUUIDString());
-    fs::create_directories(data);
-    dispatch::ManualClock clock;
     foundation::setDeviceProfile("pro");
-    capture::resetDevices();
-    capture::Session session;
-    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
-                                         capture::DevicePosition::back);
-    if (!device) return state.SkipWithError("no camera");
-    auto camera = capture::DeviceInput::create(device);
-    auto output = std::make_shared<capture::VideoDataOutput>();
-    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
-        return state.SkipWithError("no camera session");
-    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
-    const int width = pictures[0]->width(), height = pictures[0]->height();
-    auto settings = output->recommendedVideoSettingsForAssetWriter(media::FileType::quickTimeMovie);
-    double spent = 0, cpu = 0;
+    const auto& profile = foundation::deviceProfile();
+    auto preview = std::make_shared<PreviewMetalView>();
+    preview->setFrame(ui::Rect(0, 0, profile.screenWidth, profile.screenHeight));
+    preview->setContentScaleFactor(profile.screenScale);
+    preview->prepareDrawing();
+    preview->setDrawing(true);
+    preview->setPixelBuffer(pictures[0]);
+    preview->drawFrame();  // the drawables and the geometry
+    std::int64_t draws = 0;
+    const double cpuFrom = benchsupport::processMilliseconds();
+    profiling(true);
     for (auto _ : state) {
-        auto writer = *media::AssetWriter::make(data / "alone.mov", media::FileType::quickTimeMovie);
-        auto input = media::AssetWriterInput::video(settings);
-        input->setExpectsMediaDataInRealTime(true);
-        writer->add(input);  // one movie of `frames` pictures is the run
-        profiling(true);
-        const auto from = nanosecondsNow();
-        const double cpuFrom = benchsupport::processMilliseconds();
-        writer->startWriting();
-        writer->startSession(pix::MediaTime::zero());
-        for (int i = 0; i < frames; ++i) {
-            auto sample = pix::SampleBuffer::video(
-                pictures[i % pictures.size()],
-                {pix::MediaTime::make(1, 30), pix::MediaTime::make(i, 30), pix::MediaTime::invalid()});
-            capture::appendLiveSample(*writer, *input, sample, capture::LateFramePolicy::waitWhenBusy);
-        }
-        input->markAsFinished();
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        writer->finishWriting([&] {
-            std::lock_guard lock(mutex);
-            finished = true;
-            done.notify_all();
-        });
-        std::unique_lock lock(mutex);
-        done.wait(lock, [&] { return finished; });
-        spent = seconds(nanosecondsNow() - from);
-        cpu = benchsupport::processMilliseconds() - cpuFrom;
-        profiling(false);
+        preview->setPixelBuffer(pictures[static_cast<std::size_t>(draws) % pictures.size()]);
+        benchmark::DoNotOptimize(preview->drawFrame());
+        ++draws;
     }
-    encoderAlone[std::to_string(width) + "x" + std::to_string(height)] = frames / spent;
-    encoderAloneCpu[std::to_string(width) + "x" + std::to_string(height)] = cpu / frames;
-    state.counters["fps"] = frames / spent;
-    state.counters["cpu_ms"] = cpu / frames;
-    std::error_code ec;
-    fs::remove_all(data, ec);
+    profiling(false);
+    const double cpu = (benchsupport::processMilliseconds() - cpuFrom) / static_cast<double>(std::max<std::int64_t>(1, draws));
+    const auto& drawable = preview->currentDrawable();
+    const double pixels = drawable ? static_cast<double>(drawable->width()) * drawable->height() : 1;
+    state.counters["cpu_ms"] = cpu;
+    state.counters["cpu_ns_px"] = cpu * 1e6 / pixels;
+    previewDrawCpu[capture::name(preset)] = cpu;
 }
 
 void registerAll() {
@@ -506,11 +599,17 @@ void registerAll() {
     for (auto preset : {kSmall, kLarge}) {
         // Enough frames for a steady figure; the large frames are slower.
         const int frames = preset == kLarge ? 120 : 240;
+        // Rounds per path row, each beside its own encoder-alone round: the
+        // ratio goal is at the large size.
+        const int rounds = preset == kLarge ? 5 : 3;
         benchmark::RegisterBenchmark(("encoder_alone/" + capture::name(preset)).c_str(), encoderAloneRun, preset,
                                      frames)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("preview_draw/" + capture::name(preset)).c_str(), previewDraw, preset)
+            ->Iterations(preset == kLarge ? 60 : 120)
+            ->Unit(benchmark::kMillisecond);
         // Each look with the camera rendering live, then on the encoder's
         // pictures replayed (the camera's rendering out of the path).
         for (const auto& look : looks) {
@@ -518,7 +617,7 @@ void registerAll() {
                 rowOrder.push_back(rowKey(preset, look.name, replayed));
                 const std::string name =
                     "frame_path/" + capture::name(preset) + "/" + look.name + (replayed ? "/replayed" : "");
-                benchmark::RegisterBenchmark(name.c_str(), framePath, preset, frames, std::string(look.name),
+                benchmark::RegisterBenchmark(name.c_str(), framePath, preset, frames, rounds, std::string(look.name),
                                              look.code, replayed)
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond)
@@ -528,55 +627,91 @@ void registerAll() {
     }
 }
 
+// Each round's path over its encoder-alone round: the median and the range.
+struct Ratios {
+    double median = 0, low = 0, high = 0;
+};
+Ratios roundRatios(const Row& row) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < row.roundFps.size() && i < row.encoderFps.size(); ++i)
+        if (row.encoderFps[i] > 0) ratios.push_back(row.roundFps[i] / row.encoderFps[i]);
+    if (ratios.empty()) return {};
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {median(ratios), *low, *high};
+}
+
+// The encoder alone's CPU per frame: the median of every round at that size.
+double encoderCpu(const std::string& frameSize) {
+    auto found = encoderRounds.find(frameSize);
+    if (found == encoderRounds.end()) return 0;
+    std::vector<double> cpu;
+    for (const auto& round : found->second) cpu.push_back(round.cpuPerFrame);
+    return median(cpu);
+}
+
 void printTable() {
     std::printf("\nframe path on %u cores, pipelined, every frame written (the writer is waited for);\n"
                 "stages: busy time over the wall time (they overlap); written: frames in the movie / frames made;\n"
                 "draws: frames the display showed; replayed: the encoder's pictures, made before the run, copied\n"
                 "into the camera's buffers in place of its rendering (camera: that copy)\n",
                 std::thread::hardware_concurrency());
-    std::printf("%-33s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %6s\n", "preset, look", "frame", "codec", "fps",
-                "encoder", "camera", "look", "preview", "writer", "written", "dropped", "vs enc.", "draws");
+    std::printf("fps, encoder: medians of the rounds; vs enc.: the median of each round's path over the encoder\n"
+                "alone just before it, and its range\n");
+    std::printf("%-33s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %11s %6s\n", "preset, look", "frame", "codec",
+                "fps", "encoder", "camera", "look", "preview", "writer", "written", "dropped", "vs enc.", "range",
+                "draws");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end()) continue;
         const auto& r = found->second;
-        const double alone = encoderAlone.count(r.frameSize) ? encoderAlone[r.frameSize] : 0;
-        std::printf("%-33s %-10s %-6s %6.1f %8.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %5lld/%-4lld %7lld %7.2fx %6d\n",
-                    name.c_str(), r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps, alone,
-                    r.camera * 100, r.look * 100, r.preview * 100, r.writer * 100, static_cast<long long>(r.written),
-                    static_cast<long long>(r.delivered), static_cast<long long>(r.dropped + r.delivered - r.written),
-                    alone > 0 ? r.fps / alone : 0.0, r.draws);
+        const auto ratio = roundRatios(r);
+        std::printf("%-33s %-10s %-6s %6.1f %8.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %5lld/%-4lld %7lld %7.2fx %4.2f-%4.2fx "
+                    "%6d\n",
+                    name.c_str(), r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps,
+                    median(r.encoderFps), r.camera * 100, r.look * 100, r.preview * 100, r.writer * 100,
+                    static_cast<long long>(r.written), static_cast<long long>(r.delivered),
+                    static_cast<long long>(r.dropped + r.delivered - r.written), ratio.median, ratio.low, ratio.high,
+                    r.draws);
     }
     for (const auto& [source, perFrame] : cameraAlone)
         std::printf("camera alone %s: %.1f fps\n", source.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone (preview: one draw, its share\n"
-                "of a frame in brackets, as the path drew), the path, the rest of the path (hand-over, queues);\n"
-                "bound: the path's frames per second on %u idle cores (%u x 1000 / path ms)\n",
+    std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone (encoder: median of every\n"
+                "round at that size; preview: one draw, its share of a frame in brackets, as the path drew), the path,\n"
+                "the rest of the path (hand-over, queues); bound: the path's frames per second on %u idle cores\n"
+                "(%u x 1000 / path ms); beyond: the path's CPU beyond the encoder's; room: what the cores the encoder\n"
+                "alone leaves idle give a frame at 0.9x its median rate (beyond <= room, or 0.9x cannot be met)\n",
                 cores, cores);
-    std::printf("%-33s %8s %8s %8s %15s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "preview", "path",
-                "rest", "bound");
+    std::printf("%-33s %8s %8s %8s %15s %8s %8s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "preview",
+                "path", "rest", "bound", "beyond", "room");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end() || found->second.cpuPerFrame <= 0) continue;
         const auto& r = found->second;
         const double camera = cameraAloneCpu.count(r.source) ? cameraAloneCpu[r.source] : 0;
-        const double encoder = encoderAloneCpu.count(r.frameSize) ? encoderAloneCpu[r.frameSize] : 0;
+        const double encoder = encoderCpu(r.frameSize);
         const double preview = r.delivered > 0 ? r.drawCpu * r.draws / static_cast<double>(r.delivered) : 0;
         const double rest = r.cpuPerFrame - camera - r.lookCpuPerFrame - encoder - preview;
-        std::printf("%-33s %8.1f %8.1f %8.1f %6.1f (%6.1f) %8.1f %8.1f %8.1f\n", name.c_str(), camera,
-                    r.lookCpuPerFrame, encoder, r.drawCpu, preview, r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame);
+        // Cores the encoder alone keeps busy at its median rate; the rest,
+        // shared among 0.9x as many frames a second.
+        const double encoderRate = median(r.encoderFps);
+        const double room = encoderRate > 0 ? (cores - encoder * encoderRate / 1000) * 1000 / (0.9 * encoderRate) : 0;
+        std::printf("%-33s %8.1f %8.1f %8.1f %6.1f (%6.1f) %8.1f %8.1f %8.1f %8.1f %8.1f\n", name.c_str(), camera,
+                    r.lookCpuPerFrame, encoder, r.drawCpu, preview, r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame,
+                    r.cpuPerFrame - encoder, room);
     }
+    for (const auto& [size, draw] : previewDrawCpu) std::printf("preview draw alone %s: %.2f ms\n", size.c_str(), draw);
     for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
     // The path against the encoder alone on the same frames, at 4K.
     for (bool replayed : {false, true}) {
         for (const char* look : {"none", kLookupName.c_str()}) {
             auto found = rows.find(rowKey(kLarge, look, replayed));
-            if (found == rows.end() || !encoderAlone.count(found->second.frameSize)) continue;
-            const double ratio = found->second.fps / encoderAlone[found->second.frameSize];
-            std::printf("%s%s, look %s: %.2fx the encoder alone (goal 0.9x): %s\n", capture::name(kLarge).c_str(),
-                        replayed ? kReplayed.c_str() : " live", look, ratio, ratio >= 0.9 ? "met" : "not met");
+            if (found == rows.end() || found->second.roundFps.empty()) continue;
+            const auto ratio = roundRatios(found->second);
+            std::printf("%s%s, look %s: %.2fx the encoder alone (median of %zu rounds, %.2f-%.2fx; goal 0.9x): %s\n",
+                        capture::name(kLarge).c_str(), replayed ? kReplayed.c_str() : " live", look, ratio.median,
+                        found->second.roundFps.size(), ratio.low, ratio.high, ratio.median >= 0.9 ? "met" : "not met");
         }
     }
     const auto goal = rows.find(rowKey(kLarge, kLookupName, false));
