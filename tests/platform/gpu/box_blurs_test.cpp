@@ -14,20 +14,23 @@ namespace {
 
 using Plane = std::vector<double>;
 
-// One box of odd `size` along x (or y) over a width x height plane.
+// One box of odd `size` along x (or y) over a width x height plane: each
+// line's sums run along it, the line's ends repeated outward.
 Plane box(const Plane& in, int width, int height, int size, bool alongRows) {
     Plane out(in.size());
-    const int r = size / 2;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double sum = 0;
-            for (int k = -r; k <= r; ++k) {
-                const int sx = alongRows ? std::clamp(x + k, 0, width - 1) : x;
-                const int sy = alongRows ? y : std::clamp(y + k, 0, height - 1);
-                sum += in[static_cast<std::size_t>(sy * width + sx)];
-            }
-            out[static_cast<std::size_t>(y * width + x)] = sum / size;
+    const int r = size / 2, length = alongRows ? width : height, lines = alongRows ? height : width;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) {
+            const int k = std::clamp(i, 0, length - 1);
+            return static_cast<std::size_t>(alongRows ? line * width + k : k * width + line);
+        };
+        double sum = 0;
+        for (int k = -r; k <= r; ++k) sum += in[at(k)];
+        for (int i = 0; i < length; ++i) {
+            out[at(i)] = sum / size;
+            sum += in[at(i + r + 1)] - in[at(i - r)];
         }
+    }
     return out;
 }
 
@@ -51,6 +54,10 @@ TEST(BoxBlurs8, MatchBoxesAppliedInTurnWithRepeatedEdges) {
         {37, 23, {5, 5, 7}, {5, 5, 7}, 0},         // a Gaussian's three boxes; 16 lines and a few more
         {33, 17, {3, 3, 5}, {}, 0},                // along the rows only
         {41, 19, {65, 65, 67}, {65, 65, 67}, 1},   // boxes wider than the picture
+        // Frames the workers share out in strips and bands, each reading
+        // around its own as far as the boxes reach.
+        {203, 157, {65, 65, 67}, {65, 65, 67}, 1},
+        {517, 90, {25}, {65}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " boxes " + std::to_string(c.widths.size()));
