@@ -7,6 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+// GCC's AVX-512 headers start some results from an undefined value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 
@@ -53,42 +61,6 @@ bool sameEightBitFrame(const Texture2D& out, const Texture2D& in) {
 gpu::GridRegion insideOf(const Texture2D& out, const gpu::GridRegion& region) {
     return {std::max(region.x0, 0), std::min(region.x1, out.width()), std::max(region.y0, 0),
             std::min(region.y1, out.height())};
-}
-
-// Bilinear samples of an 8-bit texture at `count` positions in pixels,
-// written as pixels of its byte order: Texture2D::sampleAt's arithmetic
-// (the same clamps, weights and order of operations, so the same results)
-// on whole pixels read as 32-bit words, in one loop the compiler turns into
-// vector code with gathers. Positions that are not finite give transparent
-// black, as sampleAt does. Rows are 4-byte aligned (64-byte aligned buffers).
-inline void sampleRow8(const Texture2D& in, const float* __restrict px, const float* __restrict py, int count,
-                       std::uint32_t* __restrict dst) {
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
-    const int wordStride = in.height() > 1 ? static_cast<int>((in.row(1) - in.row(0)) / 4) : 0;
-    const int lastX = in.width() - 1, lastY = in.height() - 1;
-    const float maxX = static_cast<float>(lastX), maxY = static_cast<float>(lastY);
-    for (int i = 0; i < count; ++i) {
-        // Values, not std::clamp's references: the loop needs selects to vectorise.
-        const float x = px[i], y = py[i];
-        const bool finite = std::isfinite(x) & std::isfinite(y);
-        const float fx = clamp((finite ? x : 0.5f) - 0.5f, 0.0f, maxX);
-        const float fy = clamp((finite ? y : 0.5f) - 0.5f, 0.0f, maxY);
-        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-        const int x1 = x0 < lastX ? x0 + 1 : lastX, y1 = y0 < lastY ? y0 + 1 : lastY;
-        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
-        const int row0 = y0 * wordStride, row1 = y1 * wordStride;
-        const std::uint32_t p00 = pixels[row0 + x0], p01 = pixels[row0 + x1];
-        const std::uint32_t p10 = pixels[row1 + x0], p11 = pixels[row1 + x1];
-        std::uint32_t word = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            auto channel = [shift](std::uint32_t p) {
-                return static_cast<float>(static_cast<int>((p >> shift) & 255u)) * (1.0f / 255.0f);
-            };
-            const float top = mix(channel(p00), channel(p01), tx), bottom = mix(channel(p10), channel(p11), tx);
-            word |= static_cast<std::uint32_t>(Texture2D::unorm8(mix(top, bottom, ty))) << shift;
-        }
-        dst[i] = finite ? word : 0u;
-    }
 }
 
 // Buffer 0: the cell size as a fraction of the width. Every cell takes the
@@ -577,49 +549,262 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void crosshatchKernel(const gpu::Kernel
     }
 }
 
+// The sine and cosine of an angle in radians, within 1e-7 of the true
+// values for angles up to 8192 (the library's beyond, and for NaN): a
+// three-part reduction by quarter turns and short polynomials. Every
+// multiply-add is written as one fused operation, so that the same formula
+// runs lane for lane in swirlRows16 below and gives the same bits.
+struct SinCos {
+    float s, c;
+};
+inline constexpr float reducedLimit = 8192.0f, twoOverPi = 0.636619747f;
+inline constexpr float quarterTurn[3] = {1.57079637f, -4.37113883e-8f, -1.71512451e-15f};  // pi/2 in three parts
+inline constexpr float sinTerms[3] = {-1.6666654611e-1f, 8.3321608736e-3f, -1.9515295891e-4f};
+inline constexpr float cosTerms[3] = {4.166664568298827e-2f, -1.388731625493765e-3f, 2.443315711809948e-5f};
+
+inline SinCos sinCos(float a) {
+    if (!(std::fabs(a) <= reducedLimit)) return {std::sin(a), std::cos(a)};
+    const float j = std::nearbyint(a * twoOverPi);
+    float r = std::fma(-j, quarterTurn[0], a);
+    r = std::fma(-j, quarterTurn[1], r);
+    r = std::fma(-j, quarterTurn[2], r);
+    const float z = r * r;
+    const float s = std::fma(r * z, std::fma(std::fma(sinTerms[2], z, sinTerms[1]), z, sinTerms[0]), r);
+    const float c = std::fma(z * z, std::fma(std::fma(cosTerms[2], z, cosTerms[1]), z, cosTerms[0]), std::fma(-0.5f, z, 1.0f));
+    // Quarter turns: (s, c), (c, -s), (-s, -c), (-c, s).
+    const int q = static_cast<int>(j);
+    const float sine = (q & 1) ? c : s, cosine = (q & 1) ? s : c;
+    return {(q & 2) ? -sine : sine, ((q + 1) & 2) ? -cosine : cosine};
+}
+
 // Buffer 0: the centre as fractions of the width and height; buffer 1:
 // the radius as a fraction of the width; buffer 2: the twist (radians at
 // the centre are 8 times the twist, falling to none at the radius).
 struct Swirl {
     Texture2D in;
     float2 centre;
-    float radius, twist;
+    float radius, perRadius, turns;
     explicit Swirl(const Pass& pass) : in(pass.texture(1)) {
         float2 c = pass.value2(0, {0.5f, 0.5f});
         centre = {c.x * static_cast<float>(in.width()), c.y * static_cast<float>(in.height())};
         radius = pass.value<float>(1) * static_cast<float>(in.width());
-        twist = pass.value<float>(2);
+        perRadius = 1.0f / radius;
+        float twist = pass.value<float>(2);
         if (!std::isfinite(twist)) twist = 0.0f;
-    }
-    // Where the output pixel at x, y reads, in pixels: outside the radius its
-    // own centre (where a bilinear sample is the pixel itself).
-    float2 source(int x, int y) const {
-        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        float dx = px - centre.x, dy = py - centre.y;
-        float d = std::sqrt(dx * dx + dy * dy);
-        if (!(d < radius)) return {px, py};
-        float theta = turnAt(d);
-        return turned(dx, dy, std::sin(theta), std::cos(theta));
+        turns = twist * 8.0f;
     }
     // The turn in radians at distance d within the radius.
     float turnAt(float d) const {
-        float percent = (radius - d) / radius;
-        return percent * percent * twist * 8.0f;
+        const float percent = (radius - d) * perRadius;
+        return (percent * percent) * turns;
     }
-    // The offset dx, dy from the centre turned by the angle of sine s and cosine c, in pixels.
-    float2 turned(float dx, float dy, float s, float c) const {
-        return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
+    // Where the output pixel at x, y reads, in pixels, and whether it lies
+    // within the radius (outside it reads its own centre). Multiply-adds
+    // are fused as in swirlRows16.
+    bool source(int x, int y, float& sx, float& sy) const {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const float dx = px - centre.x, dy = py - centre.y;
+        const float d = std::sqrt(std::fma(dx, dx, dy * dy));
+        sx = px, sy = py;
+        if (!(d < radius)) return false;
+        const SinCos turn = sinCos(turnAt(d));
+        sx = std::fma(dx, turn.c, std::fma(-dy, turn.s, centre.x));
+        sy = std::fma(dx, turn.s, std::fma(dy, turn.c, centre.y));
+        return true;
+    }
+    // A bilinear sample of an 8-bit input at sx, sy in pixels, as a pixel
+    // of its byte order: each byte mixed in levels (0 ... 255) and rounded
+    // half up; positions that are not finite give transparent black. The
+    // arithmetic of swirlRows16, one pixel at a time.
+    std::uint32_t sample8(float sx, float sy) const {
+        if (!(std::isfinite(sx) && std::isfinite(sy))) return 0;
+        const int lastX = in.width() - 1, lastY = in.height() - 1;
+        const float fx = clamp(sx - 0.5f, 0.0f, static_cast<float>(lastX));
+        const float fy = clamp(sy - 0.5f, 0.0f, static_cast<float>(lastY));
+        // The left pixel at most the last but one, with the right pixel's
+        // share 1 there: the same mix, and the pair always lies in the row.
+        const int xa = std::min(static_cast<int>(fx), std::max(lastX - 1, 0)), xb = std::min(xa + 1, lastX);
+        const int ya = std::min(static_cast<int>(fy), std::max(lastY - 1, 0)), yb = std::min(ya + 1, lastY);
+        const float tx = fx - static_cast<float>(xa), ty = fy - static_cast<float>(ya);
+        const std::uint8_t *a = in.row(ya), *b = in.row(yb);
+        std::uint32_t word = 0;
+        for (int k = 0; k < 4; ++k) {
+            auto level = [k](const std::uint8_t* row, int x) { return static_cast<float>(row[4 * x + k]); };
+            const float top = std::fma(level(a, xb) - level(a, xa), tx, level(a, xa));
+            const float bottom = std::fma(level(b, xb) - level(b, xa), tx, level(b, xa));
+            const float v = std::fma(bottom - top, ty, top);
+            word |= static_cast<std::uint32_t>(static_cast<int>(v + 0.5f)) << (8 * k);
+        }
+        return word;
+    }
+    // The output pixel at x, y of an 8-bit input, in its byte order.
+    std::uint32_t pixel8(int x, int y) const {
+        float sx, sy;
+        if (!source(x, y, sx, sy)) {
+            std::uint32_t word;
+            std::memcpy(&word, in.row(y) + 4 * static_cast<std::size_t>(x), sizeof word);
+            return word;
+        }
+        return sample8(sx, sy);
     }
     float4 operator()(int x, int y) const {
         if (!in.contains(x, y)) return {};
-        float2 p = source(x, y);
-        return in.sampleAt(p.x, p.y);
+        if (in.format() == gpu::PixelFormat::bgra32 || in.format() == gpu::PixelFormat::rgba32) {
+            // The bytes as the texture's channels, which store back as the same bytes.
+            const std::uint32_t word = pixel8(x, y);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&word);
+            return in.format() == gpu::PixelFormat::bgra32 ? Texture2D::decode8<true>(bytes) : Texture2D::decode8<false>(bytes);
+        }
+        float sx, sy;
+        source(x, y, sx, sy);
+        return in.sampleAt(sx, sy);
     }
 };
 
-// The swirl between 8-bit textures of one size and byte order: each chunk
-// of a row works out its source positions, then samples them all in one
-// vector loop. Other textures take the pixel kernel.
+// Columns of a band's output taken at a time: the reads of a swirl turn
+// through the input, so a narrow strip down the band keeps them in cache.
+inline constexpr int swirlStrip = 128;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_SWIRL_VECTOR __attribute__((target("arch=x86-64-v4")))
+#define QUORIN_SWIRL_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
+#define QUORIN_SWIRL_LAMBDA __attribute__((target("arch=x86-64-v4"), always_inline))
+
+// sinCos on 16 lanes.
+QUORIN_SWIRL_INLINE void sinCos16(__m512 a, __m512& sine, __m512& cosine) {
+    const __m512 j = _mm512_roundscale_ps(_mm512_mul_ps(a, _mm512_set1_ps(twoOverPi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m512 r = _mm512_fnmadd_ps(j, _mm512_set1_ps(quarterTurn[0]), a);
+    r = _mm512_fnmadd_ps(j, _mm512_set1_ps(quarterTurn[1]), r);
+    r = _mm512_fnmadd_ps(j, _mm512_set1_ps(quarterTurn[2]), r);
+    const __m512 z = _mm512_mul_ps(r, r);
+    __m512 ps = _mm512_fmadd_ps(_mm512_set1_ps(sinTerms[2]), z, _mm512_set1_ps(sinTerms[1]));
+    ps = _mm512_fmadd_ps(ps, z, _mm512_set1_ps(sinTerms[0]));
+    const __m512 s = _mm512_fmadd_ps(_mm512_mul_ps(r, z), ps, r);
+    __m512 pc = _mm512_fmadd_ps(_mm512_set1_ps(cosTerms[2]), z, _mm512_set1_ps(cosTerms[1]));
+    pc = _mm512_fmadd_ps(pc, z, _mm512_set1_ps(cosTerms[0]));
+    const __m512 c = _mm512_fmadd_ps(_mm512_mul_ps(z, z), pc, _mm512_fnmadd_ps(_mm512_set1_ps(0.5f), z, _mm512_set1_ps(1.0f)));
+    const __m512i q = _mm512_cvtps_epi32(j);
+    const __mmask16 swap = _mm512_test_epi32_mask(q, _mm512_set1_epi32(1));
+    const __mmask16 sineNegative = _mm512_test_epi32_mask(q, _mm512_set1_epi32(2));
+    const __mmask16 cosineNegative = _mm512_test_epi32_mask(_mm512_add_epi32(q, _mm512_set1_epi32(1)), _mm512_set1_epi32(2));
+    const __m512 signBit = _mm512_set1_ps(-0.0f);
+    sine = _mm512_mask_blend_ps(swap, s, c);
+    cosine = _mm512_mask_blend_ps(swap, c, s);
+    sine = _mm512_mask_xor_ps(sine, sineNegative, sine, signBit);
+    cosine = _mm512_mask_xor_ps(cosine, cosineNegative, cosine, signBit);
+    // Angles past the reduction's range (or NaN) take the library's values.
+    const __mmask16 far = _mm512_cmp_ps_mask(_mm512_abs_ps(a), _mm512_set1_ps(reducedLimit), _CMP_NLE_UQ);
+    if (far) {
+        alignas(64) float angles[16], sines[16], cosines[16];
+        _mm512_store_ps(angles, a), _mm512_store_ps(sines, sine), _mm512_store_ps(cosines, cosine);
+        for (int i = 0; i < 16; ++i)
+            if (far & (1u << i)) sines[i] = std::sin(angles[i]), cosines[i] = std::cos(angles[i]);
+        sine = _mm512_load_ps(sines), cosine = _mm512_load_ps(cosines);
+    }
+}
+
+// Byte `k` of 16 pixels, as floats.
+template <int k>
+QUORIN_SWIRL_INLINE __m512 levels16(__m512i pixels) {
+    if constexpr (k == 3) return _mm512_cvtepi32_ps(_mm512_srli_epi32(pixels, 24));
+    else return _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, 8 * k), _mm512_set1_epi32(255)));
+}
+
+// Byte `k` of the bilinear mix of 16 pixels' four reads, rounded half up, at its place in the word.
+template <int k>
+QUORIN_SWIRL_INLINE __m512i mix16(__m512i p00, __m512i p01, __m512i p10, __m512i p11, __m512 tx, __m512 ty) {
+    const __m512 a0 = levels16<k>(p00), b0 = levels16<k>(p10);
+    const __m512 top = _mm512_fmadd_ps(_mm512_sub_ps(levels16<k>(p01), a0), tx, a0);
+    const __m512 bottom = _mm512_fmadd_ps(_mm512_sub_ps(levels16<k>(p11), b0), tx, b0);
+    const __m512 v = _mm512_fmadd_ps(_mm512_sub_ps(bottom, top), ty, top);
+    return _mm512_slli_epi32(_mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f))), 8 * k);
+}
+
+// The 64-bit words at pixels + reads[0 ... 7] (plain loads: quicker here than a gather).
+QUORIN_SWIRL_INLINE __m512i pairs8(const std::uint32_t* pixels, const int* reads) {
+    auto two = [pixels, reads](int i) QUORIN_SWIRL_LAMBDA {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + reads[i]));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(pixels + reads[i + 1])));
+    };
+    __m512i v = _mm512_castsi128_si512(two(0));
+    v = _mm512_inserti64x2(v, two(2), 1);
+    v = _mm512_inserti64x2(v, two(4), 2);
+    return _mm512_inserti64x2(v, two(6), 3);
+}
+
+// Swirl::pixel8 for the pixels x0 ... x1 - 1 of row y, 16 at a time, on
+// AVX-512 processors (inputs at least 2 x 2). Each pixel's two reads of a
+// row are one 64-bit word (the pair always lies in the row).
+QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int y, int x0, int x1) {
+    const Texture2D& in = swirl.in;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
+    const int wordStride = static_cast<int>((in.row(1) - in.row(0)) / 4);
+    const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(in.row(y));
+    const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps(0.5f);
+    const __m512 lastX = _mm512_set1_ps(static_cast<float>(in.width() - 1)), lastY = _mm512_set1_ps(static_cast<float>(in.height() - 1));
+    const __m512i lastPairX = _mm512_set1_epi32(in.width() - 2), lastPairY = _mm512_set1_epi32(in.height() - 2);
+    const __m512 centreX = _mm512_set1_ps(swirl.centre.x), centreY = _mm512_set1_ps(swirl.centre.y);
+    const __m512 radius = _mm512_set1_ps(swirl.radius), perRadius = _mm512_set1_ps(swirl.perRadius), turns = _mm512_set1_ps(swirl.turns);
+    const float py = static_cast<float>(y) + 0.5f, dyScalar = py - swirl.centre.y;
+    const __m512 dy = _mm512_set1_ps(dyScalar), dy2 = _mm512_set1_ps(dyScalar * dyScalar), vpy = _mm512_set1_ps(py);
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    const __m512i stride = _mm512_set1_epi32(wordStride);
+    for (int x = x0; x < x1; x += 16) {
+        const __mmask16 active = x1 - x >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (x1 - x)) - 1u);
+        const __m512 px = _mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x), lane)), half);
+        const __m512 dx = _mm512_sub_ps(px, centreX);
+        const __m512 d = _mm512_sqrt_ps(_mm512_fmadd_ps(dx, dx, dy2));
+        const __mmask16 inside = _mm512_mask_cmp_ps_mask(active, d, radius, _CMP_LT_OQ);
+        if (!inside) {  // a copy
+            _mm512_mask_storeu_epi32(dst + x, active, _mm512_maskz_loadu_epi32(active, src + x));
+            continue;
+        }
+        const __m512 percent = _mm512_mul_ps(_mm512_sub_ps(radius, d), perRadius);
+        __m512 sine, cosine;
+        sinCos16(_mm512_mul_ps(_mm512_mul_ps(percent, percent), turns), sine, cosine);
+        __m512 sx = _mm512_fmadd_ps(dx, cosine, _mm512_fnmadd_ps(dy, sine, centreX));
+        __m512 sy = _mm512_fmadd_ps(dx, sine, _mm512_fmadd_ps(dy, cosine, centreY));
+        sx = _mm512_mask_blend_ps(inside, px, sx), sy = _mm512_mask_blend_ps(inside, vpy, sy);
+        // Not finite: transparent black (read at the first pixel meanwhile).
+        const __mmask16 finite = _mm512_cmp_ps_mask(_mm512_sub_ps(sx, sx), zero, _CMP_EQ_OQ) &
+                                 _mm512_cmp_ps_mask(_mm512_sub_ps(sy, sy), zero, _CMP_EQ_OQ);
+        sx = _mm512_mask_blend_ps(finite, half, sx), sy = _mm512_mask_blend_ps(finite, half, sy);
+        const __m512 fx = _mm512_min_ps(_mm512_max_ps(_mm512_sub_ps(sx, half), zero), lastX);
+        const __m512 fy = _mm512_min_ps(_mm512_max_ps(_mm512_sub_ps(sy, half), zero), lastY);
+        const __m512i xa = _mm512_min_epi32(_mm512_cvttps_epi32(fx), lastPairX);
+        const __m512i ya = _mm512_min_epi32(_mm512_cvttps_epi32(fy), lastPairY);
+        const __m512 tx = _mm512_sub_ps(fx, _mm512_cvtepi32_ps(xa)), ty = _mm512_sub_ps(fy, _mm512_cvtepi32_ps(ya));
+        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ya, stride), xa);
+        // Each row's pairs for pixels 0-7 and 8-15, split into left and right reads.
+        alignas(64) int reads[16];
+        _mm512_store_si512(reads, at);
+        const __m512i top0 = pairs8(pixels, reads), top1 = pairs8(pixels, reads + 8);
+        const __m512i bottom0 = pairs8(pixels + wordStride, reads), bottom1 = pairs8(pixels + wordStride, reads + 8);
+        const __m512i p00 = _mm512_permutex2var_epi32(top0, evens, top1), p01 = _mm512_permutex2var_epi32(top0, odds, top1);
+        const __m512i p10 = _mm512_permutex2var_epi32(bottom0, evens, bottom1), p11 = _mm512_permutex2var_epi32(bottom0, odds, bottom1);
+        __m512i word = _mm512_or_si512(_mm512_or_si512(mix16<0>(p00, p01, p10, p11, tx, ty), mix16<1>(p00, p01, p10, p11, tx, ty)),
+                                       mix16<2>(p00, p01, p10, p11, tx, ty));
+        // Alpha: where all four reads are opaque the mix is too.
+        const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+        const __m512i alphas = _mm512_and_si512(_mm512_and_si512(p00, p01), _mm512_and_si512(p10, p11));
+        if (_mm512_mask_cmpneq_epi32_mask(active, _mm512_and_si512(alphas, opaque), opaque)) word = _mm512_or_si512(word, mix16<3>(p00, p01, p10, p11, tx, ty));
+        else word = _mm512_or_si512(word, opaque);
+        word = _mm512_maskz_mov_epi32(finite, word);
+        _mm512_mask_storeu_epi32(dst + x, active, word);
+    }
+}
+
+const bool swirlVectors = __builtin_cpu_supports("x86-64-v4");
+#else
+const bool swirlVectors = false;
+void swirlRows16(const Swirl&, std::uint32_t*, int, int, int) {}
+#endif
+
+// The swirl between 8-bit textures of one size and byte order, in strips
+// of columns down the band; other textures take the pixel kernel. Every
+// byte is mixed alike, so either byte order takes the same rows.
 QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArguments& arguments,
                                                           const gpu::GridRegion& region) {
     const Pass pass(arguments);
@@ -629,32 +814,15 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArgum
         pixelKernel<Swirl>(arguments, region);
         return;
     }
-    constexpr int chunk = 64;
-    alignas(64) float sx[chunk], sy[chunk], theta[chunk], sine[chunk], cosine[chunk];
-    alignas(64) bool inside[chunk];
     const auto [x0, x1, y0, y1] = insideOf(out, region);
-    for (int y = y0; y < y1; ++y) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
-        const float py = static_cast<float>(y) + 0.5f, dy = py - swirl.centre.y;
-        for (int start = x0; start < x1; start += chunk) {
-            const int n = std::min(chunk, x1 - start);
-            // Vector loops either side of the sines and cosines, which are library calls.
-            for (int i = 0; i < n; ++i) {
-                const float dx = static_cast<float>(start + i) + 0.5f - swirl.centre.x;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                inside[i] = d < swirl.radius;
-                theta[i] = inside[i] ? swirl.turnAt(d) : 0.0f;
-            }
-            for (int i = 0; i < n; ++i) {
-                sine[i] = inside[i] ? std::sin(theta[i]) : 0.0f;
-                cosine[i] = inside[i] ? std::cos(theta[i]) : 1.0f;
-            }
-            for (int i = 0; i < n; ++i) {
-                const float px = static_cast<float>(start + i) + 0.5f, dx = px - swirl.centre.x;
-                const float2 p = swirl.turned(dx, dy, sine[i], cosine[i]);
-                sx[i] = inside[i] ? p.x : px, sy[i] = inside[i] ? p.y : py;
-            }
-            sampleRow8(swirl.in, sx, sy, n, dst + start);
+    const bool vectors = swirlVectors && swirl.in.width() >= 2 && swirl.in.height() >= 2;
+    for (int strip = x0; strip < x1; strip += swirlStrip) {
+        const int end = std::min(x1, strip + swirlStrip);
+        for (int y = y0; y < y1; ++y) {
+            auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
+            if (vectors) swirlRows16(swirl, dst, y, strip, end);
+            else
+                for (int x = strip; x < end; ++x) dst[x] = swirl.pixel8(x, y);
         }
     }
 }

@@ -1,9 +1,11 @@
 // The stylise kernels' whole-pixel rows, taken between 8-bit textures of one
 // size and byte order, give what their pixel kernels give (which run when
 // the input's byte order differs from the output's); so do the zoom blur's
-// permuted reads against its gathered ones.
+// permuted reads against its gathered ones. The swirl, both ways, reads
+// where the exact turn (in doubles, the library's sine and cosine) says.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -119,6 +121,50 @@ TEST(StyliseRows, GiveWhatThePixelKernelsGive) {
         EXPECT_LE(apart.worst, c.pixelsOneApart > 0 ? 1 : 0);
         EXPECT_LE(apart.pixels, c.pixelsOneApart);
         EXPECT_GT(varied, width * height / 50);  // not a flat picture
+    }
+}
+
+TEST(SwirlRows, ReadWhereTheExactTurnSays) {
+    // Smooth waves: a read a little off moves no level, so rounding is all that may differ.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                rgba[(static_cast<std::size_t>(y) * width + x) * 4 + k] =
+                    static_cast<std::uint8_t>(std::lround(127.5 + 100.0 * std::sin(x / (19.0 + 7 * k) + y / (29.0 - 5 * k))));
+    auto level = [&](int x, int y, int k) { return double(rgba[(static_cast<std::size_t>(y) * width + x) * 4 + k]); };
+    struct Case {
+        float centreX, centreY, radius, twist;
+    } cases[] = {{0.5f, 0.5f, 0.5f, 1.0f}, {0.3f, 0.6f, 0.9f, -2.5f}, {0.5f, 0.5f, 0.2f, 10.0f}, {0.7f, 0.2f, 0.4f, 0.1f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("twist " + std::to_string(c.twist));
+        const std::vector<Value> values{{0, {c.centreX, c.centreY}}, {1, {c.radius}}, {2, {c.twist}}};
+        const auto rows = run("swirlKernel", values, gpu::PixelFormat::bgra32, rgba);
+        const auto pixels = run("swirlKernel", values, gpu::PixelFormat::rgba32, rgba);
+        const double cx = double(c.centreX) * width, cy = double(c.centreY) * height, r = double(c.radius) * width;
+        int worst = 0, moved = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                double sx = x + 0.5, sy = y + 0.5;
+                const double dx = sx - cx, dy = sy - cy, d = std::hypot(dx, dy);
+                if (d < r) {
+                    const double turn = (r - d) / r * ((r - d) / r) * double(c.twist) * 8.0;
+                    sx = cx + dx * std::cos(turn) - dy * std::sin(turn), sy = cy + dx * std::sin(turn) + dy * std::cos(turn);
+                }
+                const double fx = std::clamp(sx - 0.5, 0.0, width - 1.0), fy = std::clamp(sy - 0.5, 0.0, height - 1.0);
+                const int x0 = int(fx), y0 = int(fy), x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+                const double tx = fx - x0, ty = fy - y0;
+                for (int k = 0; k < 4; ++k) {
+                    const double top = level(x0, y0, k) + (level(x1, y0, k) - level(x0, y0, k)) * tx;
+                    const double bottom = level(x0, y1, k) + (level(x1, y1, k) - level(x0, y1, k)) * tx;
+                    const int expected = int(std::lround(top + (bottom - top) * ty));
+                    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4 + (k == 3 ? 3 : 2 - k);  // out is BGRA
+                    worst = std::max({worst, std::abs(rows[i] - expected), std::abs(pixels[i] - expected)});
+                    moved += std::abs(expected - int(level(x, y, k))) > 8;
+                }
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(moved, width * height / 20);  // the picture turned
     }
 }
 
