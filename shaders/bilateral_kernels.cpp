@@ -33,6 +33,38 @@ inline Lanes loadLanes(const float* p) {
 }
 inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_BILATERAL_WIDE __attribute__((target("arch=x86-64-v4")))
+const bool wideBilateral = __builtin_cpu_supports("x86-64-v4");
+#endif
+
+// A tap's colours. `Wide` code (only ever inlined into AVX-512 functions,
+// where 16 floats are one register) holds them in a register: left alone,
+// the compiler reads them from memory again for the sums, and those reads
+// straddle cache lines.
+template <bool Wide>
+[[gnu::always_inline]] inline Lanes tapLanes(const float* p) {
+    Lanes v = loadLanes(p);
+#ifdef QUORIN_BILATERAL_WIDE
+    if constexpr (Wide) asm("" : "+v"(v));
+#endif
+    return v;
+}
+
+// t cut at 0 (0 for NaN, as the compare gives it), as one maximum on
+// AVX-512 in place of a compare and a masked move.
+template <bool Wide>
+[[gnu::always_inline]] inline Lanes cutAtZero(Lanes t) {
+#ifdef QUORIN_BILATERAL_WIDE
+    if constexpr (Wide) {
+        Lanes cut;
+        asm("vmaxps %2, %1, %0" : "=v"(cut) : "v"(t), "v"(zero));
+        return cut;
+    }
+#endif
+    return zero < t ? t : zero;
+}
+
 // One tap's weight for a run of pixels: its spatial weight times
 // (1 - k x squared colour distance), cut at 0. Separate pointers, so the
 // loop is vector code. The distance is symmetric, so the weight of pixel p's
@@ -110,13 +142,34 @@ struct Bilateral {
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
         RowWindow::Row rows[2 * maxSide + 1];
         for (int j = -sideY; j <= sideY; ++j) rows[j + sideY] = w.row(j * stepY);
+#ifdef QUORIN_BILATERAL_WIDE
+        if (wideBilateral) {
+            sumRowWide(rows, x0, x1, out);
+            return;
+        }
+#endif
+        sumRow<false>(rows, x0, x1, out);
+    }
+
+#ifdef QUORIN_BILATERAL_WIDE
+    QUORIN_BILATERAL_WIDE void sumRowWide(const RowWindow::Row* rows, int x0, int x1, const RowOut& out) const {
+        sumRow<true>(rows, x0, x1, out);
+    }
+#endif
+
+    // Weights of the centre row's taps to the right, i steps away, for a
+    // chunk's pixels and the sideX * stepX pixels before them: the taps to
+    // the left read them from there.
+    static constexpr int mirroredWidth = bilateralChunk + maxSide * 32;
+
+    // One output row. `Wide` (AVX-512 processors only) takes 32 pixels
+    // through the taps at a time, so that two chains of sums hide each
+    // other's latency, with each tap's colours loaded once into registers.
+    template <bool Wide>
+    [[gnu::always_inline]] inline void sumRow(const RowWindow::Row* rows, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row& centre = rows[sideY];
         const float k = sensitivity2;
-        // Weights of the centre row's taps to the right, i steps away, for the
-        // chunk's pixels and the sideX * stepX pixels before them: the taps to
-        // the left read them from there.
-        constexpr int reachMax = maxSide * 32;
-        alignas(64) float mirrored[maxSide][bilateralChunk + reachMax];
+        alignas(64) float mirrored[maxSide][mirroredWidth];
         alignas(64) float sums[4][bilateralChunk], weight[lanes];
         const int before = sideX * stepX;
         for (int start = x0; start < x1; start += bilateralChunk) {
@@ -126,30 +179,12 @@ struct Bilateral {
                 tapWeights(n + before, spatialWeight(i, 0), k, centre.r + from + d, centre.g + from + d,
                            centre.b + from + d, centre.r + from, centre.g + from, centre.b + from, mirrored[i - 1]);
             }
-            // Sixteen pixels at a time with their sums held in registers.
-            const int vectors = n / lanes * lanes;
-            for (int v = 0; v < vectors; v += lanes) {
-                const int at = start + v;
-                const Lanes cr = loadLanes(centre.r + at), cg = loadLanes(centre.g + at), cb = loadLanes(centre.b + at);
-                Lanes sr{}, sg{}, sb{}, total{};
-                for (const Tap& tap : taps) {
-                    const RowWindow::Row& row = rows[tap.row];
-                    const Lanes r = loadLanes(row.r + at + tap.dx), g = loadLanes(row.g + at + tap.dx),
-                                b = loadLanes(row.b + at + tap.dx);
-                    Lanes weight;
-                    if (tap.mirrored >= 0) {
-                        weight = loadLanes(mirrored[tap.mirrored] + before + v + (tap.dx < 0 ? tap.dx : 0));
-                    } else {
-                        const Lanes dr = r - cr, dg = g - cg, db = b - cb;
-                        const Lanes t = 1.0f - k * (dr * dr + dg * dg + db * db);
-                        weight = tap.spatial * (zero < t ? t : zero);
-                    }
-                    sr += weight * r, sg += weight * g, sb += weight * b;
-                    total += weight;
-                }
-                storeLanes(sums[0] + v, sr), storeLanes(sums[1] + v, sg), storeLanes(sums[2] + v, sb);
-                storeLanes(sums[3] + v, total);
-            }
+            int vectors = 0;
+            if constexpr (Wide)
+                for (; vectors + 2 * lanes <= n; vectors += 2 * lanes)
+                    sumVectors<2, Wide>(rows, start + vectors, mirrored, before + vectors, sums, vectors);
+            for (; vectors + lanes <= n; vectors += lanes)
+                sumVectors<1, Wide>(rows, start + vectors, mirrored, before + vectors, sums, vectors);
             // The rest one tap at a time.
             const int rest = n - vectors;
             std::fill(&sums[0][0] + vectors, &sums[0][0] + n, 0.0f), std::fill(sums[1] + vectors, sums[1] + n, 0.0f);
@@ -176,6 +211,52 @@ struct Bilateral {
                 out.r[o + i] = sums[0][i] * inverse, out.g[o + i] = sums[1][i] * inverse;
                 out.b[o + i] = sums[2][i] * inverse;
             }
+        }
+    }
+
+    // V x 16 pixels from column `at` through every tap, in the taps' order,
+    // their sums held in registers and stored at `into` in `sums`. The
+    // centre row's weights other than the centre tap's are read from
+    // `mirrored` at `from`.
+    template <int V, bool Wide>
+    [[gnu::always_inline]] inline void sumVectors(const RowWindow::Row* rows, int at, const float (*mirrored)[mirroredWidth],
+                                                  int from, float (*sums)[bilateralChunk], int into) const {
+        const RowWindow::Row& centre = rows[sideY];
+        const float k = sensitivity2;
+        Lanes cr[V], cg[V], cb[V], sr[V], sg[V], sb[V], total[V];
+        for (int u = 0; u < V; ++u) {
+            const int c = at + u * lanes;
+            cr[u] = loadLanes(centre.r + c), cg[u] = loadLanes(centre.g + c), cb[u] = loadLanes(centre.b + c);
+            sr[u] = sg[u] = sb[u] = total[u] = zero;
+        }
+        const int across = 2 * sideX + 1;
+        for (int j = 0; j <= 2 * sideY; ++j) {
+            const float* spatialRow = spatial.data() + j * across;
+            const int first = at - sideX * stepX;
+            const float *r = rows[j].r + first, *g = rows[j].g + first, *b = rows[j].b + first;
+            for (int i = -sideX; i <= sideX; ++i, r += stepX, g += stepX, b += stepX) {
+                const bool mirror = j == sideY && i != 0;
+                const float* weights = mirror ? mirrored[std::abs(i) - 1] + from + std::min(i * stepX, 0) : nullptr;
+                const float s = spatialRow[i + sideX];
+                for (int u = 0; u < V; ++u) {
+                    const Lanes tr = tapLanes<Wide>(r + u * lanes), tg = tapLanes<Wide>(g + u * lanes),
+                                tb = tapLanes<Wide>(b + u * lanes);
+                    Lanes weight;
+                    if (mirror) {
+                        weight = loadLanes(weights + u * lanes);
+                    } else {
+                        const Lanes dr = tr - cr[u], dg = tg - cg[u], db = tb - cb[u];
+                        weight = s * cutAtZero<Wide>(1.0f - k * (dr * dr + dg * dg + db * db));
+                    }
+                    sr[u] += weight * tr, sg[u] += weight * tg, sb[u] += weight * tb;
+                    total[u] += weight;
+                }
+            }
+        }
+        for (int u = 0; u < V; ++u) {
+            const int o = into + u * lanes;
+            storeLanes(sums[0] + o, sr[u]), storeLanes(sums[1] + o, sg[u]), storeLanes(sums[2] + o, sb[u]);
+            storeLanes(sums[3] + o, total[u]);
         }
     }
 };
