@@ -278,25 +278,36 @@ struct BeautyCombination {
 };
 
 // The combination's rows where all four textures are 8-bit frames of one
-// size and the three inputs share a byte order: chunks of pixels widened
-// into channel arrays, mixed and narrowed in vector loops.
+// size and the three inputs share a byte order: each pixel's channels taken
+// from its 32-bit word, mixed and packed in one vector loop, the alpha byte
+// passed from the original as it is (widening and narrowing give it back
+// unchanged); the edges' red alone is read.
 template <bool InBGRA, bool OutBGRA>
 QUORIN_KERNEL_LOOP void beautyRows8(const BeautyCombination& kernel, const Texture2D& out, const Texture2D& smoothed,
                                     const Texture2D& edges, int x0, int x1, int y0, int y1) {
-    detail::ChannelArrays s, e, o;
-    for (int y = y0; y < y1; ++y)
-        for (int start = x0; start < x1; start += detail::rowChunk) {
-            const int n = std::min(detail::rowChunk, x1 - start);
-            const auto offset = 4 * static_cast<std::size_t>(start);
-            detail::widen<InBGRA>(smoothed.row(y) + offset, n, s);
-            detail::widen<InBGRA>(edges.row(y) + offset, n, e);
-            detail::widen<InBGRA>(kernel.original.row(y) + offset, n, o);
-            for (int i = 0; i < n; ++i) {
-                const float w = kernel.weight(e.r[i]);
-                o.r[i] = mix(o.r[i], s.r[i], w), o.g[i] = mix(o.g[i], s.g[i], w), o.b[i] = mix(o.b[i], s.b[i], w);
-            }
-            detail::narrow<OutBGRA>(o, n, out.row(y) + offset);
+    constexpr int R = byteShift(InBGRA ? 2 : 0), G = byteShift(1), B = byteShift(InBGRA ? 0 : 2);
+    constexpr int outR = byteShift(OutBGRA ? 2 : 0), outB = byteShift(OutBGRA ? 0 : 2), A = byteShift(3);
+    auto channel = [](std::uint32_t pixel, int shift) {
+        return static_cast<float>(static_cast<int>(pixel >> shift & 0xff)) * (1.0f / 255.0f);
+    };
+    auto byte = [](float v, int shift) { return std::uint32_t{Texture2D::unorm8(v)} << shift; };
+    const auto offset = 4 * static_cast<std::size_t>(x0);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t *__restrict s = smoothed.row(y) + offset, *__restrict e = edges.row(y) + offset,
+                                       *__restrict o = kernel.original.row(y) + offset;
+        std::uint8_t* __restrict dst = out.row(y) + offset;
+#pragma GCC ivdep
+        for (int i = 0; i < x1 - x0; ++i) {
+            std::uint32_t sp, ep, op;
+            std::memcpy(&sp, s + 4 * static_cast<std::size_t>(i), 4), std::memcpy(&ep, e + 4 * static_cast<std::size_t>(i), 4);
+            std::memcpy(&op, o + 4 * static_cast<std::size_t>(i), 4);
+            const float w = kernel.weight(channel(ep, R));
+            const std::uint32_t pixel = byte(mix(channel(op, R), channel(sp, R), w), outR) |
+                                        byte(mix(channel(op, G), channel(sp, G), w), G) |
+                                        byte(mix(channel(op, B), channel(sp, B), w), outB) | (op & std::uint32_t{0xff} << A);
+            std::memcpy(dst + 4 * static_cast<std::size_t>(i), &pixel, 4);
         }
+    }
 }
 
 void beautyCombinationKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
