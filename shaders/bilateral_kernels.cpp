@@ -170,7 +170,7 @@ struct Bilateral {
         const RowWindow::Row& centre = rows[sideY];
         const float k = sensitivity2;
         alignas(64) float mirrored[maxSide][mirroredWidth];
-        alignas(64) float sums[4][bilateralChunk], weight[lanes];
+        alignas(64) float sums[4][bilateralChunk];
         const int before = sideX * stepX;
         for (int start = x0; start < x1; start += bilateralChunk) {
             const int n = std::min(bilateralChunk, x1 - start);
@@ -187,29 +187,36 @@ struct Bilateral {
                 sumVectors<1, Wide>(rows, start + vectors, mirrored, before + vectors, sums, vectors);
             // The rest one tap at a time.
             const int rest = n - vectors;
-            std::fill(&sums[0][0] + vectors, &sums[0][0] + n, 0.0f), std::fill(sums[1] + vectors, sums[1] + n, 0.0f);
-            std::fill(sums[2] + vectors, sums[2] + n, 0.0f), std::fill(sums[3] + vectors, sums[3] + n, 0.0f);
-            for (const Tap& tap : taps) {
-                const RowWindow::Row& row = rows[tap.row];
-                const int at = start + vectors + tap.dx;
-                if (tap.mirrored >= 0) {
-                    addWeighted(rest, mirrored[tap.mirrored] + before + vectors + (tap.dx < 0 ? tap.dx : 0), row.r + at,
-                                row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors, sums[2] + vectors,
-                                sums[3] + vectors);
-                } else {
-                    const int c = start + vectors;
-                    tapWeights(rest, tap.spatial, k, row.r + at, row.g + at, row.b + at, centre.r + c, centre.g + c,
-                               centre.b + c, weight);
-                    addWeighted(rest, weight, row.r + at, row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors,
-                                sums[2] + vectors, sums[3] + vectors);
-                }
-            }
+            if (rest > 0) sumRest(rows, start + vectors, rest, mirrored, before + vectors, sums, vectors);
             // The centre tap always counts fully, so the total is never 0.
             const int o = start - x0;
             for (int i = 0; i < n; ++i) {
                 float inverse = 1.0f / sums[3][i];
                 out.r[o + i] = sums[0][i] * inverse, out.g[o + i] = sums[1][i] * inverse;
                 out.b[o + i] = sums[2][i] * inverse;
+            }
+        }
+    }
+
+    // The `count` pixels from column `at` one tap at a time, as sumVectors
+    // sums them.
+    void sumRest(const RowWindow::Row* rows, int at, int count, const float (*mirrored)[mirroredWidth], int from,
+                 float (*sums)[bilateralChunk], int into) const {
+        const RowWindow::Row& centre = rows[sideY];
+        alignas(64) float weight[lanes];
+        float *sr = sums[0] + into, *sg = sums[1] + into, *sb = sums[2] + into, *total = sums[3] + into;
+        std::fill(sr, sr + count, 0.0f), std::fill(sg, sg + count, 0.0f), std::fill(sb, sb + count, 0.0f);
+        std::fill(total, total + count, 0.0f);
+        for (const Tap& tap : taps) {
+            const RowWindow::Row& row = rows[tap.row];
+            const int t = at + tap.dx;
+            if (tap.mirrored >= 0) {
+                addWeighted(count, mirrored[tap.mirrored] + from + (tap.dx < 0 ? tap.dx : 0), row.r + t, row.g + t,
+                            row.b + t, sr, sg, sb, total);
+            } else {
+                tapWeights(count, tap.spatial, sensitivity2, row.r + t, row.g + t, row.b + t, centre.r + at,
+                           centre.g + at, centre.b + at, weight);
+                addWeighted(count, weight, row.r + t, row.g + t, row.b + t, sr, sg, sb, total);
             }
         }
     }
@@ -238,12 +245,17 @@ struct Bilateral {
                 const bool mirror = j == sideY && i != 0;
                 const float* weights = mirror ? mirrored[std::abs(i) - 1] + from + std::min(i * stepX, 0) : nullptr;
                 const float s = spatialRow[i + sideX];
+                // The centre tap's colour distance is 0: its weight is its
+                // spatial weight, as the sum would give it.
+                const bool centreTap = j == sideY && i == 0 && std::isfinite(k);
                 for (int u = 0; u < V; ++u) {
                     const Lanes tr = tapLanes<Wide>(r + u * lanes), tg = tapLanes<Wide>(g + u * lanes),
                                 tb = tapLanes<Wide>(b + u * lanes);
                     Lanes weight;
                     if (mirror) {
                         weight = loadLanes(weights + u * lanes);
+                    } else if (centreTap) {
+                        weight = zero + s;
                     } else {
                         const Lanes dr = tr - cr[u], dg = tg - cg[u], db = tb - cb[u];
                         weight = s * cutAtZero<Wide>(1.0f - k * (dr * dr + dg * dg + db * db));
