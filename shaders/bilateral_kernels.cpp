@@ -142,6 +142,12 @@ struct Bilateral {
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
         RowWindow::Row rows[2 * maxSide + 1];
         for (int j = -sideY; j <= sideY; ++j) rows[j + sideY] = w.row(j * stepY);
+        smoothRow(rows, x0, x1, out);
+    }
+
+    // Columns x0 ... x1 - 1 of one output row from its rows of taps (rows[j]
+    // the row j * stepY from the centre, j from -sideY).
+    void smoothRow(const RowWindow::Row* rows, int x0, int x1, const RowOut& out) const {
 #ifdef QUORIN_BILATERAL_WIDE
         if (wideBilateral) {
             sumRowWide(rows, x0, x1, out);
@@ -273,6 +279,58 @@ struct Bilateral {
     }
 };
 
+// Columns of an 8-bit texture's pixels widened for a smoothing along the
+// columns, strip by strip: the rows of taps a strip reads stay in the
+// second-level cache (whole widened rows of a 4K frame, 33 of them for the
+// skin smoothing's pass, take 2.5 MB a thread).
+constexpr int columnStrip = 256;
+
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelArguments& arguments,
+                                                              const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), in = pass.texture(1);
+    const Bilateral kernel(pass);
+    // Rows of taps in both directions, or other formats and sizes: the rows
+    // of the whole width, as every neighbourhood kernel reads them.
+    if (!(kernel.sideX == 0 && kernel.sideY > 0 && out.bound() && in.bound() && isEightBit(in) && isEightBit(out) &&
+          in.width() == out.width() && in.height() == out.height())) {
+        neighbourhoodKernel<Bilateral>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const int slots = 2 * kernel.sideY * kernel.stepY + 1;
+    const auto stride = static_cast<std::size_t>(columnStrip);
+    float* ring = threadScratch(4 * stride * static_cast<std::size_t>(slots), 0);
+    float* smoothed = threadScratch(4 * stride, 1);
+    const RowOut row{smoothed, smoothed + stride, smoothed + 2 * stride, smoothed + 3 * stride};
+    const bool inBGRA = in.format() == gpu::PixelFormat::bgra32, outBGRA = out.format() == gpu::PixelFormat::bgra32;
+    std::vector<int> slotRow(static_cast<std::size_t>(slots));
+    for (int sx = x0; sx < x1; sx += columnStrip) {
+        const int n = std::min(columnStrip, x1 - sx);
+        const auto offset = 4 * static_cast<std::size_t>(sx);
+        std::fill(slotRow.begin(), slotRow.end(), -1);
+        for (int y = y0; y < y1; ++y) {
+            RowWindow::Row rows[2 * Bilateral::maxSide + 1];
+            for (int j = -kernel.sideY; j <= kernel.sideY; ++j) {
+                const int source = std::clamp(y + j * kernel.stepY, 0, in.height() - 1), slot = source % slots;
+                float* base = ring + static_cast<std::size_t>(slot) * 4 * stride;
+                const RowOut widened{base, base + stride, base + 2 * stride, base + 3 * stride};
+                if (slotRow[static_cast<std::size_t>(slot)] != source) {
+                    if (inBGRA) loadRow8<true>(in.row(source) + offset, n, widened);
+                    else loadRow8<false>(in.row(source) + offset, n, widened);
+                    slotRow[static_cast<std::size_t>(slot)] = source;
+                }
+                rows[j + kernel.sideY] = {widened.r, widened.g, widened.b, widened.a, nullptr};
+            }
+            kernel.smoothRow(rows, 0, n, row);
+            if (outBGRA) storeComputedRow8<true, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
+            else storeComputedRow8<false, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
+        }
+    }
+}
+
 // Skin smoothing's last step. Texture 1: the smoothed frame; texture 2: its
 // edges (grey); texture 3: the original frame; buffer 0: the strength. The
 // smoothed frame replaces the original where there are no edges (skin),
@@ -347,7 +405,7 @@ void beautyCombinationKernel(const gpu::KernelArguments& arguments, const gpu::G
 }  // namespace
 
 void addBilateralKernels(gpu::KernelRegistry& registry) {
-    registry.add("bilateralBlurKernel", neighbourhoodKernel<Bilateral>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float2}}));
+    registry.add("bilateralBlurKernel", bilateralKernel, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float2}}));
     registry.add("beautyCombinationKernel", beautyCombinationKernel, reads({0, 1, 2, 3}, {{0, arg::float1}}));
 }
 
