@@ -242,32 +242,47 @@ struct Bilateral {
             cr[u] = loadLanes(centre.r + c), cg[u] = loadLanes(centre.g + c), cb[u] = loadLanes(centre.b + c);
             sr[u] = sg[u] = sb[u] = total[u] = zero;
         }
+        // A tap's colours, weighed and added into the sums.
+        auto add = [&](int u, Lanes weight, Lanes tr, Lanes tg, Lanes tb) {
+            sr[u] += weight * tr, sg[u] += weight * tg, sb[u] += weight * tb;
+            total[u] += weight;
+        };
         const int across = 2 * sideX + 1;
         for (int j = 0; j <= 2 * sideY; ++j) {
             const float* spatialRow = spatial.data() + j * across;
             const int first = at - sideX * stepX;
             const float *r = rows[j].r + first, *g = rows[j].g + first, *b = rows[j].b + first;
+            if (j != sideY) {
+                for (int i = 0; i < across; ++i, r += stepX, g += stepX, b += stepX) {
+                    const float s = spatialRow[i];
+                    for (int u = 0; u < V; ++u) {
+                        const Lanes tr = tapLanes<Wide>(r + u * lanes), tg = tapLanes<Wide>(g + u * lanes),
+                                    tb = tapLanes<Wide>(b + u * lanes);
+                        const Lanes dr = tr - cr[u], dg = tg - cg[u], db = tb - cb[u];
+                        add(u, s * cutAtZero<Wide>(1.0f - k * (dr * dr + dg * dg + db * db)), tr, tg, tb);
+                    }
+                }
+                continue;
+            }
+            // The centre row: the weights of the taps either side are read
+            // from `mirrored`. The centre tap's colour distance is 0: its
+            // weight is its spatial weight, as the sum would give it.
             for (int i = -sideX; i <= sideX; ++i, r += stepX, g += stepX, b += stepX) {
-                const bool mirror = j == sideY && i != 0;
-                const float* weights = mirror ? mirrored[std::abs(i) - 1] + from + std::min(i * stepX, 0) : nullptr;
+                const float* weights = i != 0 ? mirrored[std::abs(i) - 1] + from + std::min(i * stepX, 0) : nullptr;
                 const float s = spatialRow[i + sideX];
-                // The centre tap's colour distance is 0: its weight is its
-                // spatial weight, as the sum would give it.
-                const bool centreTap = j == sideY && i == 0 && std::isfinite(k);
                 for (int u = 0; u < V; ++u) {
                     const Lanes tr = tapLanes<Wide>(r + u * lanes), tg = tapLanes<Wide>(g + u * lanes),
                                 tb = tapLanes<Wide>(b + u * lanes);
                     Lanes weight;
-                    if (mirror) {
+                    if (i != 0) {
                         weight = loadLanes(weights + u * lanes);
-                    } else if (centreTap) {
+                    } else if (std::isfinite(k)) {
                         weight = zero + s;
                     } else {
                         const Lanes dr = tr - cr[u], dg = tg - cg[u], db = tb - cb[u];
                         weight = s * cutAtZero<Wide>(1.0f - k * (dr * dr + dg * dg + db * db));
                     }
-                    sr[u] += weight * tr, sg[u] += weight * tg, sb[u] += weight * tb;
-                    total[u] += weight;
+                    add(u, weight, tr, tg, tb);
                 }
             }
         }
