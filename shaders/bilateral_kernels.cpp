@@ -33,6 +33,38 @@ inline Lanes loadLanes(const float* p) {
 }
 inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_BILATERAL_WIDE __attribute__((target("arch=x86-64-v4")))
+const bool wideBilateral = __builtin_cpu_supports("x86-64-v4");
+#endif
+
+// A tap's colours. `Wide` code (only ever inlined into AVX-512 functions,
+// where 16 floats are one register) holds them in a register: left alone,
+// the compiler reads them from memory again for the sums, and those reads
+// straddle cache lines.
+template <bool Wide>
+[[gnu::always_inline]] inline Lanes tapLanes(const float* p) {
+    Lanes v = loadLanes(p);
+#ifdef QUORIN_BILATERAL_WIDE
+    if constexpr (Wide) asm("" : "+v"(v));
+#endif
+    return v;
+}
+
+// t cut at 0 (0 for NaN, as the compare gives it), as one maximum on
+// AVX-512 in place of a compare and a masked move.
+template <bool Wide>
+[[gnu::always_inline]] inline Lanes cutAtZero(Lanes t) {
+#ifdef QUORIN_BILATERAL_WIDE
+    if constexpr (Wide) {
+        Lanes cut;
+        asm("vmaxps %2, %1, %0" : "=v"(cut) : "v"(t), "v"(zero));
+        return cut;
+    }
+#endif
+    return zero < t ? t : zero;
+}
+
 // One tap's weight for a run of pixels: its spatial weight times
 // (1 - k x squared colour distance), cut at 0. Separate pointers, so the
 // loop is vector code. The distance is symmetric, so the weight of pixel p's
@@ -110,14 +142,41 @@ struct Bilateral {
     void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
         RowWindow::Row rows[2 * maxSide + 1];
         for (int j = -sideY; j <= sideY; ++j) rows[j + sideY] = w.row(j * stepY);
+        smoothRow(rows, x0, x1, out);
+    }
+
+    // Columns x0 ... x1 - 1 of one output row from its rows of taps (rows[j]
+    // the row j * stepY from the centre, j from -sideY).
+    void smoothRow(const RowWindow::Row* rows, int x0, int x1, const RowOut& out) const {
+#ifdef QUORIN_BILATERAL_WIDE
+        if (wideBilateral) {
+            sumRowWide(rows, x0, x1, out);
+            return;
+        }
+#endif
+        sumRow<false>(rows, x0, x1, out);
+    }
+
+#ifdef QUORIN_BILATERAL_WIDE
+    QUORIN_BILATERAL_WIDE void sumRowWide(const RowWindow::Row* rows, int x0, int x1, const RowOut& out) const {
+        sumRow<true>(rows, x0, x1, out);
+    }
+#endif
+
+    // Weights of the centre row's taps to the right, i steps away, for a
+    // chunk's pixels and the sideX * stepX pixels before them: the taps to
+    // the left read them from there.
+    static constexpr int mirroredWidth = bilateralChunk + maxSide * 32;
+
+    // One output row. `Wide` (AVX-512 processors only) takes 32 pixels
+    // through the taps at a time, so that two chains of sums hide each
+    // other's latency, with each tap's colours loaded once into registers.
+    template <bool Wide>
+    [[gnu::always_inline]] inline void sumRow(const RowWindow::Row* rows, int x0, int x1, const RowOut& out) const {
         const RowWindow::Row& centre = rows[sideY];
         const float k = sensitivity2;
-        // Weights of the centre row's taps to the right, i steps away, for the
-        // chunk's pixels and the sideX * stepX pixels before them: the taps to
-        // the left read them from there.
-        constexpr int reachMax = maxSide * 32;
-        alignas(64) float mirrored[maxSide][bilateralChunk + reachMax];
-        alignas(64) float sums[4][bilateralChunk], weight[lanes];
+        alignas(64) float mirrored[maxSide][mirroredWidth];
+        alignas(64) float sums[4][bilateralChunk];
         const int before = sideX * stepX;
         for (int start = x0; start < x1; start += bilateralChunk) {
             const int n = std::min(bilateralChunk, x1 - start);
@@ -126,49 +185,15 @@ struct Bilateral {
                 tapWeights(n + before, spatialWeight(i, 0), k, centre.r + from + d, centre.g + from + d,
                            centre.b + from + d, centre.r + from, centre.g + from, centre.b + from, mirrored[i - 1]);
             }
-            // Sixteen pixels at a time with their sums held in registers.
-            const int vectors = n / lanes * lanes;
-            for (int v = 0; v < vectors; v += lanes) {
-                const int at = start + v;
-                const Lanes cr = loadLanes(centre.r + at), cg = loadLanes(centre.g + at), cb = loadLanes(centre.b + at);
-                Lanes sr{}, sg{}, sb{}, total{};
-                for (const Tap& tap : taps) {
-                    const RowWindow::Row& row = rows[tap.row];
-                    const Lanes r = loadLanes(row.r + at + tap.dx), g = loadLanes(row.g + at + tap.dx),
-                                b = loadLanes(row.b + at + tap.dx);
-                    Lanes weight;
-                    if (tap.mirrored >= 0) {
-                        weight = loadLanes(mirrored[tap.mirrored] + before + v + (tap.dx < 0 ? tap.dx : 0));
-                    } else {
-                        const Lanes dr = r - cr, dg = g - cg, db = b - cb;
-                        const Lanes t = 1.0f - k * (dr * dr + dg * dg + db * db);
-                        weight = tap.spatial * (zero < t ? t : zero);
-                    }
-                    sr += weight * r, sg += weight * g, sb += weight * b;
-                    total += weight;
-                }
-                storeLanes(sums[0] + v, sr), storeLanes(sums[1] + v, sg), storeLanes(sums[2] + v, sb);
-                storeLanes(sums[3] + v, total);
-            }
+            int vectors = 0;
+            if constexpr (Wide)
+                for (; vectors + 2 * lanes <= n; vectors += 2 * lanes)
+                    sumVectors<2, Wide>(rows, start + vectors, mirrored, before + vectors, sums, vectors);
+            for (; vectors + lanes <= n; vectors += lanes)
+                sumVectors<1, Wide>(rows, start + vectors, mirrored, before + vectors, sums, vectors);
             // The rest one tap at a time.
             const int rest = n - vectors;
-            std::fill(&sums[0][0] + vectors, &sums[0][0] + n, 0.0f), std::fill(sums[1] + vectors, sums[1] + n, 0.0f);
-            std::fill(sums[2] + vectors, sums[2] + n, 0.0f), std::fill(sums[3] + vectors, sums[3] + n, 0.0f);
-            for (const Tap& tap : taps) {
-                const RowWindow::Row& row = rows[tap.row];
-                const int at = start + vectors + tap.dx;
-                if (tap.mirrored >= 0) {
-                    addWeighted(rest, mirrored[tap.mirrored] + before + vectors + (tap.dx < 0 ? tap.dx : 0), row.r + at,
-                                row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors, sums[2] + vectors,
-                                sums[3] + vectors);
-                } else {
-                    const int c = start + vectors;
-                    tapWeights(rest, tap.spatial, k, row.r + at, row.g + at, row.b + at, centre.r + c, centre.g + c,
-                               centre.b + c, weight);
-                    addWeighted(rest, weight, row.r + at, row.g + at, row.b + at, sums[0] + vectors, sums[1] + vectors,
-                                sums[2] + vectors, sums[3] + vectors);
-                }
-            }
+            if (rest > 0) sumRest(rows, start + vectors, rest, mirrored, before + vectors, sums, vectors);
             // The centre tap always counts fully, so the total is never 0.
             const int o = start - x0;
             for (int i = 0; i < n; ++i) {
@@ -178,7 +203,159 @@ struct Bilateral {
             }
         }
     }
+
+    // The `count` pixels from column `at` one tap at a time, as sumVectors
+    // sums them.
+    void sumRest(const RowWindow::Row* rows, int at, int count, const float (*mirrored)[mirroredWidth], int from,
+                 float (*sums)[bilateralChunk], int into) const {
+        const RowWindow::Row& centre = rows[sideY];
+        alignas(64) float weight[lanes];
+        float *sr = sums[0] + into, *sg = sums[1] + into, *sb = sums[2] + into, *total = sums[3] + into;
+        std::fill(sr, sr + count, 0.0f), std::fill(sg, sg + count, 0.0f), std::fill(sb, sb + count, 0.0f);
+        std::fill(total, total + count, 0.0f);
+        for (const Tap& tap : taps) {
+            const RowWindow::Row& row = rows[tap.row];
+            const int t = at + tap.dx;
+            if (tap.mirrored >= 0) {
+                addWeighted(count, mirrored[tap.mirrored] + from + (tap.dx < 0 ? tap.dx : 0), row.r + t, row.g + t,
+                            row.b + t, sr, sg, sb, total);
+            } else {
+                tapWeights(count, tap.spatial, sensitivity2, row.r + t, row.g + t, row.b + t, centre.r + at,
+                           centre.g + at, centre.b + at, weight);
+                addWeighted(count, weight, row.r + t, row.g + t, row.b + t, sr, sg, sb, total);
+            }
+        }
+    }
+
+    // V x 16 pixels from column `at` through every tap, in the taps' order,
+    // their sums held in registers and stored at `into` in `sums`. The
+    // centre row's weights other than the centre tap's are read from
+    // `mirrored` at `from`.
+    template <int V, bool Wide>
+    [[gnu::always_inline]] inline void sumVectors(const RowWindow::Row* rows, int at, const float (*mirrored)[mirroredWidth],
+                                                  int from, float (*sums)[bilateralChunk], int into) const {
+        const RowWindow::Row& centre = rows[sideY];
+        const float k = sensitivity2;
+        Lanes cr[V], cg[V], cb[V], sr[V], sg[V], sb[V], total[V];
+        for (int u = 0; u < V; ++u) {
+            const int c = at + u * lanes;
+            cr[u] = loadLanes(centre.r + c), cg[u] = loadLanes(centre.g + c), cb[u] = loadLanes(centre.b + c);
+            sr[u] = sg[u] = sb[u] = total[u] = zero;
+        }
+        // A tap's colours, weighed and added into the sums.
+        auto add = [&](int u, Lanes weight, Lanes tr, Lanes tg, Lanes tb) {
+            sr[u] += weight * tr, sg[u] += weight * tg, sb[u] += weight * tb;
+            total[u] += weight;
+        };
+        const int across = 2 * sideX + 1;
+        for (int j = 0; j <= 2 * sideY; ++j) {
+            const float* spatialRow = spatial.data() + j * across;
+            const int first = at - sideX * stepX;
+            const float *r = rows[j].r + first, *g = rows[j].g + first, *b = rows[j].b + first;
+            if (j != sideY) {
+                for (int i = 0; i < across; ++i, r += stepX, g += stepX, b += stepX) {
+                    const float s = spatialRow[i];
+                    for (int u = 0; u < V; ++u) {
+                        const Lanes tr = tapLanes<Wide>(r + u * lanes), tg = tapLanes<Wide>(g + u * lanes),
+                                    tb = tapLanes<Wide>(b + u * lanes);
+                        const Lanes dr = tr - cr[u], dg = tg - cg[u], db = tb - cb[u];
+                        add(u, s * cutAtZero<Wide>(1.0f - k * (dr * dr + dg * dg + db * db)), tr, tg, tb);
+                    }
+                }
+                continue;
+            }
+            // The centre row: the weights of the taps either side are read
+            // from `mirrored`. The centre tap's colour distance is 0: its
+            // weight is its spatial weight, as the sum would give it.
+            for (int i = -sideX; i <= sideX; ++i, r += stepX, g += stepX, b += stepX) {
+                const float* weights = i != 0 ? mirrored[std::abs(i) - 1] + from + std::min(i * stepX, 0) : nullptr;
+                const float s = spatialRow[i + sideX];
+                for (int u = 0; u < V; ++u) {
+                    const Lanes tr = tapLanes<Wide>(r + u * lanes), tg = tapLanes<Wide>(g + u * lanes),
+                                tb = tapLanes<Wide>(b + u * lanes);
+                    Lanes weight;
+                    if (i != 0) {
+                        weight = loadLanes(weights + u * lanes);
+                    } else if (std::isfinite(k)) {
+                        weight = zero + s;
+                    } else {
+                        const Lanes dr = tr - cr[u], dg = tg - cg[u], db = tb - cb[u];
+                        weight = s * cutAtZero<Wide>(1.0f - k * (dr * dr + dg * dg + db * db));
+                    }
+                    add(u, weight, tr, tg, tb);
+                }
+            }
+        }
+        for (int u = 0; u < V; ++u) {
+            const int o = into + u * lanes;
+            storeLanes(sums[0] + o, sr[u]), storeLanes(sums[1] + o, sg[u]), storeLanes(sums[2] + o, sb[u]);
+            storeLanes(sums[3] + o, total[u]);
+        }
+    }
 };
+
+// Smoothing between 8-bit frames of one size with rows of taps above and
+// below, strip by strip of columns: the rows of taps a strip reads stay in
+// the second-level cache (widened rows of the whole width, 33 of them for
+// the 4-pixel steps of the skin smoothing's second pass and of the filter
+// alone, take 2 to 2.5 MB a thread at 4K).
+constexpr int columnStrip = 256;
+
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelArguments& arguments,
+                                                              const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), in = pass.texture(1);
+    const Bilateral kernel(pass);
+    // A single row of taps, or other formats and sizes: the rows of the
+    // whole width, as every neighbourhood kernel reads them.
+    if (!(kernel.sideY > 0 && out.bound() && in.bound() && isEightBit(in) && isEightBit(out) &&
+          in.width() == out.width() && in.height() == out.height())) {
+        neighbourhoodKernel<Bilateral>(arguments, region);
+        return;
+    }
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const int slots = 2 * kernel.sideY * kernel.stepY + 1, reachX = kernel.sideX * kernel.stepX;
+    // A strip's rows, each with the reach on either side (edge pixels
+    // repeated past the frame's edges).
+    const auto stride = static_cast<std::size_t>(columnStrip + 2 * reachX);
+    float* ring = threadScratch(4 * stride * static_cast<std::size_t>(slots), 0);
+    float* smoothed = threadScratch(4 * stride, 1);
+    const RowOut row{smoothed, smoothed + stride, smoothed + 2 * stride, smoothed + 3 * stride};
+    const bool inBGRA = in.format() == gpu::PixelFormat::bgra32, outBGRA = out.format() == gpu::PixelFormat::bgra32;
+    std::vector<int> slotRow(static_cast<std::size_t>(slots));
+    for (int sx = x0; sx < x1; sx += columnStrip) {
+        const int n = std::min(columnStrip, x1 - sx), left = sx - reachX, right = sx + n + reachX;
+        const int from = std::max(left, 0), to = std::min(right, in.width());
+        const auto offset = 4 * static_cast<std::size_t>(sx);
+        std::fill(slotRow.begin(), slotRow.end(), -1);
+        for (int y = y0; y < y1; ++y) {
+            RowWindow::Row rows[2 * Bilateral::maxSide + 1];
+            for (int j = -kernel.sideY; j <= kernel.sideY; ++j) {
+                const int source = std::clamp(y + j * kernel.stepY, 0, in.height() - 1), slot = source % slots;
+                float* base = ring + static_cast<std::size_t>(slot) * 4 * stride;
+                if (slotRow[static_cast<std::size_t>(slot)] != source) {
+                    float* first = base + (from - left);
+                    const RowOut widened{first, first + stride, first + 2 * stride, first + 3 * stride};
+                    if (inBGRA) loadRow8<true>(in.row(source) + 4 * static_cast<std::size_t>(from), to - from, widened);
+                    else loadRow8<false>(in.row(source) + 4 * static_cast<std::size_t>(from), to - from, widened);
+                    for (int c = 0; c < 4; ++c) {
+                        float* channel = base + static_cast<std::size_t>(c) * stride;
+                        std::fill(channel, channel + (from - left), channel[from - left]);
+                        std::fill(channel + (to - left), channel + (right - left), channel[to - left - 1]);
+                    }
+                    slotRow[static_cast<std::size_t>(slot)] = source;
+                }
+                const float* at = base + reachX;
+                rows[j + kernel.sideY] = {at, at + stride, at + 2 * stride, at + 3 * stride, nullptr};
+            }
+            kernel.smoothRow(rows, 0, n, row);
+            if (outBGRA) storeComputedRow8<true, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
+            else storeComputedRow8<false, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
+        }
+    }
+}
 
 // Skin smoothing's last step. Texture 1: the smoothed frame; texture 2: its
 // edges (grey); texture 3: the original frame; buffer 0: the strength. The
@@ -197,25 +374,36 @@ struct BeautyCombination {
 };
 
 // The combination's rows where all four textures are 8-bit frames of one
-// size and the three inputs share a byte order: chunks of pixels widened
-// into channel arrays, mixed and narrowed in vector loops.
+// size and the three inputs share a byte order: each pixel's channels taken
+// from its 32-bit word, mixed and packed in one vector loop, the alpha byte
+// passed from the original as it is (widening and narrowing give it back
+// unchanged); the edges' red alone is read.
 template <bool InBGRA, bool OutBGRA>
 QUORIN_KERNEL_LOOP void beautyRows8(const BeautyCombination& kernel, const Texture2D& out, const Texture2D& smoothed,
                                     const Texture2D& edges, int x0, int x1, int y0, int y1) {
-    detail::ChannelArrays s, e, o;
-    for (int y = y0; y < y1; ++y)
-        for (int start = x0; start < x1; start += detail::rowChunk) {
-            const int n = std::min(detail::rowChunk, x1 - start);
-            const auto offset = 4 * static_cast<std::size_t>(start);
-            detail::widen<InBGRA>(smoothed.row(y) + offset, n, s);
-            detail::widen<InBGRA>(edges.row(y) + offset, n, e);
-            detail::widen<InBGRA>(kernel.original.row(y) + offset, n, o);
-            for (int i = 0; i < n; ++i) {
-                const float w = kernel.weight(e.r[i]);
-                o.r[i] = mix(o.r[i], s.r[i], w), o.g[i] = mix(o.g[i], s.g[i], w), o.b[i] = mix(o.b[i], s.b[i], w);
-            }
-            detail::narrow<OutBGRA>(o, n, out.row(y) + offset);
+    constexpr int R = byteShift(InBGRA ? 2 : 0), G = byteShift(1), B = byteShift(InBGRA ? 0 : 2);
+    constexpr int outR = byteShift(OutBGRA ? 2 : 0), outB = byteShift(OutBGRA ? 0 : 2), A = byteShift(3);
+    auto channel = [](std::uint32_t pixel, int shift) {
+        return static_cast<float>(static_cast<int>(pixel >> shift & 0xff)) * (1.0f / 255.0f);
+    };
+    auto byte = [](float v, int shift) { return std::uint32_t{Texture2D::unorm8(v)} << shift; };
+    const auto offset = 4 * static_cast<std::size_t>(x0);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t *__restrict s = smoothed.row(y) + offset, *__restrict e = edges.row(y) + offset,
+                                       *__restrict o = kernel.original.row(y) + offset;
+        std::uint8_t* __restrict dst = out.row(y) + offset;
+#pragma GCC ivdep
+        for (int i = 0; i < x1 - x0; ++i) {
+            std::uint32_t sp, ep, op;
+            std::memcpy(&sp, s + 4 * static_cast<std::size_t>(i), 4), std::memcpy(&ep, e + 4 * static_cast<std::size_t>(i), 4);
+            std::memcpy(&op, o + 4 * static_cast<std::size_t>(i), 4);
+            const float w = kernel.weight(channel(ep, R));
+            const std::uint32_t pixel = byte(mix(channel(op, R), channel(sp, R), w), outR) |
+                                        byte(mix(channel(op, G), channel(sp, G), w), G) |
+                                        byte(mix(channel(op, B), channel(sp, B), w), outB) | (op & std::uint32_t{0xff} << A);
+            std::memcpy(dst + 4 * static_cast<std::size_t>(i), &pixel, 4);
         }
+    }
 }
 
 void beautyCombinationKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& region) {
@@ -243,7 +431,7 @@ void beautyCombinationKernel(const gpu::KernelArguments& arguments, const gpu::G
 }  // namespace
 
 void addBilateralKernels(gpu::KernelRegistry& registry) {
-    registry.add("bilateralBlurKernel", neighbourhoodKernel<Bilateral>, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float2}}));
+    registry.add("bilateralBlurKernel", bilateralKernel, onFrame({{0, arg::float1}, {1, arg::float1}, {2, arg::float1}, {3, arg::float2}}));
     registry.add("beautyCombinationKernel", beautyCombinationKernel, reads({0, 1, 2, 3}, {{0, arg::float1}}));
 }
 

@@ -21,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench_support.h"
+#include "bench/effects/smoothing_floors.h"
 #include "filters/film_effects/beauty_filter.h"
 #include "filters/film_effects/effect_filters.h"
 #include "filters/film_effects/platform_blur_filters.h"
@@ -133,12 +134,28 @@ public:
                         size.name().c_str(), time(benchmarkName(copy, size)), cpuTime(benchmarkName(copy, size)),
                         time(benchmarkName("copy", size)));
         std::printf("Effects over 6x the copy on the workers at 4K (wall): %d of %zu.\n", over, effects_.size());
+        printFloors();
         benchsupport::printMachineLoad();
     }
 
     static void addEffect(const std::string& name) { effects_.push_back(name); }
 
 private:
+    // Each floor against the copy on the workers at 4K; with the frames its
+    // passes must move, it adds those copies' times.
+    void printFloors() const {
+        const std::string copy = benchmarkName("copy on workers", sizes[1]);
+        for (const auto& floor : smoothingfloors::floors()) {
+            const std::string name = benchmarkName(floor.name, sizes[1]);
+            if (time(name) <= 0) continue;
+            const double wall = time(name) + floor.copies * time(copy), cpu = cpuTime(name) + floor.copies * cpuTime(copy);
+            std::printf("%-40s 4K %7.2f ms %5.1f x mt, cpu %7.2f ms %5.1f x mt (with %d copies: %.1f, cpu %.1f)  %s\n",
+                        floor.name.c_str(), time(name), ratio(time(name), time(copy)), cpuTime(name),
+                        ratio(cpuTime(name), cpuTime(copy)), floor.copies, ratio(wall, time(copy)),
+                        ratio(cpu, cpuTime(copy)), floor.why.c_str());
+        }
+    }
+
     static inline std::vector<std::string> effects_;
 };
 
@@ -182,6 +199,8 @@ void registerAll() {
     add("cv::blur", openCVBox);
     addEffect<BilateralBlurFilter>("BilateralBlurFilter");
     addEffect<BeautyFilter>("BeautyFilter");
+    for (const auto& floor : smoothingfloors::floors())
+        add(benchmarkName(floor.name, sizes[1]), [&floor](benchmark::State& s) { smoothingfloors::runFloor(s, floor); });
 }
 
 }  // namespace
