@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "shaders/color_ops.h"
@@ -970,6 +972,25 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
             store(out, y, start, n, px);
         }
     }
+}
+
+namespace {
+std::mutex recipesMutex;
+std::map<std::string, const Recipe*, std::less<>>& recipes() {
+    static std::map<std::string, const Recipe*, std::less<>> byName;
+    return byName;
+}
+}  // namespace
+
+const Recipe* recipeNamed(std::string_view kernel) {
+    std::lock_guard lock(recipesMutex);
+    auto it = recipes().find(kernel);
+    return it == recipes().end() ? nullptr : it->second;
+}
+
+void rememberRecipe(std::string kernel, const Recipe& recipe) {
+    std::lock_guard lock(recipesMutex);
+    recipes()[std::move(kernel)] = &recipe;
 }
 
 gpu::KernelLayout lookLayout(const Recipe& recipe) {

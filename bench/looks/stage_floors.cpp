@@ -1,0 +1,197 @@
+#include "bench/looks/stage_floors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "bench/process_time.h"
+#include "filters/factory/filter_factory.h"
+#include "filters/looks/look_filter.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/thread_pool.h"
+#include "shaders/look_colour_table.h"
+#include "shaders/texture_access.h"
+
+namespace looksbench {
+
+namespace {
+
+using namespace shaders;
+using namespace shaders::look;
+using gpu::PixelFormat;
+
+constexpr std::uint32_t readWrite = 3;
+
+const char* opName(Op op) {
+    static const char* const names[] = {"lut3d",    "curves",      "radialCurves", "gradientMap", "layer",
+                                        "tile",     "exposure",    "contrast",     "sCurve",      "saturation",
+                                        "vibrance", "temperature", "splitTone",    "fade",        "wash",
+                                        "mono",     "vignette",    "grain",        "hueRotate",   "bleach",
+                                        "baseTone"};
+    return names[static_cast<int>(op)];
+}
+
+const char* blendName(Blend blend) {
+    static const char* const names[] = {"normal",    "multiply",  "screen",     "overlay", "softLight",
+                                        "hardLight", "linearBurn", "colorBurn", "colorDodge", "darken",
+                                        "lighten",   "add",        "color",      "luminosity"};
+    return names[static_cast<int>(blend)];
+}
+
+bool blends(Op op) { return op == Op::layer || op == Op::tile || op == Op::gradientMap || op == Op::wash; }
+
+gpu::TextureRef image(int w, int h, const std::function<float4(int, int)>& pixel) {
+    auto t = gpu::Device::systemDefault()->newTexture({PixelFormat::rgba32, w, h, readWrite});
+    Texture2D view(t.get());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) view.write(x, y, pixel(x, y));
+    return t;
+}
+
+// An image of the kind the stage reads, shaped as the looks' own are: a 3D
+// lookup of 64 levels in 8 x 8 tiles, a table of 256 entries (8 rows for
+// radial curves), a 1024-pixel layer with varying alpha, a 256-pixel tile.
+gpu::TextureRef imageFor(Op op) {
+    auto wave = [](int v, int period) { return static_cast<float>(v % period) / static_cast<float>(period - 1); };
+    switch (op) {
+    case Op::lut3d:
+        return image(512, 512, [&](int x, int y) {
+            return float4(wave(y, 64), static_cast<float>((x / 64) + 8 * (y / 64)) / 63.0f, wave(x, 64), 1.0f);
+        });
+    case Op::curves:
+    case Op::gradientMap:
+        return image(256, 1, [&](int x, int) { return float4(wave(x, 256), wave(255 - x, 256), wave(x * 3, 256), 1); });
+    case Op::radialCurves:
+        return image(256, 8, [&](int x, int y) { return float4(wave(x, 256), wave(x + y * 9, 256), wave(x, 256), 1); });
+    case Op::layer:
+        return image(1024, 1024, [&](int x, int y) { return float4(wave(x, 97), wave(y, 89), wave(x + y, 101), wave(x * y, 83)); });
+    case Op::tile:
+        return image(256, 256, [&](int x, int y) { return float4(wave(x * 7 + y, 256), wave(y * 5, 256), wave(x, 256), 1); });
+    default: return nullptr;
+    }
+}
+
+const float strength = 1.0f;
+// What a stage with a buffer of its own reads there (a tone; a float stage
+// takes its first value).
+const float toneBuffer[4] = {0.7f, 0.6f, 0.5f, 1.0f};
+
+void onWorkers(int height, const std::function<void(int, int)>& rows) {
+    auto& pool = gpu::ThreadPool::shared();
+    const std::size_t bands = std::min(static_cast<std::size_t>(height), pool.concurrency() * 4);
+    pool.parallelFor(bands, [&](std::size_t band) {
+        rows(static_cast<int>(band * static_cast<std::size_t>(height) / bands),
+             static_cast<int>((band + 1) * static_cast<std::size_t>(height) / bands));
+    });
+}
+
+void countCpu(benchmark::State& state, double start) {
+    state.counters["cpu_ms"] = (benchsupport::processMilliseconds() - start) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+std::string kindOf(const Stage& stage) {
+    std::string name = opName(stage.op);
+    if (blends(stage.op)) name += std::string(" ") + blendName(stage.blend);
+    return name;
+}
+
+const Recipe* recipeOf(const quorin::FilterRenderer& renderer) {
+    const auto* look = dynamic_cast<const quorin::LookFilter*>(&renderer);
+    return look ? recipeNamed(look->lookDescription().filter.kernel) : nullptr;
+}
+
+bool byColourTable(const Recipe& recipe) {
+    int leading = 0;
+    bool leadingCurves = false;
+    for (; leading < recipe.count; ++leading) {
+        const Op op = recipe.stages[static_cast<std::size_t>(leading)].op;
+        if (op != Op::curves && op != Op::exposure && op != Op::contrast && op != Op::sCurve &&
+            op != Op::temperature && op != Op::fade)
+            break;
+        leadingCurves = leadingCurves || op == Op::curves;
+    }
+    if (!leadingCurves) leading = 0;
+    bool worth = false;
+    for (int i = 0; i < recipe.count; ++i)
+        switch (recipe.stages[static_cast<std::size_t>(i)].op) {
+        case Op::radialCurves:
+        case Op::layer:
+        case Op::tile:
+        case Op::vignette:
+        case Op::grain: return false;
+        case Op::lut3d:
+        case Op::curves:
+        case Op::gradientMap: worth = worth || i >= leading; break;
+        default: break;
+        }
+    return worth;
+}
+
+const std::vector<StageKind>& stageKinds() {
+    static const std::vector<StageKind> kinds = [] {
+        std::vector<StageKind> all{{"pass", recipe({})}};
+        for (const auto& entry : quorin::lookCatalogue()) {
+            auto renderer = quorin::makeFilterRenderer(entry.code);
+            const Recipe* r = renderer ? recipeOf(*renderer) : nullptr;
+            for (int i = 0; r && i < r->count; ++i) {
+                Stage stage = r->stages[static_cast<std::size_t>(i)];
+                const std::string name = kindOf(stage);
+                if (std::any_of(all.begin(), all.end(), [&](const StageKind& k) { return k.name == name; })) continue;
+                if (stage.texture != noTexture) stage.texture = 2;
+                if (stage.buffer != noBuffer && stage.buffer != 0) stage.buffer = 1;
+                all.push_back({name, recipe({stage}, r->strength)});
+            }
+        }
+        return all;
+    }();
+    return kinds;
+}
+
+void runStageKind(benchmark::State& state, const StageKind& kind, const pix::PixelBufferRef& frame) {
+    const int w = frame->width(), h = frame->height();
+    auto in = gpu::Texture::wrap(frame, 0, PixelFormat::bgra32, w, h, readWrite);
+    auto out = gpu::Device::systemDefault()->newTexture({PixelFormat::bgra32, w, h, readWrite});
+    const Stage& stage = kind.recipe.stages[0];
+    auto bound = kind.recipe.count ? imageFor(stage.op) : nullptr;
+    gpu::KernelArguments arguments;
+    arguments.textures[0] = out.get();
+    arguments.textures[1] = in.get();
+    arguments.textures[2] = bound.get();
+    arguments.buffers[0] = reinterpret_cast<const std::uint8_t*>(&strength);
+    arguments.bufferLengths[0] = sizeof strength;
+    arguments.buffers[1] = reinterpret_cast<const std::uint8_t*>(toneBuffer);
+    arguments.bufferLengths[1] = sizeof toneBuffer;
+    const double start = benchsupport::processMilliseconds();
+    for (auto _ : state) {
+        noColourTable(static_cast<std::int64_t>(w) * h);
+        onWorkers(h, [&](int y0, int y1) { runLook(kind.recipe, arguments, {0, w, y0, y1}); });
+        benchmark::DoNotOptimize(out->contents());
+    }
+    countCpu(state, start);
+}
+
+void readColourTable(benchmark::State& state, const pix::PixelBufferRef& frame) {
+    static const Recipe owner = recipe({});
+    constexpr std::int64_t colours = 1 << 24;
+    auto table = colourTableFor({&owner, PixelFormat::bgra32, PixelFormat::bgra32, {}, {}}, colours, colours,
+                                [](std::uint32_t first, int count, std::uint32_t* entries) {
+                                    for (int i = 0; i < count; ++i) entries[i] = (first + static_cast<std::uint32_t>(i)) ^ 0x5a3c96u;
+                                });
+    if (!table) return state.SkipWithError("no table");
+    auto out = pix::PixelBuffer::create(frame->width(), frame->height(), pix::PixelFormat::bgra32);
+    const double start = benchsupport::processMilliseconds();
+    for (auto _ : state) {
+        onWorkers(frame->height(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                lookUpColours(*table, reinterpret_cast<const std::uint32_t*>(frame->row(y)), frame->width(),
+                              reinterpret_cast<std::uint32_t*>(out->row(y)));
+        });
+        benchmark::DoNotOptimize(out->baseAddress());
+    }
+    countCpu(state, start);
+}
+
+}  // namespace looksbench
