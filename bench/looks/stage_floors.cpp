@@ -50,22 +50,20 @@ gpu::TextureRef image(int w, int h, const std::function<float4(int, int)>& pixel
 }
 
 // An image of the kind the stage reads, shaped as the looks' own are: a 3D
-// lookup of 64 levels in 8 x 8 tiles, a table of 256 entries (8 rows for
-// radial curves), a 1024-pixel layer with varying alpha, a 256-pixel tile.
+// lookup of 33 levels in a strip, a table of 256 entries (16 rows for
+// radial curves), a 256-pixel layer with varying alpha or tile.
 gpu::TextureRef imageFor(Op op) {
     auto wave = [](int v, int period) { return static_cast<float>(v % period) / static_cast<float>(period - 1); };
     switch (op) {
     case Op::lut3d:
-        return image(512, 512, [&](int x, int y) {
-            return float4(wave(y, 64), static_cast<float>((x / 64) + 8 * (y / 64)) / 63.0f, wave(x, 64), 1.0f);
-        });
+        return image(33 * 33, 33, [&](int x, int y) { return float4(wave(y, 33), wave(x / 33, 33), wave(x, 33), 1.0f); });
     case Op::curves:
     case Op::gradientMap:
         return image(256, 1, [&](int x, int) { return float4(wave(x, 256), wave(255 - x, 256), wave(x * 3, 256), 1); });
     case Op::radialCurves:
-        return image(256, 8, [&](int x, int y) { return float4(wave(x, 256), wave(x + y * 9, 256), wave(x, 256), 1); });
+        return image(256, 16, [&](int x, int y) { return float4(wave(x, 256), wave(x + y * 9, 256), wave(x, 256), 1); });
     case Op::layer:
-        return image(1024, 1024, [&](int x, int y) { return float4(wave(x, 97), wave(y, 89), wave(x + y, 101), wave(x * y, 83)); });
+        return image(256, 256, [&](int x, int y) { return float4(wave(x, 97), wave(y, 89), wave(x + y, 101), wave(x * y, 83)); });
     case Op::tile:
         return image(256, 256, [&](int x, int y) { return float4(wave(x * 7 + y, 256), wave(y * 5, 256), wave(x, 256), 1); });
     default: return nullptr;
