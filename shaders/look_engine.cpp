@@ -224,11 +224,14 @@ struct Table {
     int height = 0;
     std::vector<float> r, g, b;
 
-    explicit Table(const Image8& image = Image8()) {
+    // `radial`: rows by distance, whose count may give the image a 3D
+    // lookup strip's shape (256 x 16) and is taken as a table all the same.
+    explicit Table(const Image8& image = Image8(), bool radial = false) {
         // A table needs at least two entries per row to interpolate along,
         // and a 3D lookup is not a table: a stage that wants one passes the
         // picture through where a look binds the other.
-        if (!image.valid() || image.width < 2 || image.height > 64 || lutLayout(image.width, image.height).levels)
+        if (!image.valid() || image.width < 2 || image.height > 64 ||
+            (!radial && lutLayout(image.width, image.height).levels))
             return;
         height = image.height;
         auto size = static_cast<std::size_t>(entries) * static_cast<std::size_t>(height);
@@ -393,7 +396,7 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     case Op::curves:
     case Op::gradientMap:
     case Op::radialCurves:
-        p.table = Table(Image8(bound));
+        p.table = Table(Image8(bound), s.op == Op::radialCurves);
         p.active = p.table.valid();
         break;
     case Op::layer:
