@@ -261,7 +261,7 @@ private:
                     "a stage's own is beyond the pass:\n%-28s %9s %7s %9s %7s\n",
                     copyCpu, "part", "cpu ms", "x mt", "own ms", "x mt");
         const double pass = cpu(benchmarkName("stage pass", sizes[1]));
-        for (const char* read : {"table read", "table read smooth"}) {
+        for (const char* read : {"table read", "table read smooth", "floor gathers 1", "floor gathers 3", "floor gathers 4"}) {
             double c = cpu(benchmarkName(read, sizes[1]));
             std::printf("%-28s %9.2f %7.2f\n", read, c, ratio(c, copyCpu));
         }
@@ -296,6 +296,9 @@ void registerAll() {
         add(benchmarkName("table read", size), [=](benchmark::State& s) { looksbench::readColourTable(s, frame(true)); });
         add(benchmarkName("table read smooth", size),
             [=](benchmark::State& s) { looksbench::readColourTable(s, frame(false)); });
+        for (int reads : {1, 3, 4})
+            add(benchmarkName("floor gathers " + std::to_string(reads), size),
+                [=](benchmark::State& s) { looksbench::gatherFloor(s, frame(true), reads, 33 * 33 * 33); });
         for (const auto& kind : looksbench::stageKinds())
             add(benchmarkName("stage " + kind.name, size),
                 [=, &kind](benchmark::State& s) { looksbench::runStageKind(s, kind, frame(true)); });

@@ -13,6 +13,13 @@
 #include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 namespace looksbench {
 
 namespace {
@@ -186,6 +193,53 @@ void readColourTable(benchmark::State& state, const pix::PixelBufferRef& frame) 
             for (int y = y0; y < y1; ++y)
                 lookUpColours(*table, reinterpret_cast<const std::uint32_t*>(frame->row(y)), frame->width(),
                               reinterpret_cast<std::uint32_t*>(out->row(y)));
+        });
+        benchmark::DoNotOptimize(out->baseAddress());
+    }
+    countCpu(state, start);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+// Row `in` to `out`: each pixel's cell in a 33-level cube (its colour's top
+// five bits a channel), `reads` of its corners gathered and summed.
+__attribute__((target("avx512f"))) void gatherRow(const std::uint32_t* in, int n, const std::uint32_t* table,
+                                                   int reads, int entries, std::uint32_t* out) {
+    const __m512i five = _mm512_set1_epi32(0x1f), limit = _mm512_set1_epi32(entries - 1124);
+    const int corner[4] = {0, 1, 34, 1123};
+    for (int i = 0; i + 16 <= n; i += 16) {
+        const __m512i t = _mm512_loadu_si512(in + i);
+        __m512i at = _mm512_and_si512(_mm512_srli_epi32(t, 3), five);
+        at = _mm512_add_epi32(at, _mm512_mullo_epi32(_mm512_and_si512(_mm512_srli_epi32(t, 11), five), _mm512_set1_epi32(33)));
+        at = _mm512_add_epi32(at, _mm512_mullo_epi32(_mm512_and_si512(_mm512_srli_epi32(t, 19), five), _mm512_set1_epi32(1089)));
+        at = _mm512_min_epi32(at, limit);
+        __m512i sum = _mm512_setzero_si512();
+        for (int k = 0; k < reads; ++k)
+            sum = _mm512_add_epi32(sum, _mm512_i32gather_epi32(_mm512_add_epi32(at, _mm512_set1_epi32(corner[k])), table, 4));
+        _mm512_storeu_si512(out + i, sum);
+    }
+}
+const bool avx512 = __builtin_cpu_supports("avx512f");
+}  // namespace
+#else
+namespace {
+void gatherRow(const std::uint32_t*, int, const std::uint32_t*, int, int, std::uint32_t*) {}
+const bool avx512 = false;
+}  // namespace
+#endif
+
+void gatherFloor(benchmark::State& state, const pix::PixelBufferRef& frame, int reads, int entries) {
+    if (!avx512) return state.SkipWithError("no AVX-512 gathers");
+    if (entries < 1124 + 1 || reads > 4) return state.SkipWithError("table too small");
+    std::vector<std::uint32_t> table(static_cast<std::size_t>(entries));
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    auto out = pix::PixelBuffer::create(frame->width(), frame->height(), pix::PixelFormat::bgra32);
+    const double start = benchsupport::processMilliseconds();
+    for (auto _ : state) {
+        onWorkers(frame->height(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                gatherRow(reinterpret_cast<const std::uint32_t*>(frame->row(y)), frame->width(), table.data(), reads,
+                          entries, reinterpret_cast<std::uint32_t*>(out->row(y)));
         });
         benchmark::DoNotOptimize(out->baseAddress());
     }

@@ -49,4 +49,11 @@ void runStageKind(benchmark::State& state, const StageKind& kind, const pix::Pix
 // workers: the least a look of the colour alone does.
 void readColourTable(benchmark::State& state, const pix::PixelBufferRef& frame);
 
+// The least a stage that reads a table by each pixel's colour must do:
+// read the frame, gather `reads` 4-byte entries a pixel from a table of
+// `entries` (corners of the pixel's cell, as a 3D lookup of 33 levels
+// finds them; or entries by luminance for a smaller table) and write the
+// frame. No weights, no arithmetic beyond the indices.
+void gatherFloor(benchmark::State& state, const pix::PixelBufferRef& frame, int reads, int entries);
+
 }  // namespace looksbench
