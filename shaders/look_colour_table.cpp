@@ -184,7 +184,12 @@ __attribute__((target("avx512f"))) static void lookUpAvx512(const std::uint32_t*
         const __m512i texels = _mm512_maskz_loadu_epi32(lanes, in + i);
         const __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes,
                                                           _mm512_and_si512(texels, colour), table, 4);
-        _mm512_mask_storeu_epi32(out + i, lanes, _mm512_ternarylogic_epi32(found, texels, alpha, 0xf8));
+        const __m512i result = _mm512_ternarylogic_epi32(found, texels, alpha, 0xf8);
+        // A store with a mask costs several plain ones on some processors.
+        if (lanes == 0xffff)
+            _mm512_storeu_si512(out + i, result);
+        else
+            _mm512_mask_storeu_epi32(out + i, lanes, result);
     }
 }
 static const bool gathers = __builtin_cpu_supports("avx512f");

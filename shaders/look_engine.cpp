@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "shaders/color_ops.h"
@@ -53,7 +55,11 @@ LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void*
     for (int i = 0; i < n; i += 16) {
         const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
         const __m512i at = _mm512_maskz_loadu_epi32(lanes, index + i);
-        _mm512_mask_storeu_ps(to + i, lanes, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, at, table, 4));
+        const __m512 found = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, at, table, 4);
+        if (lanes == 0xffff)
+            _mm512_storeu_ps(to + i, found);
+        else
+            _mm512_mask_storeu_ps(to + i, lanes, found);
     }
 }
 
@@ -73,18 +79,70 @@ LOOK_GATHERS void readByteTableAvx512(const float* table, const std::uint32_t* p
         for (int k = 0; k < 8; ++k) q[k] = _mm512_permutex2var_ps(t[2 * k], at, t[2 * k + 1]);
         for (int k = 0; k < 4; ++k) q[k] = _mm512_mask_blend_ps(m5, q[2 * k], q[2 * k + 1]);
         for (int k = 0; k < 2; ++k) q[k] = _mm512_mask_blend_ps(m6, q[2 * k], q[2 * k + 1]);
-        _mm512_mask_storeu_ps(out + i, lanes, _mm512_mask_blend_ps(m7, q[0], q[1]));
+        const __m512 found = _mm512_mask_blend_ps(m7, q[0], q[1]);
+        if (lanes == 0xffff)
+            _mm512_storeu_ps(out + i, found);
+        else
+            _mm512_mask_storeu_ps(out + i, lanes, found);
     }
 }
-const bool hardwareGathers = __builtin_cpu_supports("avx512f");
+
+// 8-bit texels to channel arrays and back, 16 at a time: GCC's own loops
+// interleave and split the bytes with permutes, which cost more than the
+// rest of a pass with no stage. Same steps as the plain loops (a level
+// times 1/255; clamped to 0...1, NaN to 0, times 255 plus a half, cut), so
+// the same values; a multiply-add cuts the same as the multiply and add.
+// Stores with a mask cost several times a plain store on some processors:
+// only the last, partial 16 of a chunk takes one.
+LOOK_GATHERS LOOK_INLINE void storeChannel(float* to, __mmask16 lanes, __m512i texels, int shift) {
+    const __m512i level = _mm512_and_si512(_mm512_srlv_epi32(texels, _mm512_set1_epi32(shift)), _mm512_set1_epi32(0xff));
+    const __m512 v = _mm512_mul_ps(_mm512_cvtepi32_ps(level), _mm512_set1_ps(1.0f / 255.0f));
+    if (lanes == 0xffff)
+        _mm512_storeu_ps(to, v);
+    else
+        _mm512_mask_storeu_ps(to, lanes, v);
+}
+
+LOOK_GATHERS void widenAvx512(const std::uint32_t* texels, int redShift, int n, Pixels& px) {
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __m512i t = lanes == 0xffff ? _mm512_loadu_si512(texels + i) : _mm512_maskz_loadu_epi32(lanes, texels + i);
+        storeChannel(px.r + i, lanes, t, redShift), storeChannel(px.g + i, lanes, t, 8);
+        storeChannel(px.b + i, lanes, t, 16 - redShift), storeChannel(px.a + i, lanes, t, 24);
+    }
+}
+
+// A channel's levels at `shift`. max(v, 0) gives 0 for NaN (its second
+// operand), as the plain loop does.
+LOOK_GATHERS LOOK_INLINE __m512i levelsAt(const float* c, __mmask16 lanes, int shift) {
+    const __m512 v = _mm512_min_ps(_mm512_max_ps(_mm512_maskz_loadu_ps(lanes, c), _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
+    const __m512i level = _mm512_cvttps_epi32(_mm512_fmadd_ps(v, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+    return _mm512_sllv_epi32(level, _mm512_set1_epi32(shift));
+}
+
+LOOK_GATHERS void narrowAvx512(const Pixels& px, int n, int redShift, std::uint32_t* texels) {
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __m512i rb = _mm512_or_si512(levelsAt(px.r + i, lanes, redShift), levelsAt(px.b + i, lanes, 16 - redShift));
+        const __m512i ga = _mm512_or_si512(levelsAt(px.g + i, lanes, 8), levelsAt(px.a + i, lanes, 24));
+        const __m512i out = _mm512_or_si512(rb, ga);
+        if (lanes == 0xffff)
+            _mm512_storeu_si512(texels + i, out);
+        else
+            _mm512_mask_storeu_epi32(texels + i, lanes, out);
+    }
+}
+const bool hasAvx512 = __builtin_cpu_supports("avx512f");
 #else
 void gatherAvx512(const void*, const int*, int, void*) {}
 void readByteTableAvx512(const float*, const std::uint32_t*, int, int, float*) {}
-constexpr bool hardwareGathers = false;
+void widenAvx512(const std::uint32_t*, int, int, Pixels&) {}
+void narrowAvx512(const Pixels&, int, int, std::uint32_t*) {}
+constexpr bool hasAvx512 = false;
 #endif
 
 void readByteTable(const float* table, const std::uint32_t* pixels, int shift, int n, float* out) {
-    if (hardwareGathers) return readByteTableAvx512(table, pixels, shift, n, out);
+    if (hasAvx512) return readByteTableAvx512(table, pixels, shift, n, out);
     for (int i = 0; i < n; ++i) out[i] = table[(pixels[i] >> shift) & 0xffu];
 }
 
@@ -92,7 +150,7 @@ void readByteTable(const float* table, const std::uint32_t* pixels, int shift, i
 template <class T>
 void gather(const T* table, const int* index, int n, T* out) {
     static_assert(sizeof(T) == 4);
-    if (hardwareGathers) return gatherAvx512(table, index, n, out);
+    if (hasAvx512) return gatherAvx512(table, index, n, out);
     for (int i = 0; i < n; ++i) out[i] = table[index[i]];
 }
 
@@ -166,11 +224,14 @@ struct Table {
     int height = 0;
     std::vector<float> r, g, b;
 
-    explicit Table(const Image8& image = Image8()) {
+    // `radial`: rows by distance, whose count may give the image a 3D
+    // lookup strip's shape (256 x 16) and is taken as a table all the same.
+    explicit Table(const Image8& image = Image8(), bool radial = false) {
         // A table needs at least two entries per row to interpolate along,
         // and a 3D lookup is not a table: a stage that wants one passes the
         // picture through where a look binds the other.
-        if (!image.valid() || image.width < 2 || image.height > 64 || lutLayout(image.width, image.height).levels)
+        if (!image.valid() || image.width < 2 || image.height > 64 ||
+            (!radial && lutLayout(image.width, image.height).levels))
             return;
         height = image.height;
         auto size = static_cast<std::size_t>(entries) * static_cast<std::size_t>(height);
@@ -335,7 +396,7 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     case Op::curves:
     case Op::gradientMap:
     case Op::radialCurves:
-        p.table = Table(Image8(bound));
+        p.table = Table(Image8(bound), s.op == Op::radialCurves);
         p.active = p.table.valid();
         break;
     case Op::layer:
@@ -730,6 +791,7 @@ LOOK_INLINE void applyStage(const Prepared& p, Pixels& px, const Pixels& origina
 // per processor class, called by the frame's rows and by the whole-colour
 // table alike, so both round in the same way.
 LOOK_LOOP void widenTexels(const std::uint8_t* src, bool bgra, int n, Pixels& px) {
+    if (hasAvx512) return widenAvx512(reinterpret_cast<const std::uint32_t*>(src), bgra ? 16 : 0, n, px);
     if (bgra)
         detail::widen<true>(src, n, px);
     else
@@ -737,6 +799,7 @@ LOOK_LOOP void widenTexels(const std::uint8_t* src, bool bgra, int n, Pixels& px
 }
 
 LOOK_LOOP void narrowTexels(const Pixels& px, int n, bool bgra, std::uint8_t* dst) {
+    if (hasAvx512) return narrowAvx512(px, n, bgra ? 16 : 0, reinterpret_cast<std::uint32_t*>(dst));
     if (bgra)
         detail::narrow<true>(px, n, dst);
     else
@@ -970,6 +1033,25 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
             store(out, y, start, n, px);
         }
     }
+}
+
+namespace {
+std::mutex recipesMutex;
+std::map<std::string, const Recipe*, std::less<>>& recipes() {
+    static std::map<std::string, const Recipe*, std::less<>> byName;
+    return byName;
+}
+}  // namespace
+
+const Recipe* recipeNamed(std::string_view kernel) {
+    std::lock_guard lock(recipesMutex);
+    auto it = recipes().find(kernel);
+    return it == recipes().end() ? nullptr : it->second;
+}
+
+void rememberRecipe(std::string kernel, const Recipe& recipe) {
+    std::lock_guard lock(recipesMutex);
+    recipes()[std::move(kernel)] = &recipe;
 }
 
 gpu::KernelLayout lookLayout(const Recipe& recipe) {

@@ -28,6 +28,7 @@
 #include <initializer_list>
 
 #include <string>
+#include <string_view>
 
 #include "platform/gpu/library.h"
 #include "shaders/shader_math.h"
@@ -192,9 +193,15 @@ void lookKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion& re
 // recipe's stages take from it) and each stage's buffer.
 gpu::KernelLayout lookLayout(const Recipe& recipe);
 
+// The recipe of a kernel addLook registered, by the kernel's name; none
+// for any other name. The looks' measurements read a look's stages here.
+const Recipe* recipeNamed(std::string_view kernel);
+void rememberRecipe(std::string kernel, const Recipe& recipe);
+
 // Registers the kernel of a recipe with its layout.
 template <const Recipe& R>
 void addLook(gpu::KernelRegistry& registry, std::string name) {
+    rememberRecipe(name, R);
     registry.add(std::move(name), lookKernel<R>, lookLayout(R));
 }
 

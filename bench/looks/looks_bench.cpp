@@ -22,6 +22,7 @@
 #include "bench/bench_support.h"
 #include "bench/process_time.h"
 #include "bench/looks/ffmpeg_lut3d.h"
+#include "bench/looks/stage_floors.h"
 #include "filters/looks/named_colour_looks.h"
 #include "filters/factory/filter_factory.h"
 #include "platform/foundation/bundle.h"
@@ -51,7 +52,7 @@ const PureLookup pureLookups[] = {{64, "luster_map"},  {66, "kelvinMap"},  {70, 
 
 // A frame with every colour and fine detail: hue across, brightness down,
 // saturation in bands, a little grain, so lookups land all over the table.
-pix::PixelBufferRef makeFrame(FrameSize size) {
+pix::PixelBufferRef makeFrame(FrameSize size, bool grainy = true) {
     auto frame = pix::PixelBuffer::create(size.width, size.height, pix::PixelFormat::bgra32);
     std::uint32_t seed = 12345;
     for (int y = 0; y < size.height; ++y) {
@@ -64,7 +65,7 @@ pix::PixelBufferRef makeFrame(FrameSize size) {
             auto channel = [&](float offset) {
                 float h = std::fmod(hue + offset, 6.0f);
                 float c = std::clamp(std::fabs(h - 3.0f) - 1.0f, 0.0f, 1.0f);
-                float v = value * (1.0f - saturation + saturation * c) + static_cast<float>(seed >> 29) / 255.0f;
+                float v = value * (1.0f - saturation + saturation * c) + (grainy ? static_cast<float>(seed >> 29) / 255.0f : 0.0f);
                 return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
             };
             row[x * 4 + 2] = channel(0.0f), row[x * 4 + 1] = channel(4.0f), row[x * 4 + 0] = channel(2.0f);
@@ -166,6 +167,7 @@ struct Row {
     std::string name;
     int code;
     const char* table;  // for pure lookups
+    const shaders::look::Recipe* recipe;
 };
 
 std::vector<Row> rows() {
@@ -174,9 +176,10 @@ std::vector<Row> rows() {
         const char* table = nullptr;
         for (const auto& p : pureLookups)
             if (p.code == entry.code) table = p.table;
-        out.push_back({std::string(entry.className), entry.code, table});
+        auto renderer = makeFilterRenderer(entry.code);
+        out.push_back({std::string(entry.className), entry.code, table, renderer ? looksbench::recipeOf(*renderer) : nullptr});
     }
-    out.push_back({"BWFilter", 0, nullptr});
+    out.push_back({"BWFilter", 0, nullptr, looksbench::recipeOf(BWFilter())});
     return out;
 }
 
@@ -198,11 +201,12 @@ public:
         // "x copy": against one thread's copy; "x mt": against the copy on the
         // workers the looks run on (the honest floor).
         // "cpu x mt": the look's CPU time (all threads) against the copy's.
-        std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %10s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
-                    "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "cpu x mt", "4K < 33.3 ms");
+        std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %10s %10s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
+                    "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "cpu x mt", "parts x mt", "4K < 33.3 ms");
         int slow = 0, behind = 0, overFloor = 0;
         const double m1 = time(benchmarkName("copy on workers", sizes[0]));
         const double m4 = time(benchmarkName("copy on workers", sizes[1]));
+        const double copyCpu = cpu(benchmarkName("copy on workers", sizes[1]));
         for (const auto& row : rows()) {
             double t1 = time(benchmarkName(row.name, sizes[0])), t4 = time(benchmarkName(row.name, sizes[1]));
             double c1 = time(benchmarkName("copy", sizes[0])), c4 = time(benchmarkName("copy", sizes[1]));
@@ -218,7 +222,8 @@ public:
             std::printf("%-34s %9.2f %7.2f %7.2f %8s %9.2f %7.2f %7.2f %8s %10.2f", label.c_str(), t1, ratio(t1, c1),
                         ratio(t1, m1), peerRatio(t1, sizes[0]).c_str(), t4, ratio(t4, c4), ratio(t4, m4),
                         peerRatio(t4, sizes[1]).c_str(),
-                        ratio(cpu(benchmarkName(row.name, sizes[1])), cpu(benchmarkName("copy on workers", sizes[1]))));
+                        ratio(cpu(benchmarkName(row.name, sizes[1])), copyCpu));
+            std::printf(" %10.2f", ratio(partsCpu(row), copyCpu));
             if (ratio(t4, m4) > 3) ++overFloor;
             if (row.table && (t1 > peer(sizes[0]) || t4 > peer(sizes[1]))) ++behind;
             bool fits = t4 > 0 && t4 < framePeriod;
@@ -229,12 +234,44 @@ public:
                     "lookups slower than lut3d: %d. Looks over 3x the copy on the workers at 4K: %d.\n",
                     std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency(), slow, behind,
                     overFloor);
+        printParts(copyCpu);
         std::printf("Largest difference from lut3d with the same table (8-bit levels, 1080p):");
         for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
         std::printf("\n");
     }
 
 private:
+    // What a look's parts cost alone at 4K (CPU ms): one read a pixel for a
+    // look the engine renders by a whole-colour table; else the pass and
+    // each stage's own cost beyond it.
+    double partsCpu(const Row& row) const {
+        if (!row.recipe) return 0;
+        if (looksbench::byColourTable(*row.recipe)) return cpu(benchmarkName("table read", sizes[1]));
+        const double pass = cpu(benchmarkName("stage pass", sizes[1]));
+        double sum = pass;
+        for (int i = 0; i < row.recipe->count; ++i) {
+            const auto& stage = row.recipe->stages[static_cast<std::size_t>(i)];
+            sum += std::max(0.0, cpu(benchmarkName("stage " + looksbench::kindOf(stage), sizes[1])) - pass);
+        }
+        return sum;
+    }
+
+    void printParts(double copyCpu) const {
+        std::printf("\nParts alone at 4K on the workers, CPU ms a frame and against the copy's CPU (%.2f ms); "
+                    "a stage's own is beyond the pass:\n%-28s %9s %7s %9s %7s\n",
+                    copyCpu, "part", "cpu ms", "x mt", "own ms", "x mt");
+        const double pass = cpu(benchmarkName("stage pass", sizes[1]));
+        for (const char* read : {"table read", "table read smooth", "floor gathers 1", "floor gathers 3", "floor gathers 4"}) {
+            double c = cpu(benchmarkName(read, sizes[1]));
+            std::printf("%-28s %9.2f %7.2f\n", read, c, ratio(c, copyCpu));
+        }
+        for (const auto& kind : looksbench::stageKinds()) {
+            double c = cpu(benchmarkName("stage " + kind.name, sizes[1]));
+            std::printf("%-28s %9.2f %7.2f %9.2f %7.2f\n", kind.name.c_str(), c, ratio(c, copyCpu), c - pass,
+                        ratio(c - pass, copyCpu));
+        }
+    }
+
     // The process's CPU time per frame of a run (all threads); 0 when none.
     double cpu(const std::string& name) const {
         auto it = cpu_.find(name);
@@ -250,6 +287,21 @@ void registerAll() {
     for (auto size : sizes) {
         add(benchmarkName("copy", size), [size](benchmark::State& s) { copyFrame(s, size); });
         add(benchmarkName("copy on workers", size), [size](benchmark::State& s) { copyFrameOnWorkers(s, size); });
+        auto frame = [size](bool grainy) {
+            static std::map<std::pair<int, bool>, pix::PixelBufferRef> made;
+            auto& f = made[{size.width, grainy}];
+            if (!f) f = makeFrame(size, grainy);
+            return f;
+        };
+        add(benchmarkName("table read", size), [=](benchmark::State& s) { looksbench::readColourTable(s, frame(true)); });
+        add(benchmarkName("table read smooth", size),
+            [=](benchmark::State& s) { looksbench::readColourTable(s, frame(false)); });
+        for (int reads : {1, 3, 4})
+            add(benchmarkName("floor gathers " + std::to_string(reads), size),
+                [=](benchmark::State& s) { looksbench::gatherFloor(s, frame(true), reads, 33 * 33 * 33); });
+        for (const auto& kind : looksbench::stageKinds())
+            add(benchmarkName("stage " + kind.name, size),
+                [=, &kind](benchmark::State& s) { looksbench::runStageKind(s, kind, frame(true)); });
         for (const auto& row : rows()) {
             int code = row.code;
             add(benchmarkName(row.name, size), [size, code](benchmark::State& s) { renderLook(s, size, code); });

@@ -53,6 +53,7 @@ gpu::TextureRef run(gpu::KernelFunction kernel, const gpu::TextureRef& input, st
 constexpr Recipe lookupOnly = recipe({lut(2)});
 constexpr Recipe curvesOnly = recipe({curves(2)});
 constexpr Recipe layerOnly = recipe({layer(2, Blend::normal)});
+constexpr Recipe radialOnly = recipe({radialCurves(2)});
 constexpr Recipe swapThenWarm = recipe({lut(2), temperature(1.0f)});
 constexpr Recipe curvesThenDarker = recipe({curves(2), exposure(-0.5f)});
 
@@ -168,6 +169,22 @@ TEST(LookEngine, LayersStretchOverTheFrameHeldAtTheEdgesAndUseTheirAlpha) {
     EXPECT_NEAR(at(out, 0, 0).r, 0.0f, 1.0f / 255);    // held at the left texel
     EXPECT_NEAR(at(out, 39, 1).r, 0.75f, 1.5f / 255);  // white at half coverage
     for (int x = 1; x < 40; ++x) EXPECT_GE(at(out, x, 0).r + 0.5f / 255, at(out, x - 1, 0).r) << x;
+}
+
+TEST(LookEngine, RadialCurvesFollowTheDistanceWhateverTheirRowCount) {
+    // Each row maps every value to its own level: row 0 (the centre) black,
+    // the last row (the corners) white. 16 rows of 256 is also the shape of
+    // a 16-level lookup strip; 8 rows is not.
+    for (int rows : {16, 8}) {
+        auto table = texture(PixelFormat::rgba32, 256, rows, [&](int, int y) {
+            return float4(float3(static_cast<float>(y) / static_cast<float>(rows - 1)), 1.0f);
+        });
+        auto input = texture(PixelFormat::bgra32, 41, 21, [](int, int) { return float4(0.5f, 0.5f, 0.5f, 1.0f); });
+        auto out = run(look::lookKernel<radialOnly>, input, {table}, 1.0f);
+        EXPECT_NEAR(at(out, 20, 10).g, 0.0f, 0.05f) << rows;
+        EXPECT_GT(at(out, 0, 0).g, 0.9f) << rows;
+        EXPECT_GT(at(out, 40, 20).r, 0.9f) << rows;
+    }
 }
 
 TEST(LookEngine, WritesStayOnTheOutputAndReadsOnTheInput) {
