@@ -29,12 +29,16 @@ namespace shaders {
 // Scratch floats of the calling thread, kept from one band to the next so
 // that a pass allocates (and the system maps and clears) nothing per band.
 // `slot` tells apart buffers one band uses at once. Contents are left as
-// the last user left them.
+// the last user left them. The floats start on a 64-byte line, so that a
+// row of whole lines loads in whole lines: a 16-lane load across two lines
+// costs two (the motion blur's taps about a tenth of its time).
 inline float* threadScratch(std::size_t count, int slot) {
     thread_local std::vector<float> buffers[2];
     auto& buffer = buffers[slot];
-    if (buffer.size() < count) buffer.resize(count);
-    return buffer.data();
+    constexpr std::size_t line = 64 / sizeof(float);
+    if (buffer.size() < count + line) buffer.resize(count + line);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return buffer.data() + (line - address / sizeof(float) % line) % line;
 }
 
 // One output row in float channel arrays: index x - x0 for column x.
