@@ -844,21 +844,9 @@ struct ChannelTables {
     int stages = 0;  // how many leading stages the tables stand for
     alignas(64) float r[256], g[256], b[256];
 
-    ChannelTables(const std::vector<Prepared>& all, const Texture2D& in, const Frame& frame) {
+    ChannelTables(const std::vector<Prepared>& all, int count, const Texture2D& in, const Frame& frame) {
         if (in.format() != gpu::PixelFormat::bgra32 && in.format() != gpu::PixelFormat::rgba32) return;
-        bool curves = false;
-        int count = 0;
-        for (const auto& p : all) {
-            const Op op = p.stage->op;
-            if (op != Op::curves && op != Op::exposure && op != Op::contrast && op != Op::sCurve &&
-                op != Op::temperature && op != Op::fade)
-                break;
-            curves = curves || op == Op::curves;
-            ++count;
-        }
-        // A table read costs about what one tone stage does: worth it only
-        // where a curves stage (the costly one) is among them.
-        if (!curves) return;
+        if (count == 0) return;
         stages = count;
         Pixels px, original;
         for (int start = 0; start < 256; start += chunk) {
@@ -912,28 +900,11 @@ QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& origin
     }
 }
 
-// Whether the band's look is a function of each pixel's colour alone and
-// worth a whole-colour table: 8-bit texels in and out, and a stage that
-// reads a table (which costs more than the one read of the whole-colour
-// table) beyond those the leading tables already stand for.
-bool byColour(const std::vector<Prepared>& stages, int leading, const Texture2D& in, const Texture2D& out) {
+// Whether an 8-bit frame reads each pixel from the whole-colour table the
+// plan asks for.
+bool byColour(const RenderingPlan& plan, const Texture2D& in, const Texture2D& out) {
     auto eightBit = [](gpu::PixelFormat f) { return f == gpu::PixelFormat::bgra32 || f == gpu::PixelFormat::rgba32; };
-    if (!eightBit(in.format()) || !eightBit(out.format())) return false;
-    bool worth = false;
-    for (std::size_t i = 0; i < stages.size(); ++i) {
-        switch (stages[i].stage->op) {
-        case Op::radialCurves:
-        case Op::layer:
-        case Op::tile:
-        case Op::vignette:
-        case Op::grain: return false;
-        case Op::lut3d:
-        case Op::curves:
-        case Op::gradientMap: worth = worth || static_cast<int>(i) >= leading; break;
-        default: break;
-        }
-    }
-    return worth;
+    return plan.colourTable && eightBit(in.format()) && eightBit(out.format());
 }
 
 std::uint32_t bitsOf(float v) {
@@ -979,6 +950,40 @@ void fillColours(const Band& band, const ChannelTables& leading, bool inBgra, bo
 
 }  // namespace
 
+RenderingPlan renderingPlan(const Op* ops, int count) {
+    RenderingPlan plan;
+    // Leading stages that work on each channel alone. A table read costs
+    // about what one tone stage does: worth it only where a curves stage
+    // (the costly one) is among them.
+    bool curves = false;
+    int leading = 0;
+    for (; leading < count; ++leading) {
+        const Op op = ops[leading];
+        if (op != Op::curves && op != Op::exposure && op != Op::contrast && op != Op::sCurve &&
+            op != Op::temperature && op != Op::fade)
+            break;
+        curves = curves || op == Op::curves;
+    }
+    plan.leadingTables = curves ? leading : 0;
+    // A whole-colour table: each pixel's colour alone decides the look, and
+    // a stage beyond the leading tables reads a table (which costs more
+    // than the one read of the whole-colour table).
+    for (int i = 0; i < count; ++i) {
+        switch (ops[i]) {
+        case Op::radialCurves:
+        case Op::layer:
+        case Op::tile:
+        case Op::vignette:
+        case Op::grain: plan.colourTable = false; return plan;
+        case Op::lut3d:
+        case Op::curves:
+        case Op::gradientMap: plan.colourTable = plan.colourTable || i >= plan.leadingTables; break;
+        default: break;
+        }
+    }
+    return plan;
+}
+
 QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments& arguments,
                                 const gpu::GridRegion& region) {
     const Pass pass(arguments);
@@ -997,13 +1002,16 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         auto prepared = prepare(recipe.stages[static_cast<std::size_t>(i)], arguments, frame, x0, x1);
         if (prepared.active) stages.push_back(std::move(prepared));
     }
-    const ChannelTables leading(stages, in, frame);
+    std::array<Op, maxStages> ops{};
+    for (std::size_t i = 0; i < stages.size(); ++i) ops[i] = stages[i].stage->op;
+    const RenderingPlan plan = renderingPlan(ops.data(), static_cast<int>(stages.size()));
+    const ChannelTables leading(stages, plan.leadingTables, in, frame);
     const Band band{stages, std::next(stages.cbegin(), leading.stages), recipe.strength == Strength::intensity,
                     pass.value<float>(0, 1.0f), frame};
 
     const std::int64_t framePixels = static_cast<std::int64_t>(out.width()) * out.height();
     std::shared_ptr<const ColourTable> table;
-    if (byColour(stages, leading.stages, in, out)) {
+    if (byColour(plan, in, out)) {
         const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
         table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out), framePixels,
                                static_cast<std::int64_t>(x1 - x0) * (y1 - y0),

@@ -106,6 +106,15 @@ struct Recipe {
     Strength strength = Strength::intensity;
 };
 
+// How the engine renders stages of these kinds, in order: how many leading
+// ones fold into one table per channel (from 8-bit input), and whether an
+// 8-bit frame reads each pixel from a whole-colour table instead.
+struct RenderingPlan {
+    int leadingTables = 0;
+    bool colourTable = false;
+};
+RenderingPlan renderingPlan(const Op* ops, int count);
+
 constexpr Recipe recipe(std::initializer_list<Stage> stages, Strength strength = Strength::intensity) {
     Recipe r;
     for (const Stage& s : stages) {

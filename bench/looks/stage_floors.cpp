@@ -109,30 +109,9 @@ const Recipe* recipeOf(const quorin::FilterRenderer& renderer) {
 }
 
 bool byColourTable(const Recipe& recipe) {
-    int leading = 0;
-    bool leadingCurves = false;
-    for (; leading < recipe.count; ++leading) {
-        const Op op = recipe.stages[static_cast<std::size_t>(leading)].op;
-        if (op != Op::curves && op != Op::exposure && op != Op::contrast && op != Op::sCurve &&
-            op != Op::temperature && op != Op::fade)
-            break;
-        leadingCurves = leadingCurves || op == Op::curves;
-    }
-    if (!leadingCurves) leading = 0;
-    bool worth = false;
-    for (int i = 0; i < recipe.count; ++i)
-        switch (recipe.stages[static_cast<std::size_t>(i)].op) {
-        case Op::radialCurves:
-        case Op::layer:
-        case Op::tile:
-        case Op::vignette:
-        case Op::grain: return false;
-        case Op::lut3d:
-        case Op::curves:
-        case Op::gradientMap: worth = worth || i >= leading; break;
-        default: break;
-        }
-    return worth;
+    std::array<Op, maxStages> ops{};
+    for (int i = 0; i < recipe.count; ++i) ops[static_cast<std::size_t>(i)] = recipe.stages[static_cast<std::size_t>(i)].op;
+    return renderingPlan(ops.data(), recipe.count).colourTable;
 }
 
 const std::vector<StageKind>& stageKinds() {
