@@ -597,11 +597,9 @@ void registerAll() {
     };
     const Look looks[] = {{"none", 0}, {kLookupName.c_str(), kLookupLook}, {"beauty (55)", kBeautyLook}};
     for (auto preset : {kSmall, kLarge}) {
-        // Enough frames for a steady figure; the large frames are slower.
-        const int frames = preset == kLarge ? 120 : 240;
-        // Rounds per path row, each beside its own encoder-alone round: the
-        // ratio goal is at the large size.
-        const int rounds = preset == kLarge ? 5 : 3;
+        // Each movie as long as the rate must hold for (300 frames, 10 s at
+        // 30 fps); rounds per path row, each beside its own encoder-alone round.
+        const int frames = 300, rounds = 3;
         benchmark::RegisterBenchmark(("encoder_alone/" + capture::name(preset)).c_str(), encoderAloneRun, preset,
                                      frames)
             ->Iterations(1)
@@ -714,14 +712,25 @@ void printTable() {
                         found->second.roundFps.size(), ratio.low, ratio.high, ratio.median >= 0.9 ? "met" : "not met");
         }
     }
-    const auto goal = rows.find(rowKey(kLarge, kLookupName, false));
-    if (goal == rows.end()) {
-        std::printf("\ngoal (%s at 30 fps with the lookup look): not measured\n", capture::name(kLarge).c_str());
-        return;
-    }
-    const bool met = goal->second.fps >= 30 && goal->second.written == goal->second.delivered;
-    std::printf("\ngoal (%s at 30 fps with the lookup look, every frame written): %s (%.1f fps)\n",
-                capture::name(kLarge).c_str(), met ? "met" : "not met", goal->second.fps);
+    // The rate goals, held by every round's movie (each `frames` long), live.
+    auto goal = [&](capture::SessionPreset preset, const std::string& look, double fps) {
+        const auto found = rows.find(rowKey(preset, look, false));
+        if (found == rows.end() || found->second.roundFps.empty()) {
+            std::printf("goal (%s at %.0f fps with the look %s): not measured\n", capture::name(preset).c_str(), fps,
+                        look.c_str());
+            return;
+        }
+        const Row& r = found->second;
+        const double slowest = *std::min_element(r.roundFps.begin(), r.roundFps.end());
+        const bool met = slowest >= fps && r.written == r.delivered;
+        std::printf("goal (%s at %.0f fps with the look %s, every frame written): %s (slowest of %zu movies %.1f fps, "
+                    "%lld/%lld written)\n",
+                    capture::name(preset).c_str(), fps, look.c_str(), met ? "met" : "not met", r.roundFps.size(), slowest,
+                    static_cast<long long>(r.written), static_cast<long long>(r.delivered));
+    };
+    std::printf("\n");
+    goal(kLarge, kLookupName, 30);
+    goal(kSmall, "beauty (55)", 60);
 }
 
 }  // namespace
