@@ -844,6 +844,7 @@ struct ChannelTables {
     int stages = 0;  // how many leading stages the tables stand for
     alignas(64) float r[256], g[256], b[256];
 
+    // The first `count` of the stages, as the rendering plan counts them.
     ChannelTables(const std::vector<Prepared>& all, int count, const Texture2D& in, const Frame& frame) {
         if (in.format() != gpu::PixelFormat::bgra32 && in.format() != gpu::PixelFormat::rgba32) return;
         if (count == 0) return;
