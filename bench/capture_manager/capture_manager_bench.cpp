@@ -233,6 +233,23 @@ std::optional<media::AssetTrack> writtenVideoTrack(photos::PhotoLibrary& library
     return std::nullopt;
 }
 
+// The back camera at the preset's size in `session`, with a video output
+// turned as the live path's delivers its frames; none when the session
+// refuses them.
+std::shared_ptr<capture::VideoDataOutput> liveVideoOutput(capture::Session& session, capture::SessionPreset preset) {
+    foundation::setDeviceProfile("pro");
+    capture::resetDevices();
+    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
+                                         capture::DevicePosition::back);
+    if (!device) return nullptr;
+    auto camera = capture::DeviceInput::create(device);
+    auto output = std::make_shared<capture::VideoDataOutput>();
+    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
+        return nullptr;
+    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
+    return output;
+}
+
 // Eight pictures of the camera's at the preset's size, made once and kept:
 // the frames the encoder alone writes and a replayed path plays back.
 const std::vector<pix::PixelBufferRef>& cameraPictures(capture::SessionPreset preset) {
@@ -240,19 +257,10 @@ const std::vector<pix::PixelBufferRef>& cameraPictures(capture::SessionPreset pr
     if (auto found = made.find(preset); found != made.end()) return found->second;
     auto& pictures = made[preset];
     dispatch::ManualClock clock;
-    foundation::setDeviceProfile("pro");
-    capture::resetDevices();
     capture::Session session;
     session.setFrameDelivery(capture::Session::FrameDelivery::manual);
-    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
-                                         capture::DevicePosition::back);
-    if (!device) return pictures;
-    auto camera = capture::DeviceInput::create(device);
-    auto output = std::make_shared<capture::VideoDataOutput>();
-    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
-        return pictures;
-    // As the live path's video output delivers them.
-    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
+    const auto output = liveVideoOutput(session, preset);
+    if (!output) return pictures;
     struct Keep : capture::SampleBufferDelegate {
         std::vector<pix::PixelBufferRef>* pictures;
         void didOutputSampleBuffer(capture::Output&, const pix::SampleBufferRef& s, capture::Connection&) override {
@@ -279,17 +287,9 @@ const std::optional<media::VideoSettings>& liveWriterSettings(capture::SessionPr
     if (auto found = made.find(preset); found != made.end()) return found->second;
     auto& settings = made[preset];
     dispatch::ManualClock clock;
-    foundation::setDeviceProfile("pro");
-    capture::resetDevices();
     capture::Session session;
-    auto device = capture::defaultDevice(capture::DeviceType::builtInWideAngleCamera, std::nullopt,
-                                         capture::DevicePosition::back);
-    if (!device) return settings;
-    auto camera = capture::DeviceInput::create(device);
-    auto output = std::make_shared<capture::VideoDataOutput>();
-    if (!camera || !session.addInput(*camera) || !session.setSessionPreset(preset) || !session.addOutput(output))
-        return settings;
-    output->connection(capture::MediaType::video)->setVideoOrientation(capture::VideoOrientation::portrait);
+    const auto output = liveVideoOutput(session, preset);
+    if (!output) return settings;
     settings = output->recommendedVideoSettingsForAssetWriter(media::FileType::quickTimeMovie);
     return settings;
 }
