@@ -6,17 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
-// GCC's AVX-512 headers start some results from an undefined value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
+#include "shaders/vector_intrinsics.h"
 
 namespace shaders {
 

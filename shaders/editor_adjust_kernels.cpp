@@ -15,16 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__)
-// GCC 12 warns of the "undefined" vectors its own AVX-512 intrinsics start from.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#endif
-
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
+#include "shaders/vector_intrinsics.h"
 
 namespace shaders {
 
@@ -80,6 +74,11 @@ struct CurveBytes {
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12 warns of the "undefined" vectors its AVX-512 intrinsics start
+// from, inlined into the vector code down to the matching pop.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 // The entries at n indices (0 ... 255) as floats, 64 at a time: the
 // indices narrowed to bytes, each table's 256 bytes read by two 128-byte
 // permutes and a select on the index's top bit, the bytes widened back.
@@ -142,7 +141,7 @@ QUORIN_WIDE_PERMUTES void towardsCurveBytes(float* c, int n, const CurveBytes& c
                   high2 = _mm512_load_si512(curve.high + 128), high3 = _mm512_load_si512(curve.high + 192);
     const __m512 k = _mm512_set1_ps(1.0f / 255.0f), weight = _mm512_set1_ps(amount);
     for (int i = 0; i < n; i += 16) {
-        const auto live = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __mmask16 live = lanesOf(n - i);
         __m512 v = _mm512_maskz_loadu_ps(live, c + i);
         // finite(): NaN to 0, else clamped to +-3e38.
         v = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, v, _CMP_ORD_Q),
@@ -155,8 +154,7 @@ QUORIN_WIDE_PERMUTES void towardsCurveBytes(float* c, int n, const CurveBytes& c
         const __m512 high = curveEntries16(at, high0, high1, high2, high3, k);
         const __m512 curveValue = _mm512_fmadd_ps(_mm512_sub_ps(high, low), fraction, low);
         const __m512 mixed = _mm512_fmadd_ps(_mm512_sub_ps(curveValue, v), weight, v);
-        if (live == 0xffff) _mm512_storeu_ps(c + i, mixed);
-        else _mm512_mask_storeu_ps(c + i, live, mixed);
+        storeLanes(c + i, live, mixed);
     }
 }
 const bool byteCurveReads = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");

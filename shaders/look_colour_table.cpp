@@ -11,13 +11,7 @@
 #include <sys/mman.h>
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// GCC 12 warns of the "undefined" vectors its own AVX-512 intrinsics start from.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "shaders/vector_intrinsics.h"
 
 namespace shaders::look {
 
@@ -180,16 +174,12 @@ __attribute__((target("avx512f"))) static void lookUpAvx512(const std::uint32_t*
                                                              int n, std::uint32_t* out) {
     const __m512i colour = _mm512_set1_epi32(0xffffff), alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
     for (int i = 0; i < n; i += 16) {
-        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __mmask16 lanes = lanesOf(n - i);
         const __m512i texels = _mm512_maskz_loadu_epi32(lanes, in + i);
         const __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes,
                                                           _mm512_and_si512(texels, colour), table, 4);
         const __m512i result = _mm512_ternarylogic_epi32(found, texels, alpha, 0xf8);
-        // A store with a mask costs several plain ones on some processors.
-        if (lanes == 0xffff)
-            _mm512_storeu_si512(out + i, result);
-        else
-            _mm512_mask_storeu_epi32(out + i, lanes, result);
+        storeLanes(out + i, lanes, result);
     }
 }
 static const bool gathers = __builtin_cpu_supports("avx512f");

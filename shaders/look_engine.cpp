@@ -17,14 +17,7 @@
 #include "shaders/color_ops.h"
 #include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// GCC 12 warns of the "undefined" vectors its own AVX-512 intrinsics start from.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "shaders/vector_intrinsics.h"
 
 // Each stage's loop is a function of its own, compiled once per processor
 // class (QUORIN_KERNEL_LOOP) with everything it calls inlined into it
@@ -53,13 +46,10 @@ using Pixels = detail::ChannelArrays;
 LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void* out) {
     auto* to = static_cast<float*>(out);
     for (int i = 0; i < n; i += 16) {
-        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __mmask16 lanes = lanesOf(n - i);
         const __m512i at = _mm512_maskz_loadu_epi32(lanes, index + i);
         const __m512 found = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, at, table, 4);
-        if (lanes == 0xffff)
-            _mm512_storeu_ps(to + i, found);
-        else
-            _mm512_mask_storeu_ps(to + i, lanes, found);
+        storeLanes(to + i, lanes, found);
     }
 }
 
@@ -71,7 +61,7 @@ LOOK_GATHERS void readByteTableAvx512(const float* table, const std::uint32_t* p
     for (int k = 0; k < 16; ++k) t[k] = _mm512_loadu_ps(table + 16 * k);
     const __m512i bit5 = _mm512_set1_epi32(32), bit6 = _mm512_set1_epi32(64), bit7 = _mm512_set1_epi32(128);
     for (int i = 0; i < n; i += 16) {
-        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __mmask16 lanes = lanesOf(n - i);
         const __m512i at = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(lanes, pixels + i), static_cast<unsigned>(shift));
         const __mmask16 m5 = _mm512_test_epi32_mask(at, bit5), m6 = _mm512_test_epi32_mask(at, bit6),
                         m7 = _mm512_test_epi32_mask(at, bit7);
@@ -80,10 +70,7 @@ LOOK_GATHERS void readByteTableAvx512(const float* table, const std::uint32_t* p
         for (int k = 0; k < 4; ++k) q[k] = _mm512_mask_blend_ps(m5, q[2 * k], q[2 * k + 1]);
         for (int k = 0; k < 2; ++k) q[k] = _mm512_mask_blend_ps(m6, q[2 * k], q[2 * k + 1]);
         const __m512 found = _mm512_mask_blend_ps(m7, q[0], q[1]);
-        if (lanes == 0xffff)
-            _mm512_storeu_ps(out + i, found);
-        else
-            _mm512_mask_storeu_ps(out + i, lanes, found);
+        storeLanes(out + i, lanes, found);
     }
 }
 
@@ -92,20 +79,15 @@ LOOK_GATHERS void readByteTableAvx512(const float* table, const std::uint32_t* p
 // rest of a pass with no stage. Same steps as the plain loops (a level
 // times 1/255; clamped to 0...1, NaN to 0, times 255 plus a half, cut), so
 // the same values; a multiply-add cuts the same as the multiply and add.
-// Stores with a mask cost several times a plain store on some processors:
-// only the last, partial 16 of a chunk takes one.
 LOOK_GATHERS LOOK_INLINE void storeChannel(float* to, __mmask16 lanes, __m512i texels, int shift) {
     const __m512i level = _mm512_and_si512(_mm512_srlv_epi32(texels, _mm512_set1_epi32(shift)), _mm512_set1_epi32(0xff));
     const __m512 v = _mm512_mul_ps(_mm512_cvtepi32_ps(level), _mm512_set1_ps(1.0f / 255.0f));
-    if (lanes == 0xffff)
-        _mm512_storeu_ps(to, v);
-    else
-        _mm512_mask_storeu_ps(to, lanes, v);
+    storeLanes(to, lanes, v);
 }
 
 LOOK_GATHERS void widenAvx512(const std::uint32_t* texels, int redShift, int n, Pixels& px) {
     for (int i = 0; i < n; i += 16) {
-        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __mmask16 lanes = lanesOf(n - i);
         const __m512i t = lanes == 0xffff ? _mm512_loadu_si512(texels + i) : _mm512_maskz_loadu_epi32(lanes, texels + i);
         storeChannel(px.r + i, lanes, t, redShift), storeChannel(px.g + i, lanes, t, 8);
         storeChannel(px.b + i, lanes, t, 16 - redShift), storeChannel(px.a + i, lanes, t, 24);
@@ -122,14 +104,11 @@ LOOK_GATHERS LOOK_INLINE __m512i levelsAt(const float* c, __mmask16 lanes, int s
 
 LOOK_GATHERS void narrowAvx512(const Pixels& px, int n, int redShift, std::uint32_t* texels) {
     for (int i = 0; i < n; i += 16) {
-        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+        const __mmask16 lanes = lanesOf(n - i);
         const __m512i rb = _mm512_or_si512(levelsAt(px.r + i, lanes, redShift), levelsAt(px.b + i, lanes, 16 - redShift));
         const __m512i ga = _mm512_or_si512(levelsAt(px.g + i, lanes, 8), levelsAt(px.a + i, lanes, 24));
         const __m512i out = _mm512_or_si512(rb, ga);
-        if (lanes == 0xffff)
-            _mm512_storeu_si512(texels + i, out);
-        else
-            _mm512_mask_storeu_epi32(texels + i, lanes, out);
+        storeLanes(texels + i, lanes, out);
     }
 }
 const bool hasAvx512 = __builtin_cpu_supports("avx512f");

@@ -10,16 +10,9 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// GCC's AVX-512 headers start some results from an undefined value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
+#include "shaders/vector_intrinsics.h"
 
 namespace shaders {
 

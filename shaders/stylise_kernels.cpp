@@ -7,16 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
-// GCC's AVX-512 headers start some results from an undefined value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
+#include "shaders/vector_intrinsics.h"
 
 namespace shaders {
 
@@ -752,7 +745,7 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
     const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
     const __m512i stride = _mm512_set1_epi32(wordStride);
     for (int x = x0; x < x1; x += 16) {
-        const __mmask16 active = x1 - x >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (x1 - x)) - 1u);
+        const __mmask16 active = lanesOf(x1 - x);
         const __m512 px = _mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x), lane)), half);
         const __m512 dx = _mm512_sub_ps(px, centreX);
         const __m512 d = _mm512_sqrt_ps(_mm512_fmadd_ps(dx, dx, dy2));

@@ -12,13 +12,7 @@
 #include "platform/gpu/thread_pool.h"
 #include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "shaders/vector_intrinsics.h"
 
 namespace looksbench {
 
