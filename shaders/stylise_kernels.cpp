@@ -751,7 +751,7 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
         const __m512 d = _mm512_sqrt_ps(_mm512_fmadd_ps(dx, dx, dy2));
         const __mmask16 inside = _mm512_mask_cmp_ps_mask(active, d, radius, _CMP_LT_OQ);
         if (!inside) {  // a copy
-            _mm512_mask_storeu_epi32(dst + x, active, _mm512_maskz_loadu_epi32(active, src + x));
+            storeLanes(dst + x, active, _mm512_maskz_loadu_epi32(active, src + x));
             continue;
         }
         const __m512 percent = _mm512_mul_ps(_mm512_sub_ps(radius, d), perRadius);
@@ -785,7 +785,7 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
         if (_mm512_mask_cmpneq_epi32_mask(active, _mm512_and_si512(alphas, opaque), opaque)) word = _mm512_or_si512(word, mix16<3>(p00, p01, p10, p11, tx, ty));
         else word = _mm512_or_si512(word, opaque);
         word = _mm512_maskz_mov_epi32(finite, word);
-        _mm512_mask_storeu_epi32(dst + x, active, word);
+        storeLanes(dst + x, active, word);
     }
 }
 
