@@ -40,17 +40,25 @@ inline void copyFrame(benchmark::State& state, const pix::PixelBufferRef& source
     }
 }
 
+// Runs rows(y0, y1) over `height` rows in bands on the compute workers, a
+// few bands a worker, as the kernels' passes share out a frame.
+template <class Rows>
+void onWorkers(int height, const Rows& rows) {
+    auto& pool = gpu::ThreadPool::shared();
+    const auto h = static_cast<std::size_t>(height), bands = std::min(h, pool.concurrency() * 4);
+    pool.parallelFor(bands, [&](std::size_t band) {
+        rows(static_cast<int>(band * h / bands), static_cast<int>((band + 1) * h / bands));
+    });
+}
+
 // The same copy in bands of rows on the compute workers, the threads the
 // kernels run on: the memory floor a multi-threaded filter is held against.
 inline void copyFrameOnWorkers(benchmark::State& state, const pix::PixelBufferRef& source) {
     auto target = pix::PixelBuffer::create(source->width(), source->height(), pix::PixelFormat::bgra32);
-    auto& pool = gpu::ThreadPool::shared();
-    const std::size_t bands = pool.concurrency() * 4, rows = static_cast<std::size_t>(source->height());
     const std::size_t bytes = std::min(source->bytesPerRow(), target->bytesPerRow());
     for (auto _ : state) {
-        pool.parallelFor(bands, [&](std::size_t band) {
-            for (std::size_t y = band * rows / bands; y < (band + 1) * rows / bands; ++y)
-                std::memcpy(target->row(static_cast<int>(y)), source->row(static_cast<int>(y)), bytes);
+        onWorkers(source->height(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) std::memcpy(target->row(y), source->row(y), bytes);
         });
         benchmark::DoNotOptimize(target->baseAddress());
     }

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gpu/thread_pool.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -27,13 +27,8 @@ constexpr int width = 3840, height = 2160;
 
 // Runs rows(y0, y1) over the frame's rows in bands on the workers, once per iteration.
 template <class Rows>
-void onWorkers(benchmark::State& state, const Rows& rows) {
-    auto& pool = gpu::ThreadPool::shared();
-    const std::size_t bands = pool.concurrency() * 4;
-    for (auto _ : state)
-        pool.parallelFor(bands, [&](std::size_t band) {
-            rows(static_cast<int>(band * height / bands), static_cast<int>((band + 1) * height / bands));
-        });
+void eachIteration(benchmark::State& state, const Rows& rows) {
+    for (auto _ : state) benchsupport::onWorkers(height, rows);
 }
 
 void swirlReads(benchmark::State& state) {
@@ -54,7 +49,7 @@ void swirlReads(benchmark::State& state) {
             reads[static_cast<std::size_t>(y) * width + x] = ya * width + xa;
         }
     // In strips of 128 columns down the band, as the swirl reads.
-    onWorkers(state, [&](int y0, int y1) {
+    eachIteration(state, [&](int y0, int y1) {
         for (int strip = 0; strip < width; strip += 128)
             for (int y = y0; y < y1; ++y)
                 for (int x = strip; x < strip + 128; ++x) {
@@ -100,7 +95,7 @@ void multiplyAddFloor(benchmark::State& state) {
         state.SkipWithError("needs AVX-512");
         return;
     }
-    onWorkers(state, [](int y0, int y1) {
+    eachIteration(state, [](int y0, int y1) {
         alignas(64) float planes[3 * 256], sums[64];
         for (int i = 0; i < 3 * 256; ++i) planes[i] = static_cast<float>(i % 251);
         multiplyAdds<taps>(y0, y1, planes, sums);

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "bench/process_time.h"
 #include "filters/factory/filter_factory.h"
 #include "filters/looks/look_filter.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/thread_pool.h"
 #include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
 #include "shaders/vector_intrinsics.h"
@@ -76,15 +76,6 @@ const float strength = 1.0f;
 // takes its first value).
 const float toneBuffer[4] = {0.7f, 0.6f, 0.5f, 1.0f};
 
-void onWorkers(int height, const std::function<void(int, int)>& rows) {
-    auto& pool = gpu::ThreadPool::shared();
-    const std::size_t bands = std::min(static_cast<std::size_t>(height), pool.concurrency() * 4);
-    pool.parallelFor(bands, [&](std::size_t band) {
-        rows(static_cast<int>(band * static_cast<std::size_t>(height) / bands),
-             static_cast<int>((band + 1) * static_cast<std::size_t>(height) / bands));
-    });
-}
-
 void countCpu(benchmark::State& state, double start) {
     state.counters["cpu_ms"] = (benchsupport::processMilliseconds() - start) / static_cast<double>(state.iterations());
 }
@@ -145,7 +136,7 @@ void runStageKind(benchmark::State& state, const StageKind& kind, const pix::Pix
     const double start = benchsupport::processMilliseconds();
     for (auto _ : state) {
         noColourTable(static_cast<std::int64_t>(w) * h);
-        onWorkers(h, [&](int y0, int y1) { runLook(kind.recipe, arguments, {0, w, y0, y1}); });
+        benchsupport::onWorkers(h, [&](int y0, int y1) { runLook(kind.recipe, arguments, {0, w, y0, y1}); });
         benchmark::DoNotOptimize(out->contents());
     }
     countCpu(state, start);
@@ -162,7 +153,7 @@ void readColourTable(benchmark::State& state, const pix::PixelBufferRef& frame) 
     auto out = pix::PixelBuffer::create(frame->width(), frame->height(), pix::PixelFormat::bgra32);
     const double start = benchsupport::processMilliseconds();
     for (auto _ : state) {
-        onWorkers(frame->height(), [&](int y0, int y1) {
+        benchsupport::onWorkers(frame->height(), [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 lookUpColours(*table, reinterpret_cast<const std::uint32_t*>(frame->row(y)), frame->width(),
                               reinterpret_cast<std::uint32_t*>(out->row(y)));
@@ -209,7 +200,7 @@ void gatherFloor(benchmark::State& state, const pix::PixelBufferRef& frame, int 
     auto out = pix::PixelBuffer::create(frame->width(), frame->height(), pix::PixelFormat::bgra32);
     const double start = benchsupport::processMilliseconds();
     for (auto _ : state) {
-        onWorkers(frame->height(), [&](int y0, int y1) {
+        benchsupport::onWorkers(frame->height(), [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 gatherRow(reinterpret_cast<const std::uint32_t*>(frame->row(y)), frame->width(), table.data(), reads,
                           entries, reinterpret_cast<std::uint32_t*>(out->row(y)));
