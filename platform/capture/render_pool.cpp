@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/usable_cores.h"
+
 namespace capture {
 
 namespace {
@@ -38,8 +40,7 @@ struct Job {
 class Pool {
 public:
     Pool() {
-        unsigned n = std::thread::hardware_concurrency();
-        int workers = static_cast<int>(std::clamp(n == 0 ? 2u : n, 1u, 16u)) - 1;
+        int workers = static_cast<int>(std::clamp<std::size_t>(foundation::usableCores(), 1, 16)) - 1;
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
     }
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/usable_cores.h"
+
 namespace gpu {
 
 namespace {
@@ -62,7 +64,8 @@ struct ThreadPool::State {
 
 ThreadPool& ThreadPool::shared() {
     // Never destroyed: workers may still be parked when the process exits.
-    static ThreadPool* pool = new ThreadPool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    // One thread per core the process may use, the caller of a parallelFor one of them.
+    static ThreadPool* pool = new ThreadPool(foundation::usableCores() - 1);
     return *pool;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/imageio/codecs.h"
+#include "platform/foundation/usable_cores.h"
 #include "platform/imageio/jpeg_block_relay.h"
 #include "platform/imageio/jpeg_round_trip.h"
 
@@ -373,7 +374,7 @@ bool jpegRoundTripInto(const Image& image, double quality, pix::PixelFormat form
     const int height = image.pixelHeight();
     const int quality100 = qualityPercent(quality);
     const int blockRowCount = (height + blockRows - 1) / blockRows;
-    if (bands <= 0) bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (bands <= 0) bands = static_cast<int>(std::clamp<std::size_t>(foundation::usableCores(), 1, 8));
     bands = std::clamp(bands, 1, blockRowCount);
     const int bandHeight = (blockRowCount + bands - 1) / bands * blockRows;
     const OutputRows out{target, bytesPerRow, image.pixelWidth(), space};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/usable_cores.h"
 
 namespace photos::detail {
 
@@ -137,7 +138,7 @@ WorkPool& pool() {
 
 }  // namespace
 
-unsigned photoWorkThreads() { return std::max(2u, std::thread::hardware_concurrency()); }
+unsigned photoWorkThreads() { return static_cast<unsigned>(std::max<std::size_t>(2, foundation::usableCores())); }
 
 void submitPhotoWork(WorkPriority priority, std::function<void()> work) {
     std::vector<std::function<void()>> works;
