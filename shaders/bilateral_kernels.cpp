@@ -9,6 +9,7 @@
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
+#include "platform/pix/wide_vectors.h"
 
 namespace shaders {
 
@@ -33,9 +34,9 @@ inline Lanes loadLanes(const float* p) {
 }
 inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORIN_BILATERAL_WIDE __attribute__((target("arch=x86-64-v4")))
-const bool wideBilateral = __builtin_cpu_supports("x86-64-v4");
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+#define QUORIN_BILATERAL_WIDE QUORIN_WIDE
+const bool wideBilateral = pix::wideVectors();
 #endif
 
 // A tap's colours. `Wide` code (only ever inlined into AVX-512 functions,

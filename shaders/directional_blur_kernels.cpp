@@ -239,9 +239,9 @@ QUORIN_KERNEL_LOOP void zoomRows8(const ZoomBlur& zoom, const Texture2D& out, co
     clearPastInput(out, region, x1, y1);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORIN_ZOOM_PERMUTES __attribute__((target("arch=x86-64-v4")))
-#define QUORIN_ZOOM_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+#define QUORIN_ZOOM_PERMUTES QUORIN_WIDE
+#define QUORIN_ZOOM_INLINE QUORIN_WIDE_INLINE
 
 // The byte at `Shift` of 16 pixels, as floats (one byte shuffle moves it
 // to the bottom of its word and clears the rest).
@@ -356,7 +356,7 @@ QUORIN_ZOOM_PERMUTES void zoomRows8Permuted(const ZoomBlur& zoom, const Texture2
     clearPastInput(out, region, x1, y1);
 }
 
-const bool zoomPermutes = __builtin_cpu_supports("x86-64-v4");
+const bool zoomPermutes = pix::wideVectors();
 #else
 const bool zoomPermutes = false;
 template <bool BGRA>

@@ -73,7 +73,7 @@ struct CurveBytes {
     }
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(QUORIN_HAS_WIDE_VECTORS)
 // GCC 12 warns of the "undefined" vectors its AVX-512 intrinsics start
 // from, inlined into the vector code down to the matching pop.
 #pragma GCC diagnostic push
@@ -116,7 +116,7 @@ QUORIN_BYTE_PERMUTES void readCurveBytes(const CurveBytes& curve, const int* ind
         low[i] = static_cast<float>(curve.low[index[i]]) * (1.0f / 255.0f),
         high[i] = static_cast<float>(curve.high[index[i]]) * (1.0f / 255.0f);
 }
-#define QUORIN_WIDE_PERMUTES __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+#define QUORIN_WIDE_PERMUTES __attribute__((target(QUORIN_WIDE_TARGET ",avx512vbmi")))
 // The curve's entries at 16 indices (0 ... 255, one a 32-bit lane) as
 // floats b / 255: each lane's low byte indexes the table's 256 bytes (two
 // 128-byte permutes and a select on the index's top bit).
@@ -157,7 +157,7 @@ QUORIN_WIDE_PERMUTES void towardsCurveBytes(float* c, int n, const CurveBytes& c
         storeLanes(c + i, live, mixed);
     }
 }
-const bool byteCurveReads = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+const bool byteCurveReads = pix::wideVectors() && __builtin_cpu_supports("avx512vbmi");
 
 // quickPower of 16 values for a finite power, with the same operations in
 // the same order (the polynomials' multiply-adds fused as the compiler
@@ -166,7 +166,7 @@ const bool byteCurveReads = __builtin_cpu_supports("avx512vbmi") && __builtin_cp
 // third of its operations on the NaN test and the clamp (compares and
 // blends); with a finite power the product is never NaN, the clamp is a
 // min and a max, and 2^i is one scale instruction (exact, as the multiply).
-#define QUORIN_WIDE_POWERS __attribute__((target("arch=x86-64-v4")))
+#define QUORIN_WIDE_POWERS QUORIN_WIDE
 QUORIN_WIDE_POWERS inline __m512 quickPower16(__m512 x, __m512 e) {
     const __m512i bits = _mm512_sub_epi32(_mm512_castps_si512(_mm512_max_ps(_mm512_setzero_ps(), x)),
                                           _mm512_set1_epi32(0x3f3504f3));
@@ -201,7 +201,7 @@ QUORIN_WIDE_POWERS void quickPowers(const float* in, float* out, int n, float e)
         _mm512_mask_storeu_ps(out + i, live, quickPower16(_mm512_maskz_loadu_ps(live, in + i), power));
     }
 }
-const bool widePowers = __builtin_cpu_supports("x86-64-v4");
+const bool widePowers = pix::wideVectors();
 #pragma GCC diagnostic pop
 #else
 constexpr bool byteCurveReads = false;
@@ -481,13 +481,13 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void adjustRows(const gpu::KernelArgume
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(QUORIN_HAS_WIDE_VECTORS)
 // The pass over 8-bit textures on AVX-512 processors. The same stages, but
 // the 8-bit pixels are widened and narrowed sixteen at a time, the input's
 // neighbourhood is held as three rows of r, g and b only, and the alpha
 // byte is passed from the input to the output as it is (no stage changes
 // alpha, and a byte widened to b / 255 narrows back to b).
-#define QUORIN_WIDE_ROWS __attribute__((target("arch=x86-64-v4")))
+#define QUORIN_WIDE_ROWS QUORIN_WIDE
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
@@ -637,7 +637,7 @@ QUORIN_WIDE_ROWS QUORIN_KERNEL_FLATTEN void adjustRowsWide(const gpu::KernelArgu
 }
 #pragma GCC diagnostic pop
 
-const bool wideRows = __builtin_cpu_supports("x86-64-v4");
+const bool wideRows = pix::wideVectors();
 #else
 constexpr bool wideRows = false;
 void adjustRowsWide(const gpu::KernelArguments&, const gpu::GridRegion&) {}

@@ -169,7 +169,7 @@ std::shared_ptr<const ColourTable> colourTableFor(const ColourTableKey& key, std
     return table;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(QUORIN_HAS_WIDE_VECTORS)
 __attribute__((target("avx512f"))) static void lookUpAvx512(const std::uint32_t* table, const std::uint32_t* in,
                                                              int n, std::uint32_t* out) {
     const __m512i colour = _mm512_set1_epi32(0xffffff), alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
@@ -182,7 +182,7 @@ __attribute__((target("avx512f"))) static void lookUpAvx512(const std::uint32_t*
         storeLanes(out + i, lanes, result);
     }
 }
-static const bool gathers = __builtin_cpu_supports("avx512f");
+static const bool gathers = pix::wideVectors();
 #else
 static void lookUpAvx512(const std::uint32_t*, const std::uint32_t*, int, std::uint32_t*) {}
 static constexpr bool gathers = false;

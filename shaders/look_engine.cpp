@@ -41,7 +41,7 @@ using Pixels = detail::ChannelArrays;
 // stage. Where AVX-512 is there, the reads are gathers of 16 at a time; the
 // indices and everything after the reads stay plain loops, so the results
 // are the same either way.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(QUORIN_HAS_WIDE_VECTORS)
 #define LOOK_GATHERS __attribute__((target("avx512f")))
 LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void* out) {
     auto* to = static_cast<float*>(out);
@@ -111,7 +111,7 @@ LOOK_GATHERS void narrowAvx512(const Pixels& px, int n, int redShift, std::uint3
         storeLanes(texels + i, lanes, out);
     }
 }
-const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+const bool hasAvx512 = pix::wideVectors();
 #else
 void gatherAvx512(const void*, const int*, int, void*) {}
 void readByteTableAvx512(const float*, const std::uint32_t*, int, int, float*) {}

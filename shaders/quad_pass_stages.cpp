@@ -46,7 +46,7 @@ inline int nearestColumn(float u, float du, float fw, int w, int i) {
     return clampedTexel((u + static_cast<float>(i) * du) * fw, w);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(QUORIN_HAS_WIDE_VECTORS)
 // A span along a texture row, 16 pixels a step, from the first pixel until
 // fewer than 16 are left; returns how many it drew. The 16 columns are worked
 // out in vector lanes by the same steps as nearestColumn. Where they lie
@@ -80,7 +80,7 @@ __attribute__((target("avx512f"))) int nearestRowSteps(const std::uint8_t* row, 
     }
     return i;
 }
-const bool vectorRows = __builtin_cpu_supports("avx512f");
+const bool vectorRows = pix::wideVectors();
 #else
 int nearestRowSteps(const std::uint8_t*, int, float, float, float, int, std::uint8_t*) { return 0; }
 constexpr bool vectorRows = false;

@@ -658,10 +658,10 @@ struct Swirl {
 // through the input, so a narrow strip down the band keeps them in cache.
 inline constexpr int swirlStrip = 128;
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORIN_SWIRL_VECTOR __attribute__((target("arch=x86-64-v4")))
-#define QUORIN_SWIRL_INLINE __attribute__((target("arch=x86-64-v4"), always_inline)) inline
-#define QUORIN_SWIRL_LAMBDA __attribute__((target("arch=x86-64-v4"), always_inline))
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+#define QUORIN_SWIRL_VECTOR QUORIN_WIDE
+#define QUORIN_SWIRL_INLINE QUORIN_WIDE_INLINE
+#define QUORIN_SWIRL_LAMBDA __attribute__((target(QUORIN_WIDE_TARGET), always_inline))
 
 // sinCos on 16 lanes.
 QUORIN_SWIRL_INLINE void sinCos16(__m512 a, __m512& sine, __m512& cosine) {
@@ -789,7 +789,7 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
     }
 }
 
-const bool swirlVectors = __builtin_cpu_supports("x86-64-v4");
+const bool swirlVectors = pix::wideVectors();
 #else
 const bool swirlVectors = false;
 void swirlRows16(const Swirl&, std::uint32_t*, int, int, int) {}

@@ -33,16 +33,13 @@
 
 #include "platform/gpu/half_float.h"
 #include "platform/gpu/kernel.h"
+#include "platform/pix/wide_vectors.h"
 #include "shaders/shader_math.h"
 
 // On x86-64 the hot loops are compiled three times, for the baseline, for
 // AVX2-class (x86-64-v3) and AVX-512-class (x86-64-v4) processors, and the
 // loader picks the one the processor runs; elsewhere they are compiled once.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORIN_KERNEL_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
-#else
-#define QUORIN_KERNEL_LOOP
-#endif
+#define QUORIN_KERNEL_LOOP QUORIN_CLONED_LOOP
 
 // The kernel, its texture reads and their helpers are inlined into each of
 // the kernel loop's processor-specific copies, so all of them get its

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/pix/wide_vectors.h"
+
 namespace shaders {
 
 // The lanes of a run of 16 that hold one of the `left` values still to go.

@@ -11,6 +11,7 @@
 #include "platform/capture/render_pool.h"
 #include "platform/capture/scene_layers.h"
 #include "platform/capture/white_balance.h"
+#include "platform/pix/wide_vectors.h"
 
 namespace capture {
 
@@ -261,7 +262,7 @@ struct LayerPlan {
 };
 
 // The row loops are built for three processor classes.
-#define QUORIN_SCENE_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#define QUORIN_SCENE_ROW_LOOP QUORIN_CLONED_LOOP
 
 // One texture line of a level (texels kmin ... kmax, `stride` apart, from
 // texel index `base`) as linear RGBA floats, premultiplied: what each

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/gpu/thread_pool.h"
+#include "platform/pix/wide_vectors.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -17,11 +18,7 @@
 
 // The loops are compiled for the baseline, AVX2-class and AVX-512-class
 // processors, with everything they call inlined; the loader picks one.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORIN_BOX_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4"), flatten))
-#else
-#define QUORIN_BOX_LOOP
-#endif
+#define QUORIN_BOX_LOOP QUORIN_CLONED_LOOP __attribute__((flatten))
 
 // The vector helpers below are inlined into each processor's copy of the
 // loops, so the ABI of passing a 64-byte vector never applies.

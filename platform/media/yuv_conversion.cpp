@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gpu/thread_pool.h"
+#include "platform/pix/wide_vectors.h"
 
 namespace media {
 
@@ -41,7 +42,7 @@ inline std::uint8_t clampByte(std::int32_t fixed) {
 
 // The row loops run in vector lanes, built for three processor classes; the
 // arithmetic is integer, so every build writes the same bytes.
-#define QUORIN_YUV_ROW_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#define QUORIN_YUV_ROW_LOOP QUORIN_CLONED_LOOP
 
 QUORIN_YUV_ROW_LOOP void lumaRow(const std::uint8_t* src, std::uint8_t* luma, int width, const Weights& w) {
     for (int x = 0; x < width; ++x) {
