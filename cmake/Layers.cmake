@@ -80,5 +80,6 @@ function(quorin_check_layers)
     add_test(NAME layers_includes
              COMMAND ${CMAKE_COMMAND} -DRULES=${map_file} -DROOT=${PROJECT_SOURCE_DIR}
                      -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake)
+    set_tests_properties(layers_includes PROPERTIES LABELS unit)
   endif()
 endfunction()

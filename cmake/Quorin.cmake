@@ -28,10 +28,16 @@ function(quorin_build_light target level)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${level}>)
 endfunction()
 
-# quorin_test(<target> DEPS ... [SANITIZED_SHARDS n])
+# quorin_test(<target> DEPS ... [TIER screen|road] [SANITIZED_SHARDS n] [BOTH_VECTOR_PATHS])
 # One test program from every .cpp in the calling folder, run by CTest with a
 # fresh data folder and the project's resources; in a sanitized build, as n
-# shards when SANITIZED_SHARDS is given.
+# shards when SANITIZED_SHARDS is given. TIER is its CTest label (default
+# unit): `unit` tests one area's code, `screen` drives screens on stand-in
+# windows, `road` plays the program itself (slow: minutes). `scripts/test
+# --quick` runs the unit and screen tiers. BOTH_VECTOR_PATHS runs the program
+# a second time as <target>_scalar, with the kernels' hand-written wide
+# vector paths off (QUORIN_SIMD=scalar, platform/pix/wide_vectors.h): the
+# same checks hold both paths to the same results.
 # What every test run gets: the resource folders, and the leak checker's
 # list of what libraries keep for the life of the process. The checker keeps
 # its summary of suppressed leaks to itself: programs that tests run read
@@ -53,7 +59,10 @@ function(quorin_test_pch target)
 endfunction()
 
 function(quorin_test target)
-  cmake_parse_arguments(Q "" "SANITIZED_SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SANITIZED_SHARDS;TIER" "DEPS" ${ARGN})
+  if(NOT Q_TIER)
+    set(Q_TIER unit)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${Q_DEPS} quorin_test_support)
@@ -75,15 +84,22 @@ function(quorin_test target)
       add_test(NAME ${target}_shard${shard} COMMAND ${target})
       set_tests_properties(${target}_shard${shard} PROPERTIES
         ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${Q_SANITIZED_SHARDS};GTEST_SHARD_INDEX=${shard}"
-        TIMEOUT ${timeout})
+        TIMEOUT ${timeout} LABELS ${Q_TIER})
     endforeach()
     return()
   endif()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}"
-    TIMEOUT ${timeout})
+    TIMEOUT ${timeout} LABELS ${Q_TIER})
+  if(Q_BOTH_VECTOR_PATHS)
+    add_test(NAME ${target}_scalar COMMAND ${target})
+    set_tests_properties(${target}_scalar PROPERTIES
+      ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};QUORIN_SIMD=scalar"
+      TIMEOUT ${timeout} LABELS ${Q_TIER})
+  endif()
 endfunction()
+
 
 # quorin_bench(<target> DEPS ...): a Google Benchmark program from the listed sources.
 function(quorin_bench target)
