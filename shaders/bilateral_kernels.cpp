@@ -39,6 +39,9 @@ inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 const bool wideBilateral = pix::wideVectors();
 #endif
 
+// These two hints are GCC's: clang checks an asm operand against the
+// helper's own (baseline) target, where a 16-float register does not exist.
+//
 // A tap's colours. `Wide` code (only ever inlined into AVX-512 functions,
 // where 16 floats are one register) holds them in a register: left alone,
 // the compiler reads them from memory again for the sums, and those reads
@@ -46,7 +49,7 @@ const bool wideBilateral = pix::wideVectors();
 template <bool Wide>
 [[gnu::always_inline]] inline Lanes tapLanes(const float* p) {
     Lanes v = loadLanes(p);
-#ifdef QUORIN_BILATERAL_WIDE
+#if defined(QUORIN_BILATERAL_WIDE) && !defined(__clang__)
     if constexpr (Wide) asm("" : "+v"(v));
 #endif
     return v;
@@ -56,7 +59,7 @@ template <bool Wide>
 // AVX-512 in place of a compare and a masked move.
 template <bool Wide>
 [[gnu::always_inline]] inline Lanes cutAtZero(Lanes t) {
-#ifdef QUORIN_BILATERAL_WIDE
+#if defined(QUORIN_BILATERAL_WIDE) && !defined(__clang__)
     if constexpr (Wide) {
         Lanes cut;
         asm("vmaxps %2, %1, %0" : "=v"(cut) : "v"(t), "v"(zero));

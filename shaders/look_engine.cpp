@@ -24,7 +24,7 @@
 // (flatten): small enough that the compiler inlines and vectorises all of
 // it. Helpers and lambdas are inlined into their loop.
 #define LOOK_LOOP QUORIN_KERNEL_LOOP __attribute__((flatten))
-#define LOOK_INLINE [[gnu::always_inline]] inline
+#define LOOK_INLINE __attribute__((always_inline)) inline
 #define LOOK_LAMBDA __attribute__((always_inline))
 
 namespace shaders::look {

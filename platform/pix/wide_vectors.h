@@ -24,6 +24,12 @@
 #define QUORIN_WIDE_TARGET "arch=x86-64-v4"
 #define QUORIN_WIDE __attribute__((target(QUORIN_WIDE_TARGET)))
 #define QUORIN_WIDE_INLINE __attribute__((target(QUORIN_WIDE_TARGET), always_inline)) inline
+#endif
+// Clones are GCC's alone: clang's cannot be flattened (which puts each
+// loop's callees into every copy) nor have their address taken as a plain
+// function, and the loops need both. A clang build (the fuzz targets) runs
+// the baseline copy.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QUORIN_CLONED_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
 #define QUORIN_CLONED_LOOP
