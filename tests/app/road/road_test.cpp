@@ -26,6 +26,7 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/played_road.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -112,20 +113,21 @@ Played parse(const std::string& output) {
     return played;
 }
 
-// The road, played once for every test here (two minutes of the program's work).
+// The road, played once for every test here (two minutes of the program's
+// work), or once for the suite's road tests when the suite played it.
 class Road : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new testsupport::TempFolder;
-        run_ = new ProgramRun(play(folder_->path(), data(), QUORIN_ROAD, "road"));
+        road_ = new testsupport::PlayedRoad(QUORIN_PROGRAM, QUORIN_ROAD);
+        run_ = &road_->run();
         played_ = new Played(parse(run_->output));
     }
     static void TearDownTestSuite() {
         delete played_;
-        delete run_;
-        delete folder_;
+        delete road_;
     }
-    static fs::path data() { return folder_->path() / "data"; }
+    static const fs::path& folder() { return road_->folder(); }
+    static fs::path data() { return road_->data(); }
     static const std::vector<AddedFile>& added() { return played_->added; }
     static std::vector<const AddedFile*> addedOf(const std::string& format) {
         std::vector<const AddedFile*> out;
@@ -134,13 +136,13 @@ protected:
         return out;
     }
 
-    static testsupport::TempFolder* folder_;
-    static ProgramRun* run_;
+    static testsupport::PlayedRoad* road_;
+    static const ProgramRun* run_;
     static Played* played_;
 };
 
-testsupport::TempFolder* Road::folder_ = nullptr;
-ProgramRun* Road::run_ = nullptr;
+testsupport::PlayedRoad* Road::road_ = nullptr;
+const ProgramRun* Road::run_ = nullptr;
 Played* Road::played_ = nullptr;
 
 std::optional<imageio::Image> picture(const fs::path& file) {
@@ -210,7 +212,7 @@ void expectEachScreenshotChangesAndShowsTheNextTap(const fs::path& folder, const
 
 TEST_F(Road, EachScreenshotChangesTheScreenAndShowsTheControlTappedNext) {
     ASSERT_EQ(run_->status, 0) << run_->output;
-    expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played_->shots);
+    expectEachScreenshotChangesAndShowsTheNextTap(folder(), played_->shots);
 }
 
 // The tags exiv2 reads from a JPEG file, or from a HEIF file's EXIF block
@@ -406,11 +408,13 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
     const char* full = std::getenv("QUORIN_FULL_ROAD");
     if (!full || std::string(full) != "1") GTEST_SKIP() << "set QUORIN_FULL_ROAD=1 to play the road's heavy part";
-    ProgramRun more = play(folder_->path(), data(), QUORIN_ROAD_MORE, "more");
+    testsupport::TempFolder on;
+    road_->copyInto(on.path());
+    ProgramRun more = play(on.path(), on.path() / "data", QUORIN_ROAD_MORE, "more");
     ASSERT_EQ(more.status, 0) << more.output;
     EXPECT_EQ(more.output.find("No data"), std::string::npos) << more.output;
     Played played = parse(more.output);
-    expectEachScreenshotChangesAndShowsTheNextTap(folder_->path(), played.shots);
+    expectEachScreenshotChangesAndShowsTheNextTap(on.path(), played.shots);
     EXPECT_EQ(expectMoviesProbe(played.added), 5) << more.output;
     // The bands under the 3:1 frame (the stitched frames' and the library
     // photo's) and their thirds, each a square of its band's height.
@@ -485,20 +489,22 @@ double bandDifference(const imageio::Image& a, const imageio::Image& b, double t
 // page).
 TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCameraWithItsSettings) {
     ASSERT_EQ(run_->status, 0) << run_->output;
-    fs::path script = folder_->path() / "second-launch.txt";
+    testsupport::TempFolder on;
+    road_->copyInto(on.path());
+    fs::path script = on.path() / "second-launch.txt";
     ASSERT_TRUE(foundation::writeFileAtomically(
         script, foundation::dataFromString("wait 2\nscreenshot again\ntap exposure.programButton\nwait 1\n"
                                            "screenshot programs-again\ntap ProgramCell\nwait 2\n"
                                            "tap shutterButton\nwait 3\n")));
-    ProgramRun again = play(folder_->path(), data(), script, "again");
+    ProgramRun again = play(on.path(), on.path() / "data", script, "again");
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.output.find("No data"), std::string::npos) << again.output;
     // The program the road saved is in the strip again: its cell could be tapped.
     EXPECT_NE(again.output.find("Tap ProgramCell: "), std::string::npos) << again.output;
-    auto shot = picture(folder_->path() / "again" / "again.png");
-    auto camera = picture(folder_->path() / "road" / "01-camera.png");
-    auto pager = picture(folder_->path() / "road" / "01-first-launch.png");
-    auto leftToRight = picture(folder_->path() / "road" / "10-camera-arabic.png");
+    auto shot = picture(on.path() / "again" / "again.png");
+    auto camera = picture(folder() / "road" / "01-camera.png");
+    auto pager = picture(folder() / "road" / "01-first-launch.png");
+    auto leftToRight = picture(folder() / "road" / "10-camera-arabic.png");
     ASSERT_TRUE(shot && camera && pager && leftToRight);
     EXPECT_LT(difference(*shot, *camera), difference(*shot, *pager) / 2) << "the camera screen, not the pager";
     // The row of exposure tools under the preview (points 700 to 750) runs

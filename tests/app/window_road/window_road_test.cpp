@@ -15,6 +15,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
+#include "tests/support/played_road.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -69,11 +70,13 @@ std::optional<imageio::Image> picture(const fs::path& file) {
 TEST(WindowRoad, TheWindowShowsTheScreensOfTheHeadlessRun) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     testsupport::TempFolder folder;
-    // The two runs side by side, each on a fresh data folder.
+    // The window's run on a fresh data folder, beside the headless one when
+    // the suite has not played that already.
     auto inWindow = std::async(std::launch::async, [&] {
         return playRoad(folder.path(), "window", "--window", "xvfb-run -a -s '-screen 0 640x640x24' ");
     });
-    ProgramRun headless = playRoad(folder.path(), "headless", "--headless");
+    testsupport::PlayedRoad road(QUORIN_PROGRAM, QUORIN_ROAD);
+    const ProgramRun& headless = road.run();
     ProgramRun window = inWindow.get();
     if (window.output.find("Xvfb failed to start") != std::string::npos) GTEST_SKIP() << "Xvfb cannot start here";
     ASSERT_EQ(headless.status, 0) << headless.output;
@@ -91,7 +94,7 @@ TEST(WindowRoad, TheWindowShowsTheScreensOfTheHeadlessRun) {
         SCOPED_TRACE(shotsInWindow[i]);
         EXPECT_EQ(fs::path(shotsInWindow[i]).filename(), fs::path(shotsHeadless[i]).filename());
         auto shown = picture(folder.path() / shotsInWindow[i]);
-        auto headlessShot = picture(folder.path() / shotsHeadless[i]);
+        auto headlessShot = picture(road.folder() / shotsHeadless[i]);
         ASSERT_TRUE(shown && headlessShot);
         drawn.push_back(*headlessShot);
         EXPECT_EQ(shown->pixelWidth(), 215);  // 430 points at half a pixel a point
