@@ -69,8 +69,7 @@ TEST_F(LibraryNotices, ALibraryThatCannotOpenSaysSoAndItsKeptCapturesJoinOnceItO
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     auto grid = showGrid();
-    EXPECT_EQ(grid->infoLabel->text(), "The photo library could not be opened. New photos are kept in Recovery and join "
-                                       "the library once it opens.");
+    EXPECT_EQ(grid->infoLabel->text(), "The photo library could not be opened. New photos are kept in Recovery.");
     screenshot("library-unavailable");
 
     // The recovery screen lists the kept photo.
@@ -89,9 +88,10 @@ TEST_F(LibraryNotices, ALibraryThatCannotOpenSaysSoAndItsKeptCapturesJoinOnceItO
     ASSERT_FALSE(reopened->openError());
     reopened->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     grid = showGrid();
-    EXPECT_TRUE(settle([&] { return reopened->fetchAssets().count() == 1; }));
+    // Saved, then moved out of the kept folder (the file goes last).
+    EXPECT_TRUE(settle([&] { return reopened->fetchAssets().count() == 1 && quorin::keptCaptures().empty(); }));
+    EXPECT_EQ(reopened->fetchAssets().count(), 1u);
     EXPECT_FALSE(fs::exists(quorin::keptCapturesFolder() / "kept.jpg"));
-    EXPECT_TRUE(quorin::keptCaptures().empty());
 }
 
 TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
