@@ -8,6 +8,7 @@
 // What the library does not take is kept in Documents and reported.
 #include <future>
 
+#include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
@@ -45,18 +46,20 @@ std::optional<std::string> saveToLibrary(photos::PhotoLibrary* library,
     if (!isAuthorized(*library)) return std::string(kAccessRefused);
     auto error = library->performChangesAndWait(changes);
     if (!error) return std::nullopt;
+    // The log keeps the detail; the user hears what kind of failure it was.
     foundation::print(failurePrefix + photos::describe(*error));
-    return photos::describe(*error);
+    return photos::describeKind(*error);
 }
 
 // The modes whose photo is stored as data whatever the file format.
 bool storesPhotoAsData(std::int64_t tag) { return tag == 3 || tag == 10 || tag == 5 || tag == 12 || tag == 11; }
 
-// A picture the library did not take, written into Documents under a new
-// name with its format's extension; none when it cannot be written.
+// A picture the library did not take, written among the kept captures
+// under a new name with its format's extension; none when it cannot be
+// written.
 std::optional<std::filesystem::path> keepInDocuments(const foundation::Data& data) {
     const auto format = imageio::sniffImageFormat(data);
-    auto file = foundation::documentsFolder() /
+    auto file = keptCapturesFolder() /
                 (foundation::makeUUIDString() + "." + (format ? imageio::fileExtension(*format) : "jpg"));
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -64,12 +67,12 @@ std::optional<std::filesystem::path> keepInDocuments(const foundation::Data& dat
     return file;
 }
 
-// A temporary file the library did not take, moved into Documents (it would
-// be removed at the end of the request); none when it is not there.
+// A temporary file the library did not take, moved among the kept captures
+// (it would be removed at the end of the request); none when it is not there.
 std::optional<std::filesystem::path> keepInDocuments(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    auto kept = foundation::documentsFolder() / file.filename();
+    auto kept = keptCapturesFolder() / file.filename();
     std::filesystem::create_directories(kept.parent_path(), ec);
     std::filesystem::rename(file, kept, ec);
     if (!ec) return kept;

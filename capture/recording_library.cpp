@@ -1,5 +1,6 @@
 #include "capture/recording_library.h"
 
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
 #include "platform/location/location_manager.h"
@@ -23,10 +24,15 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
     std::string why = reason;
     if (auto openError = library.openErrorToReport()) {
         type = QuorinErrorType::photolibrarycouldnotbeopened;
-        why = photos::describe(*openError);
+        foundation::print("Photo library unavailable: " + photos::describe(*openError));
+        why = photos::describeKind(*openError);
     }
+    // The user is told where to find the capture, not the path of its file.
     std::optional<std::string> where;
-    if (!keptAt.empty()) where = keptAt;
+    if (!keptAt.empty()) {
+        foundation::print("Kept the capture the library did not take: " + keptAt);
+        where = LocalizationTool::shared().lookupLocalizedString("captureKeptInRecovery");
+    }
     target->showCaptureError(makeError(type, UnderlyingError{why, where}));
 }
 
@@ -92,8 +98,11 @@ void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
             },
             [finish, failurePrefix](bool success, const std::optional<photos::PhotosError>& error) {
                 std::optional<std::string> reason;
-                if (error) reason = error->message;
-                if (!success && !failurePrefix.empty()) foundation::print(failurePrefix + reason.value_or("nil"));
+                if (error) reason = photos::describeKind(*error);
+                if (!success && !failurePrefix.empty())
+                    foundation::print(failurePrefix + (error ? photos::describe(*error) : std::string("nil")));
+                else if (error)
+                    foundation::print("Photo library: the movie was not saved: " + photos::describe(*error));
                 finish(success, success ? std::nullopt : reason);
             });
     });

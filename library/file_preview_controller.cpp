@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/console.h"
+#include "platform/imageio/image_source.h"
 #include "platform/imageio/pixel_conversion.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
@@ -177,6 +178,10 @@ void FilePreviewController::showCurrentItem() {
         kind_ = kindOf(*asset);
         if (kind_ == ItemKind::movie) picture_->setImage(firstFrame(asset));
         if (kind_ == ItemKind::sound) picture_->setImage(ui::Image::named("audioThumbnail"));
+        // A kept photo shows as itself.
+        if (kind_ == ItemKind::other)
+            if (auto source = imageio::ImageSource::createFromFile(*url))
+                if (auto picture = source->createThumbnail(2048, true)) picture_->setImage(ui::Image(std::move(*picture)));
     }
     play_->setHidden(kind_ != ItemKind::movie && kind_ != ItemKind::sound);
 }

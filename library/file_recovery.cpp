@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
@@ -103,6 +104,11 @@ void FileRecovery::scan() {
             audioFileNames.push_back(movie.filename().string());
             audioFiles.push_back(std::move(movie));
         }
+    // Then the captures the library did not take, pictures too.
+    for (auto& capture : keptCaptures()) {
+        audioFileNames.push_back(capture.filename().string());
+        audioFiles.push_back(std::move(capture));
+    }
     if (auto* list = audioList.get()) list->reloadData();
 }
 

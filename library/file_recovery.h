@@ -1,7 +1,8 @@
 // FileRecovery: the movie files the application left in its own folders
 // (recordings never moved into the library, temporary movies), as tiles two
 // to a row: Documents first, then the temporary folder, shallow, regular
-// files ending ".mov", ".mp4" or ".m4v" in any case. A tap previews the file;
+// files ending ".mov", ".mp4" or ".m4v" in any case; then the captures the
+// library did not take (app/core/kept_captures.h), pictures and movies. A tap previews the file;
 // the preview's trash button and the delete-all button delete after a
 // confirmation; every deletion scans again. The grid's recovery button
 // pushes it.

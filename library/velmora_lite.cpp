@@ -8,6 +8,7 @@
 #include "app/core/main_settings.h"
 #include "app/core/program_services.h"
 #include "library/asset_texts.h"
+#include "library/library_notices.h"
 #include "library/library_watch.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite_detail.h"
@@ -76,7 +77,9 @@ void VelmoraLite::viewDidLoad() {
     watch_->setFetchResult(fetchResult);
     if (auto* grid = galleryList.get()) grid->reloadData();
 
-    if (auto* label = infoLabel.get()) {
+    if (auto notice = libraryUnavailableText(*library_)) {
+        if (auto* label = infoLabel.get()) label->setText(*notice);
+    } else if (auto* label = infoLabel.get()) {
         label->setText(std::to_string(photos::countOfAssets(*fetchResult, photos::MediaType::video)) + " " +
                        text("videosLabel") + ", " +
                        std::to_string(photos::countOfAssets(*fetchResult, photos::MediaType::image)) + " " +
@@ -117,7 +120,10 @@ void VelmoraLite::viewWillAppear(bool) {
     if (auto* grid = galleryList.get()) grid->reloadData();
 }
 
-void VelmoraLite::viewDidAppear(bool) { updateCachedAssets(); }
+void VelmoraLite::viewDidAppear(bool) {
+    updateCachedAssets();
+    presentLibraryNotices(*this, library_);
+}
 
 // ---- actions
 

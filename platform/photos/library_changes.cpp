@@ -6,15 +6,15 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/plist.h"
-#include "platform/imageio/image_source.h"
 #include "platform/photos/library_state.h"
-#include "platform/photos/movie_probe.h"
+#include "platform/photos/resource_inspection.h"
 #include "platform/photos/thumbnail_store.h"
 
 namespace photos {
 
 namespace fs = std::filesystem;
 using detail::Database;
+using detail::Content;
 using detail::Statement;
 using foundation::Data;
 
@@ -62,51 +62,6 @@ struct Placed {
     std::optional<fs::path> moveSource;  // removed once the change is saved
 };
 
-struct Content {
-    MediaType mediaType = MediaType::unknown;
-    int width = 0, height = 0;  // as shown
-    imageio::Orientation orientation = imageio::Orientation::up;
-    double duration = 0, frameRate = 0;
-    bool hasDepth = false;
-    std::string uti, extension;
-};
-
-bool isPhotoType(ResourceType t) {
-    return t == ResourceType::photo || t == ResourceType::alternatePhoto || t == ResourceType::fullSizePhoto;
-}
-
-// What the staged file holds, checked against what the resource says it is.
-Result<Content> inspect(const fs::path& file, ResourceType type) {
-    Content c;
-    if (isPhotoType(type)) {
-        auto source = imageio::ImageSource::createFromFile(file);
-        auto size = source ? source->pixelSize() : std::nullopt;
-        if (!size) return foundation::unexpected(invalidResource(std::string("the ") + resourceTypeName(type) + " is not a picture"));
-        c.mediaType = MediaType::image;
-        c.orientation = source->orientation();
-        bool swap = imageio::swapsWidthAndHeight(c.orientation);
-        c.width = static_cast<int>(swap ? size->height : size->width);
-        c.height = static_cast<int>(swap ? size->width : size->height);
-        for (auto aux : source->auxiliaryTypes()) c.hasDepth = c.hasDepth || imageio::isDepthType(aux);
-        c.uti = source->typeIdentifier();
-        c.extension = imageio::fileExtension(source->format());
-        return c;
-    }
-    auto movie = detail::probeMovie(file);
-    bool wantsSound = type == ResourceType::audio;
-    if (!movie || (movie->mediaType == MediaType::audio) != wantsSound)
-        return foundation::unexpected(invalidResource(std::string("the ") + resourceTypeName(type) + " is not a " +
-                                                      (wantsSound ? "sound file" : "movie")));
-    c.mediaType = movie->mediaType;
-    c.width = movie->width;
-    c.height = movie->height;
-    c.duration = movie->duration;
-    c.frameRate = movie->frameRate;
-    c.uti = movie->uniformTypeIdentifier;
-    c.extension = c.uti == "com.apple.quicktime-movie" ? "mov" : c.uti == "com.apple.m4a-audio" ? "m4a" : "mp4";
-    return c;
-}
-
 std::string upper(std::string s) {
     for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return s;
@@ -133,7 +88,7 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
         return foundation::unexpected(invalidResource("a resource needs data or a file"));
     }
     if (!staged) return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage a resource file"});
-    auto content = inspect(*staged, r.type);
+    auto content = detail::inspect(*staged, r.type);
     if (!content) return foundation::unexpected(content.error());
     Placed p;
     p.type = r.type;
@@ -254,12 +209,24 @@ public:
         return r.run() && m.run();
     }
 
+    // A file the change lets go: recorded in the same transaction, so that a
+    // process killed before it is removed leaves it for the next opening to
+    // remove, not to take back as an item of its own.
+    bool scheduleRemoval(const std::string& path) {
+        removals.push_back(path);
+        Statement q = db_.prepare("INSERT INTO pending_removals (path) VALUES (?1)");
+        return q.bind(1, path).run();
+    }
+
     // Paths of the asset's resources of these types, which are then dropped.
     bool dropFiles(const std::string& assetId, std::initializer_list<ResourceType> types) {
         for (ResourceType t : types) {
+            std::vector<std::string> paths;
             Statement q = db_.prepare("SELECT path FROM resources WHERE asset_id = ?1 AND type = ?2");
             q.bind(1, assetId).bind(2, static_cast<std::int64_t>(t));
-            while (q.next()) removals.push_back(q.text(0));
+            while (q.next()) paths.push_back(q.text(0));
+            for (const auto& path : paths)
+                if (!scheduleRemoval(path)) return false;
             Statement d = db_.prepare("DELETE FROM resources WHERE asset_id = ?1 AND type = ?2");
             if (!d.bind(1, assetId).bind(2, static_cast<std::int64_t>(t)).run()) return false;
         }
@@ -340,9 +307,12 @@ public:
 
     std::optional<PhotosError> remove(const std::string& id) {
         if (!assetExists(id)) return std::nullopt;  // already gone: nothing to do
+        std::vector<std::string> files;
         Statement paths = db_.prepare("SELECT path FROM resources WHERE asset_id = ?1");
         paths.bind(1, id);
-        while (paths.next()) removals.push_back(paths.text(0));
+        while (paths.next()) files.push_back(paths.text(0));
+        for (const auto& path : files)
+            if (!scheduleRemoval(path)) return error("cannot delete an asset");
         Statement albums = db_.prepare(
             "UPDATE collections SET version = version + 1 WHERE id IN (SELECT collection_id FROM memberships"
             " WHERE asset_id = ?1)");
@@ -524,6 +494,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
             return;
         }
         placed.push_back(p.finalPath);
+        detail::reportPhase(ChangePhase::fileInPlace);
         if (p.moveSource) {
             std::error_code ec;
             fs::remove(*p.moveSource, ec);
@@ -539,6 +510,8 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
         if (auto absolute = s_->files.resolve(path)) {
             std::error_code ec;
             fs::remove(*absolute, ec);
+            fs::remove(absolute->parent_path(), ec);  // the item's folder, once empty
+            detail::reportPhase(ChangePhase::fileRemoved);
         }
     for (const auto& id : t.deletions) detail::removeStoredPictures(s_->files.folder(), id);
     {
@@ -548,6 +521,10 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
         for (const auto& final : placed) {
             Statement done = db.prepare("DELETE FROM pending_moves WHERE owner = ?1 AND final = ?2");
             done.bind(1, s_->files.owner()).bind(2, final).run();
+        }
+        for (const auto& path : removals) {
+            Statement done = db.prepare("DELETE FROM pending_removals WHERE path = ?1");
+            done.bind(1, path).run();
         }
         db.execute("COMMIT");
     }

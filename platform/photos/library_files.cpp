@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include "platform/foundation/uuid.h"
@@ -93,6 +94,28 @@ std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool lin
     fs::copy_file(source, target, ec);
     if (ec) return std::nullopt;
     return target;
+}
+
+std::optional<fs::path> LibraryFiles::setCatalogueAside(double date) const {
+    std::time_t t = static_cast<std::time_t>(date);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &tm);
+    fs::path aside;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        aside = folder_ / ("Catalogue damaged " + std::string(stamp) + (n > 1 ? " " + std::to_string(n) : "") + ".sqlite");
+        if (!fs::exists(aside, ec)) break;
+    }
+    fs::rename(catalogue(), aside, ec);
+    if (ec) return std::nullopt;
+    // The log holds saved transactions of the damaged file: it goes with it.
+    // The shared-memory index is rebuilt from them by whoever opens it.
+    fs::path log = catalogue().string() + "-wal";
+    if (fs::exists(log, ec)) fs::rename(log, aside.string() + "-wal", ec);
+    fs::remove(catalogue().string() + "-shm", ec);
+    return aside;
 }
 
 bool LibraryFiles::isOwnerAlive(const std::string& owner) const {

@@ -45,6 +45,10 @@ public:
     std::optional<std::filesystem::path> stageData(const foundation::Data& data);
     std::optional<std::filesystem::path> stageFile(const std::filesystem::path& source, bool link);
 
+    // Renames the catalogue (with its write-ahead log) to a dated name beside
+    // it, "Catalogue damaged <date>.sqlite"; gives the new path.
+    std::optional<std::filesystem::path> setCatalogueAside(double date) const;
+
     // Owners whose process is gone (their lock is free), this one excluded.
     std::vector<std::string> abandonedOwners() const;
     bool isOwnerAlive(const std::string& owner) const;

@@ -8,6 +8,7 @@
 
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
+#include "platform/photos/library_adoption.h"
 
 namespace photos::detail {
 
@@ -26,6 +27,13 @@ std::vector<PendingMove> pendingMoves(Database& db) {
     Statement q = db.prepare("SELECT id, owner, staged, final, source FROM pending_moves ORDER BY id");
     while (q.next()) moves.push_back({q.integer(0), q.text(1), q.text(2), q.text(3), q.optionalText(4)});
     return moves;
+}
+
+std::vector<std::pair<std::int64_t, std::string>> pendingRemovals(Database& db) {
+    std::vector<std::pair<std::int64_t, std::string>> removals;
+    Statement q = db.prepare("SELECT id, path FROM pending_removals ORDER BY id");
+    while (q.next()) removals.emplace_back(q.integer(0), q.text(1));
+    return removals;
 }
 
 struct ResourceRow {
@@ -60,15 +68,6 @@ std::vector<std::string> filesOnDisk(const LibraryFiles& files) {
     return found;
 }
 
-void removeEmptyFolders(const fs::path& root) {
-    std::vector<fs::path> folders;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec))
-        if (it->is_directory(ec)) folders.push_back(it->path());
-    for (auto f = folders.rbegin(); f != folders.rend(); ++f)
-        if (fs::is_empty(*f, ec)) fs::remove(*f, ec);
-}
-
 bool exists(const std::optional<fs::path>& p) {
     std::error_code ec;
     return p && fs::exists(*p, ec);
@@ -76,15 +75,15 @@ bool exists(const std::optional<fs::path>& p) {
 
 }  // namespace
 
-std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
+foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
     Database& db = *s.db;
     LibraryFiles& files = s.files;
     std::lock_guard lock(s.dbMutex);
-    if (!db.execute("BEGIN IMMEDIATE")) return db.lastError("cannot tidy the library");
+    if (!db.execute("BEGIN IMMEDIATE")) return foundation::unexpected(db.lastError("cannot tidy the library"));
     auto fail = [&](const char* what) {
         PhotosError error = db.lastError(what);
         db.execute("ROLLBACK");
-        return error;
+        return foundation::unexpected(error);
     };
 
     // Changes that committed in a process that is gone: finish their moves.
@@ -95,7 +94,8 @@ std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
             continue;
         }
         auto staged = files.resolve(m.staged), final = files.resolve(m.final);
-        if (exists(staged) && final) moveIntoPlace(*staged, *final);
+        if (exists(staged) && final && moveIntoPlace(*staged, *final))
+            foundation::print("Photo library: finished moving in " + m.final);
         // A moved file's original goes only once the library holds the same bytes.
         if (m.source && exists(final) && sameContent(*m.source, *final)) {
             std::error_code ec;
@@ -104,42 +104,40 @@ std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
         Statement done = db.prepare("DELETE FROM pending_moves WHERE id = ?1");
         if (!done.bind(1, m.id).run()) return fail("cannot tidy the library");
     }
-    // Staged files of changes that never committed.
-    for (const auto& owner : files.abandonedOwners()) files.removeOwnerArea(owner);
+    // Staged files of changes that never committed (their originals, when
+    // moved in, are still where they were).
+    for (const auto& owner : files.abandonedOwners()) {
+        foundation::print("Photo library: removing the staged files of a change that was never saved");
+        files.removeOwnerArea(owner);
+    }
 
-    // Rows whose file is gone, and assets left with nothing to show.
-    for (const auto& row : resourceRows(db)) {
-        if (awaited.count(row.path) || exists(files.resolve(row.path))) continue;
-        foundation::print("Photo library: dropping a resource whose file is missing: " + row.path);
-        Statement drop = db.prepare("DELETE FROM resources WHERE asset_id = ?1 AND type = ?2");
-        if (!drop.bind(1, row.asset).bind(2, row.type).run()) return fail("cannot tidy the library");
-    }
-    std::vector<std::string> empty;
-    {
-        Statement q = db.prepare(
-            "SELECT id FROM assets a WHERE NOT EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id"
-            " AND r.type IN (1, 2, 3))");
-        while (q.next()) empty.push_back(q.text(0));
-    }
-    for (const auto& id : empty) {
-        foundation::print("Photo library: dropping an asset without content: " + id);
-        Statement drop = db.prepare("DELETE FROM assets WHERE id = ?1");
-        Statement log = db.prepare("INSERT INTO change_log (date, kind, object_id) VALUES (?1, 'delete', ?2)");
-        if (!drop.bind(1, id).run() || !log.bind(1, dispatch::date()).bind(2, id).run())
-            return fail("cannot tidy the library");
+    // Files that saved changes let go of (deleted items, replaced edits):
+    // the only files an opening removes.
+    for (const auto& [id, path] : pendingRemovals(db)) {
+        if (auto absolute = files.resolve(path); absolute && path.starts_with("resources/")) {
+            std::error_code ec;
+            if (fs::remove(*absolute, ec)) foundation::print("Photo library: finished removing " + path);
+            fs::remove(absolute->parent_path(), ec);  // the item's folder, once empty
+        }
+        Statement done = db.prepare("DELETE FROM pending_removals WHERE id = ?1");
+        if (!done.bind(1, id).run()) return fail("cannot tidy the library");
     }
 
     // Rows naming an asset or album the catalogue lacks: a file changed
-    // without the cascades, or a damaged index that the cascades above went
-    // by (the quick check on opening does not read indexes). Albums whose
+    // without the cascades, or a damaged index that the cascades went by
+    // (the quick check on opening does not read indexes). A resource row
+    // that goes leaves its file, which is taken back below. Albums whose
     // folder is gone move to the top level; a reference still broken after
     // that makes the catalogue unusable.
     for (const char* orphans :
          {"DELETE FROM memberships WHERE asset_id NOT IN (SELECT id FROM assets)"
           " OR collection_id NOT IN (SELECT id FROM collections)",
           "DELETE FROM resources WHERE asset_id NOT IN (SELECT id FROM assets)",
-          "UPDATE collections SET parent_id = NULL WHERE parent_id NOT IN (SELECT id FROM collections)"})
+          "UPDATE collections SET parent_id = NULL WHERE parent_id NOT IN (SELECT id FROM collections)"}) {
         if (!db.execute(orphans)) return fail("cannot tidy the library");
+        if (db.changes() > 0)
+            foundation::print("Photo library: let go of " + std::to_string(db.changes()) + " rows naming what the catalogue lacks");
+    }
     std::optional<std::string> broken;
     {
         Statement keys = db.prepare("PRAGMA foreign_key_check");
@@ -148,22 +146,48 @@ std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
     }
     if (broken) {
         db.execute("ROLLBACK");
-        return PhotosError{ErrorCode::catalogueCorrupt, "catalogue check: broken reference in table " + *broken};
+        return foundation::unexpected(
+            PhotosError{ErrorCode::catalogueCorrupt, "catalogue check: broken reference in table " + *broken});
     }
 
-    // Files no row names: leftovers of deletions and replaced edits.
+    // Files no row names: an older catalogue put back, a lost one, a
+    // repair. They are the user's captures and come back as items.
     std::set<std::string> named = awaited;
     for (const auto& row : resourceRows(db)) named.insert(row.path);
-    for (const auto& path : filesOnDisk(files))
-        if (!named.count(path))
-            if (auto absolute = files.resolve(path)) {
-                std::error_code ec;
-                fs::remove(*absolute, ec);
-            }
-    removeEmptyFolders(files.resourcesFolder());
+    auto adopted = adoptUnnamedFiles(db, files, named);
+    if (!adopted) {
+        db.execute("ROLLBACK");
+        return foundation::unexpected(adopted.error());
+    }
+    if (*adopted > 0) foundation::print("Photo library: took back " + std::to_string(*adopted) + " items from their files");
+
+    // Items with a file missing (storage not mounted, a file put away by
+    // hand) stay in the catalogue, left out until their files are back.
+    if (!db.execute("CREATE TEMP TABLE IF NOT EXISTS missing_assets (asset_id TEXT PRIMARY KEY NOT NULL)") ||
+        !db.execute("DELETE FROM temp.missing_assets"))
+        return fail("cannot tidy the library");
+    std::set<std::string> missing;
+    for (const auto& row : resourceRows(db))
+        if (!awaited.count(row.path) && !exists(files.resolve(row.path))) {
+            foundation::print("Photo library: left out until its file is back: " + row.path);
+            missing.insert(row.asset);
+        }
+    {
+        Statement q = db.prepare(
+            "SELECT id FROM assets a WHERE NOT EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id"
+            " AND r.type IN (1, 2, 3))");
+        while (q.next()) {
+            foundation::print("Photo library: left out until its content is back: " + q.text(0));
+            missing.insert(q.text(0));
+        }
+    }
+    for (const auto& id : missing) {
+        Statement hide = db.prepare("INSERT OR IGNORE INTO temp.missing_assets (asset_id) VALUES (?1)");
+        if (!hide.bind(1, id).run()) return fail("cannot tidy the library");
+    }
 
     if (!db.execute("COMMIT")) return fail("cannot tidy the library");
-    return std::nullopt;
+    return SweepResult{*adopted, static_cast<std::int64_t>(missing.size())};
 }
 
 std::vector<std::string> findInconsistencies(PhotoLibrary::State& s) {
@@ -186,6 +210,7 @@ std::vector<std::string> findInconsistencies(PhotoLibrary::State& s) {
             problems.push_back("unfinished move into " + m.final);
     }
     for (const auto& owner : files.abandonedOwners()) problems.push_back("abandoned staging area " + owner);
+    for (const auto& removal : pendingRemovals(db)) problems.push_back("unfinished removal of " + removal.second);
     std::set<std::string> named = awaited;
     for (const auto& row : resourceRows(db)) {
         named.insert(row.path);

@@ -110,6 +110,11 @@ std::optional<MovieInfo> probeMovie(const std::filesystem::path& file) {
     if (auto mvhd = child(moov, root, "mvhd")) {
         auto [scale, duration] = timing(moov, *mvhd);
         if (scale) info.duration = double(duration) / scale;
+        // Seconds since 1904 in the file; zero means the writer left it unset.
+        std::size_t p = mvhd->payload();
+        std::uint64_t created = readBigEndian(moov, p, 1) == 1 ? read64(moov, p + 4) : readBigEndian(moov, p + 4, 4);
+        constexpr std::uint64_t k1904To1970 = 2082844800;
+        if (created > k1904To1970) info.creationDate = double(created - k1904To1970);
     }
     bool video = false, audio = false;
     imageio::forEachIsoBox(moov, 8, moov.size(), [&](const IsoBox& box) {

@@ -16,6 +16,7 @@ struct MovieInfo {
     int width = 0;                            // as shown (track rotation applied)
     int height = 0;
     double frameRate = 0;                     // of the first video track
+    std::optional<double> creationDate;       // seconds since 1970, when the file records one
     std::string uniformTypeIdentifier;
 };
 

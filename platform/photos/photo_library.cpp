@@ -33,12 +33,16 @@ const char* resourceTypeName(ResourceType type) {
     return "resource";
 }
 
-std::string describe(const PhotosError& error) {
+std::string describeKind(const PhotosError& error) {
     static const char* names[] = {"access denied",     "cancelled by the user",   "invalid resource",
                                   "not found",         "invalid request",         "network access required",
                                   "file error",        "catalogue damaged",       "catalogue error",
                                   "library unavailable"};
-    return std::string(names[static_cast<int>(error.code)]) + (error.message.empty() ? "" : ": " + error.message);
+    return names[static_cast<int>(error.code)];
+}
+
+std::string describe(const PhotosError& error) {
+    return describeKind(error) + (error.message.empty() ? "" : ": " + error.message);
 }
 
 namespace detail {
@@ -56,9 +60,11 @@ dispatch::Queue& callbackQueue() {
 namespace {
 std::mutex hookMutex;
 std::function<void(ChangePhase)> phaseHook;
+std::atomic<bool> phaseHookArmed{false};  // spares every change the lock when no test listens
 }  // namespace
 
 void reportPhase(ChangePhase phase) {
+    if (!phaseHookArmed.load(std::memory_order_relaxed)) return;
     std::function<void(ChangePhase)> hook;
     {
         std::lock_guard lock(hookMutex);
@@ -135,13 +141,14 @@ const char* const kSchema[] = {
     " id INTEGER PRIMARY KEY, owner TEXT NOT NULL, staged TEXT NOT NULL, final TEXT NOT NULL,"
     " source TEXT)",
     "CREATE TABLE IF NOT EXISTS library_values (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
+    // Files a saved change let go of that are still to be removed.
+    "CREATE TABLE IF NOT EXISTS pending_removals (id INTEGER PRIMARY KEY, path TEXT NOT NULL)",
 };
 
 constexpr std::int64_t kSchemaVersion = 1;
 
-// Checks the catalogue and creates its tables when it is new (`created`).
-std::optional<PhotosError> prepareCatalogue(detail::Database& db, bool& created) {
-    created = false;
+// Checks the catalogue and creates its tables when it is new.
+std::optional<PhotosError> prepareCatalogue(detail::Database& db) {
     Statement check = db.prepare("PRAGMA quick_check");
     if (!check.next()) return db.lastError("cannot read the catalogue");
     if (check.text(0) != "ok") return PhotosError{ErrorCode::catalogueCorrupt, "catalogue check: " + check.text(0)};
@@ -150,8 +157,12 @@ std::optional<PhotosError> prepareCatalogue(detail::Database& db, bool& created)
     std::int64_t version = versionQuery.integer(0);
     if (version > kSchemaVersion)
         return PhotosError{ErrorCode::catalogueError, "the catalogue was written by a newer version of the program"};
-    if (version == kSchemaVersion) return std::nullopt;
-    created = true;
+    if (version == kSchemaVersion) {
+        // Catalogues written before the removal list gain it; nothing else changed.
+        Statement table = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'pending_removals'");
+        if (table.next()) return std::nullopt;
+        if (table.failed()) return db.lastError("cannot read the catalogue");
+    }
     if (!db.execute("BEGIN IMMEDIATE")) return db.lastError("cannot create the catalogue");
     for (const char* statement : kSchema)
         if (!db.execute(statement)) {
@@ -166,17 +177,6 @@ std::optional<PhotosError> prepareCatalogue(detail::Database& db, bool& created)
         return error;
     }
     return std::nullopt;
-}
-
-// A new catalogue beside existing resource files (the old one was lost):
-// the files are set aside rather than swept away as orphans.
-void keepUnclaimedResources(detail::LibraryFiles& files) {
-    std::error_code ec;
-    if (std::filesystem::is_empty(files.resourcesFolder(), ec) || ec) return;
-    auto aside = files.folder() / ("Unclaimed resources " + std::to_string(static_cast<long long>(dispatch::date())));
-    std::filesystem::rename(files.resourcesFolder(), aside, ec);
-    std::filesystem::create_directories(files.resourcesFolder(), ec);
-    foundation::print("Photo library: a new catalogue found earlier resource files; they are kept in " + aside.string());
 }
 
 }  // namespace
@@ -220,17 +220,55 @@ bool PhotoLibrary::Borrowed::use(const std::function<void(const std::shared_ptr<
     return true;
 }
 
+namespace {
+
+// Opens the catalogue, checks it and brings catalogue and files into line.
+std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state) {
+    auto db = detail::Database::open(state.files.catalogue());
+    if (!db) return db.error();
+    state.db = std::move(*db);
+    if (auto error = prepareCatalogue(*state.db)) return error;
+    auto swept = detail::sweep(state);
+    if (!swept) return swept.error();
+    state.adoptedItems = swept->adoptedItems;
+    return std::nullopt;
+}
+
+}  // namespace
+
 foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::open(const std::filesystem::path& folder) {
     auto state = std::make_unique<State>(folder);
     if (!state->files.prepare())
         return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot create the library folder " + folder.string()});
-    auto db = detail::Database::open(state->files.catalogue());
-    if (!db) return foundation::unexpected(db.error());
-    state->db = std::move(*db);
-    bool created = false;
-    if (auto error = prepareCatalogue(*state->db, created)) return foundation::unexpected(*error);
-    if (created) keepUnclaimedResources(state->files);
-    if (auto error = detail::sweep(*state)) return foundation::unexpected(*error);
+    auto error = openCatalogue(*state);
+    bool repaired = false;
+    if (error && error->code == ErrorCode::catalogueCorrupt) {
+        // A damaged catalogue is kept beside, under its date, and a new one
+        // is built from the files: they are the library, the catalogue only
+        // lists them.
+        std::string detail = describe(*error);
+        foundation::print("Photo library: the catalogue is damaged (" + detail.substr(0, detail.find('\n')) +
+                          "); rebuilding it from the files");
+        state->db.reset();
+        auto aside = state->files.setCatalogueAside(dispatch::date());
+        if (!aside) return foundation::unexpected(*error);
+        foundation::print("Photo library: the damaged catalogue is kept as " + aside->filename().string());
+        detail::reportPhase(ChangePhase::catalogueSetAside);
+        repaired = true;
+        error = openCatalogue(*state);
+    }
+    if (error) {
+        state->db.reset();
+        return foundation::unexpected(*error);
+    }
+    // A catalogue set aside just now, or one that lacked items whose files
+    // are there (lost, put back from an older copy, a repair cut short):
+    // the library was repaired.
+    if (repaired || state->adoptedItems > 0) {
+        Statement count = state->db->prepare("SELECT COUNT(*) FROM assets a WHERE a.id NOT IN (SELECT asset_id FROM temp.missing_assets)");
+        state->repairedItems = count.next() ? count.integer(0) : 0;
+        foundation::print("Photo library: repaired; it holds " + std::to_string(*state->repairedItems) + " items");
+    }
     Statement last = state->db->prepare("SELECT COALESCE(MAX(seq), 0) FROM change_log");
     if (last.next()) state->lastSeenSequence = last.integer(0);
     return std::shared_ptr<PhotoLibrary>(new PhotoLibrary(std::move(state)));
@@ -241,10 +279,16 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::shared() {
     static std::shared_ptr<PhotoLibrary> library;
     std::lock_guard lock(mutex);
     std::filesystem::path folder = foundation::dataFolder() / "Photo Library";
-    if (library && library->folder() == folder) return library;
+    bool same = library && library->folder() == folder;
+    if (same && !library->openError()) return library;
     auto opened = open(folder);
     if (opened) {
         library = *opened;
+    } else if (same) {
+        // Still unavailable (tried again each time it is asked for, so that
+        // it opens once its storage is back): the same library, which has
+        // told the user already.
+        return library;
     } else {
         foundation::print("Photo library unavailable: " + describe(opened.error()));
         auto state = std::make_unique<State>(folder);
@@ -262,6 +306,11 @@ std::optional<PhotosError> PhotoLibrary::openErrorToReport() {
     if (!s_->openError || s_->openErrorReported) return std::nullopt;
     s_->openErrorReported = true;
     return s_->openError;
+}
+
+std::optional<std::int64_t> PhotoLibrary::repairToReport() {
+    std::lock_guard lock(s_->mutex);
+    return std::exchange(s_->repairedItems, std::nullopt);
 }
 
 // ---- authorisation -----------------------------------------------------------
@@ -458,9 +507,11 @@ Filter filterFor(const FetchOptions& options, const SmartAlbum* smart) {
     return f;
 }
 
+// Items whose files are missing are left out everywhere (see the sweep).
 constexpr const char* kFilterClause =
     " WHERE (?2 IS NULL OR a.media_type = ?2) AND (?3 = 0 OR a.favorite = 1) AND (?4 = 1 OR a.hidden = 0)"
-    " AND (?5 = 0 OR (a.media_subtypes & ?5) != 0) AND (?6 IS NULL OR a.uti = ?6)";
+    " AND (?5 = 0 OR (a.media_subtypes & ?5) != 0) AND (?6 IS NULL OR a.uti = ?6)"
+    " AND a.id NOT IN (SELECT asset_id FROM temp.missing_assets)";
 
 void bindFilter(Statement& q, const Filter& f) {
     if (f.mediaType) q.bind(2, static_cast<std::int64_t>(*f.mediaType));
@@ -587,7 +638,8 @@ CollectionFetchResult PhotoLibrary::fetchCollections(const Query& query) {
     } else {
         std::string sql =
             "SELECT c.id, c.kind, c.title, c.parent_id, c.version,"
-            " (SELECT COUNT(*) FROM memberships m WHERE m.collection_id = c.id) FROM collections c";
+            " (SELECT COUNT(*) FROM memberships m WHERE m.collection_id = c.id"
+            " AND m.asset_id NOT IN (SELECT asset_id FROM temp.missing_assets)) FROM collections c";
         switch (query.kind) {
         case Query::Kind::topLevelUserCollections: sql += " WHERE c.parent_id IS NULL"; break;
         case Query::Kind::collectionsInFolder: sql += " WHERE c.parent_id = ?1"; break;
@@ -699,6 +751,7 @@ void PhotoLibrary::markDownloaded(const std::string& id) {
 
 void PhotoLibrary::setChangePhaseHookForTesting(std::function<void(ChangePhase)> hook) {
     std::lock_guard lock(detail::hookMutex);
+    detail::phaseHookArmed = static_cast<bool>(hook);
     detail::phaseHook = std::move(hook);
 }
 

@@ -10,10 +10,12 @@
 // are in image_manager.h.
 //
 // Reliability: every change is one catalogue transaction; files move into
-// place only after it commits, and opening the library finishes or removes
-// whatever a killed process left half done. Two processes may share one
-// library (SQLite locking with a busy timeout). A damaged catalogue is
-// reported as an error, never crashed on.
+// place only after it commits, and opening the library finishes whatever a
+// killed process left half done. Opening never deletes a capture: a row
+// whose file is gone is kept but left out of fetches and counts until the
+// file is back, and a file no row names is taken back as the item it is.
+// Two processes may share one library (SQLite locking with a busy timeout).
+// A damaged catalogue is set aside, dated, and rebuilt from the files.
 //
 // Left out: cloud storage (an item can be marked as not on the device for
 // tests: requests then report download progress), shared and hidden
@@ -65,8 +67,11 @@ public:
 
 enum class DeletionConfirmation { confirm, refuse };
 
-// Points inside a change, for tests that stop a process there.
-enum class ChangePhase { staged, committed, filesInPlace };
+// Points inside a change or an opening, for tests that stop a process
+// there: a change's files staged, its catalogue transaction committed, each
+// file moved into place, each replaced or deleted file removed, all done;
+// an opening's damaged catalogue set aside, each file taken back as an item.
+enum class ChangePhase { staged, committed, filesInPlace, fileInPlace, fileRemoved, catalogueSetAside, itemAdopted };
 
 // How an asset's picture or movie is stored, for the readers of this area.
 struct ResourceFile {
@@ -82,7 +87,8 @@ class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
 public:
     // The library in the data folder ("Photo Library"), opened on first use
     // and again when the data folder changes. When it cannot be opened, the
-    // library answers every request with that error (openError()).
+    // library answers every request with that error (openError()), and the
+    // next call tries to open it again.
     static std::shared_ptr<PhotoLibrary> shared();
     // A library in `folder`, created when missing.
     static foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> open(const std::filesystem::path& folder);
@@ -94,6 +100,10 @@ public:
     // library that cannot open is reported to the user once, however many
     // saves fail because of it.
     std::optional<PhotosError> openErrorToReport();
+    // When this opening rebuilt the catalogue from the library's files (the
+    // old one damaged or lost), the number of items it holds again; given
+    // once, so that the user hears of the repair once.
+    std::optional<std::int64_t> repairToReport();
 
     // ---- authorisation
     AuthorizationStatus authorizationStatus() const;

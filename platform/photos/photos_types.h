@@ -64,6 +64,10 @@ struct PhotosError {
     std::string message;
 };
 
+// The kind of failure and its detail, for the log.
 std::string describe(const PhotosError& error);
+// The kind of failure alone ("catalogue damaged"), for what users see: no
+// catalogue text, no path.
+std::string describeKind(const PhotosError& error);
 
 }  // namespace photos

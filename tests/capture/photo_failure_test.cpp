@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/core/kept_captures.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/raw_image.h"
@@ -23,11 +24,11 @@ bool printed(const foundation::ConsoleCapture& console, const std::string& prefi
 
 std::int64_t code(quorin::QuorinErrorType type) { return quorin::catalogueEntry(type).code; }
 
-// The files in Documents, by name.
+// The captures kept for the library, by name.
 std::vector<std::filesystem::path> documents() {
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(foundation::documentsFolder(), error))
+    for (const auto& entry : std::filesystem::directory_iterator(quorin::keptCapturesFolder(), error))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -42,18 +43,16 @@ bool opensAsPicture(const std::filesystem::path& file) {
 class UnsavedPhotoTest : public PhotoTest {
 protected:
     UnsavedPhotoTest() { quorin::LocalizationTool().loadLanguageTable("en"); }
-    // Each report is of `type` and names the files it kept.
+    // Each report is of `type`, says where its capture is kept, and shows
+    // no path.
     void expectReports(std::size_t count, quorin::QuorinErrorType type, const std::string& reason) {
         auto reports = delegate->reports();
         ASSERT_EQ(reports.size(), count);
         for (const auto& report : reports) {
             EXPECT_TRUE(capturemgrtest::reportIs(report.message, type)) << report.message;
             EXPECT_NE(report.message.find(reason), std::string::npos) << report.message;
-        }
-        for (const auto& file : documents()) {
-            bool named = std::any_of(reports.begin(), reports.end(),
-                                     [&](const auto& r) { return r.message.find(file.string()) != std::string::npos; });
-            EXPECT_TRUE(named) << file;
+            EXPECT_NE(report.message.find("It is kept in Recovery."), std::string::npos) << report.message;
+            EXPECT_EQ(report.message.find(foundation::dataFolder().string()), std::string::npos) << report.message;
         }
     }
 };
@@ -111,10 +110,10 @@ TEST_F(UnsavedPhotoTest, AFailedLibraryChangeEndsTheRequestAndKeepsTheRaw) {
     expectEnded();
 }
 
-TEST_F(UnsavedPhotoTest, ADamagedCatalogueIsReportedOnceAndNoPhotoIsLost) {
+TEST_F(UnsavedPhotoTest, ALibraryThatCannotOpenIsReportedOnceWithoutItsDetailAndNoPhotoIsLost) {
+    // A folder where the catalogue should be: nothing to repair, no library.
     const auto folder = foundation::dataFolder() / "Photo Library";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(foundation::writeFileAtomically(folder / "Catalogue.sqlite", foundation::dataFromString("garbage")));
+    std::filesystem::create_directories(folder / "Catalogue.sqlite");
     start();
     ASSERT_TRUE(library()->openError());
     for (int i = 0; i < 5; ++i) shoot();
@@ -122,11 +121,15 @@ TEST_F(UnsavedPhotoTest, ADamagedCatalogueIsReportedOnceAndNoPhotoIsLost) {
     ASSERT_EQ(reports.size(), 5u);
     EXPECT_TRUE(capturemgrtest::reportIs(reports[0].message, quorin::QuorinErrorType::photolibrarycouldnotbeopened))
         << reports[0].message;
-    EXPECT_NE(reports[0].message.find("catalogue damaged"), std::string::npos) << reports[0].message;
-    for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_NE(reports[0].message.find("library unavailable"), std::string::npos) << reports[0].message;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
         const auto& message = reports[i].message;
-        EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary))
-            << message;
+        if (i > 0)
+            EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary))
+                << message;
+        // SQLite's own words and the library's path stay in the log.
+        for (const char* detail : {"unable to open", "cannot open the catalogue", "Photo Library", "/"})
+            EXPECT_EQ(message.find(detail), std::string::npos) << message;
     }
     auto kept = documents();
     ASSERT_EQ(kept.size(), 5u);

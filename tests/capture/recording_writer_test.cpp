@@ -207,9 +207,10 @@ TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     EXPECT_EQ(outcomes->saves, 0);
     ASSERT_TRUE(fs::exists(movie));
     EXPECT_EQ(track(media::probeFile(movie), media::MediaType::video)->sampleCount, 3);
-    // The leftover-movie list finds it, and the report says where it is.
+    // The leftover-movie list finds it, and the report says where, without its path.
     EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{movie});
-    EXPECT_NE(delegate->reports().back().message.find(movie.string()), std::string::npos);
+    EXPECT_NE(delegate->reports().back().message.find("It is kept in Recovery."), std::string::npos);
+    EXPECT_EQ(delegate->reports().back().message.find(movie.parent_path().string()), std::string::npos);
 }
 
 TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +21,8 @@ namespace photostest {
 
 // A JPEG of w x h stored pixels, tagged with `orientation`.
 foundation::Data jpeg(int w, int h, int orientation = 1);
+// A JPEG whose Exif says it was taken at `date` ("YYYY:MM:DD HH:MM:SS", UTC).
+foundation::Data jpegTakenAt(int w, int h, const std::string& date);
 // A HEIF with a disparity map.
 foundation::Data heifWithDepth(int w, int h);
 // A small DNG.
@@ -26,6 +30,15 @@ foundation::Data dng();
 // A movie file's boxes (no samples): brand "qt  " or "mp42", w x h, fps, seconds.
 void writeMovie(const std::filesystem::path& path, const char* brand, int w, int h, double fps, double seconds);
 void writeFile(const std::filesystem::path& path, const foundation::Data& data);
+
+// Child processes: this test program run again with one (disabled) child
+// test selected, its orders in the environment. A child is started by
+// running the program anew, not by a bare fork: the library's queues are
+// threads, which a forked copy of a process that ran tests would not have.
+const char* env(const char* name);  // "" when unset
+// Returns the child's pid, or -1.
+pid_t spawnChild(const std::string& test, const std::vector<std::string>& variables);
+int waitFor(pid_t pid);  // the wait status
 
 class LibraryTest : public ::testing::Test {
 protected:

@@ -19,23 +19,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/image_manager.h"
 #include "tests/platform/photos/photos_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace photos;
+using photostest::env;
+using photostest::spawnChild;
+using photostest::waitFor;
 namespace fs = std::filesystem;
-
-const char* env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 std::shared_ptr<PhotoLibrary> openAuthorised(const fs::path& folder) {
     auto library = *PhotoLibrary::open(folder);
@@ -46,29 +43,6 @@ std::shared_ptr<PhotoLibrary> openAuthorised(const fs::path& folder) {
 std::optional<PhotosError> addTinyPhoto(PhotoLibrary& library) {
     return library.performChangesAndWait(
         [](ChangeTransaction& t) { t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpeg(4, 4)); });
-}
-
-// Starts this program again running one child test; returns its pid.
-pid_t spawnChild(const std::string& test, const std::vector<std::string>& variables) {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=" + test;
-    std::vector<std::string> args = {self, filter, "--gtest_also_run_disabled_tests"};
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-    envs.insert(envs.end(), variables.begin(), variables.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // The child's own test report would only clutter the parent's.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int result = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? pid : -1;
 }
 
 // The child: creates assets (one resource moved in from a file) and deletes
@@ -128,12 +102,6 @@ TEST(DISABLED_ReliabilityChild, EndsWhilePhotoWorkHoldsTheLibrary) {
                                                     ContentMode::aspectFit);
     entered->get_future().wait();
     std::atexit([] { ending = true; });
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
 }
 
 TEST(Reliability, AProcessKilledMidChangeLeavesAnOpenableConsistentLibrary) {
@@ -227,46 +195,73 @@ TEST(Reliability, AProcessEndingWhilePhotoWorkHoldsItsLibraryLeavesNothingBehind
     EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
 }
 
-TEST(Reliability, DamagedCataloguesAreReportedNotCrashedOn) {
-    testsupport::TempFolder folder;
-    fs::path path = folder.path() / "Library";
-    {
-        auto library = openAuthorised(path);
-        for (int i = 0; i < 40; ++i) ASSERT_FALSE(addTinyPhoto(*library));
-    }
-    fs::path catalogue = path / "Catalogue.sqlite";
-    EXPECT_FALSE(fs::exists(path / "Catalogue.sqlite-wal"));  // closing saved everything into the file
-    auto size = fs::file_size(catalogue);
-    ASSERT_GT(size, 8192u);
+// Every file of the library folder whose name starts so.
+std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    return found;
+}
+
+TEST(Reliability, ADamagedCatalogueIsSetAsideAndRebuiltFromTheFiles) {
     struct Case {
         const char* name;
-        std::function<void()> damage;
+        std::function<void(const fs::path&)> damage;
     } cases[] = {
         {"pages overwritten",
-         [&] {
+         [](const fs::path& catalogue) {
              std::fstream f(catalogue, std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(4096 + 100);
-             std::string junk(static_cast<std::size_t>(size) - 4096 - 200, '\x5a');
+             std::string junk(static_cast<std::size_t>(fs::file_size(catalogue)) - 4096 - 200, '\x5a');
              f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
          }},
-        {"not a catalogue at all", [&] { photostest::writeFile(catalogue, foundation::dataFromString("garbage, not SQLite")); }},
+        {"cut to half its length", [](const fs::path& catalogue) { fs::resize_file(catalogue, fs::file_size(catalogue) / 2); }},
+        {"not a catalogue at all",
+         [](const fs::path& catalogue) { photostest::writeFile(catalogue, foundation::dataFromString("garbage, not SQLite")); }},
     };
     for (const auto& c : cases) {
-        c.damage();
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        fs::path path = folder.path() / "Library";
+        {
+            auto library = openAuthorised(path);
+            for (int i = 0; i < 40; ++i) ASSERT_FALSE(addTinyPhoto(*library));
+        }
+        fs::path catalogue = path / "Catalogue.sqlite";
+        EXPECT_FALSE(fs::exists(path / "Catalogue.sqlite-wal"));  // closing saved everything into the file
+        ASSERT_GT(fs::file_size(catalogue), 8192u);
+        c.damage(catalogue);
+        auto damaged = foundation::readFile(catalogue);
+
         auto opened = PhotoLibrary::open(path);
-        ASSERT_FALSE(opened) << c.name;
-        EXPECT_EQ(opened.error().code, ErrorCode::catalogueCorrupt) << c.name << ": " << describe(opened.error());
+        ASSERT_TRUE(opened) << describe(opened.error());
+        auto library = *opened;
+        library->setAuthorizationStatus(AuthorizationStatus::authorized);
+        EXPECT_EQ(library->fetchAssets().count(), 40u);
+        EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
+        // The user hears once how many items the repaired library holds.
+        EXPECT_EQ(library->repairToReport(), std::optional<std::int64_t>(40));
+        EXPECT_FALSE(library->repairToReport());
+        // The damaged catalogue is kept beside, as it was.
+        auto aside = filesStartingWith(path, "Catalogue damaged ");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(foundation::readFile(aside[0]), damaged);
+        EXPECT_TRUE(aside[0].filename().string().ends_with(".sqlite"));
     }
-    // The shared library of a data folder with a damaged catalogue answers with errors.
+}
+
+TEST(Reliability, ALibraryThatCannotOpenAtAllAnswersWithItsErrorOnce) {
+    // A catalogue that cannot be opened as a file (here a folder in its
+    // place) is not damage to repair: nothing is set aside or rebuilt.
     testsupport::FreshDataFolder data;
-    fs::create_directories(foundation::dataFolder() / "Photo Library");
-    photostest::writeFile(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite", foundation::dataFromString("garbage"));
+    fs::path path = foundation::dataFolder() / "Photo Library";
+    fs::create_directories(path / "Catalogue.sqlite");
     auto shared = PhotoLibrary::shared();
     ASSERT_TRUE(shared->openError());
     EXPECT_EQ(shared->fetchAssets().count(), 0u);
     auto error = shared->performChangesAndWait([](ChangeTransaction&) {});
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, ErrorCode::catalogueCorrupt);
+    EXPECT_EQ(error->code, shared->openError()->code);
     // Access is the user's answer, kept for the session: a writer goes on to
     // its change and hears the open error rather than "not determined".
     std::promise<AuthorizationStatus> answer;
@@ -276,35 +271,71 @@ TEST(Reliability, DamagedCataloguesAreReportedNotCrashedOn) {
     // The user hears of it once, however many saves fail.
     auto report = shared->openErrorToReport();
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->code, ErrorCode::catalogueCorrupt);
     EXPECT_FALSE(shared->openErrorToReport());
-    // The damaged catalogue stays as it was, for whoever repairs it.
-    EXPECT_EQ(foundation::readFile(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite"),
-              foundation::dataFromString("garbage"));
+    EXPECT_FALSE(shared->repairToReport());
+    EXPECT_TRUE(fs::is_directory(path / "Catalogue.sqlite"));
+    EXPECT_TRUE(filesStartingWith(path, "Catalogue damaged ").empty());
 }
 
-TEST(Reliability, OpeningRemovesOrphansAndAbandonedStaging) {
+TEST(Reliability, OpeningKeepsEveryFileAndTakesUnnamedOnesBack) {
     testsupport::TempFolder folder;
     fs::path path = folder.path() / "Library";
     ASSERT_FALSE(addTinyPhoto(*openAuthorised(path)));
     fs::create_directories(path / "resources" / "zz" / "stray");
     photostest::writeFile(path / "resources" / "zz" / "stray" / "photo-1.jpg", photostest::jpeg(4, 4));
+    photostest::writeFile(path / "resources" / "notes.txt", foundation::dataFromString("not a capture"));
     fs::create_directories(path / "staging" / "DEAD-OWNER");
     photostest::writeFile(path / "staging" / "DEAD-OWNER" / "half", foundation::dataFromString("x"));
     photostest::writeFile(path / "staging" / "DEAD-OWNER.lock", {});
 
     auto library = openAuthorised(path);
-    EXPECT_FALSE(fs::exists(path / "resources" / "zz"));
+    // The stray picture is an item again, where it lies; a file that is no
+    // capture stays untouched; staged files of a change never saved go.
+    EXPECT_TRUE(fs::exists(path / "resources" / "zz" / "stray" / "photo-1.jpg"));
+    EXPECT_TRUE(fs::exists(path / "resources" / "notes.txt"));
     EXPECT_FALSE(fs::exists(path / "staging" / "DEAD-OWNER"));
-    EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
-    EXPECT_EQ(library->fetchAssets().count(), 1u);
+    EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{"file without a row resources/notes.txt"});
+    ASSERT_EQ(library->fetchAssets().count(), 2u);
 
-    // A row whose file has gone takes its asset with it, reported, not crashed on.
-    fs::remove(library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path);
+    // A row whose file has gone stays, left out of fetches and counts
+    // until the file is back; the file is never swept away meanwhile.
+    fs::path shown = library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path;
+    fs::path away = folder.path() / "away.jpg";
+    fs::rename(shown, away);
     library.reset();
-    auto again = openAuthorised(path);
-    EXPECT_EQ(again->fetchAssets().count(), 0u);
-    EXPECT_EQ(again->verifyConsistency(), std::vector<std::string>{});
+    library = openAuthorised(path);
+    EXPECT_EQ(library->fetchAssets().count(), 1u);
+    auto smart = library->fetchAssetCollections(CollectionKind::smartAlbum, CollectionSubtype::smartAlbumUserLibrary);
+    EXPECT_EQ(smart.firstObject()->estimatedAssetCount, 1);
+    library.reset();
+    fs::rename(away, shown);
+    library = openAuthorised(path);
+    EXPECT_EQ(library->fetchAssets().count(), 2u);
+}
+
+TEST(Reliability, AResourcesFolderMissingForOneOpeningLosesNothing) {
+    testsupport::TempFolder folder;
+    fs::path path = folder.path() / "Library";
+    {
+        auto library = openAuthorised(path);
+        for (int i = 0; i < 3; ++i) ASSERT_FALSE(addTinyPhoto(*library));
+    }
+    auto files = [&] {
+        std::set<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(path / "resources"))
+            if (entry.is_regular_file()) found.insert(entry.path());
+        return found;
+    };
+    auto before = files();
+    ASSERT_EQ(before.size(), 3u);
+    fs::rename(path / "resources", folder.path() / "unmounted");  // storage not mounted
+    EXPECT_EQ(openAuthorised(path)->fetchAssets().count(), 0u);
+    fs::remove_all(path / "resources");
+    fs::rename(folder.path() / "unmounted", path / "resources");
+    auto library = openAuthorised(path);
+    EXPECT_EQ(library->fetchAssets().count(), 3u);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
 }
 
 // Runs SQL on a closed catalogue as another program would: without the
@@ -318,7 +349,7 @@ void changeCatalogueBehindTheLibrary(const fs::path& catalogue, const std::strin
     sqlite3_close(db);
 }
 
-TEST(Reliability, RowsNamingWhatTheCatalogueLacksAreDroppedOnOpening) {
+TEST(Reliability, RowsNamingWhatTheCatalogueLacksAreDroppedOnOpeningAndTheirFilesKept) {
     testsupport::TempFolder folder;
     fs::path path = folder.path() / "Library";
     {
@@ -345,30 +376,35 @@ TEST(Reliability, RowsNamingWhatTheCatalogueLacksAreDroppedOnOpening) {
     auto library = *opened;
     library->setAuthorizationStatus(AuthorizationStatus::authorized);
     EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
-    EXPECT_EQ(library->fetchAssets().count(), 1u);
+    // The asset whose row went is back from its file, outside the album.
+    EXPECT_EQ(library->fetchAssets().count(), 2u);
     auto top = library->fetchTopLevelUserCollections();
     ASSERT_EQ(top.count(), 1u);  // the album, out of its lost folder
     EXPECT_EQ(top.firstObject()->localizedTitle, "Coast");
     EXPECT_EQ(library->fetchAssets(top.firstObject()).count(), 1u);
 }
 
-TEST(Reliability, ALostCatalogueDoesNotTakeThePicturesWithIt) {
+TEST(Reliability, ALostCatalogueIsRebuiltFromThePictures) {
     testsupport::TempFolder folder;
     fs::path path = folder.path() / "Library";
     fs::path picture;
     {
         auto library = openAuthorised(path);
-        ASSERT_FALSE(addTinyPhoto(*library));
+        ASSERT_FALSE(library->performChangesAndWait([](ChangeTransaction& t) {
+            t.creationRequestForAsset().addResource(ResourceType::photo, photostest::jpegTakenAt(8, 6, "2024:05:01 10:20:30"));
+        }));
         picture = library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path;
     }
     fs::remove(path / "Catalogue.sqlite");
-    auto fresh = *PhotoLibrary::open(path);
+    auto fresh = openAuthorised(path);
     EXPECT_EQ(fresh->verifyConsistency(), std::vector<std::string>{});
-    int kept = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(path))
-        if (entry.path().filename() == picture.filename() && entry.path().string().find("Unclaimed") != std::string::npos)
-            ++kept;
-    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(fresh->repairToReport(), std::optional<std::int64_t>(1));
+    auto assets = fresh->fetchAssets();
+    ASSERT_EQ(assets.count(), 1u);
+    EXPECT_EQ(fresh->contentFile(assets.firstObject(), ContentVersion::current)->path, picture);
+    EXPECT_EQ(assets.firstObject()->mediaType, MediaType::image);
+    EXPECT_EQ(assets.firstObject()->creationDate, std::optional<double>(1714558830));  // from its Exif
+    EXPECT_TRUE(filesStartingWith(path, "Unclaimed").empty());
 }
 
 }  // namespace

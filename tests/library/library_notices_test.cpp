@@ -1,0 +1,128 @@
+// The grid's word on the library itself: a library that cannot open says so
+// in place of its counts, the captures kept meanwhile are in the recovery
+// screen and join the library once it opens, and a repaired library is
+// announced once, in the user's language.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
+#include "library/file_recovery.h"
+#include "library/library_screens.h"
+#include "library/swipe_selecting_collection_view.h"
+#include "library/velmora_lite.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/label.h"
+#include "tests/screens/screen_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LibraryNotices : public testscreens::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        quorin::registerLibraryScreens();
+    }
+    void TearDown() override {
+        if (window) window->setRootViewController(nullptr);
+        ScreenTest::TearDown();
+    }
+
+    fs::path libraryFolder() const { return foundation::dataFolder() / "Photo Library"; }
+
+    static foundation::Data picture(double r, double g, double b) {
+        return *imageio::encodeImage(*imageio::Image::filled(64, 48, r, g, b), imageio::ImageFormat::jpeg);
+    }
+
+    // The grid, shown as the user reaches it.
+    std::shared_ptr<quorin::VelmoraLite> showGrid() {
+        auto grid = std::dynamic_pointer_cast<quorin::VelmoraLite>(ui::ViewControllerRegistry::shared().make("VelmoraLite"));
+        push(grid);
+        clock.drain();
+        return grid;
+    }
+
+    // Runs the main queue and the clock until `done`, a few seconds of polls at most.
+    bool settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            clock.drain();
+            clock.advance(0.01);
+        }
+        return done();
+    }
+};
+
+TEST_F(LibraryNotices, ALibraryThatCannotOpenSaysSoAndItsKeptCapturesJoinOnceItOpens) {
+    fs::create_directories(libraryFolder() / "Catalogue.sqlite");  // no catalogue can open here
+    fs::create_directories(quorin::keptCapturesFolder());
+    {
+        std::ofstream out(quorin::keptCapturesFolder() / "kept.jpg", std::ios::binary);
+        auto bytes = picture(1, 0, 0);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto grid = showGrid();
+    EXPECT_EQ(grid->infoLabel->text(), "The photo library could not be opened. New photos are kept in Recovery.");
+    screenshot("library-unavailable");
+
+    // The recovery screen lists the kept photo.
+    auto recovery = std::make_shared<quorin::FileRecovery>();
+    push(recovery);
+    clock.drain();
+    EXPECT_NE(std::find(recovery->audioFileNames.begin(), recovery->audioFileNames.end(), "kept.jpg"),
+              recovery->audioFileNames.end());
+    nav->popToRootViewController(false);
+    clock.drain();
+
+    // The storage is back: the next visit to the grid finds the library
+    // open and the kept photo in it.
+    fs::remove(libraryFolder() / "Catalogue.sqlite");
+    auto reopened = photos::PhotoLibrary::shared();
+    ASSERT_FALSE(reopened->openError());
+    reopened->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    grid = showGrid();
+    // Saved, then moved out of the kept folder (the file goes last).
+    EXPECT_TRUE(settle([&] { return reopened->fetchAssets().count() == 1 && quorin::keptCaptures().empty(); }));
+    EXPECT_EQ(reopened->fetchAssets().count(), 1u);
+    EXPECT_FALSE(fs::exists(quorin::keptCapturesFolder() / "kept.jpg"));
+}
+
+TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
+    {
+        auto library = *photos::PhotoLibrary::open(libraryFolder());
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        for (auto c : {0.0, 0.5})
+            ASSERT_FALSE(library->performChangesAndWait(
+                [&](photos::ChangeTransaction& t) { t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(c, 1, 0)); }));
+    }
+    std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage, not a catalogue";
+    quorin::LocalizationTool().loadLanguageTable("de");
+    photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+    auto grid = showGrid();
+    auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Mediathek repariert"));
+    EXPECT_EQ(alert->message,
+              "Die Fotomediathek war beschädigt und wurde aus ihren Dateien neu aufgebaut. Sie enthält wieder 2 Objekte.");
+    EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 2);
+    screenshot("library-repaired");
+    ASSERT_FALSE(alert->actionTitles().empty());
+    EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+    clock.advance(1);
+
+    // Told once: the next visit shows the grid alone.
+    nav->popToRootViewController(false);
+    clock.drain();
+    showGrid();
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+}
+
+}  // namespace
