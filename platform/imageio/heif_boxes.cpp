@@ -131,6 +131,64 @@ std::optional<Data> withDistinctBrands(const Data& file) {
     return out;
 }
 
+std::optional<Data> withStoredSizeFirst(const Data& file) {
+    auto meta = findIsoBox(file, 0, file.size(), "meta");
+    if (!meta) return std::nullopt;
+    auto iprp = findIsoBox(file, meta->payload() + 4, meta->end(), "iprp");
+    if (!iprp) return std::nullopt;
+    auto ipco = findIsoBox(file, iprp->payload(), iprp->end(), "ipco");
+    auto ipma = findIsoBox(file, iprp->payload(), iprp->end(), "ipma");
+    if (!ipco || !ipma) return std::nullopt;
+    std::vector<IsoBox> properties;
+    forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return properties.push_back(b), true; });
+    auto map = parsePropertyMap(file, *ipma);
+    if (!map) return std::nullopt;
+    auto typeOf = [&](const PropertyAssociation& a) -> std::string {
+        return a.index >= 1 && a.index <= properties.size() ? properties[a.index - 1].type : std::string();
+    };
+    auto isTransform = [&](const PropertyAssociation& a) {
+        auto type = typeOf(a);
+        return type == "irot" || type == "imir" || type == "clap";
+    };
+    // How many items name each property: a shared size is left as it is.
+    std::vector<int> users(properties.size() + 1, 0);
+    for (const auto& [item, list] : map->entries)
+        for (const auto& a : list)
+            if (a.index <= properties.size()) ++users[a.index];
+
+    Data out = file;
+    bool changed = false;
+    for (auto& [item, list] : map->entries) {
+        auto size = std::find_if(list.begin(), list.end(), [&](const auto& a) { return typeOf(a) == "ispe"; });
+        auto firstTransform = std::find_if(list.begin(), list.end(), isTransform);
+        if (size == list.end() || firstTransform == list.end() || size < firstTransform) continue;
+        // The size was written as turned by the quarter turns listed before it.
+        int quarterTurns = 0;
+        for (auto it = list.begin(); it != size; ++it) {
+            if (typeOf(*it) != "irot") continue;
+            const IsoBox& irot = properties[it->index - 1];
+            if (irot.payload() < irot.end()) quarterTurns += file[irot.payload()] & 3;
+        }
+        const IsoBox& ispe = properties[size->index - 1];
+        if (quarterTurns % 2 == 1 && users[size->index] == 1 && ispe.payload() + 12 <= ispe.end()) {
+            const std::uint32_t width = readBigEndian(file, ispe.payload() + 4, 4);
+            const std::uint32_t height = readBigEndian(file, ispe.payload() + 8, 4);
+            writeBigEndian(out, ispe.payload() + 4, height, 4);
+            writeBigEndian(out, ispe.payload() + 8, width, 4);
+        }
+        const auto before = firstTransform - list.begin();
+        const PropertyAssociation moved = *size;
+        list.erase(size);
+        list.insert(list.begin() + before, moved);
+        changed = true;
+    }
+    if (!changed) return file;
+    Data box = serializePropertyMap(*map);
+    if (box.size() != ipma->size) return std::nullopt;
+    std::copy(box.begin(), box.end(), out.begin() + static_cast<std::ptrdiff_t>(ipma->offset));
+    return out;
+}
+
 namespace {
 
 // The 2 x 2 part of a transform of centred coordinates (x right, y down).
