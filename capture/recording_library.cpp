@@ -1,5 +1,6 @@
 #include "capture/recording_library.h"
 
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
 #include "platform/location/location_manager.h"
@@ -18,16 +19,21 @@ void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinEr
 
 void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
                           QuorinErrorType usual, const std::string& reason, const std::string& keptAt) {
-    if (!target) return;
     QuorinErrorType type = usual;
     std::string why = reason;
     if (auto openError = library.openErrorToReport()) {
         type = QuorinErrorType::photolibrarycouldnotbeopened;
         why = photos::describe(*openError);
     }
-    std::optional<std::string> where;
-    if (!keptAt.empty()) where = keptAt;
-    target->showCaptureError(makeError(type, UnderlyingError{why, where}));
+    // The library's own words and the files' places are for the log: the
+    // card says what happened and that the capture is kept, in the user's
+    // language.
+    foundation::print("Capture not saved to the photo library: " + (why.empty() ? std::string("no reason given") : why) +
+                      (keptAt.empty() ? std::string() : "; kept at " + keptAt));
+    if (!target) return;
+    std::optional<UnderlyingError> kept;
+    if (!keptAt.empty()) kept = UnderlyingError{localizedText("captureKeptOnDevice"), std::nullopt};
+    target->showCaptureError(makeError(type, kept));
 }
 
 void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url) {
@@ -51,9 +57,19 @@ std::optional<photos::Location> geotagLocation(const location::LocationManager& 
                             l.timestamp};
 }
 
+std::vector<media::MetadataItem> recordingMetadata(const std::optional<photos::Location>& where) {
+    if (!where) return {};
+    return {media::locationItem(where->latitude, where->longitude, where->altitude)};
+}
+
+std::vector<media::MetadataItem> soundRecordingMetadata() {
+    static const location::LocationManager places;
+    return recordingMetadata(geotagLocation(places));
+}
+
 void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
-                           std::optional<photos::Location> location) {
+                           std::optional<photos::Location> location, std::function<void(bool saved)> done) {
     if (writer.status() != media::WriterStatus::completed) {
         deleteRecordingFile(target, url);
         auto error = writer.error();
@@ -61,7 +77,7 @@ void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const m
                              error ? error->description() : "The movie could not be finished");
         return;
     }
-    saveRecordingToLibrary(target, std::move(library), url, location, {});
+    saveRecordingToLibrary(target, std::move(library), url, location, std::move(done));
 }
 
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,

@@ -42,20 +42,30 @@ bool opensAsPicture(const std::filesystem::path& file) {
 class UnsavedPhotoTest : public PhotoTest {
 protected:
     UnsavedPhotoTest() { quorin::LocalizationTool().loadLanguageTable("en"); }
-    // Each report is of `type` and names the files it kept.
+    // Each report is of `type` and says, in the user's language, that the
+    // capture is kept; the library's words (`reason`) and the kept files'
+    // places go to the log only.
     void expectReports(std::size_t count, quorin::QuorinErrorType type, const std::string& reason) {
         auto reports = delegate->reports();
         ASSERT_EQ(reports.size(), count);
+        const std::string keptText = quorin::localizedText("captureKeptOnDevice");
+        ASSERT_FALSE(keptText.empty());
         for (const auto& report : reports) {
             EXPECT_TRUE(capturemgrtest::reportIs(report.message, type)) << report.message;
-            EXPECT_NE(report.message.find(reason), std::string::npos) << report.message;
+            EXPECT_NE(report.message.find(keptText), std::string::npos) << report.message;
+            EXPECT_EQ(report.message.find('/'), std::string::npos) << report.message;
+            if (!reason.empty()) EXPECT_EQ(report.message.find(reason), std::string::npos) << report.message;
         }
-        for (const auto& file : documents()) {
-            bool named = std::any_of(reports.begin(), reports.end(),
-                                     [&](const auto& r) { return r.message.find(file.string()) != std::string::npos; });
-            EXPECT_TRUE(named) << file;
-        }
+        const auto lines = console.lines();
+        auto logged = [&](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+                return line.rfind("Capture not saved to the photo library: ", 0) == 0 && line.find(text) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(logged(reason)) << reason;
+        for (const auto& file : documents()) EXPECT_TRUE(logged(file.string())) << file;
     }
+    foundation::ConsoleCapture console;
 };
 
 TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndReportsIt) {
@@ -122,11 +132,16 @@ TEST_F(UnsavedPhotoTest, ADamagedCatalogueIsReportedOnceAndNoPhotoIsLost) {
     ASSERT_EQ(reports.size(), 5u);
     EXPECT_TRUE(capturemgrtest::reportIs(reports[0].message, quorin::QuorinErrorType::photolibrarycouldnotbeopened))
         << reports[0].message;
-    EXPECT_NE(reports[0].message.find("catalogue damaged"), std::string::npos) << reports[0].message;
+    // The card carries neither SQLite's words nor a path; the log does.
+    for (const char* text : {"catalogue damaged", "SQLite", "sqlite", "file is not a database", "/"})
+        EXPECT_EQ(reports[0].message.find(text), std::string::npos) << text << " in " << reports[0].message;
+    EXPECT_TRUE(printed(console, "Capture not saved to the photo library: catalogue damaged"));
     for (std::size_t i = 1; i < reports.size(); ++i) {
         const auto& message = reports[i].message;
         EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary))
             << message;
+        EXPECT_NE(message.find(quorin::localizedText("captureKeptOnDevice")), std::string::npos) << message;
+        EXPECT_EQ(message.find('/'), std::string::npos) << message;
     }
     auto kept = documents();
     ASSERT_EQ(kept.size(), 5u);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
+#include "app/core/localization_tool.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/location/location_manager.h"
 #include "platform/media/image_generator.h"
+#include "platform/media/metadata.h"
 #include "tests/capture/recording_test_support.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -82,6 +86,10 @@ TEST_F(WriterRecordingTest, FilteredVideoWithSoundIsWrittenToDocumentsAndMovedIn
     EXPECT_EQ(assets[0]->mediaType, photos::MediaType::video);
     ASSERT_TRUE(assets[0]->location);
     EXPECT_NEAR(assets[0]->location->latitude, 48.8584, 1e-6);
+    // The file itself says where and when it was made, as ffprobe reads it.
+    auto probe = mediatest::ffprobe(moviePath(assets[0]));
+    EXPECT_EQ(probe.format["TAG:location"].rfind("+48.8584+002.2945", 0), 0u) << probe.format["TAG:location"];
+    EXPECT_EQ(probe.format["TAG:creation_time"].substr(0, 10), media::creationTimeText(dispatch::date()).substr(0, 10));
     auto contents = movieOf(assets[0]);
     auto video = track(contents, media::MediaType::video);
     auto audio = track(contents, media::MediaType::audio);
@@ -197,19 +205,28 @@ TEST_F(WriterRecordingTest, ABusyWriterLosesPicturesSilentlyInRealTimeAndKeepsTh
 
 TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    quorin::LocalizationTool().loadLanguageTable("en");
     chooseLook();
     const auto movie = expectedMovie();
     start();
     record(0, 3);
+    foundation::ConsoleCapture console;
     stop();
     ASSERT_TRUE(outcomes->waitForOutcomes(1));
     EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
     EXPECT_EQ(outcomes->saves, 0);
     ASSERT_TRUE(fs::exists(movie));
     EXPECT_EQ(track(media::probeFile(movie), media::MediaType::video)->sampleCount, 3);
-    // The leftover-movie list finds it, and the report says where it is.
+    // The leftover-movie list finds it; the report says it is kept, and
+    // only the log says where.
     EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{movie});
-    EXPECT_NE(delegate->reports().back().message.find(movie.string()), std::string::npos);
+    const auto message = delegate->reports().back().message;
+    EXPECT_EQ(message.find(movie.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(quorin::localizedText("captureKeptOnDevice")), std::string::npos) << message;
+    const auto lines = console.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind("Capture not saved to the photo library: ", 0) == 0 && line.find(movie.string()) != std::string::npos;
+    }));
 }
 
 TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {
