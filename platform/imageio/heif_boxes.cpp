@@ -131,18 +131,40 @@ std::optional<Data> withDistinctBrands(const Data& file) {
     return out;
 }
 
+namespace {
+
+// The item properties of a file's iprp box: the ipma box, the properties of
+// ipco in order, and the associations.
+struct ItemProperties {
+    IsoBox ipma;
+    std::vector<IsoBox> properties;
+    PropertyMap map;
+};
+
+std::optional<ItemProperties> readItemProperties(const Data& file, const IsoBox& iprp) {
+    auto ipco = findIsoBox(file, iprp.payload(), iprp.end(), "ipco");
+    auto ipma = findIsoBox(file, iprp.payload(), iprp.end(), "ipma");
+    if (!ipco || !ipma) return std::nullopt;
+    ItemProperties read{*ipma, {}, {}};
+    forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return read.properties.push_back(b), true; });
+    auto map = parsePropertyMap(file, *ipma);
+    if (!map) return std::nullopt;
+    read.map = std::move(*map);
+    return read;
+}
+
+}  // namespace
+
 std::optional<Data> withStoredSizeFirst(const Data& file) {
     auto meta = findIsoBox(file, 0, file.size(), "meta");
     if (!meta) return std::nullopt;
     auto iprp = findIsoBox(file, meta->payload() + 4, meta->end(), "iprp");
     if (!iprp) return std::nullopt;
-    auto ipco = findIsoBox(file, iprp->payload(), iprp->end(), "ipco");
-    auto ipma = findIsoBox(file, iprp->payload(), iprp->end(), "ipma");
-    if (!ipco || !ipma) return std::nullopt;
-    std::vector<IsoBox> properties;
-    forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return properties.push_back(b), true; });
-    auto map = parsePropertyMap(file, *ipma);
-    if (!map) return std::nullopt;
+    auto read = readItemProperties(file, *iprp);
+    if (!read) return std::nullopt;
+    const auto& properties = read->properties;
+    const auto* ipma = &read->ipma;
+    auto* map = &read->map;
     auto typeOf = [&](const PropertyAssociation& a) -> std::string {
         return a.index >= 1 && a.index <= properties.size() ? properties[a.index - 1].type : std::string();
     };
@@ -216,13 +238,10 @@ std::optional<Orientation> transformOrientation(const Data& file) {
     auto iprp = findIsoBox(file, meta->payload() + 4, meta->end(), "iprp");
     if (!pitm || !iprp) return std::nullopt;
     std::uint32_t primary = readBigEndian(file, pitm->payload() + 4, file[pitm->payload()] == 0 ? 2 : 4);
-    auto ipco = findIsoBox(file, iprp->payload(), iprp->end(), "ipco");
-    auto ipma = findIsoBox(file, iprp->payload(), iprp->end(), "ipma");
-    if (!ipco || !ipma) return std::nullopt;
-    std::vector<IsoBox> properties;
-    forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return properties.push_back(b), true; });
-    auto map = parsePropertyMap(file, *ipma);
-    if (!map) return std::nullopt;
+    auto read = readItemProperties(file, *iprp);
+    if (!read) return std::nullopt;
+    const auto& properties = read->properties;
+    const auto* map = &read->map;
     bool any = false;
     Turn turn;
     for (const auto& [item, list] : map->entries) {
