@@ -123,6 +123,12 @@ void AppDelegate::presentScreenNamed(const std::string& name) {
     });
 }
 
+void AppDelegate::willTerminate(ui::Application&) {
+    if (!navController) return;
+    for (const auto& screen : navController->viewControllers())
+        if (auto* camera = dynamic_cast<MainView*>(screen.get())) camera->finishCapturesForQuit();
+}
+
 bool AppDelegate::openURL(ui::Application&, const std::string& url, const ui::OpenURLOptions& options) {
     std::optional<std::string> sourceApplication;
     if (auto it = options.find(ui::OpenURLOptionKey::sourceApplication); it != options.end()) {

@@ -44,6 +44,8 @@ public:
 
     bool didFinishLaunching(ui::Application& application, const std::optional<ui::LaunchOptions>& options) override;
     bool openURL(ui::Application& application, const std::string& url, const ui::OpenURLOptions& options) override;
+    // Quitting: what the camera was capturing finishes into the library first.
+    void willTerminate(ui::Application& application) override;
     unsigned supportedInterfaceOrientations(ui::Application&, ui::Window*) override { return orientationLock; }
     void setOrientationLock(unsigned mask) override { orientationLock = mask; }
     ui::SocialLoginClient& socialLoginClient() override { return socialLogin; }

@@ -310,6 +310,13 @@ public:
     void prepareTimeLapseControls();
     void prepareNDVideoControls();
     void toggleVideoRecording();
+    // The record toggle of a video or sound mode (what the shutter does in
+    // it); false for a mode that does not record.
+    bool toggleRecordingOfMode(std::int64_t mode);
+    // The application is quitting: a running recording is stopped as the
+    // shutter would stop it, and the photos and recordings in flight are let
+    // finish into the library before the screen goes.
+    void finishCapturesForQuit();
     void toggleTimeLapseRecording();
     void toggleNDVideoRecording();
     void toggleDepthVideoRecording();
@@ -435,6 +442,9 @@ public:
     void infoTimerTick();
     void showErrorMessage(const std::string& message);
     void showNotificationMessage(const std::string& message);
+    // Tells once, on the notification card, that the stored settings were
+    // lost and reset (after a load found them unreadable).
+    void showSettingsResetNotice();
     void helpText(QuorinHelp topic);
     void showHelperInfoView();
     void showSettingsInfo(const std::string& text, const std::string& title);

@@ -87,14 +87,20 @@ void MainView::shutterButtonAction(ui::Object*) {
             }
             handleShutterWithTimer();
             break;
-        case 5: toggleVideoRecording(); break;
-        case 6: toggleNDVideoRecording(); break;
-        case 7: toggleMultiCameraRecording(); break;
-        case 8: toggleSlowMotionRecording(); break;
-        case 9: toggleTimeLapseRecording(); break;
-        case 10: toggleDepthVideoRecording(); break;
-        case 12: toggleAudioRecording(); break;
-        default: break;
+        default: toggleRecordingOfMode(mode); break;
+    }
+}
+
+bool MainView::toggleRecordingOfMode(std::int64_t mode) {
+    switch (mode) {
+        case 5: toggleVideoRecording(); return true;
+        case 6: toggleNDVideoRecording(); return true;
+        case 7: toggleMultiCameraRecording(); return true;
+        case 8: toggleSlowMotionRecording(); return true;
+        case 9: toggleTimeLapseRecording(); return true;
+        case 10: toggleDepthVideoRecording(); return true;
+        case 12: toggleAudioRecording(); return true;
+        default: return false;
     }
 }
 

@@ -133,6 +133,7 @@ void MainView::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     loadSettings();
     applySettingsToScreen();
+    showSettingsResetNotice();
 
     for (auto& sub : std::vector<std::shared_ptr<ui::View>>(blurView->subviews())) sub->removeFromSuperview();
     if (ui::isReduceTransparencyEnabled()) {

@@ -8,6 +8,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/settings_reset_notice.h"
 #include "camera_screen/main_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
@@ -128,6 +129,10 @@ void MainView::showNotificationMessage(const std::string& message) {
             helperMessage("notificati\xC4\xB1nIcon", " Notification \n", "\n" + message + " \n"));
     }
     ui::animate(overlayFade, [this] { setOutletAlpha(helperInfoView.get(), 1); });
+}
+
+void MainView::showSettingsResetNotice() {
+    if (auto notice = takeSettingsResetNotice()) showNotificationMessage(settingsResetMessage(*notice));
 }
 
 void MainView::helpText(QuorinHelp topic) {

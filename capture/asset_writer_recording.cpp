@@ -77,6 +77,7 @@ void QuorinCameraFeedManager::startWriterRecording() {
     recording->url = *url;
     recording->writer = *made;
     auto& writer = *recording->writer;
+    writer.setMetadata(recordingMetadata(geotagLocation()));
 
     recording->video = media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
     recording->video->setExpectsMediaDataInRealTime(true);
@@ -160,8 +161,9 @@ void QuorinCameraFeedManager::stopWriterRecording() {
     recording->video->markAsFinished();
     if (recording->audio) recording->audio->markAsFinished();
     auto writer = recording->writer;
-    writer->finishWriting([recording, target, library = photoLibrary(), location = geotagLocation()] {
-        saveFinishedRecording(target, *recording->writer, library, recording->url, location);
+    writer->finishWriting([recording, target, library = photoLibrary(), location = geotagLocation(),
+                           hold = holdUnfinishedRecording()] {
+        saveFinishedRecording(target, *recording->writer, library, recording->url, location, [hold](bool) {});
     });
 }
 

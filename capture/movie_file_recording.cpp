@@ -1,6 +1,7 @@
 // Movie-file recording (the camera's own pictures, recorded by the session's
 // movie-file output) and the 10-bit HDR and ProRes video formats.
 #include <algorithm>
+#include <deque>
 
 #include "app/core/main_settings.h"
 #include "capture/movie_file_codec.h"
@@ -63,8 +64,9 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     std::optional<int> backgroundRecordingID;
 
     void willStart(ui::Weak<QuorinCameraDelegate> screen, std::shared_ptr<photos::PhotoLibrary> toLibrary,
-                   std::optional<photos::Location> where) {
+                   std::optional<photos::Location> where, std::shared_ptr<void> hold) {
         std::lock_guard lock(mutex);
+        holds.push_back(std::move(hold));
         target = std::move(screen);
         library = std::move(toLibrary);
         location = std::move(where);
@@ -96,8 +98,13 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
         ui::Weak<QuorinCameraDelegate> screen;
         std::shared_ptr<photos::PhotoLibrary> toLibrary;
         std::optional<photos::Location> where;
+        std::shared_ptr<void> hold;  // the recording counts as unfinished until the library answers
         {
             std::lock_guard lock(mutex);
+            if (!holds.empty()) {
+                hold = std::move(holds.front());
+                holds.pop_front();
+            }
             screen = target;
             toLibrary = library;
             where = location;
@@ -107,7 +114,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
             reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary);
         }
         auto self = shared_from_this();
-        auto cleanUp = [self, url](bool saved) { self->cleanUp(url, saved); };
+        auto cleanUp = [self, url, hold](bool saved) { self->cleanUp(url, saved); };
         // A recording that ended badly is still offered when it left a file.
         std::error_code ec;
         if (fs::exists(url, ec)) {
@@ -138,12 +145,19 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     std::optional<photos::Location> location;
     std::shared_ptr<MovieFileDelegate> keepAlive;
     int unfinished = 0;
+    std::deque<std::shared_ptr<void>> holds;  // one per recording started and not finished, oldest first
 };
 
 std::shared_ptr<QuorinCameraFeedManager::MovieFileDelegate> QuorinCameraFeedManager::movieFileDelegate() const {
     std::lock_guard lock(recordingMutex_);
     if (!movieFileDelegate_) movieFileDelegate_ = std::make_shared<MovieFileDelegate>();
     return movieFileDelegate_;
+}
+
+std::shared_ptr<void> QuorinCameraFeedManager::holdUnfinishedRecording() {
+    auto count = unfinishedRecordings_;
+    ++*count;
+    return std::shared_ptr<void>(nullptr, [count](void*) { --*count; });
 }
 
 std::optional<int> QuorinCameraFeedManager::backgroundRecordingID() const {
@@ -176,7 +190,9 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
                 output->setOutputSettings(media::VideoSettings::make(*codec, 0, 0), *connection);
         }
         auto url = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
-        recorder->willStart(delegate(), photoLibrary(), geotagLocation());
+        const auto where = geotagLocation();
+        output->setMetadata(recordingMetadata(where));
+        recorder->willStart(delegate(), photoLibrary(), where, holdUnfinishedRecording());
         output->startRecording(url, recorder.get());
         dispatch::Queue::main().async([target = delegate()] {
             if (target) target->showRecordingIndicator();

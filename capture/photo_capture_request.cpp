@@ -11,6 +11,8 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
 #include "capture/system_version.h"
+#include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
@@ -242,22 +244,46 @@ std::optional<photos::Location> QuorinCameraFeedManager::geotagLocation() const 
 }
 
 int QuorinCameraFeedManager::photoCapturesInProgress() const {
-    std::lock_guard lock(photoRequestsMutex_);
-    return static_cast<int>(inProgressPhotoCaptureDelegates_.size());
+    std::lock_guard lock(photoRequests_->mutex);
+    return static_cast<int>(photoRequests_->inProgress.size());
 }
 
 void QuorinCameraFeedManager::waitForPhotoCaptures() const {
-    std::unique_lock lock(photoRequestsMutex_);
-    photoRequestsIdle_.wait(lock, [this] { return inProgressPhotoCaptureDelegates_.empty(); });
+    std::unique_lock lock(photoRequests_->mutex);
+    photoRequests_->idle.wait(lock, [this] { return photoRequests_->inProgress.empty(); });
+}
+
+void QuorinCameraFeedManager::finishPhotoCaptures() {
+    if (!dispatch::isMainThread()) {
+        waitForPhotoCaptures();
+        return;
+    }
+    // Requests still on their way to the session queue count too. With none
+    // in flight the main queue is left alone: its work is not the manager's.
+    sessionQueue_.sync([] {});
+    if (photoCapturesInProgress() == 0) return;
+    // A capture's steps run on the clock's schedule and its end goes through
+    // the session queue; waiting on the main thread alone would stop the
+    // very clock that ends it.
+    constexpr double grace = 120;  // seconds; the longest exposures and brackets end well within it
+    const bool ended = dispatch::runMainUntil(
+        [this] {
+            sessionQueue_.sync([] {});
+            return photoCapturesInProgress() == 0;
+        },
+        grace);
+    if (!ended)
+        foundation::print("The camera closed with " + std::to_string(photoCapturesInProgress()) +
+                          " photo capture(s) unfinished; they were not saved");
 }
 
 void QuorinCameraFeedManager::setPhotoLibrary(std::shared_ptr<photos::PhotoLibrary> library) {
-    std::lock_guard lock(photoRequestsMutex_);
+    std::lock_guard lock(photoRequests_->mutex);
     photoLibrary_ = std::move(library);
 }
 
 std::shared_ptr<photos::PhotoLibrary> QuorinCameraFeedManager::photoLibrary() const {
-    std::lock_guard lock(photoRequestsMutex_);
+    std::lock_guard lock(photoRequests_->mutex);
     return photoLibrary_ ? photoLibrary_ : photos::PhotoLibrary::shared();
 }
 
@@ -306,9 +332,15 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         };
         PhotoCaptureProcessor::Handlers handlers;
         handlers.willCapturePhotoAnimation = [] {};
-        handlers.livePhotoCaptureHandler = [this, onMain](bool capturing) {
-            sessionQueue_.async([this, onMain, capturing] {
-                const int count = inProgressLivePhotoCapturesCount_ += capturing ? 1 : -1;
+        // The request's own steps reach the manager's state weakly and its
+        // queue by a handle: they may come after the manager has gone.
+        std::weak_ptr<PhotoRequests> requests = photoRequests_;
+        auto queue = sessionQueue_.core();
+        handlers.livePhotoCaptureHandler = [requests, queue, onMain](bool capturing) {
+            dispatch::post(queue, [requests, onMain, capturing] {
+                auto state = requests.lock();
+                if (!state) return;
+                const int count = state->livePhotoCaptures += capturing ? 1 : -1;
                 if (count >= 0) return;
                 onMain([](QuorinCameraDelegate& d) {
                     d.showCaptureError(makeError(QuorinErrorType::errorInprogressLivePhotocapturecountislessthan0));
@@ -317,17 +349,19 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                     [] { foundation::print("Error: In progress Live Photo capture count is less than 0."); });
             });
         };
-        handlers.completionHandler = [this, id](PhotoCaptureProcessor&) {
-            sessionQueue_.async([this, id] {
+        handlers.completionHandler = [requests, queue, id](PhotoCaptureProcessor&) {
+            dispatch::post(queue, [requests, id] {
+                auto state = requests.lock();
+                if (!state) return;
                 std::shared_ptr<PhotoCaptureProcessor> released;  // let go outside the lock
                 {
-                    std::lock_guard lock(photoRequestsMutex_);
-                    auto found = inProgressPhotoCaptureDelegates_.find(id);
-                    if (found == inProgressPhotoCaptureDelegates_.end()) return;
+                    std::lock_guard lock(state->mutex);
+                    auto found = state->inProgress.find(id);
+                    if (found == state->inProgress.end()) return;
                     released = std::move(found->second);
-                    inProgressPhotoCaptureDelegates_.erase(found);
+                    state->inProgress.erase(found);
                 }
-                photoRequestsIdle_.notify_all();
+                state->idle.notify_all();
             });
         };
         handlers.photoProcessingHandler = [onMain](bool processing) {
@@ -373,16 +407,16 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers), library);
         if (where) processor->setLocation(*where);
         {
-            std::lock_guard lock(photoRequestsMutex_);
-            inProgressPhotoCaptureDelegates_[id] = processor;
+            std::lock_guard lock(photoRequests_->mutex);
+            photoRequests_->inProgress[id] = processor;
         }
         const PhotoSettings& captured = request.bracket ? *request.bracket : request.settings;
         if (auto error = photoOutput_->capturePhoto(captured, processor)) {
             {
-                std::lock_guard lock(photoRequestsMutex_);
-                inProgressPhotoCaptureDelegates_.erase(id);
+                std::lock_guard lock(photoRequests_->mutex);
+                photoRequests_->inProgress.erase(id);
             }
-            photoRequestsIdle_.notify_all();
+            photoRequests_->idle.notify_all();
             report(QuorinErrorType::photocouldnotbecaptured, error);
             return;
         }

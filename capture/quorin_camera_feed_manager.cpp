@@ -70,6 +70,9 @@ QuorinCameraFeedManager::QuorinCameraFeedManager(std::shared_ptr<PreviewMetalVie
 }
 
 QuorinCameraFeedManager::~QuorinCameraFeedManager() {
+    // Photos in flight are kept: they end while the manager and its
+    // session are whole.
+    finishPhotoCaptures();
     // No delivery may reach a half-destroyed manager.
     videoDataOutput_->setSampleBufferDelegate(nullptr, nullptr);
     audioOutput_->setSampleBufferDelegate(nullptr, nullptr);

@@ -156,7 +156,13 @@ public:
     // Blocks until no photo request is left (never from the session queue or
     // a processor's queue).
     void waitForPhotoCaptures() const;
-    int inProgressLivePhotoCapturesCount() const { return inProgressLivePhotoCapturesCount_; }
+    // Lets the photo captures in flight end, so their photos are kept: on the
+    // main thread (whose queue and clock they need) by running the main
+    // queue and the clock for them; a capture still unfinished after a long
+    // grace is given up, and the log says so. The application's quit and the
+    // manager's destructor call it.
+    void finishPhotoCaptures();
+    int inProgressLivePhotoCapturesCount() const { return photoRequests_->livePhotoCaptures; }
     // Where geotagged photos, recordings and frame saves get their location from.
     location::LocationManager& locationManager() { return *locationManager_; }
     // Where the phone is, for what is stored now: none unless geotagging is
@@ -218,6 +224,9 @@ public:
     // The background task that keeps a movie-file recording alive; none
     // while no recording holds one (main thread).
     std::optional<int> backgroundRecordingID() const;
+    // Recordings under way or finishing: started and not yet saved into the
+    // library (or reported); the application's quit waits for them.
+    int unfinishedRecordings() const { return *unfinishedRecordings_; }
 
     // Stand-ins a test or a benchmark may install in place of the writer's
     // append (appendSampleToWriter) and of the saliency analysis.
@@ -335,22 +344,20 @@ private:
     capture::CaptureDeviceRef audioDevice_;
     std::shared_ptr<capture::DepthDataOutput> depthDataOutput_;
     std::shared_ptr<capture::PhotoOutput> photoOutput_;
-    // Photo requests: the processors by their settings' unique id (changed on
-    // the session queue), the Live Photo movies under way, the location source
-    // and the library the captures go to.
-    std::map<std::int64_t, std::shared_ptr<PhotoCaptureProcessor>> inProgressPhotoCaptureDelegates_;
-    mutable std::mutex photoRequestsMutex_;
-    mutable std::condition_variable photoRequestsIdle_;
-    std::atomic<int> inProgressLivePhotoCapturesCount_{0};
+    // Photo requests: the processors by their settings' unique id (let go
+    // on the session queue), the Live Photo movies under way, the location
+    // source and the library the captures go to. The requests' own handlers
+    // hold the state weakly, so a request that outlives the manager reaches
+    // nothing of it.
+    struct PhotoRequests {
+        std::map<std::int64_t, std::shared_ptr<PhotoCaptureProcessor>> inProgress;
+        std::mutex mutex;  // inProgress and photoLibrary_
+        std::condition_variable idle;
+        std::atomic<int> livePhotoCaptures{0};
+    };
+    std::shared_ptr<PhotoRequests> photoRequests_ = std::make_shared<PhotoRequests>();
     std::unique_ptr<location::LocationManager> locationManager_ = std::make_unique<location::LocationManager>();
     std::shared_ptr<photos::PhotoLibrary> photoLibrary_;
-    // Requests in flight call back into the manager: it goes only once they
-    // have ended.
-    struct PhotoRequestsDrain {
-        const QuorinCameraFeedManager* owner;
-        ~PhotoRequestsDrain() { owner->waitForPhotoCaptures(); }
-    } photoRequestsDrain_{this};
-
     std::shared_ptr<PreviewMetalView> previewMetalView_;
     int windowOrientation_;
 
@@ -377,6 +384,10 @@ private:
     // Main-queue work that reaches back into the manager checks it is still there.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::shared_ptr<MovieFileDelegate> movieFileDelegate() const;
+    // Counts one recording as unfinished for as long as the returned hold
+    // (or a copy) lives; the finishing steps carry it to the library's answer.
+    std::shared_ptr<void> holdUnfinishedRecording();
+    std::shared_ptr<std::atomic<int>> unfinishedRecordings_ = std::make_shared<std::atomic<int>>(0);
     mutable std::mutex recordingMutex_;  // the writer recording, the movie-file output and its delegate
     std::shared_ptr<WriterRecording> writerRecording_;
     std::atomic<bool> isRecording_{false};

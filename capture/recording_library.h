@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/error_catalogue.h"
 #include "capture/quorin_camera_delegate.h"
+#include "platform/media/metadata.h"
 #include "platform/photos/photos_types.h"
 
 namespace media {
@@ -31,9 +33,11 @@ namespace quorin {
 void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
-// Reports a capture the library did not take, with why and where its files
-// are kept: as `usual`, or, the first time a library that cannot open fails a
-// save, as the library's own case (once for the library, not per capture).
+// Reports a capture the library did not take: as `usual`, or, the first time
+// a library that cannot open fails a save, as the library's own case (once
+// for the library, not per capture). The log gets why and where its files
+// are kept; the screen only that they are kept, never the library's text or
+// a path.
 void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
                           QuorinErrorType usual, const std::string& reason, const std::string& keptAt);
 
@@ -45,12 +49,19 @@ void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std
 // geotagging is on; none otherwise or before a location is known.
 std::optional<photos::Location> geotagLocation(const location::LocationManager& manager);
 
+// The items a new recording's file carries: where it was made, when
+// geotagging gave a place (its date the writer adds itself).
+std::vector<media::MetadataItem> recordingMetadata(const std::optional<photos::Location>& where);
+// The same for a sound recording, with the place known now.
+std::vector<media::MetadataItem> soundRecordingMetadata();
+
 // What a finished movie writer's completion does: a movie the writer did
 // not complete is deleted and reported (case 33 with the writer's error);
-// a completed one is saved into `library` (saveRecordingToLibrary).
+// a completed one is saved into `library` (saveRecordingToLibrary, with
+// `done`).
 void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
-                           std::optional<photos::Location> location);
+                           std::optional<photos::Location> location, std::function<void(bool saved)> done = {});
 
 // Asks `library` for access, then moves the movie at `url` into it (with
 // `location`, when there is one). Saved: the camera

@@ -1,5 +1,6 @@
 #include "multicam/audio_controller.h"
 
+#include "capture/recording_library.h"
 #include "multicam/timestamped_file.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -61,6 +62,7 @@ void AudioController::setupAudioRecorder() {
     }
     auto& fresh = *made;
     fresh->setDelegate(this);
+    fresh->setMetadata(soundRecordingMetadata());
     fresh->setMeteringEnabled(true);
     if (!fresh->prepareToRecord()) {
         fresh->setDelegate(nullptr);

@@ -1,5 +1,6 @@
 #include "multicam/audio_recording.h"
 
+#include "capture/recording_library.h"
 #include "multicam/timestamped_file.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -56,6 +57,7 @@ void AudioRecording::startRecording() {
     }
     audioRecorder = std::move(*made);
     audioRecorder->setDelegate(this);
+    audioRecorder->setMetadata(soundRecordingMetadata());
     if (!audioRecorder->record()) {
         foundation::print("auido recorder : " + (audioRecorder->error() ? audioRecorder->error()->description() : std::string()));
         audioRecorder.reset();

@@ -67,4 +67,11 @@ std::string LocalizationTool::lookupLocalizedString(std::string_view key) const 
 
 std::string localizedText(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
+std::string localizedTextIn(std::string_view code, std::string_view key) {
+    auto table = readStringTable(matchInterfaceLanguage(code).resourceName);
+    if (!table) return {};
+    auto it = table->find(key);
+    return it == table->end() ? std::string() : it->second;
+}
+
 }  // namespace quorin

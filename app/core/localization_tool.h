@@ -75,4 +75,9 @@ public:
 // LocalizationTool::shared().lookupLocalizedString(key).
 std::string localizedText(std::string_view key);
 
+// The text of `key` in the table of the language `code` selects, whatever
+// table is current (a message that must be read in a language of its own);
+// "" when that table or the key is missing.
+std::string localizedTextIn(std::string_view code, std::string_view key);
+
 }  // namespace quorin

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/default_settings.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/settings_reset_notice.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
@@ -142,6 +144,38 @@ void decodeField(const json& object, const char* key, const char* kind, foundati
 
 const char* kindName(const char* kind) { return std::string_view(kind) == "Programs" ? "Array<Array<Float>>" : kind; }
 
+// The undecodable record already kept aside and told of: the load runs at
+// launch and at every appearance of the camera screen, and one loss is kept
+// and told once.
+std::optional<std::pair<std::filesystem::path, foundation::Data>> keptRecord;
+
+// A stored record that does not decode is about to be lost: the next save
+// writes over it. The defaults file is copied aside first, and the user
+// hears that the settings were reset, in the language last used (which lives
+// outside the record and so survived).
+void keepUndecodableRecord(foundation::UserDefaults& store) {
+    auto record = store.data(defaultSettingsKey);
+    if (!record) return;
+    auto kept = std::make_pair(store.file(), *record);
+    if (kept == keptRecord) return;
+    keptRecord = std::move(kept);
+    auto copy = store.keepCopyAside();
+    foundation::print("defaultSettings could not be decoded; the settings are reset" +
+                      (copy ? "; the defaults file is kept as " + copy->string() : std::string()));
+    SettingsResetNotice notice;
+    if (auto language = store.string(currentLanguageDefaultsKey); language && !language->empty()) {
+        notice.languageCode = *language;
+        MainSettings::defaultSettings.languageCode = *language;
+    }
+    raiseSettingsResetNotice(std::move(notice));
+}
+
+// A defaults file that was unreadable as a whole was set aside by the store;
+// every setting (the language too) starts again, and the user hears it.
+void noteUnreadableDefaultsFile(foundation::UserDefaults& store) {
+    if (store.takeSetAsideAtLoad()) raiseSettingsResetNotice(SettingsResetNotice{});
+}
+
 }  // namespace
 
 std::string localizedDescription(ObjectSavableError error) {
@@ -193,12 +227,15 @@ void saveSettings() {
 
 void loadSettings() {
     std::lock_guard lock(persistenceMutex);
-    ObjectSavable defaults(foundation::UserDefaults::standard());
+    auto& store = foundation::UserDefaults::standard();
+    ObjectSavable defaults(store);
     auto loaded = defaults.getObject<DefaultSettingsStore>(defaultSettingsKey);
     if (!loaded) {
         // A first launch has stored nothing yet: the defaults stand, and that
         // is no reason for a line that reads like an alarm.
         if (loaded.error() != ObjectSavableError::noValue) foundation::print(localizedDescription(loaded.error()));
+        if (loaded.error() == ObjectSavableError::unableToDecode) keepUndecodableRecord(store);
+        noteUnreadableDefaultsFile(store);
         return;
     }
     MainSettings::defaultSettings = *loaded;

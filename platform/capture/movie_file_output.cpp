@@ -106,6 +106,16 @@ void MovieFileOutput::stopRecording() {
     if (recording) finish(std::move(recording), std::nullopt);
 }
 
+void MovieFileOutput::setMetadata(std::vector<media::MetadataItem> items) {
+    std::lock_guard lock(mutex_);
+    metadata_ = std::move(items);
+}
+
+std::vector<media::MetadataItem> MovieFileOutput::metadata() const {
+    std::lock_guard lock(mutex_);
+    return metadata_;
+}
+
 bool MovieFileOutput::isRecording() const {
     std::lock_guard lock(mutex_);
     return recording_ != nullptr;
@@ -163,6 +173,7 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
             return;
         }
         r.writer = *made;
+        r.writer->setMetadata(metadata_);
         r.video = media::AssetWriterInput::video(settings);
         r.video->setExpectsMediaDataInRealTime(true);
         r.video->setTransform(media::AffineTransform::rotation(displayRotation(video->videoOrientation())));

@@ -16,6 +16,7 @@
 
 #include "platform/capture/capture_error.h"
 #include "platform/capture/capture_output.h"
+#include "platform/media/metadata.h"
 #include "platform/media/output_settings.h"
 
 namespace capture {
@@ -59,6 +60,9 @@ public:
     pix::MediaTime maxRecordedDuration() const;
     // Invalid for no limit.
     void setMaxRecordedDuration(pix::MediaTime duration);
+    // Items the next recordings' files carry (where they were made, ...).
+    void setMetadata(std::vector<media::MetadataItem> items);
+    std::vector<media::MetadataItem> metadata() const;
 
 protected:
     void deliverFrame(FrameContext& context) override;
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<Recording> recording_;
     std::optional<media::VideoCodec> codec_;
     pix::MediaTime maxDuration_ = pix::MediaTime::invalid();
+    std::vector<media::MetadataItem> metadata_;
     dispatch::Queue queue_{"movie file output queue"};
 };
 

@@ -104,6 +104,25 @@ Clock& clock() {
     return c ? *c : realClock();
 }
 
+bool runMainUntil(const std::function<bool()>& done, double limit) {
+    constexpr double step = 0.1;
+    constexpr double realTimeLimitPerStep = 30;
+    const double start = now();
+    for (;;) {
+        drainMain();
+        if (done()) return true;
+        if (now() - start >= limit) return false;
+        if (auto* manual = dynamic_cast<ManualClock*>(&clock())) {
+            // Time moves only when the work it set off has run: a step is
+            // whole before the next one, however slowly the threads go.
+            settle(realTimeLimitPerStep);
+            manual->advance(step);
+            settle(realTimeLimitPerStep);
+        } else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 struct ManualClock::State {
     mutable std::mutex mutex;
     double now = 0;

@@ -25,6 +25,14 @@ public:
 
 // The clock in force; real time unless a ManualClock is alive.
 Clock& clock();
+
+// Lets time run on the main thread until `done` answers true or `limit`
+// seconds of the program's clock have passed: main-queue work runs, and a
+// ManualClock is stepped (a tenth of a second at a time, each step once the
+// queues have settled) as a script or a test would step it. For work that must end before the main thread may go
+// on (the application quitting with captures in flight). Main thread only;
+// false when the limit came first.
+bool runMainUntil(const std::function<bool()>& done, double limit);
 inline double now() { return clock().now(); }
 inline double date() { return clock().date(); }
 

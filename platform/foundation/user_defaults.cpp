@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -13,6 +14,7 @@ struct UserDefaults::State {
     std::filesystem::path file;
     mutable std::mutex mutex;
     PlistDict values;
+    std::optional<std::filesystem::path> setAsideAtLoad;
 
     void load() {
         std::error_code ec;
@@ -24,20 +26,25 @@ struct UserDefaults::State {
         }
         // The next write would replace it: it is kept beside, under a name
         // of its own, so nothing the user had is lost.
-        if (auto aside = setAside())
-            print("UserDefaults: unreadable defaults file, starting empty; it is kept as " + aside->string());
+        setAsideAtLoad = setAside(false);
+        if (setAsideAtLoad)
+            print("UserDefaults: unreadable defaults file, starting empty; it is kept as " + setAsideAtLoad->string());
         else
             print("UserDefaults: unreadable defaults file, starting empty: " + file.string());
     }
 
-    // Renames the file to "<name>.unreadable" (then "-2", "-3", ... when taken).
-    std::optional<std::filesystem::path> setAside() const {
+    // Renames (or copies) the file to "<name>.unreadable" (then "-2", "-3",
+    // ... when taken).
+    std::optional<std::filesystem::path> setAside(bool copy) const {
         std::error_code ec;
         for (int n = 1; n < 1000; ++n) {
             auto aside = file;
             aside += ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
             if (std::filesystem::exists(aside, ec)) continue;
-            std::filesystem::rename(file, aside, ec);
+            if (copy)
+                std::filesystem::copy_file(file, aside, ec);
+            else
+                std::filesystem::rename(file, aside, ec);
             if (ec) return std::nullopt;
             return aside;
         }
@@ -140,5 +147,17 @@ std::optional<bool> UserDefaults::boolValue(const std::string& key) const {
 }
 
 const std::filesystem::path& UserDefaults::file() const { return state_->file; }
+
+std::optional<std::filesystem::path> UserDefaults::takeSetAsideAtLoad() {
+    std::lock_guard lock(state_->mutex);
+    return std::exchange(state_->setAsideAtLoad, std::nullopt);
+}
+
+std::optional<std::filesystem::path> UserDefaults::keepCopyAside() const {
+    std::lock_guard lock(state_->mutex);
+    std::error_code ec;
+    if (!std::filesystem::exists(state_->file, ec)) return std::nullopt;
+    return state_->setAside(true);
+}
 
 }  // namespace foundation

@@ -51,6 +51,15 @@ public:
 
     const std::filesystem::path& file() const;
 
+    // Where an unreadable file was set aside when this instance loaded it,
+    // handed out once; none when the file read well or was absent.
+    std::optional<std::filesystem::path> takeSetAsideAtLoad();
+    // Copies the file as it stands beside itself under the same names an
+    // unreadable file gets, for a value in it that its reader cannot use and
+    // the next write would replace; where the copy went, none when there is
+    // no file or it cannot be copied.
+    std::optional<std::filesystem::path> keepCopyAside() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

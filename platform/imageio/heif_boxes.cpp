@@ -133,6 +133,86 @@ std::optional<Data> withDistinctBrands(const Data& file) {
 
 namespace {
 
+// The item properties of a file's iprp box: the ipma box, the properties of
+// ipco in order, and the associations.
+struct ItemProperties {
+    IsoBox ipma;
+    std::vector<IsoBox> properties;
+    PropertyMap map;
+};
+
+std::optional<ItemProperties> readItemProperties(const Data& file, const IsoBox& iprp) {
+    auto ipco = findIsoBox(file, iprp.payload(), iprp.end(), "ipco");
+    auto ipma = findIsoBox(file, iprp.payload(), iprp.end(), "ipma");
+    if (!ipco || !ipma) return std::nullopt;
+    ItemProperties read{*ipma, {}, {}};
+    forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return read.properties.push_back(b), true; });
+    auto map = parsePropertyMap(file, *ipma);
+    if (!map) return std::nullopt;
+    read.map = std::move(*map);
+    return read;
+}
+
+}  // namespace
+
+std::optional<Data> withStoredSizeFirst(const Data& file) {
+    auto meta = findIsoBox(file, 0, file.size(), "meta");
+    if (!meta) return std::nullopt;
+    auto iprp = findIsoBox(file, meta->payload() + 4, meta->end(), "iprp");
+    if (!iprp) return std::nullopt;
+    auto read = readItemProperties(file, *iprp);
+    if (!read) return std::nullopt;
+    const auto& properties = read->properties;
+    const auto* ipma = &read->ipma;
+    auto* map = &read->map;
+    auto typeOf = [&](const PropertyAssociation& a) -> std::string {
+        return a.index >= 1 && a.index <= properties.size() ? properties[a.index - 1].type : std::string();
+    };
+    auto isTransform = [&](const PropertyAssociation& a) {
+        auto type = typeOf(a);
+        return type == "irot" || type == "imir" || type == "clap";
+    };
+    // How many items name each property: a shared size is left as it is.
+    std::vector<int> users(properties.size() + 1, 0);
+    for (const auto& [item, list] : map->entries)
+        for (const auto& a : list)
+            if (a.index <= properties.size()) ++users[a.index];
+
+    Data out = file;
+    bool changed = false;
+    for (auto& [item, list] : map->entries) {
+        auto size = std::find_if(list.begin(), list.end(), [&](const auto& a) { return typeOf(a) == "ispe"; });
+        auto firstTransform = std::find_if(list.begin(), list.end(), isTransform);
+        if (size == list.end() || firstTransform == list.end() || size < firstTransform) continue;
+        // The size was written as turned by the quarter turns listed before it.
+        int quarterTurns = 0;
+        for (auto it = list.begin(); it != size; ++it) {
+            if (typeOf(*it) != "irot") continue;
+            const IsoBox& irot = properties[it->index - 1];
+            if (irot.payload() < irot.end()) quarterTurns += file[irot.payload()] & 3;
+        }
+        const IsoBox& ispe = properties[size->index - 1];
+        if (quarterTurns % 2 == 1 && users[size->index] == 1 && ispe.payload() + 12 <= ispe.end()) {
+            const std::uint32_t width = readBigEndian(file, ispe.payload() + 4, 4);
+            const std::uint32_t height = readBigEndian(file, ispe.payload() + 8, 4);
+            writeBigEndian(out, ispe.payload() + 4, height, 4);
+            writeBigEndian(out, ispe.payload() + 8, width, 4);
+        }
+        const auto before = firstTransform - list.begin();
+        const PropertyAssociation moved = *size;
+        list.erase(size);
+        list.insert(list.begin() + before, moved);
+        changed = true;
+    }
+    if (!changed) return file;
+    Data box = serializePropertyMap(*map);
+    if (box.size() != ipma->size) return std::nullopt;
+    std::copy(box.begin(), box.end(), out.begin() + static_cast<std::ptrdiff_t>(ipma->offset));
+    return out;
+}
+
+namespace {
+
 // The 2 x 2 part of a transform of centred coordinates (x right, y down).
 struct Turn {
     int a = 1, b = 0, c = 0, d = 1;  // (x, y) -> (a x + c y, b x + d y)
@@ -158,13 +238,10 @@ std::optional<Orientation> transformOrientation(const Data& file) {
     auto iprp = findIsoBox(file, meta->payload() + 4, meta->end(), "iprp");
     if (!pitm || !iprp) return std::nullopt;
     std::uint32_t primary = readBigEndian(file, pitm->payload() + 4, file[pitm->payload()] == 0 ? 2 : 4);
-    auto ipco = findIsoBox(file, iprp->payload(), iprp->end(), "ipco");
-    auto ipma = findIsoBox(file, iprp->payload(), iprp->end(), "ipma");
-    if (!ipco || !ipma) return std::nullopt;
-    std::vector<IsoBox> properties;
-    forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const IsoBox& b) { return properties.push_back(b), true; });
-    auto map = parsePropertyMap(file, *ipma);
-    if (!map) return std::nullopt;
+    auto read = readItemProperties(file, *iprp);
+    if (!read) return std::nullopt;
+    const auto& properties = read->properties;
+    const auto* map = &read->map;
     bool any = false;
     Turn turn;
     for (const auto& [item, list] : map->entries) {

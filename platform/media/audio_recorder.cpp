@@ -17,6 +17,7 @@ struct AudioRecorder::State {
     std::filesystem::path url;
     AudioSettings settings;
     FileType container = FileType::m4a;
+    std::vector<MetadataItem> metadata;
     AudioRecorderDelegate* delegate = nullptr;
     mutable std::mutex mutex;
     std::unique_ptr<WriterEngine> engine;
@@ -91,13 +92,20 @@ const std::filesystem::path& AudioRecorder::url() const { return state_->url; }
 const AudioSettings& AudioRecorder::settings() const { return state_->settings; }
 void AudioRecorder::setDelegate(AudioRecorderDelegate* delegate) { state_->delegate = delegate; }
 
+void AudioRecorder::setMetadata(std::vector<MetadataItem> items) {
+    std::lock_guard lock(state_->mutex);
+    state_->metadata = std::move(items);
+}
+
 bool AudioRecorder::prepareToRecord() {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
     if (s.engine) return true;
     std::error_code ec;
     std::filesystem::remove(s.url, ec);
-    auto engine = WriterEngine::create(s.url, s.container, {});
+    WriterOptions options;
+    options.metadata = s.metadata;
+    auto engine = WriterEngine::create(s.url, s.container, std::move(options));
     if (!engine) {
         s.error = engine.error();
         return false;

@@ -17,6 +17,7 @@
 
 #include "platform/foundation/expected.h"
 #include "platform/media/error.h"
+#include "platform/media/metadata.h"
 #include "platform/media/level_meter.h"
 #include "platform/media/output_settings.h"
 
@@ -44,6 +45,9 @@ public:
     const std::filesystem::path& url() const;
     const AudioSettings& settings() const;
     void setDelegate(AudioRecorderDelegate* delegate);  // not owned
+    // Items the file carries (where it was recorded, ...); before the first
+    // record or prepareToRecord.
+    void setMetadata(std::vector<MetadataItem> items);
 
     // Creates the file; false (see error()) when it cannot.
     bool prepareToRecord();

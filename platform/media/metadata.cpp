@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace media {
@@ -60,6 +63,23 @@ std::string describe(const std::vector<MetadataItem>& items) {
     std::string text = "[";
     for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i].text();
     return text + "]";
+}
+
+std::string creationTimeText(double date) {
+    const auto whole = static_cast<std::time_t>(std::floor(date));
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(std::lround((date - std::floor(date)) * 1e6)) % 1000000);
+    return text;
+}
+
+MetadataItem locationItem(double latitude, double longitude, double altitude) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%+08.4f%+09.4f%+.3f/", latitude, longitude, altitude);
+    return makeMetadataItem(metadata::formatQuickTimeUserData, "location", text);
 }
 
 }  // namespace media

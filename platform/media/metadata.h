@@ -50,4 +50,11 @@ std::vector<MetadataItem> metadataItems(const std::vector<MetadataItem>& items, 
 // "[title = A, artist = B]", "[]" for none.
 std::string describe(const std::vector<MetadataItem>& items);
 
+// A date (seconds since 1970) as files store their creation time:
+// "2026-12-16T01:02:03.000000Z" (UTC).
+std::string creationTimeText(double date);
+// The place a recording was made, as the "location" item movies carry
+// (ISO 6709: "+48.8584+002.2945+035.000/").
+MetadataItem locationItem(double latitude, double longitude, double altitude);
+
 }  // namespace media

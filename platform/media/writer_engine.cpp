@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/clock.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/yuv_conversion.h"
 #include "platform/pix/format_description.h"
@@ -491,6 +492,10 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
         av_dict_set(&fmt->metadata, item.key.c_str(), item.stringValue.c_str(), 0);
         reverseDNS |= item.key.find('.') != std::string::npos;
     }
+    // Every movie and sound file says when it was made in its own header
+    // (mvhd and the tracks' times), unless the caller gave a date.
+    if (!av_dict_get(fmt->metadata, "creation_time", nullptr, 0))
+        av_dict_set(&fmt->metadata, "creation_time", creationTimeText(dispatch::date()).c_str(), 0);
     AVDictionary* muxOptions = nullptr;
     std::string flags;
     if (options.fastStart) flags += "+faststart";

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "app/app_delegate.h"
@@ -15,6 +20,10 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
+#include "camera_screen/main_view.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/photos/photo_library.h"
+#include "screens/first_run.h"
 #include "screens/introduction_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -139,6 +148,141 @@ TEST_F(Launch, TheLanguageComesFromTheSettingsOrTheDevice) {
         EXPECT_EQ(quorin::KeychainWrapper::shared().stringValue("LanguageCode"), std::optional<std::string>(c.keychain));
         EXPECT_EQ(ui::make<ui::View>()->effectiveLayoutDirection(), c.direction);
         ui::Application::shared().reset();
+    }
+}
+
+// Stored settings that cannot be used: the defaults file is kept aside
+// before any save replaces it, and the camera screen says once that the
+// settings went back to their first values, in the language last used when
+// it survived, in English when the whole file was lost.
+TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
+    struct Case {
+        const char* name;
+        bool wholeFileLost;     // garbage in place of the defaults file
+        const char* language;   // the interface language after the launch
+        const char* messageIn;  // the table the message comes from
+    };
+    const Case cases[] = {
+        {"record cut in half", false, "de", "de"},
+        {"defaults file of garbage", true, "fr", "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FreshDataFolder folder;
+        ui::setPreferredLanguages({"fr-FR"});
+        MainSettings::defaultSettings.quorinModeTag = 4;
+        storeLanguage("de");
+        quorin::LocalizationTool().loadLanguageTable("de");
+        auto& store = foundation::UserDefaults::standard();
+        store.setBool(quorin::isFirstTimeKey, true);
+        const auto file = store.file();
+        foundation::Data broken;
+        if (c.wholeFileLost) {
+            broken = foundation::dataFromString("\x01garbage, not a property list");
+            foundation::UserDefaults::resetStandard();
+        } else {
+            broken = *store.data(quorin::defaultSettingsKey);
+            broken.resize(broken.size() / 2);
+            store.setData(quorin::defaultSettingsKey, broken);
+        }
+        const auto before = *foundation::readFile(file);
+        if (c.wholeFileLost) ASSERT_TRUE(foundation::writeFileAtomically(file, broken));
+
+        AppDelegate& app = launch();
+        // A lost file lost the first run's end too: the pager leads to the camera.
+        const ui::Rect bounds = ui::Screen::main().bounds();
+        for (int page = 0; page < 3 && app.navController->topViewController()->className() != "MainView"; ++page) {
+            ui::TouchDriver(*app.window).tap({bounds.width() / 2, bounds.maxY() - 75});
+            clock.advance(ui::ViewController::transitionDuration);
+        }
+        clock.advance(1);
+        auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(MainSettings::defaultSettings.quorinModeTag, 0);
+        EXPECT_EQ(quorin::LocalizationTool::shared().lookupLocalizedString("languagesTitle"),
+                  quorin::localizedTextIn(c.language, "languagesTitle"));
+        const std::string message = quorin::localizedTextIn(c.messageIn, "settingsResetMessage");
+        ASSERT_FALSE(message.empty());
+        auto card = camera->helperLabel->attributedText().value_or(ui::AttributedString{}).string();
+        EXPECT_NE(card.find(message), std::string::npos) << card;
+        EXPECT_EQ(camera->helperInfoView->alpha(), 1);
+
+        // A save after the loss leaves the kept copy as it was.
+        quorin::saveSettings();
+        auto kept = file;
+        kept += ".unreadable";
+        EXPECT_EQ(foundation::readFile(kept), std::optional(c.wholeFileLost ? broken : before));
+
+        // Told once: the screen appearing again, and the next launch, say nothing.
+        camera->helperInfoView->setAlpha(0);
+        camera->viewDidAppear(false);
+        clock.advance(1);
+        EXPECT_EQ(camera->helperInfoView->alpha(), 0);
+        ui::Application::shared().reset();
+        foundation::UserDefaults::resetStandard();
+        AppDelegate& next = launch();
+        clock.advance(1);
+        auto* again = dynamic_cast<quorin::MainView*>(next.navController->topViewController());
+        ASSERT_TRUE(again);
+        auto nextCard = again->helperLabel->attributedText().value_or(ui::AttributedString{}).string();
+        EXPECT_EQ(nextCard.find(message), std::string::npos) << nextCard;
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable-2"));
+        ui::Application::shared().reset();
+        MainSettings::defaultSettings = quorin::makeDefaultSettings();
+    }
+}
+
+// Quitting with the camera busy, on the manual clock as a script quits: a
+// running recording is finished into the library as its stop would, a photo
+// in flight is kept, and the application goes without hanging. Each case
+// runs in a child process, which an alarm ends if it hangs.
+TEST_F(Launch, QuittingWhileTheCameraCapturesKeepsWhatItCaptured) {
+    struct Case {
+        const char* name;
+        int mode;
+        double recordFor;  // seconds between the shutter and the quit
+        photos::MediaType kept;
+    };
+    const Case cases[] = {
+        {"a photo in flight", 0, 0, photos::MediaType::image},
+        {"a recording running", 5, 2, photos::MediaType::video},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                alarm(120);
+                MainSettings::defaultSettings.quorinModeTag = c.mode;
+                quorin::saveSettings();
+                foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+                MainSettings::defaultSettings = quorin::makeDefaultSettings();
+                AppDelegate& app = launch();
+                clock.advance(1);
+                auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());
+                if (!camera) std::_Exit(2);
+                // The session's set-up answers on the main queue.
+                for (int i = 0; i < 3; ++i) {
+                    camera->cameraFeedManager().sessionQueue().sync([] {});
+                    clock.advance(0.5);
+                }
+                foundation::ConsoleCapture console;
+                ui::TouchDriver(*app.window).tap(*camera->shutterButton);
+                clock.advance(c.recordFor);
+
+                ui::Application::shared().terminate();
+                auto library = photos::PhotoLibrary::shared();
+                auto assets = library->fetchAssets();
+                const bool keptAtQuit = assets.count() == 1 && assets.firstObject()->mediaType == c.kept;
+                delegate.reset();
+                const auto lines = console.lines();
+                const bool cutOff = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find("finishing error") != std::string::npos;
+                });
+                std::fprintf(stderr, "kept at the quit: %d, cut off: %d\n", int(keptAtQuit), int(cutOff));
+                std::_Exit(keptAtQuit && !cutOff ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "kept at the quit: 1, cut off: 0");
     }
 }
 

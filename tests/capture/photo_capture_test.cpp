@@ -1,5 +1,9 @@
 // Photo requests end to end: shutter, processor, library.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/raw_image.h"
@@ -374,6 +378,29 @@ TEST_F(PhotoTest, RequestsInFlightKeepTheirOwnEntries) {
     EXPECT_EQ(assets().size(), 2u);
     EXPECT_EQ(photoDelegate->started, 2);
     expectEnded();
+}
+
+// The manager going (the application quitting) with photos in flight, on
+// the main thread and the manual clock: the captures' steps run on that
+// clock, so the manager lets them end before it goes, and the photos are in
+// the library, rather than waiting on the main thread for good. Run in a
+// child process, which an alarm ends if it hangs.
+TEST_F(PhotoTest, GoingWithPhotosInFlightKeepsThemAndReturns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            start();
+            auto kept = library();
+            manager->startPhotoCapture();
+            manager->startPhotoCapture();
+            drainSession();
+            manager.reset();
+            const auto count = kept->fetchAssets().count();
+            std::fprintf(stderr, "assets after the manager went: %zu\n", count);
+            std::_Exit(count == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "assets after the manager went: 2");
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "capture/movie_file_codec.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/location/location_manager.h"
+#include "platform/media/metadata.h"
 #include "platform/ui/application.h"
 #include "tests/capture/recording_test_support.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -241,6 +246,37 @@ protected:
         return file;
     }
 };
+
+// The movie says in its own file when it was made and, with geotagging on,
+// where (not only in the library's catalogue), as ffprobe reads it.
+TEST_F(MovieFileTest, AMovieCarriesItsDateAndPlaceInItsOwnFile) {
+    for (bool geotagging : {true, false}) {
+        SCOPED_TRACE(geotagging);
+        S::defaultSettings.isGeoTaggingOn = geotagging;
+        location::SimulatedWorld::shared().setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
+        location::SimulatedWorld::shared().moveTo(48.8584, 2.2945);
+        const double startedAt = dispatch::date();
+        recordAWhile();
+        const auto before = libraryAssets().size();
+        manager->startOrStopMovieFile();
+        drainSession();
+        ASSERT_TRUE(outcomes->waitForOutcomes(static_cast<int>(before) + 1));
+        auto assets = libraryAssets();
+        ASSERT_EQ(assets.size(), before + 1);
+        auto probe = mediatest::ffprobe(moviePath(assets.back()));
+        // The file keeps whole seconds; the header is written with the first frame.
+        const auto created = probe.format["TAG:creation_time"];
+        EXPECT_TRUE(created == media::creationTimeText(std::floor(startedAt)) ||
+                    created == media::creationTimeText(std::floor(startedAt) + 1))
+            << created << " for " << media::creationTimeText(startedAt);
+        if (geotagging)
+            EXPECT_EQ(probe.format["TAG:location"].rfind("+48.8584+002.2945", 0), 0u) << probe.format["TAG:location"];
+        else
+            EXPECT_EQ(probe.format.count("TAG:location"), 0u);
+    }
+    location::SimulatedWorld::shared().reset();
+    S::defaultSettings.isGeoTaggingOn = false;
+}
 
 TEST_F(MovieFileTest, AMovieCutShortByTheSessionStoppingIsReportedAndStillSaved) {
     const auto file = recordAWhile();

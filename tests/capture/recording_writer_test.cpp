@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
+#include "app/core/localization_tool.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/location/location_manager.h"
 #include "platform/media/image_generator.h"
+#include "platform/media/metadata.h"
 #include "tests/capture/recording_test_support.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -82,6 +86,10 @@ TEST_F(WriterRecordingTest, FilteredVideoWithSoundIsWrittenToDocumentsAndMovedIn
     EXPECT_EQ(assets[0]->mediaType, photos::MediaType::video);
     ASSERT_TRUE(assets[0]->location);
     EXPECT_NEAR(assets[0]->location->latitude, 48.8584, 1e-6);
+    // The file itself says where and when it was made, as ffprobe reads it.
+    auto probe = mediatest::ffprobe(moviePath(assets[0]));
+    EXPECT_EQ(probe.format["TAG:location"].rfind("+48.8584+002.2945", 0), 0u) << probe.format["TAG:location"];
+    EXPECT_EQ(probe.format["TAG:creation_time"].substr(0, 10), media::creationTimeText(dispatch::date()).substr(0, 10));
     auto contents = movieOf(assets[0]);
     auto video = track(contents, media::MediaType::video);
     auto audio = track(contents, media::MediaType::audio);
@@ -197,10 +205,12 @@ TEST_F(WriterRecordingTest, ABusyWriterLosesPicturesSilentlyInRealTimeAndKeepsTh
 
 TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    quorin::LocalizationTool().loadLanguageTable("en");
     chooseLook();
     const auto movie = expectedMovie();
     start();
     record(0, 3);
+    foundation::ConsoleCapture console;
     stop();
     ASSERT_TRUE(outcomes->waitForOutcomes(1));
     EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});

@@ -15,7 +15,9 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/location/location_manager.h"
 #include "platform/media/audio_session.h"
+#include "platform/media/metadata.h"
 #include "platform/media/microphone.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/application.h"
@@ -125,6 +127,34 @@ TEST_F(SoundRecording, MonoRecordsAacIntoDocumentsByTheMillisecond) {
     EXPECT_EQ(probe.stream(0, "sample_rate"), "44100");
     EXPECT_EQ(probe.stream(0, "channels"), "1");
     EXPECT_NEAR(std::stod(probe.format.at("duration")), 1.5, 0.05);
+}
+
+// A sound file says in its own metadata when it was recorded and, with
+// geotagging on, where, as ffprobe reads it.
+TEST_F(SoundRecording, MonoFilesCarryTheirDateAndPlace) {
+    auto& world = location::SimulatedWorld::shared();
+    world.setAuthorizationStatus(location::AuthorizationStatus::authorizedWhenInUse);
+    world.moveTo(-33.8568, 151.2153);
+    for (bool geotagging : {true, false}) {
+        SCOPED_TRACE(geotagging);
+        quorin::MainSettings::defaultSettings.isGeoTaggingOn = geotagging;
+        quorin::AudioRecording recording;
+        const double startedAt = dispatch::date();
+        recording.startRecording();
+        clock.advance(0.5);
+        auto probe = mediatest::ffprobe(recording.finishRecording());
+        // Whole seconds, from when the file's header was written.
+        const auto created = probe.format["TAG:creation_time"];
+        EXPECT_TRUE(created == media::creationTimeText(std::floor(startedAt)) ||
+                    created == media::creationTimeText(std::floor(startedAt) + 1))
+            << created;
+        if (geotagging)
+            EXPECT_EQ(probe.format["TAG:location"].rfind("-33.8568+151.2153", 0), 0u) << probe.format["TAG:location"];
+        else
+            EXPECT_EQ(probe.format.count("TAG:location"), 0u);
+    }
+    quorin::MainSettings::defaultSettings.isGeoTaggingOn = false;
+    world.reset();
 }
 
 TEST_F(SoundRecording, MonoRecordingsInOneMillisecondKeepBothFiles) {

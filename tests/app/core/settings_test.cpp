@@ -172,7 +172,11 @@ TEST_F(Settings, UndecodableDataLeavesTheRecordAlone) {
         MainSettings::defaultSettings.quorinModeTag = 9;
         foundation::ConsoleCapture console;
         quorin::loadSettings();
-        EXPECT_EQ(console.lines(), (std::vector<std::string>{"Unable to decode object into given type"})) << text;
+        auto lines = console.lines();
+        ASSERT_EQ(lines.size(), 2u) << text;
+        EXPECT_EQ(lines[0], "Unable to decode object into given type") << text;
+        EXPECT_EQ(lines[1].rfind("defaultSettings could not be decoded; the settings are reset; the defaults file is kept as ", 0), 0u)
+            << lines[1];
         EXPECT_EQ(MainSettings::defaultSettings.quorinModeTag, 9) << text;
     }
 }

@@ -14,6 +14,10 @@ std::vector<std::string> keysLookedUp() {
         "shareButton",
         "cancelButton",
         "finishButton",
+        // the notice of settings reset after a loss, and the capture kept
+        // when the library would not take it
+        "settingsResetMessage",
+        "captureKeptOnDevice",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {

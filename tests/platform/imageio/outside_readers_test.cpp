@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <libheif/heif.h>
+#include <tiffio.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -16,8 +17,10 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
+#include "platform/imageio/heif_boxes.h"
 #include "platform/imageio/iso_boxes.h"
 #include "tests/platform/imageio/image_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -149,6 +152,52 @@ TEST(HEIFForOtherReaders, ReadersThatFollowTheTransformsShowThePictureTurnedAsTh
     }
 }
 
+// The property types of the primary item, in the order readers apply them.
+std::vector<std::string> primaryPropertyOrder(const Data& file) {
+    std::vector<std::string> order;
+    auto meta = imageio::findIsoBox(file, 0, file.size(), "meta");
+    auto pitm = meta ? imageio::findIsoBox(file, meta->payload() + 4, meta->end(), "pitm") : std::nullopt;
+    auto iprp = meta ? imageio::findIsoBox(file, meta->payload() + 4, meta->end(), "iprp") : std::nullopt;
+    if (!pitm || !iprp) return order;
+    const std::uint32_t primary = imageio::readBigEndian(file, pitm->payload() + 4, file[pitm->payload()] == 0 ? 2 : 4);
+    auto ipco = imageio::findIsoBox(file, iprp->payload(), iprp->end(), "ipco");
+    auto ipma = imageio::findIsoBox(file, iprp->payload(), iprp->end(), "ipma");
+    if (!ipco || !ipma) return order;
+    std::vector<std::string> types;
+    imageio::forEachIsoBox(file, ipco->payload(), ipco->end(), [&](const auto& box) { return types.push_back(box.type), true; });
+    auto map = imageio::detail::parsePropertyMap(file, *ipma);
+    if (!map) return order;
+    for (const auto& [item, list] : map->entries)
+        if (item == primary)
+            for (const auto& a : list) order.push_back(a.index >= 1 && a.index <= types.size() ? types[a.index - 1] : "?");
+    return order;
+}
+
+// The stored-size property (ispe) gives the picture as stored, before any
+// turn, and comes before the transforms, which readers apply in order; the
+// picture shown is the stored one turned.
+TEST(HEIFForOtherReaders, TheStoredSizeIsTheUnturnedOneAndComesBeforeTheTurn) {
+    for (auto orientation : {Orientation::up, Orientation::right, Orientation::left, Orientation::down,
+                             Orientation::leftMirrored}) {
+        SCOPED_TRACE(imageio::exifValue(orientation));
+        auto file = imageio::encodeImage(gradient(64, 48), ImageFormat::heif, captureMetadata(orientation));
+        ASSERT_TRUE(file);
+        HeifFile heif(*file);
+        ASSERT_TRUE(heif.ok);
+        EXPECT_EQ(heif_image_handle_get_ispe_width(heif.primary), 64);
+        EXPECT_EQ(heif_image_handle_get_ispe_height(heif.primary), 48);
+        const bool quarterTurn = orientation == Orientation::right || orientation == Orientation::left ||
+                                 orientation == Orientation::leftMirrored;
+        EXPECT_EQ(heif.shown().size(), quarterTurn ? (imageio::Size{48, 64}) : (imageio::Size{64, 48}));
+
+        const auto order = primaryPropertyOrder(*file);
+        auto position = [&](const char* type) { return std::find(order.begin(), order.end(), type) - order.begin(); };
+        ASSERT_LT(position("ispe"), static_cast<std::ptrdiff_t>(order.size()));
+        for (const char* transform : {"irot", "imir", "clap"})
+            EXPECT_LT(position("ispe"), position(transform)) << transform;
+    }
+}
+
 heif_error appendTo(heif_context*, const void* bytes, size_t size, void* out) {
     auto* data = static_cast<Data*>(out);
     data->insert(data->end(), static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + size);
@@ -256,6 +305,37 @@ TEST(EXIFForValidators, PhotosCarryTheTagsEXIFRequiresBesideTheirOwn) {
     std::get<PlistDict>(metadata["{Exif}"].value)["ColorSpace"] = std::int64_t{65535};
     auto jpeg = imageio::encodeImage(gradient(32, 24), ImageFormat::jpeg, metadata);
     EXPECT_EQ(exifOf(*jpeg, ImageFormat::jpeg)["Exif.Photo.ColorSpace"].toLong(), 65535);
+}
+
+// A TIFF as libtiff reads it: the picture's own tags in the image directory,
+// the capture's (exposure, ISO, aperture, lens) in the Exif directory that
+// the image directory points to.
+TEST(EXIFForValidators, ATIFFKeepsItsExifTagsInTheExifDirectory) {
+    auto file = imageio::encodeImage(gradient(32, 24), ImageFormat::tiff, captureMetadata(Orientation::right));
+    ASSERT_TRUE(file);
+    testsupport::TempFolder folder;
+    const auto path = folder.path() / "photo.tiff";
+    ASSERT_TRUE(foundation::writeFileAtomically(path, *file));
+    TIFFSetWarningHandler(nullptr);
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    ASSERT_TRUE(tiff);
+    char* model = nullptr;
+    ASSERT_EQ(TIFFGetField(tiff.get(), TIFFTAG_MODEL, &model), 1);
+    EXPECT_STREQ(model, "Simulated");
+    toff_t exifOffset = 0;
+    ASSERT_EQ(TIFFGetField(tiff.get(), TIFFTAG_EXIFIFD, &exifOffset), 1) << "no Exif directory";
+    ASSERT_EQ(TIFFReadEXIFDirectory(tiff.get(), exifOffset), 1);
+    float exposure = 0;  // libtiff hands rationals out as float
+    ASSERT_EQ(TIFFGetField(tiff.get(), EXIFTAG_EXPOSURETIME, &exposure), 1);
+    EXPECT_NEAR(exposure, 1.0 / 250, 1e-6);
+    float aperture = 0;
+    ASSERT_EQ(TIFFGetField(tiff.get(), EXIFTAG_FNUMBER, &aperture), 1);
+    EXPECT_NEAR(aperture, 1.8, 1e-6);
+    std::uint16_t count = 0;
+    std::uint16_t* iso = nullptr;
+    ASSERT_EQ(TIFFGetField(tiff.get(), EXIFTAG_ISOSPEEDRATINGS, &count, &iso), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(iso[0], 400);
 }
 
 }  // namespace

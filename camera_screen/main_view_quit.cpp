@@ -1,0 +1,28 @@
+// The camera screen when the application quits: nothing it was capturing is
+// lost. A running recording stops as the shutter would stop it and goes into
+// the library; photos in flight end and are saved.
+#include "app/core/main_settings.h"
+#include "camera_screen/main_view.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace {
+
+// Long enough for the longest movie to be finished and moved into the
+// library; a quit that waits longer gives the rest up.
+constexpr double recordingFinishGrace = 120;
+
+}  // namespace
+
+void MainView::finishCapturesForQuit() {
+    if (isRecordClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
+    if (!hasCameraFeedManager()) return;
+    auto& manager = cameraFeedManager();
+    manager.finishPhotoCaptures();
+    if (!dispatch::runMainUntil([&manager] { return manager.unfinishedRecordings() == 0; }, recordingFinishGrace))
+        foundation::print("Quitting before the recording reached the photo library; its file is kept");
+}
+
+}  // namespace quorin
