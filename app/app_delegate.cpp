@@ -12,6 +12,7 @@
 #include "app/core/view_decorations.h"
 #include "app/language_view.h"
 #include "camera_screen/main_view.h"
+#include "crop/crop_video_view_controller.h"
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
 #include "hdr/edit/hdr_edit_view.h"
@@ -38,6 +39,7 @@ AppDelegate::AppDelegate() {
     registerEditView();
     registerHDREditView();
     registerPanaromaEditView();
+    registerCropVideoViewController();
     registerCreatePhotoAudio();
     ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();

@@ -141,8 +141,21 @@ void CropVideoViewController::playButtonAction() {
     updatePlayButton();
 }
 
+namespace {
+
+// The named symbol at a point size: that height, its width by its own shape.
+std::optional<ui::Image> symbolAtPointSize(const std::string& name, double pointSize) {
+    auto image = ui::Image::named(name);
+    if (!image || !(image->size().height > 0)) return image;
+    const ui::Size size{image->size().width * pointSize / image->size().height, pointSize};
+    return ui::Image(size, image->scale(), image->backing(), image->name());
+}
+
+}  // namespace
+
 void CropVideoViewController::updatePlayButton() {
-    playButton->setImage(ui::Image::named(playButtonStatus ? "pause.fill" : "play.fill"), ui::ControlStates::normal);
+    playButton->setImage(symbolAtPointSize(playButtonStatus ? "pause.fill" : "play.fill", playSymbolPointSize),
+                         ui::ControlStates::normal);
 }
 
 // ---- toolbar

@@ -48,8 +48,16 @@ void CropView::tellResetAvailability(bool canReset) {
     }
 }
 
+bool CropView::imageIsLandscape() const {
+    const ui::Size size = image.size();
+    return size.height < size.width;
+}
+
 double CropView::displayedImageRatio() const {
-    const double r = bitmapAspectRatio(image);
+    // The box is drawn over the picture as the view shows it, so its shape
+    // is judged from that, never from the stored bitmap.
+    const ui::Size size = image.size();
+    const double r = size.height > 0 ? size.width / size.height : 1;
     const auto type = viewModel().rotationType;
     const bool turned = type == ImageRotationType::counterclockwise90 || type == ImageRotationType::counterclockwise270;
     return turned ? 1 / r : r;

@@ -36,8 +36,12 @@ public:
     void layoutForCurrentImage() { layoutForCurrentContent(); }
     // Shows `image` after it was replaced; nothing else is laid out again.
     void showImageInContainer();
-    // Width ÷ height of the picture as shown (quarter turns swap it).
+    // Width ÷ height of the picture as shown: its orientation applied (a
+    // phone photo stored landscape and tagged to turn is portrait), then
+    // the quarter turns.
     double displayedImageRatio() const;
+    // True when the picture, its orientation applied, is wider than high.
+    bool imageIsLandscape() const;
     bool displayedImageIsPortrait(bool imageIsLandscape) const;
     // The picture cropped as framed, clipped to the crop shape, and the
     // description of the crop.

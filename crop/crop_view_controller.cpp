@@ -124,7 +124,7 @@ void CropViewController::handleSetRatio() {
     ui::View* anchor = cropToolbar->ratioSheetAnchorView();
     if (!anchor) return;
     const RatioType type =
-        crop.displayedImageIsPortrait(isLandscapeBitmap(crop.image)) ? RatioType::vertical : RatioType::horizontal;
+        crop.displayedImageIsPortrait(crop.imageIsLandscape()) ? RatioType::vertical : RatioType::horizontal;
     FixedRatioManager manager(type, config.ratioOptions, config.customRatioEntries(), crop.displayedImageRatio());
     ui::Weak<CropViewController> weak(this);
     cropscreen::offerRatios(manager, *this, *anchor, ratioPresenter, [weak](double ratio) {

@@ -51,8 +51,9 @@ void AdjustDepthFilters::configureForEffect(DepthFilterSelectorType type) {
 
 void AdjustDepthFilters::toggleFlip() {
     flipValue = flipValue != 0 ? 0 : 1;
-    depthRulerList->setRange(0, 2, 0.1f, strengthStart());
+    // The new flip first: the strength the ruler then reports is drawn with it.
     if (delegate) delegate->didselectFlipButton(flipValue);
+    depthRulerList->setRange(0, 2, 0.1f, strengthStart());
 }
 
 void AdjustDepthFilters::flipButtonAction(ui::Object*) { toggleFlip(); }

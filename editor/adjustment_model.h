@@ -58,13 +58,16 @@ struct AdjustmentModelEncode {
     float selectedFilterVal1 = 0;
     float selectedFilterVal2 = 0;
     // Never written; a read sets these values.
-    std::int64_t selectedDepthFilterId = 0;
+    std::int64_t selectedDepthFilterId = 0;  // noDepthEffect once the effect strip is cleared
     float selectedDepthFilterVal1 = 30;
     float selectedDepthFilterVal2 = 0;
     float selectedDepthRulerVal = 0.5f;
     float flipValue = 0;
     friend bool operator==(const AdjustmentModelEncode&, const AdjustmentModelEncode&) = default;
 };
+
+// `selectedDepthFilterId` when no depth effect is chosen.
+inline constexpr std::int64_t noDepthEffect = -1;
 
 // The model the editor starts from: no crop, neutral adjustments (contrast,
 // saturation and gamma 1), no filter.

@@ -51,6 +51,9 @@ void EditView::viewDidLoad() {
         depthMixFilter = std::make_unique<DepthMixFilter>();
     });
     metalView->setUpMetal();
+    // Nothing to show until the picture's texture is in place: the loading
+    // turns drawing on once the view holds it.
+    metalView->setDrawing(false);
     rawFilterList->delegate = this;
     adjustDepthFilters->delegate = this;
     setUpBottomMenu();

@@ -175,6 +175,8 @@ public:
     void requestVideoAsset();
     void receiveVideoAsset(const std::optional<std::filesystem::path>& url);
     void startVideoEdit(const std::filesystem::path& url);
+    // The picture area ends at `timelineTop`, so the timeline hides none of it.
+    void makeRoomForTimeline(double timelineTop);
 
     // ---- zoom (edit_view_zoom.cpp)
     void setUpZoom();

@@ -3,6 +3,7 @@
 // picture as an upright RGBA8 texture, the depth map of a depth photo, the
 // restored edit with its crop, the first render; the video version of a
 // video with its download alert.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -174,14 +175,16 @@ bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
     }
     const bool restored = model.has_value();
     if (!model) model = freshAdjustmentModel();
-    postToMain([model, restored](EditView& self) {
+    postToMain([model](EditView& self) {
         self.adjustmentModel = model;
-        if (restored && self.rawFilterList) self.rawFilterList->loadValues(model);
+        // Restored or fresh (after a revert too), the tiles show the values drawn.
+        if (self.rawFilterList) self.rawFilterList->loadValues(model);
     });
     if (restored) {
         restoreCropAndRender(model);
     } else {
         display_->setMetalTexture(editMetalTexture);
+        display_->setDrawing(true);
         renderChain(model, false);
     }
     return true;
@@ -208,7 +211,6 @@ bool EditView::loadFrameTexture(const std::optional<foundation::Data>& data) {
     dropDisplayTextureCache();
     auto texture = makeTexture(*upright, gpu::PixelFormat::rgba32);
     if (!texture) return false;
-    display_->setDrawing(true);
     display_->setMirroring(false);
     display_->setRotation(EditMetalView::Rotation::rotate0Degrees);
     editMetalTexture = texture;
@@ -318,13 +320,27 @@ void EditView::receiveVideoAsset(const std::optional<std::filesystem::path>& url
     postToMain([url = *url](EditView& self) { self.startVideoEdit(url); });
 }
 
+void EditView::makeRoomForTimeline(double timelineTop) {
+    if (!scrollView || !metalView) return;
+    const ui::Rect frame = scrollView->frame();
+    if (frame.maxY() <= timelineTop) return;
+    const double height = std::max(0.0, timelineTop - frame.y());
+    scrollView->setFrame({frame.x(), frame.y(), frame.width(), height});
+    metalView->setFrame({0, 0, frame.width(), height});
+}
+
 void EditView::startVideoEdit(const std::filesystem::path& url) {
     mediaFile = url;
     // The frames and the export are edited from a fresh model.
     if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
     setUpVideoTimeline(url);
-    if (timeLineContainer) timeLineContainer->setHidden(false);
+    if (timeLineContainer) {
+        timeLineContainer->setHidden(false);
+        makeRoomForTimeline(timeLineContainer->frame().minY());
+    }
     isVideoEdit = true;
+    // The menu was first drawn before the video came: its items follow now.
+    if (bottomMenu) bottomMenu->reloadData();
 }
 
 }  // namespace quorin

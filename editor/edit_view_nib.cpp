@@ -1,7 +1,8 @@
 // The nib "EditView", black at the screen's size: the back chevron top left;
 // the picture in the zooming scroll view; the menu strip along the bottom
 // above the home indicator, the panel area (RAW and depth panels) above it,
-// the timeline container over the panel area's foot (videos only); the crop
+// the timeline container just above the panel area (videos only: the
+// picture then ends where it begins, and the panels' rulers stay free); the crop
 // container over everything but the menu, hidden until the crop item opens.
 #include <algorithm>
 
@@ -46,7 +47,7 @@ ui::NibContents buildEditView(ui::Object& ownerObject) {
     auto depth = ui::make<AdjustDepthFilters>(ui::Rect{0, panelTop, w, panelHeight});
     root->addSubview(depth);
 
-    auto timeline = ui::make<ui::View>(ui::Rect{0, menuTop - timelineHeight, w, timelineHeight});
+    auto timeline = ui::make<ui::View>(ui::Rect{0, panelTop - timelineHeight, w, timelineHeight});
     timeline->setHidden(true);
     root->addSubview(timeline);
 

@@ -75,7 +75,7 @@ void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model, bo
     if (!editMetalTexture || !model) return;
     gpu::TextureRef texture = editMetalTexture;
 
-    if (depthMap && depthRenderParameters && inputTextureFormat) {
+    if (depthMap && depthRenderParameters && inputTextureFormat && model->selectedDepthFilterId != noDepthEffect) {
         installRenderer(model->selectedDepthFilterId, filterRenderersDepthPhoto, photoDepthFilter);
         if (!photoDepthFilter) return;
         editedDepthMetalTexture =
@@ -187,9 +187,15 @@ void EditView::didselectDepthFilterList2Value(int code, float value) {
 void EditView::didselectFlipButton(float value) {
     foundation::print("didselectFlipButton : " + valueText(value));
     if (adjustmentModel) adjustmentModel->flipValue = value;
+    renderEditedTexture();
 }
 
-void EditView::didResetDepthFilterType() { foundation::print("didResetDepthFilterType"); }
+void EditView::didResetDepthFilterType() {
+    foundation::print("didResetDepthFilterType");
+    // No effect chosen: the picture goes back to what it is without one.
+    if (adjustmentModel) adjustmentModel->selectedDepthFilterId = noDepthEffect;
+    renderEditedTexture();
+}
 
 void EditView::cropScreenDidCrop(CropViewController&, const imageio::Image& cropped, const CropInfo& info, double,
                                  double) {

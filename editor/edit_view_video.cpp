@@ -69,6 +69,7 @@ void EditView::grabVideoFrame(const std::filesystem::path& url, const pix::Media
         }
         if (!loadVideoFrameTexture(**frame)) return;
         display_->setMetalTexture(editMetalTexture);
+        display_->setDrawing(true);
         renderChain(model, false);
     });
 }
@@ -81,7 +82,6 @@ bool EditView::loadVideoFrameTexture(const pix::PixelBuffer& frame) {
         return false;
     }
     postToMain([picture = *picture](EditView& self) { self.uiImageForCrop = picture; });
-    display_->setDrawing(true);
     display_->setMirroring(false);
     display_->setRotation(EditMetalView::Rotation::rotate0Degrees);
     editMetalTexture = texture;

@@ -87,6 +87,16 @@ double soundSeconds(const fs::path& url) {
     return std::isfinite(seconds) ? seconds : 0;
 }
 
+// Where the writer's session ends: at the set maximum length, unless that
+// would cut off a picture (one shown at or after it); otherwise at the
+// movie's duration, so the last picture lasts to the end of the sound.
+double sessionEnd(const VideoGenerator::Run& run) {
+    const auto& limit = run.settings.maximumMovieLength;
+    const double lastFrame = run.frameTimes.empty() ? 0 : run.frameTimes.back();
+    if (limit && std::isfinite(*limit) && *limit > lastFrame) return *limit;
+    return run.duration;
+}
+
 }  // namespace
 
 void VideoGenerator::prepareImages(const std::vector<imageio::Image>& given, const std::vector<fs::path>& urls,
@@ -168,8 +178,13 @@ double VideoGenerator::presentationTime(std::size_t i, const VideoGeneratorSetti
         }
         return t;
     }
-    case VideoGeneratorType::singleAudioMultipleImage:
-        return audioDurations.empty() ? 0 : static_cast<double>(i) * (audioDurations.front() / n);
+    case VideoGeneratorType::singleAudioMultipleImage: {
+        // A sound that rounds to 0 s would put every picture at 0 s: the
+        // pictures then share the movie's (minimum) length instead.
+        const double sound = audioDurations.empty() ? 0 : audioDurations.front();
+        const double length = sound > 0 ? sound : duration.value_or(minSingleVideoDuration);
+        return static_cast<double>(i) * (length / n);
+    }
     }
     return 0;
 }
@@ -281,8 +296,7 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
     if (run->nextFrame < n) return;
     run->framesEnded = true;
     run->input->markAsFinished();
-    // The last picture lasts to the movie's end.
-    run->writer->endSession(pix::MediaTime::makeWithSeconds(run->duration, 600));
+    run->writer->endSession(pix::MediaTime::makeWithSeconds(sessionEnd(*run), 600));
     run->writer->finishWriting([this, run] {
         if (run->writer->status() != media::WriterStatus::completed) {
             auto error = run->writer->error();

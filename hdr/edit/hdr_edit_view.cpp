@@ -118,6 +118,8 @@ void HDREditView::viewDidLoad() {
         list->reloadData();
     }
     renderView->setUpMetal();
+    // Nothing to show until the first result: drawing starts with it.
+    renderView->setDrawing(false);
 }
 
 void HDREditView::viewDidAppear(bool) {
@@ -164,13 +166,41 @@ void HDREditView::hideLoader() {
     if (loaderView) loaderView->setHidden(true);
 }
 
-void HDREditView::presentAlert(const std::string& message, bool hidesLoader) {
+void HDREditView::presentAlert(const std::string& message, bool hidesLoader, bool offersFusion) {
     auto alert = ui::AlertController::make("Notification", message, ui::AlertStyle::alert);
     ui::Weak<HDREditView> weak(this);
     alert->addAction(ui::AlertAction::make("Ok", ui::AlertActionStyle::defaultStyle, [weak, hidesLoader](ui::AlertAction&) {
         if (auto* self = weak.get(); self && hidesLoader) self->hideLoader();
     }));
+    if (offersFusion)
+        alert->addAction(ui::AlertAction::make(localizedText(useFusionKey), ui::AlertActionStyle::defaultStyle,
+                                               [weak](ui::AlertAction&) {
+                                                   if (auto* self = weak.get()) self->switchToFusion();
+                                               }));
     present(alert, true);
+}
+
+void HDREditView::presentRefusal(const HdrMergeRefusal& refusal) {
+    using Kind = HdrMergeRefusal::Kind;
+    foundation::print("HDR merge refused: " + refusal.reason);
+    switch (refusal.kind) {
+    case Kind::singleFrameTraditional:
+        // The overlay stays until Ok, as after every traditional refusal of one frame.
+        presentAlert(singleFrameMessage, true, true);
+        return;
+    case Kind::frames:
+        hideLoader();
+        presentAlert(localizedText(framesRefusedKey), false);
+        return;
+    case Kind::exposureTimes:
+        hideLoader();
+        presentAlert(localizedText(timesRefusedKey), false, true);
+        return;
+    case Kind::calibration:
+        hideLoader();
+        presentAlert(localizedText(calibrationRefusedKey), false, true);
+        return;
+    }
 }
 
 void HDREditView::presentFailure(const std::string& reason) {
@@ -204,7 +234,9 @@ void HDREditView::cancelButtonAction() {
     assetObject = nullptr;
     if (auto* view = renderView.get()) {
         view->setDrawing(false);
-        view->setTextureCache(nullptr);
+        // A fresh cache on the view's own device: nothing cached for this
+        // screen's textures outlives it.
+        view->setTextureCache(view->device() ? gpu::TextureCache::create(view->device()) : nullptr);
         view->setMetalTexture(nullptr);
     }
     // The queue may be inside a merge: what it holds is cleared after it,

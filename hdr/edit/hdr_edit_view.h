@@ -174,7 +174,13 @@ public:
     void showProgress(int done, int total);
     // Main thread: "Notification" with `message` and "Ok" (which hides the
     // overlay when asked to).
-    void presentAlert(const std::string& message, bool hidesLoader);
+    // With `offersFusion`, a second button switches the method to the
+    // fusion (which needs no exposure times and no calibration) and merges.
+    void presentAlert(const std::string& message, bool hidesLoader, bool offersFusion = false);
+    // Main thread: a refused merge: logged, the alert its cause calls for.
+    void presentRefusal(const HdrMergeRefusal& refusal);
+    // The way out of a refusal: the fusion stored and shown, then a new merge.
+    void switchToFusion();
     // Main thread: a refused or failed step: logged, overlay hidden, alert.
     void presentFailure(const std::string& reason);
     // The hdrprocess queue's hold on the preview, set with the outlet.
@@ -215,6 +221,12 @@ public:
 
     // The text of every refusal and failure alert (string tables).
     static constexpr const char* mergeFailedKey = "hdrMergeFailed";
+    static constexpr const char* framesRefusedKey = "hdrMergeFramesUnusable";
+    static constexpr const char* timesRefusedKey = "hdrMergeTimesUnusable";
+    static constexpr const char* calibrationRefusedKey = "hdrMergeCalibrationUnusable";
+    static constexpr const char* useFusionKey = "hdrUseFusionButton";
+    static constexpr const char* singleFrameMessage =
+        "Traditional HDRi doesn't support single Image file. Please use Fusion HDRi";
 
 private:
     // Queues `work` on "hdrprocess" holding the screen; dropped after cancel.

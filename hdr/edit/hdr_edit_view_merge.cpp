@@ -57,11 +57,7 @@ void HDREditView::startMerge() {
     showLoader();
     auto job = makeHdrMergeJob(images, imageTimes, S::runTimeValues.hdrExposure1.get());
     if (!job) {
-        if (job.error().kind == HdrMergeRefusal::Kind::singleFrameTraditional) {
-            presentAlert("Traditional HDRi doesn't support single Image file. Please use Fusion HDRi", true);
-        } else {
-            presentFailure(job.error().reason);
-        }
+        presentRefusal(job.error());
         return;
     }
     enqueue([job = std::move(*job), colour = colourStepNow()](HDREditView& self) {
@@ -158,8 +154,9 @@ void HDREditView::receiveLibraryData(const std::optional<foundation::Data>& data
         foundation::print("hdr1 metaData : " + std::string(exif ? "{Exif}" : "none"));
         const foundation::PlistValue* exposure = exif ? exif->find("ExposureTime") : nullptr;
         const double* seconds = exposure ? exposure->get<double>() : nullptr;
-        if (!seconds || !std::isfinite(*seconds)) return refuse("ExposureTime is missing or not a number");
-        time = *seconds;
+        // Without a time the frame keeps shutterSpeed: the fusion uses none,
+        // and the merge itself refuses a traditional one it cannot do.
+        if (seconds && std::isfinite(*seconds)) time = *seconds;
     }
     if (!std::isfinite(scale) || scale <= 0) return refuse("hdrImageQuality is not a positive number");
     auto frame = reencoded->withScale(scale).withOrientation(orientation);
@@ -201,6 +198,13 @@ void HDREditView::doubleTapped() {
 void HDREditView::selectHdriMethodValue() {
     S::defaultSettings.selectedHDRMethod = selectHdriMethod->selectedSegmentIndex();
     saveSettings();
+    resetHdri();
+}
+
+void HDREditView::switchToFusion() {
+    S::defaultSettings.selectedHDRMethod = 0;
+    saveSettings();
+    if (selectHdriMethod) selectHdriMethod->setSelectedSegmentIndex(0);
     resetHdri();
 }
 

@@ -1,5 +1,5 @@
 // The nib "HDREditView", black at the screen's size: the top bar (cancel,
-// the merge-method segment, save); the zooming preview; the colour row (the
+// the merge-method segment, reset, save); the zooming preview; the colour row (the
 // automatic-colour switch) with the adjustment panel under it; the tone-map
 // menu at the foot (its label and arrow, the five tone segments with Apply,
 // and one group of captioned rulers per operator), which slides by its
@@ -193,11 +193,16 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     auto save = ui::make<ui::Button>(ui::Rect{w - 52, topBarTop + 6, 40, 40});
     save->setImage(ui::Image::named("saveIcon"), ui::ControlStates::normal);
     root->addSubview(save);
+    // Between the method and save: merges again, dropping tone maps.
+    auto reset = ui::make<ui::Button>(ui::Rect{w - 96, topBarTop + 8, 36, 36});
+    reset->setImage(ui::Image::named("resetIcon2"), ui::ControlStates::normal);
+    root->addSubview(reset);
     ui::LayoutConstraint::activate(constraints);
 
     wire(*cancel, ui::ControlEvent::touchUpInside, weak, &HDREditView::cancelButtonAction);
     wire(*save, ui::ControlEvent::touchUpInside, weak, &HDREditView::saveButtonAction);
     wire(*method, ui::ControlEvent::valueChanged, weak, &HDREditView::selectHdriMethodValue);
+    wire(*reset, ui::ControlEvent::touchUpInside, weak, &HDREditView::resetHdri);
     wire(*tones, ui::ControlEvent::valueChanged, weak, &HDREditView::toneSelectionSegmentValue);
     wire(*arrow, ui::ControlEvent::touchUpInside, weak, &HDREditView::showHideToneMenu);
     wire(*apply, ui::ControlEvent::touchUpInside, weak, &HDREditView::applyButtonAction);
@@ -206,6 +211,7 @@ ui::NibContents buildHDREditView(ui::Object& ownerObject) {
     // Scripts and assistive tools find the controls by their outlet names.
     for (auto [view, name] : {std::pair<ui::View*, const char*>{cancel.get(), "cancelButton"},
                               {save.get(), "saveButton"},
+                              {reset.get(), "resetHdriButton"},
                               {apply.get(), "applyButton"},
                               {tones.get(), "toneSelectionSegment"},
                               {arrow.get(), "openCloseToneButton"},

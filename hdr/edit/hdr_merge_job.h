@@ -22,18 +22,24 @@ struct HdrMergeJob {
     HdrMergeParameters parameters;
 };
 
-// Why a merge was refused; `reason` goes to the console.
+// Why a merge was refused: the kind picks what the user is told (and
+// whether the fusion, which needs no times and no calibration, is a way
+// out); `reason` goes to the console.
 struct HdrMergeRefusal {
-    enum class Kind { singleFrameTraditional, badInput };
-    Kind kind = Kind::badInput;
+    enum class Kind {
+        singleFrameTraditional,  // one frame asked of the traditional merge
+        frames,                  // no frames, an empty frame, unequal sizes
+        exposureTimes,           // traditional: fewer times than frames, or one not a positive number
+        calibration,             // traditional: the chosen calibration's settings cannot be used
+    };
+    Kind kind = Kind::frames;
     std::string reason;
 };
 
 // The job for the current settings and `gamma` (hdrExposure1), or why it
-// is refused: no frames, frames of unequal size, and for the traditional
-// merge fewer than two times, fewer times than frames, a time that is not a
-// positive number, samples or iterations outside 1 ... 2^31 - 1, a lambda
-// or threshold that is not a finite number.
+// is refused. The traditional merge reads the settings of its calibration
+// only: Debevec's sample count (1 ... 2^31 - 1) and lambda (finite), or
+// Robertson's iteration count (0 ... 2^31 - 1) and threshold (finite).
 foundation::Expected<HdrMergeJob, HdrMergeRefusal> makeHdrMergeJob(const std::vector<imageio::Image>& frames,
                                                                   const std::vector<float>& times, float gamma);
 

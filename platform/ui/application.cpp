@@ -136,12 +136,25 @@ void Application::deviceOrientationDidChange() {
     setInterfaceOrientation(wanted);
 }
 
+namespace {
+
+// As a phone's platform does: the controller hears of the new size, then
+// each of its children and the controller it presents, down the tree.
+void deliverSizeTransition(ViewController& controller, Size size) {
+    controller.viewWillTransitionToSize(size);
+    const auto children = controller.children();  // a controller may change them as it answers
+    for (const auto& child : children) deliverSizeTransition(*child, size);
+    if (auto* presented = controller.presentedViewController()) deliverSizeTransition(*presented, size);
+}
+
+}  // namespace
+
 void Application::setInterfaceOrientation(InterfaceOrientation orientation) {
     if (orientation == interfaceOrientation_) return;
     interfaceOrientation_ = orientation;
     Rect screen = Screen::main().bounds();
     for (Window* w : Window::allWindows()) {
-        if (auto* vc = w->rootViewController().get()) vc->viewWillTransitionToSize(screen.size);
+        if (auto root = w->rootViewController()) deliverSizeTransition(*root, screen.size);
         w->setFrame(screen);
     }
     post(ApplicationNotification::didChangeStatusBarOrientation);

@@ -12,6 +12,7 @@
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "crop/crop_video_view_controller.h"
 #include "crop/panaroma_edit_view.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -89,10 +90,12 @@ TEST_F(Launch, AFirstRunStartsOnThePagerInADarkWindowWithoutNavigationBar) {
 }
 
 // Screens whose openers make them by name are registered at launch.
-TEST_F(Launch, ThePanoramaFinishingScreenIsMadeByName) {
+TEST_F(Launch, ThePanoramaFinishingAndVideoCropScreensAreMadeByName) {
     launch();
     auto screen = ui::ViewControllerRegistry::shared().make("PanaromaEditView");
     EXPECT_TRUE(dynamic_cast<quorin::PanaromaEditView*>(screen.get()));
+    auto videoCrop = ui::ViewControllerRegistry::shared().make("CropVideoViewController");
+    EXPECT_TRUE(dynamic_cast<quorin::CropVideoViewController*>(videoCrop.get()));
 }
 
 // The main button at the bottom of the pager starts, then finishes.

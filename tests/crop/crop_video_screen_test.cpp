@@ -157,11 +157,15 @@ TEST_F(CropVideoScreenTest, TwoPressesPlayAndStopAndEndOnThePlaySymbol) {
     EXPECT_TRUE(screen->videoTimelineView->playing);
     EXPECT_EQ(player->rate(), 1.0f);
     EXPECT_EQ(screen->playButton->image(ui::ControlStates::normal)->name(), "pause.fill");
+    EXPECT_EQ(screen->playButton->image(ui::ControlStates::normal)->size().height,
+              CropVideoViewController::playSymbolPointSize);
     tap(*screen->playButton, 0.5);
     EXPECT_FALSE(screen->playButtonStatus);
     EXPECT_FALSE(screen->videoTimelineView->playing);
     EXPECT_EQ(player->rate(), 0.0f);
     EXPECT_EQ(screen->playButton->image(ui::ControlStates::normal)->name(), "play.fill");
+    EXPECT_EQ(screen->playButton->image(ui::ControlStates::normal)->size().height,
+              CropVideoViewController::playSymbolPointSize);
 }
 
 TEST_F(CropVideoScreenTest, LayoutFramesInLandscapeAndPortrait) {
@@ -211,8 +215,10 @@ TEST_F(CropVideoScreenTest, ASizeChangeBlursTheMasksAndKeepsTheCorners) {
     crop.viewModel().setViewStatus(quorin::CropViewStatus::betweenOperation());
     clock.advance(1);
     ASSERT_FALSE(crop.gridOverlayView->isHidden());
-    screen->viewWillTransitionToSize({932, 430});
+    // The platform tells the window's root; the presented screen hears it.
+    ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
     EXPECT_TRUE(crop.gridOverlayView->isHidden());
+    EXPECT_EQ(crop.cropMaskViewManager().visualEffectView->alpha(), 1);
     EXPECT_EQ(crop.viewModel().cropLeftTopOnImage, (ui::Point{0, 0}));
     EXPECT_NEAR(crop.viewModel().cropRightBottomOnImage.x, 1, 1e-6);
     EXPECT_NEAR(crop.viewModel().cropRightBottomOnImage.y, 1, 1e-6);

@@ -60,7 +60,10 @@ TEST_F(CropViewTest, ResetClearsAFreeRatioAndKeepsAForcedOne) {
         view->aspectRatioLockEnabled = true;
         view->applyFixedAspectRatio();
         clock.drain();
-        EXPECT_TRUE(nearRect(box(), {64, 64, 272, 272}, 1e-6) || std::abs(box().width() - box().height()) < 1e-6);
+        // Square, and on the picture.
+        EXPECT_NEAR(box().width(), box().height(), 1e-6);
+        EXPECT_GT(box().width(), 100);
+        EXPECT_TRUE(view->isOnContent(box()));
         view->viewModel().setViewStatus(CropViewStatus::rotating(quorin::CGAngle::fromDegrees(12)));
         recorder->calls.clear();
         view->resetCrop();

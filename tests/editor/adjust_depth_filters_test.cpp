@@ -125,7 +125,8 @@ TEST_F(DepthPanel, FlipRestartsTheStrengthAndReportsTheNewValue) {
     p->flipButtonAction(nullptr);
     EXPECT_EQ(p->flipValue, 0);
     EXPECT_EQ(selected(*p->depthRulerList), 0.5f);
-    EXPECT_EQ(reports->events, (std::vector<std::string>{"strength 9 0.5", "flip 0.0"}));
+    // The flip is told first, so the strength it restarts at is drawn with it.
+    EXPECT_EQ(reports->events, (std::vector<std::string>{"flip 0.0", "strength 9 0.5"}));
 }
 
 TEST_F(DepthPanel, ClearingTheStripSendsOnlyTheReset) {

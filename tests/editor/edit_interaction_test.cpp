@@ -2,9 +2,13 @@
 // screen, and a video's timeline with the frame under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/media/geometry.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
 #include "platform/media/image_generator.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/touch_driver.h"
@@ -21,11 +25,7 @@ namespace {
 using editortest::EditScreenTest;
 using editortest::Rgba;
 
-Rgba texel(const gpu::Texture& t, int x, int y) {
-    const std::uint8_t* p = t.contents() + static_cast<std::size_t>(y) * t.bytesPerRow() + static_cast<std::size_t>(x) * 4;
-    if (t.pixelFormat() == gpu::PixelFormat::bgra32) return {p[2], p[1], p[0], p[3]};
-    return {p[0], p[1], p[2], p[3]};
-}
+using editortest::texel;
 
 Rgba shotPixel(const imageio::Image& shot, ui::Point at) {
     auto c = shot.pixel(static_cast<int>(at.x), static_cast<int>(at.y));
@@ -176,6 +176,114 @@ TEST_F(EditScreenTest, TheEmbeddedCropGivesTheCroppedPictureAndCancelKeepsTheMod
     EXPECT_NEAR(edit->editMetalTexture->height(), 100, 2);
     EXPECT_TRUE(isRed(texel(*edit->editMetalTexture, edit->editMetalTexture->width() - 2, 50)));
     ASSERT_TRUE(edit->cropInfo);
+}
+
+// ---- the crop screen on a phone photo: stored landscape, shown portrait
+
+class EditCropTest : public EditScreenTest {
+protected:
+    void TearDown() override {
+        ui::Device::current().setOrientation(ui::DeviceOrientation::portrait);
+        EditScreenTest::TearDown();
+    }
+    // A 400 x 300 bitmap tagged to turn right: shown 300 x 400, red on top.
+    void openPortraitPhoto() {
+        open(addPhoto(editortest::redBlueJPEG(400, 300, 6)));
+        settle(3);
+        edit->didTapBottomMenuItem(3);
+        settle();
+        crop = edit->cropViewControllersImage;
+        ASSERT_TRUE(crop);
+        window->layoutIfNeeded();
+        settle();
+    }
+    ui::Rect box() { return crop->cropView().convertRect(crop->cropView().viewModel().cropBoxFrame.get(), nullptr); }
+    // The box's corners on the picture, as shares of its width and height.
+    ui::Rect boxOnPicture() {
+        auto& view = crop->cropView();
+        auto& content = view.content();
+        const ui::Rect r = view.convertRect(view.viewModel().cropBoxFrame.get(), &content);
+        const ui::Rect b = content.bounds();
+        return {r.x() / b.width(), r.y() / b.height(), r.width() / b.width(), r.height() / b.height()};
+    }
+    std::shared_ptr<quorin::CropViewController> crop;
+};
+
+TEST_F(EditCropTest, APortraitPhotoGetsUprightRatiosAndAnUprightOriginalBox) {
+    openPortraitPhoto();
+    EXPECT_NEAR(crop->cropView().displayedImageRatio(), 3.0 / 4, 1e-9);
+    ASSERT_TRUE(crop->cropToolbar->ratioSheetAnchorView());
+    tap(*crop->cropToolbar->ratioSheetAnchorView());
+    auto* sheet = ui::presentedAlert(*window);
+    ASSERT_TRUE(sheet);
+    const auto titles = sheet->actionTitles();
+    for (const char* upright : {"2:3", "3:4", "9:16"})
+        EXPECT_NE(std::find(titles.begin(), titles.end(), upright), titles.end()) << upright;
+    for (const char* landscape : {"3:2", "4:3", "16:9"})
+        EXPECT_EQ(std::find(titles.begin(), titles.end(), landscape), titles.end()) << landscape;
+    ASSERT_TRUE(sheet->tapAction("Original"));
+    settle(2);
+    EXPECT_NEAR(crop->cropView().viewModel().aspectRatio, 3.0 / 4, 1e-9);
+    const ui::Rect b = box();
+    EXPECT_NEAR(b.width() / b.height(), 3.0 / 4, 0.01);
+    // The whole picture framed: the box lies on it from edge to edge.
+    const ui::Rect onPicture = boxOnPicture();
+    EXPECT_NEAR(onPicture.width(), 1, 0.01);
+    EXPECT_NEAR(onPicture.height(), 1, 0.01);
+    auto shot = screenshot("edit_crop_portrait_original");
+    // Red above, blue below, as the photo is shown.
+    EXPECT_TRUE(isRed(shotPixel(shot, {b.midX(), b.minY() + b.height() / 4})));
+    EXPECT_TRUE(isBlue(shotPixel(shot, {b.midX(), b.maxY() - b.height() / 4})));
+
+    // A narrower upright ratio fits the portrait picture by its height.
+    tap(*crop->cropToolbar->ratioSheetAnchorView());  // unlocks
+    tap(*crop->cropToolbar->ratioSheetAnchorView());
+    sheet = ui::presentedAlert(*window);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->tapAction("9:16"));
+    settle(2);
+    const ui::Rect tall = boxOnPicture();
+    EXPECT_NEAR(tall.width(), (9.0 / 16) / (3.0 / 4), 0.01);
+    EXPECT_NEAR(tall.height(), 1, 0.01);
+}
+
+TEST_F(EditCropTest, TurningThePhoneKeepsTheCropAndBlursTheMasksMeanwhile) {
+    openPortraitPhoto();
+    // The finger pulls the box's top-left corner in.
+    const ui::Rect whole = box();
+    ui::TouchDriver(*window).drag({whole.minX() + 3, whole.minY() + 3}, {whole.minX() + 70, whole.minY() + 110});
+    settle(2);
+    const ui::Rect framed = boxOnPicture();
+    ASSERT_GT(framed.x(), 0.1);
+    ASSERT_GT(framed.y(), 0.1);
+    auto& view = crop->cropView();
+    auto& masks = view.cropMaskViewManager();
+    ASSERT_FALSE(view.gridOverlayView->isHidden());
+    ASSERT_FALSE(view.rotationDial->isHidden());
+
+    ui::Device::current().setOrientation(ui::DeviceOrientation::landscapeLeft);
+    ASSERT_EQ(ui::Application::shared().interfaceOrientation(), ui::InterfaceOrientation::landscapeRight);
+    clock.advance(0.05);  // mid-turn, before the restore
+    EXPECT_EQ(masks.visualEffectView->alpha(), 1);
+    EXPECT_EQ(masks.dimmingView->alpha(), 0);
+    EXPECT_TRUE(view.gridOverlayView->isHidden());
+    EXPECT_TRUE(view.rotationDial->isHidden());
+    screenshot("edit_crop_turning");
+    settle(2);
+    const ui::Rect kept = boxOnPicture();
+    EXPECT_NEAR(kept.x(), framed.x(), 0.01);
+    EXPECT_NEAR(kept.y(), framed.y(), 0.01);
+    EXPECT_NEAR(kept.width(), framed.width(), 0.01);
+    EXPECT_NEAR(kept.height(), framed.height(), 0.01);
+    EXPECT_FALSE(view.gridOverlayView->isHidden());
+    EXPECT_FALSE(view.rotationDial->isHidden());
+    screenshot("edit_crop_turned");
+
+    ui::Device::current().setOrientation(ui::DeviceOrientation::portrait);
+    settle(2);
+    const ui::Rect back = boxOnPicture();
+    EXPECT_NEAR(back.x(), framed.x(), 0.01);
+    EXPECT_NEAR(back.height(), framed.height(), 0.01);
 }
 
 // ---- a video's timeline and frames

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/core/localization_tool.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "pickers/ruler_values.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/editor/edit_screen_fixture.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -62,7 +72,56 @@ protected:
         settle();
     }
     ui::Rect onScreen(const ui::View& v) { return v.convertRect(v.bounds(), nullptr); }
+    // A small movie of plain frames, opened in the editor as its video.
+    void openMovie() {
+        mediatest::MovieRecipe recipe;
+        recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
+        recipe.frames = 20;
+        const auto movie = folder.path() / "clip.mov";
+        ASSERT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
+        open(addVideo(movie));
+        ASSERT_TRUE(edit->isVideoEdit);
+        settle(3);  // past the rulers' start-up guard
+    }
+    // A depth photo: red left, blue right, nearer towards the right.
+    void openDepthPhoto() {
+        auto map = pix::PixelBuffer::create(60, 40, pix::PixelFormat::disparityFloat32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const float v = 0.2f + static_cast<float>(x) / 60;
+                std::memcpy(map->row(y) + x * 4, &v, 4);
+            }
+        auto picture = imageio::decodeImage(editortest::redBlueJPEG(120, 80));
+        ASSERT_TRUE(picture);
+        auto heif = imageio::encodeImage(*picture, imageio::ImageFormat::heif, {},
+                                         {{imageio::AuxiliaryType::disparity, map}});
+        ASSERT_TRUE(heif);
+        open(addPhoto(*heif, "IMG_0003.HEIC"));
+        ASSERT_TRUE(edit->isAssetDepth);
+        settle(3);
+        edit->bottomMenu->reloadData();
+    }
+    // Taps effect `item` of the depth panel's strip.
+    void tapDepthEffect(int item) {
+        auto& strip = *edit->adjustDepthFilters->depthFilterTypeList;
+        strip.scrollToItem({0, item}, ui::ScrollPosition::centeredHorizontally, false);
+        strip.layoutIfNeeded();
+        ASSERT_TRUE(strip.cellForItem({0, item}));
+        tap(*strip.cellForItem({0, item}));
+        settle();
+    }
+    testsupport::TempFolder folder;
 };
+
+// The texels of a texture, row after row.
+std::vector<std::uint8_t> texels(const gpu::Texture& t) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < t.height(); ++y) {
+        const std::uint8_t* row = t.contents() + static_cast<std::size_t>(y) * t.bytesPerRow();
+        bytes.insert(bytes.end(), row, row + static_cast<std::size_t>(t.width()) * 4);
+    }
+    return bytes;
+}
 
 TEST_F(EditMenu, ItemsFollowTheMediaKind) {
     openPhoto();
@@ -289,6 +348,126 @@ TEST_F(EditMenu, TheDepthPanelOfADepthPhotoShowsMotionBlursTwoRulersAndTheDivide
     auto* cell = dynamic_cast<quorin::DepthFilterCell*>(strip.cellForItem({0, 7}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(testscreens::imageName(cell->cellImage.get()), "depthCellIconSelected");
+}
+
+TEST_F(EditMenu, AVideosRulersTakeTheFingerAndTheTimelineStaysClearOfThePanels) {
+    openMovie();
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filterList, 0);  // Brightness
+    auto& ruler = *raw.primaryRulerList;
+    ASSERT_FALSE(ruler.isHidden());
+    const ui::Rect band = onScreen(ruler);
+    const ui::Rect timeline = onScreen(*edit->timeLineContainer);
+    EXPECT_FALSE(timeline.intersects(onScreen(raw)));
+    EXPECT_FALSE(timeline.intersects(onScreen(*edit->bottomMenu)));
+    // The picture ends where the timeline begins.
+    EXPECT_LE(onScreen(*edit->scrollView).maxY(), timeline.minY() + 1e-9);
+    // A finger on the ruler reaches the ruler.
+    ui::View* hit = window->hitTest({band.midX(), band.midY()}, nullptr);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->isDescendantOf(&ruler)) << typeid(*hit).name();
+    ui::TouchDriver(*window).drag({band.midX() + 120, band.midY()}, {band.midX() - 120, band.midY()});
+    settle(5);
+    ASSERT_TRUE(edit->adjustmentModel);
+    // Some six ticks of 0.01 away from 0, whichever way the strip runs.
+    EXPECT_GT(std::abs(edit->adjustmentModel->brightness), 0.03f);
+    EXPECT_EQ(raw.brightness, edit->adjustmentModel->brightness);
+    screenshot("edit_video_brightness_ruler");
+}
+
+TEST_F(EditMenu, AVideoDimsSaveAsNewRevertAndCropFromTheStartAndTheyDoNothing) {
+    foundation::ConsoleCapture console;
+    openMovie();
+    // The picture came up without a draw before its texture.
+    EXPECT_EQ(console.count("Failed to create preview texture"), 0u);
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9}) {
+        auto* cell = menuCell(i);
+        ASSERT_TRUE(cell) << i;
+        const double alpha = i >= 1 && i <= 3 ? 0.5 : 1;
+        EXPECT_EQ(cell->cellLabel->alpha(), alpha) << i;
+        EXPECT_EQ(cell->cellImage->alpha(), alpha) << i;
+    }
+    screenshot("edit_video_menu");
+    tapMenu(6);  // a films list open, as after choosing a film
+    tapMenu(3);
+    EXPECT_FALSE(edit->isCropViewPrepared);
+    EXPECT_EQ(edit->cropContainer->alpha(), 0);
+    EXPECT_EQ(edit->rawFilterList->alpha(), 0);  // only the open panel hides
+}
+
+TEST_F(EditMenu, APhotoOpensWithoutADrawBeforeItsPicture) {
+    foundation::ConsoleCapture console;
+    openPhoto();
+    EXPECT_EQ(console.count("Failed to create preview texture"), 0u);
+    ASSERT_TRUE(edited());
+    EXPECT_EQ(edit->metalView->metalTexture(), edited());
+    EXPECT_TRUE(edit->metalView->isDrawing());
+}
+
+TEST_F(EditMenu, TheFlipPressedIsDrawnAtOnceAndMatchesAFreshRender) {
+    openDepthPhoto();
+    tapMenu(4);
+    tapDepthEffect(8);  // colour inversion: one zone of the picture inverted
+    ASSERT_EQ(edit->adjustmentModel->selectedDepthFilterId, 8);
+    for (float flip : {1.0f, 0.0f, 1.0f}) {
+        tap(*edit->adjustDepthFilters->flipButton);
+        settle();
+        ASSERT_EQ(edit->adjustmentModel->flipValue, flip);
+        ASSERT_TRUE(edited());
+        ASSERT_EQ(edit->metalView->metalTexture(), edited());
+        const auto shown = texels(*edited());
+        // What the screen shows is what the model renders (and a save writes).
+        edit->renderEditedTexture();
+        settle();
+        ASSERT_TRUE(edited());
+        EXPECT_TRUE(texels(*edited()) == shown) << flip;
+    }
+}
+
+TEST_F(EditMenu, ClearingTheDepthEffectTakesItOffThePicture) {
+    openDepthPhoto();
+    tapMenu(4);
+    tapDepthEffect(8);
+    ASSERT_TRUE(edited());
+    const int w = edited()->width(), h = edited()->height();
+    const editortest::Rgba inverted[2] = {editortest::texel(*edited(), w / 8, h / 2),
+                                         editortest::texel(*edited(), w - w / 8, h / 2)};
+    tapDepthEffect(8);  // the chosen effect again: the strip is cleared
+    ASSERT_TRUE(edited());
+    const editortest::Rgba left = editortest::texel(*edited(), w / 8, h / 2);
+    const editortest::Rgba right = editortest::texel(*edited(), w - w / 8, h / 2);
+    EXPECT_TRUE(left.r > 180 && left.g < 70 && left.b < 70) << left.r << " " << left.g << " " << left.b;
+    EXPECT_TRUE(right.b > 180 && right.r < 70 && right.g < 70) << right.r << " " << right.g << " " << right.b;
+    // The effect had changed one of the two sides.
+    EXPECT_TRUE(!(inverted[0] == left) || !(inverted[1] == right));
+}
+
+TEST_F(EditMenu, RevertPutsTheToolTilesBackToTheFreshValues) {
+    auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+    auto model = quorin::freshAdjustmentModel();
+    model.brightness = 0.3f;
+    giveEdit(asset, editortest::plainJPEG(200, 100, {0, 200, 0}),
+             {foundation::Bundle::main().bundleIdentifier(), "1.0", editortest::modelData(model)});
+    open(refreshed(asset));
+    settle(3);
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    auto tileText = [&] {
+        raw.filterList->reloadData();
+        raw.filterList->layoutIfNeeded();
+        auto* tile = dynamic_cast<quorin::FilterCell*>(raw.filterList->cellForItem({0, 0}));
+        if (!tile) return std::string("no tile");
+        // A tile at 0 shows its icon instead of a value.
+        return tile->selectedValue->isHidden() ? std::string() : tile->selectedValue->text().value_or("");
+    };
+    EXPECT_EQ(tileText(), quorin::shortestText(0.3f));
+    tapMenu(2);
+    settle();
+    EXPECT_FALSE(edit->isAdjusted);
+    EXPECT_EQ(raw.brightness, 0);
+    EXPECT_EQ(tileText(), "");
+    EXPECT_EQ(raw.filterList->brightness, 0);
 }
 
 }  // namespace

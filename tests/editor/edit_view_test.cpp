@@ -525,7 +525,7 @@ TEST_F(EditScreenTest, ASecondaryValueBeforeAnyModelRendersNothingNew) {
     EXPECT_EQ(edit->metalView->metalTexture(), shown);
 }
 
-TEST_F(EditScreenTest, FlipIsStoredWithoutARender) {
+TEST_F(EditScreenTest, FlipIsStoredAndRendered) {
     open(addPhoto(editortest::redBlueJPEG(200, 100)));
     gpu::TraceRecorder trace;
     foundation::ConsoleCapture console;
@@ -533,7 +533,9 @@ TEST_F(EditScreenTest, FlipIsStoredWithoutARender) {
     settle();
     EXPECT_FLOAT_EQ(edit->adjustmentModel->flipValue, 1);
     EXPECT_TRUE(console.contains("didselectFlipButton : 1"));
-    for (const auto& pass : trace.passes()) EXPECT_NE(pass.kernel, "adjustKernel");
+    int adjusts = 0;
+    for (const auto& pass : trace.passes()) adjusts += pass.kernel == "adjustKernel";
+    EXPECT_GT(adjusts, 0);
 }
 
 TEST_F(EditScreenTest, ACropAnswerStoresItsEightNumbersAndACancelNothing) {

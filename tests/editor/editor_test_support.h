@@ -39,4 +39,11 @@ inline Rgba pixel(const gpu::Texture& t, int x, int y) {
     return bgraAt(t.contents() + static_cast<std::size_t>(y) * t.bytesPerRow(), x);
 }
 
+// A texel of an RGBA or a BGRA texture.
+inline Rgba texel(const gpu::Texture& t, int x, int y) {
+    const std::uint8_t* p = t.contents() + static_cast<std::size_t>(y) * t.bytesPerRow() + static_cast<std::size_t>(x) * 4;
+    if (t.pixelFormat() == gpu::PixelFormat::bgra32) return {p[2], p[1], p[0], p[3]};
+    return {p[0], p[1], p[2], p[3]};
+}
+
 }  // namespace editortest

@@ -17,6 +17,7 @@
 #include "pickers/hdr_tone_map_rulers.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/platform/ui/ui_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -396,9 +397,17 @@ TEST_F(FrameStrip, ShowsShutterValuesAndPublishesTheRestingFrameOnlyWithADelegat
     EXPECT_EQ(S::runTimeValues.hdrBracketFrameIndex.get(), 2);
     restOn(*list, 0);
     EXPECT_EQ(S::runTimeValues.hdrBracketFrameIndex.get(), 0);
-    // A tap selects nothing.
-    list->didSelectItemAt(*list, {0, 1});
+    // A finger's tap on another frame selects nothing: no highlight, no
+    // frame index, no scroll.
+    list->layoutIfNeeded();
+    const ui::Point offset = list->contentOffset();
+    auto* other = list->cellForItem({0, 1});
+    ASSERT_TRUE(other);
+    ui::TouchDriver(*window).tap(*other);
+    clock.advance(1);
     EXPECT_EQ(list->filterListSelected, 0);
+    EXPECT_EQ(S::runTimeValues.hdrBracketFrameIndex.get(), 0);
+    EXPECT_EQ(list->contentOffset(), offset);
 }
 
 }  // namespace

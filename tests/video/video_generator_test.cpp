@@ -165,6 +165,8 @@ TEST_F(VideoGeneratorTest, PreparationGivesDurationsAndFrameTimesPerType) {
          {0, 3}},
         {"one sound, three images", VideoGeneratorType::singleAudioMultipleImage, 3, {"9.mov", "5.mov"}, {}, 3,
          {9, 5}, 14, {0, 3, 6}},
+        {"one sound rounding to 0 s", VideoGeneratorType::singleAudioMultipleImage, 3, {"0.3.mov"}, {}, 3, {0}, 3,
+         {0, 1, 2}},
         {"missing and non-sound files", VideoGeneratorType::multiple, 2, {"missing.m4a", ".DS_Store"}, {}, 2, {0, 0},
          3, {0, 3}},
     };
@@ -219,6 +221,8 @@ TEST_F(VideoGeneratorTest, DeliveredMoviesHaveTheirStreamsDurationAndFrames) {
         {"single, 60.4-s sound", VideoGeneratorType::single, 1, {"60.4.mov"}, {}, true, 60.4, {0, 30}},
         {"single, no sound", VideoGeneratorType::single, 1, {}, {}, false, 3.0, {0, 2}},
         {"multiple, 6 s + 7 s, max 10", VideoGeneratorType::multiple, 2, {"6.mov", "7.mov"}, 10, true, 10, {0, 6}},
+        // The picture stays to the set maximum, past the shorter sound.
+        {"single, 6 s, max 10", VideoGeneratorType::single, 1, {"6.mov"}, 10, true, 10, {0, 3}},
         {"one sound, three images", VideoGeneratorType::singleAudioMultipleImage, 3, {"9.mov", "5.mov"}, {}, true, 14,
          {0, 3, 6}},
     };
@@ -303,13 +307,15 @@ TEST_F(VideoGeneratorTest, EachFailureEndsTheRunWithOneCompletion) {
     EXPECT_TRUE(notMoved.error().mediaError());
 }
 
-TEST_F(VideoGeneratorTest, ARefusedAppendEndsTheRunWithOneCodeOneCompletion) {
-    // A sound that rounds to 0 s puts every picture of a one-sound movie at
-    // time 0: the writer refuses the second picture.
-    auto refused = generate(pictures(3), sounds({"0.3.mov"}), VideoGeneratorType::singleAudioMultipleImage);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().generatorCode(), 1);
-    EXPECT_FALSE(fs::exists(out.path() / "out.mp4"));
+TEST_F(VideoGeneratorTest, ASoundThatRoundsToNothingStillGivesEachPictureItsShare) {
+    // Rounded, the sound lasts 0 s: the three pictures share the movie's
+    // minimum length instead of all landing on 0 s.
+    auto result = generate(pictures(3), sounds({"0.3.mov"}), VideoGeneratorType::singleAudioMultipleImage);
+    ASSERT_TRUE(result) << result.error().description();
+    auto times = videoPacketTimes(*result);
+    ASSERT_EQ(times.size(), 3u);
+    for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], static_cast<double>(i), 0.01);
+    EXPECT_NEAR(std::stod(mediatest::ffprobe(*result).format["duration"]), 3, 0.05);
 }
 
 TEST_F(VideoGeneratorTest, SettingsAreTakenWhenTheRunStarts) {

@@ -61,7 +61,8 @@ TEST_F(HdrEditTest, TheTraditionalMergeOfOnePhotoIsRefusedAndOkHidesTheOverlay) 
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->alertTitle(), "Notification");
     EXPECT_EQ(alertMessage(), "Traditional HDRi doesn't support single Image file. Please use Fusion HDRi");
-    EXPECT_EQ(alert()->actionTitles(), std::vector<std::string>{"Ok"});
+    const std::string fusion = quorin::localizedText(quorin::HDREditView::useFusionKey);
+    EXPECT_EQ(alert()->actionTitles(), (std::vector<std::string>{"Ok", fusion}));
     EXPECT_TRUE(loaderShown());
     alert()->tapAction("Ok");
     settle();
@@ -70,11 +71,32 @@ TEST_F(HdrEditTest, TheTraditionalMergeOfOnePhotoIsRefusedAndOkHidesTheOverlay) 
     EXPECT_FALSE(s.saveButton->isEnabled());
 }
 
-TEST_F(HdrEditTest, ALargePhotoWithoutAnExposureTimeIsRefused) {
-    auto& s = openAsset(addPhoto(photoJPEG(6048, 16)));
+TEST_F(HdrEditTest, TheRefusedSinglePhotoIsFusedFromTheAlertThoughTheMethodControlIsOff) {
+    S::defaultSettings.selectedHDRMethod = 1;
+    auto& s = openAsset(addPhoto(photoJPEG(64, 48)));
+    ASSERT_FALSE(s.selectHdriMethod->isUserInteractionEnabled());
+    ASSERT_TRUE(alert());
+    ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::useFusionKey)));
+    settle();
+    EXPECT_FALSE(alert());
+    EXPECT_EQ(S::defaultSettings.selectedHDRMethod.get(), 0);
+    EXPECT_EQ(testscreens::storedSettings().selectedHDRMethod.get(), 0);
     EXPECT_FALSE(loaderShown());
-    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
-    EXPECT_TRUE(s.images.empty());
+    ASSERT_TRUE(s.unEditedHdrImage);
+    EXPECT_TRUE(s.saveButton->isEnabled());
+}
+
+TEST_F(HdrEditTest, ALargePhotoWithoutAnExposureTimeIsFusedAtItsScale) {
+    // The fusion uses no exposure time: none is needed to merge the photo.
+    S::defaultSettings.selectedHDRMethod = 0;
+    auto& s = openAsset(addPhoto(photoJPEG(6048, 16)));
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(loaderShown());
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.images[0].scale(), 1.8);
+    ASSERT_TRUE(s.unEditedHdrImage);
+    EXPECT_NEAR(s.unEditedHdrImage->size().width, 6048 / 1.8, 1);
+    EXPECT_TRUE(s.saveButton->isEnabled());
 }
 
 TEST_F(HdrEditTest, AVideoIsRefused) {

@@ -13,7 +13,9 @@
 #include "hdr/edit/hdr_merge_job.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/controller_registry.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 
@@ -103,43 +105,141 @@ TEST_F(HdrMerge, BadBracketsAndSettingsAreRefusedBeforeTheBridge) {
     auto frame = hdrtest::smallBracket({0.5}).front();
     auto other = *imageio::Image::filled(12, 9, 0.5, 0.5, 0.5);
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    using Kind = quorin::HdrMergeRefusal::Kind;
+    const std::int64_t beyond32Bits = std::int64_t{1} << 32;
     struct Case {
         const char* name;
         int method;
         std::vector<imageio::Image> frames;
         std::vector<float> times;
+        bool debevec = true;
         std::int64_t samples = 70;
+        std::int64_t iterations = 30;
         float lambda = 10;
-        bool refused;
+        std::optional<Kind> refused;
     };
     const std::vector<Case> cases{
-        {"fusion of one frame", 0, {frame}, {0}, 70, 10, false},
-        {"no frames", 0, {}, {}, 70, 10, true},
-        {"unequal sizes", 0, {frame, other}, {0.1f, 0.2f}, 70, 10, true},
-        {"fewer times than frames", 1, {frame, frame, frame}, {0.1f, 0.2f}, 70, 10, true},
-        {"a NaN time", 1, {frame, frame}, {0.1f, nan}, 70, 10, true},
-        {"a zero time", 1, {frame, frame}, {0.1f, 0}, 70, 10, true},
-        {"no samples", 1, {frame, frame}, {0.1f, 0.2f}, 0, 10, true},
-        {"samples beyond 32 bits", 1, {frame, frame}, {0.1f, 0.2f}, std::int64_t{1} << 32, 10, true},
-        {"a NaN lambda", 1, {frame, frame}, {0.1f, 0.2f}, 70, nan, true},
-        {"a good traditional bracket", 1, {frame, frame}, {0.1f, 0.2f}, 70, 10, false},
+        {"fusion of one frame", 0, {frame}, {0}, true, 0, 0, nan, {}},
+        {"no frames", 0, {}, {}, true, 70, 30, 10, Kind::frames},
+        {"unequal sizes", 0, {frame, other}, {0.1f, 0.2f}, true, 70, 30, 10, Kind::frames},
+        {"fewer times than frames", 1, {frame, frame, frame}, {0.1f, 0.2f}, true, 70, 30, 10, Kind::exposureTimes},
+        {"a NaN time", 1, {frame, frame}, {0.1f, nan}, true, 70, 30, 10, Kind::exposureTimes},
+        {"a zero time", 1, {frame, frame}, {0.1f, 0}, true, 70, 30, 10, Kind::exposureTimes},
+        {"Debevec without samples", 1, {frame, frame}, {0.1f, 0.2f}, true, 0, 30, 10, Kind::calibration},
+        {"Debevec, samples beyond 32 bits", 1, {frame, frame}, {0.1f, 0.2f}, true, beyond32Bits, 30, 10,
+         Kind::calibration},
+        {"Debevec, a NaN lambda", 1, {frame, frame}, {0.1f, 0.2f}, true, 70, 30, nan, Kind::calibration},
+        {"Debevec, Robertson's count 0 is not its business", 1, {frame, frame}, {0.1f, 0.2f}, true, 70, 0, 10, {}},
+        {"Robertson, Debevec's count 0 is not its business", 1, {frame, frame}, {0.1f, 0.2f}, false, 0, 30, nan, {}},
+        {"Robertson with no iteration", 1, {frame, frame}, {0.1f, 0.2f}, false, 70, 0, 10, {}},
+        {"Robertson, iterations beyond 32 bits", 1, {frame, frame}, {0.1f, 0.2f}, false, 70, beyond32Bits, 10,
+         Kind::calibration},
+        {"a good traditional bracket", 1, {frame, frame}, {0.1f, 0.2f}, true, 70, 30, 10, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         S::defaultSettings.selectedHDRMethod = c.method;
+        S::defaultSettings.useDebevec = c.debevec;
         S::defaultSettings.debevecSamples = c.samples;
+        S::defaultSettings.robertsonMax_iter = c.iterations;
         S::defaultSettings.debevecLambda = c.lambda;
         auto job = quorin::makeHdrMergeJob(c.frames, c.times, 0);
-        EXPECT_EQ(!job, c.refused);
-        if (job) {
-            EXPECT_EQ(job->parameters.samples, 70);
+        ASSERT_EQ(!job, c.refused.has_value());
+        if (!job) {
+            EXPECT_EQ(job.error().kind, *c.refused);
+            continue;
         }
+        if (c.method == 1 && c.debevec) EXPECT_EQ(job->parameters.samples, c.samples);
+        if (c.method == 1 && !c.debevec) EXPECT_EQ(job->parameters.maxIterations, c.iterations);
     }
     // A single frame asked of the traditional merge has its own answer.
     S::defaultSettings.selectedHDRMethod = 1;
     auto single = quorin::makeHdrMergeJob({frame}, {0.5f}, 0);
     ASSERT_FALSE(single);
-    EXPECT_EQ(single.error().kind, quorin::HdrMergeRefusal::Kind::singleFrameTraditional);
+    EXPECT_EQ(single.error().kind, Kind::singleFrameTraditional);
+}
+
+TEST_F(HdrMerge, RobertsonWithNoIterationMergesWhateverDebevecsCountSays) {
+    S::defaultSettings.selectedHDRMethod = 1;
+    S::defaultSettings.useDebevec = false;
+    S::defaultSettings.robertsonMax_iter = 0;
+    S::defaultSettings.debevecSamples = 0;
+    auto& s = openBracket();
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(loaderShown());
+    ASSERT_TRUE(s.unEditedHdrImage);
+    EXPECT_TRUE(s.saveButton->isEnabled());
+}
+
+TEST_F(HdrMerge, EachRefusalSaysItsCauseAndTheFusionIsTheWayOut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<float> times;
+        std::int64_t samples;
+        const char* key;
+        bool offersFusion;
+    };
+    const Case cases[] = {
+        {"no usable times", {0.1f, nan, 0.4f}, 70, quorin::HDREditView::timesRefusedKey, true},
+        {"Debevec without samples", {0.1f, 0.2f, 0.4f}, 0, quorin::HDREditView::calibrationRefusedKey, true},
+    };
+    const std::string fusion = quorin::localizedText(quorin::HDREditView::useFusionKey);
+    ASSERT_FALSE(fusion.empty());
+    ASSERT_NE(fusion, quorin::HDREditView::useFusionKey);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.selectedHDRMethod = 1;
+        S::defaultSettings.useDebevec = true;
+        S::defaultSettings.debevecSamples = c.samples;
+        auto& s = open(hdrtest::smallBracket({0.25, 0.5, 1.0}), c.times);
+        ASSERT_TRUE(alert());
+        const std::string message = quorin::localizedText(c.key);
+        EXPECT_NE(message, c.key);
+        EXPECT_EQ(alertMessage(), message);
+        EXPECT_NE(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
+        EXPECT_FALSE(loaderShown());
+        ASSERT_EQ(alert()->actionTitles(), (std::vector<std::string>{"Ok", fusion}));
+        // The way out: the fusion stored, shown, and merged.
+        ASSERT_TRUE(alert()->tapAction(fusion));
+        settle();
+        EXPECT_EQ(S::defaultSettings.selectedHDRMethod.get(), 0);
+        EXPECT_EQ(s.selectHdriMethod->selectedSegmentIndex(), 0);
+        EXPECT_FALSE(alert());
+        ASSERT_TRUE(s.unEditedHdrImage);
+        EXPECT_TRUE(s.saveButton->isEnabled());
+        screen->dismiss(false);
+        settle();
+        screen.reset();
+    }
+}
+
+TEST_F(HdrMerge, ThePreviewDrawsNothingBeforeItsFirstResult) {
+    foundation::ConsoleCapture console;
+    auto& s = openBracket();
+    EXPECT_EQ(console.count("Failed to create preview texture"), 0u);
+    EXPECT_TRUE(s.renderView->isDrawing());
+    EXPECT_TRUE(s.renderView->metalTexture());
+}
+
+TEST_F(HdrMerge, TheResetButtonMergesAgainOverATone) {
+    std::atomic<int> fusions{0};
+    OpencvWrapper::setFusionMergeObserverForTesting([&](const std::vector<imageio::Image>&) { ++fusions; });
+    auto& s = openBracket();
+    const int merged = fusions;
+    s.toneSelectionSegment->setSelectedSegmentIndex(2);
+    s.selectedToneId = 2;
+    // Reachable by a finger, as a script finds it.
+    const auto reset = ui::reachableViewsNamed(*window, "resetHdriButton");
+    ASSERT_EQ(reset.size(), 1u);
+    ui::TouchDriver(*window).tap(reset.front().centre);
+    settle();
+    OpencvWrapper::setFusionMergeObserverForTesting({});
+    // One merge more: the observer hears it as often as the first.
+    ASSERT_GT(merged, 0);
+    EXPECT_EQ(fusions, 2 * merged);
+    EXPECT_EQ(s.toneSelectionSegment->selectedSegmentIndex(), 0);
+    EXPECT_EQ(s.selectedToneId, 0);
 }
 
 TEST_F(HdrMerge, ARefusedBracketHidesTheOverlayAndSaysSo) {
@@ -148,8 +248,10 @@ TEST_F(HdrMerge, ARefusedBracketHidesTheOverlayAndSaysSo) {
     EXPECT_FALSE(loaderShown());
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->alertTitle(), "Notification");
-    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
-    EXPECT_FALSE(alertMessage().empty());
+    // Frames of two sizes: the fusion cannot help, so Ok is the only answer.
+    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::framesRefusedKey));
+    EXPECT_NE(alertMessage(), quorin::HDREditView::framesRefusedKey);
+    EXPECT_EQ(alert()->actionTitles(), std::vector<std::string>{"Ok"});
     EXPECT_FALSE(s.unEditedHdrImage);
     EXPECT_FALSE(s.saveButton->isEnabled());
 }
@@ -157,7 +259,15 @@ TEST_F(HdrMerge, ARefusedBracketHidesTheOverlayAndSaysSo) {
 TEST_F(HdrMerge, CancelReleasesTheBridgeAndTheScreenOnceTheQueueDrains) {
     auto& s = openBracket();
     foundation::ConsoleCapture console;
+    const auto preview = s.renderView->shared();
+    const auto cacheBefore = s.renderView->textureCache();  // none once a result is shown
     s.cancelButtonAction();
+    // The preview is left with a new cache of its own device, and nothing to draw.
+    auto& view = static_cast<quorin::EditMetalView&>(*preview);
+    EXPECT_TRUE(view.textureCache());
+    EXPECT_NE(view.textureCache(), cacheBefore);
+    EXPECT_FALSE(view.isDrawing());
+    EXPECT_FALSE(view.metalTexture());
     screen.reset();
     settle();
     EXPECT_EQ(console.count("deinit"), 1u);

@@ -82,7 +82,8 @@ TEST_F(HdrTone, ARulerStoresItsValueAndNothingIsRecomputed) {
     clock.advance(1);
     settle();
     OpencvWrapper::setFusionMergeObserverForTesting({});
-    EXPECT_NE(s.dragoBias, 0.85f);
+    // Three 0.01 ticks of 55 points up from 0.85.
+    EXPECT_NEAR(s.dragoBias, 0.88f, 1e-4);
     EXPECT_FLOAT_EQ(s.dragoGamma, 1.0f);
     EXPECT_EQ(fusions, merged);
     EXPECT_TRUE(s.unEditedHdrImage->samePixels(before));

@@ -93,6 +93,41 @@ TEST_F(ApplicationTest, TheInterfaceTurnsOnlyWhereTheDelegateAndTheTopScreenAllo
     EXPECT_EQ(Application::shared().interfaceOrientation(), InterfaceOrientation::landscapeRight);
 }
 
+// Hears size transitions and names itself in a shared log.
+class SizeListener : public ui::ViewController {
+public:
+    SizeListener(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void viewWillTransitionToSize(ui::Size size) override {
+        log_.push_back(name_ + " " + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+TEST_F(ApplicationTest, ATurnTellsEveryControllerDownTheTreeOnce) {
+    delegate.mask = ui::InterfaceOrientationMask::all;
+    std::vector<std::string> log;
+    auto root = std::make_shared<SizeListener>("root", log);
+    window->setRootViewController(root);
+    auto child = std::make_shared<SizeListener>("child", log);
+    root->addChild(child);
+    root->view().addSubview(child->viewPtr());
+    child->didMoveToParent(root.get());
+    auto grandchild = std::make_shared<SizeListener>("grandchild", log);
+    child->addChild(grandchild);
+    auto presented = std::make_shared<SizeListener>("presented", log);
+    root->present(presented, false);
+    auto inner = std::make_shared<SizeListener>("presented's child", log);
+    presented->addChild(inner);
+    clock.advance(1);
+
+    ui::Device::current().setOrientation(ui::DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(log, (std::vector<std::string>{"root 932x430", "child 932x430", "grandchild 932x430",
+                                             "presented 932x430", "presented's child 932x430"}));
+}
+
 TEST_F(ApplicationTest, AlternateIconsNeedAnImageOfTheirName) {
     auto& app = Application::shared();
     // A name of this test's own: a shipped image of that name would be
