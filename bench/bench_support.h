@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "bench/usable_cores.h"
 #include "platform/gpu/thread_pool.h"
 #include "platform/pix/pixel_buffer.h"
 
@@ -82,13 +83,14 @@ inline const std::vector<const char*> medianFlags{"--benchmark_repetitions=5",
                                                   "--benchmark_enable_random_interleaving=true",
                                                   "--benchmark_report_aggregates_only=true"};
 
-// Prints the machine's load averages and thread count under a table: the
+// Prints the machine's load averages and thread counts under a table: the
 // figures above are only comparable at a like load.
 inline void printMachineLoad() {
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
-    std::printf("(load average %.1f %.1f %.1f on %u hardware threads; %zu compute workers)\n", load[0], load[1],
-                load[2], std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency());
+    std::printf("(load average %.1f %.1f %.1f on %u hardware threads; %u cores used; %zu compute workers)\n", load[0],
+                load[1], load[2], std::thread::hardware_concurrency(), usableCores(),
+                gpu::ThreadPool::shared().concurrency());
 }
 
 // A fresh folder for this process's files under the temporary folder,
@@ -105,9 +107,10 @@ inline double runMilliseconds(const benchmark::BenchmarkReporter::Run& run) {
 }
 
 // The console reporter, keeping each finished run's time per iteration
-// (milliseconds) under its key, keys in the order first run; a repeated
-// run keeps its median when the repetitions report one, else its last
-// time. Programs print their table in Finalize.
+// (milliseconds) and its counters under its key, keys in the order first
+// run; a repeated run keeps its median when the repetitions report one,
+// else its last figures (never a spread aggregate's). Programs print their
+// table in Finalize.
 class TimingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -123,6 +126,7 @@ public:
             if (median || !medians_.count(name)) {
                 times_[name] = runMilliseconds(run);
                 cpuTimes_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                for (const auto& [label, value] : run.counters) counters_[name][label] = value.value;
             }
             if (median) medians_.insert(name);
         }
@@ -146,11 +150,22 @@ protected:
         auto it = cpuTimes_.find(name);
         return it == cpuTimes_.end() ? 0.0 : it->second;
     }
+    // The counter `which` of the run under `name`; 0 when none.
+    double counter(const std::string& name, const std::string& which) const {
+        auto run = counters_.find(name);
+        if (run == counters_.end()) return 0.0;
+        auto it = run->second.find(which);
+        return it == run->second.end() ? 0.0 : it->second;
+    }
+    // The faster of two baselines' figures (wall or CPU), leaving out one
+    // that did not run: a floor must not be the slower way to do the same.
+    static double faster(double a, double b) { return a <= 0 ? b : b <= 0 ? a : std::min(a, b); }
     static double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
     const std::vector<std::string>& order() const { return order_; }
 
 private:
     std::map<std::string, double> times_, cpuTimes_;
+    std::map<std::string, std::map<std::string, double>> counters_;
     std::set<std::string> medians_;
     std::vector<std::string> order_;
 };

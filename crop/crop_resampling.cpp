@@ -27,12 +27,18 @@ struct Job {
     imageio::AffineTransform map;
 };
 
-// A map that only moves by whole pixels: rows are copied.
-std::optional<std::pair<int, int>> wholePixelShift(const imageio::AffineTransform& m) {
-    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return std::nullopt;
+// A map that only moves by whole pixels over a width x height output: rows
+// are copied. A map made of a view's points and a photo's pixels is seldom
+// exactly that in floating point, so one whose points stray from a whole
+// pixel's by less than a millionth of a pixel anywhere on the output counts.
+std::optional<std::pair<int, int>> wholePixelShift(const imageio::AffineTransform& m, int width, int height) {
+    if (!std::isfinite(m.tx) || !std::isfinite(m.ty)) return std::nullopt;
     const double dx = std::round(m.tx), dy = std::round(m.ty);
-    if (std::abs(m.tx - dx) > 1e-9 || std::abs(m.ty - dy) > 1e-9) return std::nullopt;
     if (std::abs(dx) > 1e9 || std::abs(dy) > 1e9) return std::nullopt;
+    const double w = width, h = height;
+    const double strayX = std::abs(m.a - 1) * w + std::abs(m.c) * h + std::abs(m.tx - dx);
+    const double strayY = std::abs(m.b) * w + std::abs(m.d - 1) * h + std::abs(m.ty - dy);
+    if (!(strayX < 1e-6 && strayY < 1e-6)) return std::nullopt;
     return std::pair{static_cast<int>(dx), static_cast<int>(dy)};
 }
 
@@ -166,7 +172,7 @@ std::optional<imageio::Image> resampleBilinear(const imageio::Image& source,
     auto target = imageio::Bitmap::create(width, height);
     if (!target) return std::nullopt;
     const Job job{source.bitmap(), target.get(), outputToSource};
-    const auto shift = wholePixelShift(outputToSource);
+    const auto shift = wholePixelShift(outputToSource, width, height);
     auto rows = [&job, shift](int first, int end) {
         if (shift) {
             copyRows(job, *shift, first, end);

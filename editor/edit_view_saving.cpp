@@ -6,7 +6,6 @@
 #include "app/core/image_helpers.h"
 #include "editor/edit_view.h"
 #include "platform/foundation/console.h"
-#include "platform/imageio/image_encoding.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -30,9 +29,7 @@ private:
 
 std::optional<foundation::Data> EditView::editedJPEG() {
     if (!editedMetalTexture) return std::nullopt;
-    auto image = makeUIImage(*editedMetalTexture);
-    if (!image) return std::nullopt;
-    return imageio::jpegData(*image, 1.0);
+    return jpegDataOfTexture(*editedMetalTexture, 1.0);
 }
 
 void EditView::saveEdits(Completion completion) {

@@ -52,19 +52,27 @@ cv::Mat CVGrayscaleMat(const imageio::Image& image) {
 cv::Mat imageToMatPixels(const imageio::Image& image) { return converted(image, cv::COLOR_BGRA2RGB); }
 
 std::optional<imageio::Image> matToImage(const cv::Mat& mat) {
-    if (mat.empty() || mat.depth() != CV_8U) return std::nullopt;
-    imageio::PixelLayout layout;
+    if (mat.empty() || mat.depth() != CV_8U || mat.dims != 2) return std::nullopt;
     cv::Mat source = mat;
+    int code;
     switch (mat.channels()) {
-    case 1: layout = imageio::PixelLayout::gray; break;
-    case 3: layout = imageio::PixelLayout::rgbOpaque; break;
+    case 1: code = cv::COLOR_GRAY2BGRA; break;
+    case 3: code = cv::COLOR_RGB2BGRA; break;
     case 4:
         cv::cvtColor(mat, source, cv::COLOR_RGBA2RGB);  // the fourth byte is not alpha
-        layout = imageio::PixelLayout::rgbOpaque;
+        code = cv::COLOR_RGB2BGRA;
         break;
     default: return std::nullopt;
     }
-    return imageio::Image::fromPixels(source.cols, source.rows, layout, source.data, source.step);
+    // Opaque pixels are their own premultiplied form: the conversion writes
+    // the stored rows directly (vector code, in bands on OpenCV's threads;
+    // a stitched panorama is tens of megapixels).
+    auto bitmap = imageio::Bitmap::create(source.cols, source.rows);
+    if (!bitmap) return std::nullopt;
+    cv::Mat stored(source.rows, source.cols, CV_8UC4, bitmap->data(), bitmap->bytesPerRow());
+    cv::cvtColor(source, stored, code);
+    if (stored.data != bitmap->data()) return std::nullopt;  // written elsewhere: never expected
+    return imageio::Image(std::move(bitmap));
 }
 
 std::optional<imageio::Image> renderedImage(const cv::Mat& result, double scale) {

@@ -21,6 +21,11 @@ std::optional<Image> makeCGImage(const gpu::Texture& texture) {
 
 std::optional<Image> makeUIImage(const gpu::Texture& texture) { return makeCGImage(texture); }
 
+std::optional<foundation::Data> jpegDataOfTexture(const gpu::Texture& texture, double quality) {
+    return imageio::jpegDataFromTextureBytes(
+        {texture.width(), texture.height(), texture.bytesPerRow(), texture.pixelFormat(), texture.contents()}, quality);
+}
+
 gpu::TextureRef makeTexture(const Image& image, gpu::PixelFormat format) {
     if (!image) return nullptr;
     auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(format, image.pixelWidth(), image.pixelHeight()));

@@ -19,6 +19,9 @@ namespace quorin {
 // texture that is not 8-bit RGBA or BGRA.
 std::optional<imageio::Image> makeCGImage(const gpu::Texture& texture);
 std::optional<imageio::Image> makeUIImage(const gpu::Texture& texture);
+// The JPEG of makeUIImage(texture) at `quality` (0 to 1), coded straight
+// from the texture's rows.
+std::optional<foundation::Data> jpegDataOfTexture(const gpu::Texture& texture, double quality);
 // A texture (RGBA8 or BGRA8) of the image's stored pixels, for filters.
 gpu::TextureRef makeTexture(const imageio::Image& image, gpu::PixelFormat format = gpu::PixelFormat::rgba32);
 

@@ -37,8 +37,8 @@
 // stage alone (the camera's frames or the replay's copies, the look on a kept
 // frame, the encoder with its 4:2:0 conversion, one preview draw) and the
 // whole path; the rest of the path is the hand-over and the queues. The
-// path's CPU per frame also bounds the frames per second on idle cores:
-// cores x 1000 / ms. Beside it, the path's CPU beyond the encoder's against
+// path's CPU per frame also bounds the frames per second on the idle cores
+// the process may run on (its affinity): cores x 1000 / ms. Beside it, the path's CPU beyond the encoder's against
 // the CPU a frame that the cores the encoder alone leaves idle give at 0.9x
 // its rate: where it is more, no scheduling reaches 0.9x.
 //
@@ -63,6 +63,7 @@
 #include "app/core/default_settings_store.h"
 #include "bench/process_time.h"
 #include "bench/recording_outcomes.h"
+#include "bench/usable_cores.h"
 #include "app/core/main_settings.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/factory/filter_factory.h"
@@ -648,11 +649,12 @@ double encoderCpu(const std::string& frameSize) {
 }
 
 void printTable() {
-    std::printf("\nframe path on %u cores, pipelined, every frame written (the writer is waited for);\n"
+    std::printf("\nframe path on %u cores (the process's affinity, of %u hardware threads), pipelined,\n"
+                "every frame written (the writer is waited for);\n"
                 "stages: busy time over the wall time (they overlap); written: frames in the movie / frames made;\n"
                 "draws: frames the display showed; replayed: the encoder's pictures, made before the run, copied\n"
                 "into the camera's buffers in place of its rendering (camera: that copy)\n",
-                std::thread::hardware_concurrency());
+                benchsupport::usableCores(), std::thread::hardware_concurrency());
     std::printf("fps, encoder: medians of the rounds; vs enc.: the median of each round's path over the encoder\n"
                 "alone just before it, and its range\n");
     std::printf("%-33s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %11s %6s\n", "preset, look", "frame", "codec",
@@ -674,7 +676,7 @@ void printTable() {
     for (const auto& [source, perFrame] : cameraAlone)
         std::printf("camera alone %s: %.1f fps\n", source.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = benchsupport::usableCores();
     std::printf("\nCPU time per frame, ms (process CPU, all threads): each stage alone (encoder: median of every\n"
                 "round at that size; preview: one draw, its share of a frame in brackets, as the path drew), the path,\n"
                 "the rest of the path (hand-over, queues); bound: the path's frames per second on %u idle cores\n"

@@ -2,15 +2,21 @@
 // with a 10° turn, each beside OpenCV's warpAffine of the same picture to
 // the same output size with the same affine map. The user waits on this
 // when confirming a crop, and the editor re-applies stored crops at load.
+// The table after the runs gives each crop's time over warpAffine's, in
+// wall time and in the CPU time of every thread of the process (medians of
+// repetitions; goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/bench_support.h"
 #include "crop/crop_angle.h"
 #include "crop/image_cropping.h"
 #include "platform/foundation/console.h"
@@ -76,6 +82,33 @@ void BM_WarpAffine(benchmark::State& state) {
 BENCHMARK(BM_ApplyCropTransform)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_WarpAffine)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+class RatioReporter : public benchsupport::TimingReporter {
+public:
+    void Finalize() override {
+        TimingReporter::Finalize();
+        std::printf("\n%-22s %10s %10s %10s %10s %6s\n", "photo, crop", "ms", "x warp", "CPU ms", "CPU x", "goal");
+        for (int p = 0; p < 2; ++p)
+            for (int c = 0; c < 2; ++c) {
+                const std::string args = "/" + std::to_string(p) + "/" + std::to_string(c);
+                const std::string ours = "BM_ApplyCropTransform" + args, theirs = "BM_WarpAffine" + args;
+                char label[32];
+                std::snprintf(label, sizeof label, "%d MP, zoom %g%s", photos[p].width * photos[p].height / 1000000,
+                              crops[c].zoom, crops[c].degrees != 0 ? " turned" : "");
+                std::printf("%-22s %10.2f %10.2f %10.2f %10.2f %6s\n", label, time(ours), ratio(time(ours), time(theirs)),
+                            cpuTime(ours), ratio(cpuTime(ours), cpuTime(theirs)), p == 1 && c == 0 ? "1x" : "");
+            }
+        benchsupport::printMachineLoad();
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

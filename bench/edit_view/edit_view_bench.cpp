@@ -127,8 +127,9 @@ void saveWithEditor(benchmark::State& state) {
     for (auto _ : state) {
         // As the save makes it from the last complete render, at quality 1.0.
         edit->renderQueue().sync([&] {
-            auto image = quorin::makeUIImage(*savedPicture());
-            benchmark::DoNotOptimize(imageio::jpegData(*image, 1.0));
+            auto jpeg = quorin::jpegDataOfTexture(*savedPicture(), 1.0);
+            if (!jpeg) state.SkipWithError("no JPEG");
+            benchmark::DoNotOptimize(jpeg);
         });
     }
 }

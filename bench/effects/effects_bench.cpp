@@ -1,15 +1,18 @@
 // Time per full-HD and 4K frame of every effect filter, against a plain
-// copy of the frame on the compute workers the effects run on (the memory
-// floor; goal: at most 6 times it at 4K), in wall time and in the CPU time
-// of every thread of the process. The Gaussian blur (sigma 33) and the
-// 25 x 65 box blur also run as OpenCV's GaussianBlur and blur on the same
-// full-HD frame in the same run. After the runs a table gives each effect's
+// copy of the frame, the faster of one thread's and the compute workers'
+// (the memory floor; goal: at most 6 times it at 4K), in wall time and in
+// the CPU time of every thread of the process. The Gaussian blur (sigma 33)
+// and the 25 x 65 box blur also run as OpenCV's GaussianBlur and blur on
+// the same full-HD frame in the same run, and the table shows how far the
+// two Gaussian pictures lie apart. After the runs a table gives each effect's
 // times and ratios, for the blurs the ratio to OpenCV (goal: at most 1), and
 // the skin smoothing's share of one 30 fps frame period at full HD (goal:
 // below 1).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +101,37 @@ void openCVBox(benchmark::State& state) {
     }
 }
 
+// How far our Gaussian blur's full-HD frame lies from OpenCV's
+// GaussianBlur at the same sigma on the same frame, in 8-bit levels
+// (colour channels): the largest difference and the mean. Ours runs three
+// box blurs of the Gaussian's variance; this shows the two ratios compare
+// the same picture.
+struct Difference {
+    int largest = -1;
+    double mean = 0;
+};
+Difference gaussianDifference() {
+    GaussianBlurFilter filter;
+    const auto& source = frame(sizes[0]);
+    filter.prepareFilter(pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, source->width(), source->height()), 3);
+    auto ours = filter.renderPixelBuffer(source);
+    if (!ours) return {};
+    cv::Mat theirs;
+    const double sigma = filter.intensity.get();
+    cv::GaussianBlur(matOf(source), theirs, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+    Difference d{0, 0};
+    double sum = 0;
+    for (int y = 0; y < source->height(); ++y)
+        for (int x = 0; x < source->width() * 4; ++x)
+            if (x % 4 != 3) {
+                const int step = std::abs(int(ours->row(y)[x]) - int(theirs.ptr<std::uint8_t>(y)[x]));
+                d.largest = std::max(d.largest, step);
+                sum += step;
+            }
+    d.mean = sum / (3.0 * source->width() * source->height());
+    return d;
+}
+
 // Pairs of (effect, the OpenCV call it is held against at full HD).
 const std::map<std::string, std::string> counterparts{{"GaussianBlurFilter", "cv::GaussianBlur"},
                                                       {"BoxBlurFilter", "cv::blur"}};
@@ -106,7 +140,9 @@ class EffectReporter : public benchsupport::TimingReporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
-        // "x mt": against the copy on the workers, in wall time and in CPU time.
+        // "x mt": against the faster of the copy on the workers and one
+        // thread's copy (at full HD the bands cost the workers more than they
+        // save), in wall time and in CPU time.
         std::printf("\n%-26s %8s %6s %8s %6s %8s %6s %8s %6s   %s\n", "effect", "1080p ms", "x mt", "cpu ms", "x mt",
                     "4K ms", "x mt", "cpu ms", "x mt", "against");
         const std::string copy = "copy on workers";
@@ -114,16 +150,21 @@ public:
         for (const auto& effect : effects_) {
             std::printf("%-26s", effect.c_str());
             for (auto size : sizes) {
-                const std::string name = benchmarkName(effect, size), floor = benchmarkName(copy, size);
-                std::printf(" %8.2f %6.1f %8.2f %6.1f", time(name), ratio(time(name), time(floor)), cpuTime(name),
-                            ratio(cpuTime(name), cpuTime(floor)));
+                const std::string name = benchmarkName(effect, size);
+                std::printf(" %8.2f %6.1f %8.2f %6.1f", time(name), ratio(time(name), floorTime(size)), cpuTime(name),
+                            ratio(cpuTime(name), floorCpu(size)));
             }
-            if (ratio(time(benchmarkName(effect, sizes[1])), time(benchmarkName(copy, sizes[1]))) > 6) ++over;
+            if (ratio(time(benchmarkName(effect, sizes[1])), floorTime(sizes[1])) > 6) ++over;
             const double ours = time(benchmarkName(effect, sizes[0]));
             if (auto pair = counterparts.find(effect); pair != counterparts.end() && time(pair->second) > 0) {
                 double theirs = time(pair->second);
                 std::printf("   %s %.3f ms at 1080p, ratio %.2f (goal <= 1)", pair->second.c_str(), theirs,
                             ratio(ours, theirs));
+                if (effect == "GaussianBlurFilter") {
+                    const Difference d = gaussianDifference();
+                    std::printf("; same sigma, same frame: largest difference %d, mean %.2f (8-bit levels)", d.largest,
+                                d.mean);
+                }
             }
             if (effect == "BeautyFilter")
                 std::printf("   %.2f of a 30 fps frame period at 1080p (goal < 1)", ours / (1000.0 / 30.0));
@@ -133,7 +174,7 @@ public:
             std::printf("%-26s %s: %.3f ms wall, %.3f ms cpu; one thread's copy %.3f ms\n", copy.c_str(),
                         size.name().c_str(), time(benchmarkName(copy, size)), cpuTime(benchmarkName(copy, size)),
                         time(benchmarkName("copy", size)));
-        std::printf("Effects over 6x the copy on the workers at 4K (wall): %d of %zu.\n", over, effects_.size());
+        std::printf("Effects over 6x the faster copy at 4K (wall): %d of %zu.\n", over, effects_.size());
         printFloors();
         benchsupport::printMachineLoad();
     }
@@ -141,6 +182,13 @@ public:
     static void addEffect(const std::string& name) { effects_.push_back(name); }
 
 private:
+    double floorTime(FrameSize size) const {
+        return faster(time(benchmarkName("copy on workers", size)), time(benchmarkName("copy", size)));
+    }
+    double floorCpu(FrameSize size) const {
+        return faster(cpuTime(benchmarkName("copy on workers", size)), cpuTime(benchmarkName("copy", size)));
+    }
+
     // Each floor against the copy on the workers at 4K; with the frames its
     // passes must move, it adds those copies' times.
     void printFloors() const {

@@ -84,8 +84,8 @@ public:
             std::string frame = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
             std::printf("%-36s %12.3f %10.2f\n", name.c_str(), time(name), ratio(time(name), time("copy/" + frame)));
         }
-        std::printf("(%u hardware threads; goal: per-pixel filters within 3x of the copy)\n",
-                    std::thread::hardware_concurrency());
+        std::printf("(%u hardware threads, %u cores used; goal: per-pixel filters within 3x of the copy)\n",
+                    std::thread::hardware_concurrency(), benchsupport::usableCores());
     }
 };
 

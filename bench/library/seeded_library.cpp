@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/media/asset_writer.h"
 #include "platform/photos/change_requests.h"
+#include "platform/photos/thumbnail_store.h"
 
 namespace benchlibrary {
 
@@ -108,8 +110,13 @@ fs::path linkOf(const fs::path& original, const fs::path& staging, int index) {
 }
 
 // Asset `index` (0 the oldest): 45% JPEG, 25% HEIF, 15% Live Photos, 15%
-// movies, by its place, so every screen shows the same mix.
-void addAsset(photos::ChangeTransaction& t, const Originals& o, const fs::path& staging, int index) {
+// movies, by its place, so every screen shows the same mix. Its files are
+// those of asset index % kPattern, which stands for it (the counts of
+// originals divide kPattern).
+constexpr int kPattern = 20;
+
+// Adds asset `index`; its local identifier.
+std::string addAsset(photos::ChangeTransaction& t, const Originals& o, const fs::path& staging, int index) {
     photos::ResourceCreationOptions moved;
     moved.shouldMoveFile = true;
     const int kind = index % 20;
@@ -130,6 +137,24 @@ void addAsset(photos::ChangeTransaction& t, const Originals& o, const fs::path& 
         request->addResource(photos::ResourceType::video, linkOf(o.movies[index % o.movies.size()], staging, index), moved);
     }
     request->creationDate = kFirstDate + index * 60.0;
+    return request->identifier;
+}
+
+// The small picture the library made of a pattern asset, as it stores one
+// for each asset just like it.
+struct SmallPicture {
+    imageio::Image picture;
+    imageio::Size shown;
+    std::int64_t version = 0;
+};
+
+std::optional<SmallPicture> smallPictureOf(const fs::path& library, const photos::AssetRef& asset) {
+    if (!asset) return std::nullopt;
+    constexpr double side = photos::detail::kStoredPictureSide;
+    auto picture = photos::detail::storedPicture(library, *asset, photos::ContentVersion::current, {side, side},
+                                                 photos::ContentMode::aspectFit);
+    if (!picture) return std::nullopt;
+    return SmallPicture{*picture, {double(asset->pixelWidth), double(asset->pixelHeight)}, asset->version};
 }
 
 bool build(const fs::path& data) {
@@ -144,18 +169,42 @@ bool build(const fs::path& data) {
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     const fs::path staging = data / "staging";
     fs::create_directories(staging);
-    for (int from = 0; from < kAssets; from += kBatch) {
-        auto error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-            for (int index = from; index < std::min(kAssets, from + kBatch); ++index)
-                addAsset(t, originals, staging, index);
+    // The pattern's assets first, whose small pictures the library makes
+    // itself in the background from their files.
+    std::vector<std::string> pattern;
+    auto error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        for (int index = 0; index < kPattern; ++index) pattern.push_back(addAsset(t, originals, staging, index));
+    });
+    if (!error && !dispatch::settle(600)) return false;
+    // Every later asset has the files of a pattern asset, so its small
+    // picture is that one's: stored with it as it is added, the library
+    // finds it there and decodes none of the 12 MP photos and movies again.
+    std::vector<SmallPicture> pictures;
+    for (const auto& id : pattern)
+        if (auto small = smallPictureOf(library->folder(), library->fetchAssets(std::vector<std::string>{id}).firstObject()))
+            pictures.push_back(*small);
+    if (!error && pictures.size() != pattern.size()) {
+        std::printf("cannot build the library: a pattern asset has no small picture\n");
+        return false;
+    }
+    for (int from = kPattern; !error && from < kAssets; from += kBatch) {
+        error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            for (int index = from; index < std::min(kAssets, from + kBatch); ++index) {
+                photos::Asset added;
+                added.localIdentifier = addAsset(t, originals, staging, index);
+                const SmallPicture& small = pictures[static_cast<std::size_t>(index % kPattern)];
+                added.version = small.version;
+                photos::detail::storePicture(library->folder(), added, photos::ContentVersion::current, small.shown,
+                                             small.picture);
+            }
         });
-        if (error) {
-            std::printf("cannot build the library: %s\n", error->message.c_str());
-            return false;
-        }
+    }
+    if (error) {
+        std::printf("cannot build the library: %s\n", error->message.c_str());
+        return false;
     }
     fs::remove_all(staging);
-    // The small pictures the library makes of what is added, in the background.
+    // The library looks at what was added in the background.
     std::printf("waiting for the library's small pictures of its assets...\n");
     std::fflush(stdout);
     if (!dispatch::settle(7200)) return false;

@@ -1,9 +1,11 @@
 // The library the library benchmarks measure: 10,000 camera-size assets
 // (12-megapixel JPEG and HEIF photos, Live Photos of a HEIF still and a
 // 1080p movie, 1080p movies with sound), built once under the build folder
-// (with the small pictures the library makes of what is added) and reused
+// (with the small pictures the library keeps of what is added) and reused
 // by later runs. The files of one kind are hard links of a few
-// originals, so the library costs little disk.
+// originals, so the library costs little disk, and the small picture of
+// each original is made once and stored with every asset that shares its
+// files instead of being made again from a 12 MP photo or a movie.
 #pragma once
 
 #include <filesystem>

@@ -23,6 +23,7 @@
 #include "app/core/default_settings_store.h"
 #include "app/core/main_settings.h"
 #include "bench/process_time.h"
+#include "bench/usable_cores.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "filters/factory/filter_factory.h"
 #include "platform/capture/capture_session.h"
@@ -177,7 +178,7 @@ void printTable() {
     const double reporting = result.reportingFrames / result.reportingSeconds;
     const double ratio = reporting / still;
     std::printf("\nlive frame path, %s, look %s, %u cores, %d rounds of %d frames each way\n", result.size.c_str(),
-                result.look.c_str(), std::thread::hardware_concurrency(), kRounds, kFramesPerRound);
+                result.look.c_str(), benchsupport::usableCores(), kRounds, kFramesPerRound);
     const double stillCPU = 1e3 * result.stillCPUSeconds / result.stillFrames;
     const double reportingCPU = 1e3 * result.reportingCPUSeconds / result.reportingFrames;
     const double cpuRatio = stillCPU / reportingCPU;

@@ -79,7 +79,12 @@ pix::FormatDescriptionRef formatOf(FrameSize size) {
     return pix::makeVideoFormatDescription(pix::PixelFormat::bgra32, size.width, size.height);
 }
 
-void copyFrame(benchmark::State& state, FrameSize size) { benchsupport::copyFrame(state, makeFrame(size)); }
+void copyFrame(benchmark::State& state, FrameSize size) {
+    auto frame = makeFrame(size);
+    double start = processMilliseconds();
+    benchsupport::copyFrame(state, frame);
+    state.counters["cpu_ms"] = (processMilliseconds() - start) / static_cast<double>(state.iterations());
+}
 void copyFrameOnWorkers(benchmark::State& state, FrameSize size) {
     auto frame = makeFrame(size);
     double start = processMilliseconds();
@@ -188,25 +193,19 @@ std::string benchmarkName(const std::string& what, FrameSize size) { return what
 // Collects each run's time per frame and prints the table with the ratios.
 class RatioReporter : public benchsupport::TimingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        TimingReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (auto it = run.counters.find("cpu_ms"); !run.error_occurred && it != run.counters.end())
-                cpu_[key(run.benchmark_name())] = it->second;
-    }
-
     void Finalize() override {
         ConsoleReporter::Finalize();
         constexpr double framePeriod = 1000.0 / 30.0;
-        // "x copy": against one thread's copy; "x mt": against the copy on the
-        // workers the looks run on (the honest floor).
-        // "cpu x mt": the look's CPU time (all threads) against the copy's.
+        // "x copy": against one thread's copy; "x mt": against the faster of
+        // that copy and the copy on the workers the looks run on (the honest
+        // floor: at full HD handing bands to the workers costs more than it
+        // saves). "cpu x mt": the look's CPU time (all threads) against the
+        // cheaper copy's.
         std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %10s %10s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
                     "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "cpu x mt", "parts x mt", "4K < 33.3 ms");
         int slow = 0, behind = 0, overFloor = 0;
-        const double m1 = time(benchmarkName("copy on workers", sizes[0]));
-        const double m4 = time(benchmarkName("copy on workers", sizes[1]));
-        const double copyCpu = cpu(benchmarkName("copy on workers", sizes[1]));
+        const double m1 = floorTime(sizes[0]), m4 = floorTime(sizes[1]);
+        const double copyCpu = faster(cpu(benchmarkName("copy on workers", sizes[1])), cpu(benchmarkName("copy", sizes[1])));
         for (const auto& row : rows()) {
             double t1 = time(benchmarkName(row.name, sizes[0])), t4 = time(benchmarkName(row.name, sizes[1]));
             double c1 = time(benchmarkName("copy", sizes[0])), c4 = time(benchmarkName("copy", sizes[1]));
@@ -230,10 +229,10 @@ public:
             slow += fits ? 0 : 1;
             std::printf(" %s\n", fits ? "yes" : "NO");
         }
-        std::printf("\n%u hardware threads, lut3d with %zu. Looks over a 30 fps frame period at 4K: %d. Pure "
-                    "lookups slower than lut3d: %d. Looks over 3x the copy on the workers at 4K: %d.\n",
-                    std::thread::hardware_concurrency(), gpu::ThreadPool::shared().concurrency(), slow, behind,
-                    overFloor);
+        std::printf("\n%u hardware threads, %u cores used, lut3d with %zu. Looks over a 30 fps frame period at 4K: %d. "
+                    "Pure lookups slower than lut3d: %d. Looks over 3x the faster copy at 4K: %d.\n",
+                    std::thread::hardware_concurrency(), benchsupport::usableCores(),
+                    gpu::ThreadPool::shared().concurrency(), slow, behind, overFloor);
         printParts(copyCpu);
         std::printf("Largest difference from lut3d with the same table (8-bit levels, 1080p):");
         for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
@@ -272,12 +271,14 @@ private:
         }
     }
 
-    // The process's CPU time per frame of a run (all threads); 0 when none.
-    double cpu(const std::string& name) const {
-        auto it = cpu_.find(name);
-        return it == cpu_.end() ? 0.0 : it->second;
+    // The faster copy's time per frame at `size`.
+    double floorTime(FrameSize size) const {
+        return faster(time(benchmarkName("copy on workers", size)), time(benchmarkName("copy", size)));
     }
-    std::map<std::string, double> cpu_;
+
+    // The process's CPU time per frame of a run (all threads; the median
+    // under repetitions); 0 when none.
+    double cpu(const std::string& name) const { return counter(name, "cpu_ms"); }
 };
 
 void registerAll() {

@@ -1,15 +1,19 @@
 // The bridges' cost over OpenCV: each case runs once through the bridge and
 // once as the same OpenCV calls on matrices over the same pixels. The ratio
-// of the two times is the bridge's overhead.
+// of the two times is the bridge's overhead; the table after the runs gives
+// it in wall time and in the CPU time of every thread of the process
+// (medians of repetitions; goal for the panorama: at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 #include <opencv2/stitching.hpp>
 
+#include "bench/bench_support.h"
 #include "crop/cv_wrapper.h"
 #include "hdr/opencv_wrapper.h"
 #include "platform/foundation/console.h"
@@ -157,13 +161,44 @@ void PanoramaDirect(benchmark::State& state) {
     }
 }
 
+// Each bridge's time over the direct calls'.
+class RatioReporter : public benchsupport::TimingReporter {
+public:
+    void Finalize() override {
+        TimingReporter::Finalize();
+        struct Row {
+            const char* bridge;
+            const char* direct;
+            double goal;  // 0: none set
+        };
+        std::printf("\n%-34s %10s %10s %10s %10s %6s\n", "bridge", "ms", "x direct", "CPU ms", "CPU x", "goal");
+        for (const Row& row : {Row{"FusionThroughBridge", "FusionDirect", 0},
+                               Row{"TraditionalReinhardThroughBridge", "TraditionalReinhardDirect", 0},
+                               Row{"PanoramaThroughBridge", "PanoramaDirect", 1.1}}) {
+            const double t = time(row.bridge), cpu = cpuTime(row.bridge);
+            if (t <= 0 || time(row.direct) <= 0) continue;  // filtered out
+            std::printf("%-34s %10.1f %10.3f %10.1f %10.3f", row.bridge, t, ratio(t, time(row.direct)), cpu,
+                        ratio(cpu, cpuTime(row.direct)));
+            if (row.goal > 0) std::printf(" %5.2fx", row.goal);
+            std::printf("\n");
+        }
+        benchsupport::printMachineLoad();
+    }
+
+protected:
+    // A case's name without its iterations, repeats and timing.
+    std::string key(const std::string& benchmarkName) const override {
+        return benchmarkName.substr(0, benchmarkName.find('/'));
+    }
+};
+
 }  // namespace
 
-// The machine is shared: each case runs a few times and the fastest run
-// stands for it.
+// The machine is shared: each case runs a few times, interleaved, and the
+// median run stands for it.
 void timedOnce(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()
+        ->MeasureProcessCPUTime();
 }
 
 BENCHMARK(FusionThroughBridge)->Apply(timedOnce);
@@ -173,4 +208,12 @@ BENCHMARK(TraditionalReinhardDirect)->Apply(timedOnce);
 BENCHMARK(PanoramaThroughBridge)->Apply(timedOnce);
 BENCHMARK(PanoramaDirect)->Apply(timedOnce);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    auto args = benchsupport::withDefaultFlags(argc, argv, {"--benchmark_enable_random_interleaving=true"});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,9 @@
 // A thumbnail request for a 48-megapixel JPEG in the library, the way the
 // camera screen's gallery button asks for one (synchronous, aspect fill),
-// against OpenCV decoding the same bytes at a quarter of their size.
+// against OpenCV decoding the same bytes at a quarter of their size. The
+// library keeps a small picture of each photo it holds, and the button's
+// request reads that; a second row takes it away before each request, so
+// the photo itself is decoded.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,11 +15,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench_support.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/photos/change_requests.h"
 #include "platform/photos/image_manager.h"
 #include "platform/photos/photo_library.h"
+#include "platform/photos/thumbnail_store.h"
 
 namespace {
 
@@ -62,6 +67,9 @@ const Library& library() {
             id = request.identifier;
         });
         l.asset = l.library->fetchAssets(std::vector<std::string>{id}).firstObject();
+        // The small picture the library makes of a photo it is given, in the
+        // background: made before any request is timed.
+        dispatch::settle(600);
         return l;
     }();
     return shared;
@@ -77,14 +85,20 @@ void openCVReduced(benchmark::State& state) {
     }
 }
 
-// `target` in points as the request gives it.
-void thumbnail(benchmark::State& state, imageio::Size target) {
+// `target` in points as the request gives it; with `decoded`, the
+// library's stored small picture of the photo is removed before each one.
+void thumbnail(benchmark::State& state, imageio::Size target, bool decoded = false) {
     const auto& l = library();
     if (!l.asset) return state.SkipWithError("no library");
     photos::ImageManager manager(l.library);
     photos::ImageRequestOptions options;
     options.synchronous = true;
     for (auto _ : state) {
+        if (decoded) {
+            state.PauseTiming();
+            photos::detail::removeStoredPictures(l.library->folder(), l.asset->localIdentifier);
+            state.ResumeTiming();
+        }
         bool delivered = false;
         manager.requestImage(l.asset, target, photos::ContentMode::aspectFill, options,
                              [&](std::optional<imageio::Image> image, const photos::RequestInfo&) {
@@ -104,7 +118,8 @@ public:
         if (base <= 0) return;
         std::printf("\n48 MP JPEG of %zu bytes\n%-36s %10s %10s\n", photoBytes().size(), "request", "ms", "x OpenCV");
         for (const auto& name : order())
-            std::printf("%-36s %10.2f %10.2f\n", name.c_str(), time(name), ratio(time(name), base));
+            std::printf("%-36s %10.2f %10.2f%s\n", name.c_str(), time(name), ratio(time(name), base),
+                        name == "gallery_button/180x180" ? "  (reads the library's stored small picture)" : "");
         std::printf("(goal: the gallery-button request within 1.5x of OpenCV's quarter-size decode)\n");
     }
 };
@@ -119,6 +134,8 @@ int main(int argc, char** argv) {
     add("opencv_imdecode_reduced4", openCVReduced);
     // The gallery button: 60 x 60 points at 3x.
     add("gallery_button/180x180", [](benchmark::State& s) { thumbnail(s, {180, 180}); });
+    // The same without a stored small picture: the 48 MP photo decoded.
+    add("gallery_button_no_stored/180x180", [](benchmark::State& s) { thumbnail(s, {180, 180}, true); });
     // What the camera screen asks for: its view's size.
     add("screen_view/430x932", [](benchmark::State& s) { thumbnail(s, {430, 932}); });
     benchmark::Initialize(&argc, argv);

@@ -123,6 +123,16 @@ std::optional<Image> imageFromTextureBytes(const TextureBytes& texture) {
     return Image::fromPixels(texture.width, texture.height, *layout, texture.bytes, texture.bytesPerRow);
 }
 
+std::optional<foundation::Data> jpegDataFromTextureBytes(const TextureBytes& texture, double quality) {
+    if (!textureLayout(texture.format) || !texture.bytes || texture.width <= 0 || texture.height <= 0 ||
+        texture.bytesPerRow < static_cast<std::size_t>(texture.width) * 4)
+        return std::nullopt;
+    const auto order =
+        texture.format == pix::PixelFormat::bgra32 ? detail::FourByteOrder::bgrx : detail::FourByteOrder::rgbx;
+    return detail::encodeJPEG(detail::PixelRows{texture.bytes, texture.bytesPerRow, texture.width, texture.height, order},
+                              quality);
+}
+
 std::optional<std::vector<std::uint8_t>> textureBytesFromImage(const Image& image, pix::PixelFormat format) {
     const std::size_t packed = static_cast<std::size_t>(image.pixelWidth()) * 4;
     std::vector<std::uint8_t> bytes(packed * static_cast<std::size_t>(image.pixelHeight()));

@@ -40,6 +40,9 @@ struct TextureBytes {
 // Reads the texture's pixels by its format (BGRA textures keep their red and
 // blue); none for missing bytes, a bad size or another format.
 std::optional<Image> imageFromTextureBytes(const TextureBytes& texture);
+// The same JPEG as jpegData(*imageFromTextureBytes(texture), quality), coded
+// straight from the texture's rows (no image of them first).
+std::optional<foundation::Data> jpegDataFromTextureBytes(const TextureBytes& texture, double quality);
 // The image's stored pixels as texture rows of 4 x width bytes (rgba32 or
 // bgra32; none for another format).
 std::optional<std::vector<std::uint8_t>> textureBytesFromImage(const Image& image, pix::PixelFormat format);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "crop/crop_resampling.h"
@@ -62,6 +64,66 @@ TEST(ResampleBilinearTest, MapsPadsAndClearsAsTheSourcePointSays) {
     }
     EXPECT_FALSE(quorin::resampleBilinear(source, AffineTransform::identity(), 0, 2));
     EXPECT_FALSE(quorin::resampleBilinear(imageio::Image{}, AffineTransform::identity(), 2, 2));
+}
+
+// Columns that alternate black and white, so a weight of 1/256 taken from
+// a neighbour shows.
+imageio::Image stripes(int width, int height) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto v = static_cast<std::uint8_t>((x + y) % 2 ? 255 : 0);
+            rgba.insert(rgba.end(), {v, v, v, 255});
+        }
+    return *imageio::Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, rgba.data(), width * 4);
+}
+
+TEST(ResampleBilinearTest, AMapAWholePixelShiftButForRoundingCopiesThePixels) {
+    // As a crop's map comes out of a view's points and a photo's pixels: a
+    // whole-pixel shift up to the last bits of the doubles.
+    const auto source = stripes(40, 30);
+    struct Case {
+        const char* name;
+        AffineTransform map;
+        int dx, dy;
+    } cases[] = {
+        {"just short of the pixel", {1, 0, 0, 1, -1e-8, 2e-9}, 0, 0},
+        {"scale a hair off one", {1 - 1e-12, 0, 0, 1 + 1e-12, 3 - 1e-9, 0}, 3, 0},
+        {"a hair of a turn", {1, 1e-13, -1e-13, 1, 0, -2 + 1e-9}, 0, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = quorin::resampleBilinear(source, c.map, 40, 30);
+        ASSERT_TRUE(out);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const int sx = x + c.dx, sy = y + c.dy;
+                const RGBA expected =
+                    sx >= 0 && sx < 40 && sy >= 0 && sy < 30 ? source.pixel(sx, sy) : RGBA{0, 0, 0, 0};
+                ASSERT_EQ(out->pixel(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(ResampleBilinearTest, OutputMemoryOnceUsedShowsNothingOfItsPastPicture) {
+    // Large pictures reuse the memory of ones dropped lately; every pixel
+    // of the output is written, those off the picture cleared.
+    constexpr int width = 2048, height = 1024;
+    {
+        auto used = imageio::Bitmap::create(width, height);
+        ASSERT_TRUE(used);
+        std::memset(used->data(), 0xff, used->bytesPerRow() * height);
+    }
+    const auto source = stripes(64, 64);
+    for (const AffineTransform& map : {AffineTransform::translation(-5, -3), AffineTransform{0.5, 0.1, -0.1, 0.5, 3, 1}}) {
+        auto out = quorin::resampleBilinear(source, map, width, height);
+        ASSERT_TRUE(out);
+        for (auto [x, y] : {std::pair{width - 1, 0}, std::pair{0, height - 1},
+                            std::pair{width - 1, height - 1}, std::pair{1000, 500}})
+            EXPECT_EQ(out->pixel(x, y), (RGBA{0, 0, 0, 0})) << x << "," << y;
+        const RGBA inside = out->pixel(10, 10);
+        EXPECT_EQ(inside.a, 255);
+    }
 }
 
 TEST(ResampleBilinearTest, ManyRowsGiveTheSameResultAsOne) {

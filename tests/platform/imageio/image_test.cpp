@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/imageio/image.h"
 #include "platform/imageio/image_encoding.h"
@@ -226,6 +227,41 @@ TEST(PixelConversion, APixelBuffersJPEGIsItsImagesJPEG) {
     }
     auto depth = pix::PixelBuffer::create(4, 2, pix::PixelFormat::depthFloat32);
     EXPECT_FALSE(imageio::jpegDataFromPixelBuffer(*depth, 0.1));
+}
+
+// Coded straight from a texture's rows, the JPEG is byte for byte the one
+// of the image read from them, in both byte orders, with premultiplied
+// pixels under partial alpha; rows it cannot read give none.
+TEST(PixelConversion, ATexturesJPEGIsItsImagesJPEG) {
+    constexpr int width = 37, height = 21;
+    constexpr std::size_t stride = width * 4 + 12;  // rows padded past the pixels
+    std::vector<std::uint8_t> rows(stride * height, 0xee);
+    std::uint32_t noise = 3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            std::uint8_t* p = &rows[y * stride + x * 4];
+            p[3] = static_cast<std::uint8_t>(x < 8 ? 128 : 255);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((x * 5 + y * (3 + c) + (noise >> 29)) % (p[3] + 1));
+        }
+    for (auto format : {pix::PixelFormat::rgba32, pix::PixelFormat::bgra32}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const imageio::TextureBytes texture{width, height, stride, format, rows.data()};
+        auto image = imageio::imageFromTextureBytes(texture);
+        ASSERT_TRUE(image);
+        for (double quality : {0.1, 1.0}) {
+            auto direct = imageio::jpegDataFromTextureBytes(texture, quality);
+            auto viaImage = imageio::jpegData(*image, quality);
+            ASSERT_TRUE(direct && viaImage);
+            EXPECT_EQ(*direct, *viaImage) << quality;
+        }
+    }
+    for (const imageio::TextureBytes& unreadable :
+         {imageio::TextureBytes{width, height, stride, pix::PixelFormat::oneComponentFloat32, rows.data()},
+          imageio::TextureBytes{width, height, stride, pix::PixelFormat::rgba32, nullptr},
+          imageio::TextureBytes{width, height, width * 4 - 1, pix::PixelFormat::rgba32, rows.data()},
+          imageio::TextureBytes{0, height, stride, pix::PixelFormat::rgba32, rows.data()}})
+        EXPECT_FALSE(imageio::jpegDataFromTextureBytes(unreadable, 1.0));
 }
 
 }  // namespace
