@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/capture_hand_offs.h"
 #include "app/core/help_topics.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_panels/filter_list_main.h"
@@ -133,7 +134,8 @@ class MainView : public ui::ViewController,
                  public HdrExposure2ListDelegate,
                  public HdrExposure3ListDelegate,
                  public watch::SessionDelegate,
-                 public AudioRecordingStereoDelegate {
+                 public AudioRecordingStereoDelegate,
+                 public CreatePhotoAudioDelegate {
 public:
     MainView();
     ~MainView() override;
@@ -333,6 +335,12 @@ public:
     // The idle record look: controls unlocked, the clock box faded out, the
     // shutter's video image (the clocks as they are).
     void showRecordIdleLook();
+    // A stopped recording's look: the clock box faded out and the shutter's
+    // video image, every control locked until the saved recording's reset.
+    void showRecordStoppedLook();
+    void hideRecordClock();
+    // Whether any dual-video stream (a camera or the mix) records.
+    bool isMultiCameraRecording();
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
     void setNDRulerButtonsVisible(bool visible);
@@ -406,6 +414,8 @@ public:
     void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& exposureTimes,
                           const foundation::PlistDict& metadata) override;
     void presentPhotoAudioRecorder(const foundation::Data& photoData) override;
+    // The sound-photo recorder closed to record again: the camera stays as it is.
+    void createPhotoAudioWantsReRecord(const foundation::Data&) override {}
     void didUpdateHistogramImage(const imageio::Image& image) override;
     void measureFrameRate() override;
     void sendFrameToWatch(const foundation::Data& jpeg) override;
@@ -417,6 +427,8 @@ public:
     void reapplyCameraMode() override;
     void didFindHDRVideoFormat(bool available) override;
     void didFindProResFormat(bool available) override;
+    void setTorchButtonImage(const std::string& imageName) override;
+    void showRecordingIndicator() override;
     void resumeSessionButtonAction(ui::Object* sender);
     // The HDR editing screen, made by name, holding the bracket.
     std::shared_ptr<ui::ViewController> makeHDREditor(const std::vector<imageio::Image>& bracket,
@@ -612,6 +624,8 @@ public:
     void showBatteryLevel(float level);
     // The ISO, exposure offset and bias, and shutter readouts from `camera`.
     void readExposureTexts(const capture::CaptureDevice& camera);
+    // In automatic white balance, the WB readout from the camera's gains.
+    void readAutoWhiteBalanceText(const capture::CaptureDevice& camera);
     // The status and camera-state lines from the readouts.
     void showStatusLines();
 

@@ -18,8 +18,6 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
 #include "platform/ui/animation.h"
-#include "platform/ui/controller_registry.h"
-#include "platform/ui/stand_in_screen.h"
 
 namespace quorin {
 
@@ -45,6 +43,15 @@ void onMain(MainView& screen, double delay, std::function<void(MainView&)> work)
 
 std::string messageOf(const QuorinError& error) { return error.message().value_or("Unknown Error."); }
 
+// The busy indicators of a capture or recording under way.
+void showProgress(MainView& screen) {
+    if (auto* progress = screen.progressLoaderView.get()) {
+        progress->setAlpha(1);
+        progress->setUserInteractionEnabled(false);
+    }
+    if (auto* loader = screen.bulbShutterLoader.get()) startRotationAnimation(*loader);
+}
+
 void hideProgress(MainView& screen) {
     if (auto* progress = screen.progressLoaderView.get()) progress->setAlpha(0);
     if (auto* loader = screen.bulbShutterLoader.get()) stopRotationAnimation(*loader);
@@ -67,6 +74,10 @@ void endRecordLook(MainView& screen) {
     screen.showRecordIdleLook();
 }
 
+bool isDualRecording(MainView& screen) {
+    return S::defaultSettings.quorinModeTag.get() == 7 && screen.isMultiCameraRecording();
+}
+
 }  // namespace
 
 void MainView::defineCaptureActions() {
@@ -79,11 +90,7 @@ void MainView::defineCaptureActions() {
 void MainView::didStartTakingPhoto() {
     if (shutterButton) shutterButton->setUserInteractionEnabled(false);
     foundation::print("didStartTakingPhoto");
-    if (auto* progress = progressLoaderView.get()) {
-        progress->setAlpha(1);
-        progress->setUserInteractionEnabled(false);
-    }
-    if (auto* loader = bulbShutterLoader.get()) startRotationAnimation(*loader);
+    showProgress(*this);
 }
 
 void MainView::didFinishTakingPhoto() {
@@ -182,8 +189,15 @@ void MainView::reapplyCameraMode() {
 // ---- errors, notices and the interface reset
 
 void MainView::showCaptureError(const QuorinError& error) {
-    onMain(*this, 0, [message = messageOf(error)](MainView& screen) { screen.showErrorMessage(message); });
+    onMain(*this, 0, [message = messageOf(error)](MainView& screen) {
+        screen.showErrorMessage(message);
+        // The message frees the controls; dual-video streams still recording keep them.
+        if (isDualRecording(screen)) screen.setControlsLocked(true);
+    });
     onMain(*this, captureResetDelay, [](MainView& screen) {
+        // One dual-video stream failing leaves the others recording, with
+        // their clock and their locked controls.
+        if (isDualRecording(screen)) return;
         resetCaptureUI(screen);
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
@@ -207,7 +221,20 @@ void MainView::showCaptureWarning(const QuorinError& error) {
 }
 
 void MainView::scheduleCaptureUIReset() {
-    onMain(*this, captureResetDelay, [](MainView& screen) { resetCaptureUI(screen); });
+    onMain(*this, captureResetDelay, [](MainView& screen) {
+        if (!isDualRecording(screen)) resetCaptureUI(screen);
+    });
+}
+
+void MainView::showRecordingIndicator() {
+    onMain(*this, 0, [](MainView& screen) { showProgress(screen); });
+}
+
+void MainView::setTorchButtonImage(const std::string& imageName) {
+    onMain(*this, 0, [imageName](MainView& screen) {
+        if (auto* button = screen.torchButton.get())
+            button->setBackgroundImage(ui::Image::named(imageName), ui::ControlStates::normal);
+    });
 }
 
 // ---- frames handed over
@@ -253,15 +280,10 @@ void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, cons
 
 void MainView::presentPhotoAudioRecorder(const foundation::Data& photoData) {
     hideProgress(*this);
-    auto recorder = ui::ViewControllerRegistry::shared().make("CreatePhotoAudio");
+    auto recorder = makeHandOffScreen<PhotoAudioHandOff>("CreatePhotoAudio", [&](PhotoAudioHandOff& handOff) {
+        handOff.receivePhoto(photoData, ui::Weak<CreatePhotoAudioDelegate>(this), streoRecording);
+    });
     if (!recorder) return;
-    const int micType = S::defaultSettings.selectedMicTypeId.get();
-    if (auto* handOff = dynamic_cast<PhotoAudioHandOff*>(recorder.get())) {
-        handOff->receivePhoto(photoData, micType);
-    } else if (auto* standIn = dynamic_cast<ui::StandInScreen*>(recorder.get())) {
-        standIn->setInput("imageData", photoData);
-        standIn->setInput("micTypeId", micType);
-    }
     recorder->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     present(recorder, true, [] {});
 }

@@ -161,15 +161,21 @@ void MainView::togglePiP() {
     });
 }
 
+bool MainView::isMultiCameraRecording() {
+    const auto& values = MainSettings::runTimeValues;
+    if (values.isMultiCam1Recording.get() || values.isMultiCam2Recording.get() || values.isMultiCam3Recording.get())
+        return true;
+    return multiCameraFeedManager && multiCameraFeedManager->recordingStarted();
+}
+
 void MainView::toggleMultiCameraRecording() {
     auto& settings = MainSettings::defaultSettings;
     auto& values = MainSettings::runTimeValues;
-    auto* clock = timerView.get();
-    // The clock showing means this press stops; the mix follows the clock
-    // too, so it starts and stops with the per-camera recordings.
-    const bool stopping = clock && clock->alpha() != 0;
+    // The streams themselves say whether this press stops: an error in one
+    // of them must not turn the next press into a second start.
+    const bool stopping = isMultiCameraRecording();
     auto* manager = multiCameraFeedManager.get();
-    if (settings.isMultiMixedCanWrite && manager) manager->toggleMixedRecording(!stopping);
+    if (manager && (stopping || settings.isMultiMixedCanWrite)) manager->toggleMixedRecording(!stopping);
     struct Stream {
         bool canWrite;
         foundation::Field<bool>& recording;
@@ -179,15 +185,15 @@ void MainView::toggleMultiCameraRecording() {
                         {settings.isMultiCam2CanWrite, values.isMultiCam2Recording, 2},
                         {settings.isMultiCam3CanWrite, values.isMultiCam3Recording, 3}};
     for (auto& stream : streams) {
-        if (!stream.canWrite) continue;
-        const bool was = stream.recording;
-        stream.recording = !was;
+        // A stop ends every stream that records; a start begins the chosen ones.
+        if (stopping ? !stream.recording.get() : !stream.canWrite) continue;
+        stream.recording = !stopping;
         if (!manager) continue;
-        if (was) manager->stopRecording(stream.camera);
+        if (stopping) manager->stopRecording(stream.camera);
         else manager->startRecording(stream.camera);
     }
-    if (!settings.isMultiMixedCanWrite && !settings.isMultiCam1CanWrite && !settings.isMultiCam2CanWrite &&
-        !settings.isMultiCam3CanWrite)
+    if (!stopping && !settings.isMultiMixedCanWrite && !settings.isMultiCam1CanWrite &&
+        !settings.isMultiCam2CanWrite && !settings.isMultiCam3CanWrite)
         return;
     if (auto* secondary = secondaryRecordTimerView.get()) secondary->setAlpha(0);
     ui::Weak<ui::View> weakClock = timerView;

@@ -109,7 +109,7 @@ void MainView::didselectExposureValue(float value) {
     foundation::print("didselectExposureValue : " + std::to_string(value));
     setExposureMode(capture::ExposureMode::continuousAutoExposure);
     setExposureTargetBias(value);
-    S::runTimeValues.exposureBiasText = biasText(value);
+    S::runTimeValues.exposureOffsetText = biasText(value);
     currentExposure = value;
     setExposurePeakingActive(true);
 }
@@ -148,6 +148,8 @@ void MainView::didSelectWhiteBalanceMode(WbType preset) {
         }
         (void)device->setWhiteBalanceMode(capture::WhiteBalanceMode::continuousAutoWhiteBalance);
         device->unlockForConfiguration();
+        // The chosen Kelvin value no longer holds: the line reads the camera's.
+        readAutoWhiteBalanceText(*device);
         return;
     }
     float kelvin = current.temperature;

@@ -5,23 +5,16 @@
 #include "app/core/capture_hand_offs.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
-#include "platform/ui/controller_registry.h"
-#include "platform/ui/stand_in_screen.h"
 
 namespace quorin {
 
 std::shared_ptr<ui::ViewController> MainView::makeHDREditor(const std::vector<imageio::Image>& bracket,
                                                             const std::vector<float>& exposureTimes,
                                                             const foundation::PlistDict& metadata) {
-    auto editor = ui::ViewControllerRegistry::shared().make("HDREditView");
+    auto editor = makeHandOffScreen<HDREditorHandOff>("HDREditView", [&](HDREditorHandOff& handOff) {
+        handOff.receiveBracket(bracket, exposureTimes, metadata);
+    });
     if (!editor) return nullptr;
-    if (auto* handOff = dynamic_cast<HDREditorHandOff*>(editor.get())) {
-        handOff->receiveBracket(bracket, exposureTimes, metadata);
-    } else if (auto* standIn = dynamic_cast<ui::StandInScreen*>(editor.get())) {
-        standIn->setInput("images", bracket);
-        standIn->setInput("imageTimes", exposureTimes);
-        standIn->setInput("metadata", metadata);
-    }
     editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     return editor;
 }

@@ -125,8 +125,9 @@ void MainView::viewWillAppear(bool animated) {
     showStatusLines();
     statusTimeLabel->setText("00:00");
 
-    // The dual-video mode runs its own manager, which later work adds.
+    // The dual-video mode runs its own manager, made on its first entry.
     if (S::defaultSettings.quorinModeTag.get() != 7) cameraFeedManager().startSession();
+    else if (multiCameraFeedManager) multiCameraFeedManager->startMultiCamSession();
 }
 
 void MainView::viewDidAppear(bool animated) {
@@ -164,6 +165,7 @@ void MainView::viewWillDisappear(bool animated) {
         timerLoop.reset();
     }
     if (S::defaultSettings.quorinModeTag.get() != 7) cameraFeedManager().stopSession([](bool) {});
+    else if (multiCameraFeedManager) multiCameraFeedManager->stopMultiCamSession();
     thermalObservation_.remove();
 }
 

@@ -284,17 +284,16 @@ void MainView::toggleCameraManual() {
         settings.isCameraManual = false;
         setImage(manualButton.get(), "autoIcon");
         if (settingsManualLabel) settingsManualLabel->setText(localizedText("autoLabel"));
+        // Automatic runs on the multi-lens camera, whatever lens manual chose.
+        selectBackCamera(true);
     } else {
         setOutletAlpha(hdriCont.get(), 1);
         if (hdriSettingButton) hdriSettingButton->setUserInteractionEnabled(true);
         settings.isCameraManual = true;
         setImage(manualButton.get(), "manualIcon");
         if (settingsManualLabel) settingsManualLabel->setText(localizedText("manualLabel"));
-        ui::Weak<MainView> weak(this);
-        cameraFeedManager().selectCamera(capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::back,
-                                         [weak](bool) {
-                                             if (auto* screen = weak.get()) screen->resetManualZoom();
-                                         });
+        // The wide lens at 1x: the device's zoom too, not only the ruler.
+        selectBackCamera(false);
     }
     ui::animate(menuAnimation, [this] {
         if (exposurePanel) exposurePanel->configureZoomPresets();

@@ -364,6 +364,8 @@ void MainView::runModeBranch(int tag) {
             dualContainer->setHidden(false);
             previewView->setHidden(true);
             previewMetalView->setHidden(true);
+            // The presets drive the single camera, which stops here.
+            if (auto* presets = exposurePanel->zoomPresetView.get()) presets->setHidden(true);
             // Once the single session has stopped, the multi-camera one starts.
             auto stopThenStartDual = [done](bool) {
                 done.manager->stopSession([done](bool) {

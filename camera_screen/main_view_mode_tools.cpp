@@ -47,6 +47,7 @@ void MainView::flip() { flipDepthEffect(); }
 void MainView::flipDepthEffect() {
     auto& flipValue = cameraFeedManager().depthMixFilter().flipValue;
     flipValue = flipValue.get() == 0.0f ? 1.0f : 0.0f;
+    if (auto* strength = modeTools->depthRulerList.get()) strength->setRange(0, 2, 0.1f, 0.1f);
 }
 
 }  // namespace quorin

@@ -31,6 +31,9 @@ void MainView::selectCameraMode(int tag) {
     auto& rt = S::runTimeValues;
     auto& manager = cameraFeedManager();
 
+    // Leaving dual video lets its three cameras and the microphone go.
+    if (tag != dualVideoMode && settings.quorinModeTag.get() == dualVideoMode && multiCameraFeedManager)
+        multiCameraFeedManager->stopMultiCamSession();
     // Until a completion clears it, the volume buttons take no photo.
     isVolumeShutterActive = true;
     if (tag != dualVideoMode) setBlurVisible(true);
@@ -53,6 +56,7 @@ void MainView::selectCameraMode(int tag) {
     manager.setVideoStabilization(false);
     ratioGrid->setHidden(true);
     histogramContainer->setHidden(true);
+    if (auto* presets = exposurePanel->zoomPresetView.get()) presets->setHidden(false);
 
     runModeBranch(tag);
 }
@@ -64,6 +68,8 @@ void MainView::resetModeControls() {
             button->setImage(ui::Image::named(modeIcons(i).off), ui::ControlStates::normal);
     }
     setBackgroundNamed(shutterButton.get(), "shutterButton");
+    // Dual video draws its record icon as the shutter's own image.
+    shutterButton->setImage(std::nullopt, ui::ControlStates::normal);
     setNDRulerButtonsVisible(false);
     setPanoramaPanelVisible(false);
     setTimerButtonDimmed(true);
@@ -75,6 +81,8 @@ void MainView::resetModeControls() {
     rawButton->setHidden(false);
     rawPlusJpgButton->setHidden(false);
     setDepthFilmViewVisible(false);
+    // Nothing chosen in the depth strip: its clear drops any effect.
+    if (auto* strip = modeTools->depthFilterTypeList.get()) strip->resetSelection();
     setPhotoRulerButtonsVisible(false);
     manualButton->setUserInteractionEnabled(true);
     ManualCont->setAlpha(1);
@@ -102,7 +110,7 @@ void MainView::modeSlectionButtonAction(ui::Object*) {
     ui::animate(0.5, [this] { hideNDSelectionMenu(); });
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { closeToolPanels(); });
-    // The exposure panel's sub-panels close with the panel's own work.
+    exposurePanel->closeSubPanels();
 }
 
 void MainView::modesCloseButtonAction(ui::Object*) {

@@ -85,7 +85,7 @@ void MainView::setProResVideoMode(bool on) {
     if (!on) return;
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { closeToolPanels(); });
-    // The exposure panel closes its sub-panels with its own work.
+    exposurePanel->closeSubPanels();
 }
 
 void MainView::setHDRVideoMode(bool on) {
@@ -97,6 +97,7 @@ void MainView::setHDRVideoMode(bool on) {
     if (!on) return;
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { closeToolPanels(); });
+    exposurePanel->closeSubPanels();
 }
 
 void MainView::didselectCameraFramerateListValue(float fps) {

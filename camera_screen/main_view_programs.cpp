@@ -11,6 +11,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/bundle.h"
@@ -117,9 +118,9 @@ void MainView::applyProgram(int lens, const std::vector<float>& program) {
         screen->setLensPosition(std::clamp(program[1], 0.0f, 1.0f));
         screen->setExposureMode(capture::ExposureMode::continuousAutoExposure);
         screen->setExposureTargetBias(program[0]);
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(program[0]));
-        S::runTimeValues.exposureBiasText = std::string(text);
+        // The state line's offset reading follows the chosen bias until the
+        // next status refresh reads the camera again.
+        S::runTimeValues.exposureOffsetText = biasText(program[0]);
         screen->currentExposure = program[0];
         auto* panel = screen->exposurePanel.get();
         if (!panel) return;

@@ -23,16 +23,17 @@ namespace {
 
 enum class Recorder { movieFile, writer };
 
-// Stops the recorder, or starts it; false when a start did not begin.
+// Stops the recorder, or starts it. True when a start began, or when a stop
+// reached a recorder, whose end the capture side then reports (saved or
+// failed).
 bool runRecorder(QuorinCameraFeedManager& manager, Recorder recorder, bool stopping) {
     auto& rt = S::runTimeValues;
     if (recorder == Recorder::writer) {
         if (stopping) {
-            if (rt.isWriterRecording.get()) {
-                rt.isWriterRecording = false;
-                manager.stopWriterRecording();
-            }
-            return false;
+            if (!rt.isWriterRecording.get()) return false;
+            rt.isWriterRecording = false;
+            manager.stopWriterRecording();
+            return true;
         }
         rt.isWriterRecording = true;
         manager.startWriterRecording();
@@ -41,7 +42,14 @@ bool runRecorder(QuorinCameraFeedManager& manager, Recorder recorder, bool stopp
     }
     if (!manager.movieFileOutput()) return false;
     manager.startOrStopMovieFile();
-    return !stopping;
+    return true;
+}
+
+// After a stop: waiting for the recorder's end, or idle at once when no
+// recorder had anything to end.
+void showStopped(MainView& screen, bool stopReachedRecorder) {
+    if (stopReachedRecorder) screen.showRecordStoppedLook();
+    else screen.showRecordIdleLook();
 }
 
 }  // namespace
@@ -63,6 +71,17 @@ void showRecording(MainView& screen, bool withSecondary) {
 
 void MainView::showRecordIdleLook() {
     setControlsLocked(false);
+    hideRecordClock();
+}
+
+void MainView::showRecordStoppedLook() {
+    // The writer is still finishing: the controls and the shutter stay
+    // locked until the capture side's reset (saved) or error frees them.
+    if (shutterButton) shutterButton->setUserInteractionEnabled(false);
+    hideRecordClock();
+}
+
+void MainView::hideRecordClock() {
     ui::animate(0.5, [this] {
         if (timerView) timerView->setAlpha(0);
         setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
@@ -76,16 +95,18 @@ namespace {
 // Whether a recording runs afterwards.
 bool toggleClockedRecording(MainView& screen, Recorder recorder) {
     const bool stopping = screen.isRecordClockShown();
-    const bool started = runRecorder(screen.cameraFeedManager(), recorder, stopping);
+    const bool ran = runRecorder(screen.cameraFeedManager(), recorder, stopping);
     screen.secondaryRecordTimerView->setAlpha(0);
     if (stopping) {
         screen.stopPrimaryRecordClock();
-        screen.showRecordIdleLook();
-    } else if (started) {
+        showStopped(screen, ran);
+        return false;
+    }
+    if (ran) {
         screen.startPrimaryRecordClock();
         showRecording(screen, false);
     }
-    return started;
+    return ran;
 }
 
 }  // namespace
@@ -108,12 +129,12 @@ void MainView::toggleDepthVideoRecording() {
 
 void MainView::toggleTimeLapseRecording() {
     const bool stopping = isRecordClockShown();
-    const bool started = runRecorder(cameraFeedManager(), Recorder::writer, stopping);
+    const bool ran = runRecorder(cameraFeedManager(), Recorder::writer, stopping);
     if (stopping) {
         stopPrimaryRecordClock();
         stopSecondaryRecordClock();
-        showRecordIdleLook();
-    } else if (started) {
+        showStopped(*this, ran);
+    } else if (ran) {
         startSecondaryRecordTimer(true, static_cast<double>(S::runTimeValues.timeLapseInterval.get()));
         startPrimaryRecordClock();
         showRecording(*this, true);
@@ -128,7 +149,7 @@ void MainView::toggleNDVideoRecording() {
         filmList->selectAnalogTab([](bool) {});
         setCapturePreviewVisible(true);
         rt.isNDVideoRecording = false;
-        runRecorder(manager, Recorder::writer, true);
+        const bool ran = runRecorder(manager, Recorder::writer, true);
         // No stacked frame outlives the recording.
         previewMetalView->clear();
         previewMetalView->setTextureCache(nullptr);
@@ -136,7 +157,7 @@ void MainView::toggleNDVideoRecording() {
         foundation::print("currentPixelBuffer nil 4");
         filmList->selectAnalogTab([](bool) {});
         stopPrimaryRecordClock();
-        showRecordIdleLook();
+        showStopped(*this, ran);
         return;
     }
     rt.isNDVideoRecording = true;

@@ -6,6 +6,7 @@
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/status_texts.h"
 #include "platform/dispatch/clock.h"
@@ -80,6 +81,14 @@ void MainView::readExposureTexts(const capture::CaptureDevice& camera) {
     rt.exposureBiasText = decimalText(bias, "%.2f");
     currentExposure = bias;
     if (auto shutter = shutterSpeedText(camera.exposureDuration())) rt.shutterText = *shutter;
+    readAutoWhiteBalanceText(camera);
+}
+
+void MainView::readAutoWhiteBalanceText(const capture::CaptureDevice& camera) {
+    // A Kelvin value chosen on the panel stays shown; automatic follows the camera.
+    if (camera.whiteBalanceMode() != capture::WhiteBalanceMode::continuousAutoWhiteBalance) return;
+    const auto values = camera.temperatureAndTintValues(camera.deviceWhiteBalanceGains());
+    S::runTimeValues.whiteBalanceText = wholeNumberText(values.temperature);
 }
 
 void MainView::showStatusLines() {

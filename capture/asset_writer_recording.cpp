@@ -143,8 +143,12 @@ void QuorinCameraFeedManager::stopWriterRecording() {
         isRecording_ = false;
         recording = std::move(writerRecording_);
     }
-    if (!recording) return;
     auto target = delegate();
+    if (!recording) {
+        // Nothing to finish: the screen waiting for the end is free at once.
+        if (target) target->scheduleCaptureUIReset();
+        return;
+    }
     if (!recording->video) {
         recording->writer->cancelWriting();
         reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);

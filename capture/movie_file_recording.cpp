@@ -120,6 +120,8 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
         if (fs::exists(url, ec)) {
             saveRecordingToLibrary(screen, toLibrary, url, where, cleanUp, "DORaz couldn't save the movie to your photo library: ");
         } else {
+            // No movie at all: the screen hears of it and is free again.
+            if (!error) reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary);
             cleanUp(false);
         }
         std::shared_ptr<MovieFileDelegate> release;

@@ -79,14 +79,17 @@ void PanoramaCaptureControls::resetPanoramaCapture() {
 }
 
 bool PanoramaCaptureControls::addPanoramaFrame(const imageio::Image& frame) {
-    if (panaromaImages.size() >= maximumFrames) return false;
-    panaromaImages.push_back(frame);
-    if (auto* view = thumbnail(panaromaImages.size() - 1)) view->setImage(ui::Image(frame));
+    // A frame beyond the last is dropped, yet still makes the panorama checkable.
+    const bool kept = panaromaImages.size() < maximumFrames;
+    if (kept) {
+        panaromaImages.push_back(frame);
+        if (auto* view = thumbnail(panaromaImages.size() - 1)) view->setImage(ui::Image(frame));
+    }
     if (auto* check = panoramaCheckButton.get()) {
         check->setUserInteractionEnabled(true);
         check->setAlpha(1);
     }
-    return true;
+    return kept;
 }
 
 void PanoramaCaptureControls::panoramaCheckButtonAction() {

@@ -33,13 +33,6 @@
 
 namespace quorin {
 
-class CreatePhotoAudioDelegate {
-public:
-    virtual ~CreatePhotoAudioDelegate() = default;
-    // The screen was closed to record again; the photo comes back.
-    virtual void createPhotoAudioWantsReRecord(const foundation::Data& imageData) = 0;
-};
-
 class CreatePhotoAudio : public ui::ViewController,
                          public AudioRecordingStereoDelegate,
                          public PreviewItemDataSource,
@@ -79,9 +72,14 @@ public:
     void playAction();
     void reRecordAction();
 
-    // The camera screen's hand-off. The screen records in mono itself, so
-    // the chosen microphone does not change how it records.
-    void receivePhoto(foundation::Data data, int /*micTypeId*/) override { imageData = std::move(data); }
+    // The camera screen's hand-off. The screen records in mono itself; the
+    // presenter's stereo recorder is kept, not used.
+    void receivePhoto(foundation::Data data, ui::Weak<CreatePhotoAudioDelegate> presenter,
+                      std::shared_ptr<AudioRecordingStereo> stereo) override {
+        imageData = std::move(data);
+        delegate = presenter;
+        streoRecording = stereo;
+    }
 
     int numberOfPreviewItems() const override { return 1; }
     std::optional<std::filesystem::path> previewItemAtIndex(int index) const override;

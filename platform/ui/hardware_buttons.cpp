@@ -1,9 +1,9 @@
 #include "platform/ui/hardware_buttons.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/dispatch/notification_center.h"
+#include "platform/media/audio_session.h"
 
 namespace ui {
 
@@ -12,17 +12,17 @@ HardwareButtons& HardwareButtons::shared() {
     return buttons;
 }
 
+float HardwareButtons::outputVolume() const { return media::AudioSession::shared().outputVolume(); }
+
 void HardwareButtons::setOutputVolume(float volume) {
     if (std::isnan(volume)) return;
-    outputVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    media::AudioSession::shared().setOutputVolume(volume);
 }
 
 void HardwareButtons::press(HardwareButton button) {
-    float step = button == HardwareButton::volumeUp ? volumeStep : -volumeStep;
-    // Whole steps, so that a run of presses lands exactly on the ends.
-    setOutputVolume(std::round((outputVolume_ + step) / volumeStep) * volumeStep);
+    media::AudioSession::shared().pressVolumeButton(button == HardwareButton::volumeUp);
     dispatch::NotificationCenter::defaultCenter().post(pressedNotification, this,
-                                                       {{"button", button}, {"outputVolume", outputVolume_}});
+                                                       {{"button", button}, {"outputVolume", outputVolume()}});
 }
 
 }  // namespace ui

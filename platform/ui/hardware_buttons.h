@@ -1,11 +1,12 @@
-// The device's volume buttons and the system output volume they move. The
-// window host's keys and the test scripts press them; the audio side reads
-// the volume and listens for presses.
+// The device's volume buttons. The window host's keys and the test scripts
+// press them; they move the system output volume, which the shared audio
+// session holds, so its volume observers hear each step.
 //
 // A press moves the volume one step (a sixteenth, kept within 0 ... 1) and
 // posts `pressedNotification` (object: the buttons; user info "button": the
 // HardwareButton, "outputVolume": the volume afterwards, a float) even at
-// the end of the scale, where the volume stays: the press still happened.
+// the end of the scale, where the volume stays: the press still happened
+// (the audio session's observers hear only a change).
 // Main thread only.
 #pragma once
 
@@ -20,14 +21,14 @@ public:
     static constexpr const char* pressedNotification = "HardwareButtonPressedNotification";
     static constexpr float volumeStep = 1.0f / 16;
 
-    float outputVolume() const { return outputVolume_; }
+    // The shared audio session's output volume.
+    float outputVolume() const;
     // Clamped to 0 ... 1; posts nothing.
     void setOutputVolume(float volume);
     void press(HardwareButton button);
 
 private:
     HardwareButtons() = default;
-    float outputVolume_ = 0.5f;
 };
 
 }  // namespace ui

@@ -534,6 +534,18 @@ protected:
         ADD_FAILURE() << "no save reached the library";
     }
 
+    // After a save: the queues and the clock run until the saved movie's
+    // reset (it comes from the library's queue, half a second late) has
+    // freed the controls; false when it never does.
+    bool settleUntilUnlocked(MainView& screen) {
+        for (int round = 0; round < 100; ++round) {
+            if (screen.modeSlectionButton->isUserInteractionEnabled()) return true;
+            settle(screen, 0.1);
+            manager(screen).dataOutputQueue().sync([] {});
+        }
+        return screen.modeSlectionButton->isUserInteractionEnabled();
+    }
+
     testsupport::FreshDataFolder data;
     std::shared_ptr<LibraryWatch> watch;
     int saves = 0;
@@ -562,6 +574,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:02");
 
         stopAndSave(*screen, [&] { screen->toggleVideoRecording(); });
+        EXPECT_TRUE(settleUntilUnlocked(*screen)) << "the saved movie's reset frees the controls";
         EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
         EXPECT_EQ(screen->timerView->alpha(), 0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "");
@@ -569,6 +582,34 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
         EXPECT_EQ(assets(*screen), before + 1) << "the movie is read back from the library";
+        window.reset();
+        nav.reset();
+    }
+}
+
+TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
+    for (bool look : {false, true}) {
+        SCOPED_TRACE(look);
+        saves = 0;
+        auto screen = inMode(5);
+        S::runTimeValues.isLiveFilterSelected = look;
+        screen->toggleVideoRecording();
+        settle(*screen);
+        ASSERT_EQ(screen->timerView->alpha(), 1);
+        ASSERT_EQ(S::runTimeValues.isWriterRecording.get(), look);
+        record(*screen, 30, 1.0);
+        record(*screen, 30, 1.0);
+        bool modesLocked = false, shutterLocked = false;
+        stopAndSave(*screen, [&] {
+            screen->toggleVideoRecording();
+            modesLocked = !screen->modeSlectionButton->isUserInteractionEnabled();
+            shutterLocked = !screen->shutterButton->isUserInteractionEnabled();
+        });
+        EXPECT_TRUE(modesLocked) << "no mode switch while the movie is still being written";
+        EXPECT_TRUE(shutterLocked) << "no new recording before this one is saved";
+        EXPECT_EQ(screen->timerView->alpha(), 0);
+        EXPECT_TRUE(settleUntilUnlocked(*screen));
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
         window.reset();
         nav.reset();
     }

@@ -15,6 +15,7 @@
 #include "platform/ui/stand_in_screen.h"
 #include "platform/imageio/image_encoding.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "hdr/edit/hdr_edit_view.h"
 #include "video/create_photo_audio.h"
 
 namespace {
@@ -36,16 +37,20 @@ std::string background(const ui::Button* button) {
 
 class CaptureCallbacks : public testcamera::ShownCameraScreen {
 protected:
-    void SetUp() override { S::defaultSettings.isHelpOn = false; }
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        quorin::registerHDREditView();
+    }
     std::shared_ptr<MainView> inMode(int tag) {
         S::defaultSettings.quorinModeTag = tag;
         return showStill();
     }
-    // What the screen presented, on itself or on its navigation controller.
-    ui::StandInScreen* presented(MainView& screen) {
+    // The HDR editing screen the screen presented, on itself or on its
+    // navigation controller.
+    quorin::HDREditView* presented(MainView& screen) {
         auto* shown = screen.presentedViewController();
         if (!shown) shown = nav->presentedViewController();
-        return dynamic_cast<ui::StandInScreen*>(shown);
+        return dynamic_cast<quorin::HDREditView*>(shown);
     }
     static bool unlocked(MainView& screen) { return screen.modeSlectionButton->isUserInteractionEnabled(); }
     static std::string errorText(MainView& screen) { return screen.helperLabel->text().value_or(""); }
@@ -167,8 +172,13 @@ TEST_F(CaptureCallbacks, PanoramaKeepsThreeFramesAndAFourthOnlyTurnsTheCheckButt
     EXPECT_TRUE(screen->panoramaImage3->image());
     screen->panoramaControls->resetPanoramaCapture();
     EXPECT_EQ(screen->panoramaCheckButton->alpha(), 0.5);
-    for (std::uint8_t shade : {40, 120, 200, 250}) screen->didCapturePanoramaPhoto(solid(shade));
+    for (std::uint8_t shade : {40, 120, 200}) screen->didCapturePanoramaPhoto(solid(shade));
+    // With the check button off, the fourth frame (dropped) turns it on again.
+    screen->panoramaCheckButton->setAlpha(0.5);
+    screen->panoramaCheckButton->setUserInteractionEnabled(false);
+    screen->didCapturePanoramaPhoto(solid(250));
     EXPECT_EQ(kept.size(), 3u) << "a fourth frame is dropped";
+    EXPECT_FALSE(kept[2].samePixels(solid(250)));
     EXPECT_EQ(screen->panoramaCheckButton->alpha(), 1);
     EXPECT_TRUE(screen->panoramaCheckButton->isUserInteractionEnabled());
     // The JPEG round trip keeps the picture (within the codec's error).
@@ -207,14 +217,15 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);
-    ASSERT_TRUE(editor) << "the stand-in answers for the editing screen";
-    auto frames = std::any_cast<std::vector<Image>>(editor->inputs().at("images"));
-    auto times = std::any_cast<std::vector<float>>(editor->inputs().at("imageTimes"));
+    ASSERT_TRUE(editor) << "the real editing screen takes the bracket";
+    const auto& frames = editor->images;
+    const auto& times = editor->imageTimes;
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(frames[0].samePixels(solid(30)));
     EXPECT_TRUE(frames[2].samePixels(solid(50)));
     EXPECT_EQ(times, (std::vector<float>{0.02f, 0.2f, 1.0f}));
-    EXPECT_EQ(std::any_cast<foundation::PlistDict>(editor->inputs().at("metadata")).size(), 1u);
+    ASSERT_TRUE(editor->metadata);
+    EXPECT_EQ(editor->metadata->size(), 1u);
     // Once shown, the camera screen starts a new bracket.
     EXPECT_TRUE(screen->images.empty());
     EXPECT_FALSE(tools.hdrImgView3->image());
@@ -230,7 +241,8 @@ TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);
     ASSERT_TRUE(editor);
-    EXPECT_TRUE(std::any_cast<foundation::PlistDict>(editor->inputs().at("metadata")).empty());
+    ASSERT_TRUE(editor->metadata);
+    EXPECT_TRUE(editor->metadata->empty());
 }
 
 TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollection) {
@@ -240,14 +252,17 @@ TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollectio
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);
     ASSERT_TRUE(editor);
-    EXPECT_EQ(std::any_cast<std::vector<float>>(editor->inputs().at("imageTimes")).size(), 3u);
+    EXPECT_EQ(editor->imageTimes.size(), 3u);
     EXPECT_TRUE(screen->images.empty());
     EXPECT_TRUE(screen->imageTimes.empty());
 }
 
 TEST_F(CaptureCallbacks, TheSoundPhotoRecorderGetsThePhotoAndTheLoaderStops) {
     quorin::registerCreatePhotoAudio();
+    S::defaultSettings.selectedMicTypeId = 1;  // back stereo: the screen has a stereo recorder
     auto screen = inMode(12);
+    settle();
+    ASSERT_TRUE(screen->streoRecording);
     screen->didStartTakingPhoto();
     const auto photo = *imageio::pngData(solid(90, 120, 90));
     screen->presentPhotoAudioRecorder(photo);
@@ -258,6 +273,9 @@ TEST_F(CaptureCallbacks, TheSoundPhotoRecorderGetsThePhotoAndTheLoaderStops) {
     ASSERT_TRUE(recorder);
     EXPECT_EQ(recorder->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
     EXPECT_EQ(recorder->imageData, photo);
+    // The camera screen is the recorder's presenter, and hands over its stereo recorder.
+    EXPECT_EQ(recorder->delegate.get(), static_cast<quorin::CreatePhotoAudioDelegate*>(screen.get()));
+    EXPECT_EQ(recorder->streoRecording.get(), screen->streoRecording.get());
     // The photo was decoded and the countdown runs over it.
     ASSERT_TRUE(recorder->imageFile);
     EXPECT_EQ(recorder->imageFile->pixelWidth(), 120);

@@ -166,6 +166,28 @@ TEST_F(DepthEffects, TheChosenRowAgainClearsEverything) {
     EXPECT_FALSE(photo);
 }
 
+TEST_F(DepthEffects, AModeChangeEmptiesTheStripSoTheNextTapChooses) {
+    show();
+    enterDepthPhotoMode();
+    tapRow(8);
+    ASSERT_EQ(tools().depthFilterTypeList->filterListSelected, 8);
+    // Out to photo and back: no effect applied, none shown as chosen.
+    tap(*screen->modeSlectionButton);
+    tap(*screen->photoModeButton);
+    clock.advance(2);
+    EXPECT_FALSE(S::runTimeValues.isDepthEffectActive.get());
+    EXPECT_EQ(tools().depthFilterTypeList->filterListSelected, -1);
+    EXPECT_EQ(screen->selectedDepthLabel->text(), "Empty");
+    enterDepthPhotoMode();
+    EXPECT_EQ(screen->selectedDepthLabel->text(), "Empty");
+    EXPECT_FALSE(installed().first) << "no effect renders into the depth mode";
+    // The same row chooses its effect again rather than clearing.
+    tapRow(8);
+    EXPECT_TRUE(S::runTimeValues.isDepthEffectActive.get());
+    EXPECT_NE(screen->selectedDepthLabel->text(), "Empty");
+    EXPECT_TRUE(installed().first);
+}
+
 TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
     show();
     tapRow(0);

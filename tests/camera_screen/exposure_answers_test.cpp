@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/help_topics.h"
+#include "camera_screen/button_images.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
@@ -96,7 +97,7 @@ TEST_F(ExposureAnswers, TheOverExposureFlashEndsThreeSecondsAfterTheLastChange) 
     auto& active = S::runTimeValues.isOverexposureActive;
     screen->didselectExposureValue(-1);
     EXPECT_TRUE(active.get());
-    EXPECT_EQ(S::runTimeValues.exposureBiasText.get(), "-1");
+    EXPECT_EQ(S::runTimeValues.exposureOffsetText.get(), "-1");
     EXPECT_FLOAT_EQ(screen->activeVideoDevice()->exposureTargetBias(), -1);
     clock.advance(2);
     screen->didSelectShutterSpeedValue(0.3f);
@@ -146,8 +147,139 @@ TEST_F(ExposureAnswers, WhiteBalancePresetsSetTheirTemperatureAndText) {
     screen->didSelectWhiteBalanceMode(quorin::WbType::custom);
     EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, kept, 40) << "custom keeps the temperature";
     screen->didSelectWhiteBalanceMode(quorin::WbType::automatic);
+    auto& camera = *screen->activeVideoDevice();
+    EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
+    // Automatic drops the last Kelvin value: the line reads the camera's.
+    const auto reading = [&] {
+        return quorin::wholeNumberText(camera.temperatureAndTintValues(camera.deviceWhiteBalanceGains()).temperature);
+    };
+    EXPECT_NE(text.get(), "3000");
+    EXPECT_EQ(text.get(), reading());
+    screen->runMainLoop();
+    EXPECT_EQ(screen->cameraStateLabel->text().value_or("").find("WB:3000"), std::string::npos);
+    EXPECT_NE(screen->cameraStateLabel->text().value_or("").find("WB:" + reading()), std::string::npos);
+    expectBalanced();
+}
+
+TEST_F(ExposureAnswers, TheWatchsAutomaticWhiteBalanceDropsTheKelvinText) {
+    showStill();
+    screen->didselectWBValue(4100);
+    ASSERT_EQ(S::runTimeValues.whiteBalanceText.get(), "4100");
+    screen->handleWatchMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
+    clock.drain();
     EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
-    EXPECT_EQ(text.get(), "3000") << "auto leaves the text";
+    EXPECT_NE(S::runTimeValues.whiteBalanceText.get(), "4100");
+}
+
+TEST_F(ExposureAnswers, TheBiasRulerWritesTheOffsetReadingAndLeavesTheBias) {
+    showStill();
+    auto& values = S::runTimeValues;
+    values.exposureBiasText = "0.00";
+    screen->didselectExposureValue(1.5f);
+    EXPECT_EQ(values.exposureOffsetText.get(), "1.5");
+    EXPECT_EQ(values.exposureBiasText.get(), "0.00");
+    EXPECT_FLOAT_EQ(screen->currentExposure, 1.5f);
+    screen->showStatusLines();
+    EXPECT_NE(screen->cameraStateLabel->text().value_or("").find("ETO:1.5   EB:0.00"), std::string::npos);
+    // A saved program's bias goes to the same reading.
+    screen->applyProgram(1, {-0.5f, 0.5f, 0.0f, 1.0f});
+    clock.advance(1);
+    settle();
+    EXPECT_EQ(values.exposureOffsetText.get(), "-0.5");
+    EXPECT_EQ(values.exposureBiasText.get(), "0.00");
+}
+
+TEST_F(ExposureAnswers, TheSectionEventsSetTheExposureModeAndCentreTheRulersOnTheCamera) {
+    showStill();
+    auto& camera = *screen->activeVideoDevice();
+    auto& panel = *screen->exposurePanel;
+    auto event = [&](ExposurePanelEvent e) {
+        screen->handleExposurePanelEvent(e);
+        clock.advance(0.6);
+    };
+    event(ExposurePanelEvent::shutterSpeedChosen);
+    EXPECT_EQ(camera.exposureMode(), capture::ExposureMode::custom);
+    event(ExposurePanelEvent::exposureChosen);
+    EXPECT_EQ(camera.exposureMode(), capture::ExposureMode::continuousAutoExposure);
+
+    // The ISO ruler centres the camera's ISO, or the next entry above it.
+    screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::iso);
+    auto& iso = *panel.isoPanelList;
+    ASSERT_FALSE(iso.valuesArray.empty());
+    iso.filterListSelected = -1;
+    event(ExposurePanelEvent::isoChosen);
+    ASSERT_GE(iso.filterListSelected, 0);
+    const float chosen = iso.valuesArray[static_cast<std::size_t>(iso.filterListSelected)];
+    EXPECT_GE(chosen, camera.iso());
+    if (iso.filterListSelected > 0)
+        EXPECT_LT(iso.valuesArray[static_cast<std::size_t>(iso.filterListSelected - 1)], camera.iso());
+
+    // Custom white balance puts both rulers on the camera's temperature and tint.
+    screen->didSelectWhiteBalanceMode(quorin::WbType::cloudy);
+    const auto now = screen->currentTemperatureAndTint();
+    panel.wbRulerList->filterListSelected = -1;
+    panel.tiltRulerList->filterListSelected = -1;
+    event(ExposurePanelEvent::wbCustom);
+    for (auto* ruler : {static_cast<quorin::RulerList*>(panel.wbRulerList.get()),
+                        static_cast<quorin::RulerList*>(panel.tiltRulerList.get())}) {
+        ASSERT_GE(ruler->filterListSelected, 0);
+    }
+    // Each ruler on the first entry at or above the camera's value.
+    const std::pair<const quorin::RulerList*, float> rulers[] = {{panel.wbRulerList.get(), now.temperature},
+                                                                 {panel.tiltRulerList.get(), now.tint}};
+    for (const auto& [ruler, value] : rulers) {
+        const auto row = static_cast<std::size_t>(ruler->filterListSelected);
+        EXPECT_GE(ruler->valuesArray[row], value);
+        if (row > 0) EXPECT_LT(ruler->valuesArray[row - 1], value);
+    }
+    expectBalanced();
+}
+
+TEST_F(ExposureAnswers, EachMenuTypeSetsItsRulersRangeAndThePhotoPriority) {
+    showStill();
+    auto& camera = *screen->activeVideoDevice();
+    auto& panel = *screen->exposurePanel;
+    auto priority = [&] {
+        manager().sessionQueue().sync([] {});
+        return manager().photoQualityPrioritizationMode();
+    };
+    using Q = capture::QualityPrioritization;
+    screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::exposure);
+    EXPECT_EQ(priority(), Q::quality) << "JPEG asks for quality";
+    EXPECT_FLOAT_EQ(panel.selectionList->valuesArray.front(), camera.minExposureTargetBias());
+    EXPECT_NEAR(panel.selectionList->valuesArray.back(), camera.maxExposureTargetBias(), 1e-4);
+    S::defaultSettings.selectedFileFormatId = 3;
+    screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::exposure);
+    EXPECT_EQ(priority(), Q::speed) << "RAW asks for speed";
+
+    S::defaultSettings.selectedFileFormatId = 0;
+    screen->currentShutter = 0.3f;
+    screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::shutterSpeed);
+    EXPECT_EQ(priority(), Q::speed);
+    EXPECT_FLOAT_EQ(panel.shutterSpeedPanelList->valuesArray.back(), quorin::MainView::shutterRulerMaximum);
+
+    screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::exposure);
+    screen->currentIso = 400;
+    screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::iso);
+    EXPECT_EQ(priority(), Q::speed);
+    const auto format = camera.activeFormat();
+    EXPECT_FLOAT_EQ(panel.isoPanelList->valuesArray.front(), format->minISO + 100);
+    EXPECT_LE(panel.isoPanelList->valuesArray.back(), format->maxISO - format->minISO);
+}
+
+TEST_F(ExposureAnswers, TemperatureAndTintRulersLockTheCamerasGains) {
+    showStill();
+    auto& camera = *screen->activeVideoDevice();
+    screen->didselectWBValue(6500);
+    EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::locked);
+    EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 6500, 80);
+    EXPECT_FLOAT_EQ(screen->currentWb, 6500);
+    EXPECT_EQ(S::runTimeValues.whiteBalanceText.get(), "6500");
+    screen->didselectTiltValue(20);
+    const auto after = screen->currentTemperatureAndTint();
+    EXPECT_NEAR(after.tint, 20, 2);
+    EXPECT_NEAR(after.temperature, 6500, 80) << "the tint keeps the temperature";
+    EXPECT_EQ(S::runTimeValues.whiteBalanceText.get(), "6500") << "the tint leaves the text";
     expectBalanced();
 }
 

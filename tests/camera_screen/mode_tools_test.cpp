@@ -180,6 +180,20 @@ TEST_F(ToolPanel, TheScreenFlipsTheDepthEffectBetweenZeroAndOne) {
     EXPECT_EQ(flipValue.get(), 0.0f);
 }
 
+TEST_F(ToolPanel, AFlipPutsTheStrengthRulerBackToItsStart) {
+    showStill();
+    auto& strength = *screen->modeTools->depthRulerList;
+    screen->modeTools->depthRulerList->setRange(0, 3, 0.5f, 2.5f);
+    ASSERT_EQ(strength.valuesArray.back(), 3.0f);
+    screen->modeTools->flipButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(strength.valuesArray.size(), 21u);
+    EXPECT_EQ(strength.valuesArray.front(), 0.0f);
+    EXPECT_FLOAT_EQ(strength.valuesArray[1], 0.1f);
+    EXPECT_FLOAT_EQ(strength.valuesArray.back(), 2.0f);
+    ASSERT_GE(strength.filterListSelected, 0);
+    EXPECT_FLOAT_EQ(strength.valuesArray[static_cast<std::size_t>(strength.filterListSelected)], 0.1f);
+}
+
 TEST_F(ToolPanel, TheScreenTakesBracketShuttersInsideTheRulersRangeOnly) {
     showStill();
     foundation::ConsoleCapture console;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "hdr/edit/hdr_edit_view.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
 #include "platform/capture/device_discovery.h"
@@ -17,7 +18,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/renderer.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/animation.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -44,7 +44,10 @@ ui::Button* menuButton(ui::View& menu, int tag) {
 
 class NDAndHDRControls : public testcamera::ShownCameraScreen {
 protected:
-    void SetUp() override { S::defaultSettings.isHelpOn = false; }
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        quorin::registerHDREditView();
+    }
     // A running session on the quick 12-megapixel phone, frames on demand:
     // captures reach the library.
     void running(int tag) {
@@ -310,10 +313,9 @@ TEST_F(NDAndHDRControls, ABracketAfterAShutterSpeedSetByHandOpensTheHDRScreen) {
         stored();
         clock.advance(ui::ViewController::transitionDuration);
         auto* shown = screen->presentedViewController() ? screen->presentedViewController() : nav->presentedViewController();
-        auto* editor = dynamic_cast<ui::StandInScreen*>(shown);  // HDREditView, by name
+        auto* editor = dynamic_cast<quorin::HDREditView*>(shown);  // made by name
         ASSERT_TRUE(editor);
-        ASSERT_TRUE(editor->hasInput("images"));
-        EXPECT_EQ(std::any_cast<std::vector<imageio::Image>>(editor->inputs().at("images")).size(), 3u);
+        EXPECT_EQ(editor->images.size(), 3u);
         EXPECT_FALSE(console.contains("The quality asked for is above the output's maximum"));
     }
 }

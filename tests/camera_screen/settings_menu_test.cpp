@@ -284,6 +284,54 @@ TEST_F(SettingsMenu, TheHdrModeStepsAndAutomaticCameraForcesItOff) {
     EXPECT_EQ(screen->settingsManualLabel->text(), "Manual");
 }
 
+TEST_F(SettingsMenu, AutomaticTakesTheMultiLensCameraAndManualTheWideLensAtOneX) {
+    using T = capture::DeviceType;
+    showStill();
+    manager().startSession();
+    settle(1);
+    S::defaultSettings.isCameraManual = true;
+    // Manual on the ultra-wide lens, zoomed in.
+    screen->didSelectZoomPreset(0);
+    settle(1);
+    ASSERT_EQ(device().deviceType(), T::builtInUltraWideCamera);
+    screen->setZoomFactor(1.5);
+    settle(1);
+
+    tap(entry(3));  // automatic
+    settle(1);
+    EXPECT_FALSE(S::defaultSettings.isCameraManual);
+    EXPECT_EQ(device().deviceType(), T::builtInTripleCamera) << "automatic runs on the multi-lens camera";
+    EXPECT_EQ(device().videoZoomFactor(), 2.0) << "its wide lens";
+
+    screen->setZoomFactor(3);
+    settle(1);
+    tap(entry(3));  // manual
+    settle(1);
+    EXPECT_TRUE(S::defaultSettings.isCameraManual);
+    EXPECT_EQ(device().deviceType(), T::builtInWideAngleCamera);
+    EXPECT_EQ(device().videoZoomFactor(), 1.0) << "the device's zoom is back at 1x, as the screen says";
+    EXPECT_EQ(background(screen->exposurePanel->button1.get()), "selectionButtonSelected");
+}
+
+TEST_F(SettingsMenu, TheModesMenuAndTheTenBitTogglesCloseTheExposureRows) {
+    showStill();
+    auto& panel = *screen->exposurePanel;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"modes menu", [&] { tap(screen->modeSlectionButton.get()); }},
+        {"ProRes on", [&] { screen->setProResVideoMode(true); clock.advance(0.6); }},
+        {"HDR video on", [&] { screen->setHDRVideoMode(true); clock.advance(0.6); }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        tap(panel.wbButton.get());
+        ASSERT_TRUE(panel.iswbOn);
+        ASSERT_GT(panel.wbPresetsBottom->constant(), 0);
+        act();
+        EXPECT_FALSE(panel.iswbOn);
+        EXPECT_EQ(panel.wbPresetsBottom->constant(), 0);
+    }
+}
+
 TEST_F(SettingsMenu, AspectRatiosSetTitleAndFrameAndFourByThreeClearsIt) {
     showStill();
     struct Case {

@@ -12,6 +12,8 @@
 
 #include "app/core/localization_tool.h"
 #include "platform/foundation/console.h"
+#include "platform/media/audio_session.h"
+#include "platform/ui/hardware_buttons.h"
 #include "platform/ui/renderer.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -108,6 +110,26 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
             clock.advance(2.0);
             EXPECT_EQ(requests(), 1u);
         }
+        finishCaptures();
+    }
+}
+
+TEST_F(Shutter, TheVolumeKeysShootWhenTheirSettingIsOnAndTheScreenIsSettled) {
+    media::AudioSession::shared().setOutputVolume(0.5f);
+    auto& keys = ui::HardwareButtons::shared();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        S::defaultSettings.isVolumeButtonShutterOn = on;
+        inMode(0);
+        screen->isVolumeShutterActive = false;
+        console.clear();
+        // The first four presses after the screen came only count down.
+        for (int i = 0; i < 4; ++i) keys.press(i % 2 ? ui::HardwareButton::volumeDown : ui::HardwareButton::volumeUp);
+        clock.advance(2.0);
+        EXPECT_EQ(requests(), 0u);
+        keys.press(ui::HardwareButton::volumeDown);
+        clock.advance(2.0);
+        EXPECT_EQ(requests(), on ? 1u : 0u) << "a key press is a shutter press";
         finishCaptures();
     }
 }

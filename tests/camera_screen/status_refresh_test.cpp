@@ -88,7 +88,7 @@ TEST(ShutterSpeedText, FractionsBelowASecondSecondsFromThere) {
 
 TEST_F(StatusRefresh, CameraStateLineReadsTheActiveDevice) {
     showStill();
-    S::runTimeValues.whiteBalanceText = std::string("5200");
+    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);  // a chosen Kelvin value stays shown
     auto* camera = screen->activeVideoDevice();
     ASSERT_NE(camera, nullptr);
     ASSERT_FALSE(camera->lockForConfiguration());

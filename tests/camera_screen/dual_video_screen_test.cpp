@@ -1,0 +1,175 @@
+// The dual-video mode as a user meets it on the camera screen: entered and
+// left from the modes menu, the screen hidden and shown again, back from the
+// background, and a recording whose streams fail one by one.
+#include <gtest/gtest.h>
+
+#include "app/core/error_catalogue.h"
+#include "camera_screen/camera_modes.h"
+#include "platform/dispatch/notification_center.h"
+#include "platform/ui/application.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+class DualVideoScreen : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override { S::defaultSettings.isHelpOn = false; }
+    void TearDown() override {
+        if (screen && screen->multiCameraFeedManager) {
+            screen->multiCameraFeedManager->stopMultiCamSession();
+            settleAll();
+            screen->multiCameraFeedManager.reset();
+        }
+    }
+    // A tap on the mode's button in the modes menu.
+    void chooseMode(int tag) {
+        ui::Button* buttons[] = {screen->photoModeButton.get(), screen->dualVideoButton.get()};
+        auto* button = buttons[tag == quorin::dualVideoMode ? 1 : 0];
+        ASSERT_EQ(button->tag(), tag);
+        button->sendActions(ui::ControlEvent::touchUpInside);
+        settleAll(1.5);
+    }
+    // Both managers' queues and the main queue's work they bring.
+    void settleAll(double seconds = 0) {
+        for (int i = 0; i < 4; ++i) {
+            settle();
+            if (auto* multi = multi_()) {
+                multi->sessionQueue().sync([] {});
+                multi->dataOutputQueue().sync([] {});
+            }
+            clock.drain();
+        }
+        if (seconds > 0) {
+            clock.advance(seconds);
+            settleAll();
+        }
+    }
+    quorin::QuorinMultiCameraFeedManager* multi_() { return screen->multiCameraFeedManager.get(); }
+    // Another screen pushed over the camera screen, then popped.
+    void pushAnother() {
+        nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+        settleAll(ui::ViewController::transitionDuration);
+    }
+    void popBack() {
+        nav->popViewController(false);
+        settleAll(ui::ViewController::transitionDuration);
+    }
+    static std::string imageName(const std::optional<ui::Image>& image) { return image ? image->name() : ""; }
+    // Every camera at 640 x 480 keeps the recordings small.
+    static void useSmallFormats() {
+        for (const auto& device : capture::allDevices())
+            for (const auto& format : device->formats()) {
+                if (format->dimensions.width != 640 || format->mediaSubType != pix::PixelFormat::yuv420Video) continue;
+                ASSERT_FALSE(device->lockForConfiguration());
+                EXPECT_FALSE(device->setActiveFormat(format));
+                device->unlockForConfiguration();
+                device->resetLockCountersForTesting();
+                break;
+            }
+    }
+};
+
+TEST_F(DualVideoScreen, ItsCamerasRunOnlyWhileTheScreenShowsTheMode) {
+    showStill();
+    chooseMode(quorin::dualVideoMode);
+    ASSERT_TRUE(multi_());
+    auto& dual = multi_()->session();
+    ASSERT_TRUE(dual.isRunning());
+
+    // Another screen over the camera: the three cameras and the microphone stop.
+    pushAnother();
+    EXPECT_FALSE(dual.isRunning());
+    EXPECT_FALSE(manager().session().isRunning()) << "the single camera stays off in dual video";
+    popBack();
+    EXPECT_TRUE(dual.isRunning());
+    EXPECT_FALSE(manager().session().isRunning());
+
+    // Back from the background the torch is off, its button too.
+    S::runTimeValues.torchState = 1;
+    screen->torchButton->setBackgroundImage(ui::Image::named("torchOn"), ui::ControlStates::normal);
+    dispatch::NotificationCenter::defaultCenter().post(ui::ApplicationNotification::willEnterForeground, nullptr, {});
+    settleAll();
+    EXPECT_EQ(S::runTimeValues.torchState.get(), 0);
+    EXPECT_EQ(imageName(screen->torchButton->backgroundImage(ui::ControlStates::normal)), "torchOff");
+
+    // Another mode lets the dual cameras go; the screen hidden then starts nothing of them.
+    chooseMode(quorin::photoMode);
+    EXPECT_FALSE(dual.isRunning());
+    EXPECT_TRUE(manager().session().isRunning());
+    pushAnother();
+    popBack();
+    EXPECT_FALSE(dual.isRunning());
+    EXPECT_TRUE(manager().session().isRunning());
+}
+
+TEST_F(DualVideoScreen, TheModeHidesTheZoomPresetsAndTheNextModeDropsTheRecordIcon) {
+    showStill();
+    auto& presets = *screen->exposurePanel->zoomPresetView;
+    ASSERT_FALSE(presets.isHidden());
+    chooseMode(quorin::dualVideoMode);
+    EXPECT_TRUE(presets.isHidden()) << "the presets act on the single camera, which is stopped";
+    EXPECT_EQ(imageName(screen->shutterButton->image(ui::ControlStates::normal)), "shutterButtonVideo");
+    screenshot("dual-video-controls");
+
+    chooseMode(quorin::photoMode);
+    EXPECT_FALSE(presets.isHidden());
+    EXPECT_FALSE(screen->shutterButton->image(ui::ControlStates::normal)) << "no record icon over the photo shutter";
+    EXPECT_EQ(imageName(screen->shutterButton->backgroundImage(ui::ControlStates::normal)), "shutterButton");
+    // The photo shutter draws as the nib draws it, without the record icon.
+    screenshot("dual-video-then-photo");
+    auto fresh = ui::render(*screen->shutterButton, 1);
+    auto plain = ui::make<ui::Button>(screen->shutterButton->bounds());
+    plain->setBackgroundImage(ui::Image::named("shutterButton"), ui::ControlStates::normal);
+    auto expected = ui::render(*plain, 1);
+    ASSERT_EQ(fresh.pixelWidth(), expected.pixelWidth());
+    int differing = 0;
+    for (int y = 0; y < fresh.pixelHeight(); y += 2)
+        for (int x = 0; x < fresh.pixelWidth(); x += 2) {
+            ui::Color a = fresh.colorAt(x, y), b = expected.colorAt(x, y);
+            differing += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.1;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(DualVideoScreen, AFailedStreamLeavesTheOthersRecordingAndTheNextPressStopsThem) {
+    useSmallFormats();
+    showStill();
+    auto& settings = S::defaultSettings;
+    settings.isMultiCam1CanWrite = true;
+    settings.isMultiCam2CanWrite = true;
+    settings.isMultiCam3CanWrite = false;
+    settings.isMultiMixedCanWrite = true;
+    chooseMode(quorin::dualVideoMode);
+    ASSERT_TRUE(multi_());
+    auto& dual = *multi_();
+
+    screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+    settleAll(0.6);
+    ASSERT_TRUE(dual.isRecording(1));
+    ASSERT_TRUE(dual.recordingStarted());
+    // The manager's recording start shows the busy indicators.
+    EXPECT_EQ(screen->progressLoaderView->alpha(), 1);
+    EXPECT_FALSE(screen->progressLoaderView->isUserInteractionEnabled());
+    EXPECT_TRUE(screen->bulbShutterLoader->layer().animation("rotationAnimation"));
+
+    // One stream reports an error: the others go on, and so do their clock and lock.
+    screen->showCaptureError(quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary, std::nullopt));
+    settleAll(1.0);
+    EXPECT_EQ(screen->timerView->alpha(), 1);
+    EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled());
+    EXPECT_EQ(imageName(screen->shutterButton->image(ui::ControlStates::normal)), "shutterButtonVideoStop");
+
+    // Even with the clock gone, the record button stops what records.
+    screen->timerView->setAlpha(0);
+    screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+    settleAll(1.0);
+    for (int camera : {1, 2, 3}) EXPECT_FALSE(dual.isRecording(camera)) << camera;
+    EXPECT_FALSE(dual.recordingStarted());
+    EXPECT_FALSE(S::runTimeValues.isMultiCam1Recording.get());
+    EXPECT_FALSE(S::runTimeValues.isMultiCam2Recording.get());
+    EXPECT_EQ(screen->timerView->alpha(), 0);
+}
+
+}  // namespace
