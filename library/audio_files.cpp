@@ -61,7 +61,8 @@ std::vector<std::string> words(const std::string& text) {
 }  // namespace
 
 // Month names and the clock's half-day markers come from the interface
-// language's table: a language without markers shows a 24-hour clock.
+// language's table; a language whose entry is not a pair of markers ("24")
+// shows a 24-hour clock.
 std::string recordingDateText(double secondsSince1970) {
     const std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970));
     std::tm local{};
