@@ -56,12 +56,16 @@ void AssetStreamManager::finishSaving(bool success, const std::optional<std::str
         return;
     }
     removeSaveFiles();
-    if (auto d = std::exchange(delegate, nullptr)) d->didFinishSavingVideo();
+    auto* d = delegate.get();
+    delegate = nullptr;
+    if (d) d->didFinishSavingVideo();
 }
 
 void AssetStreamManager::fail(const std::string& messageKey) {
     removeSaveFiles();
-    if (auto d = std::exchange(delegate, nullptr)) d->didFailSavingVideo(messageKey);
+    auto* d = delegate.get();
+    delegate = nullptr;
+    if (d) d->didFailSavingVideo(messageKey);
 }
 
 void AssetStreamManager::removeSaveFiles() {

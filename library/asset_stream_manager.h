@@ -12,6 +12,7 @@
 
 #include "platform/media/export_session.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/object.h"
 
 namespace quorin {
 
@@ -25,8 +26,8 @@ public:
 
 class AssetStreamManager : public std::enable_shared_from_this<AssetStreamManager> {
 public:
-    // Held strongly until the save ends, as the save's completions hold the manager.
-    std::shared_ptr<AssetStreamManagerDelegate> delegate;
+    // Not owned; told once, when the save ends. A delegate gone by then hears nothing.
+    ui::Weak<AssetStreamManagerDelegate> delegate;
     // The save's two temporary files (the clip copy, the slowed movie): removed
     // when the save ends, whatever the end; nothing else of the folder is touched.
     std::optional<std::filesystem::path> assetURL;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -47,14 +49,42 @@ std::optional<double> recordingTimeFromName(const std::string& fileName) {
     return seconds;
 }
 
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+}  // namespace
+
+// Month names and the clock's half-day markers come from the interface
+// language's table; a language whose entry is not a pair of markers ("24")
+// shows a 24-hour clock.
 std::string recordingDateText(double secondsSince1970) {
     const std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970));
     std::tm local{};
     localtime_r(&t, &local);
-    char text[64];
+    const auto months = words(localizedText("shortMonthNames"));
+    const auto markers = words(localizedText("timeOfDayMarkers"));
+    char number[32];
     // Calendar year ("yy"): a recording of 30 December keeps its own year.
-    const std::size_t n = std::strftime(text, sizeof text, "%d %b %y, %I:%M %p", &local);
-    return std::string(text, n);
+    std::snprintf(number, sizeof number, "%02d ", local.tm_mday);
+    std::string text = number;
+    text += months.size() == 12 ? months[std::size_t(local.tm_mon)] : std::to_string(local.tm_mon + 1);
+    std::snprintf(number, sizeof number, " %02d, ", local.tm_year % 100);
+    text += number;
+    if (markers.size() == 2) {
+        const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+        std::snprintf(number, sizeof number, "%02d:%02d ", hour, local.tm_min);
+        text += number + markers[local.tm_hour < 12 ? 0 : 1];
+    } else {
+        std::snprintf(number, sizeof number, "%02d:%02d", local.tm_hour, local.tm_min);
+        text += number;
+    }
+    return text;
 }
 
 AudioFiles::AudioFiles() : ui::ViewController("AudioFiles") {
@@ -143,9 +173,8 @@ std::optional<ui::Size> AudioFiles::sizeForItemAt(ui::CollectionView&, ui::Colle
     return ui::Size{side, side};
 }
 
-void AudioFiles::didSelectItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
-    // Each tap previews: the tile does not stay selected.
-    view.deselectItem(indexPath, false);
+void AudioFiles::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    // The tile stays selected (the grid allows many): a second tap only deselects it.
     if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= audioFiles.size()) return;
     quickLookPreviewController->setCurrentPreviewItemIndex(indexPath.item);
     const auto url = quickLookPreviewController->currentPreviewItem().previewItemURL();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/duration_text.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/pixel_conversion.h"
 #include "platform/media/asset.h"
@@ -80,6 +82,8 @@ ui::Button& FilePreviewController::doneButton() { return (loadViewIfNeeded(), *d
 ui::ImageView& FilePreviewController::previewImageView() { return (loadViewIfNeeded(), *picture_); }
 ui::Label& FilePreviewController::titleLabel() { return (loadViewIfNeeded(), *title_); }
 ui::Button& FilePreviewController::playButton() { return (loadViewIfNeeded(), *play_); }
+ui::ProgressView& FilePreviewController::progressView() { return (loadViewIfNeeded(), *progress_); }
+ui::Label& FilePreviewController::timeLabel() { return (loadViewIfNeeded(), *time_); }
 PlayerLayer& FilePreviewController::playerLayer() { return (loadViewIfNeeded(), *playerLayer_); }
 
 void FilePreviewController::viewDidLoad() {
@@ -123,6 +127,15 @@ void FilePreviewController::viewDidLoad() {
         if (auto* self = weak.get()) self->play();
     });
     root.addSubview(play_);
+    progress_ = ui::make<ui::ProgressView>(ui::Rect{});
+    progress_->setTrackTintColor(ui::Color::gray(0.3));
+    progress_->setProgressTintColor(barTint());
+    root.addSubview(progress_);
+    time_ = ui::make<ui::Label>(ui::Rect{});
+    time_->setTextColor(ui::Color::gray(0.85));
+    time_->setFont(ui::Font::system(13));
+    time_->setTextAlignment(ui::TextAlignment::center);
+    root.addSubview(time_);
     // Scripts and assistive tools find the two by these names.
     ui::setAccessibilityIdentifier(*done_, "doneButton");
     ui::setAccessibilityIdentifier(*play_, "playButton");
@@ -151,6 +164,9 @@ void FilePreviewController::viewDidLayoutSubviews() {
     picture_->setFrame({0, top, b.width(), b.height() - top});
     playerLayer_->setFrame(picture_->bounds());
     play_->setCenter({b.midX(), b.midY()});
+    const double bottom = b.height() - view().safeAreaInsets().bottom;
+    progress_->setFrame({24, bottom - 48, std::max(0.0, b.width() - 48), ui::ProgressView::defaultHeight});
+    time_->setFrame({24, bottom - 40, std::max(0.0, b.width() - 48), 20});
 }
 
 void FilePreviewController::layOutBar() {
@@ -183,17 +199,56 @@ void FilePreviewController::showCurrentItem() {
             if (auto source = imageio::ImageSource::createFromFile(*url))
                 if (auto picture = source->createThumbnail(2048, true)) picture_->setImage(ui::Image(std::move(*picture)));
     }
-    play_->setHidden(kind_ != ItemKind::movie && kind_ != ItemKind::sound);
+    const bool playable = kind_ == ItemKind::movie || kind_ == ItemKind::sound;
+    play_->setHidden(!playable);
+    showPlayIcon(false);
+    progress_->setHidden(!playable);
+    progress_->setProgress(0);
+    time_->setHidden(!playable);
+    time_->setText("");
+}
+
+void FilePreviewController::showPlayIcon(bool playing) {
+    play_->setImage(ui::Image::named(playing ? "pause.fill" : "playIcon"), ui::ControlStates::normal);
 }
 
 void FilePreviewController::play() {
     const auto url = currentPreviewItem().previewItemURL();
     if (!url || play_->isHidden()) return;
-    stopPlaying();
-    player_ = media::Player::make(media::PlayerItem::make(media::Asset::make(*url)));
-    if (kind_ == ItemKind::movie) playerLayer_->setPlayer(player_);
+    // The same button pauses what plays, and a paused item plays on.
+    if (player_ && player_->rate() != 0) {
+        player_->pause();
+        showPlayIcon(false);
+        return;
+    }
+    if (!player_) {
+        player_ = media::Player::make(media::PlayerItem::make(media::Asset::make(*url)));
+        if (kind_ == ItemKind::movie) playerLayer_->setPlayer(player_);
+        timeObserver_ = player_->addPeriodicTimeObserver(media::MediaTime::make(1, 10), dispatch::Queue::main(),
+                                                         [weak = ui::Weak<FilePreviewController>(this)](const media::MediaTime&) {
+                                                             if (auto* self = weak.get()) self->showPlayback();
+                                                         });
+    }
     player_->play();
-    play_->setHidden(true);
+    showPlayIcon(true);
+    showPlayback();
+}
+
+void FilePreviewController::showPlayback() {
+    if (!player_) return;
+    auto item = player_->currentItem();
+    const double length = item ? item->duration().seconds() : 0;
+    const double played = std::clamp(player_->currentTime().seconds(), 0.0, std::max(0.0, length));
+    const bool ended = length > 0 && played >= length;
+    progress_->setProgress(length > 0 ? float(played / length) : 0);
+    time_->setText(foundation::positionalDurationText(played) + " / " + foundation::positionalDurationText(length));
+    if (!ended) return;
+    // The end: the next tap plays from the start.
+    showPlayIcon(false);
+    timeObserver_ = {};
+    player_->pause();
+    player_.reset();
+    playerLayer_->setPlayer(nullptr);
 }
 
 void FilePreviewController::moveBy(int step) {
@@ -204,6 +259,7 @@ void FilePreviewController::moveBy(int step) {
 }
 
 void FilePreviewController::stopPlaying() {
+    timeObserver_ = {};
     if (player_) player_->pause();
     player_.reset();
     if (playerLayer_) playerLayer_->setPlayer(nullptr);
@@ -218,6 +274,17 @@ void FilePreviewController::setBarHidden(bool hidden) {
     if (topBar_->isHidden() == hidden) return;
     barHiddenChanged(hidden);
     topBar_->setHidden(hidden);
+}
+
+void QLSPreviewController::viewDidLoad() {
+    FilePreviewController::viewDidLoad();
+    // A tap on the picture hides or shows the bars.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addAction([weak = ui::Weak<QLSPreviewController>(this)](ui::GestureRecognizer&) {
+        if (auto* self = weak.get()) self->toggleBars();
+    });
+    previewImageView().setUserInteractionEnabled(true);
+    previewImageView().addGestureRecognizer(tap);
 }
 
 void QLSPreviewController::toggleBars() { setBarHidden(!topBar().isHidden()); }

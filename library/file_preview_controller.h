@@ -2,7 +2,9 @@
 // lists, one at a time at the current index. A top bar holds "Done" at the
 // left and the owner's buttons at the right; a movie shows its first frame
 // and a sound the "audioThumbnail" picture, each with a play button that
-// plays the file in place (a movie's pictures over the first frame). A swipe
+// plays the file in place (a movie's pictures over the first frame), a bar
+// of progress and the time played; the button pauses while it plays and
+// comes back as play at the end. A swipe
 // to the left shows the next item, to the right the one before; past either
 // end it does nothing.
 // QLSPreviewController is the library's preview: white bars, and a line on
@@ -20,7 +22,9 @@
 
 #include "library/preview_item.h"
 #include "platform/media/player.h"
+#include "platform/dispatch/notification_center.h"
 #include "platform/ui/button.h"
+#include "platform/ui/indicators.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view_controller.h"
@@ -55,7 +59,11 @@ public:
     ui::Button& doneButton();
     ui::ImageView& previewImageView();
     ui::Label& titleLabel();
+    // Plays the item; while it plays it pauses, and at the end it shows again.
     ui::Button& playButton();
+    // How far the playing item is, and its "0:01 / 0:02" time line.
+    ui::ProgressView& progressView();
+    ui::Label& timeLabel();
     PlayerLayer& playerLayer();
     ItemKind currentKind() const { return kind_; }
     const media::PlayerRef& player() const { return player_; }
@@ -63,7 +71,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    // Plays the current item from its start.
+    // Plays the current item: from its start, or on from where it was paused.
     void play();
     // Shows the item `step` places on (negative: back), when there is one.
     void moveBy(int step);
@@ -80,6 +88,9 @@ private:
     void showCurrentItem();
     void layOutBar();
     void stopPlaying();
+    // Progress and time from the player; at the end, the play button again.
+    void showPlayback();
+    void showPlayIcon(bool playing);
 
     int count_ = 0;
     int currentIndex_ = 0;
@@ -91,7 +102,10 @@ private:
     std::shared_ptr<ui::ImageView> picture_;
     std::shared_ptr<ui::Button> play_;
     std::shared_ptr<PlayerLayer> playerLayer_;
+    std::shared_ptr<ui::ProgressView> progress_;
+    std::shared_ptr<ui::Label> time_;
     media::PlayerRef player_;
+    dispatch::ObserverToken timeObserver_;
 };
 
 class QLSPreviewController : public FilePreviewController {
@@ -99,6 +113,7 @@ public:
     QLSPreviewController() : FilePreviewController("QLSPreviewController") {}
     // Tapping the picture hides or shows the bars.
     void toggleBars();
+    void viewDidLoad() override;
 
 protected:
     ui::Color barTint() const override { return ui::Color::white(); }

@@ -40,12 +40,8 @@ ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
     frame.topBar->addSubview(title);
     frame.topBar->addSubview(iconButton({w - 104, 50, 44, 44}, "selectionButton", owner, "selectionButton:"));
     frame.topBar->addSubview(iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:"));
-    auto layout = std::make_shared<ui::FlowLayout>();
-    const double side = albumTileSide(w);
-    layout->setItemSize({side, side});
-    auto list = ui::make<SwipeSelectingCollectionView>(ui::Rect{}, layout);
+    auto list = tileList(frame.root->bounds());
     fillBelowTopBar(frame, *list);
-    list->allowsMultipleSelection = true;
     frame.root->addSubview(list);
     owner->audioList = list.get();
     return {{frame.root}};

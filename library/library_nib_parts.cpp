@@ -4,6 +4,7 @@
 
 #include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
+#include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/image.h"
@@ -84,11 +85,12 @@ std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shar
     return top;
 }
 
-std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame) {
+std::shared_ptr<SwipeSelectingCollectionView> tileList(const ui::Rect& frame) {
     auto layout = std::make_shared<ui::FlowLayout>();
     const double side = albumTileSide(frame.width());
     layout->setItemSize({side, side});
-    auto list = ui::make<ui::CollectionView>(frame, layout);
+    auto list = ui::make<SwipeSelectingCollectionView>(frame, layout);
+    list->allowsMultipleSelection = true;
     list->setBackgroundColor(ui::Color::black());
     list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     return list;

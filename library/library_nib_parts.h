@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "library/swipe_selecting_collection_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/image_view.h"
@@ -41,7 +42,8 @@ std::shared_ptr<ui::ImageView> tilePicture(ui::View& content, const ui::Rect& fr
 std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shared_ptr<ui::Label>& title);
 inline constexpr double titleBarHeight = 104;
 
-// A black grid of `frame` with tiles two to a row, growing with its owner.
-std::shared_ptr<ui::CollectionView> tileList(const ui::Rect& frame);
+// A black grid of `frame` with tiles two to a row, growing with its owner:
+// a swipe-selecting grid that allows multiple selection (the file galleries').
+std::shared_ptr<SwipeSelectingCollectionView> tileList(const ui::Rect& frame);
 
 }  // namespace quorin::librarynib

@@ -1,6 +1,7 @@
 #include "library/media_info.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -10,7 +11,9 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "platform/media/asset.h"
+#include "platform/media/image_generator.h"
 #include "platform/ui/device.h"
 #include "platform/ui/nib.h"
 
@@ -134,22 +137,60 @@ void MediaInfo::buildPhotoList() {
     if (auto* list = mediaInfoCollection.get()) list->reloadData();
 }
 
+// What a movie says of itself: its length, each track's kind, codec and
+// size or sound, then every metadata item under its format's header.
+std::vector<std::string> movieLines(const media::Asset& asset) {
+    char number[64];
+    std::vector<std::string> lines;
+    std::snprintf(number, sizeof number, "%.2f s", asset.duration().seconds());
+    lines.push_back(std::string("Duration : ") + number);
+    for (const auto& track : asset.tracks()) {
+        const bool video = track->mediaType == media::MediaType::video;
+        const bool sound = track->mediaType == media::MediaType::audio;
+        if (!video && !sound) continue;
+        lines.push_back(header(video ? "Video" : "Audio"));
+        lines.push_back("Codec : " + track->codec);
+        if (video) {
+            std::snprintf(number, sizeof number, "%d x %d", int(track->naturalSize.width), int(track->naturalSize.height));
+            lines.push_back(std::string("Dimensions : ") + number);
+            std::snprintf(number, sizeof number, "%g", double(track->nominalFrameRate));
+            lines.push_back(std::string("FrameRate : ") + number);
+        } else {
+            std::snprintf(number, sizeof number, "%g Hz", track->sampleRate);
+            lines.push_back(std::string("SampleRate : ") + number);
+            lines.push_back("Channels : " + std::to_string(track->channelCount));
+        }
+    }
+    for (const auto& format : asset.availableMetadataFormats()) {
+        auto items = asset.metadata(format);
+        foundation::print("metadata : " + media::describe(items));
+        lines.push_back(header(format));
+        for (const auto& item : items) lines.push_back(item.key + " : " + item.stringValue);
+    }
+    return lines;
+}
+
 void MediaInfo::buildMovieList() {
     mediaInfoList = {*mediaFile};
     auto asset = media::Asset::make(*mediaFile);
     ui::Weak<MediaInfo> self(this);
-    asset->loadValuesAsynchronously({media::asset_key::availableMetadataFormats}, [asset, self] {
-        if (asset->statusOfValue(media::asset_key::availableMetadataFormats) != media::LoadStatus::loaded) return;
-        std::vector<std::string> lines;
-        for (const auto& format : asset->availableMetadataFormats()) {
-            auto items = asset->metadata(format);
-            foundation::print("metadata : " + media::describe(items));
-            lines.push_back("Title : " + media::describe(media::metadataItems(items, media::metadata::commonIdentifierTitle)));
-        }
+    const std::vector<std::string> keys{media::asset_key::duration, media::asset_key::tracks,
+                                        media::asset_key::availableMetadataFormats};
+    asset->loadValuesAsynchronously(keys, [asset, self, keys] {
+        for (const auto& key : keys)
+            if (asset->statusOfValue(key) != media::LoadStatus::loaded) return;
+        auto lines = movieLines(*asset);
+        // The first frame stands for the movie in the picture row.
+        std::optional<ui::Image> picture;
+        auto generator = media::AssetImageGenerator::make(asset);
+        generator->appliesPreferredTrackTransform = true;
+        if (auto frame = generator->copyImage(media::MediaTime::zero()); frame && *frame)
+            if (auto image = imageio::imageFromPixelBuffer(**frame)) picture = ui::Image(std::move(*image));
         // The list changes only on the main queue.
-        dispatch::Queue::main().async([self, lines = std::move(lines)] {
+        dispatch::Queue::main().async([self, lines = std::move(lines), picture = std::move(picture)] {
             auto* screen = self.get();
             if (!screen) return;
+            screen->moviePicture_ = picture;
             screen->mediaInfoList.insert(screen->mediaInfoList.end(), lines.begin(), lines.end());
             if (auto* list = screen->mediaInfoCollection.get()) list->reloadData();
         });
@@ -177,6 +218,7 @@ std::shared_ptr<ui::CollectionViewCell> MediaInfo::cellForItemAt(ui::CollectionV
         if (label) label->setHidden(true);
         if (image) image->setImage(std::nullopt);
         auto* file = std::get_if<std::filesystem::path>(&row);
+        if (isVideo && image) image->setImage(moviePicture_);
         if (!file || isVideo || !image) return cell;
         // Read whole each time the row is filled; nothing is kept.
         auto bytes = foundation::readFile(*file);

@@ -15,6 +15,7 @@
 #include "platform/ui/collection_view.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/flow_layout.h"
+#include "platform/media/asset.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view_controller.h"
@@ -71,6 +72,13 @@ public:
 private:
     void buildPhotoList();
     void buildMovieList();
+    // A movie's first frame, once its values have loaded.
+    std::optional<ui::Image> moviePicture_;
 };
+
+// The lines describing a movie file: "Duration : 1.00 s", a header per
+// track with its codec and size or sound, a header per metadata format
+// with its items as "key : value".
+std::vector<std::string> movieLines(const media::Asset& asset);
 
 }  // namespace quorin

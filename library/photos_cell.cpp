@@ -1,5 +1,7 @@
 #include "library/photos_cell.h"
 
+#include <algorithm>
+
 #include "platform/ui/animation.h"
 #include "platform/ui/gesture_recognizer.h"
 
@@ -41,5 +43,13 @@ void PhotosCell::doubleTapped() {
 }
 
 ui::View* PhotosCell::viewForZooming(ui::ScrollView&) { return filteredImageView.get(); }
+
+void PhotosCell::scrollViewDidZoom(ui::ScrollView& scroll) {
+    const ui::Size content = scroll.contentSize();
+    const double vertical = std::max(0.0, (scroll.bounds().height() - content.height) / 2);
+    const double horizontal = std::max(0.0, (scroll.bounds().width() - content.width) / 2);
+    scroll.setContentInset({vertical, horizontal, vertical, horizontal});
+    layoutIfNeeded();
+}
 
 }  // namespace quorin

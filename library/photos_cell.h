@@ -39,6 +39,8 @@ public:
     static double zoomAfterDoubleTap(double zoom);
 
     ui::View* viewForZooming(ui::ScrollView&) override;
+    // Keeps the picture centred while it is smaller than the page.
+    void scrollViewDidZoom(ui::ScrollView& scroll) override;
 };
 
 }  // namespace quorin

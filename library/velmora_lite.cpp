@@ -19,6 +19,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace quorin {
@@ -77,15 +78,7 @@ void VelmoraLite::viewDidLoad() {
     watch_->setFetchResult(fetchResult);
     if (auto* grid = galleryList.get()) grid->reloadData();
 
-    if (auto notice = libraryUnavailableText(*library_)) {
-        if (auto* label = infoLabel.get()) label->setText(*notice);
-    } else if (auto* label = infoLabel.get()) {
-        label->setText(std::to_string(photos::countOfAssets(*fetchResult, photos::MediaType::video)) + " " +
-                       text("videosLabel") + ", " +
-                       std::to_string(photos::countOfAssets(*fetchResult, photos::MediaType::image)) + " " +
-                       text("photosLabel") + ", " + text("diskSpace") + " " +
-                       MainSettings::runTimeValues.diskSpaceText.get());
-    }
+    updateCountsLine();
     const std::pair<ui::Weak<ui::Label>*, const char*> titles[] = {
         {&albumsLabel, "albumsTitle"},          {&fileRecoveryLabel, "fileRecoveryLabel"},
         {&audioFilesLabel, "audioFilesLabel"},  {&deleteLabel, "deleteButton"},
@@ -93,6 +86,22 @@ void VelmoraLite::viewDidLoad() {
     };
     for (const auto& [label, key] : titles)
         if (auto* l = label->get()) l->setText(text(key));
+}
+
+// The counts follow the fetch result: set at load and after every library
+// change, so a delete or a new copy shows at once.
+void VelmoraLite::updateCountsLine() {
+    auto* label = infoLabel.get();
+    if (!label || !fetchResult) return;
+    // A library that cannot open says so in place of counts of nothing.
+    if (auto notice = libraryUnavailableText(*library_)) {
+        label->setText(*notice);
+        return;
+    }
+    label->setText(std::to_string(photos::countOfAssets(*fetchResult, photos::MediaType::video)) + " " +
+                   text("videosLabel") + ", " +
+                   std::to_string(photos::countOfAssets(*fetchResult, photos::MediaType::image)) + " " +
+                   text("photosLabel") + ", " + text("diskSpace") + " " + MainSettings::runTimeValues.diskSpaceText.get());
 }
 
 void VelmoraLite::viewWillLayoutSubviews() {
@@ -329,6 +338,25 @@ void VelmoraLite::didDeselectItemAt(ui::CollectionView&, ui::IndexPath indexPath
 
 void VelmoraLite::scrollViewDidScroll(ui::ScrollView&) { updateCachedAssets(); }
 
+void VelmoraLite::didPanToSelectCells(ui::GestureRecognizer& recognizer) {
+    auto* grid = galleryList.get();
+    if (!grid) return;
+    const auto state = recognizer.state();
+    if (!isSelectionActive || state == ui::GestureState::ended) {
+        grid->setScrollEnabled(true);
+        return;
+    }
+    if (state != ui::GestureState::changed || !fetchResult) return;
+    auto indexPath = grid->indexPathForItemAt(recognizer.location(grid));
+    if (!indexPath) return;
+    auto asset = fetchResult->object(std::size_t(std::max(0, indexPath->item)));
+    if (asset && !isTicked(*asset)) {
+        selectedDeleteMediaNew.push_back(asset);
+        publishSelection();
+    }
+    reloadAfterTicks();
+}
+
 // ---- caching window
 
 void VelmoraLite::resetCachedAssets() {
@@ -386,6 +414,7 @@ void VelmoraLite::applyLibraryChange(const photos::FetchResultChangeDetails<phot
     // Ticked items that left the library leave the delete list too.
     std::erase_if(selectedDeleteMediaNew, [&](const photos::AssetRef& a) { return !fetchResult->contains(a->localIdentifier); });
     if (auto* grid = galleryList.get()) applyChangeDetails(*grid, details, stale);
+    updateCountsLine();
     publishSelection();
     resetCachedAssets();
 }

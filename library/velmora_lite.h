@@ -22,6 +22,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/flow_layout.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view_controller.h"
@@ -110,10 +111,15 @@ public:
     // swipe) toggles the tick too; outside it, nothing.
     void didDeselectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
+    // The drag-to-select handler: in selection mode a moving drag ticks the
+    // item under the finger (never unticks); its end, or any drag outside
+    // selection mode, lets the grid scroll again.
+    void didPanToSelectCells(ui::GestureRecognizer& recognizer);
 
 private:
     void toggleTick(ui::IndexPath indexPath);
     void publishSelection();
+    void updateCountsLine();
     void reloadAfterTicks();
     void fadeDeleteControls(double alpha, double duration);
     void applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale);

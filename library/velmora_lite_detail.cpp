@@ -1,11 +1,14 @@
 // The item pager's set-up, its pages and what it shows for the centred item.
 #include "library/velmora_lite_detail.h"
 
+#include "platform/ui/accessibility.h"
+
 #include "library/download_progress_alert.h"
 #include "library/library_watch.h"
 #include "library/photos_cell.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -122,6 +125,7 @@ void VelmoraLiteDetail::updateForCentredItem() {
     if (!indexp || !fetchResult) return;
     auto item = fetchResult->object(std::size_t(std::max(0, indexp->item)));
     if (!item) return;
+    centredIdentifier_ = item->localIdentifier;
     // An item outside every row keeps the label's text.
     PagerChrome chrome = pagerChromeAtRest(*item);
     showButtons(chrome.buttons);
@@ -147,6 +151,20 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::Col
     if (auto* preview = cell->livePreview.get()) preview->setHidden(!livePlayback);
     if (!item->uniformTypeIdentifier.empty()) showFavourite(item->isFavorite);
     cell->representedAssetIdentifier = item->localIdentifier;
+    if (auto* play = cell->playButton.get()) {
+        // A video's page has a play button below its middle (a tap on the
+        // page itself plays the video as recorded): the video slowed by its frame rate.
+        const bool video = item->mediaType == photos::MediaType::video;
+        play->setHidden(!video);
+        play->setImage(ui::Image::named("playIcon"), ui::ControlStates::normal);
+        play->setBackgroundColor(ui::Color::gray(0, 0.45));
+        play->layer().setCornerRadius(play->bounds().width() / 2);
+        const ui::Rect page = cell->contentView().bounds();
+        play->setCenter({page.midX(), page.minY() + page.height() * 0.72});
+        play->removeTarget(this);
+        play->addTarget(this, "playButtonTapped", ui::ControlEvent::touchUpInside);
+        ui::setAccessibilityIdentifier(*play, "playButton");
+    }
 
     std::string identifier = item->localIdentifier;
     ui::Weak<PhotosCell> weakCell(cell.get());
@@ -213,6 +231,17 @@ void VelmoraLiteDetail::applyLibraryChange(const photos::FetchResultChangeDetail
     watch_->setFetchResult(fetchResult);
     if (auto* list = detailList.get()) applyChangeDetails(*list, details, stale);
     imageManager->stopCachingImagesForAllAssets();
+    // Back on the item the user was on, wherever the change put it; when it
+    // is gone, on the one now at its place.
+    if (auto index = fetchResult->indexOf(centredIdentifier_)) indexp = ui::IndexPath{0, int(*index)};
+    else if (indexp && fetchResult->count() > 0)
+        indexp = ui::IndexPath{0, std::min(indexp->item, int(fetchResult->count()) - 1)};
+    auto* list = detailList.get();
+    // An editor on top: the pager scrolls there when it shows again.
+    if (!list || !indexp || presentedViewController() || list->isHidden()) return;
+    list->layoutIfNeeded();
+    if (auto attributes = list->layoutAttributesForItemAt(*indexp)) list->scrollRectToVisible(attributes->frame, false);
+    updateForCentredItem();
 }
 
 }  // namespace quorin

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "library/asset_stream_manager.h"
 #include "library/asset_texts.h"
 #include "platform/dispatch/timer.h"
 #include "platform/photos/image_manager.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
+#include "video/create_photo_audio.h"
 
 namespace ui {
 class GestureRecognizer;
@@ -39,7 +41,9 @@ class DownloadProgressAlert;
 
 class VelmoraLiteDetail : public ui::ViewController,
                           public ui::CollectionViewDataSource,
-                          public ui::CollectionViewDelegateFlowLayout {
+                          public ui::CollectionViewDelegateFlowLayout,
+                          public AssetStreamManagerDelegate,
+                          public CreatePhotoAudioDelegate {
 public:
     // Its view comes from the nib "VelmoraLiteDetail"; over the shared library.
     VelmoraLiteDetail();
@@ -94,6 +98,7 @@ public:
     void hdrEditButtonAction();
     void cropPanaromaButtonAction();
     void recordAudioButtonAction();
+    void createPhotoAudioWantsReRecord(const foundation::Data& imageData) override;
     // The centred item's original file described (MediaInfo), or shared as a
     // temporary copy ("IMG_n.jpg", "VID_n.mp4") on the share sheet.
     void infoButtonAction();
@@ -103,8 +108,8 @@ public:
     // slowed, exported and added to the library as a new video.
     void saveSlowMotionButtonAction();
     void runMainLoop();
-    void didFinishSavingVideo();
-    void didFailSavingVideo(const std::string& messageKey);
+    void didFinishSavingVideo() override;
+    void didFailSavingVideo(const std::string& messageKey) override;
     std::shared_ptr<ui::AlertController> alertController;
     std::shared_ptr<ui::TextField> textField;
     std::shared_ptr<dispatch::Timer> timerLoop;
@@ -135,12 +140,19 @@ private:
     // then `next` with it and the alert, still shown, on the main queue; no
     // file: "mediaOpenError".
     void fetchOriginalVideo(std::function<void(const std::filesystem::path&, std::shared_ptr<DownloadProgressAlert>)> next);
-    void showDownloadProgress(std::function<void(double)>& progressHandler);
+    // Shows a new progress alert over `host` (the pager when none) and points
+    // `progressHandler` at it.
+    void showDownloadProgress(std::function<void(double)>& progressHandler, ui::ViewController* host = nullptr);
     void presentShareSheet(const std::filesystem::path& file, ui::View* sender);
     void presentFullScreen(std::shared_ptr<ui::ViewController> screen);
+    // The editor of that class name on the centred item, full screen.
+    void presentEditor(const char* name);
 
     std::shared_ptr<photos::PhotoLibrary> library_;
     std::shared_ptr<LibraryWatch> watch_;
+    // The item the user was on: a library change that moves it (a new copy
+    // saved by an editor, a delete before it) moves `indexp` with it.
+    std::string centredIdentifier_;
     std::shared_ptr<DownloadProgressAlert> progress_;
 };
 

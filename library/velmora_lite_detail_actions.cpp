@@ -6,6 +6,7 @@
 #include "app/core/view_helpers.h"
 #include "library/player_view_controller.h"
 #include "library/slow_motion.h"
+#include "library/download_progress_alert.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -103,10 +104,14 @@ void VelmoraLiteDetail::playSlowMotionButtonAction() {
 void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
     photos::VideoRequestOptions options;
     options.version = photos::ContentVersion::unadjusted;
+    // A video kept only in the cloud is downloaded first, behind the progress alert.
+    options.networkAccessAllowed = true;
+    showDownloadProgress(options.progressHandler);
+    auto shown = progress_;
     ui::Weak<VelmoraLiteDetail> self(this);
     photos::ImageManager::defaultManager().requestVideo(
-        asset, options, [self, slowed](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
-            dispatch::Queue::main().async([self, slowed, file] {
+        asset, options, [self, slowed, shown](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
+            shown->closeAndContinue([self, slowed, file] {
                 auto* pager = self.get();
                 if (!pager) return;
                 auto& texts = LocalizationTool::shared();
@@ -136,7 +141,7 @@ void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
                     player->url = file->path;
                     player->slowMotionFactor = factor;
                 }
-                if (slowed) screen->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
+                screen->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
                 // One presentation at a time: with the insertion sheet up the player is not shown.
                 if (!pager->presentedViewController()) pager->present(screen, true);
             });

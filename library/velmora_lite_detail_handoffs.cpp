@@ -1,10 +1,7 @@
 // The item pager's hand-offs to the editors: the photo and video editor
 // and the HDR editor get the item; the crop screen and the sound-for-a-
 // photo screen get its full-size file, fetched behind the progress alert.
-// The screens are made by class name; until one is built the registry's
-// stand-in receives the same inputs by name.
-#include <any>
-
+// The screens are made by class name through the controller registry.
 #include "app/core/asset_editing.h"
 #include "app/core/localization_tool.h"
 #include "app/core/view_helpers.h"
@@ -15,57 +12,52 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
 #include "platform/ui/controller_registry.h"
-#include "platform/ui/stand_in_screen.h"
 #include "video/create_photo_audio.h"
 
 namespace quorin {
 
 namespace {
 
-std::shared_ptr<ui::ViewController> makeScreen(const char* name,
-                                               std::initializer_list<std::pair<const char*, std::any>> inputs) {
-    auto screen = ui::ViewControllerRegistry::shared().make(name);
-    if (auto* standIn = dynamic_cast<ui::StandInScreen*>(screen.get()))
-        for (const auto& [input, value] : inputs) standIn->setInput(input, value);
-    return screen;
-}
-
-// An editor of one asset gets it through AssetEditing; a stand-in by name.
-std::shared_ptr<ui::ViewController> makeEditor(const char* name, const photos::AssetRef& item,
-                                               std::initializer_list<std::pair<const char*, std::any>> more = {}) {
-    auto screen = makeScreen(name, more);
-    if (auto* editor = dynamic_cast<AssetEditing*>(screen.get())) editor->setEditedAsset(item);
-    else if (auto* standIn = dynamic_cast<ui::StandInScreen*>(screen.get())) standIn->setInput("assetObject", item);
-    return screen;
+// A screen of `Screen`'s class made by its name; none when the registry
+// holds something else under it.
+template <class Screen>
+std::shared_ptr<Screen> makeScreen(const char* name) {
+    return std::dynamic_pointer_cast<Screen>(ui::ViewControllerRegistry::shared().make(name));
 }
 
 }  // namespace
+
+void VelmoraLiteDetail::presentEditor(const char* name) {
+    auto item = centredItem();
+    if (!item) return;
+    auto editor = makeScreen<ui::ViewController>(name);
+    auto* editing = dynamic_cast<AssetEditing*>(editor.get());
+    if (!editing) {
+        foundation::print(std::string(name) + " does not edit library items");
+        return;
+    }
+    // The HDR editor takes the item in its editing mode.
+    editing->setEditedAsset(item);
+    presentFullScreen(std::move(editor));
+}
 
 void VelmoraLiteDetail::presentFullScreen(std::shared_ptr<ui::ViewController> screen) {
     screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     present(std::move(screen), true);
 }
 
-void VelmoraLiteDetail::editButtonAction() {
-    auto item = centredItem();
-    if (!item) return;
-    presentFullScreen(makeEditor("EditView", item));
-}
+void VelmoraLiteDetail::editButtonAction() { presentEditor("EditView"); }
 
-void VelmoraLiteDetail::hdrEditButtonAction() {
-    auto item = centredItem();
-    if (!item) return;
-    presentFullScreen(makeEditor("HDREditView", item, {{"isEditMode", true}}));
-}
+void VelmoraLiteDetail::hdrEditButtonAction() { presentEditor("HDREditView"); }
 
-void VelmoraLiteDetail::showDownloadProgress(std::function<void(double)>& progressHandler) {
+void VelmoraLiteDetail::showDownloadProgress(std::function<void(double)>& progressHandler, ui::ViewController* host) {
     progress_ = std::make_shared<DownloadProgressAlert>();
     std::weak_ptr<DownloadProgressAlert> alert = progress_;
     progressHandler = [alert](double progress) {
         foundation::print("Asset download progress is at " + std::to_string(progress));
         if (auto a = alert.lock()) a->progress(progress);
     };
-    progress_->show(*this);
+    progress_->show(host ? *host : *this);
 }
 
 void VelmoraLiteDetail::fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next, bool original) {
@@ -107,11 +99,10 @@ void VelmoraLiteDetail::cropPanaromaButtonAction() {
         if (!pager || !bytes) return;
         auto image = imageio::decodeImage(*bytes);
         if (!image) return;
-        auto crop = makeScreen("PanaromaEditView", {{"isJustCrop", true}, {"imageToCrop", *image}});
-        if (auto* screen = dynamic_cast<PanaromaEditView*>(crop.get())) {
-            screen->isJustCrop = true;
-            screen->imageToCrop = *image;
-        }
+        auto crop = makeScreen<PanaromaEditView>("PanaromaEditView");
+        if (!crop) return;
+        crop->isJustCrop = true;
+        crop->imageToCrop = *image;
         pager->presentFullScreen(std::move(crop));
     });
 }
@@ -122,11 +113,16 @@ void VelmoraLiteDetail::recordAudioButtonAction() {
         auto* pager = self.get();
         auto bytes = foundation::readFile(file);
         if (!pager || !bytes) return;
+        auto screen = makeScreen<CreatePhotoAudio>("CreatePhotoAudio");
+        if (!screen) return;
+        screen->delegate = pager;
         // The file as stored, not re-encoded.
-        auto screen = makeScreen("CreatePhotoAudio", {{"delegate", ui::Weak<VelmoraLiteDetail>(pager)}, {"imageData", *bytes}});
-        if (auto* soundPhoto = dynamic_cast<CreatePhotoAudio*>(screen.get())) soundPhoto->imageData = *bytes;
+        screen->imageData = *bytes;
         pager->present(std::move(screen), true, [] {});
     });
 }
+
+// The sound screen closes itself to record again; nothing else changes here.
+void VelmoraLiteDetail::createPhotoAudioWantsReRecord(const foundation::Data&) {}
 
 }  // namespace quorin

@@ -2,7 +2,8 @@
 // original file, fetched behind the download progress alert: info presents
 // MediaInfo over it; share writes a temporary copy (a photo re-encoded as
 // "IMG_n.jpg", a video copied as "VID_n.mp4" in an M4V container) and hands
-// it to the share sheet, AirDrop left out, pointing at the share button.
+// it to the share sheet, AirDrop left out, pointing at the share button;
+// the copy is removed once the sheet is done with it.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -165,6 +166,9 @@ void VelmoraLiteDetail::presentShareSheet(const std::filesystem::path& file, ui:
         std::vector<ui::ActivityItem>{ui::ActivityItem::url("file://" + file.string())});
     sheet->excludedActivityTypes = {ui::ActivityType::airDrop};
     sheet->popoverPresentationController().sourceView = sender;
+    // The copy is the sheet's until the user has shared it or cancelled:
+    // removed then, so shares leave nothing behind in the temporary folder.
+    sheet->completionWithItemsHandler = [file](std::optional<std::string>, bool) { removeFile(file); };
     present(std::move(sheet), true);
 }
 

@@ -10,6 +10,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/view_helpers.h"
 #include "library/asset_stream_manager.h"
+#include "library/download_progress_alert.h"
 #include "library/slow_motion.h"
 #include "library/temporary_files.h"
 #include "library/velmora_lite_detail.h"
@@ -27,21 +28,6 @@ constexpr double countdownInterval = 1.6;
 constexpr double pauseBeforeMerge = 0.5;
 
 std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
-
-// The manager's delegate: the pager while it lives.
-class PagerSaveDelegate : public AssetStreamManagerDelegate {
-public:
-    explicit PagerSaveDelegate(VelmoraLiteDetail* pager) : pager_(pager) {}
-    void didFinishSavingVideo() override {
-        if (auto* p = pager_.get()) p->didFinishSavingVideo();
-    }
-    void didFailSavingVideo(const std::string& messageKey) override {
-        if (auto* p = pager_.get()) p->didFailSavingVideo(messageKey);
-    }
-
-private:
-    ui::Weak<VelmoraLiteDetail> pager_;
-};
 
 // Slows the clip and exports it; the manager takes the finished export.
 void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<AssetStreamManager>& manager) {
@@ -84,7 +70,7 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
         if (auto* pager = self.get()) pager->runMainLoop();
     });
     auto manager = std::make_shared<AssetStreamManager>();
-    manager->delegate = std::make_shared<PagerSaveDelegate>(this);
+    manager->delegate = this;
     present(alert, true, [self, manager] {
         auto* pager = self.get();
         auto asset = pager ? pager->centredItem() : nullptr;
@@ -97,8 +83,12 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
         photos::VideoRequestOptions options;
         options.version = photos::ContentVersion::unadjusted;
         options.networkAccessAllowed = true;
+        // The download's progress over the saving alert, which stays up.
+        pager->showDownloadProgress(options.progressHandler, pager->alertController.get());
+        auto download = pager->progress_;
         photos::ImageManager::defaultManager().requestVideo(
-            asset, options, [manager](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
+            asset, options, [manager, download](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
+                download->closeAndContinue([] {});
                 if (!file) {
                     dispatch::Queue::main().async([manager] { manager->fail("mediaOpenError"); });
                     return;

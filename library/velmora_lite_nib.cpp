@@ -6,6 +6,7 @@
 // right.
 #include <mutex>
 
+#include "app/core/localization_tool.h"
 #include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite.h"
@@ -66,8 +67,8 @@ ui::NibContents buildVelmoraLite(ui::Object& ownerObject) {
         captions[i] = label({column * i + 4, 52, column - 8, 16}, 11, ui::Color::lightGray());
         bottom->addSubview(captions[i]);
     }
-    captions[0]->setText("Select");
-    captions[1]->setText("Grid");
+    captions[0]->setText(LocalizationTool::shared().lookupLocalizedString("selectButtonLabel"));
+    captions[1]->setText(LocalizationTool::shared().lookupLocalizedString("gridButtonLabel"));
     root->addSubview(bottom);
 
     auto panorama = iconButton({w - 60, h - bottomBarHeight - 60, 44, 44}, "panaromaModeOff", owner, "panoramaButtonAction:");

@@ -26,10 +26,11 @@ void CentreSnappingFlowLayout::prepare() {
 
 ui::Point CentreSnappingFlowLayout::targetContentOffset(ui::Point proposed, ui::Point) const {
     ui::CollectionView* cv = collectionView();
-    if (!cv) return {0, 0};
+    // Nothing to snap to: the scroll rests where it was heading.
+    if (!cv) return proposed;
     ui::Size size = cv->bounds().size;
     auto attributes = FlowLayout::layoutAttributesForElements({proposed.x, 0, size.width, size.height});
-    if (!attributes) return {0, 0};
+    if (!attributes) return proposed;
     double centre = proposed.x + size.width / 2;
     const ui::LayoutAttributes* nearest = nullptr;
     double adjustment = std::numeric_limits<double>::max();

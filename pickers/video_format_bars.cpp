@@ -30,7 +30,20 @@ std::shared_ptr<ui::CollectionViewCell> VideoPresetSelectionList::cellForItemAt(
         label->setAdjustsFontSizeToFitWidth(true);
         label->setText(std::string());
     }
+    // The pictures are the same whatever is chosen: the chosen tile gets the
+    // lists' selection colour as a frame, the others are dimmed.
+    const bool chosen = row == filterListSelected;
+    cell->layer().setBorderWidth(chosen ? 3 : 0);
+    cell->layer().setBorderColor(chosen ? std::optional<ui::Color>(selectedCellColor()) : std::nullopt);
+    cell->layer().setCornerRadius(6);
+    if (auto bg = cell->cellBg.get()) bg->setAlpha(chosen ? 1.0 : 0.5);
     return cell;
+}
+
+// A tile is chosen by tapping it as well as by scrolling it to the centre.
+void VideoPresetSelectionList::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (indexPath.item < 0 || indexPath.item >= rowCount()) return;
+    selectRow(indexPath.item, true);
 }
 
 void VideoPresetSelectionList::reportRow(int row) {

@@ -39,7 +39,8 @@ public:
     virtual void didselectSlowMotionMode(int code) = 0;
 };
 
-// Six presets by id; the tiles show only their pictures.
+// Six presets by id; the tiles show their pictures, the chosen one framed
+// in the selection colour. A tap chooses a tile too.
 class VideoPresetSelectionList : public SelectionBarList {
 public:
     VideoPresetSelectionList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout)
@@ -50,6 +51,7 @@ public:
     const std::vector<std::string> presetList{"p2160", "p1080", "h1080", "p720", "iFrame", "iFrame540"};
 
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
 
 protected:
     int rowCount() const override { return static_cast<int>(presetList.size()); }

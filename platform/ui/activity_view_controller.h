@@ -1,6 +1,8 @@
 // The share sheet: the items handed over, the activity types left out, and
 // what the user does with it (chooses an activity, or cancels), reported to
-// the completion handler.
+// the completion handler. Shown as a card at the foot of a dimmed screen:
+// what is shared, one button per offered activity and a Cancel button
+// (named "cancelButton" for scripts).
 #pragma once
 
 #include <functional>
@@ -54,6 +56,10 @@ public:
     // The user closes the sheet: the handler hears (none, false).
     void cancel();
     const std::optional<std::string>& performedActivity() const { return performed_; }
+
+    // The line the sheet shows for an item: a file's name, a text, "Image".
+    static std::string itemCaption(const ActivityItem& item);
+    void loadView() override;
 
 private:
     void finish(std::optional<std::string> type, bool completed);

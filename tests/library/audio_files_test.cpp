@@ -11,6 +11,7 @@
 
 #include "app/core/localization_tool.h"
 #include "library/audio_files.h"
+#include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/ui/alert_controller.h"
@@ -51,6 +52,7 @@ void touch(const fs::path& path) {
 
 
 TEST(RecordingNames, TimesComeFromTheNameAndShowToTheMinuteInTheDeviceZone) {
+    quorin::LocalizationTool().loadLanguageTable("en");
     PinnedZone utc("UTC");
     struct Case {
         const char* name;
@@ -77,6 +79,23 @@ TEST(RecordingNames, TimesComeFromTheNameAndShowToTheMinuteInTheDeviceZone) {
     }
     PinnedZone tokyo("Asia/Tokyo");
     EXPECT_EQ(quorin::recordingDateText(1700000000), "15 Nov 23, 07:13 AM");
+}
+
+// The date reads in the interface language: its month names, and its own
+// clock (half days where the language counts them so, else 24 hours).
+TEST(RecordingNames, DatesFollowTheInterfaceLanguage) {
+    PinnedZone utc("UTC");
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "14 Nov 23, 10:13 PM"}, {"de", "14 Nov. 23, 22:13"},     {"fr", "14 nov. 23, 22:13"},
+        {"es", "14 nov 23, 22:13"},    {"it", "14 nov 23, 22:13"},      {"pt", "14 nov 23, 22:13"},
+        {"pl", "14 lis 23, 22:13"},    {"tr", "14 Kas 23, 22:13"},      {"ja", "14 11月 23, 10:13 午後"},
+        {"ko", "14 11월 23, 10:13 오후"}, {"ar", "14 نوفمبر 23, 10:13 م"},
+    };
+    for (const auto& [language, text] : cases) {
+        quorin::LocalizationTool().loadLanguageTable(language);
+        EXPECT_EQ(quorin::recordingDateText(1700000000), text) << language;
+    }
+    quorin::LocalizationTool().loadLanguageTable("en");
 }
 
 class AudioFilesTest : public librarytest::LibraryScreens {
@@ -189,10 +208,29 @@ TEST_F(AudioFilesTest, ATappedRecordingPlaysInThePreviewWithATrashButton) {
     EXPECT_GT(middle.r, 200);
     EXPECT_LT(middle.b, 60);
 
-    tap(preview->playButton(), 0.25);  // within the one-second tone
+    auto icon = [&] { return preview->playButton().image(ui::ControlStates::normal)->name(); };
+    tap(preview->playButton(), 0.5);  // within the one-second tone
     ASSERT_TRUE(preview->player());
     EXPECT_EQ(preview->player()->rate(), 1.0f);
-    EXPECT_TRUE(preview->playButton().isHidden());
+    // While it plays: the button pauses, and the bar and the time show how far.
+    EXPECT_FALSE(preview->playButton().isHidden());
+    EXPECT_EQ(icon(), "pause.fill");
+    EXPECT_NEAR(preview->progressView().progress(), 0.5, 0.15);
+    EXPECT_EQ(preview->timeLabel().text(), "00:00:00 / 00:00:01");
+    const auto playing = screenshot("audio_file_preview_playing");
+    const ui::Rect bar = inWindow(preview->progressView());
+    const auto filled = playing.pixel(int(bar.minX() + 4), int(bar.midY()));
+    EXPECT_GT(filled.r, 200);  // the white filled part, on the dark track
+    EXPECT_LT(int(playing.pixel(int(bar.maxX() - 4), int(bar.midY())).r), 120);
+    // The end: play again, the bar full.
+    clock.advance(1);
+    EXPECT_FALSE(preview->player());
+    EXPECT_EQ(icon(), "playIcon");
+    EXPECT_FLOAT_EQ(preview->progressView().progress(), 1);
+    EXPECT_EQ(preview->timeLabel().text(), "00:00:01 / 00:00:01");
+    tap(preview->playButton(), 0.25);  // and it plays from the start
+    ASSERT_TRUE(preview->player());
+    EXPECT_LT(preview->progressView().progress(), 0.5);
     // Paging to the other recording stops the sound and offers play again.
     const ui::Point from = ui::TouchDriver::centreInWindow(preview->previewImageView());
     ui::TouchDriver(*window).drag(from, {from.x + 150, from.y});
@@ -202,6 +240,27 @@ TEST_F(AudioFilesTest, ATappedRecordingPlaysInThePreviewWithATrashButton) {
     EXPECT_FALSE(preview->playButton().isHidden());
     tap(preview->doneButton());
     EXPECT_EQ(presented(), nullptr);
+}
+
+// The gallery is the swipe-selecting grid, many tiles at once: a previewed
+// tile stays selected, the next tap on it only deselects it, the tap after
+// that previews it again.
+TEST_F(AudioFilesTest, APreviewedTileStaysSelectedAndTheNextTapOnlyDeselectsIt) {
+    copyIn("tone.m4a", docs / "1700000000000.m4a");
+    auto* gallery = openGallery();
+    ASSERT_TRUE(gallery);
+    EXPECT_TRUE(dynamic_cast<quorin::SwipeSelectingCollectionView*>(gallery->audioList.get()));
+    EXPECT_TRUE(gallery->audioList->allowsMultipleSelection);
+    const std::vector<bool> previews = {true, false, true};
+    for (std::size_t k = 0; k < previews.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto* preview = previewTile(*gallery, 0);
+        EXPECT_EQ(preview != nullptr, previews[k]);
+        auto selected = gallery->audioList->indexPathsForSelectedItems();
+        EXPECT_EQ(selected.size(), previews[k] ? 1u : 0u);
+        if (preview) tap(preview->doneButton());
+        EXPECT_EQ(presented(), nullptr);
+    }
 }
 
 TEST_F(AudioFilesTest, TheTrashButtonDeletesThePreviewedFileAfterTheConfirmation) {
@@ -278,12 +337,18 @@ TEST_F(AudioFilesTest, AMovieShowsItsFirstFrameAndPlaysOverIt) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size().width, 64);
     EXPECT_FALSE(preview->playButton().isHidden());
-    tap(preview->playButton());
+    tap(preview->playButton(), 0.25);  // within the one-second clip
     ASSERT_TRUE(preview->player());
     EXPECT_EQ(preview->playerLayer().player(), preview->player());
     EXPECT_EQ(preview->doneButton().currentTitleColor(), ui::Color::white());
-    preview->toggleBars();
+    // A tap on the picture, away from the play button, hides the bars; the next shows them.
+    const ui::Point picture = ui::TouchDriver::centreInWindow(preview->previewImageView()) + ui::Point{0, 150};
+    ui::TouchDriver(*window).tap(picture);
+    clock.advance(0.5);
     EXPECT_TRUE(preview->topBar().isHidden());
+    ui::TouchDriver(*window).tap(picture);
+    clock.advance(0.5);
+    EXPECT_FALSE(preview->topBar().isHidden());
     preview->done();
     clock.advance(1);
 }

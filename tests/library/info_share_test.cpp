@@ -7,6 +7,7 @@
 
 #include "app/core/localization_tool.h"
 #include "library/media_info.h"
+#include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
@@ -15,7 +16,9 @@
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/metadata.h"
 #include "platform/media/asset.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/activity_view_controller.h"
+#include "platform/ui/label.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 
@@ -143,7 +146,9 @@ TEST_F(InfoAndShare, InfoOnAPhotoShowsItsPictureAndPropertyLines) {
     EXPECT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
 }
 
-TEST_F(InfoAndShare, InfoOnAMovieGivesOneTitleLinePerMetadataFormat) {
+// A movie says what it is: its length, its track's codec, size and rate,
+// and its first frame in the picture row.
+TEST_F(InfoAndShare, InfoOnAMovieShowsItsFirstFrameLengthCodecSizeAndRate) {
     auto movie = addMovie(30, 30, "clip.mov");
     ASSERT_TRUE(movie);
     auto* pager = open(0);
@@ -152,14 +157,27 @@ TEST_F(InfoAndShare, InfoOnAMovieGivesOneTitleLinePerMetadataFormat) {
     ASSERT_TRUE(waitFor([&] { return presentedOver<MediaInfo>(*pager) != nullptr; }));
     auto* info = presentedOver<MediaInfo>(*pager);
     EXPECT_TRUE(info->isVideo);
-    auto formats = media::Asset::make(*info->mediaFile)->availableMetadataFormats();
-    ASSERT_TRUE(waitFor([&] { return info->mediaInfoList.size() == formats.size() + 1; }));
-    for (std::size_t k = 1; k < info->mediaInfoList.size(); ++k)
-        EXPECT_EQ(std::get<std::string>(info->mediaInfoList[k]).rfind("Title : [", 0), 0u);
-    // A movie's row 0 reads nothing and shows no picture.
+    ASSERT_TRUE(waitFor([&] { return info->mediaInfoList.size() > 1; }));
+    std::vector<std::string> lines;
+    for (std::size_t k = 1; k < info->mediaInfoList.size(); ++k) lines.push_back(std::get<std::string>(info->mediaInfoList[k]));
+    // The fixture's movie: 30 numbered 64 x 48 H.264 frames at 30 per second.
+    const std::vector<std::string> expected = {"Duration : 1.00 s", "-- Video --", "Codec : h264", "Dimensions : 64 x 48",
+                                               "FrameRate : 30"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(expected.size())), expected);
+    for (const auto& line : lines) EXPECT_NE(line.rfind("Title : [", 0), 0u) << line;
+    clock.advance(1);
     auto* picture = dynamic_cast<MediaInfoCell*>(info->mediaInfoCollection->cellForItem({0, 0}));
     ASSERT_NE(picture, nullptr);
-    EXPECT_FALSE(picture->thumbImage->image());
+    ASSERT_TRUE(picture->thumbImage->image());
+    EXPECT_FALSE(picture->thumbImage->isHidden());
+    auto shot = screenshot("library_media_info_movie");
+    // The first frame (a dark grey) is drawn in the row, on the black of the screen.
+    auto centre = ui::TouchDriver::centreInWindow(*picture);
+    auto p = shot.pixel(int(centre.x), int(centre.y));
+    auto beside = shot.pixel(8, int(centre.y));
+    EXPECT_GT(int(p.r) + p.g + p.b, 30);
+    EXPECT_LT(int(beside.r) + beside.g + beside.b, 10);
 }
 
 TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheButton) {
@@ -210,6 +228,56 @@ TEST_F(InfoAndShare, AMovieIsSharedAsAnM4vCopyNamedMp4) {
     ASSERT_TRUE(bytes && bytes->size() > 12);
     EXPECT_EQ(std::string(bytes->begin() + 4, bytes->begin() + 12), "ftypM4V ");
     EXPECT_NEAR(media::Asset::make(file)->duration().seconds(), 1.0, 0.05);
+}
+
+// The sheet is a card the user sees and can leave: it names the shared
+// file, its Cancel is reachable by name, and once it is gone the pager's
+// buttons take taps again and the temporary copy is removed.
+TEST_F(InfoAndShare, TheShareSheetShowsTheFileCancelsByNameAndThenRemovesTheCopy) {
+    ASSERT_TRUE(addMovie(30, 30, "clip.mov"));
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    for (int item : {1, 0}) {  // a photo, then the movie
+        SCOPED_TRACE(item);
+        clock.advance(1);
+        grid->galleryList->deselectItem({0, 1}, false);  // a tap on a selected cell only deselects it
+        auto* pager = openPager(*grid, item);
+        ASSERT_NE(pager, nullptr);
+        tap(*shareButton(*pager));
+        ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
+        auto* sheet = presentedOver<ui::ActivityViewController>(*pager);
+        std::filesystem::path file = sheet->activityItems().front().value.substr(7);
+        clock.advance(1);
+        auto shot = screenshot(item == 1 ? "library_share_sheet_photo" : "library_share_sheet_movie");
+        EXPECT_TRUE(std::filesystem::exists(file));
+        // The file's name is written on the card, and the pager is dimmed, not hidden.
+        bool named = false;
+        std::function<void(const ui::View&)> find = [&](const ui::View& v) {
+            if (auto* label = dynamic_cast<const ui::Label*>(&v)) named |= label->text() == file.filename().string();
+            for (const auto& sub : v.subviews()) find(*sub);
+        };
+        find(sheet->view());
+        EXPECT_TRUE(named);
+        auto cancel = ui::reachableViewsNamed(*window, "cancelButton");
+        ASSERT_EQ(cancel.size(), 1u);
+        auto under = shot.pixel(int(cancel[0].centre.x), int(cancel[0].centre.y));
+        EXPECT_LT(int(under.r) + under.g + under.b, 3 * 120);  // the dark card is drawn there
+        auto* info = infoButton(*pager);
+        auto takesTaps = [&](ui::View* view) {
+            auto* hit = window->hitTest(ui::TouchDriver::centreInWindow(*view), nullptr);
+            return hit && (hit == view || hit->isDescendantOf(view));
+        };
+        // Nothing behind the sheet takes a tap while it is up.
+        EXPECT_FALSE(takesTaps(info));
+
+        tap(*cancel[0].view);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+        EXPECT_FALSE(sheet->performedActivity());
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(takesTaps(info));
+        tap(*buttonSending(*pager, "backButtonAction:"));
+        ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    }
 }
 
 TEST_F(InfoAndShare, AnUnwritableTargetShowsTheMessageAndNoSheet) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/core/main_settings.h"
+#include "library/deletion_prompt.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
@@ -178,6 +179,43 @@ TEST_F(LibraryScreens, DeletingTheTickedItemsAcceptedAndRefused) {
     ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 2; }));
     EXPECT_EQ(identifiers(*grid->fetchResult), (std::vector<std::string>{green->localIdentifier, red->localIdentifier}));
     EXPECT_EQ(cellAt(*grid, 0)->mediaTypeLabel->text(), "HDR");
+}
+
+// With the application's own prompt installed, as it runs: the grid warns,
+// then the library asks about its items in other words; afterwards the grid
+// is out of selection mode and its counts line follows the library.
+TEST_F(LibraryScreens, GridDeleteAsksTwoDifferentQuestionsThenLeavesSelectionAndRecounts) {
+    quorin::installDeletionPrompt();
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    const std::string storage = ", Storage " + S::runTimeValues.diskSpaceText.get();
+    EXPECT_EQ(grid->infoLabel->text(), "0 Videos, 3 Photos" + storage);
+    tap(*grid->bottomMenu->subviews()[0]);
+    tap(*cellAt(*grid, 0));
+    tap(*cellAt(*grid, 1));
+    tap(*grid->deleteLabel);
+    auto* warning = ui::presentedAlert(*window);
+    ASSERT_NE(warning, nullptr);
+    const auto firstTitle = warning->alertTitle();
+    const auto firstMessage = warning->message;
+    ASSERT_TRUE(warning->tapAction("Delete"));
+    ASSERT_TRUE(waitFor([&] { return ui::presentedAlert(*window) && ui::presentedAlert(*window)->alertTitle() != firstTitle; }));
+    auto* prompt = ui::presentedAlert(*window);
+    EXPECT_NE(prompt->alertTitle(), firstTitle);
+    EXPECT_NE(prompt->message, firstMessage);
+    EXPECT_EQ(prompt->message, "Items to delete from this device: 2");
+    ASSERT_TRUE(prompt->tapAction("Delete"));
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 1 && !grid->isSelectionActive; }));
+    clock.advance(1);
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+    EXPECT_EQ(grid->deleteView->alpha(), 0);
+    EXPECT_TRUE(cellAt(*grid, 0)->selectionImage->isHidden());
+    EXPECT_EQ(grid->infoLabel->text(), "0 Videos, 1 Photos" + storage);
+    screenshot("library_grid_after_delete");
+    // A new item from elsewhere counts at once too.
+    ASSERT_TRUE(addMovie(30, 30, "clip.mov"));
+    ASSERT_TRUE(waitFor([&] { return grid->infoLabel->text() == "1 Videos, 1 Photos" + storage; }));
+    photos::PhotoLibrary::setDeletionConfirmer({});
 }
 
 TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {

@@ -1,6 +1,6 @@
 // The item pager over the grid: opening an item, paging, the bars, the
-// favourite and delete actions, zooming, and the hand-offs to the editors
-// (stand-ins until those screens are built) with the progress alert.
+// favourite and delete actions, zooming, and the hand-offs to the editor
+// screens with the progress alert.
 #include <gtest/gtest.h>
 
 #include <any>
@@ -9,6 +9,8 @@
 
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
+#include "hdr/edit/hdr_edit_view.h"
+#include "video/create_photo_audio.h"
 #include "library/deletion_prompt.h"
 #include "library/download_progress_alert.h"
 #include "library/movie_frames.h"
@@ -20,8 +22,8 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
 #include "app/core/localization_tool.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/alert_controller.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 #include "tests/platform/media/media_test_support.h"
@@ -48,9 +50,6 @@ protected:
         grid = openLibrary();
         if (!grid) return nullptr;
         return openPager(*grid, item);
-    }
-    ui::StandInScreen* presentedStandIn(VelmoraLiteDetail& pager) {
-        return dynamic_cast<ui::StandInScreen*>(pager.presentedViewController());
     }
     quorin::VelmoraLite* grid = nullptr;
 };
@@ -131,8 +130,8 @@ TEST_F(Pager, DeleteAsksThroughTheInstalledPromptAndClosesThePagerEitherWay) {
     tap(*buttonSending(*pager, "deleButtonAction:"));
     // The deletion waits for the user's answer.
     ASSERT_TRUE(waitFor([&] { return prompt() != nullptr; }));
-    EXPECT_EQ(prompt()->alertTitle(), text("attentionTitle"));
-    EXPECT_EQ(prompt()->message, text("permenentDeleteWarning"));
+    EXPECT_EQ(prompt()->alertTitle(), "Delete from the photo library?");
+    EXPECT_EQ(prompt()->message, "Items to delete from this device: 1");
     EXPECT_EQ(library->fetchAssets().count(), 3u);
     ASSERT_TRUE(prompt()->tapAction(text("cancelButton")));
     ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
@@ -166,22 +165,19 @@ TEST_F(Pager, DoubleTapsZoomInStepsOfTwoAndBackFromThree) {
     EXPECT_DOUBLE_EQ(page->scrollView->zoomScale(), 1);
 }
 
-TEST_F(Pager, EditAndHdrEditGetTheCentredItem) {
+// The real HDR editing screen gets the centred item in its editing mode,
+// full screen.
+TEST_F(Pager, HdrEditOpensTheHdrEditorInEditModeOnTheCentredItem) {
+    quorin::registerHDREditView();
     auto* pager = open(1);
     ASSERT_NE(pager, nullptr);
-    tap(*pager->editButton);
-    auto* edit = presentedStandIn(*pager);
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->className(), "EditView");
-    EXPECT_EQ(edit->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
-    EXPECT_EQ(std::any_cast<photos::AssetRef>(edit->inputs().at("assetObject"))->localIdentifier, green->localIdentifier);
-    edit->close();
-    clock.advance(1);
     tap(*pager->hdrEditButton);
-    auto* hdr = presentedStandIn(*pager);
+    auto* hdr = dynamic_cast<quorin::HDREditView*>(pager->presentedViewController());
     ASSERT_NE(hdr, nullptr);
-    EXPECT_EQ(hdr->className(), "HDREditView");
-    EXPECT_TRUE(std::any_cast<bool>(hdr->inputs().at("isEditMode")));
+    EXPECT_EQ(hdr->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+    EXPECT_TRUE(hdr->isEditMode);
+    ASSERT_TRUE(hdr->assetObject);
+    EXPECT_EQ(hdr->assetObject->localIdentifier, green->localIdentifier);
 }
 
 TEST_F(Pager, EditOpensTheEditorOnTheCentredItem) {
@@ -196,7 +192,40 @@ TEST_F(Pager, EditOpensTheEditorOnTheCentredItem) {
     EXPECT_EQ(editor->assetObject->localIdentifier, red->localIdentifier);
 }
 
+// Save New in the editor puts a copy first in the library; back in the
+// pager, the user is still on the photo they edited, not on whatever now
+// stands at its old place.
+TEST_F(Pager, AfterSaveNewInTheEditorThePagerIsBackOnTheEditedPhoto) {
+    quorin::registerEditView();
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->editButton);
+    auto* editor = dynamic_cast<quorin::EditView*>(pager->presentedViewController());
+    ASSERT_NE(editor, nullptr);
+    clock.advance(1);
+    editor->didSelectPrimaryValue("Saturation", std::nullopt, 0.2f);
+    clock.advance(1);
+    std::optional<bool> saved;
+    editor->saveAsNewAsset([&](bool ok) {
+        saved = ok;
+        editor->finishSave(ok);
+    });
+    ASSERT_TRUE(waitFor([&] { return saved.has_value() && pager->fetchResult->count() == 4; }));
+    ASSERT_TRUE(*saved);
+    ASSERT_TRUE(editor->backButton);
+    tap(*editor->backButton);
+    ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+    clock.advance(1);
+    ASSERT_TRUE(pager->centredItem());
+    EXPECT_EQ(pager->centredItem()->localIdentifier, green->localIdentifier);
+    EXPECT_EQ(pager->titleLabel->text(), "2 / 4");
+    screenshot("library_pager_after_save_new");
+    // The copy is first in the list, one page back.
+    EXPECT_NE(pager->fetchResult->object(0)->localIdentifier, green->localIdentifier);
+}
+
 TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
+    quorin::registerPanaromaEditView();
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
     // Off the device from now on, once the page itself has loaded it.
@@ -210,7 +239,8 @@ TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
     EXPECT_EQ(progress->alert().actionTitles(), (std::vector<std::string>{"Cancel"}));
     ASSERT_NE(progress->textField(), nullptr);
     EXPECT_FALSE(progress->textField()->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return presentedStandIn(*pager) != nullptr; }));
+    auto cropScreen = [&] { return dynamic_cast<quorin::PanaromaEditView*>(pager->presentedViewController()); };
+    ASSERT_TRUE(waitFor([&] { return cropScreen() != nullptr; }));
     EXPECT_EQ(progress->textField()->text().value_or(""), "%100.0");
     std::vector<std::string> reports;
     for (const auto& line : console.lines())
@@ -218,12 +248,11 @@ TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
     EXPECT_EQ(reports, (std::vector<std::string>{"0.250000", "0.500000", "0.750000", "1.000000"}));
     EXPECT_EQ(progress->alert().presentingViewController(), nullptr);  // closed before the crop screen came
 
-    auto* crop = presentedStandIn(*pager);
-    EXPECT_EQ(crop->className(), "PanaromaEditView");
-    EXPECT_TRUE(std::any_cast<bool>(crop->inputs().at("isJustCrop")));
-    auto image = std::any_cast<imageio::Image>(crop->inputs().at("imageToCrop"));
-    EXPECT_EQ(image.pixelWidth(), 240);
-    EXPECT_EQ(image.pixelHeight(), 180);
+    auto* crop = cropScreen();
+    EXPECT_TRUE(crop->isJustCrop);
+    ASSERT_TRUE(crop->imageToCrop);
+    EXPECT_EQ(crop->imageToCrop->pixelWidth(), 240);
+    EXPECT_EQ(crop->imageToCrop->pixelHeight(), 180);
     EXPECT_EQ(pager->indexp, (ui::IndexPath{0, 0}));
 }
 
@@ -265,17 +294,21 @@ TEST_F(Pager, CropOpensTheCropScreenOnTheFullSizeImage) {
 }
 
 TEST_F(Pager, RecordAudioGetsTheStoredHeifBytes) {
+    quorin::registerCreatePhotoAudio();
     auto heif = add({0.5, 0.5, 0.5}, 5000, 0, false, imageio::ImageFormat::heif);
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
     EXPECT_EQ(pager->typeLabel->text(), "HEIF");
     tap(*pager->recordAudioButton);
-    ASSERT_TRUE(waitFor([&] { return presentedStandIn(*pager) != nullptr; }));
-    auto* sound = presentedStandIn(*pager);
-    EXPECT_EQ(sound->className(), "CreatePhotoAudio");
+    auto soundScreen = [&] { return dynamic_cast<quorin::CreatePhotoAudio*>(pager->presentedViewController()); };
+    ASSERT_TRUE(waitFor([&] { return soundScreen() != nullptr; }));
+    auto* sound = soundScreen();
+    // The pager answers the sound screen.
+    EXPECT_EQ(sound->delegate.get(), static_cast<quorin::CreatePhotoAudioDelegate*>(pager));
     auto file = library->resourceFile(heif, photos::ResourceType::photo);
     ASSERT_TRUE(file);
-    EXPECT_EQ(std::any_cast<foundation::Data>(sound->inputs().at("imageData")), *foundation::readFile(file->path));
+    ASSERT_TRUE(sound->imageData);
+    EXPECT_EQ(*sound->imageData, *foundation::readFile(file->path));
 }
 
 }  // namespace
@@ -364,14 +397,37 @@ TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
     photos::setVideoFrameProvider({});
 }
 
+// The page's own play button, found by its name as a script finds it.
 TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
     addMovie(240, 48, "fast.mov");
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    pager->playButtonTapped();
+    auto play = ui::reachableViewsNamed(*window, "playButton");
+    ASSERT_EQ(play.size(), 1u);
+    tap(*play[0].view);
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
     EXPECT_EQ(playerOf(*pager)->slowMotionFactor, 8.0);
     EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
+}
+
+// A video kept only in the cloud is downloaded behind the progress alert,
+// then plays, cross-dissolving in like every video.
+TEST_F(Movies, ACloudOnlyVideoDownloadsBehindTheProgressAlertThenPlays) {
+    auto movie = addMovie(30, 30, "clip.mov");
+    ASSERT_TRUE(movie);
+    library->setCloudOnlyForTesting(movie, true);
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    foundation::ConsoleCapture console;
+    tap(*pager->playNormalVideoButton, 0);
+    ASSERT_NE(pager->progressAlert(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    EXPECT_EQ(pager->progressAlert()->alert().presentingViewController(), nullptr);
+    EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
+    EXPECT_FALSE(library->isCloudOnly(movie->localIdentifier));
+    bool reported = false;
+    for (const auto& line : console.lines()) reported |= line == "Asset download progress is at 1.000000";
+    EXPECT_TRUE(reported);
 }
 
 // The slow-motion button plays the clip stretched eight times, its sound with

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "library/asset_stream_manager.h"
 #include "library/slow_mo_player_item.h"
 #include "library/slow_motion.h"
 #include "tests/support/temp_folder.h"
@@ -63,6 +64,31 @@ TEST(SlowMoPlayerItem, PlaysSlowRatesEvenWhereAPlainItemFallsBackToNormalSpeed) 
     EXPECT_TRUE(item->canPlaySlowForward());
     EXPECT_EQ(item->asset(), asset);
     EXPECT_FALSE(quorin::SlowMoPlayerItem::make(nullptr));
+}
+
+// The manager does not keep its delegate alive: a delegate gone before the
+// save ends hears nothing, one still there hears the end once.
+TEST(AssetStreamManager, TellsALivingDelegateOnceAndNeverKeepsOneAlive) {
+    struct Listener : ui::Object, quorin::AssetStreamManagerDelegate {
+        int finished = 0;
+        std::vector<std::string> failures;
+        void didFinishSavingVideo() override { ++finished; }
+        void didFailSavingVideo(const std::string& key) override { failures.push_back(key); }
+    };
+    auto manager = std::make_shared<quorin::AssetStreamManager>();
+    auto listener = std::make_unique<Listener>();
+    std::weak_ptr<const void> life = listener->lifetime();
+    manager->delegate = listener.get();
+    listener.reset();
+    EXPECT_TRUE(life.expired());
+    manager->fail("mediaOpenError");  // nobody to tell
+
+    Listener kept;
+    manager->delegate = &kept;
+    manager->fail("mediaOpenError");
+    manager->fail("mediaOpenError");
+    EXPECT_EQ(kept.failures, std::vector<std::string>{"mediaOpenError"});
+    EXPECT_EQ(kept.finished, 0);
 }
 
 }  // namespace

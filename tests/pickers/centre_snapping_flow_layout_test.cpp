@@ -104,13 +104,14 @@ TEST_F(Snapping, TheNearestCentreWinsAndATieGoesToTheEarlierItem) {
 TEST_F(Snapping, WithoutItemsToChooseFromTheProposedOffsetOrNothingComesBack) {
     // Past the last item the rectangle holds nothing: the offset stays as proposed.
     EXPECT_EQ(layout->targetContentOffset({20000, 3}, {}), (Point{20000, 3}));
-    // No sections at all, or no collection view: the start.
+    // No sections at all, or no collection view: nothing to snap to, the
+    // scroll rests where it was heading rather than jumping to the start.
     answers.count = 0;
     ruler->setDataSource(nullptr);
     ruler->reloadData();
-    EXPECT_EQ(layout->targetContentOffset({120, 3}, {}), (Point{0, 0}));
+    EXPECT_EQ(layout->targetContentOffset({120, 3}, {}), (Point{120, 3}));
     CentreSnappingFlowLayout detached({35, 35}, 5, {});
-    EXPECT_EQ(detached.targetContentOffset({120, 3}, {}), (Point{0, 0}));
+    EXPECT_EQ(detached.targetContentOffset({120, 3}, {}), (Point{120, 3}));
 }
 
 TEST_F(Snapping, TheCodecListLayoutCentresItsFirstAndLastRows) {

@@ -378,6 +378,39 @@ TEST_F(SettingsPages, ListReportsAreStoredAsIds) {
     EXPECT_EQ(page->proResCodecs->filterListSelected, -1);
 }
 
+// The preset bar shows which preset is stored, framed in the selection
+// green, and a tap on another tile chooses and stores it.
+TEST_F(SettingsPages, ThePresetBarMarksTheStoredPresetAndATapChoosesAnother) {
+    settings().selectedVideoPresetId = 4;
+    auto page = open<VideoQualityView>("VideoQualityView");
+    auto& bar = *page->videoQualityList;
+    auto tile = [&](int row) { return dynamic_cast<SelectionBarCell*>(bar.cellForItem({0, row})); };
+    // A point on the tile's frame, left of its middle.
+    auto framePixel = [&](const imageio::Image& shot, int row) {
+        auto* cell = tile(row);
+        ui::Rect r = cell->convertRect(cell->bounds(), nullptr);
+        return shot.pixel(int(r.minX() + 1), int(r.midY()));
+    };
+    auto isGreen = [](imageio::Image::RGBA p) { return p.g > 110 && p.r < 100 && p.b < 80; };
+    auto framed = [&](int row) { return tile(row) && tile(row)->layer().borderWidth() > 0; };
+
+    clock.advance(1);
+    ASSERT_TRUE(tile(4) && tile(3));
+    auto shot = screenshot("video_quality_preset_stored");
+    EXPECT_TRUE(framed(4));
+    EXPECT_FALSE(framed(3));
+    EXPECT_TRUE(isGreen(framePixel(shot, 4)));
+    EXPECT_FALSE(isGreen(framePixel(shot, 3)));
+
+    tap(*tile(3));
+    EXPECT_EQ(storedSettings().selectedVideoPresetId.get(), 3);
+    EXPECT_EQ(bar.filterListSelected, 3);
+    EXPECT_EQ(bar.rowUnderCentre(), 3);
+    shot = screenshot("video_quality_preset_tapped");
+    EXPECT_TRUE(isGreen(framePixel(shot, 3)));
+    EXPECT_FALSE(isGreen(framePixel(shot, 4)));
+}
+
 TEST_F(SettingsPages, StabilisationPageSavesTwiceOnOpening) {
     auto page = open<VideoStabilizationView>("VideoStabilizationView");
     EXPECT_EQ(console.count("defaultSettings saved"), 2u) << "once at load, once at appearance";
