@@ -32,14 +32,14 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
 
 void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url) {
     const auto name = url.filename().string();
-    foundation::print("about to delete " + name);
+    foundation::debug("about to delete " + name);
     std::error_code ec;
     std::filesystem::remove(url, ec);
     if (ec) {
         reportRecordingError(target, QuorinErrorType::couldnotremovefile, ec.message());
         return;
     }
-    foundation::print("deleted " + name);
+    foundation::debug("deleted " + name);
 }
 
 std::optional<photos::Location> geotagLocation(const location::LocationManager& manager) {
@@ -93,7 +93,7 @@ void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
             [finish, failurePrefix](bool success, const std::optional<photos::PhotosError>& error) {
                 std::optional<std::string> reason;
                 if (error) reason = error->message;
-                if (!success && !failurePrefix.empty()) foundation::print(failurePrefix + reason.value_or("nil"));
+                if (!success && !failurePrefix.empty()) foundation::error(failurePrefix + reason.value_or("nil"));
                 finish(success, success ? std::nullopt : reason);
             });
     });

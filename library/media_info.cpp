@@ -129,7 +129,7 @@ void MediaInfo::buildPhotoList() {
         std::string listed;
         for (std::size_t k = 1; k < mediaInfoList.size(); ++k)
             listed += (k > 1 ? ", " : "") + std::get<std::string>(mediaInfoList[k]);
-        foundation::print("mediaInfoList : [" + mediaFile->string() + (listed.empty() ? "" : ", ") + listed + "]");
+        foundation::debug("mediaInfoList : [" + mediaFile->string() + (listed.empty() ? "" : ", ") + listed + "]");
     }
     if (auto* list = mediaInfoCollection.get()) list->reloadData();
 }
@@ -143,7 +143,7 @@ void MediaInfo::buildMovieList() {
         std::vector<std::string> lines;
         for (const auto& format : asset->availableMetadataFormats()) {
             auto items = asset->metadata(format);
-            foundation::print("metadata : " + media::describe(items));
+            foundation::debug("metadata : " + media::describe(items));
             lines.push_back("Title : " + media::describe(media::metadataItems(items, media::metadata::commonIdentifierTitle)));
         }
         // The list changes only on the main queue.
@@ -164,7 +164,7 @@ int MediaInfo::numberOfItemsIn(ui::CollectionView&, int) { return int(mediaInfoL
 std::shared_ptr<ui::CollectionViewCell> MediaInfo::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
     auto cell = view.dequeueReusableCell<MediaInfoCell>(MediaInfoCell::nibName, indexPath);
     if (!cell) {
-        foundation::print("Unexpected cell in collection view");
+        foundation::debug("Unexpected cell in collection view");
         std::abort();
     }
     auto* image = cell->thumbImage.get();
@@ -181,7 +181,7 @@ std::shared_ptr<ui::CollectionViewCell> MediaInfo::cellForItemAt(ui::CollectionV
         // Read whole each time the row is filled; nothing is kept.
         auto bytes = foundation::readFile(*file);
         if (!bytes) {
-            foundation::print("*** Error generating thumbnail: The file couldn't be opened.");
+            foundation::error("*** Error generating thumbnail: The file couldn't be opened.");
             return cell;
         }
         if (auto picture = imageio::decodeImage(*bytes)) image->setImage(ui::Image(std::move(*picture)));

@@ -27,7 +27,7 @@ HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {
     };
 }
 
-HDREditView::~HDREditView() { foundation::print("deinit"); }
+HDREditView::~HDREditView() { foundation::debug("deinit"); }
 
 void HDREditView::receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
                                  foundation::PlistDict capture) {
@@ -174,7 +174,7 @@ void HDREditView::presentAlert(const std::string& message, bool hidesLoader) {
 }
 
 void HDREditView::presentFailure(const std::string& reason) {
-    foundation::print("HDR edit failed: " + reason);
+    foundation::error("HDR edit failed: " + reason);
     hideLoader();
     presentAlert(localizedText(mergeFailedKey), false);
 }

@@ -25,9 +25,9 @@ struct UserDefaults::State {
         // The next write would replace it: it is kept beside, under a name
         // of its own, so nothing the user had is lost.
         if (auto aside = setAside())
-            print("UserDefaults: unreadable defaults file, starting empty; it is kept as " + aside->string());
+            warning("UserDefaults: unreadable defaults file, starting empty; it is kept as " + aside->string());
         else
-            print("UserDefaults: unreadable defaults file, starting empty: " + file.string());
+            warning("UserDefaults: unreadable defaults file, starting empty: " + file.string());
     }
 
     // Renames the file to "<name>.unreadable" (then "-2", "-3", ... when taken).
@@ -46,7 +46,7 @@ struct UserDefaults::State {
 
     void store() {
         if (!writeFileAtomically(file, xmlPlist(PlistValue(values))))
-            print("UserDefaults: could not write " + file.filename().string());
+            error("UserDefaults: could not write " + file.filename().string());
     }
 
     void set(const std::string& key, PlistValue value) {

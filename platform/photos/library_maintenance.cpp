@@ -110,7 +110,7 @@ std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
     // Rows whose file is gone, and assets left with nothing to show.
     for (const auto& row : resourceRows(db)) {
         if (awaited.count(row.path) || exists(files.resolve(row.path))) continue;
-        foundation::print("Photo library: dropping a resource whose file is missing: " + row.path);
+        foundation::warning("Photo library: dropping a resource whose file is missing: " + row.path);
         Statement drop = db.prepare("DELETE FROM resources WHERE asset_id = ?1 AND type = ?2");
         if (!drop.bind(1, row.asset).bind(2, row.type).run()) return fail("cannot tidy the library");
     }
@@ -122,7 +122,7 @@ std::optional<PhotosError> sweep(PhotoLibrary::State& s) {
         while (q.next()) empty.push_back(q.text(0));
     }
     for (const auto& id : empty) {
-        foundation::print("Photo library: dropping an asset without content: " + id);
+        foundation::warning("Photo library: dropping an asset without content: " + id);
         Statement drop = db.prepare("DELETE FROM assets WHERE id = ?1");
         Statement log = db.prepare("INSERT INTO change_log (date, kind, object_id) VALUES (?1, 'delete', ?2)");
         if (!drop.bind(1, id).run() || !log.bind(1, dispatch::date()).bind(2, id).run())

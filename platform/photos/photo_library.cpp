@@ -176,7 +176,7 @@ void keepUnclaimedResources(detail::LibraryFiles& files) {
     auto aside = files.folder() / ("Unclaimed resources " + std::to_string(static_cast<long long>(dispatch::date())));
     std::filesystem::rename(files.resourcesFolder(), aside, ec);
     std::filesystem::create_directories(files.resourcesFolder(), ec);
-    foundation::print("Photo library: a new catalogue found earlier resource files; they are kept in " + aside.string());
+    foundation::warning("Photo library: a new catalogue found earlier resource files; they are kept in " + aside.string());
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::shared() {
     if (opened) {
         library = *opened;
     } else {
-        foundation::print("Photo library unavailable: " + describe(opened.error()));
+        foundation::error("Photo library unavailable: " + describe(opened.error()));
         auto state = std::make_unique<State>(folder);
         state->openError = opened.error();
         library = std::shared_ptr<PhotoLibrary>(new PhotoLibrary(std::move(state)));
@@ -292,7 +292,7 @@ void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
     std::lock_guard lock(s_->dbMutex);
     Statement q = s_->db->prepare("INSERT OR REPLACE INTO library_values (key, value) VALUES (?1, ?2)");
     q.bind(1, std::string(kAuthorizationKey)).bind(2, static_cast<std::int64_t>(status));
-    if (!q.run()) foundation::print("Photo library: " + describe(s_->db->lastError("cannot store the authorisation")));
+    if (!q.run()) foundation::error("Photo library: " + describe(s_->db->lastError("cannot store the authorisation")));
 }
 
 void PhotoLibrary::setAuthorizationAnswer(AuthorizationStatus answer) {
@@ -522,7 +522,7 @@ AssetFetchResult PhotoLibrary::fetchAssets(const Query& query) {
             Asset asset = detail::readAsset(q);
             if (!byIdentifier || wanted.count(asset.localIdentifier)) rows.push_back(std::move(asset));
         }
-        if (q.failed()) foundation::print("Photo library: " + describe(s_->db->lastError("fetch failed")));
+        if (q.failed()) foundation::error("Photo library: " + describe(s_->db->lastError("fetch failed")));
     }
     if (byIdentifier && options.fetchLimit && rows.size() > options.fetchLimit) rows.resize(options.fetchLimit);
     std::vector<AssetRef> objects;
