@@ -85,7 +85,7 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
         pushNotifications.start(options, *identifiers.pushNotificationApplicationIdentifier, nullptr, settings);
         pushNotifications.setInFocusDisplayType(ui::InFocusDisplayType::notification);
         pushNotifications.promptForPushNotifications([](bool accepted) {
-            foundation::print(std::string("User accepted notifications: ") + (accepted ? "true" : "false"));
+            foundation::debug(std::string("User accepted notifications: ") + (accepted ? "true" : "false"));
         });
     }
     return true;

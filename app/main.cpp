@@ -11,6 +11,7 @@
 
 #include "app/app_delegate.h"
 #include "app/library_report.h"
+#include "platform/capture/capture_session.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -45,6 +46,12 @@ int main(int argc, char** argv) {
         std::cout << window::hostUsage << "\n";
         return 0;
     }
+    auto level = window::chosenLogLevel(*options, [](const char* name) { return std::getenv(name); });
+    if (!level) {
+        std::cerr << "quorin: " << level.error() << "\n";
+        return usageError;
+    }
+    foundation::setLogLevel(*level);
 
     std::vector<window::ScriptStep> steps = window::HeadlessHost::rootScreenshotSteps();
     if (options->script) {
@@ -81,13 +88,16 @@ int main(int argc, char** argv) {
         }
         if (auto host = window::SdlHost::open(std::move(settings))) application.setHost(std::move(host));
         else if (options->mode == window::HostMode::window) return 1;
-        else foundation::print("Running without a window");
+        else foundation::warning("Running without a window");
     }
     if (!application.hasHost()) {
         application.setHost(std::make_unique<window::HeadlessHost>(*scriptClock(), std::move(steps),
                                                                    screenshotFolder(*options),
                                                                    options->scale.value_or(0)));
     }
+    // On a script's clock no real time passes between frames, so no taker
+    // can fall behind: its movies hold every frame, the same on every run.
+    if (clock) capture::Session::setDefaultLateFramePolicy(capture::LateFramePolicy::waitWhenBusy);
     // A scripted run ends with what it added to the library.
     std::optional<std::int64_t> libraryBefore;
     if (clock && options->script) libraryBefore = quorin::latestLibraryChange(*photos::PhotoLibrary::shared());
@@ -97,7 +107,8 @@ int main(int argc, char** argv) {
     application.setHost(nullptr);
     if (libraryBefore) {
         for (const auto& line : quorin::describeLibraryAdditions(*photos::PhotoLibrary::shared(), *libraryBefore))
-            foundation::print(line);
+            foundation::info(line);
     }
+    foundation::flushConsole();
     return status;
 }

@@ -67,7 +67,7 @@ void ExposurePanel::didSelectZoomValue(float factor) {
 }
 
 void ExposurePanel::didselectFocusValue(float position) {
-    foundation::print("didselectFocusValue");
+    foundation::debug("didselectFocusValue");
     auto* owner = delegate.get();
     if (!owner) return;
     owner->startContinuousHaptic();

@@ -41,7 +41,7 @@ std::optional<std::string> thirdPresetTitle(bool tallScreen, const std::string& 
 
 void ExposurePanel::applyThirdPresetTitle() {
     const std::string& model = deviceModelName();
-    foundation::print("triple found iPhone modelName : " + model);
+    foundation::debug("triple found iPhone modelName : " + model);
     auto title = thirdPresetTitle(S::runTimeValues.isLargeScreenLayout.get(), model);
     if (title && Button25) Button25->setTitle(*title, ui::ControlStates::normal);
 }

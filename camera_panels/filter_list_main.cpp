@@ -167,7 +167,7 @@ void FilterListMain::selectAnalogTab(const std::function<void(bool)>& completion
 void FilterListMain::openCloseButtonAction(ui::Object*) {
     isFilterMenuOpen = isFilterMenuOpen == ::quorin::isFilterMenuOpen::yes ? ::quorin::isFilterMenuOpen::no
                                                                            : ::quorin::isFilterMenuOpen::yes;
-    if (delegate) foundation::print("isFilterMenuOpen ");
+    if (delegate) foundation::debug("isFilterMenuOpen ");
 }
 
 void FilterListMain::setLandscape(bool landscape) {
@@ -261,7 +261,7 @@ void FilterListMain::didSelectFilter(const FilterEntry& entry, FilterType kind) 
 
 void FilterListMain::resetFilters() {
     if (auto* owner = delegate.get()) owner->didFiltersReset();
-    foundation::print("");
+    foundation::debug("");
 }
 
 void FilterListMain::didSelectExposureListValue(float value) {

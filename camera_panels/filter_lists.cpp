@@ -110,7 +110,7 @@ void FilterLists::didSelectItemAt(ui::CollectionView&, ui::IndexPath path) {
     const auto& list = shownList();
     const int r = path.item;
     if (r < 0 || r >= static_cast<int>(list.size())) {
-        foundation::print("ignored a tap on filter row " + std::to_string(r));
+        foundation::debug("ignored a tap on filter row " + std::to_string(r));
         reloadData();
         return;
     }

@@ -71,7 +71,7 @@ void MainView::shutterButtonAction(ui::Object*) {
         case 1:
             // The bulb's second press takes the exposure running since the first.
             if (isBulbActive) {
-                foundation::print("takeNDPhoto");
+                foundation::debug("takeNDPhoto");
                 playCaptureBlink();
                 takePhoto();
             } else {
@@ -108,11 +108,11 @@ void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
         case 1: endBulbExposure(); break;
         case 5:
-            foundation::print("take photo in video mode");
+            foundation::debug("take photo in video mode");
             handleShutterWithTimer();
             break;
         case 12:
-            foundation::print("take photo audio");
+            foundation::debug("take photo audio");
             handleShutterWithTimer();
             break;
         default: break;
@@ -139,7 +139,7 @@ void MainView::endBulbExposure() {
         previewMetalView->setPixelBuffer(nullptr);
         previewMetalView->setTextureCache(nullptr);
     }
-    foundation::print("currentPixelBuffer nil 3");
+    foundation::debug("currentPixelBuffer nil 3");
     cameraFeedManager().clearStackedFrame();
     if (filmList) filmList->selectAnalogTab({});
 }
@@ -279,7 +279,7 @@ void MainView::prepareHdrISORange() {
     if (!device) return;
     auto format = device->activeFormat();
     if (!device->isExposureModeSupported(capture::ExposureMode::custom) || !format) {
-        foundation::print("Manual ISO is not available in dual lens mode.");
+        foundation::warning("Manual ISO is not available in dual lens mode.");
         return;
     }
     if (auto* iso = modeTools ? modeTools->hdrISOList.get() : nullptr)

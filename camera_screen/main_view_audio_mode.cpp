@@ -138,7 +138,7 @@ void MainView::openApplicationSettings() {
     const std::string url = ui::Application::openSettingsURLString;
     if (!application.canOpenURL(url)) return;
     application.openURL(url, [](bool opened) {
-        foundation::print(std::string("Settings opened: ") + (opened ? "true" : "false"));
+        foundation::debug(std::string("Settings opened: ") + (opened ? "true" : "false"));
     });
 }
 

@@ -96,7 +96,7 @@ void MainView::didStartTakingPhoto() {
 void MainView::didFinishTakingPhoto() {
     if (shutterButton) shutterButton->setUserInteractionEnabled(true);
     isVolumeShutterActive = false;
-    foundation::print("didFinishTakingPhoto final");
+    foundation::debug("didFinishTakingPhoto final");
     switch (S::defaultSettings.quorinModeTag.get()) {
         case 0: case 2: case 3: case 4: case 5: case 7: case 11:
             setControlsLocked(false);
@@ -250,11 +250,11 @@ void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>& imag
 }
 
 void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) {
-    foundation::print("uiimage size : " + (image ? std::to_string(image->size().width) + "x" +
+    foundation::debug("uiimage size : " + (image ? std::to_string(image->size().width) + "x" +
                                                        std::to_string(image->size().height)
                                                  : std::string("nil")));
     if (image) {
-        foundation::print("uiimage size small : " + std::to_string(image->size().width) + "x" +
+        foundation::debug("uiimage size small : " + std::to_string(image->size().width) + "x" +
                           std::to_string(image->size().height));
         images.push_back(*image);
         imageTimes.push_back(static_cast<float>(exposureTime));

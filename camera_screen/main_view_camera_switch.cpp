@@ -81,7 +81,7 @@ void MainView::switchFrontBackCamera() {
         return;
     }
     setBlurVisible(true);
-    foundation::print("MainSettings.defaultSettings.quorinModeTag : " + std::to_string(mode));
+    foundation::debug("MainSettings.defaultSettings.quorinModeTag : " + std::to_string(mode));
     if (!isDepthMode(mode) && filmList) filmList->selectAnalogTab({});
     auto& manager = cameraFeedManager();
     if (rt.isDepthOfFieldOn.get()) {
@@ -96,14 +96,14 @@ void MainView::switchFrontBackCamera() {
     const bool front = rt.currentCameraCode.get() == frontCameraCode;
     if (front && isDepthMode(mode)) {
         // The dual-wide camera, else the dual camera.
-        foundation::print("frontBackSwitch 1");
+        foundation::debug("frontBackSwitch 1");
         ui::Weak<MainView> weak(this);
         auto dualWide = [weak](bool selected) {
             auto* screen = weak.get();
             if (!screen) return;
             if (selected) {
-                finishSwitch(*screen, {6}, [] { foundation::print("frontBackSwitch 2"); });
-                foundation::print("frontBackSwitch 3");
+                finishSwitch(*screen, {6}, [] { foundation::debug("frontBackSwitch 2"); });
+                foundation::debug("frontBackSwitch 3");
                 return;
             }
             screen->showErrorMessage(localized("cannotconnectDualWideCamera"));

@@ -46,7 +46,7 @@ void MainView::didSelectDepthFilter(DepthFilterSelectorType type) {
     const int code = effect.code.value_or(-1);
     if (effect.label.empty() || code < 0 || code >= static_cast<int>(filterRenderersDepthVideo.size()) ||
         code >= static_cast<int>(filterRenderersDepthPhoto.size())) {
-        foundation::print("ignored depth effect " + std::string(rawValue(type)) + ": no camera renderer");
+        foundation::debug("ignored depth effect " + std::string(rawValue(type)) + ": no camera renderer");
         return;
     }
     playHaptic(audioHaptic, &AudioHaptic::filmRoll1);
@@ -79,7 +79,7 @@ void MainView::didClearDepthFilter() {
 void MainView::didSelectDepthRulerValue(float value) {
     startContinuousHaptic();
     cameraFeedManager().depthMixFilter().intensity = value;
-    foundation::print("didGetRulerValue : " + shortestText(value));
+    foundation::debug("didGetRulerValue : " + shortestText(value));
 }
 
 void MainView::didSelectDepthFilterList1Value(float value) {

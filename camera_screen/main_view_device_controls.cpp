@@ -21,7 +21,7 @@ constexpr std::int32_t kNanoseconds = 1000000000;
 template <class Change>
 void changeLocked(capture::CaptureDevice& device, Change change) {
     if (auto error = device.lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
+        foundation::error("Could not lock device for configuration: " + error->text());
         return;
     }
     change();
@@ -40,12 +40,12 @@ void MainView::setTorchLevel(float level) {
     if (!device || S::defaultSettings.selectedFlashModeId.get() == kFlashModeBlocksTorch) return;
     const std::string failure = "Could not lock device for configuration or set torch mode: ";
     if (auto error = device->lockForConfiguration()) {
-        foundation::print(failure + error->text());
+        foundation::error(failure + error->text());
         return;
     }
     // A level the torch cannot take as "on" (0 or below, or not a number) turns it off.
     auto refused = level > 0 ? device->setTorchModeOn(std::min(level, 1.0f)) : device->setTorchMode(capture::TorchMode::off);
-    if (refused) foundation::print(failure + refused->text());
+    if (refused) foundation::error(failure + refused->text());
     device->unlockForConfiguration();
 }
 
@@ -63,7 +63,7 @@ void MainView::setShutterSpeed(float value) {
     if (!format) return;
     configShutterSpeed = exposureDurationForSliderValue(value, format->minExposureDuration.seconds(),
                                                         format->maxExposureDuration.seconds());
-    foundation::print("configShutterSpeed : " + std::to_string(configShutterSpeed));
+    foundation::debug("configShutterSpeed : " + std::to_string(configShutterSpeed));
     applyCustomExposure();
 }
 
@@ -72,7 +72,7 @@ void MainView::applyCustomExposure() {
     if (!device) return;
     configISO = device->iso();
     if (auto error = device->lockForConfiguration()) {
-        foundation::print(error->message);
+        foundation::error(error->message);
         return;
     }
     auto format = device->activeFormat();
@@ -81,24 +81,24 @@ void MainView::applyCustomExposure() {
         return;
     }
     auto duration = pix::MediaTime::makeWithSeconds(configShutterSpeed, kNanoseconds);
-    foundation::print("configShutterSpeed : " + std::to_string(configShutterSpeed));
-    foundation::print("exposureDuration : " + duration.text());
-    foundation::print("exposureTargetOffset : " + std::to_string(configISO));
+    foundation::debug("configShutterSpeed : " + std::to_string(configShutterSpeed));
+    foundation::debug("exposureDuration : " + duration.text());
+    foundation::debug("exposureTargetOffset : " + std::to_string(configISO));
     const bool isoRefused = configISO > format->maxISO || configISO == 0;
     const bool durationInside =
         duration.seconds() < format->maxExposureDuration.seconds() && duration.seconds() > format->minExposureDuration.seconds();
     if (isoRefused || !durationInside) {
-        foundation::print("could not set exposureDuration and iso val");
+        foundation::error("could not set exposureDuration and iso val");
         device->unlockForConfiguration();
         return;
     }
-    foundation::print("exposureDuration is correct : " + duration.text());
+    foundation::debug("exposureDuration is correct : " + duration.text());
     // The device stays locked until the change has reached a frame; the
     // completion runs on the device's queue and holds the device's input so
     // a camera switch meanwhile cannot free it.
     auto input = cameraFeedManager().videoDeviceInput();
     auto refused = device->setExposureModeCustom(duration, configISO, [input](pix::MediaTime time) {
-        foundation::print("time : " + time.text());
+        foundation::debug("time : " + time.text());
         input->device()->unlockForConfiguration();
     });
     if (refused) device->unlockForConfiguration();
@@ -158,11 +158,11 @@ void MainView::setZoomFactor(double factor) {
     auto* device = activeVideoDevice();
     if (!device) return;
     if (std::isnan(factor)) {
-        foundation::print("ignored zoom factor nan");
+        foundation::debug("ignored zoom factor nan");
         return;
     }
     if (device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration to set zoom factor");
+        foundation::error("Could not lock device for configuration to set zoom factor");
         return;
     }
     auto format = device->activeFormat();

@@ -62,7 +62,7 @@ std::string clockText(int seconds) {
 
 void MainView::startMultiCameraManager() {
     const bool running = hasCameraFeedManager() && cameraFeedManager().session().isRunning();
-    foundation::print(std::string("self.session.isRunning : ") + (running ? "true" : "false"));
+    foundation::debug(std::string("self.session.isRunning : ") + (running ? "true" : "false"));
     if (multiCameraFeedManager) {
         multiCameraFeedManager->startMultiCamSession();
         return;
@@ -91,12 +91,12 @@ void MainView::applyMultiCameraLayout(int layout, capture::DevicePosition positi
     auto* preview = previewView.get();
     auto* container = dualContainer.get();
     if (!preview || !container) {
-        foundation::print("applyMultiCameraLayout : no preview or dual container");
+        foundation::debug("applyMultiCameraLayout : no preview or dual container");
         return;
     }
     const ui::Rect area = preview->frame();
-    foundation::print("multiCamSize : " + shortestText(size));
-    foundation::print("previewView.frame : " + rectText(area));
+    foundation::debug("multiCamSize : " + shortestText(size));
+    foundation::debug("previewView.frame : " + rectText(area));
     const double w = area.width(), h = area.height(), s = static_cast<double>(size);
 
     const bool frontIsSmall = position == capture::DevicePosition::front;
@@ -124,7 +124,7 @@ void MainView::layoutMultiCameraPreviews() {
 }
 
 void MainView::didselectDualWindow(int layout) {
-    foundation::print("didselectDualWindow : " + std::to_string(layout));
+    foundation::debug("didselectDualWindow : " + std::to_string(layout));
     // Layouts 0 to 4 show the ultra-wide window, 5 to 9 hide it and stop its stream.
     const bool known = layout >= 0 && layout < DualWindowSelectionList::layoutCount;
     const bool withUltraWide = !known || layout < 5;
@@ -144,7 +144,7 @@ void MainView::didselectDualWindow(int layout) {
 }
 
 void MainView::didselectDualWindowSizeValue(float size) {
-    foundation::print("didselectDualWindowSizeValue : " + shortestText(size));
+    foundation::debug("didselectDualWindowSizeValue : " + shortestText(size));
     if (MainSettings::defaultSettings.quorinModeTag != 7) return;
     multiCamSize = size;
     applyMultiCameraLayout(multiCamSelectionType, pipDevicePosition, size);

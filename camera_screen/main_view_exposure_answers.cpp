@@ -95,7 +95,7 @@ void MainView::didSelectShutterSpeedValue(float value) {
     startContinuousHaptic();
     if (activeVideoDevice()) {
         if (!(value > 0) || value > shutterRulerMaximum) {
-            foundation::print("found unsupported shutter value");
+            foundation::debug("found unsupported shutter value");
             return;
         }
         setShutterSpeed(value);
@@ -106,7 +106,7 @@ void MainView::didSelectShutterSpeedValue(float value) {
 
 void MainView::didselectExposureValue(float value) {
     startContinuousHaptic();
-    foundation::print("didselectExposureValue : " + std::to_string(value));
+    foundation::debug("didselectExposureValue : " + std::to_string(value));
     setExposureMode(capture::ExposureMode::continuousAutoExposure);
     setExposureTargetBias(value);
     S::runTimeValues.exposureOffsetText = biasText(value);
@@ -115,24 +115,24 @@ void MainView::didselectExposureValue(float value) {
 }
 
 void MainView::didselectWBValue(float kelvin) {
-    foundation::print("didselectWBValue");
+    foundation::debug("didselectWBValue");
     startContinuousHaptic();
     auto* device = activeVideoDevice();
     if (!device || !device->isLockingWhiteBalanceWithCustomDeviceGainsSupported()) return;
     currentWb = kelvin;
     const float tint = currentTemperatureAndTint().tint;
-    foundation::print("tempAndTint.tint :" + std::to_string(tint));
+    foundation::debug("tempAndTint.tint :" + std::to_string(tint));
     setWhiteBalanceTemperatureAndTint(kelvin, tint);
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
 }
 
 void MainView::didselectTiltValue(float tint) {
-    foundation::print("didselectTiltValue");
+    foundation::debug("didselectTiltValue");
     startContinuousHaptic();
     auto* device = activeVideoDevice();
     if (!device || !device->isLockingWhiteBalanceWithCustomDeviceGainsSupported()) return;
     auto current = device->temperatureAndTintValues(device->deviceWhiteBalanceGains());
-    foundation::print("tempAndTint.tint :" + std::to_string(current.tint));
+    foundation::debug("tempAndTint.tint :" + std::to_string(current.tint));
     setWhiteBalanceTemperatureAndTint(current.temperature, tint);
 }
 
@@ -143,7 +143,7 @@ void MainView::didSelectWhiteBalanceMode(WbType preset) {
     const auto current = currentTemperatureAndTint();
     if (preset == WbType::automatic) {
         if (auto error = device->lockForConfiguration()) {
-            foundation::print(error->text());
+            foundation::error(error->text());
             return;
         }
         (void)device->setWhiteBalanceMode(capture::WhiteBalanceMode::continuousAutoWhiteBalance);
@@ -172,7 +172,7 @@ void MainView::didSelectExposureMenuType(selectedExposureMenuType type) {
     switch (type) {
         case selectedExposureMenuType::exposure: {
             manager.setPhotoQualityPrioritization(isRawFileFormat() ? 0 : 2);
-            foundation::print("didSelectExposureMenuType exposure");
+            foundation::debug("didSelectExposureMenuType exposure");
             const float lo = device ? device->minExposureTargetBias() : 2;
             const float hi = device ? device->maxExposureTargetBias() : 2;
             if (auto* ruler = exposurePanel ? exposurePanel->selectionList.get() : nullptr) ruler->setRange(lo, hi, 0.05f, 0);
@@ -188,7 +188,7 @@ void MainView::didSelectExposureMenuType(selectedExposureMenuType type) {
             manager.setPhotoQualityPrioritization(0);
             if (!device || !format) break;
             if (!device->isExposureModeSupported(capture::ExposureMode::custom)) {
-                foundation::print("Manual ISO is not available in dual lens mode.");
+                foundation::warning("Manual ISO is not available in dual lens mode.");
                 break;
             }
             // The ruler's maximum is the span of the range, as the ruler has always been set.
@@ -325,7 +325,7 @@ void MainView::didSelectZoomValue(float factor) {
 void MainView::updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) {
     const double height = 85 + 40 * (int(isZoomOn) + int(iswbOn) + int(isProgramOn));
     ui::animate(kPanelAnimation, [this, height] {
-        foundation::print("exposurePanelHeight :" + std::to_string(height));
+        foundation::debug("exposurePanelHeight :" + std::to_string(height));
         if (exposurePanelHeight) exposurePanelHeight->setConstant(height);
         view().layoutIfNeeded();
     });

@@ -52,7 +52,7 @@ void MainView::didSelectFilm(const FilterEntry& entry) {
     manager.setVideoStabilization(false);
     playHaptic(*this, &AudioHaptic::filmRoll1);
     if (auto name = entry.text("name")) {
-        foundation::print("didselectItem name: " + *name);
+        foundation::debug("didselectItem name: " + *name);
         showInfoMessage(*name + " " + LocalizationTool::shared().lookupLocalizedString("filterSelected"));
     }
     // After the info line, whose unlock would take the touches back: video
@@ -61,21 +61,21 @@ void MainView::didSelectFilm(const FilterEntry& entry) {
     // A code without a renderer keeps the previous index and installs nothing.
     bool installable = true;
     if (auto code = entry.integer("FilterCode")) {
-        foundation::print("didselectItem code : " + std::to_string(*code));
+        foundation::debug("didselectItem code : " + std::to_string(*code));
         const std::int64_t index = *code - firstFilterCode;
         if (index >= 0 && index < static_cast<std::int64_t>(filterRenderersVideo.size()) &&
             index < static_cast<std::int64_t>(filterRenderersPhoto.size())) {
             selectedFilterCode = static_cast<int>(index);
         } else {
             installable = false;
-            foundation::print("ignored filter code " + std::to_string(*code) + ": no renderer");
+            foundation::debug("ignored filter code " + std::to_string(*code) + ": no renderer");
         }
     }
     if (auto image = entry.text("imageName"); image && filmRollImage)
         filmRollImage->setImage(ui::Image::named(image->empty() ? "filmsAndFxReadyIcon" : *image));
     manager.setMovieOutput(true);
     S::runTimeValues.isLiveFilterSelected = true;
-    foundation::print("selectedFilterCode : " + std::to_string(selectedFilterCode));
+    foundation::debug("selectedFilterCode : " + std::to_string(selectedFilterCode));
     const auto index = static_cast<std::size_t>(selectedFilterCode);
     if (installable && index < filterRenderersVideo.size() && index < filterRenderersPhoto.size())
         manager.installFilters(filterRenderersVideo[index], filterRenderersPhoto[index]);
@@ -99,7 +99,7 @@ void MainView::didFiltersReset() {
 
 void MainView::dropLiveLook() {
     playHaptic(*this, &AudioHaptic::filmRoll2);
-    foundation::print("didFiltersReset");
+    foundation::debug("didFiltersReset");
     cameraFeedManager().clearFilters();
     setCapturePreviewVisible(true);
     S::runTimeValues.isLiveFilterSelected = false;
@@ -139,7 +139,7 @@ void MainView::installWithValues(const std::vector<std::shared_ptr<FilterRendere
         return;
     }
     if (index < 0 || index >= static_cast<int>(video.size()) || index >= static_cast<int>(photo.size())) {
-        foundation::print("ignored filter values for renderer " + std::to_string(index));
+        foundation::debug("ignored filter values for renderer " + std::to_string(index));
         return;
     }
     const auto& videoRenderer = video[static_cast<std::size_t>(index)];

@@ -68,7 +68,7 @@ void MainView::dragMenu(ui::GestureRecognizer& recognizer, ui::View& menu, ui::L
     // stays where it was left.
     ui::animate(menuAnimation, [this, &menu, &bottom, dy] {
         const double offset = bottom.constant() - dy;
-        foundation::print("translation: " + std::to_string(offset));
+        foundation::debug("translation: " + std::to_string(offset));
         if (offset >= 0) return;  // never above its open place
         if (offset < dragThreshold) {
             closeDraggedMenu(menu, bottom);

@@ -62,16 +62,16 @@ void MainView::storeHdrBracketBias(int frame, float bias) {
     auto& time = frame == 1 ? values.hdrTime1 : frame == 2 ? values.hdrTime2 : values.hdrTime3;
     const std::string n = std::to_string(frame);
     exposure = bias;
-    foundation::print("MainSettings.hdrExposure" + n + " : " + std::to_string(bias));
+    foundation::debug("MainSettings.hdrExposure" + n + " : " + std::to_string(bias));
 
     // The time is read before the bias below changes the camera's exposure.
     if (auto* device = activeVideoDevice()) {
         const double duration = device->exposureDuration().seconds();
         if (duration > 0 && std::isfinite(1.0 / duration)) {
             time = static_cast<float>(std::round(1.0 / duration));
-            foundation::print("MainSettings.hdrTime" + n + " x: " + std::to_string(time.get()));
+            foundation::debug("MainSettings.hdrTime" + n + " x: " + std::to_string(time.get()));
             if (frame == 1)
-                foundation::print("MainSettings.hdrTime1 : " + std::to_string(time.get()) + " " + std::to_string(duration));
+                foundation::debug("MainSettings.hdrTime1 : " + std::to_string(time.get()) + " " + std::to_string(duration));
         }
     }
 

@@ -225,7 +225,7 @@ void MainView::runModeBranch(int tag) {
             histogramContainer->setHidden(false);
             setPhotoRulerButtonsVisible(true);
             manager.setMovieOutput(true);
-            foundation::print("selected camera : " + std::to_string(rt.currentCameraCode.get()));
+            foundation::debug("selected camera : " + std::to_string(rt.currentCameraCode.get()));
             icons(&MainView::photoModeButton);
             help();
             setTimerButtonDimmed(false);

@@ -19,7 +19,7 @@ capture::CaptureDevice* videoDevice(QuorinCameraFeedManager& manager) {
 void MainView::didSelectHdrISO(float iso) {
     auto* device = videoDevice(cameraFeedManager());
     double duration = device ? device->exposureDuration().seconds() : 0;
-    foundation::print("exposureDuration : " + std::to_string(duration));
+    foundation::debug("exposureDuration : " + std::to_string(duration));
     setISO(duration, iso);
     currentIso = iso;
 }
@@ -27,13 +27,13 @@ void MainView::didSelectHdrISO(float iso) {
 void MainView::didSelectHdrShutterSpeed(float value) {
     if (!videoDevice(cameraFeedManager())) return;
     auto& values = MainSettings::runTimeValues;
-    foundation::print("hdr times: " + std::to_string(values.hdrShutter1.get()) + " " +
+    foundation::debug("hdr times: " + std::to_string(values.hdrShutter1.get()) + " " +
                       std::to_string(values.hdrShutter2.get()) + " " + std::to_string(values.hdrShutter3.get()));
     if (values.hdrBracketFrameIndex.get() == 2) highHDRShutter = value;
-    foundation::print("times 1: " + std::to_string(hdrShutterRulerMaximum));
-    foundation::print("value 1: " + std::to_string(value));
+    foundation::debug("times 1: " + std::to_string(hdrShutterRulerMaximum));
+    foundation::debug("value 1: " + std::to_string(value));
     if (value <= 0 || value > hdrShutterRulerMaximum) {
-        foundation::print("found unsupported shutter value");
+        foundation::debug("found unsupported shutter value");
         return;
     }
     setShutterSpeed(value);

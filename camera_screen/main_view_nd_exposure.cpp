@@ -130,7 +130,7 @@ void MainView::updateNDTimer() {
     if (ndTime != 0) return;
     if (ndTimer) ndTimer->invalidate();
     ndTime = selectedNDTime;
-    foundation::print("takeNDPhoto");
+    foundation::debug("takeNDPhoto");
     playCaptureBlink();
     takePhoto();
     if (progressLoaderLabel) progressLoaderLabel->setText(wholeNumberText(ndTime));

@@ -51,7 +51,7 @@ const char* levelImage(ui::Point dot, ui::Point ring) {
 void MainView::handleAccelerometerData(const std::optional<motion::AccelerometerData>& data,
                                        const std::optional<motion::MotionError>& error, double threshold) {
     if (error) {
-        foundation::print("error : " + error->message);
+        foundation::error("error : " + error->message);
         return;
     }
     if (!data) return;

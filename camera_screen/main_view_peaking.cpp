@@ -65,7 +65,7 @@ void MainView::setExposurePeakingActive(bool active) {
 
 void MainView::exposurePeakTick() {
     exposurePeakTime -= 1;
-    foundation::print("updateExposurePeakTimer");
+    foundation::debug("updateExposurePeakTimer");
     if (exposurePeakTime != 0) return;
     if (exposurePeakTimer) exposurePeakTimer->invalidate();
     exposurePeakTimer.reset();

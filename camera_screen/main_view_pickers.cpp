@@ -38,7 +38,7 @@ void MainView::didSelectTorchLevel(float level) {
 
 void MainView::didselectBrightnessValue(float value) {
     if (audioHaptic) audioHaptic->startContinuousPlayer();
-    foundation::print("didselectBrightnessValue : " + std::to_string(value));
+    foundation::debug("didselectBrightnessValue : " + std::to_string(value));
     if (value == unappliedBrightness) return;
     ui::Screen::main().setBrightness(value);
 }

@@ -25,7 +25,7 @@ void MainView::setCapturePreviewVisible(bool visible) {
         previewMetalView->setDrawing(false);
         previewMetalView->clear();
         previewMetalView->setTextureCache(nullptr);
-        foundation::print("currentPixelBuffer nil 1 hide preview");
+        foundation::debug("currentPixelBuffer nil 1 hide preview");
         manager.clearStackedFrame();
         return;
     }
@@ -35,7 +35,7 @@ void MainView::setCapturePreviewVisible(bool visible) {
     auto tag = S::defaultSettings.quorinModeTag.get();
     if (tag == 3 || tag == 10) previewView->setSession(nullptr);
     manager.clearStackedFrame();
-    foundation::print("currentPixelBuffer nil 2");
+    foundation::debug("currentPixelBuffer nil 2");
     previewMetalView->setTextureCache(nullptr);
     previewMetalView->prepareDrawing();
     previewMetalView->setDrawing(true);
@@ -50,7 +50,7 @@ void MainView::setPeakingOverlayHidden(bool hidden) {
         previewMetalView->setDrawing(false);
         previewMetalView->clear();
         previewMetalView->setTextureCache(nullptr);
-        foundation::print("currentPixelBuffer nil 1 hide overlay");
+        foundation::debug("currentPixelBuffer nil 1 hide overlay");
         manager.clearStackedFrame();
         return;
     }
@@ -101,7 +101,7 @@ void MainView::setHDRVideoMode(bool on) {
 }
 
 void MainView::didselectCameraFramerateListValue(float fps) {
-    foundation::print("didselectCameraFramerateListValue : " + std::to_string(fps));
+    foundation::debug("didselectCameraFramerateListValue : " + std::to_string(fps));
     auto& rt = S::runTimeValues;
     rt.frameRateText = wholeNumberText(fps);
     rt.selectedFrameRate = fps;

@@ -96,7 +96,7 @@ void MainView::appendProgram(float cameraCode) {
 void MainView::applyProgram(int lens, const std::vector<float>& program) {
     // Stored programs are outside input: four finite numbers or nothing.
     if (program.size() != 4 || !std::all_of(program.begin(), program.end(), [](float v) { return std::isfinite(v); })) {
-        foundation::print("ignored malformed program");
+        foundation::debug("ignored malformed program");
         return;
     }
     T type;
@@ -161,11 +161,11 @@ void MainView::confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewControlle
 }
 
 void MainView::deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected) {
-    foundation::print("indexPath : [" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.item) + "]");
+    foundation::debug("indexPath : [" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.item) + "]");
     auto programs = S::defaultSettings.programList.get();
     const int row = indexPath.item;
     if (row < 0 || row >= static_cast<int>(programs.size()) || programs[static_cast<std::size_t>(row)] != expected) {
-        foundation::print("program list changed; nothing deleted");
+        foundation::debug("program list changed; nothing deleted");
         return;
     }
     programs.erase(programs.begin() + row);

@@ -154,7 +154,7 @@ void MainView::toggleNDVideoRecording() {
         previewMetalView->clear();
         previewMetalView->setTextureCache(nullptr);
         manager.clearStackedFrame();
-        foundation::print("currentPixelBuffer nil 4");
+        foundation::debug("currentPixelBuffer nil 4");
         filmList->selectAnalogTab([](bool) {});
         stopPrimaryRecordClock();
         showStopped(*this, ran);
@@ -175,9 +175,9 @@ void MainView::toggleNDVideoRecording() {
 // ---- the controls of the time-lapse and ND video modes
 
 void MainView::didSelectTimeLapseInterval(int interval) {
-    foundation::print("didselectTimeLapseInterval : " + std::to_string(interval));
+    foundation::debug("didselectTimeLapseInterval : " + std::to_string(interval));
     if (interval < 1) {
-        foundation::print("didselectTimeLapseInterval : ignored, below 1");
+        foundation::debug("didselectTimeLapseInterval : ignored, below 1");
         return;
     }
     S::runTimeValues.timeLapseInterval = interval;

@@ -35,7 +35,7 @@ float MainView::selfTimerSeconds() {
     // A countdown must reach exactly 0 by steps of 1: a whole number in range.
     float seconds = std::isfinite(stored) ? std::clamp(std::round(stored), kShortestCountdown, kLongestCountdown)
                                           : kShortestCountdown;
-    if (seconds != stored) foundation::print("selectedSelfTimerValue out of range: " + std::to_string(stored));
+    if (seconds != stored) foundation::debug("selectedSelfTimerValue out of range: " + std::to_string(stored));
     return seconds;
 }
 

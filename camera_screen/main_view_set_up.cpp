@@ -158,7 +158,7 @@ void MainView::setUpScreen() {
     settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
     settingsVideoQualitySelectorList->setUpList();
 
-    foundation::print("ainSettings.screenBrightnessValue : " + decimalText(ui::Screen::main().brightness()));
+    foundation::debug("ainSettings.screenBrightnessValue : " + decimalText(ui::Screen::main().brightness()));
     updateVideoQualityIcon();
 
     S::runTimeValues.diskSpaceText = diskSpaceText(totalDiskSpace().value_or(0), availableDiskSpace());
@@ -183,7 +183,7 @@ void MainView::configureForDevice() {
     settingsMenuBottom->setConstant(-850);
 
     double height = ui::Screen::main().bounds().height();
-    foundation::print(" UIScreen.main.bounds.height : " + decimalText(height));
+    foundation::debug(" UIScreen.main.bounds.height : " + decimalText(height));
     for (const auto& row : heightRows) {
         if (row.height != height) continue;
         if (row.top) previewContainerTop = *row.top;
@@ -257,7 +257,7 @@ void MainView::applySettingsToScreen() {
 
     auto& session = media::AudioSession::shared();
     if (session.setActive(true)) {
-        foundation::print("Error");
+        foundation::error("Error");
     } else if (!volumeObservation_.active()) {
         // One observation for the life of the screen: a second would shoot twice.
         ui::Weak<MainView> weak(this);
@@ -281,9 +281,9 @@ void MainView::applySettingsToScreen() {
         }
         nsRulerButton1->setAlpha(1);
     }
-    foundation::print(std::string("MainSettings.defaultSettings.isProResSupported: ") +
+    foundation::debug(std::string("MainSettings.defaultSettings.isProResSupported: ") +
                       (rt.isProResSupported.get() ? "true" : "false"));
-    foundation::print(std::string("MainSettings.defaultSettings.isHDRSupported") + (rt.isHDRSupported.get() ? "true" : "false"));
+    foundation::debug(std::string("MainSettings.defaultSettings.isHDRSupported") + (rt.isHDRSupported.get() ? "true" : "false"));
 }
 
 void MainView::applyThemeImage() {

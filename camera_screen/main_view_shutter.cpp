@@ -35,7 +35,7 @@ void MainView::takePhoto() {
     }
     const int mode = S::defaultSettings.quorinModeTag.get();
     cameraFeedManager().startPhotoCapture();
-    foundation::print("takePhoto called");
+    foundation::debug("takePhoto called");
     // The HDR bracket keeps the screen locked until its capture reports the end.
     if (mode != kHDRMode) unlockControlsUnlessRecording();
 }

@@ -57,7 +57,7 @@ void MainView::toggleSlowMotionRecording() {
 }
 
 void MainView::didselectSlowMotionMode(int code) {
-    foundation::print("didselectSlowMotionMode");
+    foundation::debug("didselectSlowMotionMode");
     setControlsLocked(false);
     const auto choice = slowMotionChoice(code);
     S::runTimeValues.frameRateText = std::to_string(choice.frameRate);

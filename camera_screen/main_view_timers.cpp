@@ -39,11 +39,11 @@ void MainView::stopSecondaryRecordClock() {
 
 void MainView::startSecondaryRecordTimer(bool timeLapse, double divider) {
     secondaryTimerRecordLabel->setText(clockStartText);
-    foundation::print("withDivider : " + std::to_string(divider));
+    foundation::debug("withDivider : " + std::to_string(divider));
     // Time-lapse keeps every divider-th frame: one movie second per divider
     // seconds at 30 fps. Slow motion plays divider times slower.
     if (!(divider > 0)) {
-        foundation::print("withDivider : no tick for a divider below 1");
+        foundation::debug("withDivider : no tick for a divider below 1");
         return;
     }
     double interval = timeLapse ? divider : 1.0 / divider;

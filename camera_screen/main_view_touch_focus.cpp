@@ -69,7 +69,7 @@ void MainView::requestPoint(const PointRequestKind kind, capture::FocusMode focu
         if (!input || !input->device()) return;
         auto device = input->device();
         if (auto error = device->lockForConfiguration()) {
-            foundation::print("Could not lock device for configuration: " + error->text());
+            foundation::error("Could not lock device for configuration: " + error->text());
             return;
         }
         if (request.focus && !S::defaultSettings.isFocusLocked && device->isFocusPointOfInterestSupported() &&
@@ -92,23 +92,23 @@ void MainView::requestPoint(const PointRequestKind kind, capture::FocusMode focu
 
 void MainView::focusAndExposeAtPoint(capture::FocusMode focusMode, capture::ExposureMode exposureMode, bool monitor,
                                      ui::Point devicePoint) {
-    foundation::print("focus and exposure");
+    foundation::debug("focus and exposure");
     requestPoint(PointRequestKind::both, focusMode, exposureMode, monitor, devicePoint);
 }
 
 void MainView::focusAtPoint(capture::FocusMode focusMode, bool monitor, ui::Point devicePoint) {
-    foundation::print("focus");
+    foundation::debug("focus");
     requestPoint(PointRequestKind::focus, focusMode, capture::ExposureMode::locked, monitor, devicePoint);
 }
 
 void MainView::exposeAtPoint(capture::ExposureMode exposureMode, bool monitor, ui::Point devicePoint) {
-    foundation::print("focus and exposure");
+    foundation::debug("focus and exposure");
     requestPoint(PointRequestKind::exposure, capture::FocusMode::locked, exposureMode, monitor, devicePoint);
 }
 
 void MainView::showLensPositionOnRuler(const capture::CaptureDevice& device) {
     const float lens = device.lensPosition();
-    foundation::print("device.lensPosition : " + std::to_string(lens));
+    foundation::debug("device.lensPosition : " + std::to_string(lens));
     if (exposurePanel && exposurePanel->manualFocusList) exposurePanel->manualFocusList->selectDirectly(twoDecimals(lens), false);
 }
 
@@ -167,10 +167,10 @@ void MainView::pincgGesture(ui::GestureRecognizer& recognizer) {
         applyZoomFactor(factor);
         if (exposurePanel && exposurePanel->ManualZoomList)
             exposurePanel->ManualZoomList->selectDirectly(twoDecimals(factor), false);
-        foundation::print("changed");
+        foundation::debug("changed");
         break;
     case ui::GestureState::ended:
-        foundation::print("ended");
+        foundation::debug("ended");
         lastZoomFactor = factor;
         applyZoomFactor(factor);
         break;

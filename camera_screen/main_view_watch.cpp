@@ -76,7 +76,7 @@ void sendGhostModeOn(MainView& screen) { screen.sendMesageToWatch({{"ghostModeOn
 // A crown value goes to the exposure panel's main ruler when the ruler holds
 // exactly that entry; the ruler reports it like a user's choice.
 void offerCrownValue(MainView& screen, const char* name, float value) {
-    foundation::print(std::string("Crown ") + name + ": " + numberText(value));
+    foundation::debug(std::string("Crown ") + name + ": " + numberText(value));
     if (auto* ruler = screen.exposurePanel ? screen.exposurePanel->selectionList.get() : nullptr)
         ruler->selectExactValue(true, value);
 }
@@ -105,9 +105,9 @@ const WatchKey kWatchKeys[] = {
     {"isoValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "isoValue", v.number); }},
     {"wbValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "wbValue", v.number); }},
     {"zoomValue", K::number,
-     [](MainView&, const WatchValue& v) { foundation::print("Crown zoomValue: " + numberText(v.number)); }},
+     [](MainView&, const WatchValue& v) { foundation::debug("Crown zoomValue: " + numberText(v.number)); }},
     {"focusValue", K::number,
-     [](MainView&, const WatchValue& v) { foundation::print("Crown focusValue: " + numberText(v.number)); }},
+     [](MainView&, const WatchValue& v) { foundation::debug("Crown focusValue: " + numberText(v.number)); }},
     {"activateWatchView", K::boolean,
      [](MainView& s, const WatchValue& v) {
          S::runTimeValues.isWatchViewActive = v.flag;
@@ -154,7 +154,7 @@ void sendContext(const watch::Message& context, const char* errorPrefix) {
         S::runTimeValues.isWatchViewActive = false;
         return;
     }
-    if (auto error = session.updateApplicationContext(context)) foundation::print(errorPrefix + error->message);
+    if (auto error = session.updateApplicationContext(context)) foundation::error(errorPrefix + error->message);
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ void MainView::didReceiveMessage(watch::Session&, const watch::Message& message,
 }
 
 void MainView::handleWatchMessage(const watch::Message& message) {
-    foundation::print("message : " + foundation::describe(foundation::PlistValue(message)));
+    foundation::debug("message : " + foundation::describe(foundation::PlistValue(message)));
     const ui::Weak<MainView> weak = watchSelf_;
     for (const auto& entry : kWatchKeys) {
         auto found = message.find(entry.key);
@@ -194,7 +194,7 @@ void MainView::handleWatchMessage(const watch::Message& message) {
 void MainView::sendFrameToWatch(const foundation::Data& jpeg) { sendContext({{"frame", jpeg}}, "sendFrameToWatch error :"); }
 
 void MainView::sendMesageToWatch(const watch::Message& message) {
-    foundation::print("sendMesageToWatch :" + foundation::describe(foundation::PlistValue(message)));
+    foundation::debug("sendMesageToWatch :" + foundation::describe(foundation::PlistValue(message)));
     sendContext(message, "sendMesageToWatch error :");
 }
 

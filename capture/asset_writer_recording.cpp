@@ -28,7 +28,7 @@ struct QuorinCameraFeedManager::WriterRecording {
     media::AssetWriterInputRef audio;
     // The source time the writer session started at; none until the first sample.
     std::optional<pix::MediaTime> sessionAtSourceTime;
-    int picturesAppended = 0;
+    capture::FrameTally frames;
 };
 
 namespace {
@@ -52,7 +52,7 @@ std::optional<fs::path> QuorinCameraFeedManager::makeMovieOutputURL() {
                                  ec ? ec.message() : "The file could not be removed");
             return std::nullopt;
         }
-        foundation::print("file removed");
+        foundation::debug("file removed");
     }
     return url;
 }
@@ -128,10 +128,10 @@ void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& s
         // Picture times are kept to 1/600 s, the movie's own timescale.
         const auto time = pix::MediaTime::makeWithSeconds(sample->presentationTimeStamp().seconds(), 600);
         auto picture = pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()});
-        if (capture::appendLiveSample(writer, *recording->video, picture, session_->lateFramePolicy()))
-            ++recording->picturesAppended;
+        recording->frames.offered(time, sample->duration(),
+                                  capture::appendLiveSample(writer, *recording->video, picture, session_->lateFramePolicy()));
     } else if (deliveredBy == audio || &treatedAs == audio) {
-        foundation::print(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
+        foundation::debug(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
         if (recording->audio) capture::appendLiveSample(writer, *recording->audio, sample, session_->lateFramePolicy());
     }
 }
@@ -154,7 +154,8 @@ void QuorinCameraFeedManager::stopWriterRecording() {
         reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
         return;
     }
-    if (recording->picturesAppended == 0) {
+    foundation::info(recording->frames.report(recording->url.filename().string()));
+    if (recording->frames.written() == 0) {
         // No picture arrived (at most some sound): there is no movie, only a
         // file to drop, and the user is told rather than left waiting for one.
         recording->writer->cancelWriting();

@@ -111,7 +111,7 @@ gpu::TextureRef DepthMixFilter::renderTexture(const gpu::TextureRef& input, cons
         auto made = skeleton_.metalDevice()->newTexture({input->pixelFormat(), input->width(), input->height(),
                                                          gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
         if (!made) {
-            foundation::print("can not create outputTexture");
+            foundation::error("can not create outputTexture");
             return nullptr;
         }
         outputTexture_ = std::move(made);

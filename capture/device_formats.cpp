@@ -62,14 +62,14 @@ std::optional<pix::MediaTime> QuorinCameraFeedManager::exposureDurationForSlider
     const double p = std::pow(static_cast<float>(sliderValue), kExposureDurationPower);
     const double seconds = quorin::exposureDurationForSliderValue(sliderValue, minSeconds, maxSeconds);
     const auto duration = pix::MediaTime::makeWithSeconds(seconds, 1000000000);
-    foundation::print("value : " + number(sliderValue));
-    foundation::print("pow : " + number(p));
-    foundation::print("device.activeFormat.minExposureDuration : " + number(minSeconds));
-    foundation::print("device.activeFormat.maxExposureDuration : " + number(maxSeconds));
-    foundation::print("minDurationSeconds : " + number(boundedMinimum(minSeconds)));
-    foundation::print("maxDurationSeconds : " + number(boundedMinimum(maxSeconds)));
-    foundation::print("newDurationSeconds : " + number(seconds));
-    foundation::print("exposureDuration : " + number(duration.seconds()));
+    foundation::debug("value : " + number(sliderValue));
+    foundation::debug("pow : " + number(p));
+    foundation::debug("device.activeFormat.minExposureDuration : " + number(minSeconds));
+    foundation::debug("device.activeFormat.maxExposureDuration : " + number(maxSeconds));
+    foundation::debug("minDurationSeconds : " + number(boundedMinimum(minSeconds)));
+    foundation::debug("maxDurationSeconds : " + number(boundedMinimum(maxSeconds)));
+    foundation::debug("newDurationSeconds : " + number(seconds));
+    foundation::debug("exposureDuration : " + number(duration.seconds()));
     return duration;
 }
 

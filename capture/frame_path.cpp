@@ -87,6 +87,7 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
             auto timing = sample->timing();
             timing.presentationTimeStamp = lasttimeStamp_;
             timing.decodeTimeStamp = lasttimeStamp_;
+            timing.duration = pix::MediaTime::make(1, rate);  // each kept picture shows for one frame of the movie
             auto copy = sample->retimed(timing);
             if (copy && copy->imageBuffer()) appendToWriter(copy, &output, output, copy->imageBuffer());
         }
@@ -133,7 +134,7 @@ void QuorinCameraFeedManager::filterVideoFrame(const pix::SampleBufferRef& sampl
             if (!videoFilter_->isPrepared()) videoFilter_->prepareFilter(format, kRetainedBufferHint);
             result = videoFilter_->renderPixelBuffer(buffer);
             if (!result) {
-                foundation::print("Unable to filter video buffer");
+                foundation::error("Unable to filter video buffer");
                 return;
             }
         }
@@ -166,11 +167,11 @@ void QuorinCameraFeedManager::stackNDFrame(const pix::SampleBufferRef& sample, c
     const bool first = !currentPixelBuffer_;
     auto result = blendFilter_->renderPixelBuffer(buffer, first ? buffer : currentPixelBuffer_);
     if (!result) {
-        foundation::print("Unable to filter video buffer");
+        foundation::error("Unable to filter video buffer");
         return;
     }
     currentPixelBuffer_ = result;
-    foundation::print(first ? "blendedBuffer 1" : "blendedBuffer 2");
+    foundation::debug(first ? "blendedBuffer 1" : "blendedBuffer 2");
     showInPreview(result);
     // The first frame of a run only starts the stack: it is shown, not recorded.
     if (!first && values.isNDVideoRecording && values.isWriterRecording) appendToWriter(sample, &output, output, result);
@@ -219,7 +220,7 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
     if (!mixed) return;
     showInPreview(mixed);
     if (modeTag() == 10 && values.isWriterRecording) {
-        foundation::print("writing depth video");
+        foundation::debug("writing depth video");
         appendToWriter(sample, nullptr, *videoDataOutput_, mixed);
     }
     if (values.isDepthEffectActive && saveCurrentFilteredDepth) saveCurrentDepthFrame();

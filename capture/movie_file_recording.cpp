@@ -24,7 +24,7 @@ namespace {
 capture::CaptureDevice* lockedCamera(const capture::DeviceInput& input) {
     auto& device = *input.device();
     if (auto error = device.lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration: " + error->text());
+        foundation::error("Could not lock device for configuration: " + error->text());
         return nullptr;
     }
     return &device;
@@ -89,12 +89,12 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     }
 
     void didStartRecording(capture::MovieFileOutput&, const fs::path&, const std::vector<capture::ConnectionRef>&) override {
-        foundation::print("fileOutput 1");
+        foundation::debug("fileOutput 1");
     }
 
     void didFinishRecording(capture::MovieFileOutput&, const fs::path& url, const std::vector<capture::ConnectionRef>&,
                             std::optional<capture::CaptureError> error) override {
-        foundation::print("fileOutput");
+        foundation::debug("fileOutput");
         ui::Weak<QuorinCameraDelegate> screen;
         std::shared_ptr<photos::PhotoLibrary> toLibrary;
         std::optional<photos::Location> where;
@@ -110,7 +110,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
             where = location;
         }
         if (error) {
-            foundation::print("Movie file finishing error: " + error->text());
+            foundation::error("Movie file finishing error: " + error->text());
             reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary);
         }
         auto self = shared_from_this();
@@ -136,7 +136,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
         std::error_code ec;
         if (saved && fs::exists(url, ec)) {
             fs::remove(url, ec);
-            if (ec) foundation::print("Could not remove file at url: " + url.string());
+            if (ec) foundation::warning("Could not remove file at url: " + url.string());
         }
         dispatch::Queue::main().async([self = shared_from_this()] { self->endBackgroundTask(); });
     }
@@ -231,7 +231,7 @@ void QuorinCameraFeedManager::applyHDRVideoFormat(bool on) {
     auto input = videoDeviceInput();
     auto format = selectedMovieMode10BitDeviceFormat();
     if (!input || !format) {
-        foundation::print("No 10-bit format for HDR video");
+        foundation::debug("No 10-bit format for HDR video");
         return;
     }
     hdrVideoMode_ = HDRVideoMode::on;
@@ -251,7 +251,7 @@ void QuorinCameraFeedManager::applyProResVideoFormat(bool on) {
     }
     auto format = selectedMovieMode10BitDeviceFormatProRes();
     if (!input || !format) {
-        foundation::print("No ProRes format for ProRes video");
+        foundation::debug("No ProRes format for ProRes video");
         return;
     }
     proResVideoMode_ = ProResVideoMode::on;

@@ -39,8 +39,8 @@ void QuorinCameraFeedManager::setMovieOutput(bool remove) {
         if (auto input = videoDeviceInput()) refreshVideoFormatSupport(*input->device());
         session.commitConfiguration();
         auto text = [](bool value) { return std::string(value ? "true" : "false"); };
-        foundation::print("MainSettings.defaultSettings.isProResSupported: " + text(MainSettings::runTimeValues.isProResSupported));
-        foundation::print("MainSettings.defaultSettings.isHDRSupported " + text(MainSettings::runTimeValues.isHDRSupported));
+        foundation::debug("MainSettings.defaultSettings.isProResSupported: " + text(MainSettings::runTimeValues.isProResSupported));
+        foundation::debug("MainSettings.defaultSettings.isHDRSupported " + text(MainSettings::runTimeValues.isHDRSupported));
     });
 }
 

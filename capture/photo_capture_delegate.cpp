@@ -132,7 +132,7 @@ void PhotoCaptureProcessor::willCapturePhoto(const capture::ResolvedPhotoSetting
         time = maxPhotoProcessingTime_;
     }
     if (!time) return;
-    foundation::print("maxPhotoProcessingTime : " + photoLogNumber(*time) + " - " + photoLogNumber(1.0));
+    foundation::debug("maxPhotoProcessingTime : " + photoLogNumber(*time) + " - " + photoLogNumber(1.0));
     setProcessing(true);
 }
 
@@ -151,7 +151,7 @@ void PhotoCaptureProcessor::didFinishProcessingLivePhotoToMovieFile(const fs::pa
     std::lock_guard lock(mutex_);
     livePhotoMovieFile_ = url;  // removed at the end whatever happened to it
     if (error) {
-        foundation::print("Error processing Live Photo companion movie: " + error->message);
+        foundation::error("Error processing Live Photo companion movie: " + error->message);
         return;
     }
     livePhotoCompanionMovieURL_ = url;
@@ -159,7 +159,7 @@ void PhotoCaptureProcessor::didFinishProcessingLivePhotoToMovieFile(const fs::pa
 
 void PhotoCaptureProcessor::didFinishCapture(const capture::ResolvedPhotoSettings& resolved,
                                              std::optional<capture::CaptureError> error) {
-    foundation::print("didFinishCaptureFor : " + std::to_string(resolved.uniqueID));
+    foundation::debug("didFinishCaptureFor : " + std::to_string(resolved.uniqueID));
     processingQueue_.async([self = shared_from_this(), error] { self->finishCapture(error); });
 }
 
@@ -192,16 +192,16 @@ void PhotoCaptureProcessor::processCapturedPhoto(const capture::CapturePhoto& ph
 
     if (error) {
         // The request ends in finishCapture, once the output is done with it.
-        foundation::print("Error capturing photo 1: " + error->text());
+        foundation::error("Error capturing photo 1: " + error->text());
         setProcessing(false);
         return;
     }
 
     std::optional<foundation::Data> data = photo.fileDataRepresentation();
     if (photo.isRawPhoto()) {
-        foundation::print("isRawPhoto triggered");
+        foundation::debug("isRawPhoto triggered");
         if (!data) {
-            foundation::print("No photo data resource");
+            foundation::debug("No photo data resource");
             return;
         }
         photoData_ = std::move(data);
@@ -233,7 +233,7 @@ void PhotoCaptureProcessor::processBracketFrame(const capture::CapturePhoto& pho
     if (!time) return;
     shutterSpeed_ = *time;
     const int count = photo.photoCount();
-    foundation::print("photo.photoCount : " + std::to_string(count));
+    foundation::debug("photo.photoCount : " + std::to_string(count));
     if (count < 1 || count > 3) return;
 
     auto data = photo.fileDataRepresentation();
@@ -250,7 +250,7 @@ void PhotoCaptureProcessor::processBracketFrame(const capture::CapturePhoto& pho
     auto& slot = count == 1 ? hdrPhotoData1_ : count == 2 ? hdrPhotoData2_ : hdrPhotoData3_;
     slot = jpeg;
     if (!jpeg) {
-        foundation::print("No photo data resource");
+        foundation::debug("No photo data resource");
         return;
     }
     saveSinglePhotoAsset(*jpeg);
@@ -264,7 +264,7 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
     if (foundation::writeFileAtomically(url, dng)) {
         rawFileURL_ = url;
     } else {
-        foundation::print("Couldn't write DNG file to the URL.");
+        foundation::error("Couldn't write DNG file to the URL.");
         rawFileURL_.reset();
     }
     processedFromRawData_.reset();
@@ -281,7 +281,7 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
         if (!S::defaultSettings.isSaveFilterOriginalImageON) return;
         auto original = makeTemporaryDNGURL();
         if (!foundation::writeFileAtomically(original, dng)) {
-            foundation::print("Couldn't write DNG file to the URL.");
+            foundation::error("Couldn't write DNG file to the URL.");
             return;
         }
         rawFileURLFilterOriginal_ = original;
@@ -297,7 +297,7 @@ void PhotoCaptureProcessor::processProcessedPhoto() {
     if (!S::runTimeValues.isLiveFilterSelected) return;
     if (requestedPhotoSettings_.rawPhotoPixelFormat()) {
         // The RAW photo of the pair carries the look.
-        foundation::print("filtered raw+jpeg");
+        foundation::debug("filtered raw+jpeg");
         return;
     }
     if (!photoFilter_ || !photoData_) return;
@@ -316,22 +316,22 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
     if (!renderer.isPrepared()) renderer.prepareTextures();
     auto image = imageio::decodeImage(data);
     if (!image) return std::nullopt;
-    foundation::print("makeTextureFromImageData 1");
-    foundation::print("makeTextureFromImageData 2");
-    foundation::print("makeTextureFromImageData 3");
+    foundation::debug("makeTextureFromImageData 1");
+    foundation::debug("makeTextureFromImageData 2");
+    foundation::debug("makeTextureFromImageData 3");
     auto texture = makeTexture(*image, gpu::PixelFormat::rgba32);
     if (!texture) {
-        foundation::print("makeTextureFromImageData 7");
+        foundation::debug("makeTextureFromImageData 7");
         return std::nullopt;
     }
-    foundation::print("makeTextureFromImageData 4");
-    foundation::print("makeTextureFromImageData 5");
+    foundation::debug("makeTextureFromImageData 4");
+    foundation::debug("makeTextureFromImageData 5");
     // The renderer's command buffer has completed when renderTexture returns,
     // so its result can be read back at once.
     auto filtered = renderer.renderTexture(texture);
     renderer.resetFilter();
     if (!filtered) {
-        foundation::print("Unable to filter photo buffer");
+        foundation::error("Unable to filter photo buffer");
         return std::nullopt;
     }
     auto result = makeUIImage(*filtered);
@@ -389,7 +389,7 @@ void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::Captu
     }
     auto auxiliary = auxiliaryTypeFor(type);
     if (!auxiliary) {
-        foundation::print("This semantic segmentation type is not supported!");
+        foundation::warning("This semantic segmentation type is not supported!");
         return;
     }
     if (auto heif = heifOfMatte(*matte, *auxiliary)) semanticSegmentationMatteDataArray_.push_back(std::move(*heif));
@@ -400,7 +400,7 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
     if (isBracketRequest()) {
         std::string times;
         for (float t : imageTimes_) times += (times.empty() ? "" : ", ") + photoLogNumber(t);
-        foundation::print("imageTimes : [" + times + "]");
+        foundation::debug("imageTimes : [" + times + "]");
         if (S::defaultSettings.useAdvancedToneMapping) {
             if (handlers_.photoListForHDRToneEditor) handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_);
             didFinish();
@@ -411,12 +411,12 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
         return;
     }
     if (error) {
-        foundation::print("Error capturing photo 2: " + error->text());
+        foundation::error("Error capturing photo 2: " + error->text());
         didFinish();
         return;
     }
     if (!photoData_) {
-        foundation::print("No photo data resource");
+        foundation::debug("No photo data resource");
         didFinish();
         return;
     }
@@ -485,7 +485,7 @@ void PhotoCaptureProcessor::didFinish() {
     // Files the library did not take over: the Live Photo movie and the DNGs.
     std::error_code error;
     if (movie && fs::exists(*movie, error)) {
-        if (!fs::remove(*movie, error)) foundation::print("Could not remove file at url: " + movie->string());
+        if (!fs::remove(*movie, error)) foundation::warning("Could not remove file at url: " + movie->string());
     }
     for (const auto& file : {rawFileURL_, rawFileURLFilterOriginal_}) {
         if (file) fs::remove(*file, error);

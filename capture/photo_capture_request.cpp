@@ -51,7 +51,7 @@ PhotoSettings rawFallback(const capture::PhotoOutput& output, PhotoRequest& requ
 }
 
 void logMemory() {
-    foundation::print("ProcessInfo.processInfo.physicalMemory : " +
+    foundation::debug("ProcessInfo.processInfo.physicalMemory : " +
                       std::to_string(foundation::deviceProfile().physicalMemory));
 }
 
@@ -88,7 +88,7 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> proRAWSettings(const Ph
     if (codecs.empty()) return foundation::unexpected(PhotoRequestFailure::noRawThumbnailCodec);
     if (systemAtLeast16()) {
         const auto size = output.maxPhotoDimensions();
-        foundation::print("dimensions : " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        foundation::debug("dimensions : " + std::to_string(size.width) + "x" + std::to_string(size.height));
         settings.rawEmbeddedThumbnailPhotoFormat = capture::ThumbnailFormat{codecs.front(), size.width, size.height};
     }
     return settings;
@@ -126,7 +126,7 @@ PhotoSettings bracketOf(const capture::PhotoOutput& output, std::vector<capture:
 foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const PhotoRequestContext& c) {
     const float shutters[] = {S::runTimeValues.hdrShutter1, S::runTimeValues.hdrShutter2, S::runTimeValues.hdrShutter3};
     const float isos[] = {S::runTimeValues.hdrISO1, S::runTimeValues.hdrISO2, S::runTimeValues.hdrISO3};
-    foundation::print(photoLogNumber(shutters[0]) + " " + photoLogNumber(shutters[1]) + " " + photoLogNumber(shutters[2]) + " " +
+    foundation::debug(photoLogNumber(shutters[0]) + " " + photoLogNumber(shutters[1]) + " " + photoLogNumber(shutters[2]) + " " +
                       photoLogNumber(isos[0]) + " " + photoLogNumber(isos[1]) + " " + photoLogNumber(isos[2]));
     std::vector<capture::BracketedStillImageSettings> frames;
     for (int i = 0; i < 3; ++i) {
@@ -135,16 +135,16 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const Pho
         frames.push_back(capture::BracketedStillImageSettings::manualExposure(*duration, isos[i]));
     }
     for (int i = 0; i < 3; ++i)
-        foundation::print("shutterTime" + std::to_string(i + 1) + " : " + photoLogNumber(frames[i].exposureDuration.seconds()));
+        foundation::debug("shutterTime" + std::to_string(i + 1) + " : " + photoLogNumber(frames[i].exposureDuration.seconds()));
     for (int i = 0; i < 3; ++i)
-        foundation::print("makeManualExposureSettings" + std::to_string(i + 1) + " : " +
+        foundation::debug("makeManualExposureSettings" + std::to_string(i + 1) + " : " +
                           photoLogNumber(frames[i].exposureDuration.seconds()) + " s, ISO " + photoLogNumber(frames[i].iso));
     return bracketOf(c.output, std::move(frames));
 }
 
 PhotoSettings automaticBracket(const capture::PhotoOutput& output) {
     const float biases[] = {S::runTimeValues.hdrExposure3, S::runTimeValues.hdrExposure1, S::runTimeValues.hdrExposure2};
-    foundation::print("exposureValues : [" + photoLogNumber(biases[0]) + ", " + photoLogNumber(biases[1]) + ", " +
+    foundation::debug("exposureValues : [" + photoLogNumber(biases[0]) + ", " + photoLogNumber(biases[1]) + ", " +
                       photoLogNumber(biases[2]) + "]");
     std::vector<capture::BracketedStillImageSettings> frames;
     for (float bias : biases) frames.push_back(capture::BracketedStillImageSettings::autoExposure(bias));
@@ -171,7 +171,7 @@ void completeSettings(const PhotoRequestContext& c, PhotoSettings& settings) {
     settings.depthDataDeliveryEnabled = c.depthDelivery && output.isDepthDataDeliveryEnabled();
     settings.portraitEffectsMatteDeliveryEnabled =
         c.portraitEffectsMatteDelivery && output.isPortraitEffectsMatteDeliveryEnabled();
-    foundation::print(std::string("photoSettings.isDepthDataDeliveryEnabled : ") +
+    foundation::debug(std::string("photoSettings.isDepthDataDeliveryEnabled : ") +
                       (settings.depthDataDeliveryEnabled ? "true" : "false"));
     if (settings.depthDataDeliveryEnabled && !output.availableSemanticSegmentationMatteTypes().empty())
         settings.enabledSemanticSegmentationMatteTypes = c.selectedMatteTypes;
@@ -293,7 +293,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         return;
     }
     logMemory();
-    foundation::print("maxBracketedCapturePhotoCount : " + std::to_string(photoOutput_->maxBracketedCapturePhotoCount()));
+    foundation::debug("maxBracketedCapturePhotoCount : " + std::to_string(photoOutput_->maxBracketedCapturePhotoCount()));
     const auto orientation = photoCaptureOrientation(MainSettings::runTimeValues.deviceOrientationMode, MainSettings::runTimeValues.isDepthOfFieldOn);
 
     sessionQueue_.async([this, orientation] {
@@ -346,7 +346,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                     d.showCaptureError(makeError(QuorinErrorType::errorInprogressLivePhotocapturecountislessthan0));
                 });
                 dispatch::Queue::main().async(
-                    [] { foundation::print("Error: In progress Live Photo capture count is less than 0."); });
+                    [] { foundation::error("Error: In progress Live Photo capture count is less than 0."); });
             });
         };
         handlers.completionHandler = [requests, queue, id](PhotoCaptureProcessor&) {
@@ -420,7 +420,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             report(QuorinErrorType::photocouldnotbecaptured, error);
             return;
         }
-        if (request.bracket) foundation::print("photoBracketSettings");
+        if (request.bracket) foundation::debug("photoBracketSettings");
     });
 }
 

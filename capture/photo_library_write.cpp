@@ -47,7 +47,7 @@ std::optional<std::string> saveToLibrary(photos::PhotoLibrary* library,
     auto error = library->performChangesAndWait(changes);
     if (!error) return std::nullopt;
     // The log keeps the detail; the user hears what kind of failure it was.
-    foundation::print(failurePrefix + photos::describe(*error));
+    foundation::error(failurePrefix + photos::describe(*error));
     return photos::describeKind(*error);
 }
 
@@ -118,12 +118,12 @@ void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, con
 
 void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
     const auto tag = S::defaultSettings.quorinModeTag.get();
-    foundation::print("MainSettings.defaultSettings.quorinModeTag 1: " + std::to_string(tag));
+    foundation::debug("MainSettings.defaultSettings.quorinModeTag 1: " + std::to_string(tag));
     using photos::ResourceType;
 
     // A creation request without resources would be refused, and with it the
     // whole change: nothing is created.
-    auto missing = [] { foundation::print("The expected photo data isn't available."); };
+    auto missing = [] { foundation::error("The expected photo data isn't available."); };
     // The RAW file with what stands for it: a picture made from it shown in
     // its place, else the DNG itself.
     auto addRaw = [&](photos::AssetCreationRequest& request, const std::optional<foundation::Data>& shown) {
@@ -141,7 +141,7 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
         return made->get();
     };
     if (storesPhotoAsData(tag)) {
-        if (tag == 3 || tag == 10) foundation::print("MainSettings.defaultSettings.quorinModeTag 2: " + std::to_string(tag));
+        if (tag == 3 || tag == 10) foundation::debug("MainSettings.defaultSettings.quorinModeTag 2: " + std::to_string(tag));
         request().addResource(ResourceType::photo, data);
     } else {
         switch (S::defaultSettings.selectedFileFormatId.get()) {

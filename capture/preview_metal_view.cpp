@@ -76,7 +76,7 @@ void PreviewMetalView::prepareDrawing() {
     // Without the pass's stages the view has nothing to draw with.
     auto pipeline = makeQuadPassPipeline();
     if (pipeline) renderPipelineState_ = *pipeline;
-    else foundation::print("Unable to create preview Metal view pipeline state. (" + pipeline.error() + ")");
+    else foundation::error("Unable to create preview Metal view pipeline state. (" + pipeline.error() + ")");
     // A cache that cannot be made now is made by the first draw that needs it.
     if (auto cache = gpu::TextureCache::create(device_)) setTextureCache(std::move(cache));
     isDrawing_ = true;
@@ -99,7 +99,7 @@ void PreviewMetalView::didMoveToWindow() {
 }
 
 bool PreviewMetalView::fail(const char* message) {
-    foundation::print(message);
+    foundation::debug(message);
     if (auto cache = textureCache()) cache->flush();
     return false;
 }

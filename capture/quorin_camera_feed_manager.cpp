@@ -137,7 +137,7 @@ void QuorinCameraFeedManager::setUpCaptureSession() {
         return;
     }
     if (session_->isRunning()) return;
-    foundation::print("videoDevice.constituentDevices " +
+    foundation::debug("videoDevice.constituentDevices " +
                       listText(device->constituentDevices(), [](const auto& d) { return d->text(); }));
 
     auto input = capture::DeviceInput::create(device);
@@ -281,8 +281,8 @@ void QuorinCameraFeedManager::stopSession(std::function<void(bool)> completion) 
 void QuorinCameraFeedManager::removeMicrophoneInput() {
     sessionQueue_.async([this] {
         auto& session = *session_;
-        foundation::print("self.session.outputs 1: " + outputsText(session));
-        foundation::print("self.session.inputs 1: " + inputsText(session));
+        foundation::debug("self.session.outputs 1: " + outputsText(session));
+        foundation::debug("self.session.inputs 1: " + inputsText(session));
         capture::DeviceInputRef microphone;
         {
             std::lock_guard lock(mutex_);
@@ -293,7 +293,7 @@ void QuorinCameraFeedManager::removeMicrophoneInput() {
             if (input != microphone) continue;
             if (session.isRunning()) session.stopRunning();
             session.beginConfiguration();
-            foundation::print("device to remove: " + input->text());
+            foundation::debug("device to remove: " + input->text());
             session.removeInput(input);
             session.commitConfiguration();
             session.startRunning();
@@ -334,8 +334,8 @@ void QuorinCameraFeedManager::addMicrophoneInput() {
             }
             add();
         }
-        foundation::print("self.session.outputs 2: " + outputsText(session));
-        foundation::print("self.session.inputs 2: " + inputsText(session));
+        foundation::debug("self.session.outputs 2: " + outputsText(session));
+        foundation::debug("self.session.inputs 2: " + inputsText(session));
         session.commitConfiguration();
         session.startRunning();
     });

@@ -24,13 +24,13 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
     std::string why = reason;
     if (auto openError = library.openErrorToReport()) {
         type = QuorinErrorType::photolibrarycouldnotbeopened;
-        foundation::print("Photo library unavailable: " + photos::describe(*openError));
+        foundation::error("Photo library unavailable: " + photos::describe(*openError));
         why = photos::describeKind(*openError);
     }
     // The user is told where to find the capture, not the path of its file.
     std::optional<std::string> where;
     if (!keptAt.empty()) {
-        foundation::print("Kept the capture the library did not take: " + keptAt);
+        foundation::warning("Kept the capture the library did not take: " + keptAt);
         where = LocalizationTool::shared().lookupLocalizedString("captureKeptInRecovery");
     }
     target->showCaptureError(makeError(type, UnderlyingError{why, where}));
@@ -38,14 +38,14 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
 
 void deleteRecordingFile(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url) {
     const auto name = url.filename().string();
-    foundation::print("about to delete " + name);
+    foundation::debug("about to delete " + name);
     std::error_code ec;
     std::filesystem::remove(url, ec);
     if (ec) {
         reportRecordingError(target, QuorinErrorType::couldnotremovefile, ec.message());
         return;
     }
-    foundation::print("deleted " + name);
+    foundation::debug("deleted " + name);
 }
 
 std::optional<photos::Location> geotagLocation(const location::LocationManager& manager) {
@@ -100,9 +100,9 @@ void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                 std::optional<std::string> reason;
                 if (error) reason = photos::describeKind(*error);
                 if (!success && !failurePrefix.empty())
-                    foundation::print(failurePrefix + (error ? photos::describe(*error) : std::string("nil")));
+                    foundation::error(failurePrefix + (error ? photos::describe(*error) : std::string("nil")));
                 else if (error)
-                    foundation::print("Photo library: the movie was not saved: " + photos::describe(*error));
+                    foundation::warning("Photo library: the movie was not saved: " + photos::describe(*error));
                 finish(success, success ? std::nullopt : reason);
             });
     });

@@ -108,14 +108,14 @@ std::optional<SaliencyObservation> SaliencyOverlay::observation() const {
 
 void SaliencyOverlay::attachSaliencyLayers(bool sessionRunning, ui::Layer& capturePreviewLayer) {
     if (!sessionRunning) {
-        foundation::print("setupThirdEye error");
+        foundation::error("setupThirdEye error");
         return;
     }
-    foundation::print("cameraFeedManager.session.isRunning");
+    foundation::debug("cameraFeedManager.session.isRunning");
     capturePreviewLayer.addSublayer(state_->maskLayer);
     state_->objectsLayer->setStrokeColor(objectsColor());
     state_->objectsLayer->setFillColor(objectsColor());
-    foundation::print("updateLayersVisibility");
+    foundation::debug("updateLayersVisibility");
     state_->maskLayer->setOpacity(kMaskOpacity);
 }
 
@@ -125,7 +125,7 @@ void SaliencyOverlay::removeSaliencyLayers() {
 }
 
 void SaliencyOverlay::layoutSaliencyLayers(const capture::PreviewLayer& previewLayer) {
-    foundation::print("updateLayersGeometry");
+    foundation::debug("updateLayersGeometry");
     const ui::Rect frame = previewLayer.layerRectForMetadataOutputRect({0, 0, 1, 1});
     state_->maskLayer->setFrame(frame);
     state_->objectsLayer->setFrame(frame);
@@ -146,7 +146,7 @@ void SaliencyOverlay::refreshSaliencyOverlay(std::optional<SaliencyObservation> 
 }
 
 void SaliencyOverlay::refreshSaliencyLayers() {
-    foundation::print("updateLayersContent");
+    foundation::debug("updateLayersContent");
     std::optional<SaliencyObservation> observation;
     {
         std::lock_guard lock(state_->mutex);
@@ -154,7 +154,7 @@ void SaliencyOverlay::refreshSaliencyLayers() {
     }
     // A frame without a result keeps what the layers show.
     if (!observation) return;
-    foundation::print("if let observation");
+    foundation::debug("if let observation");
     contentQueue_.async([weak = std::weak_ptr<State>(state_), observation = std::move(*observation)] {
         auto state = weak.lock();
         if (!state) return;
@@ -171,7 +171,7 @@ void SaliencyOverlay::refreshSaliencyLayers() {
         dispatch::Queue::main().async([weak, image = std::move(image)] {
             auto s = weak.lock();
             if (!s) return;
-            foundation::print("saliencyMaskLayer");
+            foundation::debug("saliencyMaskLayer");
             s->maskLayer->setContents(image);
         });
     });

@@ -35,7 +35,7 @@ std::string reasonText(std::int64_t reason) {
 }  // namespace
 
 void QuorinCameraFeedManager::addObservers() {
-    foundation::print("addObservers");
+    foundation::debug("addObservers");
     auto input = videoDeviceInput();
     // Without a camera there is no pressure to follow and nothing to observe.
     if (!input) return;
@@ -84,7 +84,7 @@ void QuorinCameraFeedManager::observeCamera(const capture::CaptureDeviceRef& dev
 }
 
 void QuorinCameraFeedManager::removeObservers() {
-    foundation::print("removeObservers");
+    foundation::debug("removeObservers");
     std::vector<dispatch::ObserverToken> notifications, observations;
     {
         std::lock_guard lock(observersMutex_);
@@ -96,22 +96,22 @@ void QuorinCameraFeedManager::removeObservers() {
 }
 
 void QuorinCameraFeedManager::setRecommendedFrameRateRangeForPressureState(const capture::SystemPressureState&) {
-    foundation::print("setRecommendedFrameRateRangeForPressureState");
+    foundation::debug("setRecommendedFrameRateRangeForPressureState");
 }
 
 void QuorinCameraFeedManager::subjectAreaDidChange(const dispatch::Notification&) {
-    foundation::print("subjectAreaDidChange");
+    foundation::debug("subjectAreaDidChange");
     focusAndExpose(capture::FocusMode::continuousAutoFocus, capture::ExposureMode::continuousAutoExposure, {0.5, 0.5},
                    false);
 }
 
 void QuorinCameraFeedManager::sessionRuntimeError(const dispatch::Notification& notification) {
-    foundation::print("sessionRuntimeError");
+    foundation::debug("sessionRuntimeError");
     auto found = notification.userInfo.find(capture::kSessionErrorKey);
     if (found == notification.userInfo.end()) return;
     const auto* error = std::any_cast<capture::CaptureError>(&found->second);
     if (!error) return;
-    foundation::print("Capture session runtime error: " + error->text());
+    foundation::error("Capture session runtime error: " + error->text());
     // A reset of the media services is no different: the camera screen
     // decides what to show, and nothing is restarted here.
     // The screen is taken now: the manager may be gone by the time the
@@ -122,17 +122,17 @@ void QuorinCameraFeedManager::sessionRuntimeError(const dispatch::Notification& 
 }
 
 void QuorinCameraFeedManager::sessionWasInterrupted(const dispatch::Notification& notification) {
-    foundation::print("sessionWasInterrupted");
+    foundation::debug("sessionWasInterrupted");
     auto reason = interruptionReason(notification.userInfo);
     if (!reason) return;
-    foundation::print("Capture session was interrupted with reason " + reasonText(*reason));
+    foundation::debug("Capture session was interrupted with reason " + reasonText(*reason));
     if (auto target = delegate()) target->sessionWasInterrupted();
     if (*reason == static_cast<std::int64_t>(capture::InterruptionReason::videoDeviceNotAvailableDueToSystemPressure))
-        foundation::print("Session stopped running due to shutdown system pressure level.");
+        foundation::debug("Session stopped running due to shutdown system pressure level.");
 }
 
 void QuorinCameraFeedManager::sessionInterruptionEnded(const dispatch::Notification&) {
-    foundation::print("Capture session interruption ended");
+    foundation::debug("Capture session interruption ended");
     if (auto target = delegate()) target->sessionInterruptionEnded();
 }
 
@@ -163,13 +163,13 @@ void QuorinCameraFeedManager::didBecomeActive(const dispatch::Notification&) {
 
 void QuorinCameraFeedManager::focusAndExpose(capture::FocusMode focusMode, capture::ExposureMode exposureMode,
                                              capture::Point devicePoint, bool monitorSubjectAreaChange) {
-    foundation::print("focus camera");
+    foundation::debug("focus camera");
     sessionQueue_.async([this, focusMode, exposureMode, devicePoint, monitorSubjectAreaChange] {
         auto input = videoDeviceInput();
         if (!input) return;
         auto& device = *input->device();
         if (auto error = device.lockForConfiguration()) {
-            foundation::print("Could not lock device for configuration: " + error->text());
+            foundation::error("Could not lock device for configuration: " + error->text());
             return;
         }
         if (!MainSettings::defaultSettings.isFocusLocked && device.isFocusPointOfInterestSupported() &&

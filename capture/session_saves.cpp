@@ -81,10 +81,10 @@ void QuorinCameraFeedManager::saveCurrentFrame(FrameSaveCompletion done) {
     if (!copy) return end();
     auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get();
     if (!metadata) return end();
-    foundation::print("currentBufferMetaData : " + dictText(*metadata));
+    foundation::debug("currentBufferMetaData : " + dictText(*metadata));
     auto jpeg = jpegDataFromPixelBuffer(*copy, *metadata);
     if (!jpeg) {
-        foundation::print("Unable to create JPEG photo");
+        foundation::error("Unable to create JPEG photo");
         return end();
     }
     savePhotoData(std::move(*jpeg), std::move(end.done));
@@ -98,7 +98,7 @@ void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
     // Upright when the phone is held upright; else turned for the camera in use.
     auto jpeg = orientedJPEGDataFromPixelBuffer(*frame, {});
     if (!jpeg) {
-        foundation::print("Unable to create JPEG photo");
+        foundation::error("Unable to create JPEG photo");
         return end();
     }
     savePhotoData(std::move(*jpeg), std::move(end.done));
@@ -126,7 +126,7 @@ void QuorinCameraFeedManager::addPhotoDataAsset(photos::PhotoLibrary& library, p
             request.addResource(photos::ResourceType::photo, jpeg);
         },
         [end = std::move(end)](bool, const std::optional<photos::PhotosError>& error) mutable {
-            if (error) foundation::print("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+            if (error) foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
             end();
         });
 }

@@ -192,7 +192,7 @@ std::shared_ptr<VideoTimelineView> addTrimmingTimeline(const std::filesystem::pa
     timeline->seekToTime(0, false);
     timeline->timelineView->scrollToTime(0, true);
     const double seconds = trimEndForDuration(asset->duration());
-    foundation::print("videoTimelineView.asset.duration : " + cropNumberText(seconds));
+    foundation::debug("videoTimelineView.asset.duration : " + cropNumberText(seconds));
     timeline->setTrimRange(0, seconds, std::nullopt, false);
     return timeline;
 }

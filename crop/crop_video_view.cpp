@@ -71,7 +71,7 @@ void CropVideoView::storeNormalizedCropCorners() {
 VideoCropResult CropVideoView::cropImage(const imageio::Image& picture) {
     const CropInfo info = currentCropInfo();
     // The box, as a diagnostic line.
-    foundation::print(cropNumberText(info.cropSize.width) + " x " + cropNumberText(info.cropSize.height));
+    foundation::debug(cropNumberText(info.cropSize.width) + " x " + cropNumberText(info.cropSize.height));
     auto cropped = clippedToCropShape(picture.empty() ? std::nullopt : applyCropTransform(picture, info), cropShapeType);
     return VideoCropResult{cropped, scrollView().contentOffset(), info.rotation, info.scale, manualZoomed,
                            gridOverlayView->frame()};

@@ -64,7 +64,7 @@ void CropVideoViewController::viewDidLoad() {
     if (videoUrl) {
         setUpVideoTimeline(*videoUrl);
     } else {
-        foundation::print("Video crop without a video file");
+        foundation::debug("Video crop without a video file");
     }
 }
 
@@ -190,7 +190,7 @@ void CropVideoViewController::performCrop() {
     const auto picture = currentPicture();
     const VideoCropResult result = cropView().cropImage(picture.value_or(imageio::Image{}));
     if (!result.image) {
-        foundation::print("Video crop without a picture");
+        foundation::debug("Video crop without a picture");
         return;
     }
     if (auto* d = delegate.get())

@@ -20,7 +20,7 @@ CropView::CropView(imageio::Image picture, std::shared_ptr<CropViewModel> viewMo
     finishConstruction();
 }
 
-CropView::~CropView() { foundation::print("CropView deinit."); }
+CropView::~CropView() { foundation::debug("CropView deinit."); }
 
 ui::Size CropView::contentShape() const {
     const ui::Size size = image.size();
@@ -71,8 +71,8 @@ bool CropView::displayedImageIsPortrait(bool imageIsLandscape) const {
 
 CropResult CropView::cropImage(const imageio::Image& picture) {
     const CropInfo info = currentCropInfo();
-    foundation::print("image : " + cropNumberText(picture.size().width));
-    foundation::print("crop info : " + description(info));
+    foundation::debug("image : " + cropNumberText(picture.size().width));
+    foundation::debug("crop info : " + description(info));
 
     return CropResult{clippedToCropShape(applyCropTransform(picture, info), cropShapeType), info};
 }

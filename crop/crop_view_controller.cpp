@@ -26,7 +26,7 @@ CropViewController::CropViewController(std::optional<imageio::Image> picture, Co
       cropToolbar(toolbar ? std::move(toolbar) : std::make_shared<CropToolbar>()),
       image_(std::move(picture)) {}
 
-CropViewController::~CropViewController() { foundation::print("CropViewController deinit."); }
+CropViewController::~CropViewController() { foundation::debug("CropViewController deinit."); }
 
 CropView& CropViewController::cropView() {
     if (!cropView_) {

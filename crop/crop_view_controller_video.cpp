@@ -16,7 +16,7 @@ void CropViewController::setUpVideoMode() {
     cropView().angleDashboardHeight = 0;
     cropToolbar->hideRotateButton();
     if (!videoUrl) {
-        foundation::print("Video crop without a video file");
+        foundation::debug("Video crop without a video file");
         return;
     }
     setUpVideoTimeline(*videoUrl);
@@ -46,12 +46,12 @@ void CropViewController::grabVideoFrame(const std::filesystem::path& url, const 
     generator->requestedTimeToleranceAfter = tolerance;
     auto frame = generator->copyImage(time);
     if (!frame) {
-        foundation::print(frame.error().description());
+        foundation::error(frame.error().description());
         return;
     }
     auto picture = *frame ? imageio::imageFromPixelBuffer(**frame) : std::nullopt;
     if (!picture) {
-        foundation::print("The video frame could not be read");
+        foundation::error("The video frame could not be read");
         return;
     }
     // Box, zoom and angle stay: only the picture changes.

@@ -122,7 +122,7 @@ ui::Rect CropViewModel::lockedUpdate(double dx, double dy, const ui::Rect& conte
         frame.origin.x = orig.maxX() - frame.width();
         break;
     case CropViewOverlayEdge::bottomRight: cornerScale(-dx, -dy); break;
-    case CropViewOverlayEdge::none: foundation::print("none"); break;
+    case CropViewOverlayEdge::none: foundation::debug("none"); break;
     }
     return frame;
 }

@@ -31,11 +31,11 @@ cv::Mat stitchMatrices(const std::vector<cv::Mat>& matrices) {
         auto stitcher = cv::Stitcher::create(cv::Stitcher::PANORAMA);
         const cv::Stitcher::Status status = stitcher->stitch(stitchInputList, panorama);
         if (status != cv::Stitcher::OK) {
-            foundation::print("Can't stitch images, error code = " + std::to_string(static_cast<int>(status)));
+            foundation::error("Can't stitch images, error code = " + std::to_string(static_cast<int>(status)));
             return {};
         }
     } catch (const cv::Exception& e) {
-        foundation::print("Can't stitch images: OpenCV error: " + e.err);
+        foundation::error("Can't stitch images: OpenCV error: " + e.err);
         return {};
     }
     return panorama;
@@ -63,18 +63,18 @@ std::optional<imageio::Image> CVWrapper::processWithOpenCVImage1(const imageio::
 
 std::optional<imageio::Image> CVWrapper::processWithArray(const std::vector<imageio::Image>& images) {
     if (images.empty()) {
-        foundation::print("imageArray is empty");
+        foundation::debug("imageArray is empty");
         return std::nullopt;
     }
     std::vector<cv::Mat> matrices;
     for (const auto& image : images) {
         auto upright = rotateToImageOrientation(image);
         if (!upright) continue;  // not an image, or nothing to draw: left out, never an empty input
-        foundation::print("matImage: " + description(image));
+        foundation::debug("matImage: " + description(image));
         matrices.push_back(cvbridge::CVMat3(*upright));
-        foundation::print("matImage: " + description(image));
+        foundation::debug("matImage: " + description(image));
     }
-    foundation::print("stitching...");
+    foundation::debug("stitching...");
     return cvbridge::imageWithCVMat(stitchMatrices(matrices));
 }
 

@@ -48,17 +48,17 @@ std::optional<imageio::Image> applyCropTransform(const imageio::Image& image, co
     auto cg = orientationFixedCGImage(image);
     if (!cg) return std::nullopt;
     const imageio::Size size = image.size();
-    foundation::print("CropInfo : " + text(info));
-    foundation::print("self.size : " + text(ui::Size{size.width, size.height}));
+    foundation::debug("CropInfo : " + text(info));
+    foundation::debug("self.size : " + text(ui::Size{size.width, size.height}));
     if (!finite(info) || !(info.scale > 0)) {
-        foundation::print("Crop information is not usable");
+        foundation::warning("Crop information is not usable");
         return std::nullopt;
     }
     // Scale acts first on a point, then the turn, then the move.
     const AffineTransform t =
         AffineTransform::identity().translatedBy(info.translation.x, info.translation.y).rotatedBy(info.rotation).scaledBy(
             info.scale, info.scale);
-    foundation::print("transform : " + text(t));
+    foundation::debug("transform : " + text(t));
     return redrawThroughTransform(*cg, t, info.scale, size, {info.cropSize.width, info.cropSize.height},
                                   {info.imageViewSize.width, info.imageViewSize.height});
 }

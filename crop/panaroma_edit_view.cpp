@@ -201,7 +201,7 @@ std::optional<CropInfo> PanaromaEditView::cropAndFinish() {
     // A degenerate layout gives no centre to crop around.
     if (!std::isfinite(c.x) || !std::isfinite(c.y)) return std::nullopt;
     const ui::Point k = cropView->center();
-    foundation::print(rectText(cropView->frame()));
+    foundation::debug(rectText(cropView->frame()));
     const CropInfo info{.translation = {c.x - k.x, c.y - k.y},
                         .rotation = 0,
                         .scale = scroll->zoomScale(),
@@ -209,7 +209,7 @@ std::optional<CropInfo> PanaromaEditView::cropAndFinish() {
                         .imageViewSize = filteredImageView->bounds().size};
     auto band = applyCropTransform(image, info);
     if (!band) return std::nullopt;
-    foundation::print("crop info : " + description(info));
+    foundation::debug("crop info : " + description(info));
     // The band is shown whole: back to zoom 1 before the view takes its size.
     scroll->setZoomScale(1);
     filteredImageView->setImage(ui::Image(*band));
@@ -224,9 +224,9 @@ void PanaromaEditView::saveCropThird(const imageio::Image& band, int part) {
     const ui::Size size = band.size();
     const double t = size.width / 3;
     const ui::Point translation{part == 2 ? t : part == 3 ? -t : 0, 0};
-    foundation::print("cropWitdh : " + cropNumberText(2 * t));
-    foundation::print("imageToCrop.size.width : " + cropNumberText(size.width));
-    foundation::print("translation : " + pointText(translation));
+    foundation::debug("cropWitdh : " + cropNumberText(2 * t));
+    foundation::debug("imageToCrop.size.width : " + cropNumberText(size.width));
+    foundation::debug("translation : " + pointText(translation));
     const CropInfo info{.translation = translation,
                         .rotation = 0,
                         .scale = 1,
@@ -248,7 +248,7 @@ void PanaromaEditView::savePhotoToLibrary(const imageio::Image& image) {
             },
             [](bool, const std::optional<photos::PhotosError>& error) {
                 if (error)
-                    foundation::print("Error occurred while saving photo to photo library 2: " + photos::describe(*error));
+                    foundation::error("Error occurred while saving photo to photo library 2: " + photos::describe(*error));
             });
     });
 }

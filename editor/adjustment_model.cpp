@@ -184,7 +184,7 @@ AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_vi
 
     // The index picks a renderer of the editor's list: anything else is no filter.
     if (model.selectedFilterId < -1 || model.selectedFilterId > lastEditorFilterIndex) {
-        foundation::print("selectedFilterId " + std::to_string(model.selectedFilterId) +
+        foundation::debug("selectedFilterId " + std::to_string(model.selectedFilterId) +
                           " is no filter of the editor; read as -1");
         model.selectedFilterId = -1;
     }
@@ -198,7 +198,7 @@ CropInfos readCropTolerantly(const Json& object) {
     for (const auto& f : cropFields) {
         float value = 0;
         if (auto error = readFloat(object, f.key, std::string(f.key), value)) {
-            foundation::print(error->description());
+            foundation::warning(error->description());
             value = 0;
         }
         crop.*f.field = value;
@@ -222,9 +222,9 @@ AdjustmentDataResult<AdjustmentModel> decodeAdjustmentModelCrop(std::string_view
     AdjustmentModel model;
     auto crop = json->find("cropInfos");
     if (crop == json->end()) {
-        foundation::print(failure("cropInfos", "missing").description());
+        foundation::warning(failure("cropInfos", "missing").description());
     } else if (!crop->is_object()) {
-        foundation::print(failure("cropInfos", "not an object").description());
+        foundation::warning(failure("cropInfos", "not an object").description());
     } else {
         model.cropInfos = readCropTolerantly(*crop);
     }

@@ -110,7 +110,7 @@ void EditMetalView::configureMetal() {
     auto pipeline = makeQuadPassPipeline();
     if (!pipeline) {
         // The stages are part of the program; without them it cannot show a photo.
-        foundation::print("Unable to create preview Metal view pipeline state. (" + pipeline.error() + ")");
+        foundation::error("Unable to create preview Metal view pipeline state. (" + pipeline.error() + ")");
         std::abort();
     }
     renderPipelineState_ = *pipeline;
@@ -120,7 +120,7 @@ void EditMetalView::configureMetal() {
 }
 
 bool EditMetalView::fail(const char* message) {
-    foundation::print(message);
+    foundation::debug(message);
     if (textureCache_) textureCache_->flush();
     return false;
 }

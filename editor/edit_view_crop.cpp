@@ -11,7 +11,7 @@ void EditView::prepareCropView() {
     // Before the picture has come there is nothing to crop: the flag stays
     // off, so the next tap of the crop item makes the screen.
     if (!uiImageForCrop) {
-        foundation::print("prepareCropView: no picture to crop yet");
+        foundation::debug("prepareCropView: no picture to crop yet");
         return;
     }
     if (!cropView) return;
@@ -38,7 +38,7 @@ void EditView::applyCroppedImage(const imageio::Image& cropped) {
     renderQueue_.async([this, cropped, model = adjustmentModel] {
         auto texture = makeTexture(cropped, gpu::PixelFormat::rgba32);
         if (!texture) {
-            foundation::print("applyCroppedImage: the cropped picture cannot be made a texture");
+            foundation::error("applyCroppedImage: the cropped picture cannot be made a texture");
             return;
         }
         display_->setMetalTexture(texture);

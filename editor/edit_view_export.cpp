@@ -32,9 +32,9 @@ constexpr double progressTextLimit = 0.99;
 std::filesystem::path EditView::exportURL() { return foundation::documentsFolder() / "Filterd.mov"; }
 
 void EditView::exportFilteredVideo(ExportCompletion done) {
-    foundation::print(std::string("isVideoEdit : ") + (isVideoEdit ? "true" : "false"));
+    foundation::debug(std::string("isVideoEdit : ") + (isVideoEdit ? "true" : "false"));
     auto refuse = [&](const std::string& why) {
-        foundation::print("The video export does not start: " + why);
+        foundation::error("The video export does not start: " + why);
         if (done) dispatch::Queue::main().async([done] { done(false); });
     };
     // A second export would remove the file the first one is writing.
@@ -49,7 +49,7 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
     const auto output = exportURL();
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
-    foundation::print("asset : " + mediaFile->string());
+    foundation::debug("asset : " + mediaFile->string());
 
     const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
     ui::Weak<EditView> weak(this);
@@ -91,7 +91,7 @@ void EditView::updateExportProgress(double progress) {
     if (!(progress < progressTextLimit)) return;
     std::ostringstream line;
     line << "progress : " << progress;
-    foundation::print(line.str());
+    foundation::debug(line.str());
     if (auto* field = exportProgressField_.get())
         field->setText("Exporting : %" + std::to_string(static_cast<int>(std::trunc(progress * 100))));
 }
@@ -111,7 +111,7 @@ void EditView::filterVideoExportFrame(const std::shared_ptr<media::VideoComposit
             if (image) filtered = imageio::makePixelBuffer(*image, pix::PixelFormat::bgra32);
         }
         if (!filtered) {
-            foundation::print("The frame at " + request->compositionTime().text() +
+            foundation::debug("The frame at " + request->compositionTime().text() +
                               " cannot be filtered: it is exported as it was");
             filtered = source;
         }
@@ -129,7 +129,7 @@ gpu::TextureRef EditView::renderVideoExportFrame(const gpu::TextureRef& texture,
 }
 
 void EditView::finishVideoExportRequest(const pix::PixelBufferRef& image, media::VideoCompositionRequest& request) {
-    foundation::print("updateAdjustAndFiltersForVideoExport");
+    foundation::debug("updateAdjustAndFiltersForVideoExport");
     request.finish(image);
 }
 
@@ -139,11 +139,11 @@ void EditView::finishExport(const media::ExportSessionRef& session, const std::f
     if (auto alert = exportAlert.lock(); alert && alert->presentingViewController()) alert->dismiss(false);
     if (session->status() == media::ExportStatus::failed) {
         auto error = session->error();
-        foundation::print("Export failed -> Reason: " + (error ? error->description() : std::string("unknown")) + ")");
+        foundation::error("Export failed -> Reason: " + (error ? error->description() : std::string("unknown")) + ")");
         endExport(false);
         return;
     }
-    foundation::print("done: " + output.string());
+    foundation::debug("done: " + output.string());
     saveExportedVideo(output);
 }
 
@@ -155,7 +155,7 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
     saveRecordingToLibrary(
         {}, photos::PhotoLibrary::shared(), output, geotagLocation(*locationManager),
         [weak, output](bool saved) {
-            if (!saved) foundation::print("The exported movie was not saved; it stays at " + output.filename().string());
+            if (!saved) foundation::error("The exported movie was not saved; it stays at " + output.filename().string());
             dispatch::Queue::main().async([weak, saved] {
                 if (auto* self = weak.get()) self->endExport(saved);
             });

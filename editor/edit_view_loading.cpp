@@ -121,7 +121,7 @@ void EditView::presentErrorAlert(const std::string& title, const std::string& me
 
 void EditView::loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset) {
     const auto failed = [this](const std::string& why) {
-        foundation::print("image cannot be loaded: " + why);
+        foundation::error("image cannot be loaded: " + why);
         postToMain([why](EditView& self) { self.reportEditingInputFailure(why); });
     };
     // Names of resources come from the library: only a substring test.
@@ -170,7 +170,7 @@ bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
         if (decoded) {
             model = *decoded;
         } else {
-            foundation::print("error : " + decoded.error().description());
+            foundation::error("error : " + decoded.error().description());
         }
     }
     const bool restored = model.has_value();
@@ -205,7 +205,7 @@ bool EditView::loadFrameTexture(const std::optional<foundation::Data>& data) {
     loadedImage_ = image;
     auto upright = redrawnUpright(*image, imageio::exifValue(image->orientation()));
     if (!upright) {
-        foundation::print("image cannot be loaded");
+        foundation::error("image cannot be loaded");
         return false;
     }
     dropDisplayTextureCache();
@@ -224,7 +224,7 @@ void EditView::restoreCropAndRender(const std::optional<AdjustmentModelEncode>& 
     }
     const CropInfosEncode& c = model->cropInfos;
     if (c.cropSizeWidth > 0 && c.cropSizeHeight > 0) {
-        foundation::print("cropInfos : " + cropInfosText(c));
+        foundation::debug("cropInfos : " + cropInfosText(c));
         auto upright = redrawnUpright(*loadedImage_, imageio::exifValue(loadedImage_->orientation()));
         auto cropped = upright ? applyCropTransform(*upright, cropInfoOf(c)) : std::nullopt;
         gpu::TextureRef texture = cropped ? makeTexture(*cropped, gpu::PixelFormat::rgba32) : nullptr;
@@ -236,7 +236,7 @@ void EditView::restoreCropAndRender(const std::optional<AdjustmentModelEncode>& 
             editMetalTexture = texture;
         } else {
             // A crop that cannot be applied is dropped: the whole picture shows.
-            foundation::print("the stored crop cannot be applied; it is dropped");
+            foundation::warning("the stored crop cannot be applied; it is dropped");
             postToMain([](EditView& self) {
                 if (self.adjustmentModel) self.adjustmentModel->cropInfos = {};
             });
@@ -267,7 +267,7 @@ pix::PixelBufferRef EditView::loadDepthData(const foundation::Data& bytes) {
     std::ostringstream line;
     line << "depthRenderParameters : offset " << depthRenderParameters->offset << " range "
          << depthRenderParameters->range;
-    foundation::print(line.str());
+    foundation::debug(line.str());
     auto turned = depth.byApplyingExifOrientation(imageio::exifValue(source->orientation()));
     return turned ? turned->depthDataMap() : nullptr;
 }
@@ -295,7 +295,7 @@ void EditView::requestVideoAsset() {
     options.version = photos::ContentVersion::unadjusted;
     options.networkAccessAllowed = true;
     options.progressHandler = [progressField](double progress) {
-        foundation::print("Asset download progress is at " + std::to_string(progress));
+        foundation::debug("Asset download progress is at " + std::to_string(progress));
         dispatch::Queue::main().async([progressField, progress] {
             if (auto* field = progressField.get()) field->setText("%" + shortestDecimal(progress * 100));
         });

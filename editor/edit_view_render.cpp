@@ -63,7 +63,7 @@ void EditView::installRenderer(std::int64_t index, const std::vector<std::shared
     if (slot) slot->resetFilter();
     slot.reset();
     if (index < 0 || index >= static_cast<std::int64_t>(list.size())) {
-        foundation::print("installRenderer: no renderer at index " + std::to_string(index));
+        foundation::debug("installRenderer: no renderer at index " + std::to_string(index));
         return;
     }
     slot = list[static_cast<std::size_t>(index)];
@@ -94,7 +94,7 @@ void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model, bo
     texture = renderAdjustments(*model, texture);
     if (!texture) return;
     if (adjustsFilter)
-        foundation::print("editedMetalTexture : " + std::to_string(texture->width()) + " x " + std::to_string(texture->height()));
+        foundation::debug("editedMetalTexture : " + std::to_string(texture->width()) + " x " + std::to_string(texture->height()));
     texture = renderCatalogueFilter(*model, texture);
     if (!texture) return;
 
@@ -127,7 +127,7 @@ void EditView::didSelectPrimaryValue(const std::string& name, const std::optiona
     if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
     if (entry) {
         if (auto code = entry->integer("FilterCode")) {
-            foundation::print("didselectItem code : " + std::to_string(*code));
+            foundation::debug("didselectItem code : " + std::to_string(*code));
             selectedFilterCode = static_cast<int>(*code - 2);
             adjustmentModel->selectedFilterId = *code - 2;
         }
@@ -163,7 +163,7 @@ void EditView::didRemoveFilter() {
 }
 
 void EditView::depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value) {
-    foundation::print(std::string(label) + " : value : " + valueText(value) +
+    foundation::debug(std::string(label) + " : value : " + valueText(value) +
                       " selectedDepthFilterCode : " + std::to_string(code));
     if (adjustmentModel) {
         adjustmentModel->selectedDepthFilterId = code;
@@ -185,7 +185,7 @@ void EditView::didselectDepthFilterList2Value(int code, float value) {
 }
 
 void EditView::didselectFlipButton(float value) {
-    foundation::print("didselectFlipButton : " + valueText(value));
+    foundation::debug("didselectFlipButton : " + valueText(value));
     if (adjustmentModel) adjustmentModel->flipValue = value;
     renderEditedTexture();
 }
@@ -199,7 +199,7 @@ void EditView::didResetDepthFilterType() {
 
 void EditView::cropScreenDidCrop(CropViewController&, const imageio::Image& cropped, const CropInfo& info, double,
                                  double) {
-    foundation::print("CropInfo " + description(info));
+    foundation::debug("CropInfo " + description(info));
     ui::animate(0.5, [weak = ui::Weak<ui::View>(cropContainer)] {
         if (auto* box = weak.get()) box->setAlpha(0);
     });

@@ -46,7 +46,7 @@ void EditView::saveEdits(Completion completion) {
         [weak, done, adjustment, asset](std::optional<photos::ContentEditingInput> input,
                                         const photos::ContentEditingInputInfo& info) {
             if (!input) {
-                foundation::print(std::string("Can't get the content-editing input: ") +
+                foundation::debug(std::string("Can't get the content-editing input: ") +
                                   (info.error ? photos::describe(*info.error) : "no input"));
                 return done(false);
             }
@@ -58,14 +58,14 @@ void EditView::saveEdits(Completion completion) {
                 auto jpeg = self->editedJPEG();
                 if (!jpeg) return done(false);
                 if (!foundation::writeFileAtomically(output.renderedContentURL(), *jpeg)) {
-                    foundation::print("Can't apply the filter to the image: " +
+                    foundation::debug("Can't apply the filter to the image: " +
                                       output.renderedContentURL().string() + " could not be written.");
                     return done(false);
                 }
                 photos::PhotoLibrary::shared()->performChanges(
                     [asset, output](photos::ChangeTransaction& t) { t.changeRequest(asset).contentEditingOutput = output; },
                     [done](bool success, const std::optional<photos::PhotosError>& error) {
-                        if (!success) foundation::print("Can't edit the asset: " + (error ? photos::describe(*error) : ""));
+                        if (!success) foundation::error("Can't edit the asset: " + (error ? photos::describe(*error) : ""));
                         done(success);
                     });
             });
@@ -96,7 +96,7 @@ void EditView::saveAsNewAsset(Completion completion) {
                         creation.contentEditingOutput = output;
                 },
                 [done](bool success, const std::optional<photos::PhotosError>& error) {
-                    if (!success) foundation::print("Can't create asset: " + (error ? photos::describe(*error) : ""));
+                    if (!success) foundation::error("Can't create asset: " + (error ? photos::describe(*error) : ""));
                     done(success);
                 });
         });
@@ -112,7 +112,7 @@ void EditView::revertAsset(Completion completion) {
         [asset](photos::ChangeTransaction& t) { t.changeRequest(asset).revertAssetContentToOriginal = true; },
         [weak, done, id = asset->localIdentifier](bool success, const std::optional<photos::PhotosError>& error) {
             if (!success) {
-                foundation::print("Can't revert the asset: " + (error ? photos::describe(*error) : ""));
+                foundation::error("Can't revert the asset: " + (error ? photos::describe(*error) : ""));
                 return done(false);
             }
             dispatch::Queue::main().async([weak, done, id] {

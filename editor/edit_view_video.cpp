@@ -49,7 +49,7 @@ void EditView::timelineSeek(const pix::MediaTime& time, const pix::MediaTime& to
 
 void EditView::grabVideoFrame(const std::filesystem::path& url, const pix::MediaTime& time,
                               const pix::MediaTime& tolerance) {
-    foundation::print("timeScale : " + std::to_string(time.value));
+    foundation::debug("timeScale : " + std::to_string(time.value));
     // The grab, the texture and the render go in order on the render queue,
     // so scrubbing never renders over a render.
     renderQueue_.async([this, url, time, tolerance, model = adjustmentModel] {
@@ -63,7 +63,7 @@ void EditView::grabVideoFrame(const std::filesystem::path& url, const pix::Media
         generator->requestedTimeToleranceAfter = tolerance;
         auto frame = generator->copyImage(at);
         if (!frame || !*frame) {
-            foundation::print("The video frame could not be grabbed: " +
+            foundation::error("The video frame could not be grabbed: " +
                               (frame ? std::string("no picture") : frame.error().description()));
             return;
         }
@@ -78,7 +78,7 @@ bool EditView::loadVideoFrameTexture(const pix::PixelBuffer& frame) {
     auto picture = imageio::imageFromPixelBuffer(frame);
     gpu::TextureRef texture = picture ? makeTexture(*picture, gpu::PixelFormat::rgba32) : nullptr;
     if (!texture) {
-        foundation::print("image cannot be loaded");
+        foundation::error("image cannot be loaded");
         return false;
     }
     postToMain([picture = *picture](EditView& self) { self.uiImageForCrop = picture; });

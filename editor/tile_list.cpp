@@ -67,7 +67,7 @@ std::shared_ptr<FilterCell> TileList::tile(ui::IndexPath path) {
 
 bool TileList::holdsRow(int row) {
     if (row >= 0 && row < numberOfItemsIn(*this, 0)) return true;
-    foundation::print("ignored a tap on row " + std::to_string(row) + ", which the list does not hold");
+    foundation::debug("ignored a tap on row " + std::to_string(row) + ", which the list does not hold");
     return false;
 }
 

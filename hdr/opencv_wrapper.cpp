@@ -40,7 +40,7 @@ void quietOpenCvLog() {
 }
 
 std::nullopt_t failed(std::string_view operation, const std::string& reason) {
-    foundation::print(std::string(operation) + " failed: " + reason);
+    foundation::error(std::string(operation) + " failed: " + reason);
     return std::nullopt;
 }
 
@@ -173,12 +173,12 @@ std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio
                 std::vector<cv::Mat> list{frameMatrix(frames[i], &width)};
                 char line[64];
                 std::snprintf(line, sizeof line, "imageToMat.size: %f", width);
-                foundation::print(line);
+                foundation::debug(line);
                 if (list[0].empty()) throw std::runtime_error("frame " + std::to_string(i) + " cannot be drawn");
                 if (i == 0) {
-                    foundation::print("first one");
+                    foundation::debug("first one");
                 } else {
-                    foundation::print("rest");
+                    foundation::debug("rest");
                     list.push_back(hdrcv::rendered8(result, 255.0));
                 }
                 observe(observer, list);

@@ -14,7 +14,7 @@ void AssetStreamManager::saveExportedVideo(const media::ExportSessionRef& sessio
     auto self = shared_from_this();
     dispatch::Queue::main().async([self, session] {
         if (!session || session->status() != media::ExportStatus::completed || session->outputURL().empty()) {
-            if (session && session->error()) foundation::print("export failed : " + session->error()->description());
+            if (session && session->error()) foundation::error("export failed : " + session->error()->description());
             self->fail(saveFailedKey);
             return;
         }
@@ -47,11 +47,11 @@ void AssetStreamManager::addVideoToPhotoLibrary(const std::filesystem::path& fil
 }
 
 void AssetStreamManager::finishSaving(bool success, const std::optional<std::string>& error) {
-    foundation::print("start 8");
+    foundation::debug("start 8");
     const bool saved = success && !error;
-    foundation::print(std::string("message : ") + (saved ? "Video saved" : "Failed to save video"));
+    foundation::debug(std::string("message : ") + (saved ? "Video saved" : "Failed to save video"));
     if (!saved) {
-        if (error) foundation::print("save error : " + *error);
+        if (error) foundation::error("save error : " + *error);
         fail(saveFailedKey);
         return;
     }

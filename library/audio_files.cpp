@@ -109,11 +109,11 @@ void AudioFiles::addRecording(const fs::path& entry) {
     const std::string name = entry.filename().string();
     const auto seconds = recordingTimeFromName(name);
     if (!seconds) {
-        foundation::print("Skipped a recording with an unreadable name: " + name);
+        foundation::debug("Skipped a recording with an unreadable name: " + name);
         return;
     }
     const std::string date = recordingDateText(*seconds);
-    foundation::print("finalFilename : " + date);
+    foundation::debug("finalFilename : " + date);
     audioFiles.push_back(entry);
     audioFileNames.push_back(name);
     audioFileDate.push_back(date);
@@ -135,7 +135,7 @@ void AudioFiles::scan() {
     };
     auto top = listing(foundation::documentsFolder());
     if (!top) {
-        foundation::print("some error happened");
+        foundation::error("some error happened");
     } else {
         for (const auto& entry : *top) {
             std::error_code ec;
@@ -157,7 +157,7 @@ void AudioFiles::backButtonAction() {
 std::shared_ptr<ui::CollectionViewCell> AudioFiles::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
     auto cell = view.dequeueReusableCell<AlbumsCell>(AlbumsCell::nibName, indexPath);
     if (!cell) {
-        foundation::print("Unexpected cell in collection view");
+        foundation::debug("Unexpected cell in collection view");
         std::abort();
     }
     const auto row = static_cast<std::size_t>(indexPath.item);
@@ -178,7 +178,7 @@ void AudioFiles::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= audioFiles.size()) return;
     quickLookPreviewController->setCurrentPreviewItemIndex(indexPath.item);
     const auto url = quickLookPreviewController->currentPreviewItem().previewItemURL();
-    foundation::print("quickLookPreviewController!.currentPreviewItem?.previewItemURL :" + (url ? url->string() : ""));
+    foundation::debug("quickLookPreviewController!.currentPreviewItem?.previewItemURL :" + (url ? url->string() : ""));
     if (!quickLookPreviewController->presentingViewController()) present(quickLookPreviewController, true);
 }
 
@@ -208,12 +208,12 @@ void AudioFiles::deletePreviewedFile() {
     const auto url = previewItemAtIndex(index);
     if (url) {
         const std::string name = url->filename().string();
-        foundation::print("about to delete " + name);
+        foundation::debug("about to delete " + name);
         std::error_code ec;
         if (fs::remove(*url, ec) && !ec) {
-            foundation::print("deleted " + name);
+            foundation::debug("deleted " + name);
         } else {
-            foundation::print("Could not remove file at url: " + name);
+            foundation::warning("Could not remove file at url: " + name);
         }
         // Gone or removed, the folder is the truth.
         scan();
@@ -224,7 +224,7 @@ void AudioFiles::deletePreviewedFile() {
     ui::animate(0.75, [root] {
         if (auto* v = root.get()) v->layoutIfNeeded();
     });
-    foundation::print("delete index : " + std::to_string(index));
+    foundation::debug("delete index : " + std::to_string(index));
 }
 
 void registerAudioFiles() {

@@ -290,7 +290,7 @@ void QLSPreviewController::viewDidLoad() {
 void QLSPreviewController::toggleBars() { setBarHidden(!topBar().isHidden()); }
 
 void QLSPreviewController::barHiddenChanged(bool hidden) {
-    foundation::print(std::string("isToolBarHidden : ") + (hidden ? "true" : "false"));
+    foundation::debug(std::string("isToolBarHidden : ") + (hidden ? "true" : "false"));
 }
 
 std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source) {

@@ -60,7 +60,7 @@ std::vector<std::filesystem::path> leftoverMovies(const std::filesystem::path& f
     std::error_code error;
     std::filesystem::directory_iterator listing(folder, error);
     if (error) {
-        foundation::print("some error happened");
+        foundation::error("some error happened");
         return movies;
     }
     for (const auto& entry : listing) {
@@ -164,7 +164,7 @@ void FileRecovery::deleteTapped() {
         ui::animate(0.75, [self] {
             if (auto* s = self.get()) s->view().layoutIfNeeded();
         });
-        foundation::print("delete index : " + std::to_string(index));
+        foundation::debug("delete index : " + std::to_string(index));
         screen->scan();
         screen->reloadPreview();
     });
@@ -175,7 +175,7 @@ int FileRecovery::numberOfItemsIn(ui::CollectionView&, int) { return int(audioFi
 std::shared_ptr<ui::CollectionViewCell> FileRecovery::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
     auto cell = view.dequeueReusableCell<AlbumsCell>(AlbumsCell::nibName, indexPath);
     if (!cell) {
-        foundation::print("Unexpected cell in collection view");
+        foundation::debug("Unexpected cell in collection view");
         std::abort();
     }
     if (auto* picture = cell->albumThumbImage.get()) picture->setImage(ui::Image::named("albumsIconLarge"));
@@ -197,7 +197,7 @@ void FileRecovery::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
     preview->setCurrentPreviewItemIndex(indexPath.item);
     preview->reloadData();
     const int index = currentPreviewItemIndex();
-    foundation::print("quickLookPreviewController!.currentPreviewItem?.previewItemURL :" +
+    foundation::debug("quickLookPreviewController!.currentPreviewItem?.previewItemURL :" +
                       (index >= 0 && std::size_t(index) < audioFiles.size() ? audioFiles[std::size_t(index)].string() : ""));
     present(quickLookPreviewController, true);
 }

@@ -132,7 +132,7 @@ void MediaInfo::buildPhotoList() {
         std::string listed;
         for (std::size_t k = 1; k < mediaInfoList.size(); ++k)
             listed += (k > 1 ? ", " : "") + std::get<std::string>(mediaInfoList[k]);
-        foundation::print("mediaInfoList : [" + mediaFile->string() + (listed.empty() ? "" : ", ") + listed + "]");
+        foundation::debug("mediaInfoList : [" + mediaFile->string() + (listed.empty() ? "" : ", ") + listed + "]");
     }
     if (auto* list = mediaInfoCollection.get()) list->reloadData();
 }
@@ -205,7 +205,7 @@ int MediaInfo::numberOfItemsIn(ui::CollectionView&, int) { return int(mediaInfoL
 std::shared_ptr<ui::CollectionViewCell> MediaInfo::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
     auto cell = view.dequeueReusableCell<MediaInfoCell>(MediaInfoCell::nibName, indexPath);
     if (!cell) {
-        foundation::print("Unexpected cell in collection view");
+        foundation::debug("Unexpected cell in collection view");
         std::abort();
     }
     auto* image = cell->thumbImage.get();
@@ -223,7 +223,7 @@ std::shared_ptr<ui::CollectionViewCell> MediaInfo::cellForItemAt(ui::CollectionV
         // Read whole each time the row is filled; nothing is kept.
         auto bytes = foundation::readFile(*file);
         if (!bytes) {
-            foundation::print("*** Error generating thumbnail: The file couldn't be opened.");
+            foundation::error("*** Error generating thumbnail: The file couldn't be opened.");
             return cell;
         }
         if (auto picture = imageio::decodeImage(*bytes)) image->setImage(ui::Image(std::move(*picture)));

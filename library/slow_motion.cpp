@@ -28,7 +28,7 @@ std::optional<SlowedMovie> makeSlowedMovie(const media::Asset& movie) {
     const auto& video = *videoTracks.front();
     insert(video)->setPreferredTransform(video.preferredTransform);
 
-    foundation::print("nominalFrameRate : " + std::to_string(video.nominalFrameRate));
+    foundation::debug("nominalFrameRate : " + std::to_string(video.nominalFrameRate));
     slowed.factor = slowMotionFactor(video.nominalFrameRate);
     const double seconds = duration.seconds();
     const auto range = media::MediaTimeRange{media::MediaTime::zero(), media::MediaTime::makeWithSeconds(seconds, 1000)};

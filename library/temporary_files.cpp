@@ -10,13 +10,13 @@ namespace quorin {
 
 void removeFile(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    foundation::print("about to delete " + name);
+    foundation::debug("about to delete " + name);
     std::error_code error;
     // remove() takes a link away itself, never what it points to.
     if (std::filesystem::remove(file, error))
-        foundation::print("deleted " + name);
+        foundation::debug("deleted " + name);
     else
-        foundation::print("Could not remove file at url: " + name);
+        foundation::warning("Could not remove file at url: " + name);
 }
 
 std::filesystem::path freshTemporaryFile(const std::string& prefix, const std::string& extension) {

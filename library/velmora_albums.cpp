@@ -130,7 +130,7 @@ int VelmoraAlbums::numberOfItemsIn(ui::CollectionView&, int section) {
 std::shared_ptr<ui::CollectionViewCell> VelmoraAlbums::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
     auto cell = view.dequeueReusableCell<AlbumsCell>(AlbumsCell::nibName, indexPath);
     if (!cell) {
-        foundation::print("Unexpected cell in collection view");
+        foundation::debug("Unexpected cell in collection view");
         std::abort();
     }
     const bool everything = indexPath.section == 0 && indexPath.item == 0;

@@ -259,7 +259,7 @@ int VelmoraLite::numberOfItemsIn(ui::CollectionView&, int) { return fetchResult 
 std::shared_ptr<ui::CollectionViewCell> VelmoraLite::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
     auto cell = view.dequeueReusableCell<AssetCell>(AssetCell::nibName, indexPath);
     if (!cell) {
-        foundation::print("Unexpected cell in collection view");
+        foundation::debug("Unexpected cell in collection view");
         std::abort();
     }
     auto asset = fetchResult ? fetchResult->object(std::size_t(indexPath.item)) : nullptr;
@@ -300,7 +300,7 @@ std::optional<ui::Size> VelmoraLite::sizeForItemAt(ui::CollectionView&, ui::Coll
     std::int64_t divider = MainSettings::defaultSettings.thumbDivider;
     if (divider <= 0) {
         // Never a divisor: three columns, the stored value kept.
-        foundation::print("thumbDivider " + std::to_string(divider) + " is not a column count; showing 3");
+        foundation::warning("thumbDivider " + std::to_string(divider) + " is not a column count; showing 3");
         divider = 3;
     }
     double width = galleryList ? galleryList->frame().width() : view().bounds().width();

@@ -192,10 +192,10 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::Col
     photos::ImageRequestOptions options;
     options.networkAccessAllowed = true;
     options.progressHandler = [](double progress) {
-        foundation::print("Asset download progress is at " + std::to_string(progress));
+        foundation::debug("Asset download progress is at " + std::to_string(progress));
     };
     auto handler = [weakCell, identifier](std::optional<imageio::Image> image, const photos::RequestInfo& info) {
-        if (info.inCloud) foundation::print("loading");
+        if (info.inCloud) foundation::debug("loading");
         auto* c = weakCell.get();
         // A late result for an item the cell no longer shows is dropped.
         if (!c || c->representedAssetIdentifier != identifier || !image) return;

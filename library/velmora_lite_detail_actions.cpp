@@ -45,7 +45,7 @@ void VelmoraLiteDetail::favButtonAction() {
     library_->performChanges([item, favourite](photos::ChangeTransaction& t) { t.changeRequest(item).isFavorite = favourite; },
                              [self, favourite](bool success, const std::optional<photos::PhotosError>& error) {
                                  if (!success) {
-                                     foundation::print("Can't mark the asset as a Favorite: " +
+                                     foundation::debug("Can't mark the asset as a Favorite: " +
                                                        (error ? photos::describe(*error) : std::string()));
                                      return;
                                  }
@@ -65,7 +65,7 @@ void VelmoraLiteDetail::deleButtonAction() {
     library_->performChanges(
         [assets = selectedDeleteMediaNew](photos::ChangeTransaction& t) { t.deleteAssets(assets); },
         [self](bool success, const std::optional<photos::PhotosError>& error) {
-            foundation::print(std::string("Finished deleting asset. ") +
+            foundation::debug(std::string("Finished deleting asset. ") +
                               (success ? "Success" : (error ? photos::describe(*error) : std::string("failed"))));
             // Deleted or not, the pager closes.
             dispatch::Queue::main().async([self] {

@@ -54,7 +54,7 @@ void VelmoraLiteDetail::showDownloadProgress(std::function<void(double)>& progre
     progress_ = std::make_shared<DownloadProgressAlert>();
     std::weak_ptr<DownloadProgressAlert> alert = progress_;
     progressHandler = [alert](double progress) {
-        foundation::print("Asset download progress is at " + std::to_string(progress));
+        foundation::debug("Asset download progress is at " + std::to_string(progress));
         if (auto a = alert.lock()) a->progress(progress);
     };
     progress_->show(host ? *host : *this);

@@ -48,8 +48,8 @@ void presentMediaInfo(VelmoraLiteDetail& pager, const std::filesystem::path& fil
 }
 
 void tellCannotSave(VelmoraLiteDetail& pager, const std::filesystem::path& file, const std::string& error) {
-    foundation::print(error);
-    foundation::print("file cant not be save at path " + file.string() + ", with error : " + error);
+    foundation::error(error);
+    foundation::error("file cant not be save at path " + file.string() + ", with error : " + error);
     presentMessageSheet(pager, text("fileCantNotBeSavedAtPathError") + " : " + error, true, false);
 }
 
@@ -116,7 +116,7 @@ void VelmoraLiteDetail::shareButtonAction(ui::View* sender) {
                 auto target = freshTemporaryFile("IMG_", ".jpg");
                 auto bytes = foundation::readFile(file);
                 if (!bytes) {
-                    foundation::print("The file couldn't be opened because it doesn't exist.");
+                    foundation::error("The file couldn't be opened because it doesn't exist.");
                     return;
                 }
                 auto image = imageio::decodeImage(*bytes);

@@ -31,15 +31,15 @@ std::string text(std::string_view key) { return LocalizationTool::shared().looku
 
 // Slows the clip and exports it; the manager takes the finished export.
 void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<AssetStreamManager>& manager) {
-    foundation::print("start 4");
+    foundation::debug("start 4");
     auto slowed = makeSlowedMovie(*clip);
     if (!slowed) {
         manager->fail("mediaOpenError");
         return;
     }
-    foundation::print("start 6");
-    if (slowed->insertionError) foundation::print("insertion error : " + slowed->insertionError->description());
-    foundation::print("start 7");
+    foundation::debug("start 6");
+    if (slowed->insertionError) foundation::error("insertion error : " + slowed->insertionError->description());
+    foundation::debug("start 7");
     auto output = freshTemporaryFile("mergeVideo_", ".mov");
     manager->videoUrl = output;
     auto session = media::ExportSession::make(slowed->composition, media::export_preset::highestQuality);
@@ -78,7 +78,7 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
             manager->fail("mediaOpenError");
             return;
         }
-        foundation::print("chunkDurationFinish : " + std::to_string(asset->duration));
+        foundation::debug("chunkDurationFinish : " + std::to_string(asset->duration));
         pager->countDown = std::int64_t(std::trunc(asset->duration));
         photos::VideoRequestOptions options;
         options.version = photos::ContentVersion::unadjusted;
@@ -106,7 +106,7 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
                 session->exportAsynchronously([manager, session, clip] {
                     dispatch::Queue::main().async([manager, session, clip] {
                         if (session->status() != media::ExportStatus::completed) {
-                            if (auto error = session->error()) foundation::print("clip export : " + error->description());
+                            if (auto error = session->error()) foundation::error("clip export : " + error->description());
                             manager->fail("mediaOpenError");
                             return;
                         }

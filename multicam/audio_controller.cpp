@@ -41,7 +41,7 @@ void AudioController::enableBuiltInMic() {
     for (const auto& input : session.availableInputs()) {
         if (input.portType != media::audio_port::builtInMicrophone) continue;
         if (auto failed = session.setPreferredInput(input.uid)) {
-            foundation::print("Unable to set the built-in mic as the preferred input.");
+            foundation::warning("Unable to set the built-in mic as the preferred input.");
             report(QuorinErrorType::unabletosetthebuiltinmicasthepreferredinput, failed->description());
         }
         return;
@@ -74,7 +74,7 @@ void AudioController::setupAudioRecorder() {
 }
 
 void AudioController::selectRecordingOption(const RecordingOption& option, int orientation) {
-    foundation::print("option.dataSourceName :" + option.dataSourceName);
+    foundation::debug("option.dataSourceName :" + option.dataSourceName);
     auto& session = media::AudioSession::shared();
     const auto input = session.preferredInput();
     if (!input) return;
@@ -94,7 +94,7 @@ void AudioController::selectRecordingOption(const RecordingOption& option, int o
     // values (3 landscape right, 4 landscape left); anything else is none.
     auto stereoOrientation = media::StereoOrientation::none;
     if (orientation >= 0 && orientation <= 4) stereoOrientation = static_cast<media::StereoOrientation>(orientation);
-    else foundation::print("stereo orientation out of range : " + std::to_string(orientation));
+    else foundation::debug("stereo orientation out of range : " + std::to_string(orientation));
 
     std::optional<media::Error> failed;
     if (isStereoSupported) failed = session.setPreferredPolarPattern(input->uid, source->dataSourceID, media::PolarPattern::stereo);
@@ -107,7 +107,7 @@ fs::path AudioController::getDocumentsDirectory() {
     const auto folder = foundation::documentsFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) foundation::print(ec.message());
+    if (ec) foundation::debug(ec.message());
     return folder;
 }
 

@@ -46,7 +46,7 @@ void AudioRecording::startRecording() {
     fileUrl.reset();
     const auto url = nextFreeTimestampedFile(getDocumentsDirectory(), ".m4a");
     fileUrl = url;
-    foundation::print("auido fileUrl : " + url.string());
+    foundation::debug("auido fileUrl : " + url.string());
     // A recording that cannot start (no recorder for the settings, a file
     // that cannot be created) leaves nothing to hand back: the owner reads
     // the empty path as nothing recorded.
@@ -59,7 +59,7 @@ void AudioRecording::startRecording() {
     audioRecorder->setDelegate(this);
     audioRecorder->setMetadata(soundRecordingMetadata());
     if (!audioRecorder->record()) {
-        foundation::print("auido recorder : " + (audioRecorder->error() ? audioRecorder->error()->description() : std::string()));
+        foundation::error("auido recorder : " + (audioRecorder->error() ? audioRecorder->error()->description() : std::string()));
         audioRecorder.reset();
         fileUrl.reset();
     }

@@ -68,7 +68,7 @@ AudioRecordingStereo::AudioRecordingStereo(std::size_t optionIndex, int orientat
             controller->selectRecordingOption(recordingOptions[optionIndex], orientation);
         return;
     }
-    foundation::print("Unsupported Device");
+    foundation::debug("Unsupported Device");
     presentMessageSheet(owner, localizedText(messageKey), true, false);
 }
 

@@ -14,18 +14,18 @@ std::string dimensionsText(const capture::Dimensions& d) {
 
 bool selectFrameRateFormat(capture::CaptureDevice& device, int rate, bool logDimensions) {
     if (auto error = device.lockForConfiguration()) {
-        foundation::print("Error for camera lockForConfiguration: " + error->text());
+        foundation::error("Error for camera lockForConfiguration: " + error->text());
         return false;
     }
     const auto active = device.activeFormat();
     const auto activeDimensions = active ? active->dimensions : capture::Dimensions{};
-    if (logDimensions) foundation::print("dimensions : " + dimensionsText(activeDimensions));
+    if (logDimensions) foundation::debug("dimensions : " + dimensionsText(activeDimensions));
     for (const auto& format : device.formats()) {
         if (!(format->dimensions == activeDimensions)) continue;
-        if (logDimensions) foundation::print("dimensions : " + dimensionsText(format->dimensions));
+        if (logDimensions) foundation::debug("dimensions : " + dimensionsText(format->dimensions));
         for (const auto& range : format->videoSupportedFrameRateRanges) {
             if (!range.contains(rate)) continue;
-            if (logDimensions) foundation::print("format back: " + format->text());
+            if (logDimensions) foundation::debug("format back: " + format->text());
             (void)device.setActiveFormat(format);
             const auto period = pix::MediaTime::make(1, rate);
             (void)device.setActiveVideoMinFrameDuration(period);
@@ -34,7 +34,7 @@ bool selectFrameRateFormat(capture::CaptureDevice& device, int rate, bool logDim
             return true;
         }
     }
-    foundation::print("Can not find valid format for camera frame rate " + std::to_string(rate));
+    foundation::warning("Can not find valid format for camera frame rate " + std::to_string(rate));
     device.unlockForConfiguration();
     return false;
 }

@@ -24,16 +24,16 @@ void QuorinMultiCameraFeedManager::startSessionIfConfigured() {
     case SessionSetupResult::success:
         addObservers();
         if (session_.isRunning()) {
-            foundation::print("self.session.isRunning true");
+            foundation::debug("self.session.isRunning true");
             return;
         }
-        foundation::print("self.session.isRunning false");
+        foundation::debug("self.session.isRunning false");
         session_.startRunning();
         isSessionRunning_ = session_.isRunning();
         return;
-    case SessionSetupResult::notAuthorized: foundation::print("notAuthorized"); return;
-    case SessionSetupResult::configurationFailed: foundation::print("configurationFailed"); return;
-    case SessionSetupResult::multiCamNotSupported: foundation::print("multiCamNotSupported"); return;
+    case SessionSetupResult::notAuthorized: foundation::debug("notAuthorized"); return;
+    case SessionSetupResult::configurationFailed: foundation::error("configurationFailed"); return;
+    case SessionSetupResult::multiCamNotSupported: foundation::debug("multiCamNotSupported"); return;
     }
 }
 
@@ -88,7 +88,7 @@ void QuorinMultiCameraFeedManager::sessionRuntimeError(const dispatch::Notificat
     if (entry == notification.userInfo.end()) return;
     const auto* error = std::any_cast<capture::CaptureError>(&entry->second);
     if (!error) return;
-    foundation::print("Capture session runtime error multi: " + error->text());
+    foundation::error("Capture session runtime error multi: " + error->text());
     if (auto target = delegate()) target->reapplyCameraMode();
     if (error->code == capture::CaptureErrorCode::mediaServicesWereReset)
         sessionQueue_.async([this] { restartSessionIfRunning(); });
@@ -105,7 +105,7 @@ void QuorinMultiCameraFeedManager::sessionWasInterrupted(const dispatch::Notific
     if (entry == notification.userInfo.end()) return;
     const auto* reason = std::any_cast<capture::InterruptionReason>(&entry->second);
     if (!reason) return;
-    foundation::print("multi Capture session was interrupted (" + std::to_string(static_cast<int>(*reason)) + ")");
+    foundation::debug("multi Capture session was interrupted (" + std::to_string(static_cast<int>(*reason)) + ")");
 }
 
 bool QuorinMultiCameraFeedManager::isUltraCameraStoped() {

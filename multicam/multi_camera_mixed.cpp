@@ -24,11 +24,11 @@ template <class Settings>
 std::optional<Settings> sharedSettings(const std::optional<Settings>& back, const std::optional<Settings>& front,
                                        const char* noBack, const char* noFront, bool* equal) {
     if (!back) {
-        foundation::print(noBack);
+        foundation::debug(noBack);
         return std::nullopt;
     }
     if (!front) {
-        foundation::print(noFront);
+        foundation::debug(noFront);
         return std::nullopt;
     }
     *equal = *back == *front;
@@ -52,7 +52,7 @@ void saveMixedMovie(const ui::Weak<QuorinCameraDelegate>& target, std::shared_pt
     saveRecordingToLibrary(
         target, std::move(library), url, location,
         [task, url](bool saved) {
-            if (saved) foundation::print("saved file at url: " + url.string());
+            if (saved) foundation::debug("saved file at url: " + url.string());
             endBackgroundTask(task);
         },
         prefix);
@@ -67,7 +67,7 @@ std::optional<media::AudioSettings> QuorinMultiCameraFeedManager::createAudioSet
                                    "Could not get back microphone audio settings",
                                    "Could not get front microphone audio settings", &equal);
     if (settings && !equal) {
-        foundation::print(
+        foundation::debug(
             "Front and back microphone audio settings are not equal. Check your AVCaptureAudioDataOutput configuration.");
         return std::nullopt;
     }
@@ -82,7 +82,7 @@ std::optional<media::VideoSettings> QuorinMultiCameraFeedManager::createVideoSet
                                    "Could not get front camera video settings", &equal);
     // The mix is camera 1's size whatever the other camera delivers.
     if (settings && !equal)
-        foundation::print(
+        foundation::debug(
             "Front and back camera video settings are not equal. Check your AVCaptureVideoDataOutput configuration.");
     return settings;
 }
@@ -109,17 +109,17 @@ void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start) {
     }
     auto audioSettings = createAudioSettings();
     if (!audioSettings) {
-        foundation::print("Could not create audio settings");
+        foundation::error("Could not create audio settings");
         return abandonMixedStart();
     }
     auto videoSettings = createVideoSettings();
     if (!videoSettings) {
-        foundation::print("Could not create video settings");
+        foundation::error("Could not create video settings");
         return abandonMixedStart();
     }
     auto transform = createVideoTransform();
     if (!transform) {
-        foundation::print("Could not create video transform");
+        foundation::error("Could not create video transform");
         return abandonMixedStart();
     }
     movieRecorder_ = std::make_unique<MultiMovieRecorder>(std::move(*audioSettings), std::move(*videoSettings),

@@ -54,7 +54,7 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
 
     auto videoSettings = videoOutputOf(camera).recommendedVideoSettingsForAssetWriter(kMovieType);
     if (camera == 3)
-        foundation::print("videoSettings3 : " + settingsText(videoSettings));
+        foundation::debug("videoSettings3 : " + settingsText(videoSettings));
     stream->video = media::AssetWriterInput::video(videoSettings);
     stream->video->setExpectsMediaDataInRealTime(true);
     // Frames come upright for portrait; a movie held sideways turns on playback.

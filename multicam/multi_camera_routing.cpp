@@ -60,7 +60,7 @@ void QuorinMultiCameraFeedManager::appendCameraSample(int camera, const pix::Sam
     const auto policy = session_.lateFramePolicy();
     if (&output == &videoOutputOf(camera)) {
         if (camera == 3 && sample->formatDescription())
-            foundation::print("pixelBuffer : " + sample->formatDescription()->text());
+            foundation::debug("pixelBuffer : " + sample->formatDescription()->text());
         if (stream->video && capture::appendLiveSample(*stream->writer, *stream->video, sample, policy))
             ++stream->picturesAppended;
     } else if (&output == &audioOutputOf(camera)) {
@@ -87,7 +87,7 @@ void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBuf
 void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::SampleBufferRef& sample) {
     if (!videoTrackSourceFormatDescription_ && sample->formatDescription()) {
         videoTrackSourceFormatDescription_ = sample->formatDescription();
-        foundation::print("videoTrackSourceFormatDescription processFullScreenSampleBuffer : " +
+        foundation::debug("videoTrackSourceFormatDescription processFullScreenSampleBuffer : " +
                           videoTrackSourceFormatDescription_->text());
     }
     if (!renderingEnabled_) return;
@@ -109,13 +109,13 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
         mixed = videoMixer_.mix(fullScreen, pip, currentPiP2SampleBuffer_->imageBuffer());
     }
     if (!mixed) {
-        foundation::print("Unable to combine video");
+        foundation::error("Unable to combine video");
         return;
     }
     if (!movieRecorder_ || !movieRecorder_->isRecording()) return;
     auto wrapped = createVideoSampleBuffer(mixed, sample->presentationTimeStamp());
     if (!wrapped) {
-        foundation::print("Error: Unable to create sample buffer from pixelbuffer");
+        foundation::error("Error: Unable to create sample buffer from pixelbuffer");
         return;
     }
     movieRecorder_->recordVideo(wrapped);
@@ -132,12 +132,12 @@ void QuorinMultiCameraFeedManager::processAudioSampleBuffer(const pix::SampleBuf
 pix::SampleBufferRef QuorinMultiCameraFeedManager::createVideoSampleBuffer(const pix::PixelBufferRef& buffer,
                                                                            pix::MediaTime presentationTime) {
     if (!videoTrackSourceFormatDescription_) return nullptr;
-    foundation::print("videoTrackSourceFormatDescription : " + videoTrackSourceFormatDescription_->text());
+    foundation::debug("videoTrackSourceFormatDescription : " + videoTrackSourceFormatDescription_->text());
     auto made = pix::SampleBuffer::forImageBuffer(
         buffer, videoTrackSourceFormatDescription_,
         {pix::MediaTime::invalid(), presentationTime, pix::MediaTime::invalid()});
     if (made.sample) return made.sample;
-    foundation::print("Error: Sample buffer creation failed (error code: " + std::to_string(made.status) + ")");
+    foundation::error("Error: Sample buffer creation failed (error code: " + std::to_string(made.status) + ")");
     // The mix cannot go on: it ends and is saved with what it holds.
     recordingStarted_ = false;
     if (movieRecorder_) stopMixedRecorder();
@@ -170,15 +170,15 @@ void QuorinMultiCameraFeedManager::setUltraWideCameraEnabled(bool enabled, bool 
 std::optional<graphics::AffineTransform> QuorinMultiCameraFeedManager::createVideoTransform() {
     auto connection = backCameraVideoDataOutput_->connection(capture::MediaType::video);
     if (!connection) {
-        foundation::print("Could not find the back and front camera video connections");
+        foundation::error("Could not find the back and front camera video connections");
         return std::nullopt;
     }
     const auto state = MainSettings::runTimeValues.deviceOrientationMode.get();
     const auto wanted = state == 0 ? capture::VideoOrientation::landscapeRight : capture::VideoOrientation::portrait;
-    foundation::print("deviceOrientation : " + std::to_string(state));
-    foundation::print(std::string("UIDevice.current.orientation : ") +
+    foundation::debug("deviceOrientation : " + std::to_string(state));
+    foundation::debug(std::string("UIDevice.current.orientation : ") +
                       (ui::Device::isLandscape(ui::Device::current().orientation()) ? "true" : "false"));
-    foundation::print("videoOrientation : " + std::to_string(static_cast<int>(wanted)));
+    foundation::debug("videoOrientation : " + std::to_string(static_cast<int>(wanted)));
     return orientationTransform(wanted, *connection);
 }
 
@@ -187,7 +187,7 @@ graphics::AffineTransform QuorinMultiCameraFeedManager::orientationTransform(cap
     const auto& ports = connection.inputPorts();
     auto device = ports.empty() || !ports.front()->input ? nullptr : ports.front()->input->device();
     if (!device || !device->hasMediaType(capture::MediaType::video)) {
-        foundation::print("Video data output's video connection does not have a video device");
+        foundation::error("Video data output's video connection does not have a video device");
         return graphics::AffineTransform::identity();
     }
     const bool front = device->position() == DevicePosition::front;

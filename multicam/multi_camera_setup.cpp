@@ -180,7 +180,7 @@ void QuorinMultiCameraFeedManager::updateNormalizedPipFrames() {
 void QuorinMultiCameraFeedManager::setUpMultiCamSession() {
     if (setupResult_ != SessionSetupResult::success) return;
     if (!capture::MultiCamSession::isMultiCamSupported()) {
-        foundation::print("MultiCam not supported on this device");
+        foundation::warning("MultiCam not supported on this device");
         setupResult_ = SessionSetupResult::multiCamNotSupported;
         return;
     }
@@ -204,24 +204,24 @@ bool QuorinMultiCameraFeedManager::configureCamera(const capture::CaptureDeviceR
                                                    capture::PreviewLayer* layer, bool mirror) {
     auto made = capture::DeviceInput::create(device);
     if (!made) {
-        foundation::print(std::string(texts.createInput) + made.error().text());
+        foundation::error(std::string(texts.createInput) + made.error().text());
         return false;
     }
     input = *made;
     if (!session_.canAddInput(input)) {
-        foundation::print(texts.addInput);
+        foundation::debug(texts.addInput);
         return false;
     }
     session_.addInputWithNoConnections(input);
     auto ports = input->ports(MediaType::video, device->deviceType(), device->position());
     if (ports.empty()) {
-        foundation::print(texts.videoPort);
+        foundation::debug(texts.videoPort);
         return false;
     }
     const auto port = ports.front();
     auto outputRef = output.shared_from_this();
     if (!session_.canAddOutput(outputRef)) {
-        foundation::print(texts.addOutput);
+        foundation::debug(texts.addOutput);
         return false;
     }
     session_.addOutputWithNoConnections(outputRef);
@@ -230,7 +230,7 @@ bool QuorinMultiCameraFeedManager::configureCamera(const capture::CaptureDeviceR
 
     auto connection = std::make_shared<capture::Connection>(std::vector<capture::InputPortRef>{port}, &output);
     if (!session_.canAddConnection(connection)) {
-        foundation::print(texts.addConnection);
+        foundation::debug(texts.addConnection);
         return false;
     }
     session_.addConnection(connection);
@@ -244,7 +244,7 @@ bool QuorinMultiCameraFeedManager::configureCamera(const capture::CaptureDeviceR
     if (!layer) return false;
     auto preview = std::make_shared<capture::Connection>(port, layer);
     if (!session_.canAddConnection(preview)) {
-        foundation::print(texts.addPreviewConnection);
+        foundation::debug(texts.addPreviewConnection);
         return false;
     }
     session_.addConnection(preview);
@@ -260,7 +260,7 @@ bool QuorinMultiCameraFeedManager::configureCamera(const capture::CaptureDeviceR
 
     // Held until the camera's first recording start.
     if (auto error = device->lockForConfiguration()) {
-        foundation::print("Could not lock device for configuration (my code): " + error->text());
+        foundation::error("Could not lock device for configuration (my code): " + error->text());
     }
     return true;
 }
@@ -274,7 +274,7 @@ bool QuorinMultiCameraFeedManager::configureBackSideCamera(bool ultraWide) {
     auto device = capture::defaultDevice(ultraWide ? DeviceType::builtInUltraWideCamera : DeviceType::builtInWideAngleCamera,
                                          MediaType::video, DevicePosition::back);
     if (!device) {
-        foundation::print("Could not find the back camera");
+        foundation::error("Could not find the back camera");
         return false;
     }
     // Camera 1 tells what it chose; the ultra-wide camera chooses quietly.
@@ -299,7 +299,7 @@ bool QuorinMultiCameraFeedManager::configureFrontCamera() {
     auto device = front ? capture::defaultDevice(DeviceType::builtInWideAngleCamera, MediaType::video, DevicePosition::front)
                         : capture::defaultDevice(DeviceType::builtInTelephotoCamera, MediaType::video, DevicePosition::back);
     if (!device) {
-        foundation::print("Could not find the front camera");
+        foundation::error("Could not find the front camera");
         return false;
     }
     static constexpr CameraTexts texts{"Could not create front camera device input: ",
@@ -318,28 +318,28 @@ bool QuorinMultiCameraFeedManager::configureMicrophone() {
     const ConfigurationScope scope(session_);
     auto device = capture::defaultDevice(MediaType::audio);
     if (!device) {
-        foundation::print("Could not find the microphone");
+        foundation::error("Could not find the microphone");
         return false;
     }
     auto made = capture::DeviceInput::create(device);
     if (!made) {
-        foundation::print("Could not create microphone input: " + made.error().text());
+        foundation::error("Could not create microphone input: " + made.error().text());
         return false;
     }
     microphoneDeviceInput_ = *made;
     if (!session_.canAddInput(microphoneDeviceInput_)) {
-        foundation::print("Could not add microphone device input");
+        foundation::error("Could not add microphone device input");
         return false;
     }
     session_.addInputWithNoConnections(microphoneDeviceInput_);
     auto backPorts = microphoneDeviceInput_->ports(MediaType::audio, device->deviceType(), DevicePosition::back);
     if (backPorts.empty()) {
-        foundation::print("Could not find the back camera device input's audio port");
+        foundation::error("Could not find the back camera device input's audio port");
         return false;
     }
     auto frontPorts = microphoneDeviceInput_->ports(MediaType::audio, device->deviceType(), DevicePosition::front);
     if (frontPorts.empty()) {
-        foundation::print("Could not find the front camera device input's audio port");
+        foundation::error("Could not find the front camera device input's audio port");
         return false;
     }
     struct Side {
@@ -356,7 +356,7 @@ bool QuorinMultiCameraFeedManager::configureMicrophone() {
     };
     for (const auto& side : sides) {
         if (!session_.canAddOutput(side.output)) {
-            foundation::print(side.addOutput);
+            foundation::debug(side.addOutput);
             return false;
         }
         session_.addOutputWithNoConnections(side.output);
@@ -366,7 +366,7 @@ bool QuorinMultiCameraFeedManager::configureMicrophone() {
         auto connection =
             std::make_shared<capture::Connection>(std::vector<capture::InputPortRef>{side.port}, side.output.get());
         if (!session_.canAddConnection(connection)) {
-            foundation::print(side.addConnection);
+            foundation::debug(side.addConnection);
             return false;
         }
         session_.addConnection(connection);

@@ -24,7 +24,7 @@ MultiMovieRecorder::MultiMovieRecorder(media::AudioSettings audioSettings, media
                                        graphics::AffineTransform videoTransform, capture::LateFramePolicy policy)
     : videoTransform_(videoTransform), videoSettings_(std::move(videoSettings)),
       audioSettings_(std::move(audioSettings)), policy_(policy) {
-    foundation::print("videoTransform : " + transformText(videoTransform_));
+    foundation::debug("videoTransform : " + transformText(videoTransform_));
 }
 
 void MultiMovieRecorder::startRecording() {
@@ -44,6 +44,7 @@ void MultiMovieRecorder::startRecording() {
     assetWriter_ = std::move(writer);
     assetWriterAudioInput_ = std::move(audio);
     assetWriterVideoInput_ = std::move(video);
+    frames_ = {};
     isRecording_ = true;
 }
 
@@ -55,7 +56,8 @@ void MultiMovieRecorder::recordVideo(const pix::SampleBufferRef& sample) {
         if (assetWriter_->startWriting()) assetWriter_->startSession(sample->presentationTimeStamp());
         return;
     case media::WriterStatus::writing:
-        capture::appendLiveSample(*assetWriter_, *assetWriterVideoInput_, sample, policy_);
+        frames_.offered(sample->presentationTimeStamp(), sample->duration(),
+                        capture::appendLiveSample(*assetWriter_, *assetWriterVideoInput_, sample, policy_));
         return;
     default: return;
     }
@@ -71,6 +73,7 @@ bool MultiMovieRecorder::stopRecording(std::function<void(const std::filesystem:
     isRecording_ = false;
     auto writer = std::move(assetWriter_);
     if (writer->status() != media::WriterStatus::writing) return false;  // no frame came: no file was made
+    foundation::info(frames_.report(url_.filename().string()));
     assetWriterVideoInput_->markAsFinished();
     assetWriterAudioInput_->markAsFinished();
     writer->finishWriting([writer, completion = std::move(completion)] {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/capture/capture_types.h"
+#include "platform/capture/writer_append.h"
 #include "platform/graphics/geometry.h"
 #include "platform/media/asset_writer.h"
 #include "platform/media/output_settings.h"
@@ -45,6 +46,7 @@ private:
     media::VideoSettings videoSettings_;
     media::AudioSettings audioSettings_;
     capture::LateFramePolicy policy_;
+    capture::FrameTally frames_;
     std::filesystem::path url_;
     bool isRecording_ = false;
 };

@@ -24,7 +24,7 @@ PipMixerPass::PipMixerPass(std::string description, const char* kernelName) : re
     if (!function) return;
     auto pipeline = device->newComputePipelineState(*function);
     if (!pipeline) {
-        foundation::print("Could not create compute pipeline state: " + pipeline.error());
+        foundation::error("Could not create compute pipeline state: " + pipeline.error());
         return;
     }
     computePipelineState_ = *pipeline;
@@ -37,13 +37,13 @@ void PipMixerPass::prepare(const pix::FormatDescriptionRef& format, int retained
 gpu::TextureRef PipMixerPass::makeTexture(const pix::PixelBufferRef& buffer) const {
     const auto& cache = resources_.textureCache();
     if (!cache) {
-        foundation::print("No texture cache");
+        foundation::debug("No texture cache");
         return nullptr;
     }
     auto texture = buffer ? cache->createTexture(buffer, gpu::PixelFormat::bgra32, buffer->width(), buffer->height())
                           : nullptr;
     if (!texture) {
-        foundation::print("Video mixer failed to create preview texture");
+        foundation::error("Video mixer failed to create preview texture");
         cache->flush();
     }
     return texture;
@@ -55,7 +55,7 @@ pix::PixelBufferRef PipMixerPass::mixWindows(const pix::PixelBufferRef& fullScre
     if (!isPrepared() || !pool) return nullptr;
     auto output = pool->createPixelBuffer();
     if (!output) {
-        foundation::print("Allocation failure: Could not get pixel buffer from pool (" + description() + ")");
+        foundation::error("Allocation failure: Could not get pixel buffer from pool (" + description() + ")");
         return nullptr;
     }
     auto outputTexture = makeTexture(output);
@@ -77,7 +77,7 @@ pix::PixelBufferRef PipMixerPass::mixWindows(const pix::PixelBufferRef& fullScre
     auto commands = *commandQueue_ ? (*commandQueue_)->commandBuffer() : nullptr;
     auto encoder = commands ? commands->computeCommandEncoder() : nullptr;
     if (!encoder || !computePipelineState_) {
-        foundation::print("Failed to create Metal command encoder");
+        foundation::error("Failed to create Metal command encoder");
         resources_.textureCache()->flush();
         return nullptr;
     }

@@ -93,7 +93,7 @@ void DepthFilterList::didSelectItemAt(ui::CollectionView&, ui::IndexPath path) {
     const int r = path.item;
     auto type = depthFilterTypeForRow(r);
     if (!type) {
-        foundation::print("ignored a tap on depth row " + std::to_string(r));
+        foundation::debug("ignored a tap on depth row " + std::to_string(r));
         return;
     }
     if (r == filterListSelected) {

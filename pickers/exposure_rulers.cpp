@@ -29,7 +29,7 @@ void ISOPanelList::didComeToRest() {
     if (selectDelegate) selectDelegate->didEndISOScrolling();
 }
 
-void ISOPanelList::scrollViewDidEndDragging(ui::ScrollView&, bool) { foundation::print("scrollViewDidEndDragging"); }
+void ISOPanelList::scrollViewDidEndDragging(ui::ScrollView&, bool) { foundation::debug("scrollViewDidEndDragging"); }
 
 ShutterSpeedPanelList::ShutterSpeedPanelList(PickerNibKey key, const ui::Rect& frame)
     : RulerList(key, frame, std::make_shared<ShutterSpeedFlowLayout>(), leavingOutTheMinimum({45, 35}, "%.4f"), 0, 2,

@@ -22,12 +22,12 @@ void HdrBracketRuler::selectValue(bool notify, float value) { selectExactValue(n
 HdrISOList::HdrISOList(PickerNibKey key, const ui::Rect& frame) : HdrBracketMember(key, frame, {55, 35}, 35, 8000, 30, 0) {}
 
 void HdrISOList::setRange(float min, float max, float stepValue, float value) {
-    foundation::print("minValue : " + shortestText(min));
-    foundation::print("maxValue : " + shortestText(max));
-    foundation::print("selectedValue : " + shortestText(value));
+    foundation::debug("minValue : " + shortestText(min));
+    foundation::debug("maxValue : " + shortestText(max));
+    foundation::debug("selectedValue : " + shortestText(value));
     auto list = fillValues(min, max, stepValue, ValueRule::aboveMinimumWithinRange, entryFormat());
     if (list.values.empty()) {
-        foundation::print("HdrISOList: the range gives no ISO entry; the ruler keeps its entries");
+        foundation::debug("HdrISOList: the range gives no ISO entry; the ruler keeps its entries");
         return;
     }
     pcMaxValue = max;

@@ -188,7 +188,7 @@ std::optional<int> itemUnderCentre(ui::CollectionView& list) {
 }
 
 void stopProgram(const std::string& message) {
-    foundation::print(message);
+    foundation::debug(message);
     // The console may be captured; a stop must still be readable.
     std::fprintf(stderr, "%s\n", message.c_str());
     std::abort();

@@ -93,9 +93,9 @@ std::optional<int> RulerList::firstRowAtLeast(float value) const {
 
 void RulerList::setRange(float min, float max, float stepValue, float value) {
     if (traits_.rangeLogs) {
-        foundation::print("minValue : " + shortestText(min));
-        foundation::print("maxValue : " + shortestText(max));
-        foundation::print("selectedValue : " + shortestText(value));
+        foundation::debug("minValue : " + shortestText(min));
+        foundation::debug("maxValue : " + shortestText(max));
+        foundation::debug("selectedValue : " + shortestText(value));
     }
     if (traits_.rangeKeepsList) {
         storeRangeKeepingEntries(min, max, stepValue);

@@ -28,7 +28,7 @@ void ZoomPanelList::streamValue(float value) {
 }
 
 void ZoomPanelList::decorateCell(RulerCell& cell, int row) {
-    foundation::print("indexPath.row  : " + std::to_string(row));
+    foundation::debug("indexPath.row  : " + std::to_string(row));
     cell.setBackgroundColor(row > 506 ? ui::Color::systemRed() : ui::Color::clear());
 }
 
@@ -46,8 +46,8 @@ ManualFocusList::ManualFocusList(PickerNibKey key, const ui::Rect& frame)
 void ManualFocusList::appendSetUpValues() {
     auto list = fillValues(pcMinValue, pcMaxValue, step, ValueRule::fromMinimum, std::nullopt);
     stepNum = list.stepNum;
-    foundation::print("stepNum : " + std::to_string(stepNum));
-    for (float v : list.values) foundation::print("num : " + shortestText(v));
+    foundation::debug("stepNum : " + std::to_string(stepNum));
+    for (float v : list.values) foundation::debug("num : " + shortestText(v));
     valuesArray.insert(valuesArray.end(), list.values.begin(), list.values.end());
 }
 
@@ -67,7 +67,7 @@ void ManualFocusList::setRange(float min, float max, float stepValue, float valu
 void ManualFocusList::rebuildValues() { replaceRange(pcMinValue, pcMaxValue, step, "%.2f", defaultVal); }
 
 void ManualFocusList::selectValue(bool notify, bool animated, float value) {
-    foundation::print("lensposition : " + shortestText(value));
+    foundation::debug("lensposition : " + shortestText(value));
     auto row = firstRowEqual(value);
     if (!row) return;
     markAndCentre(*row, animated);

@@ -72,7 +72,7 @@ void ApplicationIconsView::didSelectTheme(int theme) {
     auto& application = ui::Application::shared();
     if (application.supportsAlternateIcons()) {
         application.setAlternateIconName(themeIconNames()[std::size_t(theme)], [](std::optional<std::string> error) {
-            if (error) foundation::print("change icon error : " + *error);
+            if (error) foundation::error("change icon error : " + *error);
         });
     }
     saveSettings();

@@ -49,13 +49,13 @@ std::optional<std::string> helpAddress(HelpAddress which) {
     const char* key = keyOf(which);
     auto text = readText(key);
     if (text && isWebAddress(*text)) return text;
-    foundation::print(std::string("Missing or invalid help address: ") + key);
+    foundation::error(std::string("Missing or invalid help address: ") + key);
     return std::nullopt;
 }
 
 std::optional<std::string> tutorialVideoIdentifier() {
     auto text = readText("tutorialVideoIdentifier");
-    if (!text) foundation::print("Missing help video identifier: tutorialVideoIdentifier");
+    if (!text) foundation::error("Missing help video identifier: tutorialVideoIdentifier");
     return text;
 }
 

@@ -27,7 +27,7 @@ void removeLeftoverTutorial(const std::filesystem::path& documents) {
     std::error_code error;
     std::filesystem::directory_iterator entries(documents, error);
     if (error || !std::filesystem::is_directory(documents)) {
-        foundation::print("could not locate pdf file !!!!!!!");
+        foundation::error("could not locate pdf file !!!!!!!");
         return;
     }
     std::vector<std::filesystem::path> found;
@@ -39,8 +39,8 @@ void removeLeftoverTutorial(const std::filesystem::path& documents) {
     for (const auto& path : found) {
         std::error_code removal;
         std::filesystem::remove_all(path, removal);
-        if (removal) foundation::print("Could not remove file at url: " + path.filename().string());
-        else foundation::print("deleted " + path.filename().string());
+        if (removal) foundation::warning("Could not remove file at url: " + path.filename().string());
+        else foundation::debug("deleted " + path.filename().string());
     }
 }
 
@@ -58,7 +58,7 @@ void UserManualView::viewDidLoad() {
     loadHelpPage(webView.get(), HelpAddress::userManual);
     if (auto* label = loaderLabel.get()) label->setHidden(true);
     if (auto* activity = loaderActivity.get()) activity->setHidden(true);
-    if (address) foundation::print("link : " + *address);
+    if (address) foundation::debug("link : " + *address);
 }
 
 void UserManualView::backButtonAction() { popThenDismiss(*this); }

@@ -154,7 +154,7 @@ void IntroductionView::askMicrophoneAccess() {
     auto states = this->states;
     ui::Weak<IntroductionView> self(this);
     media::AudioSession::shared().requestRecordPermission([states, self](bool granted) {
-        if (!granted) foundation::print("not granted");
+        if (!granted) foundation::warning("not granted");
         states->microphone = granted ? authStatus::granted : authStatus::denaied;
         reloadLater(self, false);
     });
@@ -163,14 +163,14 @@ void IntroductionView::askMicrophoneAccess() {
 void IntroductionView::askLocationAccess() { locationManager->requestWhenInUseAuthorization(); }
 
 void IntroductionView::didChangeAuthorization(location::LocationManager& manager, location::AuthorizationStatus status) {
-    foundation::print("didChangeAuthorization");
+    foundation::debug("didChangeAuthorization");
     switch (status) {
     case location::AuthorizationStatus::notDetermined:
         manager.requestWhenInUseAuthorization();
         break;
     case location::AuthorizationStatus::restricted:
     case location::AuthorizationStatus::denied:
-        foundation::print("restricted ");
+        foundation::debug("restricted ");
         LocationAccessGranted = authStatus::denaied;
         reloadPages(false);
         break;
@@ -180,7 +180,7 @@ void IntroductionView::didChangeAuthorization(location::LocationManager& manager
         reloadPages(false);
         break;
     default:
-        foundation::print("unknown error");
+        foundation::error("unknown error");
         break;
     }
 }

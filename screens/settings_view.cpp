@@ -114,7 +114,7 @@ void SettingsView::expandAction(ui::Object* sender) {
         [menu] {
             if (auto* m = menu.get()) m->reloadData();
         },
-        [](bool) { foundation::print("success"); });
+        [](bool) { foundation::debug("success"); });
 }
 
 void SettingsView::openRow(ui::IndexPath indexPath) {

@@ -36,18 +36,18 @@ fs::path CreatePhotoAudio::documentsFolderURL() {
     const fs::path folder = foundation::documentsFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) foundation::print(ec.message());
+    if (ec) foundation::debug(ec.message());
     return folder;
 }
 
 void CreatePhotoAudio::removeFile(const fs::path& url) {
     const auto name = url.filename().string();
-    foundation::print("about to delete " + name);
+    foundation::debug("about to delete " + name);
     std::error_code ec;
     if (fs::remove(url, ec))
-        foundation::print("deleted " + name);
+        foundation::debug("deleted " + name);
     else
-        foundation::print("Could not remove file at url: " + name);
+        foundation::warning("Could not remove file at url: " + name);
 }
 
 void CreatePhotoAudio::viewDidLoad() {
@@ -56,7 +56,7 @@ void CreatePhotoAudio::viewDidLoad() {
     if (imageData) imageFile = imageio::decodeImage(*imageData);
     if (!imageFile) {
         // Nothing to make a movie of: leave without recording.
-        foundation::print("CreatePhotoAudio: the photo data cannot be decoded");
+        foundation::error("CreatePhotoAudio: the photo data cannot be decoded");
         auto alive = lifetime();
         dispatch::Queue::main().async([this, alive] {
             if (!alive.expired()) dismiss(true);
@@ -87,7 +87,7 @@ void CreatePhotoAudio::updateShootTimer() {
     if (auto label = infoLabel.get()) label->setText(localizedText("generatingVideoFile"));
     const auto milliseconds = static_cast<std::int64_t>(dispatch::date() * 1000.0);
     videoUrl = documentsFolderURL() / (std::to_string(milliseconds) + ".mp4");
-    foundation::print("videoUrl created: " + videoUrl->string());
+    foundation::debug("videoUrl created: " + videoUrl->string());
     onlyVideoUrl = documentsFolderURL() / "temp.mp4";
     audioUrl = audioRecoding ? audioRecoding->finishRecording() : fs::path();
 
@@ -99,7 +99,7 @@ void CreatePhotoAudio::updateShootTimer() {
     VideoGenerator::shared().generateMovie(
         {*imageFile}, {*audioUrl}, VideoGeneratorType::single,
         [](const GenerationProgress& progress) {
-            foundation::print("audio to video progress : " + std::to_string(progress.completedUnitCount) + "/" +
+            foundation::debug("audio to video progress : " + std::to_string(progress.completedUnitCount) + "/" +
                               std::to_string(progress.totalUnitCount));
         },
         [this, alive](const MovieResult& result) {
@@ -109,11 +109,11 @@ void CreatePhotoAudio::updateShootTimer() {
 
 void CreatePhotoAudio::handleMovieResult(const MovieResult& result) {
     if (!result) {
-        foundation::print("asset error : " + result.error().description());
+        foundation::error("asset error : " + result.error().description());
         showMovieNotSaved();
         return;
     }
-    foundation::print("created movie from audio " + result->string());
+    foundation::debug("created movie from audio " + result->string());
     saveMovieToLibrary();
 }
 
@@ -141,7 +141,7 @@ void CreatePhotoAudio::saveMovieToLibrary() {
             },
             [onMain](bool success, const std::optional<photos::PhotosError>& error) {
                 if (!success)
-                    foundation::print("DORaz couldn't save the movie to your photo library: " +
+                    foundation::error("DORaz couldn't save the movie to your photo library: " +
                                       (error ? error->message : std::string("nil")));
                 onMain(success);
             });
@@ -150,7 +150,7 @@ void CreatePhotoAudio::saveMovieToLibrary() {
 
 void CreatePhotoAudio::showFinishedMovie() {
     movieSavedToLibrary = true;
-    foundation::print("videoUrl to play: " + (videoUrl ? videoUrl->string() : std::string()));
+    foundation::debug("videoUrl to play: " + (videoUrl ? videoUrl->string() : std::string()));
     if (quickLookPreviewController) present(quickLookPreviewController, true);
     if (auto b = playButton.get()) b->setHidden(false);
     if (auto b = cancelButton.get()) b->setTitle(localizedText("exitButton"), ui::ControlStates::normal);
@@ -203,7 +203,7 @@ void CreatePhotoAudio::closeAndCleanUp() {
 void CreatePhotoAudio::didFinishRecording(const fs::path& url) {
     // A stereo result before the countdown chose the movie's paths is early.
     if (!videoUrl || !onlyVideoUrl || !imageFile) {
-        foundation::print("CreatePhotoAudio: stereo recording ignored before the movie paths are set");
+        foundation::debug("CreatePhotoAudio: stereo recording ignored before the movie paths are set");
         return;
     }
     audioUrl = url;

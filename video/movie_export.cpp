@@ -30,7 +30,7 @@ void exportMovie(const ExportRequest& request, const std::shared_ptr<OnceComplet
             done->fail(error ? MovieFailure(*error) : MovieFailure(Code::kFailedToStartAssetExportSession));
             return;
         }
-        foundation::print("finished");
+        foundation::debug("finished");
         done->complete(output);
     });
 }

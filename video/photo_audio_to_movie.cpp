@@ -49,8 +49,8 @@ void PhotoAudioToMovie::createMovieWithSingleImageAndMusic(const imageio::Image&
                                                            const fs::path& outputVideoFileURL,
                                                            const fs::path& onlyVideoFileURL,
                                                            MovieCompletion completion) {
-    foundation::print("createMovieWithSingleImageAndMusic outputVideoFileURL : " + outputVideoFileURL.string());
-    foundation::print("createMovieWithSingleImageAndMusic onlyVideoFileURL : " + onlyVideoFileURL.string());
+    foundation::debug("createMovieWithSingleImageAndMusic outputVideoFileURL : " + outputVideoFileURL.string());
+    foundation::debug("createMovieWithSingleImageAndMusic onlyVideoFileURL : " + onlyVideoFileURL.string());
     const double seconds = media::Asset::make(audioURL)->duration().seconds();
     writeSingleImageToMovie(
         image, onlyVideoFileURL,
@@ -67,9 +67,9 @@ void PhotoAudioToMovie::createMovieWithSingleImageAndMusic(const imageio::Image&
 void PhotoAudioToMovie::writeSingleImageToMovie(const imageio::Image& image, const fs::path& outputFileURL,
                                                 MovieCompletion completion, double seconds) {
     auto done = std::make_shared<OnceCompletion>(std::move(completion));
-    foundation::print("writeSingleImageToMovie outputFileURL : " + outputFileURL.string());
+    foundation::debug("writeSingleImageToMovie outputFileURL : " + outputFileURL.string());
     auto fail = [&](const media::Error& error) {
-        foundation::print("error : " + error.description());
+        foundation::error("error : " + error.description());
         done->fail(error);
     };
     const auto frame = movieFrameSize(image.size());
@@ -109,7 +109,7 @@ void PhotoAudioToMovie::writeSingleImageToMovie(const imageio::Image& image, con
         job->input->markAsFinished();
         job->writer->finishWriting([job, done, outputFileURL] {
             auto error = job->writer->error();
-            foundation::print("videoWriter.error : " + (error ? error->description() : std::string("nil")));
+            foundation::error("videoWriter.error : " + (error ? error->description() : std::string("nil")));
             if (job->writer->status() != media::WriterStatus::completed)
                 return done->fail(error ? *error : generic("Writing did not complete"));
             done->complete(outputFileURL);

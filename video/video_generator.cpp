@@ -195,7 +195,7 @@ std::optional<fs::path> VideoGenerator::prepareScratchMovie() {
     if (!fs::is_directory(folder, ec)) return std::nullopt;
     const fs::path url = folder / "test.m4v";
     if (fs::exists(url, ec) && !fs::remove(url, ec))
-        foundation::print("Could not remove file at url: " + ec.message());
+        foundation::warning("Could not remove file at url: " + ec.message());
     return url;
 }
 
@@ -220,7 +220,7 @@ void VideoGenerator::generateMovie(std::vector<imageio::Image> given, std::vecto
         minSize = images.front().size();
         auto frame = movieFrameSize(minSize);
         if (!frame) {
-            foundation::print("VideoGenerator: unusable frame size");
+            foundation::debug("VideoGenerator: unusable frame size");
             run->fail(MovieFailure(Code::kFailedToStartAssetWriterError));
             return;
         }
@@ -279,7 +279,7 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
                 appended = run->adaptor->append(buffer, time);
                 run->lastFrame = buffer;
             } else {
-                foundation::print("error: Failed to allocate pixel buffer from pool");
+                foundation::error("error: Failed to allocate pixel buffer from pool");
             }
         }
         if (!appended) {
@@ -322,12 +322,12 @@ void VideoGenerator::finishGeneration(const std::shared_ptr<Run>& run) {
         fs::remove(*output, ec);
         fs::rename(run->scratch, *output, ec);
         if (ec) {
-            foundation::print(ec.message());
+            foundation::debug(ec.message());
             run->fail(MovieFailure(media::makeError(media::ErrorCode::writeFailed,
                                                         "Could not move the movie: " + ec.message())));
             return;
         }
-        foundation::print("finished");
+        foundation::debug("finished");
         run->complete(*output);
     });
 }

@@ -72,8 +72,8 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
     }
     dispatch::Queue::main().async([run, composition] {
         const auto output = run->settings.movieOutputURL;
-        foundation::print("videoUrl 2: " + (output ? output->string() : std::string()));
-        foundation::print("videoUrl 3: " + (output ? output->string() : std::string()));
+        foundation::debug("videoUrl 2: " + (output ? output->string() : std::string()));
+        foundation::debug("videoUrl 3: " + (output ? output->string() : std::string()));
         if (!output) {
             run->fail(MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
             return;

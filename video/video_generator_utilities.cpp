@@ -37,7 +37,7 @@ std::optional<media::Error> removeOldOutput(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return std::nullopt;
     if (fs::remove(path, ec)) return std::nullopt;
-    foundation::print(ec.message());
+    foundation::debug(ec.message());
     return media::makeError(media::ErrorCode::fileExists, "Could not remove " + path.filename().string());
 }
 
@@ -119,13 +119,13 @@ void VideoGenerator::combineVideoAndAudio(const fs::path& videoURL, const fs::pa
     videoTrack->setPreferredTransform(video->preferredTransform);
     const media::MediaTimeRange range{MediaTime::zero(), video->timeRange.duration};
     if (auto error = videoTrack->insertTimeRange(range, *video, MediaTime::zero())) {
-        foundation::print(error->description());
+        foundation::error(error->description());
     } else if (sound) {
         auto soundTrack = composition->addMutableTrack(pix::MediaType::audio);
         const MediaTime length = sound->timeRange.duration < range.duration ? sound->timeRange.duration
                                                                              : range.duration;
         if (auto soundError = soundTrack->insertTimeRange({MediaTime::zero(), length}, *sound, MediaTime::zero()))
-            foundation::print(soundError->description());
+            foundation::error(soundError->description());
     }
     if (!documentsFolder()) return done->fail(Code::kFailedToFetchDirectory);
     if (!s.movieOutputURL) return done->fail(noOutputURL());

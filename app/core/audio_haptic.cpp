@@ -49,7 +49,7 @@ const char* stopReasonText(int reason) {
     }
 }
 
-void printError(const std::string& prefix, const HapticError& error) { foundation::print(prefix + haptics::describe(error)); }
+void printError(const std::string& prefix, const HapticError& error) { foundation::error(prefix + haptics::describe(error)); }
 
 const auto& settings() { return MainSettings::defaultSettings; }
 
@@ -84,12 +84,12 @@ void AudioHaptic::createHapticEngine() {
     engine = std::move(*made);
     engine->setStoppedHandler([this](haptics::StoppedReason reason) {
         int raw = static_cast<int>(reason);
-        foundation::print("Stop Handler: The engine stopped for reason: " + std::to_string(raw));
-        foundation::print(stopReasonText(raw));
+        foundation::debug("Stop Handler: The engine stopped for reason: " + std::to_string(raw));
+        foundation::debug(stopReasonText(raw));
         engineNeedsStart = true;
     });
     engine->setResetHandler([this] {
-        foundation::print("The engine reset --> Restarting now!");
+        foundation::debug("The engine reset --> Restarting now!");
         engineNeedsStart = true;
     });
     if (auto failure = engine->start()) {
@@ -182,7 +182,7 @@ std::optional<haptics::HapticPattern> AudioHaptic::loadHapticPattern(const std::
     if (!path) return std::nullopt;
     auto bytes = foundation::readFile(*path);
     if (!bytes) {
-        foundation::print("Error creating haptic pattern: the file " + fileName + ".ahap cannot be read");
+        foundation::error("Error creating haptic pattern: the file " + fileName + ".ahap cannot be read");
         return std::nullopt;
     }
     auto pattern = haptics::HapticPattern::fromAHAP(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

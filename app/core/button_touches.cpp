@@ -29,7 +29,7 @@ void installButtonTouchForwarding() {
                 break;
             case ui::TouchPhase::stationary: break;
         }
-        if (line) foundation::print(line);
+        if (line) foundation::debug(line);
     });
 }
 

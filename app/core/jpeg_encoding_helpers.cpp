@@ -37,11 +37,11 @@ std::optional<Data> encode(const Image& stored, Orientation orientation, const P
         written = imageio::withOrientation(std::move(written), turnedTag);
     }
     if (!picture) {
-        foundation::print("Failed to create CGImage");
+        foundation::error("Failed to create CGImage");
         return std::nullopt;
     }
     auto jpeg = imageio::encodeImage(*picture, imageio::ImageFormat::jpeg, written);
-    if (!jpeg) foundation::print("Finalizing CGImageDestination error!");
+    if (!jpeg) foundation::error("Finalizing CGImageDestination error!");
     return jpeg;
 }
 
@@ -76,7 +76,7 @@ std::optional<Data> encodeBuffer(const pix::PixelBuffer& buffer, Orientation ori
                                  const PlistDict& properties) {
     auto stored = imageio::imageFromPixelBuffer(buffer);
     if (!stored) {
-        foundation::print("Failed to create CGImage");
+        foundation::error("Failed to create CGImage");
         return std::nullopt;
     }
     return encode(*stored, orientation, properties);

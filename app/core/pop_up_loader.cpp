@@ -14,7 +14,7 @@ void hideTaggedPopUp(ui::ViewController* host) {
     if (!host || !host->isViewLoaded()) return;
     ui::View* found = host->view().viewWithTag(PopUpLoader::tag);
     if (!found) {
-        foundation::print("no view found");
+        foundation::debug("no view found");
         return;
     }
     std::weak_ptr<ui::View> weak = found->weak_from_this();
@@ -68,7 +68,7 @@ void PopUpLoader::closeButtonAction(ui::Object*) { hideTaggedPopUp(superViewCont
 
 void PopUpLoader::runMainLoop() {
     countDown += 1;
-    foundation::print("countDown : " + std::string(" ") + std::to_string(countDown));  // the label, a blank, the value
+    foundation::debug("countDown : " + std::string(" ") + std::to_string(countDown));  // the label, a blank, the value
     progress.completedUnitCount = countDown;
     if (auto* bar = progressView.get()) bar->setProgress(float(progress.fractionCompleted()), true);
     if (countDown == countDownEnd) {

@@ -28,7 +28,7 @@ std::optional<std::string> read(const foundation::PlistValue* root, const char* 
     const foundation::PlistValue* value = root ? root->find(key) : nullptr;
     const std::string* text = value ? value->get<std::string>() : nullptr;
     if (text && valid(*text)) return *text;
-    foundation::print(std::string("Missing service identifier: ") + key);
+    foundation::error(std::string("Missing service identifier: ") + key);
     return std::nullopt;
 }
 

@@ -138,7 +138,7 @@ void decodeField(const json& object, const char* key, const char* kind, foundati
         error = std::string("typeMismatch: Expected to decode ") + kind + " but found " + typeName(*it) +
                 " instead for key \"" + key + "\".";
     }
-    foundation::print(error);
+    foundation::warning(error);
     field = std::move(fallback);
 }
 
@@ -160,7 +160,7 @@ void keepUndecodableRecord(foundation::UserDefaults& store) {
     if (kept == keptRecord) return;
     keptRecord = std::move(kept);
     auto copy = store.keepCopyAside();
-    foundation::print("defaultSettings could not be decoded; the settings are reset" +
+    foundation::warning("defaultSettings could not be decoded; the settings are reset" +
                       (copy ? "; the defaults file is kept as " + copy->string() : std::string()));
     SettingsResetNotice notice;
     if (auto language = store.string(currentLanguageDefaultsKey); language && !language->empty()) {
@@ -220,9 +220,9 @@ void saveSettings() {
     std::lock_guard lock(persistenceMutex);
     ObjectSavable defaults(foundation::UserDefaults::standard());
     if (auto error = defaults.setObject(snapshot(MainSettings::defaultSettings), defaultSettingsKey))
-        foundation::print(localizedDescription(*error));
+        foundation::error(localizedDescription(*error));
     else
-        foundation::print("defaultSettings saved");
+        foundation::debug("defaultSettings saved");
 }
 
 void loadSettings() {
@@ -233,7 +233,7 @@ void loadSettings() {
     if (!loaded) {
         // A first launch has stored nothing yet: the defaults stand, and that
         // is no reason for a line that reads like an alarm.
-        if (loaded.error() != ObjectSavableError::noValue) foundation::print(localizedDescription(loaded.error()));
+        if (loaded.error() != ObjectSavableError::noValue) foundation::warning(localizedDescription(loaded.error()));
         if (loaded.error() == ObjectSavableError::unableToDecode) keepUndecodableRecord(store);
         noteUnreadableDefaultsFile(store);
         return;

@@ -8,7 +8,7 @@ namespace quorin {
 
 FilterOutputPool makeFilterOutputPool(const pix::FormatDescriptionRef& input, int hint, PoolLog log) {
     if (!input) return {};
-    if (log == PoolLog::formatLine) foundation::print("inputFormatDescription :  " + input->text());
+    if (log == PoolLog::formatLine) foundation::debug("inputFormatDescription :  " + input->text());
     if (input->pixelFormat() != pix::PixelFormat::bgra32) return {};
 
     pix::PixelBufferPoolAttributes attributes;

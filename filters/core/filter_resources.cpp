@@ -36,7 +36,7 @@ void FilterResources::resetFilter() {
 pix::PixelBufferRef FilterResources::claimOutputBuffer() const {
     if (!outputPixelBufferPool_) return nullptr;
     auto output = outputPixelBufferPool_->createPixelBuffer();
-    if (!output) foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description_ + ")");
+    if (!output) foundation::error("Allocation failure: Could not get pixel buffer from pool. (" + description_ + ")");
     return output;
 }
 
@@ -56,7 +56,7 @@ gpu::TextureRef FilterResources::outputTextureFor(const gpu::TextureRef& input) 
         outputTexture_->pixelFormat() != input->pixelFormat()) {
         outputTexture_ = metalDevice_->newTexture({input->pixelFormat(), input->width(), input->height(),
                                                    gpu::TextureUsage::shaderRead | gpu::TextureUsage::shaderWrite});
-        if (!outputTexture_) foundation::print("can not create outputTexture");
+        if (!outputTexture_) foundation::error("can not create outputTexture");
     }
     return outputTexture_;
 }
@@ -69,7 +69,7 @@ gpu::CommandBufferRef FilterResources::beginCommandBuffer() {
 }
 
 void FilterResources::reportNoCommandQueue() const {
-    foundation::print("Failed to create a Metal command queue.");
+    foundation::error("Failed to create a Metal command queue.");
     if (textureCache_) textureCache_->flush();
 }
 

@@ -14,14 +14,14 @@ FilterSkeleton::FilterSkeleton(std::string_view className, std::string_view kern
     auto library = metalDevice()->newDefaultLibrary();
     auto function = library ? library->newFunction(kernel) : std::nullopt;
     if (!function) {
-        foundation::print("Could not create pipeline state: " +
+        foundation::error("Could not create pipeline state: " +
                           (library ? "no kernel named \"" + std::string(kernel) + "\" in the default library"
                                    : std::string("no default library")));
         return;
     }
     auto pipeline = metalDevice()->newComputePipelineState(*function);
     if (!pipeline) {
-        foundation::print("Could not create pipeline state: " + pipeline.error());
+        foundation::error("Could not create pipeline state: " + pipeline.error());
         return;
     }
     computePipelineState_ = *pipeline;

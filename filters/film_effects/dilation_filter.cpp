@@ -47,7 +47,7 @@ pix::PixelBufferRef DilationFilter::renderPixelBuffer(const pix::PixelBufferRef&
     // exhausted pool costs no first pass.
     auto claimed = pool->createPixelBuffer();
     if (!claimed) {
-        foundation::print("Allocation failure: Could not get pixel buffer from pool. (" + description() + ")");
+        foundation::error("Allocation failure: Could not get pixel buffer from pool. (" + description() + ")");
         return nullptr;
     }
     if (!firstPass_ || !firstPass_->isPrepared()) prepareFirstPass();

@@ -33,7 +33,7 @@ void LomochromePurple::willRender() {
     float hue = hueAngle(intensity);
     hue_ = hue;
     hueWritten_ = true;
-    foundation::print("_hue : " + floatText(hue));
+    foundation::debug("_hue : " + floatText(hue));
 }
 
 gpu::TextureRef LomochromePurple::renderTexture(const gpu::TextureRef& input) {

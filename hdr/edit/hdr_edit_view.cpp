@@ -27,7 +27,7 @@ HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {
     };
 }
 
-HDREditView::~HDREditView() { foundation::print("deinit"); }
+HDREditView::~HDREditView() { foundation::debug("deinit"); }
 
 void HDREditView::receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
                                  foundation::PlistDict capture) {
@@ -204,7 +204,7 @@ void HDREditView::presentRefusal(const HdrMergeRefusal& refusal) {
 }
 
 void HDREditView::presentFailure(const std::string& reason) {
-    foundation::print("HDR edit failed: " + reason);
+    foundation::error("HDR edit failed: " + reason);
     hideLoader();
     presentAlert(localizedText(mergeFailedKey), false);
 }

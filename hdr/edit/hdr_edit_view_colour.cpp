@@ -93,7 +93,7 @@ void HDREditView::applyAdjustments(const AdjustmentModelEncode& model) {
 
 void HDREditView::removeColorCorrection() {
     finalImage = unEditedHdrImage;
-    foundation::print("removeColorCorrection");
+    foundation::debug("removeColorCorrection");
     if (!finalImage) return;
     auto texture = textureFromJPEG(*finalImage);
     if (!texture) return;
@@ -127,7 +127,7 @@ void HDREditView::applyManualAdjustments() {
 }
 
 void HDREditView::didSelectPrimaryValue(const std::string& name, const std::optional<FilterEntry>&, float value) {
-    foundation::print("filterName : " + name);
+    foundation::debug("filterName : " + name);
     if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
     if (auto it = adjustmentFields().find(name); it != adjustmentFields().end()) (*adjustmentModel).*(it->second) = value;
     applyManualAdjustments();

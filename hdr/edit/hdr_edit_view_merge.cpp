@@ -37,13 +37,13 @@ gpu::TextureRef HDREditView::textureFromJPEG(const imageio::Image& image) {
         if (texture && imageio::jpegRoundTripInto(image, 1.0, gpu::PixelFormat::rgba32, texture->contents(),
                                                   texture->bytesPerRow()))
             return texture;
-        foundation::print("image cannot be loaded");
+        foundation::error("image cannot be loaded");
         return nullptr;
     }
     auto decoded = imageio::jpegRoundTrip(image, 1.0);
     auto upright = decoded ? redrawnUpright(*decoded, imageio::exifValue(decoded->orientation())) : std::nullopt;
     if (!upright) {
-        foundation::print("image cannot be loaded");
+        foundation::error("image cannot be loaded");
         return nullptr;
     }
     return makeTexture(*upright, gpu::PixelFormat::rgba32);
@@ -138,7 +138,7 @@ void HDREditView::receiveLibraryData(const std::optional<foundation::Data>& data
         onMain([why = std::move(why)](HDREditView& self) { self.presentFailure(why); });
     };
     if (!data) return refuse("no image data");
-    foundation::print("PHImageRequestOptions Data : " + std::to_string(data->size()));
+    foundation::debug("PHImageRequestOptions Data : " + std::to_string(data->size()));
     auto image = imageio::decodeImage(*data);
     if (!image) return refuse("the image data does not decode");
     const double compression = S::defaultSettings.hdrImageCompression.get();
@@ -151,7 +151,7 @@ void HDREditView::receiveLibraryData(const std::optional<foundation::Data>& data
         scale = largePhotoScale;
         const foundation::PlistValue* exif = nullptr;
         if (auto it = properties.find("{Exif}"); it != properties.end()) exif = &it->second;
-        foundation::print("hdr1 metaData : " + std::string(exif ? "{Exif}" : "none"));
+        foundation::debug("hdr1 metaData : " + std::string(exif ? "{Exif}" : "none"));
         const foundation::PlistValue* exposure = exif ? exif->find("ExposureTime") : nullptr;
         const double* seconds = exposure ? exposure->get<double>() : nullptr;
         // Without a time the frame keeps shutterSpeed: the fusion uses none,

@@ -69,8 +69,8 @@ void HDREditView::finalSave(const SaveRequest& request) {
 void HDREditView::uncorrectedSave(const SaveRequest& request) {
     if (!unEditedHdrImage) return;
     const auto geometry = uncorrectedSaveGeometry(unEditedHdrImage->size());
-    if (geometry.angle == std::numbers::pi_v<float>) foundation::print("landscape");
-    else if (geometry.angle != 0 && geometry.size.width > 4032) foundation::print("portrait");
+    if (geometry.angle == std::numbers::pi_v<float>) foundation::debug("landscape");
+    else if (geometry.angle != 0 && geometry.size.width > 4032) foundation::debug("portrait");
     auto image = redrawnAndTurned(*unEditedHdrImage, geometry);
     if (image) writeToLibrary(*image, geometry.shownAs, false, request);
 }
@@ -78,7 +78,7 @@ void HDREditView::uncorrectedSave(const SaveRequest& request) {
 void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientation shownAs, bool notify,
                                  const SaveRequest& request) {
     const auto fail = [this, notify](std::string why) {
-        foundation::print("HDR save failed: " + why);
+        foundation::error("HDR save failed: " + why);
         if (notify) onMain([why](HDREditView& self) { self.presentFailure(why); });
     };
     auto jpeg = imageio::jpegData(image, 1.0);
@@ -93,7 +93,7 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
     if (isRawFormat(request.format)) {
         file = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".jpg");
         if (!foundation::writeFileAtomically(*file, *data)) {
-            foundation::print("Couldn't write DNG file to the URL.");
+            foundation::error("Couldn't write DNG file to the URL.");
             return fail("the temporary file cannot be written");
         }
         rawFileURL = file;
@@ -119,7 +119,7 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
                 std::error_code ignored;
                 if (file) std::filesystem::remove(*file, ignored);
                 if (error)
-                    foundation::print("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+                    foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
                 postToMain(std::move(self), [notify, failed = error.has_value()](HDREditView& screen) {
                     if (!notify) return;
                     screen.hideLoader();

@@ -304,10 +304,13 @@ Refusals& newSessionRefusals() {
     return refusals;
 }
 
+std::atomic<LateFramePolicy> newSessionLateFrames{LateFramePolicy::dropWhenBusy};
+
 }  // namespace
 
 Session::Session() : core_(std::make_shared<Core>()) {
     core_->owner = this;
+    core_->lateFrames = newSessionLateFrames.load();
     auto& refusals = newSessionRefusals();
     std::lock_guard lock(refusals.mutex);
     core_->refuseInput = refusals.input;
@@ -659,6 +662,10 @@ void Session::setFrameReplay(std::shared_ptr<const FrameReplay> replay) {
 }
 
 LateFramePolicy Session::lateFramePolicy() const { return core_->lateFrames; }
+
+void Session::setDefaultLateFramePolicy(LateFramePolicy policy) { newSessionLateFrames = policy; }
+
+LateFramePolicy Session::defaultLateFramePolicy() { return newSessionLateFrames; }
 
 pix::MediaTime Session::currentTime() const {
     std::lock_guard lock(core_->tickMutex);

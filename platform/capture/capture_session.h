@@ -101,6 +101,11 @@ public:
     // waits for the delegates and each recorded sample for its writer.
     void setLateFramePolicy(LateFramePolicy policy);
     LateFramePolicy lateFramePolicy() const;
+    // The policy sessions made from now on start with (dropWhenBusy unless
+    // told): a run on a script's clock records every frame, as no real time
+    // passes between its frames for a taker to fall behind in.
+    static void setDefaultLateFramePolicy(LateFramePolicy policy);
+    static LateFramePolicy defaultLateFramePolicy();
     // Benchmarks: frames from the replay's pictures (where one fits) in
     // place of the camera's renders; null renders again.
     void setFrameReplay(std::shared_ptr<const FrameReplay> replay);

@@ -33,6 +33,7 @@ struct MovieFileOutput::Recording {
     pix::MediaTime start = pix::MediaTime::invalid();
     pix::MediaTime end = pix::MediaTime::invalid();
     std::vector<ConnectionRef> connections;
+    FrameTally frames;
 };
 
 MovieFileOutput::MovieFileOutput() = default;
@@ -163,7 +164,7 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
         // The codec stays the one chosen; what it keeps up with is said, not
         // left to be found in the frames it drops.
         if (tick.duration.isNumeric() && tick.duration > pix::MediaTime::zero())
-            foundation::print(media::liveCodecReport(settings.codec, settings.width, settings.height,
+            foundation::debug(media::liveCodecReport(settings.codec, settings.width, settings.height,
                                                      1 / tick.duration.seconds()));
         auto made = media::AssetWriter::make(r.url, media::FileType::quickTimeMovie);
         if (!made) {
@@ -207,11 +208,12 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
         }
     }
     auto append = [&](media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
-        appendLiveSample(*r.writer, input, sample, s->lateFramePolicy());
+        return appendLiveSample(*r.writer, input, sample, s->lateFramePolicy());
     };
     Dimensions size = s->videoDimensions(*video, false);
     if (auto frame = context.sensorFrame(*video, size)) {
-        append(*r.video, pix::SampleBuffer::video(frame, {tick.duration, tick.time, pix::MediaTime::invalid()}));
+        r.frames.offered(tick.time, tick.duration,
+                         append(*r.video, pix::SampleBuffer::video(frame, {tick.duration, tick.time, pix::MediaTime::invalid()})));
     }
     if (audio && r.audio) {
         if (auto samples = AudioDataOutput::samplesFor(*audio, tick)) append(*r.audio, samples);
@@ -254,6 +256,7 @@ void MovieFileOutput::finish(std::unique_ptr<Recording> recording, std::optional
         tell(*recording, error);
         return;
     }
+    foundation::info(recording->frames.report(recording->url.filename().string()));
     recording->video->markAsFinished();
     if (recording->audio) recording->audio->markAsFinished();
     recording->writer->endSession(recording->end);

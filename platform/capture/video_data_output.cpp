@@ -99,7 +99,7 @@ std::optional<media::VideoSettings> VideoDataOutput::recommendedVideoSettingsFor
         }
     }
     const auto codec = media::liveRecordingCodec(d.width, d.height, fps);
-    foundation::print(media::liveCodecReport(codec, d.width, d.height, fps));
+    foundation::debug(media::liveCodecReport(codec, d.width, d.height, fps));
     return media::recommendedVideoSettings(codec, d.width, d.height, type, fps);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/capture/writer_append.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -40,6 +41,21 @@ bool appendLiveSample(media::AssetWriter& writer, media::AssetWriterInput& input
                       LateFramePolicy policy) {
     if (policy == LateFramePolicy::waitWhenBusy) return appendWhenReady(writer, input, sample);
     return input.isReadyForMoreMediaData() && input.append(sample);
+}
+
+void FrameTally::offered(pix::MediaTime time, pix::MediaTime duration, bool written) {
+    if (last_.isNumeric() && time.isNumeric() && duration.isNumeric() && duration > pix::MediaTime::zero()) {
+        // Whole frame durations missing between this picture and the one before.
+        const double steps = std::round((time - last_).seconds() / duration.seconds());
+        if (steps > 1) dropped_ += static_cast<std::int64_t>(steps) - 1;
+    }
+    if (time.isNumeric()) last_ = time;
+    ++(written ? written_ : dropped_);
+}
+
+std::string FrameTally::report(const std::string& movie) const {
+    return "Recorded " + movie + ": " + std::to_string(written_) + " frames written, " + std::to_string(dropped_) +
+           " dropped";
 }
 
 }  // namespace capture

@@ -18,16 +18,47 @@ std::vector<ConsoleCapture::State*>& captures() {
     return list;
 }
 std::atomic<bool> quiet{false};
+std::atomic<LogLevel> shown{LogLevel::info};
+std::FILE* outStream = nullptr;  // under consoleMutex; null: stdout
+std::FILE* errStream = nullptr;  // null: stderr
 }  // namespace
 
-void print(std::string_view line) {
+void setLogLevel(LogLevel level) { shown = level; }
+
+LogLevel logLevel() { return shown; }
+
+std::optional<LogLevel> parseLogLevel(std::string_view name) {
+    if (name == "error") return LogLevel::error;
+    if (name == "warning") return LogLevel::warning;
+    if (name == "info") return LogLevel::info;
+    if (name == "debug") return LogLevel::debug;
+    return std::nullopt;
+}
+
+void log(LogLevel level, std::string_view line) {
     std::lock_guard lock(consoleMutex);
     for (auto* state : captures()) state->lines.emplace_back(line);
-    if (!quiet && captures().empty()) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+    if (quiet || !captures().empty() || level > shown.load()) return;
+    std::FILE* out = outStream ? outStream : stdout;
+    std::FILE* stream = out;
+    if (level <= LogLevel::warning) {
+        std::fflush(out);  // what came before stays before when the streams are joined
+        stream = errStream ? errStream : stderr;
     }
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+}
+
+void flushConsole() {
+    std::lock_guard lock(consoleMutex);
+    std::fflush(outStream ? outStream : stdout);
+    std::fflush(errStream ? errStream : stderr);
+}
+
+void setConsoleStreams(std::FILE* out, std::FILE* err) {
+    std::lock_guard lock(consoleMutex);
+    outStream = out;
+    errStream = err;
 }
 
 void setConsoleQuiet(bool q) { quiet = q; }

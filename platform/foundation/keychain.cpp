@@ -129,7 +129,7 @@ private:
         auto parsed = readPlistFile(file_);
         auto* array = parsed ? parsed->get<PlistArray>() : nullptr;
         if (!array) {
-            print("Keychain: unreadable keychain file, starting empty");
+            warning("Keychain: unreadable keychain file, starting empty");
             return;
         }
         for (const auto& entry : *array) {

@@ -28,9 +28,9 @@ struct UserDefaults::State {
         // of its own, so nothing the user had is lost.
         setAsideAtLoad = setAside(false);
         if (setAsideAtLoad)
-            print("UserDefaults: unreadable defaults file, starting empty; it is kept as " + setAsideAtLoad->string());
+            warning("UserDefaults: unreadable defaults file, starting empty; it is kept as " + setAsideAtLoad->string());
         else
-            print("UserDefaults: unreadable defaults file, starting empty: " + file.string());
+            warning("UserDefaults: unreadable defaults file, starting empty: " + file.string());
     }
 
     // Renames (or copies) the file to "<name>.unreadable" (then "-2", "-3",
@@ -53,7 +53,7 @@ struct UserDefaults::State {
 
     void store() {
         if (!writeFileAtomically(file, xmlPlist(PlistValue(values))))
-            print("UserDefaults: could not write " + file.filename().string());
+            error("UserDefaults: could not write " + file.filename().string());
     }
 
     void set(const std::string& key, PlistValue value) {

@@ -490,7 +490,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
     auto settle = [&](const Placed& p) {
         auto final = s_->files.resolve(p.finalPath);
         if (!final || !detail::moveIntoPlace(p.staged, *final)) {
-            foundation::print("Photo library: a file could not be moved into place yet: " + p.finalPath);
+            foundation::warning("Photo library: a file could not be moved into place yet: " + p.finalPath);
             return;
         }
         placed.push_back(p.finalPath);

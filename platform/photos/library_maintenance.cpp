@@ -136,7 +136,7 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
           "UPDATE collections SET parent_id = NULL WHERE parent_id NOT IN (SELECT id FROM collections)"}) {
         if (!db.execute(orphans)) return fail("cannot tidy the library");
         if (db.changes() > 0)
-            foundation::print("Photo library: let go of " + std::to_string(db.changes()) + " rows naming what the catalogue lacks");
+            foundation::warning("Photo library: let go of " + std::to_string(db.changes()) + " rows naming what the catalogue lacks");
     }
     std::optional<std::string> broken;
     {
@@ -159,7 +159,7 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
         db.execute("ROLLBACK");
         return foundation::unexpected(adopted.error());
     }
-    if (*adopted > 0) foundation::print("Photo library: took back " + std::to_string(*adopted) + " items from their files");
+    if (*adopted > 0) foundation::warning("Photo library: took back " + std::to_string(*adopted) + " items from their files");
 
     // Items with a file missing (storage not mounted, a file put away by
     // hand) stay in the catalogue, left out until their files are back.
@@ -169,7 +169,7 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
     std::set<std::string> missing;
     for (const auto& row : resourceRows(db))
         if (!awaited.count(row.path) && !exists(files.resolve(row.path))) {
-            foundation::print("Photo library: left out until its file is back: " + row.path);
+            foundation::warning("Photo library: left out until its file is back: " + row.path);
             missing.insert(row.asset);
         }
     {
@@ -177,7 +177,7 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
             "SELECT id FROM assets a WHERE NOT EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id"
             " AND r.type IN (1, 2, 3))");
         while (q.next()) {
-            foundation::print("Photo library: left out until its content is back: " + q.text(0));
+            foundation::warning("Photo library: left out until its content is back: " + q.text(0));
             missing.insert(q.text(0));
         }
     }

@@ -247,12 +247,12 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
         // is built from the files: they are the library, the catalogue only
         // lists them.
         std::string detail = describe(*error);
-        foundation::print("Photo library: the catalogue is damaged (" + detail.substr(0, detail.find('\n')) +
+        foundation::warning("Photo library: the catalogue is damaged (" + detail.substr(0, detail.find('\n')) +
                           "); rebuilding it from the files");
         state->db.reset();
         auto aside = state->files.setCatalogueAside(dispatch::date());
         if (!aside) return foundation::unexpected(*error);
-        foundation::print("Photo library: the damaged catalogue is kept as " + aside->filename().string());
+        foundation::warning("Photo library: the damaged catalogue is kept as " + aside->filename().string());
         detail::reportPhase(ChangePhase::catalogueSetAside);
         repaired = true;
         error = openCatalogue(*state);
@@ -267,7 +267,7 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
     if (repaired || state->adoptedItems > 0) {
         Statement count = state->db->prepare("SELECT COUNT(*) FROM assets a WHERE a.id NOT IN (SELECT asset_id FROM temp.missing_assets)");
         state->repairedItems = count.next() ? count.integer(0) : 0;
-        foundation::print("Photo library: repaired; it holds " + std::to_string(*state->repairedItems) + " items");
+        foundation::warning("Photo library: repaired; it holds " + std::to_string(*state->repairedItems) + " items");
     }
     Statement last = state->db->prepare("SELECT COALESCE(MAX(seq), 0) FROM change_log");
     if (last.next()) state->lastSeenSequence = last.integer(0);
@@ -290,7 +290,7 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::shared() {
         // told the user already.
         return library;
     } else {
-        foundation::print("Photo library unavailable: " + describe(opened.error()));
+        foundation::error("Photo library unavailable: " + describe(opened.error()));
         auto state = std::make_unique<State>(folder);
         state->openError = opened.error();
         library = std::shared_ptr<PhotoLibrary>(new PhotoLibrary(std::move(state)));
@@ -341,7 +341,7 @@ void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
     std::lock_guard lock(s_->dbMutex);
     Statement q = s_->db->prepare("INSERT OR REPLACE INTO library_values (key, value) VALUES (?1, ?2)");
     q.bind(1, std::string(kAuthorizationKey)).bind(2, static_cast<std::int64_t>(status));
-    if (!q.run()) foundation::print("Photo library: " + describe(s_->db->lastError("cannot store the authorisation")));
+    if (!q.run()) foundation::error("Photo library: " + describe(s_->db->lastError("cannot store the authorisation")));
 }
 
 void PhotoLibrary::setAuthorizationAnswer(AuthorizationStatus answer) {
@@ -573,7 +573,7 @@ AssetFetchResult PhotoLibrary::fetchAssets(const Query& query) {
             Asset asset = detail::readAsset(q);
             if (!byIdentifier || wanted.count(asset.localIdentifier)) rows.push_back(std::move(asset));
         }
-        if (q.failed()) foundation::print("Photo library: " + describe(s_->db->lastError("fetch failed")));
+        if (q.failed()) foundation::error("Photo library: " + describe(s_->db->lastError("fetch failed")));
     }
     if (byIdentifier && options.fetchLimit && rows.size() > options.fetchLimit) rows.resize(options.fetchLimit);
     std::vector<AssetRef> objects;

@@ -90,7 +90,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
     auto it = cellRegistrations_.find(reuseIdentifier);
     auto cell = std::dynamic_pointer_cast<CollectionViewCell>(
         dequeue(reuseIdentifier, it == cellRegistrations_.end() ? nullptr : &it->second));
-    if (!cell) foundation::print("Could not dequeue a cell with identifier " + reuseIdentifier);
+    if (!cell) foundation::error("Could not dequeue a cell with identifier " + reuseIdentifier);
     return cell;
 }
 
@@ -99,7 +99,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
     std::string key = supplementaryKey(kind, reuseIdentifier);
     auto it = supplementaryRegistrations_.find(key);
     auto view = dequeue(key, it == supplementaryRegistrations_.end() ? nullptr : &it->second);
-    if (!view) foundation::print("Could not dequeue a view of kind " + kind + " with identifier " + reuseIdentifier);
+    if (!view) foundation::error("Could not dequeue a view of kind " + kind + " with identifier " + reuseIdentifier);
     return view;
 }
 

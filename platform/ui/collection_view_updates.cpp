@@ -129,7 +129,7 @@ bool CollectionView::applyBatch(const Batch& batch) {
     ensureData();
     Mapping mapping = mapItems(oldCounts, itemCounts_, batch.inserts, batch.deletes, batch.moves, batch.reloads);
     if (!mapping.error.empty()) {
-        foundation::print("Invalid batch update: " + mapping.error);
+        foundation::error("Invalid batch update: " + mapping.error);
         reloadData();
         return false;
     }

@@ -44,7 +44,7 @@ std::optional<SvgDocument> loadSvg(const foundation::Data& bytes, const std::str
     GError* error = nullptr;
     RsvgHandle* raw = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
     if (!raw) {
-        foundation::print("Unable to read image " + name + ": " + (error ? error->message : "unknown error"));
+        foundation::error("Unable to read image " + name + ": " + (error ? error->message : "unknown error"));
         if (error) g_error_free(error);
         return std::nullopt;
     }

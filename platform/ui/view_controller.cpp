@@ -100,13 +100,13 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     ViewController* host = this;
     while (host->parent()) host = host->parent();
     if (host->presented_) {
-        foundation::print("Attempt to present " + controller->className() + " on " + host->className() +
+        foundation::warning("Attempt to present " + controller->className() + " on " + host->className() +
                           " which is already presenting " + host->presented_->className());
         return;
     }
     Window* window = host->isViewLoaded() ? host->view().window() : nullptr;
     if (!window) {
-        foundation::print("Attempt to present " + controller->className() + " on " + host->className() +
+        foundation::warning("Attempt to present " + controller->className() + " on " + host->className() +
                           " whose view is not in the window hierarchy");
         return;
     }

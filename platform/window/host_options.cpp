@@ -9,18 +9,27 @@ namespace window {
 
 const char* const hostUsage =
     "usage: quorin [--window | --headless] [--script FILE] [--screenshots DIR] [--frames N] [--scale S]\n"
-    "              [--open NAME]\n"
+    "              [--open NAME] [--log-level LEVEL] [--help]\n"
     "  --window        show the application in a window (the default when a display exists)\n"
     "  --headless      run without a window on a manual clock (the default without a display)\n"
-    "  --script FILE   play FILE on the script's clock, then end (tap X Y | NAME / drag X1 Y1 X2 Y2 [SECONDS] /\n"
-    "                  wait SECONDS / key volume-up|volume-down / pinch X Y SCALE / tilt AX AY AZ /\n"
-    "                  thermal nominal|fair|serious|critical / watch KEY VALUE / screenshot NAME,\n"
-    "                  one a line); in the window when one opens, each frame shown\n"
+    "  --script FILE   play FILE on the script's clock, then end; one step a line:\n"
+    "                  tap X Y | tap NAME / drag X1 Y1 X2 Y2 [SECONDS] / wait SECONDS /\n"
+    "                  waitfor NAME [SECONDS] / key volume-up|volume-down / pinch X Y SCALE /\n"
+    "                  tilt AX AY AZ / turn DEGREES / thermal nominal|fair|serious|critical /\n"
+    "                  watch KEY VALUE / screenshot NAME; in the window when one opens, each frame\n"
+    "                  shown. A scripted run records every frame of its movies.\n"
     "  --screenshots DIR  folder for the screenshots (a script's NAME.png; else headless root.png,\n"
     "                  window window.png on closing)\n"
     "  --frames N      window without a script: close after N frames\n"
     "  --scale S       pixels per point of the window and of the screenshots\n"
-    "  --open NAME     present the screen of class NAME over the first screen (letters and digits)";
+    "  --open NAME     present the screen of class NAME over the first screen (letters and digits)\n"
+    "  --log-level LEVEL  error, warning, info (the default) or debug: the console shows lines of\n"
+    "                  LEVEL and more severe ones; errors and warnings go to standard error\n"
+    "  --help, -h      print this text\n"
+    "environment:\n"
+    "  QUORIN_LOG      the console's level when --log-level is not given\n"
+    "  QUORIN_DATA_DIR the data folder (settings, documents, the photo library)\n"
+    "  QUORIN_DEVICE   the simulated phone, by its name or machine identifier";
 
 namespace {
 
@@ -70,6 +79,11 @@ foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vecto
                                std::all_of(v->begin(), v->end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
             if (!plain) return fail("--open needs a screen's class name (letters and digits)");
             options.open = *v;
+        } else if (a == "--log-level") {
+            auto v = value();
+            auto level = v ? foundation::parseLogLevel(*v) : std::nullopt;
+            if (!level) return fail("--log-level needs error, warning, info or debug");
+            options.logLevel = *level;
         } else {
             return fail("unknown argument: " + a);
         }
@@ -77,6 +91,15 @@ foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vecto
     // A script ends the program itself.
     if (options.frames && options.script) return fail("--frames and --script exclude each other");
     return options;
+}
+
+foundation::Expected<foundation::LogLevel, std::string> chosenLogLevel(
+    const HostOptions& options, const std::function<const char*(const char*)>& environment) {
+    if (options.logLevel) return *options.logLevel;
+    const char* v = environment("QUORIN_LOG");
+    if (!v || !*v) return foundation::LogLevel::info;
+    if (auto level = foundation::parseLogLevel(v)) return *level;
+    return foundation::unexpected("QUORIN_LOG needs error, warning, info or debug, not \"" + std::string(v) + "\"");
 }
 
 bool displayAvailable(const std::function<const char*(const char*)>& environment) {

@@ -6,7 +6,7 @@
 //
 // This file: the command line.
 //   quorin [--window | --headless] [--script FILE] [--screenshots DIR]
-//          [--frames N] [--scale S] [--open NAME]
+//          [--frames N] [--scale S] [--open NAME] [--log-level LEVEL]
 #pragma once
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/console.h"
 #include "platform/foundation/expected.h"
 
 namespace window {
@@ -28,6 +29,7 @@ struct HostOptions {
     std::optional<int> frames;                         // window: close after this many frames
     std::optional<double> scale;                       // pixels per point of window and screenshots
     std::optional<std::string> open;                   // a screen to present over the root, by class name
+    std::optional<foundation::LogLevel> logLevel;      // the console's level, over QUORIN_LOG
     bool help = false;
 };
 
@@ -36,6 +38,11 @@ struct HostOptions {
 foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vector<std::string>& arguments);
 
 extern const char* const hostUsage;
+
+// The console's level: --log-level, else QUORIN_LOG (read through
+// `environment`), else info; an error text for a QUORIN_LOG it cannot read.
+foundation::Expected<foundation::LogLevel, std::string> chosenLogLevel(
+    const HostOptions& options, const std::function<const char*(const char*)>& environment);
 
 // Whether a display is there to open a window on (DISPLAY or
 // WAYLAND_DISPLAY set and not empty); `environment` reads a variable.

@@ -64,7 +64,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
                     if (named.empty()) return fail("no control named " + step.name + " can be tapped");
                     // Where the control stood, for whoever checks the screenshots.
                     ui::Rect frame = named.front().view->convertRect(named.front().view->bounds(), nullptr);
-                    foundation::print("Tap " + step.name + ": " + describe(frame));
+                    foundation::debug("Tap " + step.name + ": " + describe(frame));
                     at = named.front().centre;
                 }
                 input.press(at);
@@ -95,7 +95,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
                     ui::Window* key = ui::Application::shared().keyWindow();
                     if (key) key->layoutIfNeeded();
                     if (key && !ui::reachableViewsNamed(*key, step.name).empty()) {
-                        foundation::print("Waited " + tenths(look * waitForStep) + " s for " + step.name);
+                        foundation::debug("Waited " + tenths(look * waitForStep) + " s for " + step.name);
                         break;
                     }
                     if (look >= looks)
@@ -131,7 +131,7 @@ foundation::Expected<std::vector<std::filesystem::path>, std::string> ScriptPlay
                 auto png = imageio::pngData(picture);
                 std::filesystem::path file = screenshots_ / (step.name + ".png");
                 if (!png || !foundation::writeFileAtomically(file, *png)) return fail("cannot write " + file.string());
-                foundation::print("Screenshot: " + file.string());
+                foundation::info("Screenshot: " + file.string());
                 written.push_back(file);
                 break;
             }
@@ -147,7 +147,7 @@ int ScriptPlayer::playThenTerminate(ui::Application& application, const std::vec
     application.terminate();
     clock_.drain();
     if (!played) {
-        foundation::print("Script stopped: " + played.error());
+        foundation::error("Script stopped: " + played.error());
         return 1;
     }
     return 0;

@@ -67,7 +67,7 @@ std::unique_ptr<SdlHost> SdlHost::open(WindowSettings settings) {
     // it, with no GL context between (which a virtual display may lack).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        foundation::print("Cannot open a window: " + sdlError());
+        foundation::error("Cannot open a window: " + sdlError());
         return nullptr;
     }
     auto state = std::make_unique<State>();
@@ -87,14 +87,14 @@ std::unique_ptr<SdlHost> SdlHost::open(WindowSettings settings) {
     int h = std::max(1, int(std::lround(state->points.height * state->scale)));
     state->window = SDL_CreateWindow("Quorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
     if (!state->window) {
-        foundation::print("Cannot open a window: " + sdlError());
+        foundation::error("Cannot open a window: " + sdlError());
         SDL_Quit();
         return nullptr;
     }
     char line[128];
     std::snprintf(line, sizeof line, "Window: %g x %g points at %g pixels a point", state->points.width,
                   state->points.height, state->scale);
-    foundation::print(line);
+    foundation::debug(line);
     return std::unique_ptr<SdlHost>(new SdlHost(std::move(state)));
 }
 
@@ -160,7 +160,7 @@ bool saveWindow(SDL_Window* sdlWindow, double scale, const std::filesystem::path
     auto png = imageio::pngData(picture);
     std::filesystem::path file = folder / "window.png";
     if (!png || !foundation::writeFileAtomically(file, *png)) return false;
-    foundation::print("Screenshot: " + file.string());
+    foundation::info("Screenshot: " + file.string());
     return true;
 }
 
@@ -197,7 +197,7 @@ int SdlHost::playScript(ui::Application& application) {
     stage.shownPicture = [&] { return show() ? shownPicture(s.window, s.scale) : imageio::Image(); };
     ScriptPlayer player(*s.settings.script->clock, s.settings.screenshots.value_or("."), s.scale, std::move(stage));
     int status = player.playThenTerminate(application, s.settings.script->steps);
-    if (!drawn) foundation::print("Cannot draw into the window: " + sdlError());
+    if (!drawn) foundation::error("Cannot draw into the window: " + sdlError());
     return status;
 }
 
@@ -264,7 +264,7 @@ int SdlHost::run(ui::Application& application) {
         input.tick(now);
         if (now >= nextFrame) {
             if (!present(s.window, s.points, s.scale, s.display)) {
-                foundation::print("Cannot draw into the window: " + sdlError());
+                foundation::error("Cannot draw into the window: " + sdlError());
                 application.terminate();
                 return 1;
             }
@@ -274,7 +274,7 @@ int SdlHost::run(ui::Application& application) {
     }
     int status = 0;
     if (s.settings.screenshots && !saveWindow(s.window, s.scale, *s.settings.screenshots)) {
-        foundation::print("Cannot save the window's screenshot in " + s.settings.screenshots->string());
+        foundation::error("Cannot save the window's screenshot in " + s.settings.screenshots->string());
         status = 1;
     }
     application.terminate();

@@ -26,7 +26,9 @@ std::string quoted(const std::string& s) {
 
 ProgramRun runProgram(const ProgramLaunch& launch) {
     std::string command = "cd " + quoted(launch.folder.string()) +
-                          " && env -u DISPLAY -u WAYLAND_DISPLAY QUORIN_DATA_DIR=" + quoted(launch.data.string()) +
+                          " && env -u DISPLAY -u WAYLAND_DISPLAY -u QUORIN_LOG QUORIN_DATA_DIR=" +
+                          quoted(launch.data.string()) +
+                          (launch.logLevel.empty() ? std::string() : " QUORIN_LOG=" + quoted(launch.logLevel)) +
                           " timeout " + std::to_string(launch.timeoutSeconds * kSlowdown) + " " + launch.prefix +
                           quoted(launch.program.string());
     for (const auto& a : launch.args) command += " " + quoted(a);

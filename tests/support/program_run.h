@@ -25,6 +25,9 @@ struct ProgramLaunch {
     std::filesystem::path output;  // where its output is kept
     int timeoutSeconds = 120;
     std::string prefix;  // a runner in front of the program (a virtual display's)
+    // The console's level (QUORIN_LOG): tests read the program's diagnostic
+    // lines, so debug unless told; empty leaves the program's own default.
+    std::string logLevel = "debug";
 };
 
 // The program inherits the test's environment (the leak checker's

@@ -7,7 +7,7 @@
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QUORIN_DATA_DIR=${FOLDER}/data
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QUORIN_DATA_DIR=${FOLDER}/data QUORIN_LOG=debug
           ${PROGRAM} --headless --script ${SCRIPT} --screenshots road --scale 0.5
   WORKING_DIRECTORY ${FOLDER}
   OUTPUT_FILE ${FOLDER}/road.txt

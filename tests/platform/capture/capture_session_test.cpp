@@ -180,6 +180,23 @@ TEST(CaptureSession, ClockDrivenFramesReachTheDelegateOnItsQueueInOrder) {
     EXPECT_EQ(keeper.deliveries().size() + keeper.drops().size(), 30u);
 }
 
+// The default policy is taken by sessions made after it is set (a
+// scripted run sets it before its camera is made), not by those before.
+TEST(CaptureSession, NewSessionsTakeTheDefaultLateFramePolicy) {
+    using capture::LateFramePolicy;
+    ASSERT_EQ(capture::Session::defaultLateFramePolicy(), LateFramePolicy::dropWhenBusy);
+    capture::Session before;
+    capture::Session::setDefaultLateFramePolicy(LateFramePolicy::waitWhenBusy);
+    capture::Session scripted;
+    capture::MultiCamSession scriptedMulti;
+    capture::Session::setDefaultLateFramePolicy(LateFramePolicy::dropWhenBusy);
+    capture::Session after;
+    EXPECT_EQ(before.lateFramePolicy(), LateFramePolicy::dropWhenBusy);
+    EXPECT_EQ(scripted.lateFramePolicy(), LateFramePolicy::waitWhenBusy);
+    EXPECT_EQ(scriptedMulti.lateFramePolicy(), LateFramePolicy::waitWhenBusy);
+    EXPECT_EQ(after.lateFramePolicy(), LateFramePolicy::dropWhenBusy);
+}
+
 // A session making 640 x 480 frames on demand into a video data output.
 struct VGASession {
     ProfileScope profile;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
         {{"--open", "EditView"}, ""},
         {{"--open"}, "--open needs a screen's class name (letters and digits)"},
         {{"--open", "../EditView"}, "--open needs a screen's class name (letters and digits)"},
+        {{"--log-level", "debug"}, ""},
+        {{"--log-level", "loud"}, "--log-level needs error, warning, info or debug"},
+        {{"--log-level"}, "--log-level needs error, warning, info or debug"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
@@ -53,6 +57,48 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
     EXPECT_EQ(*full->scale, 0.5);
     EXPECT_EQ(*window::parseHostOptions({"--window", "--frames", "5"})->frames, 5);
     EXPECT_EQ(*window::parseHostOptions({"--open", "EditView"})->open, "EditView");
+}
+
+// --log-level over QUORIN_LOG over info; a QUORIN_LOG that names no level is
+// said, not taken for a default.
+TEST(HostOptions, LogLevelFromTheCommandLineThenTheEnvironment) {
+    using foundation::LogLevel;
+    struct Case {
+        std::vector<std::string> args;
+        const char* env;  // QUORIN_LOG, or none
+        std::optional<LogLevel> level;  // none: an error
+    };
+    const std::vector<Case> cases = {
+        {{}, nullptr, LogLevel::info},
+        {{}, "", LogLevel::info},
+        {{}, "debug", LogLevel::debug},
+        {{}, "warning", LogLevel::warning},
+        {{"--log-level", "error"}, "debug", LogLevel::error},
+        {{"--log-level", "debug"}, "chatty", LogLevel::debug},
+        {{}, "chatty", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        auto options = window::parseHostOptions(c.args);
+        ASSERT_TRUE(options);
+        auto level = window::chosenLogLevel(*options, [&](const char* name) -> const char* {
+            return std::string(name) == "QUORIN_LOG" ? c.env : nullptr;
+        });
+        if (c.level) {
+            ASSERT_TRUE(level);
+            EXPECT_EQ(*level, *c.level);
+        } else {
+            ASSERT_FALSE(level);
+            EXPECT_EQ(level.error(), "QUORIN_LOG needs error, warning, info or debug, not \"chatty\"");
+        }
+    }
+}
+
+// The help names every option the parser takes.
+TEST(HostOptions, TheUsageNamesEveryOption) {
+    for (const char* option : {"--window", "--headless", "--script", "--screenshots", "--frames", "--scale", "--open",
+                               "--log-level", "--help", "QUORIN_LOG", "waitfor", "turn"})
+        EXPECT_NE(std::string(window::hostUsage).find(option), std::string::npos) << option;
 }
 
 TEST(HostOptions, DisplayFromTheEnvironment) {
