@@ -83,6 +83,18 @@ inline const std::vector<const char*> medianFlags{"--benchmark_repetitions=5",
                                                   "--benchmark_enable_random_interleaving=true",
                                                   "--benchmark_report_aggregates_only=true"};
 
+// Runs the program's benchmarks with `defaults` where the command line sets
+// none, reporting to `reporter`; the program's exit status.
+inline int runBenchmarks(int argc, char** argv, const std::vector<const char*>& defaults,
+                         benchmark::BenchmarkReporter& reporter) {
+    auto args = withDefaultFlags(argc, argv, defaults);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 // Prints the machine's load averages and thread counts under a table: the
 // figures above are only comparable at a like load.
 inline void printMachineLoad() {

@@ -57,9 +57,19 @@ std::optional<photos::Location> geotagLocation(const location::LocationManager& 
                             l.timestamp};
 }
 
+std::vector<media::MetadataItem> recordingMetadata(const std::optional<photos::Location>& where) {
+    if (!where) return {};
+    return {media::locationItem(where->latitude, where->longitude, where->altitude)};
+}
+
+std::vector<media::MetadataItem> soundRecordingMetadata() {
+    static const location::LocationManager places;
+    return recordingMetadata(geotagLocation(places));
+}
+
 void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
-                           std::optional<photos::Location> location) {
+                           std::optional<photos::Location> location, std::function<void(bool saved)> done) {
     if (writer.status() != media::WriterStatus::completed) {
         deleteRecordingFile(target, url);
         auto error = writer.error();
@@ -67,7 +77,7 @@ void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const m
                              error ? error->description() : "The movie could not be finished");
         return;
     }
-    saveRecordingToLibrary(target, std::move(library), url, location, {});
+    saveRecordingToLibrary(target, std::move(library), url, location, std::move(done));
 }
 
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,

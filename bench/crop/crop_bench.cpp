@@ -104,11 +104,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, benchsupport::medianFlags, reporter);
 }

@@ -183,11 +183,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("EditView/open", openWithEditor)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("libjpeg/quality100", saveWithLibjpeg)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("EditView/saveJPEG", saveWithEditor)->MeasureProcessCPUTime()->UseRealTime();
-    auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, benchsupport::medianFlags, reporter);
 }

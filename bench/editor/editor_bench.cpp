@@ -175,11 +175,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("AdjustsFilter/tool/") + tool.name).c_str(), adjustOneTool, &tool)
             ->MeasureProcessCPUTime()
             ->UseRealTime();
-    auto args = benchsupport::withDefaultFlags(argc, argv, benchsupport::medianFlags);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, benchsupport::medianFlags, reporter);
 }

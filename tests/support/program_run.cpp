@@ -40,4 +40,16 @@ ProgramRun runProgram(const ProgramLaunch& launch) {
     return run;
 }
 
+std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        out.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
 }  // namespace testsupport

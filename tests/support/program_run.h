@@ -34,4 +34,7 @@ struct ProgramLaunch {
 // suppressions with it) but no display.
 ProgramRun runProgram(const ProgramLaunch& launch);
 
+// A program's output line by line, without the line ends.
+std::vector<std::string> outputLines(const std::string& output);
+
 }  // namespace testsupport

@@ -17,7 +17,7 @@ std::vector<std::string> keysLookedUp() {
         // the notice of settings reset after a loss, and the capture kept
         // when the library would not take it
         "settingsResetMessage",
-        "captureKeptOnDevice",
+        "captureKeptInRecovery",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {

@@ -20,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 // "120/1" as a number; 0 when it is none.
 double rate(const std::string& fraction) {
     auto slash = fraction.find('/');
@@ -52,7 +40,7 @@ struct Movie {
 // CODECS", the path last), a sound photo's one-picture movie left out.
 std::vector<Movie> moviesOf(const std::string& output) {
     std::vector<Movie> movies;
-    for (const auto& line : linesOf(output)) {
+    for (const auto& line : testsupport::outputLines(output)) {
         bool movie = line.rfind("  video  ", 0) == 0 || line.rfind("  pairedVideo  ", 0) == 0 ||
                      line.rfind("  fullSizeVideo  ", 0) == 0;
         auto lastGap = line.rfind("  ");
@@ -93,9 +81,9 @@ Play playTheRoad(const fs::path& folder) {
     EXPECT_EQ(road.status, 0) << road.output;
     auto more = run(QUORIN_ROAD_MORE, "more");
     EXPECT_EQ(more.status, 0) << more.output;
-    play.roadLines = linesOf(road.output);
+    play.roadLines = testsupport::outputLines(road.output);
     for (const auto& output : {road.output, more.output}) {
-        for (const auto& line : linesOf(output)) {
+        for (const auto& line : testsupport::outputLines(output)) {
             // A recording's own count: nothing lost on the way to its file.
             if (line.rfind("Recorded ", 0) == 0) EXPECT_NE(line.find(", 0 dropped"), std::string::npos) << line;
         }

@@ -34,18 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 // Fields of a line separated by two spaces or more.
 std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> out;
@@ -95,7 +83,7 @@ struct Played {
 Played parse(const std::string& output) {
     Played played;
     bool inList = false;
-    for (const auto& line : lines(output)) {
+    for (const auto& line : testsupport::outputLines(output)) {
         if (line.rfind("Screenshot: ", 0) == 0) {
             played.shots.push_back({line.substr(12), {}});
         } else if (line.rfind("Tap ", 0) == 0 && !played.shots.empty() && !played.shots.back().nextTap) {
@@ -184,7 +172,8 @@ TEST_F(Road, PlaysToTheEndWithoutAlarm) {
     auto script = foundation::readFile(QUORIN_ROAD);
     ASSERT_TRUE(script);
     std::size_t steps = 0;
-    for (const auto& line : lines(std::string(script->begin(), script->end()))) steps += line.rfind("screenshot ", 0) == 0;
+    for (const auto& line : testsupport::outputLines(std::string(script->begin(), script->end())))
+        steps += line.rfind("screenshot ", 0) == 0;
     EXPECT_EQ(played_->shots.size(), steps) << run_->output;
     // A first launch finds nothing stored yet: that is no reason for alarm.
     for (const char* alarm : {"error", "Error", "corrupt", "cannot", "failed", "missing", "No data"})
@@ -512,7 +501,7 @@ TEST_F(Road, ASecondLaunchOnTheSameFolderComesBackToTheCameraWithItsSettings) {
     EXPECT_LT(bandDifference(*shot, *leftToRight, 700, 750, true), bandDifference(*shot, *leftToRight, 700, 750, false))
         << "right to left after the restart";
     auto report = again.output.substr(again.output.find("Added to the library:"));
-    EXPECT_EQ(lines(report).size(), 3u) << "one new item, two files: " << report;
+    EXPECT_EQ(testsupport::outputLines(report).size(), 3u) << "one new item, two files: " << report;
     EXPECT_NE(report.find("  photo  "), std::string::npos) << report;
     EXPECT_NE(report.find("public.jpeg"), std::string::npos) << "JPEG+RAW after the restart: " << report;
     EXPECT_NE(report.find("  alternatePhoto  "), std::string::npos) << report;

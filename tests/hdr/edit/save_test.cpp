@@ -227,14 +227,12 @@ INSTANTIATE_TEST_SUITE_P(Held, HdrSaveHeld,
                                          HeldCase{"LandscapeHeldSideways", 0, imageio::Orientation::up, {4032, 3024}}),
                          [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
-// A library whose catalogue is damaged lets the user allow access, then
-// fails every change.
+// A library whose catalogue cannot be opened (a folder in its place, not
+// damage a repair mends) lets the user allow access, then fails every change.
 class HdrSaveToABrokenLibrary : public HdrSave {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(foundation::dataFolder() / "Photo Library");
-        foundation::writeFileAtomically(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite",
-                                        foundation::dataFromString("garbage"));
+        std::filesystem::create_directories(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite");
         HdrSave::SetUp();
     }
 };
