@@ -87,8 +87,12 @@ TEST_F(WatchRemote, TheShownScreenIsTheActivatedSessionsDelegateUntilItGoes) {
     screen.reset();
     clock.drain();
     EXPECT_EQ(session.delegate(), nullptr);
-    peer.sendMessage({{"shutterAction", 1}}, [](const Message&) {});
-    clock.drain();  // nobody to tell: nothing happens
+    bool replied = false;
+    peer.sendMessage({{"shutterAction", 1}}, [&](const Message&) { replied = true; });
+    clock.drain();
+    // Nobody to tell: no shot is asked for and no answer comes.
+    EXPECT_EQ(requests(), 0u);
+    EXPECT_FALSE(replied);
 }
 
 // Each key takes only values of its kind; every other value is skipped
