@@ -75,6 +75,7 @@ void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const m
         auto error = writer.error();
         reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
                              error ? error->description() : "The movie could not be finished");
+        if (done) done(false);
         return;
     }
     saveRecordingToLibrary(target, std::move(library), url, location, std::move(done));
