@@ -56,9 +56,9 @@ std::vector<media::MetadataItem> recordingMetadata(const std::optional<photos::L
 std::vector<media::MetadataItem> soundRecordingMetadata();
 
 // What a finished movie writer's completion does: a movie the writer did
-// not complete is deleted and reported (case 33 with the writer's error);
-// a completed one is saved into `library` (saveRecordingToLibrary, with
-// `done`).
+// not complete is deleted and reported (case 33 with the writer's error),
+// and `done` hears false; a completed one is saved into `library`
+// (saveRecordingToLibrary, with `done`).
 void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                            std::optional<photos::Location> location, std::function<void(bool saved)> done = {});
