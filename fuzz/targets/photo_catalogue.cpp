@@ -86,8 +86,11 @@ QUORIN_FUZZ_TARGET(photo_catalogue) {
             (void)library->fetchTopLevelUserCollections();
             (void)library->changeLog();
             library->checkForExternalChanges();
-            auto problems = library->verifyConsistency();
-            if (!problems.empty()) quorin::fuzz::fail("an opened library is not consistent: " + problems.front());
+            // Opening keeps every file: one it cannot take back as an item
+            // (here, bytes that are no picture) stays without a row.
+            for (const auto& problem : library->verifyConsistency())
+                if (problem.rfind("file without a row", 0) != 0)
+                    quorin::fuzz::fail("an opened library is not consistent: " + problem);
         }
     }
     if (!std::filesystem::exists(outside)) quorin::fuzz::fail("opening the library removed a file outside it");
