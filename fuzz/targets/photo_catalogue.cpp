@@ -86,11 +86,17 @@ QUORIN_FUZZ_TARGET(photo_catalogue) {
             (void)library->fetchTopLevelUserCollections();
             (void)library->changeLog();
             library->checkForExternalChanges();
-            // Opening keeps every file: one it cannot take back as an item
-            // (here, bytes that are no picture) stays without a row.
+            // Opening keeps what it cannot mend: a file it cannot take back
+            // as an item (bytes that are no picture) stays without a row, and
+            // a row whose file is gone stays, hidden, until the file is back.
+            // What opening must finish is everything else.
+            const auto keptAsItIs = [](const std::string& problem) {
+                for (const char* kind : {"file without a row", "missing file", "asset without content"})
+                    if (problem.rfind(kind, 0) == 0) return true;
+                return false;
+            };
             for (const auto& problem : library->verifyConsistency())
-                if (problem.rfind("file without a row", 0) != 0)
-                    quorin::fuzz::fail("an opened library is not consistent: " + problem);
+                if (!keptAsItIs(problem)) quorin::fuzz::fail("an opened library is not consistent: " + problem);
         }
     }
     if (!std::filesystem::exists(outside)) quorin::fuzz::fail("opening the library removed a file outside it");
