@@ -8,6 +8,7 @@
 #include "platform/dispatch/notification_center.h"
 #include "platform/ui/application.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "tests/platform/capture/capture_test_support.h"
 
 namespace {
 
@@ -57,18 +58,7 @@ protected:
         settleAll(ui::ViewController::transitionDuration);
     }
     static std::string imageName(const std::optional<ui::Image>& image) { return image ? image->name() : ""; }
-    // Every camera at 640 x 480 keeps the recordings small.
-    static void useSmallFormats() {
-        for (const auto& device : capture::allDevices())
-            for (const auto& format : device->formats()) {
-                if (format->dimensions.width != 640 || format->mediaSubType != pix::PixelFormat::yuv420Video) continue;
-                ASSERT_FALSE(device->lockForConfiguration());
-                EXPECT_FALSE(device->setActiveFormat(format));
-                device->unlockForConfiguration();
-                device->resetLockCountersForTesting();
-                break;
-            }
-    }
+    static void useSmallFormats() { capturetest::useSmallFormats(); }
 };
 
 TEST_F(DualVideoScreen, ItsCamerasRunOnlyWhileTheScreenShowsTheMode) {

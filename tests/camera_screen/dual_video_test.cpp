@@ -19,6 +19,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
+#include "tests/platform/capture/capture_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -100,19 +101,7 @@ protected:
             clock.drain();
         }
     }
-    // Every camera at 640 x 480 before the set-up keeps the recordings small.
-    static void useSmallFormats() {
-        for (const auto& device : capture::allDevices()) {
-            for (const auto& format : device->formats()) {
-                if (format->dimensions.width != 640 || format->mediaSubType != pix::PixelFormat::yuv420Video) continue;
-                ASSERT_FALSE(device->lockForConfiguration());
-                EXPECT_FALSE(device->setActiveFormat(format));
-                device->unlockForConfiguration();
-                device->resetLockCountersForTesting();
-                break;
-            }
-        }
-    }
+    static void useSmallFormats() { capturetest::useSmallFormats(); }
     // The preview area of the layout tables.
     void usePhoneArea() {
         screen->previewView->setFrame({0, 0, 390, 844});

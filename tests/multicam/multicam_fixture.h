@@ -12,6 +12,7 @@
 #include "platform/foundation/console.h"
 #include "platform/ui/application.h"
 #include "tests/capture/recording_test_support.h"
+#include "tests/platform/capture/capture_test_support.h"
 
 namespace multicamtest {
 
@@ -44,29 +45,7 @@ protected:
         resetValues();
     }
 
-    // Every camera at 640 x 480 before the set-up, which keeps the size:
-    // recordings stay small and quick.
-    static void useSmallFormats() {
-        using capture::DevicePosition;
-        using capture::DeviceType;
-        const std::pair<DeviceType, DevicePosition> cameras[] = {
-            {DeviceType::builtInWideAngleCamera, DevicePosition::back},
-            {DeviceType::builtInUltraWideCamera, DevicePosition::back},
-            {DeviceType::builtInTelephotoCamera, DevicePosition::back},
-            {DeviceType::builtInWideAngleCamera, DevicePosition::front}};
-        for (auto [type, position] : cameras) {
-            auto device = capture::defaultDevice(type, capture::MediaType::video, position);
-            if (!device) continue;
-            for (const auto& format : device->formats()) {
-                if (format->dimensions.width != 640 || format->mediaSubType != pix::PixelFormat::yuv420Video) continue;
-                ASSERT_FALSE(device->lockForConfiguration());
-                EXPECT_FALSE(device->setActiveFormat(format));
-                device->unlockForConfiguration();
-                device->resetLockCountersForTesting();
-                break;
-            }
-        }
-    }
+    static void useSmallFormats() { capturetest::useSmallFormats(); }
 
     // Creates the manager and lets its set-up and first start run.
     quorin::QuorinMultiCameraFeedManager& make() {

@@ -94,4 +94,18 @@ inline capture::DeviceInputRef backWideInput() {
     return inputFor(capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::back);
 }
 
+// Every camera at 640 x 480 (YUV), set before a session is set up, which
+// keeps that size: recordings stay small and quick.
+inline void useSmallFormats() {
+    for (const auto& device : capture::allDevices())
+        for (const auto& format : device->formats()) {
+            if (format->dimensions.width != 640 || format->mediaSubType != pix::PixelFormat::yuv420Video) continue;
+            ASSERT_FALSE(device->lockForConfiguration());
+            EXPECT_FALSE(device->setActiveFormat(format));
+            device->unlockForConfiguration();
+            device->resetLockCountersForTesting();
+            break;
+        }
+}
+
 }  // namespace capturetest
