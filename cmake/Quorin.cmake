@@ -23,7 +23,7 @@ function(quorin_library target)
 endfunction()
 
 # Lighter optimisation for a target in the optimised build (the sanitizer
-# build is -O0 already). Later -O options win over the build type's.
+# build is -O1 throughout). Later -O options win over the build type's.
 function(quorin_build_light target level)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${level}>)
 endfunction()
