@@ -24,6 +24,7 @@
 
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/image_manager.h"
+#include "tests/platform/photos/catalogue_damage.h"
 #include "tests/platform/photos/photos_fixture.h"
 
 namespace {
@@ -203,8 +204,6 @@ std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::strin
     return found;
 }
 
-void cutInHalf(const fs::path& catalogue) { fs::resize_file(catalogue, fs::file_size(catalogue) / 2); }
-
 // Cut short just after the pages that hold the access answer.
 void cutAfterTheAnswer(const fs::path& catalogue) {
     sqlite3* db = nullptr;
@@ -233,18 +232,9 @@ TEST(Reliability, ADamagedCatalogueIsSetAsideAndRebuiltFromTheFiles) {
         AuthorizationStatus answer;
         bool writtenBeforeTheAnswerWasKeptBeside = false;
     } cases[] = {
-        {"pages overwritten",
-         [](const fs::path& catalogue) {
-             std::fstream f(catalogue, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(4096 + 100);
-             std::string junk(static_cast<std::size_t>(fs::file_size(catalogue)) - 4096 - 200, '\x5a');
-             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-         },
-         AuthorizationStatus::authorized},
-        {"cut to half its length", cutInHalf, AuthorizationStatus::denied},
-        {"not a catalogue at all",
-         [](const fs::path& catalogue) { photostest::writeFile(catalogue, foundation::dataFromString("garbage, not SQLite")); },
-         AuthorizationStatus::denied},
+        {"pages overwritten", photostest::overwritePages, AuthorizationStatus::authorized},
+        {"cut to half its length", photostest::cutInHalf, AuthorizationStatus::denied},
+        {"not a catalogue at all", photostest::replaceWithGarbage, AuthorizationStatus::denied},
         {"cut short after the answer, an older library", cutAfterTheAnswer, AuthorizationStatus::authorized, true},
     };
     for (const auto& c : cases) {
