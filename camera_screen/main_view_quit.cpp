@@ -3,6 +3,7 @@
 // the library; photos in flight end and are saved.
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 
@@ -18,10 +19,14 @@ constexpr double recordingFinishGrace = 120;
 
 void MainView::finishCapturesForQuit() {
     if (isRecordClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
-    if (!hasCameraFeedManager()) return;
-    auto& manager = cameraFeedManager();
-    manager.finishPhotoCaptures();
-    if (!dispatch::runMainUntil([&manager] { return manager.unfinishedRecordings() == 0; }, recordingFinishGrace))
+    if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();
+    // The single camera's recordings and the dual video's, whichever ran.
+    auto unfinished = [this] {
+        int count = hasCameraFeedManager() ? cameraFeedManager().unfinishedRecordings() : 0;
+        if (multiCameraFeedManager) count += multiCameraFeedManager->unfinishedRecordings();
+        return count;
+    };
+    if (!dispatch::runMainUntil([&unfinished] { return unfinished() == 0; }, recordingFinishGrace))
         foundation::print("Quitting before the recording reached the photo library; its file is kept");
 }
 

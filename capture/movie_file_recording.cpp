@@ -132,7 +132,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
     }
 
     void cleanUp(const fs::path& url, bool saved) {
-        // The library moved a saved movie away; one it did not take stays for a later try.
+        // The library moved a saved movie away; one it did not take is among the kept captures.
         std::error_code ec;
         if (saved && fs::exists(url, ec)) {
             fs::remove(url, ec);
@@ -154,12 +154,6 @@ std::shared_ptr<QuorinCameraFeedManager::MovieFileDelegate> QuorinCameraFeedMana
     std::lock_guard lock(recordingMutex_);
     if (!movieFileDelegate_) movieFileDelegate_ = std::make_shared<MovieFileDelegate>();
     return movieFileDelegate_;
-}
-
-std::shared_ptr<void> QuorinCameraFeedManager::holdUnfinishedRecording() {
-    auto count = unfinishedRecordings_;
-    ++*count;
-    return std::shared_ptr<void>(nullptr, [count](void*) { --*count; });
 }
 
 std::optional<int> QuorinCameraFeedManager::backgroundRecordingID() const {

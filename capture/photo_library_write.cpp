@@ -5,16 +5,13 @@
 // They run on the processor's queue and wait for the library, so that the
 // request ends only after its files have been taken over; temporary files
 // are added with shouldMoveFile and leave the temporary folder with the save.
-// What the library does not take is kept in Documents and reported.
+// What the library does not take is kept among the kept captures and reported.
 #include <future>
 
 #include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
-#include "platform/foundation/data_folder.h"
-#include "platform/foundation/uuid.h"
-#include "platform/imageio/image_format.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -54,33 +51,6 @@ std::optional<std::string> saveToLibrary(photos::PhotoLibrary* library,
 // The modes whose photo is stored as data whatever the file format.
 bool storesPhotoAsData(std::int64_t tag) { return tag == 3 || tag == 10 || tag == 5 || tag == 12 || tag == 11; }
 
-// A picture the library did not take, written among the kept captures
-// under a new name with its format's extension; none when it cannot be
-// written.
-std::optional<std::filesystem::path> keepInDocuments(const foundation::Data& data) {
-    const auto format = imageio::sniffImageFormat(data);
-    auto file = keptCapturesFolder() /
-                (foundation::makeUUIDString() + "." + (format ? imageio::fileExtension(*format) : "jpg"));
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (!foundation::writeFileAtomically(file, data)) return std::nullopt;
-    return file;
-}
-
-// A temporary file the library did not take, moved among the kept captures
-// (it would be removed at the end of the request); none when it is not there.
-std::optional<std::filesystem::path> keepInDocuments(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    auto kept = keptCapturesFolder() / file.filename();
-    std::filesystem::create_directories(kept.parent_path(), ec);
-    std::filesystem::rename(file, kept, ec);
-    if (!ec) return kept;
-    if (!std::filesystem::copy_file(file, kept, ec) || ec) return std::nullopt;
-    std::filesystem::remove(file, ec);
-    return kept;
-}
-
 }  // namespace
 
 void PhotoCaptureProcessor::reportNotSaved(const std::string& reason, const std::vector<std::filesystem::path>& kept) {
@@ -96,24 +66,22 @@ void PhotoCaptureProcessor::saveCaptureToLibrary(const foundation::Data& data) {
 }
 
 void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, const std::string& reason) {
-    std::vector<std::filesystem::path> kept;
-    auto keep = [&](const auto& what) {
-        if (auto file = keepInDocuments(what)) kept.push_back(*file);
-    };
+    // One name for the capture's files, so that they join the library as one item.
+    KeptCapture kept;
     const auto format = S::defaultSettings.selectedFileFormatId.get();
     if (storesPhotoAsData(S::defaultSettings.quorinModeTag.get()) || (format >= 0 && format <= 2)) {
-        keep(data);
+        kept.keep(data);
     } else {
-        if (rawFileURL_) keep(*rawFileURL_);
-        if (format == 4 && compressedData_) keep(*compressedData_);
+        if (rawFileURL_) kept.keep(*rawFileURL_);
+        if (format == 4 && compressedData_) kept.keep(*compressedData_);
     }
     std::optional<std::filesystem::path> movie;
     {
         std::lock_guard lock(mutex_);
         movie = livePhotoCompanionMovieURL_;
     }
-    if (movie) keep(*movie);
-    reportNotSaved(reason, kept);
+    if (movie) kept.keep(*movie);
+    reportNotSaved(reason, kept.files());
 }
 
 void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
@@ -192,8 +160,9 @@ void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
         },
         "Error occurred while saving photo to photo library: 1 ");
     if (!failure) return;
-    auto kept = keepInDocuments(data);
-    reportNotSaved(*failure, kept ? std::vector{*kept} : std::vector<std::filesystem::path>{});
+    KeptCapture kept;
+    kept.keep(data);
+    reportNotSaved(*failure, kept.files());
 }
 
 void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path& file) {
@@ -206,8 +175,9 @@ void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path
         },
         "Error occurred while saving photo to photo library: 1 ");
     if (!failure) return;
-    auto kept = keepInDocuments(file);
-    reportNotSaved(*failure, kept ? std::vector{*kept} : std::vector<std::filesystem::path>{});
+    KeptCapture kept;
+    kept.keep(file);
+    reportNotSaved(*failure, kept.files());
 }
 
 }  // namespace quorin

@@ -30,6 +30,7 @@
 #include "capture/depth_mix_filter.h"
 #include "capture/preview_metal_view.h"
 #include "capture/quorin_camera_delegate.h"
+#include "capture/unfinished_recordings.h"
 #include "filters/core/filter_renderer.h"
 #include "filters/core/stack_image.h"
 #include "platform/capture/audio_data_output.h"
@@ -226,7 +227,7 @@ public:
     std::optional<int> backgroundRecordingID() const;
     // Recordings under way or finishing: started and not yet saved into the
     // library (or reported); the application's quit waits for them.
-    int unfinishedRecordings() const { return *unfinishedRecordings_; }
+    int unfinishedRecordings() const { return unfinishedRecordings_.count(); }
 
     // Stand-ins a test or a benchmark may install in place of the writer's
     // append (appendSampleToWriter) and of the saliency analysis.
@@ -386,8 +387,8 @@ private:
     std::shared_ptr<MovieFileDelegate> movieFileDelegate() const;
     // Counts one recording as unfinished for as long as the returned hold
     // (or a copy) lives; the finishing steps carry it to the library's answer.
-    std::shared_ptr<void> holdUnfinishedRecording();
-    std::shared_ptr<std::atomic<int>> unfinishedRecordings_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<void> holdUnfinishedRecording() { return unfinishedRecordings_.hold(); }
+    UnfinishedRecordings unfinishedRecordings_;
     mutable std::mutex recordingMutex_;  // the writer recording, the movie-file output and its delegate
     std::shared_ptr<WriterRecording> writerRecording_;
     std::atomic<bool> isRecording_{false};

@@ -1,5 +1,6 @@
 #include "capture/recording_library.h"
 
+#include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
@@ -84,15 +85,21 @@ void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const m
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
-                            const std::string& failurePrefix) {
+                            const std::string& failurePrefix, UnsavedMovie unsaved) {
     // The recording's own clean-up comes before the camera screen hears.
-    auto finish = [target, done, library, url](bool saved, const std::optional<std::string>& reason) {
+    auto finish = [target, done, library, url, unsaved](bool saved, const std::optional<std::string>& reason) {
+        // A movie the library did not take joins it among the kept captures when it opens again.
+        std::filesystem::path keptAt = url;
+        if (!saved && unsaved == UnsavedMovie::keep) {
+            KeptCapture kept;
+            if (auto file = kept.keep(url)) keptAt = *file;
+        }
         if (done) done(saved);
         if (saved) {
             if (target) target->scheduleCaptureUIReset();
         } else {
             reportUnsavedCapture(target, *library, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                                 reason.value_or(""), url.string());
+                                 reason.value_or(""), keptAt.string());
         }
     };
     library->requestAuthorization([library, url, location, finish, failurePrefix](photos::AuthorizationStatus status) {

@@ -1,7 +1,8 @@
 // What both kinds of movie recording do with a finished movie: move it into
 // the photo library as one video asset, and report what went wrong to the
-// camera screen. A movie the library does not take stays where it is, to be
-// found among the leftover recordings.
+// camera screen. A movie the library does not take is kept among the kept
+// captures, listed by the recovery screen, and joins the library when it
+// opens again.
 #pragma once
 
 #include <filesystem>
@@ -63,15 +64,20 @@ void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const m
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                            std::optional<photos::Location> location, std::function<void(bool saved)> done = {});
 
+// What happens to a movie the library did not take: kept among the kept
+// captures (a capture), or left where it is (a movie made again at will,
+// such as an export).
+enum class UnsavedMovie { keep, leave };
+
 // Asks `library` for access, then moves the movie at `url` into it (with
 // `location`, when there is one). Saved: the camera
 // screen's interface reset. Access refused or the change failed: the file
-// is kept where it is and reported (reportUnsavedCapture, case 33), with the library's error printed after
+// is kept as `unsaved` says and reported (reportUnsavedCapture, case 33), with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
 // movie was saved, on the library's queue, before the camera screen does.
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
-                            const std::string& failurePrefix = {});
+                            const std::string& failurePrefix = {}, UnsavedMovie unsaved = UnsavedMovie::keep);
 
 }  // namespace quorin

@@ -160,7 +160,7 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
                 if (auto* self = weak.get()) self->endExport(saved);
             });
         },
-        "The exported movie could not be saved: ");
+        "The exported movie could not be saved: ", UnsavedMovie::leave);
 }
 
 void EditView::endExport(bool saved) {

@@ -28,7 +28,7 @@ void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photo
     if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, std::to_string(*items));
     foundation::print("Photo library: told the user of the repair");
     auto alert = ui::AlertController::make(text("libraryRepairedTitle"), message, ui::AlertStyle::alert);
-    alert->addAction(ui::AlertAction::make(text("okButton"), ui::AlertActionStyle::defaultStyle));
+    alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
     host.present(alert, true);
 }
 

@@ -44,14 +44,15 @@ void endBackgroundTask(const std::shared_ptr<int>& task) {
 }
 
 // Moves the finished mix into the library; a movie the library does not
-// take stays where it is and is reported like the cameras' own.
+// take is kept and reported like the cameras' own. `hold` counts it as
+// unfinished until the library answers.
 void saveMixedMovie(const ui::Weak<QuorinCameraDelegate>& target, std::shared_ptr<photos::PhotoLibrary> library,
                     std::optional<photos::Location> location, const std::shared_ptr<int>& task,
-                    const std::filesystem::path& url) {
+                    const std::filesystem::path& url, std::shared_ptr<void> hold) {
     const auto prefix = appDisplayName() + " couldn't save the movie to your photo library: ";
     saveRecordingToLibrary(
         target, std::move(library), url, location,
-        [task, url](bool saved) {
+        [task, url, hold](bool saved) {
             if (saved) foundation::debug("saved file at url: " + url.string());
             endBackgroundTask(task);
         },
@@ -88,14 +89,16 @@ std::optional<media::VideoSettings> QuorinMultiCameraFeedManager::createVideoSet
 }
 
 void QuorinMultiCameraFeedManager::toggleMixedRecording(bool start) {
-    dataOutputQueue_.async([this, start] { startOrStopMixedRecording(start); });
+    // A stop counts from the press, before the data queue gets to it.
+    auto hold = start ? nullptr : unfinishedRecordings_.hold();
+    dataOutputQueue_.async([this, start, hold] { startOrStopMixedRecording(start, hold); });
 }
 
-void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start) {
+void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start, std::shared_ptr<void> hold) {
     const bool recording = movieRecorder_ && movieRecorder_->isRecording();
     if (!start) {
         // A stop never starts anything, whatever state the mix is in.
-        if (recording) stopMixedRecorder();
+        if (recording) stopMixedRecorder(std::move(hold));
         return;
     }
     if (recording) return;
@@ -135,11 +138,11 @@ void QuorinMultiCameraFeedManager::abandonMixedStart() {
     reportRecordingError(delegate(), QuorinErrorType::videowriterisinvalidornil);
 }
 
-void QuorinMultiCameraFeedManager::stopMixedRecorder() {
+void QuorinMultiCameraFeedManager::stopMixedRecorder(std::shared_ptr<void> hold) {
     recordingStarted_ = false;
     auto save = [target = delegate(), library = photoLibrary(), location = geotagLocation(locationManager_),
-                 task = backgroundRecordingID_](const std::filesystem::path& url) {
-        saveMixedMovie(target, library, location, task, url);
+                 task = backgroundRecordingID_, hold](const std::filesystem::path& url) {
+        saveMixedMovie(target, library, location, task, url, hold);
     };
     const bool finishing = movieRecorder_ && movieRecorder_->stopRecording(std::move(save));
     // A mix that never got a frame has nothing to save: it ends here.

@@ -96,12 +96,14 @@ void QuorinMultiCameraFeedManager::startRecording(int camera) {
 
 void QuorinMultiCameraFeedManager::stopRecording(int camera) {
     if (camera < 1 || camera > 3) return;
-    dataOutputQueue_.async([this, camera] {
-        if (auto stream = std::move(streams_[static_cast<std::size_t>(camera - 1)])) finishWriter(std::move(stream));
+    // Counted from the press, before the data queue gets to the stop.
+    dataOutputQueue_.async([this, camera, hold = unfinishedRecordings_.hold()] {
+        if (auto stream = std::move(streams_[static_cast<std::size_t>(camera - 1)]))
+            finishWriter(std::move(stream), hold);
     });
 }
 
-void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> stream) {
+void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> stream, std::shared_ptr<void> hold) {
     auto target = delegate();
     if (!stream->sessionAtSourceTime || !stream->video) {
         // Nothing reached the movie: there is no file worth keeping. Its
@@ -115,8 +117,8 @@ void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> st
     stream->video->markAsFinished();
     if (stream->audio) stream->audio->markAsFinished();
     auto writer = stream->writer;
-    writer->finishWriting([stream, target, library = photoLibrary(), location = geotagLocation(locationManager_)] {
-        saveFinishedRecording(target, *stream->writer, library, stream->url, location);
+    writer->finishWriting([stream, target, library = photoLibrary(), location = geotagLocation(locationManager_), hold] {
+        saveFinishedRecording(target, *stream->writer, library, stream->url, location, [hold](bool) {});
     });
 }
 

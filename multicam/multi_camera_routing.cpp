@@ -140,7 +140,7 @@ pix::SampleBufferRef QuorinMultiCameraFeedManager::createVideoSampleBuffer(const
     foundation::error("Error: Sample buffer creation failed (error code: " + std::to_string(made.status) + ")");
     // The mix cannot go on: it ends and is saved with what it holds.
     recordingStarted_ = false;
-    if (movieRecorder_) stopMixedRecorder();
+    if (movieRecorder_) stopMixedRecorder(unfinishedRecordings_.hold());
     reportRecordingError(delegate(), QuorinErrorType::errorSamplebuffercreationfailed);
     return nullptr;
 }

@@ -37,6 +37,7 @@
 
 #include "capture/preview_view.h"
 #include "capture/quorin_camera_delegate.h"
+#include "capture/unfinished_recordings.h"
 #include "multicam/pip_video_mixer.h"
 #include "platform/capture/audio_data_output.h"
 #include "platform/capture/capture_input.h"
@@ -148,6 +149,9 @@ public:
     // ---- state read on the data output queue (waits for it)
     bool recordingStarted();
     bool isRecording(int camera);
+    // Recordings stopped and not yet saved into the library (or kept and
+    // reported); the application's quit waits for them. Any thread.
+    int unfinishedRecordings() const { return unfinishedRecordings_.count(); }
     bool isUltraCameraStoped();
     bool renderingEnabled();
     // The mixers, for inspection on the data output queue.
@@ -185,12 +189,14 @@ private:
     // Per-camera recording.
     std::filesystem::path makeRecordingFileURL();
     std::shared_ptr<CameraStream> setUpWriter(int camera);
-    void finishWriter(std::shared_ptr<CameraStream> stream);
+    // `hold` counts the recording as unfinished until the library answers.
+    void finishWriter(std::shared_ptr<CameraStream> stream, std::shared_ptr<void> hold = {});
 
     // Mixed recording, on the data output queue.
-    void startOrStopMixedRecording(bool start);
-    // Stops the recorder and saves what it holds; the mix is over.
-    void stopMixedRecorder();
+    void startOrStopMixedRecording(bool start, std::shared_ptr<void> hold);
+    // Stops the recorder and saves what it holds (`hold` kept until the
+    // library answers); the mix is over.
+    void stopMixedRecorder(std::shared_ptr<void> hold);
     // A start that could not make its recorder: the mix is over, case 35.
     void abandonMixedStart();
     void endBackgroundTask();
@@ -252,6 +258,7 @@ private:
     pix::FormatDescriptionRef videoTrackSourceFormatDescription_;
     // The mixed recording's background task; used on the main queue only.
     std::shared_ptr<int> backgroundRecordingID_ = std::make_shared<int>(0);
+    UnfinishedRecordings unfinishedRecordings_;
     // Main-queue work that reaches back into the manager checks it is still there.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 

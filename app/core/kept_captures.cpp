@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <map>
 
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/foundation/uuid.h"
+#include "platform/imageio/image_format.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -26,10 +29,42 @@ bool isMovie(const fs::path& file) {
     return e == ".mov" || e == ".mp4" || e == ".m4v";
 }
 
+bool isRaw(const fs::path& file) { return lowerExtension(file) == ".dng"; }
+
 bool isPicture(const fs::path& file) {
     auto e = lowerExtension(file);
     return e == ".jpg" || e == ".jpeg" || e == ".heic" || e == ".heif" || e == ".dng" || e == ".tif" || e == ".tiff" ||
            e == ".png";
+}
+
+using Resources = std::vector<std::pair<photos::ResourceType, fs::path>>;
+
+// The items the files of one capture make: its photo (the processed one
+// when a RAW is beside it) with the RAW as alternate and a movie as its live
+// movie, or the movie alone. A file beyond those is an item of its own.
+std::vector<Resources> itemsOfOneCapture(const std::vector<fs::path>& files) {
+    std::vector<fs::path> processed, raws, movies;
+    for (const auto& file : files) (isMovie(file) ? movies : isRaw(file) ? raws : processed).push_back(file);
+    std::vector<Resources> items(1);
+    Resources& main = items.front();
+    std::vector<fs::path> rest;
+    auto take = [&](std::vector<fs::path>& from, photos::ResourceType type) {
+        if (from.empty()) return;
+        main.emplace_back(type, from.front());
+        rest.insert(rest.end(), from.begin() + 1, from.end());
+        from.clear();
+    };
+    using photos::ResourceType;
+    if (!processed.empty()) {
+        take(processed, ResourceType::photo);
+        take(raws, ResourceType::alternatePhoto);
+    } else {
+        take(raws, ResourceType::photo);
+    }
+    take(movies, main.empty() ? ResourceType::video : ResourceType::pairedVideo);
+    for (const auto& file : rest)
+        items.push_back({{isMovie(file) ? ResourceType::video : ResourceType::photo, file}});
+    return items;
 }
 
 }  // namespace
@@ -51,29 +86,73 @@ std::vector<fs::path> keptCaptures() {
     return files;
 }
 
+KeptCapture::KeptCapture() : name_(foundation::makeUUIDString()) {}
+
+fs::path KeptCapture::place(const std::string& extension) {
+    std::error_code ec;
+    fs::create_directories(keptCapturesFolder(), ec);
+    // Two files of one kind in one capture cannot share the name; the second
+    // joins as an item of its own.
+    fs::path file = keptCapturesFolder() / (name_ + extension);
+    for (int n = 2; fs::exists(file, ec); ++n) file = keptCapturesFolder() / (name_ + "-" + std::to_string(n) + extension);
+    return file;
+}
+
+std::optional<fs::path> KeptCapture::keep(const foundation::Data& picture) {
+    const auto format = imageio::sniffImageFormat(picture);
+    auto file = place(std::string(".") + (format ? imageio::fileExtension(*format) : "jpg"));
+    if (!foundation::writeFileAtomically(file, picture)) return std::nullopt;
+    files_.push_back(file);
+    return file;
+}
+
+std::optional<fs::path> KeptCapture::keep(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    auto kept = place(lowerExtension(file));
+    fs::rename(file, kept, ec);
+    if (ec) {
+        if (!fs::copy_file(file, kept, ec) || ec) return std::nullopt;
+        fs::remove(file, ec);
+    }
+    files_.push_back(kept);
+    return kept;
+}
+
 void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
-    auto files = keptCaptures();
-    if (!library || library->openError() || files.empty()) {
+    // One capture's files share their name: grouped in the order their first file was kept.
+    std::vector<std::vector<fs::path>> captures;
+    std::map<std::string, std::size_t> byName;
+    for (auto& file : keptCaptures()) {
+        auto [at, fresh] = byName.try_emplace(file.stem().string(), captures.size());
+        if (fresh) captures.emplace_back();
+        captures[at->second].push_back(std::move(file));
+    }
+    std::vector<Resources> items;
+    for (const auto& capture : captures)
+        for (auto& item : itemsOfOneCapture(capture)) items.push_back(std::move(item));
+    if (!library || library->openError() || items.empty()) {
         if (done) dispatch::Queue::main().async([done] { done(0); });
         return;
     }
     auto joined = std::make_shared<std::atomic<int>>(0);
-    auto left = std::make_shared<std::atomic<std::size_t>>(files.size());
-    for (const auto& file : files) {
-        auto type = isMovie(file) ? photos::ResourceType::video : photos::ResourceType::photo;
+    auto left = std::make_shared<std::atomic<std::size_t>>(items.size());
+    for (const auto& item : items) {
+        const std::string name = item.front().second.filename().string();
         library->performChanges(
-            [file, type](photos::ChangeTransaction& t) {
+            [item](photos::ChangeTransaction& t) {
                 photos::ResourceCreationOptions moved;
                 moved.shouldMoveFile = true;
-                t.creationRequestForAsset().addResource(type, file, moved);
+                auto& request = t.creationRequestForAsset();
+                for (const auto& [type, file] : item) request.addResource(type, file, moved);
             },
-            [file, joined, left, done](bool success, const std::optional<photos::PhotosError>& error) {
+            [name, joined, left, done](bool success, const std::optional<photos::PhotosError>& error) {
                 if (success) {
                     ++*joined;
-                    foundation::print("Kept capture joined the library: " + file.filename().string());
+                    foundation::print("Kept capture joined the library: " + name);
                 } else {
                     foundation::print("Kept capture still kept (" + (error ? photos::describe(*error) : std::string()) +
-                                      "): " + file.string());
+                                      "): " + name);
                 }
                 if (--*left == 0 && done) dispatch::Queue::main().async([done, n = joined->load()] { done(n); });
             });

@@ -1,12 +1,21 @@
 // Captures the photo library did not take (it could not be opened, or it
 // refused the change): kept in one folder of Documents, listed by the
 // recovery screen, and added to the library once it opens again.
+//
+// The files of one capture share one name and differ in their extension
+// ("<name>.dng" with "<name>.jpg", "<name>.heic" with "<name>.mov"), so
+// that they join as one item: a RAW with its processed photo as its
+// alternate, a photo with its live movie.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/foundation/data.h"
 
 namespace photos {
 class PhotoLibrary;
@@ -20,10 +29,28 @@ std::filesystem::path keptCapturesFolder();
 // The pictures and movies kept there, oldest first.
 std::vector<std::filesystem::path> keptCaptures();
 
-// Adds each kept capture to `library` (moved in, one change each, so that
-// a file the library refuses holds back no other) when the library is open;
-// files it refuses stay kept, logged. `done` runs on the main queue with the
-// number that joined.
+// The files of one capture being kept, under one new name.
+class KeptCapture {
+public:
+    KeptCapture();
+    // Writes a picture's bytes, its format giving the extension; the file,
+    // none when it cannot be written.
+    std::optional<std::filesystem::path> keep(const foundation::Data& picture);
+    // Moves a file in with its own extension (copied, then removed, across
+    // file systems); the file, none when it is not there or cannot move.
+    std::optional<std::filesystem::path> keep(const std::filesystem::path& file);
+    const std::vector<std::filesystem::path>& files() const { return files_; }
+
+private:
+    std::filesystem::path place(const std::string& extension);
+    std::string name_;
+    std::vector<std::filesystem::path> files_;
+};
+
+// Adds each kept capture to `library` (moved in, one change per capture, so
+// that a capture the library refuses holds back no other) when the library
+// is open; files it refuses stay kept, logged. `done` runs on the main queue
+// with the number of items that joined.
 void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done = {});
 
 }  // namespace quorin

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/console.h"
 #include "platform/imageio/codecs.h"
 #include "platform/imageio/heif_auxiliary_links.h"
 #include "platform/imageio/heif_boxes.h"
@@ -215,6 +216,16 @@ std::optional<Image> decodeHandle(heif_image_handle* h, Orientation turn) {
     if (error.code != heif_error_Ok) return std::nullopt;
     HeifImage decoded(raw);
     int w = heif_image_get_width(raw, heif_channel_interleaved), hgt = heif_image_get_height(raw, heif_channel_interleaved);
+    // The header's size is what every reader of this file lays it out by
+    // (and what heifPixelSize gives): a picture of another size is refused
+    // rather than handed on under sizes it does not have.
+    int headerW = heif_image_handle_get_width(h), headerH = heif_image_handle_get_height(h);
+    if (!turnBack && swapsWidthAndHeight(turn)) std::swap(headerW, headerH);
+    if (w != headerW || hgt != headerH) {
+        foundation::warning("HEIF: not read, its picture is " + std::to_string(w) + " x " + std::to_string(hgt) +
+                            " and its header says " + std::to_string(headerW) + " x " + std::to_string(headerH));
+        return std::nullopt;
+    }
     int stride = 0;
     const std::uint8_t* plane = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
     if (!plane) return std::nullopt;

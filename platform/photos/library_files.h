@@ -2,6 +2,7 @@
 // staging area where a change's files wait until its transaction commits.
 //
 //   <library>/Catalogue.sqlite          the catalogue
+//   <library>/Authorization             the user's access answer, kept out of the catalogue too
 //   <library>/resources/<ab>/<id>/...   resource files, named by the catalogue
 //   <library>/staging/<owner>.lock      held (flock) while its owner runs
 //   <library>/staging/<owner>/...       that owner's staged files
@@ -29,6 +30,7 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path catalogue() const { return folder_ / "Catalogue.sqlite"; }
+    std::filesystem::path authorizationFile() const { return folder_ / "Authorization"; }
     std::filesystem::path resourcesFolder() const { return folder_ / "resources"; }
     std::filesystem::path stagingFolder() const { return folder_ / "staging"; }
     const std::string& owner() const { return owner_; }

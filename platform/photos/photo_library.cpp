@@ -10,6 +10,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/plist.h"
+#include "platform/photos/library_authorization.h"
 #include "platform/photos/library_maintenance.h"
 #include "platform/photos/library_state.h"
 
@@ -242,6 +243,7 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
         return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot create the library folder " + folder.string()});
     auto error = openCatalogue(*state);
     bool repaired = false;
+    std::optional<AuthorizationStatus> damagedAnswer;
     if (error && error->code == ErrorCode::catalogueCorrupt) {
         // A damaged catalogue is kept beside, under its date, and a new one
         // is built from the files: they are the library, the catalogue only
@@ -253,6 +255,8 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
         auto aside = state->files.setCatalogueAside(dispatch::date());
         if (!aside) return foundation::unexpected(*error);
         foundation::warning("Photo library: the damaged catalogue is kept as " + aside->filename().string());
+        // The user's access answer, when the damaged catalogue still gives it.
+        damagedAnswer = detail::answerInDamagedCatalogue(*aside);
         detail::reportPhase(ChangePhase::catalogueSetAside);
         repaired = true;
         error = openCatalogue(*state);
@@ -261,6 +265,7 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
         state->db.reset();
         return foundation::unexpected(*error);
     }
+    detail::carryAnswerOver(*state->db, state->files, damagedAnswer);
     // A catalogue set aside just now, or one that lacked items whose files
     // are there (lost, put back from an older copy, a repair cut short):
     // the library was repaired.
@@ -315,21 +320,13 @@ std::optional<std::int64_t> PhotoLibrary::repairToReport() {
 
 // ---- authorisation -----------------------------------------------------------
 
-namespace {
-constexpr const char* kAuthorizationKey = "authorizationStatus";
-}
-
 AuthorizationStatus PhotoLibrary::authorizationStatus() const {
     if (!s_->db) {
         std::lock_guard lock(s_->mutex);
         return s_->sessionStatus.value_or(AuthorizationStatus::notDetermined);
     }
     std::lock_guard lock(s_->dbMutex);
-    Statement q = s_->db->prepare("SELECT value FROM library_values WHERE key = ?1");
-    q.bind(1, std::string(kAuthorizationKey));
-    if (!q.next()) return AuthorizationStatus::notDetermined;
-    std::int64_t v = q.integer(0);
-    return v >= 0 && v <= 4 ? static_cast<AuthorizationStatus>(v) : AuthorizationStatus::notDetermined;
+    return detail::answerInCatalogue(*s_->db).value_or(AuthorizationStatus::notDetermined);
 }
 
 void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
@@ -339,9 +336,7 @@ void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
         return;
     }
     std::lock_guard lock(s_->dbMutex);
-    Statement q = s_->db->prepare("INSERT OR REPLACE INTO library_values (key, value) VALUES (?1, ?2)");
-    q.bind(1, std::string(kAuthorizationKey)).bind(2, static_cast<std::int64_t>(status));
-    if (!q.run()) foundation::error("Photo library: " + describe(s_->db->lastError("cannot store the authorisation")));
+    if (!detail::storeAnswer(*s_->db, s_->files, status)) foundation::error("Photo library: " + describe(s_->db->lastError("cannot store the authorisation")));
 }
 
 void PhotoLibrary::setAuthorizationAnswer(AuthorizationStatus answer) {

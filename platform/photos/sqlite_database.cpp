@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+
 namespace photos::detail {
 
 Statement::Statement(sqlite3* db, const char* sql) {
@@ -106,6 +108,31 @@ foundation::Expected<std::unique_ptr<Database>, PhotosError> Database::open(cons
     if (!database->execute("PRAGMA journal_mode=WAL") || !database->execute("PRAGMA foreign_keys=ON") ||
         !database->execute("PRAGMA synchronous=NORMAL"))
         return foundation::unexpected(database->lastError("cannot open the catalogue"));
+    return database;
+}
+
+std::unique_ptr<Database> Database::openToSalvage(const std::filesystem::path& path) {
+    // A URI carries "immutable"; every byte of the path but the plain ones is escaped.
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            static const char* const hex = "0123456789ABCDEF";
+            uri += {'%', hex[c >> 4], hex[c & 15]};
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<Database> database(new Database(db));
+    // A schema naming pages the file lost would refuse every read; the
+    // connection cannot write, so this only lets it read what is left.
+    database->execute("PRAGMA writable_schema=ON");
     return database;
 }
 

@@ -61,6 +61,10 @@ public:
     // Opens (creating when needed) with WAL journaling, foreign keys and a
     // busy timeout, so that two processes can share the file.
     static foundation::Expected<std::unique_ptr<Database>, PhotosError> open(const std::filesystem::path& path);
+    // Opens a file only to read what it still holds (a damaged catalogue
+    // set aside): read-only, without locks, its write-ahead log ignored and
+    // nothing created beside it. None when it does not open.
+    static std::unique_ptr<Database> openToSalvage(const std::filesystem::path& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "app/app_delegate.h"
@@ -14,9 +15,14 @@
 #include "app/core/main_settings.h"
 #include "crop/crop_video_view_controller.h"
 #include "crop/panaroma_edit_view.h"
+#include "library/velmora_lite.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/media/asset.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/label.h"
 #include "platform/location/location_manager.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
@@ -26,6 +32,8 @@
 #include "platform/photos/photo_library.h"
 #include "screens/first_run.h"
 #include "screens/introduction_view.h"
+#include "tests/platform/capture/capture_test_support.h"
+#include "tests/platform/photos/catalogue_damage.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -236,19 +244,41 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
 }
 
 // Quitting with the camera busy, on the manual clock as a script quits: a
-// running recording is finished into the library as its stop would, a photo
-// in flight is kept, and the application goes without hanging. Each case
-// runs in a child process, which an alarm ends if it hangs.
+// running recording (one camera's, dual video's, the sound mode's) is
+// finished as its stop would finish it, a photo in flight is kept, and the
+// application goes without hanging. Each case runs in a child process,
+// which an alarm ends if it hangs.
 TEST_F(Launch, QuittingWhileTheCameraCapturesKeepsWhatItCaptured) {
+    namespace fs = std::filesystem;
+    // What the quit kept, read before the process ends.
+    using Kept = std::function<bool(photos::AssetFetchResult&)>;
+    auto onlyItemsOf = [](photos::MediaType type, std::size_t count) -> Kept {
+        return [type, count](photos::AssetFetchResult& assets) {
+            if (assets.count() != count) return false;
+            for (const auto& asset : assets.objects())
+                if (asset->mediaType != type) return false;
+            return true;
+        };
+    };
     struct Case {
         const char* name;
         int mode;
         double recordFor;  // seconds between the shutter and the quit
-        photos::MediaType kept;
+        Kept kept;
     };
     const Case cases[] = {
-        {"a photo in flight", 0, 0, photos::MediaType::image},
-        {"a recording running", 5, 2, photos::MediaType::video},
+        {"a photo in flight", 0, 0, onlyItemsOf(photos::MediaType::image, 1)},
+        {"a recording running", 5, 2, onlyItemsOf(photos::MediaType::video, 1)},
+        // Each camera's movie and the picture-in-picture mix.
+        {"a dual-video recording running", 7, 2, onlyItemsOf(photos::MediaType::video, 4)},
+        {"a sound recording running", 12, 2,
+         [](photos::AssetFetchResult&) {
+             std::error_code ec;
+             for (const auto& entry : fs::directory_iterator(foundation::documentsFolder(), ec))
+                 if (entry.path().extension() == ".m4a")
+                     return media::probeFile(entry.path()).duration.seconds() > 1.5;
+             return false;
+         }},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
@@ -256,6 +286,9 @@ TEST_F(Launch, QuittingWhileTheCameraCapturesKeepsWhatItCaptured) {
         EXPECT_EXIT(
             {
                 alarm(120);
+                foundation::setDeviceProfile("pro");
+                capture::resetDevices();
+                capturetest::useSmallFormats();
                 MainSettings::defaultSettings.quorinModeTag = c.mode;
                 quorin::saveSettings();
                 foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
@@ -264,9 +297,11 @@ TEST_F(Launch, QuittingWhileTheCameraCapturesKeepsWhatItCaptured) {
                 clock.advance(1);
                 auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());
                 if (!camera) std::_Exit(2);
-                // The session's set-up answers on the main queue.
-                for (int i = 0; i < 3; ++i) {
+                // The session's set-up answers on the main queue; dual video's
+                // session starts once the single camera's has stopped.
+                for (int i = 0; i < 6; ++i) {
                     camera->cameraFeedManager().sessionQueue().sync([] {});
+                    if (auto* dual = camera->multiCameraFeedManager.get()) dual->sessionQueue().sync([] {});
                     clock.advance(0.5);
                 }
                 foundation::ConsoleCapture console;
@@ -274,9 +309,9 @@ TEST_F(Launch, QuittingWhileTheCameraCapturesKeepsWhatItCaptured) {
                 clock.advance(c.recordFor);
 
                 ui::Application::shared().terminate();
-                auto library = photos::PhotoLibrary::shared();
-                auto assets = library->fetchAssets();
-                const bool keptAtQuit = assets.count() == 1 && assets.firstObject()->mediaType == c.kept;
+                auto assets = photos::PhotoLibrary::shared()->fetchAssets();
+                const bool keptAtQuit = c.kept(assets);
+                std::fprintf(stderr, "items at the quit: %zu\n", assets.count());
                 delegate.reset();
                 const auto lines = console.lines();
                 const bool cutOff = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -286,6 +321,67 @@ TEST_F(Launch, QuittingWhileTheCameraCapturesKeepsWhatItCaptured) {
                 std::_Exit(keptAtQuit && !cutOff ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "kept at the quit: 1, cut off: 0");
+    }
+}
+
+// A new user takes a photo; before the next launch the catalogue is
+// damaged. The library is rebuilt from its files and keeps the user's
+// access answer, so the grid counts the photo under the repair's alert.
+TEST_F(Launch, APhotoTakenBeforeTheCatalogueWasDamagedShowsOnTheGridAfterTheRepair) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } const cases[] = {
+        {"pages overwritten", photostest::overwritePages},
+        {"cut to half its length", photostest::cutInHalf},
+        {"not a catalogue at all", photostest::replaceWithGarbage},
+        {"lost", [](const fs::path& catalogue) { fs::remove(catalogue); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FreshDataFolder folder;
+        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        AppDelegate& app = launch();
+        clock.advance(1);
+        auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());
+        ASSERT_TRUE(camera);
+        for (int i = 0; i < 3; ++i) {
+            camera->cameraFeedManager().sessionQueue().sync([] {});
+            clock.advance(0.5);
+        }
+        ui::TouchDriver(*app.window).tap(*camera->shutterButton);
+        ui::Application::shared().terminate();  // the photo in flight is saved before the application goes
+        ui::Application::shared().reset();
+        delegate.reset();
+        ASSERT_EQ(photos::PhotoLibrary::shared()->fetchAssets().count(), 1u);
+        // The library closes when the process no longer uses it.
+        {
+            testsupport::TempFolder elsewhere;
+            foundation::setDataFolder(elsewhere.path());
+            photos::PhotoLibrary::shared();
+            foundation::setDataFolder(folder.path());
+        }
+        const fs::path catalogue = folder.path() / "Photo Library" / "Catalogue.sqlite";
+        ASSERT_FALSE(fs::exists(catalogue.string() + "-wal"));
+        c.damage(catalogue);
+
+        AppDelegate& next = launch();
+        clock.advance(1);
+        auto* again = dynamic_cast<quorin::MainView*>(next.navController->topViewController());
+        ASSERT_TRUE(again);
+        ui::TouchDriver(*next.window).tap(*again->galleryButtonView);
+        clock.advance(1);
+        auto* grid = dynamic_cast<quorin::VelmoraLite*>(next.navController->topViewController());
+        ASSERT_TRUE(grid);
+        auto* alert = dynamic_cast<ui::AlertController*>(next.navController->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(quorin::localizedText("libraryRepairedTitle")));
+        const std::string counts = "0 " + quorin::localizedText("videosLabel") + ", 1 " + quorin::localizedText("photosLabel");
+        const std::string shown = grid->infoLabel->text().value_or("");
+        EXPECT_TRUE(shown.starts_with(counts)) << shown;
+        ui::Application::shared().reset();
+        delegate.reset();
     }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "app/core/kept_captures.h"
 #include "platform/capture/device_discovery.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/raw_image.h"
 #include "tests/capture/photo_test_support.h"
@@ -86,6 +88,25 @@ TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndRepor
     expectEnded();
     library()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_TRUE(assets().empty());
+
+    // Access given, each capture joins as the one item it was: the Live
+    // Photo with its movie, the JPEG with its RAW beside it and its movie.
+    std::optional<int> joined;
+    quorin::joinKeptCaptures(library(), [&](int n) { joined = n; });
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+    EXPECT_EQ(joined, 2);
+    EXPECT_TRUE(documents().empty());
+    std::multiset<std::vector<photos::ResourceType>> items;
+    for (const auto& stored : assets()) {
+        std::vector<photos::ResourceType> types;
+        for (const auto& resource : stored.resources) types.push_back(resource.type);
+        items.insert(types);
+        EXPECT_TRUE(stored.asset->mediaSubtypes & photos::media_subtype::photoLive);
+    }
+    using photos::ResourceType;
+    EXPECT_EQ(items, (std::multiset<std::vector<ResourceType>>{
+                         {ResourceType::photo, ResourceType::pairedVideo},
+                         {ResourceType::photo, ResourceType::alternatePhoto, ResourceType::pairedVideo}}));
 }
 
 TEST_F(UnsavedPhotoTest, AFailedLibraryChangeEndsTheRequestAndKeepsTheRaw) {

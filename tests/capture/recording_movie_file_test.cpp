@@ -9,6 +9,7 @@
 #include "platform/location/location_manager.h"
 #include "platform/media/metadata.h"
 #include "platform/ui/application.h"
+#include "app/core/kept_captures.h"
 #include "tests/capture/recording_test_support.h"
 #include "tests/platform/media/media_test_support.h"
 
@@ -310,8 +311,12 @@ TEST_F(MovieFileTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     ASSERT_TRUE(outcomes->waitForOutcomes(1));
     EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
     EXPECT_EQ(outcomes->saves, 0);
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{file});
+    // Kept for Recovery, to join the library when it takes it.
+    EXPECT_FALSE(fs::exists(file));
+    auto kept = quorin::keptCaptures();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].extension(), ".mov");
+    EXPECT_TRUE(recordingtest::leftoverMovies().empty());
     dispatch::drainMain();
     EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
 }

@@ -11,6 +11,7 @@
 #include "platform/location/location_manager.h"
 #include "platform/media/image_generator.h"
 #include "platform/media/metadata.h"
+#include "app/core/kept_captures.h"
 #include "tests/capture/recording_test_support.h"
 #include "tests/platform/media/media_test_support.h"
 
@@ -215,12 +216,26 @@ TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     ASSERT_TRUE(outcomes->waitForOutcomes(1));
     EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
     EXPECT_EQ(outcomes->saves, 0);
-    ASSERT_TRUE(fs::exists(movie));
-    EXPECT_EQ(track(media::probeFile(movie), media::MediaType::video)->sampleCount, 3);
-    // The leftover-movie list finds it, and the report says where, without its path.
-    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{movie});
+    // Kept for Recovery (to join the library when it takes it), and the
+    // report says where, without its path.
+    EXPECT_FALSE(fs::exists(movie));
+    auto kept = quorin::keptCaptures();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(track(media::probeFile(kept[0]), media::MediaType::video)->sampleCount, 3);
     EXPECT_NE(delegate->reports().back().message.find("It is kept in Recovery."), std::string::npos);
-    EXPECT_EQ(delegate->reports().back().message.find(movie.parent_path().string()), std::string::npos);
+    EXPECT_EQ(delegate->reports().back().message.find(kept[0].parent_path().string()), std::string::npos);
+
+    // Access given, the movie joins the library as a kept photo does.
+    photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    std::optional<int> joined;
+    quorin::joinKeptCaptures(photos::PhotoLibrary::shared(), [&](int n) { joined = n; });
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+    EXPECT_EQ(joined, 1);
+    auto assets = libraryAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0]->mediaType, photos::MediaType::video);
+    EXPECT_EQ(track(movieOf(assets[0]), media::MediaType::video)->sampleCount, 3);
+    EXPECT_TRUE(quorin::keptCaptures().empty());
 }
 
 TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {

@@ -114,8 +114,8 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
               "Die Fotomediathek war beschädigt und wurde aus ihren Dateien neu aufgebaut. Sie enthält wieder 2 Objekte.");
     EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 2);
     screenshot("library-repaired");
-    ASSERT_FALSE(alert->actionTitles().empty());
-    EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+    EXPECT_EQ(alert->actionTitles(), std::vector<std::string>{"OK"});
+    EXPECT_TRUE(alert->tapAction("OK"));
     clock.advance(1);
 
     // Told once: the next visit shows the grid alone.

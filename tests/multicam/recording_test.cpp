@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/core/kept_captures.h"
 #include "multicam/multi_movie_recorder.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
@@ -234,7 +235,8 @@ TEST_F(MultiCamRecording, RefusedAccessKeepsEveryFileAndSaysSo) {
     ASSERT_TRUE(outcomes->waitForOutcomes(4));
     clock.drain();
     EXPECT_EQ(outcomes->codes(), std::vector<std::int64_t>(4, code(33)));
-    EXPECT_EQ(recordingtest::leftoverMovies().size(), 4u);
+    EXPECT_EQ(quorin::keptCaptures().size(), 4u);
+    EXPECT_TRUE(recordingtest::leftoverMovies().empty());
     EXPECT_EQ(ui::Application::shared().backgroundTaskCount(), 0u);
 }
 

@@ -18,6 +18,10 @@ std::vector<std::string> keysLookedUp() {
         // when the library would not take it
         "settingsResetMessage",
         "captureKeptInRecovery",
+        // the library's repair alert
+        "libraryRepairedTitle",
+        "libraryRepairedMessage",
+        "alertOKButton",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {

@@ -24,6 +24,7 @@
 
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/image_manager.h"
+#include "tests/platform/photos/catalogue_damage.h"
 #include "tests/platform/photos/photos_fixture.h"
 
 namespace {
@@ -203,21 +204,38 @@ std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::strin
     return found;
 }
 
+// Cut short just after the pages that hold the access answer.
+void cutAfterTheAnswer(const fs::path& catalogue) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
+    std::int64_t lastPage = 0, pageSize = 0;
+    for (auto [sql, into] : {std::pair{"SELECT MAX(rootpage) FROM sqlite_master WHERE tbl_name = 'library_values'", &lastPage},
+                             std::pair{"PRAGMA page_size", &pageSize}}) {
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        *into = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    const auto length = static_cast<std::uintmax_t>(lastPage * pageSize);
+    ASSERT_LT(length, fs::file_size(catalogue));
+    fs::resize_file(catalogue, length);
+}
+
 TEST(Reliability, ADamagedCatalogueIsSetAsideAndRebuiltFromTheFiles) {
+    // The user's access answer survives the rebuild: read from the damaged
+    // catalogue while it reads, else from where it is kept beside it.
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
+        AuthorizationStatus answer;
+        bool writtenBeforeTheAnswerWasKeptBeside = false;
     } cases[] = {
-        {"pages overwritten",
-         [](const fs::path& catalogue) {
-             std::fstream f(catalogue, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(4096 + 100);
-             std::string junk(static_cast<std::size_t>(fs::file_size(catalogue)) - 4096 - 200, '\x5a');
-             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-         }},
-        {"cut to half its length", [](const fs::path& catalogue) { fs::resize_file(catalogue, fs::file_size(catalogue) / 2); }},
-        {"not a catalogue at all",
-         [](const fs::path& catalogue) { photostest::writeFile(catalogue, foundation::dataFromString("garbage, not SQLite")); }},
+        {"pages overwritten", photostest::overwritePages, AuthorizationStatus::authorized},
+        {"cut to half its length", photostest::cutInHalf, AuthorizationStatus::denied},
+        {"not a catalogue at all", photostest::replaceWithGarbage, AuthorizationStatus::denied},
+        {"cut short after the answer, an older library", cutAfterTheAnswer, AuthorizationStatus::authorized, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +244,10 @@ TEST(Reliability, ADamagedCatalogueIsSetAsideAndRebuiltFromTheFiles) {
         {
             auto library = openAuthorised(path);
             for (int i = 0; i < 40; ++i) ASSERT_FALSE(addTinyPhoto(*library));
+            library->setAuthorizationStatus(c.answer);
+        }
+        if (c.writtenBeforeTheAnswerWasKeptBeside) {
+            ASSERT_TRUE(fs::remove(path / "Authorization"));
         }
         fs::path catalogue = path / "Catalogue.sqlite";
         EXPECT_FALSE(fs::exists(path / "Catalogue.sqlite-wal"));  // closing saved everything into the file
@@ -236,7 +258,12 @@ TEST(Reliability, ADamagedCatalogueIsSetAsideAndRebuiltFromTheFiles) {
         auto opened = PhotoLibrary::open(path);
         ASSERT_TRUE(opened) << describe(opened.error());
         auto library = *opened;
-        library->setAuthorizationStatus(AuthorizationStatus::authorized);
+        EXPECT_EQ(library->authorizationStatus(), c.answer);
+        // A user who said no still sees nothing; asked again, the library holds everything.
+        if (c.answer != AuthorizationStatus::authorized) {
+            EXPECT_EQ(library->fetchAssets().count(), 0u);
+            library->setAuthorizationStatus(AuthorizationStatus::authorized);
+        }
         EXPECT_EQ(library->fetchAssets().count(), 40u);
         EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
         // The user hears once how many items the repaired library holds.
@@ -396,7 +423,8 @@ TEST(Reliability, ALostCatalogueIsRebuiltFromThePictures) {
         picture = library->contentFile(library->fetchAssets().firstObject(), ContentVersion::current)->path;
     }
     fs::remove(path / "Catalogue.sqlite");
-    auto fresh = openAuthorised(path);
+    auto fresh = *PhotoLibrary::open(path);
+    EXPECT_EQ(fresh->authorizationStatus(), AuthorizationStatus::authorized);  // kept beside the lost catalogue
     EXPECT_EQ(fresh->verifyConsistency(), std::vector<std::string>{});
     EXPECT_EQ(fresh->repairToReport(), std::optional<std::int64_t>(1));
     auto assets = fresh->fetchAssets();
