@@ -18,13 +18,8 @@ public:
         auto& screen = step.screen;
         auto& manager = step.manager;
         const bool video = step.tag == depthVideoMode;
-        if (video) {
-            manager.startSession();
-            manager.addMicrophoneInput();
-        } else {
-            manager.removeMicrophoneInput();
-            manager.startSession();
-        }
+        if (video) step.startVideoSession();
+        else step.startPhotoSession();
         step.showIcons(video ? &MainView::videoDepthButton : &MainView::photoDepthButton);
         step.showHelp();
         screen.setDepthFilmViewVisible(true);

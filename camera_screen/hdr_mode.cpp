@@ -12,8 +12,7 @@ public:
     void enter(const ModeSwitch& step) const override {
         auto& screen = step.screen;
         auto& manager = step.manager;
-        manager.removeMicrophoneInput();
-        manager.startSession();
+        step.startPhotoSession();
         dimFilmControls(screen);
         step.showIcons(&MainView::hdrButton);
         step.showHelp();

@@ -8,7 +8,7 @@
 //   main_view_set_up.cpp     screen set-up, device configuration, helpers
 //   main_view_previews.cpp   the two previews, full-screen preview
 //   main_view_modes.cpp      camera mode switching: prologue, modes menu
-//   <mode>_mode.cpp         each camera mode's own steps (camera_mode.h)
+//   *_mode.cpp, *_modes.cpp each camera mode's own steps (camera_mode.h)
 //   main_view_mode_hooks.cpp what the mode switch asks of other concerns
 //   main_view_recording.cpp  the record toggles of the video modes
 //   main_view_actions.cpp    the nib's button actions by mode, the ND blink

@@ -125,6 +125,16 @@ QuorinCameraFeedManager::PhotoConfigurationCompletion ModeSwitchCompletion::vide
 
 // ---- what a mode's steps work with
 
+void ModeSwitch::startPhotoSession() const {
+    manager.removeMicrophoneInput();
+    manager.startSession();
+}
+
+void ModeSwitch::startVideoSession() const {
+    manager.startSession();
+    manager.addMicrophoneInput();
+}
+
 void ModeSwitch::showIcons(ui::Weak<ui::Button> MainView::*menuButton) const {
     const char* on = modeIcons(tag).on;
     setImageNamed((screen.*menuButton).get(), on);

@@ -73,6 +73,10 @@ struct ModeSwitch {
     bool depthCameraActive;
     int tag;
 
+    // The photo modes run the session without the microphone input.
+    void startPhotoSession() const;
+    // The recording modes run it with the microphone input.
+    void startVideoSession() const;
     // The mode's menu button and the mode button show the mode's "on" icon.
     void showIcons(ui::Weak<ui::Button> MainView::*menuButton) const;
     // The mode's help topic (none for Live Photo).

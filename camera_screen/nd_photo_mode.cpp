@@ -13,8 +13,7 @@ public:
     void enter(const ModeSwitch& step) const override {
         auto& screen = step.screen;
         auto& manager = step.manager;
-        manager.removeMicrophoneInput();
-        manager.startSession();
+        step.startPhotoSession();
         step.showIcons(&MainView::photoNDButton);
         screen.setNDRulerButtonsVisible(true);
         step.showHelp();

@@ -12,8 +12,7 @@ class PanoramaMode final : public CameraMode {
 public:
     void enter(const ModeSwitch& step) const override {
         auto& manager = step.manager;
-        manager.removeMicrophoneInput();
-        manager.startSession();
+        step.startPhotoSession();
         step.showIcons(&MainView::panaromaButton);
         step.screen.setPanoramaPanelVisible(true);
         step.showHelp();

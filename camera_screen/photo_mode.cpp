@@ -18,8 +18,7 @@ public:
     void enter(const ModeSwitch& step) const override {
         auto& screen = step.screen;
         auto& manager = step.manager;
-        manager.removeMicrophoneInput();
-        manager.startSession();
+        step.startPhotoSession();
         screen.histogramContainer->setHidden(false);
         screen.setPhotoRulerButtonsVisible(true);
         manager.setMovieOutput(true);

@@ -16,8 +16,7 @@ public:
     void enter(const ModeSwitch& step) const override {
         auto& screen = step.screen;
         auto& manager = step.manager;
-        manager.startSession();
-        manager.addMicrophoneInput();
+        step.startVideoSession();
         manager.setVideoStabilization(true);
         if (!MainSettings::defaultSettings.isCameraManual.get())
             screen.showNotificationMessage(localizedText("autoModeSlowMotionFrontCameraWarning"));
