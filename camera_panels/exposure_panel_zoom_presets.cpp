@@ -3,6 +3,7 @@
 // only state, and each configuration run recomputes the look.
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/device_info.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/exposure_panel.h"
@@ -15,13 +16,7 @@ namespace {
 
 namespace S = MainSettings;
 
-constexpr std::int64_t ultraWideCameraCode = 5;
-constexpr std::int64_t frontCameraCode = 9;
-
-bool inDepthMode() {
-    auto tag = S::defaultSettings.quorinModeTag.get();
-    return tag == 3 || tag == 10;
-}
+bool inDepthMode() { return isDepthMode(S::defaultSettings.quorinModeTag.get()); }
 
 void setBackground(ui::Button* button, const char* name) {
     if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
@@ -96,7 +91,7 @@ void ExposurePanel::configureZoomPresets() {
     };
 
     // 1. The camera in use.
-    if (S::runTimeValues.currentCameraCode.get() == frontCameraCode) {
+    if (isCameraCode(S::runTimeValues.currentCameraCode.get(), CameraCode::front)) {
         for (ui::View* preset : {static_cast<ui::View*>(button1.get()), static_cast<ui::View*>(button05.get()),
                                  static_cast<ui::View*>(Button25.get())})
             showIf(preset, false);
@@ -108,7 +103,7 @@ void ExposurePanel::configureZoomPresets() {
             button->setUserInteractionEnabled(true);
             button->setAlpha(1);
         }
-        setBackground(button05.get(), S::runTimeValues.currentCameraCode.get() == ultraWideCameraCode
+        setBackground(button05.get(), isCameraCode(S::runTimeValues.currentCameraCode.get(), CameraCode::ultraWide)
                                           ? "selectionButtonSelected"
                                           : "selectionButton");
         if (button05) button05->setTitle("0,5", ui::ControlStates::normal);

@@ -6,28 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/help_topics.h"
 #include "platform/capture/capture_types.h"
 
 namespace quorin {
-
-// Mode tags as the settings record stores them.
-enum CameraModeTag : int {
-    photoMode = 0,
-    ndPhotoMode = 1,
-    panoramaMode = 2,
-    depthPhotoMode = 3,
-    hdrMode = 4,
-    videoMode = 5,
-    ndVideoMode = 6,
-    dualVideoMode = 7,
-    slowMotionMode = 8,
-    timeLapseMode = 9,
-    depthVideoMode = 10,
-    livePhotoMode = 11,
-    audioMode = 12,
-};
-inline constexpr int cameraModeCount = 13;
 
 // The session preset of a stored video preset id (0 to 5); depth video has no
 // 3840 x 2160 entry. Any other id gives the high preset.

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
+#include "camera_screen/watch_remote_controller.h"
 #include "capture/focus_peak_filter.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/factory/filter_factory.h"
@@ -46,7 +48,8 @@ const std::vector<OutletEntry>& outletTable() {
 
 }  // namespace
 
-MainView::MainView() : ui::ViewController("MainView") {
+MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_unique<WatchRemoteController>(*this)),
+      hdrBracket_(std::make_unique<HdrBracketController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();

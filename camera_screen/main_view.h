@@ -8,7 +8,7 @@
 //   main_view_set_up.cpp     screen set-up, device configuration, helpers
 //   main_view_previews.cpp   the two previews, full-screen preview
 //   main_view_modes.cpp      camera mode switching: prologue, modes menu
-//   main_view_mode_branches.cpp the thirteen modes' own steps
+//   *_mode.cpp, *_modes.cpp each camera mode's own steps (camera_mode.h)
 //   main_view_mode_hooks.cpp what the mode switch asks of other concerns
 //   main_view_recording.cpp  the record toggles of the video modes
 //   main_view_actions.cpp    the nib's button actions by mode, the ND blink
@@ -31,8 +31,8 @@
 //   main_view_audio_mode.cpp the audio recording mode and its playback
 //   main_view_filter_panel.cpp the live look panel's answers and its open button
 //   main_view_nd_exposure.cpp ND photo mode: ruler buttons, shutter types, countdown
-//   main_view_hdr_rulers.cpp HDR mode: ruler button and bracket-bias answers
-//   main_view_watch.cpp      the watch remote: messages, context, lens choices
+//   main_view_hdr.cpp        HDR mode's entry points (hdr_bracket_controller.h)
+//   main_view_watch.cpp      the watch remote's entry points (watch_remote_controller.h)
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -81,7 +81,6 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/view_controller.h"
-#include "platform/watch/watch_session.h"
 
 namespace motion {
 class MotionManager;
@@ -96,11 +95,15 @@ enum class ThermalState;
 namespace quorin {
 
 class PanoramaCaptureControls;
+enum class SettingsMenuTag : int;
+enum class ProgramCameraCode : int;
 
 class AudioHaptic;
 class AudioRecordingStereo;
 class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
+class WatchRemoteController;
+class HdrBracketController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -130,10 +133,6 @@ class MainView : public ui::ViewController,
                  public DepthFilterList1Delegate,
                  public DepthFilterList2Delegate,
                  public ExposurePanelDelegate,
-                 public HdrExposure1ListDelegate,
-                 public HdrExposure2ListDelegate,
-                 public HdrExposure3ListDelegate,
-                 public watch::SessionDelegate,
                  public AudioRecordingStereoDelegate,
                  public CreatePhotoAudioDelegate {
 public:
@@ -219,7 +218,6 @@ public:
     bool isFirstOpen = true;
     bool isVolumeShutterActive = false;
     int volumeButtonShootCount = 4;
-    bool isFirstOpenHDR = true;
     bool ifFocusPanelActive = false;
     double previewContainerTop = 35.0;
     double previewContainerBottom = 145.0;
@@ -234,8 +232,6 @@ public:
     // ---- HDR, panorama and editing buffers
     dispatch::Queue hdrprocessSessionQueue{"hdrprocess"};
     std::unique_ptr<OpencvWrapper> imghdr;
-    std::vector<imageio::Image> images;
-    std::vector<float> imageTimes;
     // The panorama panel, its frames and its quality ruler's answers.
     std::shared_ptr<PanoramaCaptureControls> panoramaControls;
 
@@ -291,7 +287,7 @@ public:
     void refreshSaliencyLayers();
 
     // ---- camera modes, preview switching and record controls
-    // (main_view_modes.cpp, main_view_mode_branches.cpp, main_view_previews.cpp,
+    // (main_view_modes.cpp, the CameraMode objects, main_view_previews.cpp,
     // main_view_recording.cpp, main_view_timers.cpp; the hooks other
     // concerns fill are in main_view_mode_hooks.cpp)
     // Counts mode switches: a delayed step or a completion of an older switch
@@ -430,11 +426,7 @@ public:
     void setTorchButtonImage(const std::string& imageName) override;
     void showRecordingIndicator() override;
     void resumeSessionButtonAction(ui::Object* sender);
-    // The HDR editing screen, made by name, holding the bracket.
-    std::shared_ptr<ui::ViewController> makeHDREditor(const std::vector<imageio::Image>& bracket,
-                                                      const std::vector<float>& exposureTimes,
-                                                      const foundation::PlistDict& metadata);
-    // The manual bracket (main_view_hdr_bracket.cpp).
+    // The manual bracket cleared with its thumbnails (main_view_hdr.cpp).
     void resetHDRFrames();
     // Slow motion (main_view_slow_motion.cpp): the record toggle and what
     // a choice of the slow-motion bar applies.
@@ -480,9 +472,6 @@ public:
     void hdrFinish() override;
     void flip() override;
     void flipDepthEffect();
-    // The HDR bracket's reset and finish: hooks their own concern fills.
-    void resetHDRBracket();
-    void finishHDRBracket();
 
     // ---- device controls (main_view_device_controls.cpp): the active
     // camera's torch, exposure, white balance, zoom, focus and lens choice.
@@ -546,14 +535,15 @@ public:
     void saveProgramAction(ui::Object* sender);
     void cancelProgramAction(ui::Object* sender);
     void saveProgramForActiveCamera();
-    void appendProgram(float cameraCode);
+    void appendProgram(ProgramCameraCode cameraCode);
     void applyProgram(int lens, const std::vector<float>& program) override;
     void didLongPressProgram(ui::IndexPath indexPath) override;
     void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
     // Deletes row `indexPath.item` only while it still holds `expected`.
     void deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected);
 
-    // ---- the settings menu (main_view_menu.cpp)
+    // ---- the settings menu (main_view_menu.cpp; its icons and the video
+    // preset, main_view_menu_icons.cpp)
     void menuButtonAction(ui::Object* sender);
     void settingsButtonsAction(ui::Object* sender);
     void closeMenus();
@@ -561,8 +551,8 @@ public:
     void hideNDSelectionMenu();
     void closeSettingsSubmenus();
     // Opens the submenu of menu entry `tag`, or closes it when it is open.
-    void toggleSettingsSubmenu(int tag);
-    ui::View* settingsSubmenu(int tag) const;
+    void toggleSettingsSubmenu(SettingsMenuTag tag);
+    ui::View* settingsSubmenu(SettingsMenuTag tag) const;
     std::vector<ui::View*> settingsSubmenus() const;
     void placeBrightnessRulerOnScreenBrightness();
     void pushSettingsScreen(bool openMultiCam);
@@ -690,31 +680,27 @@ public:
     // The menu button beside the stop button (an ND exposure runs) or in its own place.
     void placeMenuButtonBesideStop(bool beside);
 
-    // ---- the watch remote (main_view_watch.cpp): the screen is the default
-    // session's delegate from its first appearance to its end.
+    // ---- the watch remote (main_view_watch.cpp, forwarding to its
+    // controller): the default session's delegate from the screen's first
+    // appearance to its end.
+    WatchRemoteController& watchRemote() { return *watchRemote_; }
     void connectWatchSession();
     void disconnectWatchSession();
-    void activationDidComplete(watch::Session&, watch::ActivationState, std::optional<watch::WatchError>) override {}
-    using watch::SessionDelegate::didReceiveMessage;
-    // Only messages that carry a reply handler are read; a message without
-    // one is ignored.
-    void didReceiveMessage(watch::Session&, const watch::Message& message, watch::ReplyHandler reply) override;
     // Called on the session's queue: reads the message there and moves each
     // recognised key's effect onto the main queue, in the protocol's order.
-    void handleWatchMessage(const watch::Message& message);
+    void handleWatchMessage(const foundation::PlistDict& message);
     // Replaces the watch's application context with `message`.
-    void sendMesageToWatch(const watch::Message& message);
+    void sendMesageToWatch(const foundation::PlistDict& message);
     void selectTelephotoFromWatch();
     void selectUltraWideFromWatch();
     void selectWideFromWatch();
 
-    // ---- HDR mode (main_view_hdr_rulers.cpp): the bracket-bias rulers' answers.
-    void didSelectHdrExposure1(float bias) override;
-    void didSelectHdrExposure2(float bias) override;
-    void didSelectHdrExposure3(float bias) override;
-    // Frame 1, 2 or 3: its bias and the camera's current exposure time stored;
-    // in automatic HDR the bias previewed on the camera.
-    void storeHdrBracketBias(int frame, float bias);
+    // ---- HDR mode (main_view_hdr.cpp, forwarding to its controller): the
+    // bracket-bias rulers' answers and the manual bracket.
+    HdrBracketController& hdrBracket() { return *hdrBracket_; }
+    void didSelectHdrExposure1(float bias);
+    void didSelectHdrExposure2(float bias);
+    void didSelectHdrExposure3(float bias);
 
     // ---- gestures (main_view_gestures.cpp)
     void draggedView(ui::GestureRecognizer& recognizer);
@@ -756,17 +742,18 @@ private:
                   bool resetsOnRelease);
     void closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom);
     void defineCaptureActions();
-    // The mode switch's prologue and its branches (main_view_mode_branches.cpp).
+    // The tool panel's pickers report to the screen or to its controllers.
+    void connectToolPanels();
+    // The manual / automatic camera entry and the HDR mode icon as stored.
+    void showCameraManualState();
+    // The mode switch's prologue, then the chosen mode's own steps (one
+    // CameraMode object per mode, each in its own file).
     void resetModeControls();
     void runModeBranch(int tag);
-    // Returns to the back wide-angle camera; `done` runs on the main queue
-    // after the common steps, on success only.
-    void returnToWideCamera(const std::string& preset, std::function<void()> done);
-    void selectDepthCamera();
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
-    // Set on the main thread before the session may call in; read on its queue.
-    ui::Weak<MainView> watchSelf_;
+    std::unique_ptr<WatchRemoteController> watchRemote_;
+    std::unique_ptr<HdrBracketController> hdrBracket_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
@@ -22,7 +23,6 @@ namespace quorin {
 namespace {
 
 namespace S = MainSettings;
-constexpr std::int64_t hdrMode = 4;
 constexpr double panelAnimation = 0.5;
 constexpr double blinkDuration = 0.25;
 constexpr double holdStillTextSize = 55;
@@ -64,11 +64,11 @@ void MainView::shutterButtonAction(ui::Object*) {
     // A shot closes the mode tools, but HDR keeps its bracket rulers open.
     if (mode != hdrMode) ui::animate(panelAnimation, [this] { setModeToolsHeight(0); });
     switch (mode) {
-        case 0:
+        case photoMode:
             setControlsLocked(true);
             handleShutterWithTimer();
             break;
-        case 1:
+        case ndPhotoMode:
             // The bulb's second press takes the exposure running since the first.
             if (isBulbActive) {
                 foundation::debug("takeNDPhoto");
@@ -78,7 +78,7 @@ void MainView::shutterButtonAction(ui::Object*) {
                 ui::animate(panelAnimation, [this] { showNDSelectionMenu(); });
             }
             break;
-        case 2: case 3: case 11: handleShutterWithTimer(); break;
+        case panoramaMode: case depthPhotoMode: case livePhotoMode: handleShutterWithTimer(); break;
         case hdrMode:
             setControlsLocked(true);
             if (auto* label = selfTimerLabel.get()) {
@@ -93,25 +93,25 @@ void MainView::shutterButtonAction(ui::Object*) {
 
 bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     switch (mode) {
-        case 5: toggleVideoRecording(); return true;
-        case 6: toggleNDVideoRecording(); return true;
-        case 7: toggleMultiCameraRecording(); return true;
-        case 8: toggleSlowMotionRecording(); return true;
-        case 9: toggleTimeLapseRecording(); return true;
-        case 10: toggleDepthVideoRecording(); return true;
-        case 12: toggleAudioRecording(); return true;
+        case videoMode: toggleVideoRecording(); return true;
+        case ndVideoMode: toggleNDVideoRecording(); return true;
+        case dualVideoMode: toggleMultiCameraRecording(); return true;
+        case slowMotionMode: toggleSlowMotionRecording(); return true;
+        case timeLapseMode: toggleTimeLapseRecording(); return true;
+        case depthVideoMode: toggleDepthVideoRecording(); return true;
+        case audioMode: toggleAudioRecording(); return true;
         default: return false;
     }
 }
 
 void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case 1: endBulbExposure(); break;
-        case 5:
+        case ndPhotoMode: endBulbExposure(); break;
+        case videoMode:
             foundation::debug("take photo in video mode");
             handleShutterWithTimer();
             break;
-        case 12:
+        case audioMode:
             foundation::debug("take photo audio");
             handleShutterWithTimer();
             break;
@@ -213,15 +213,15 @@ struct ModeTool {
 
 ModeTool modeTool(std::int64_t mode) {
     switch (mode) {
-        case 1: return {0, "ndModeRulersActive", 94};
-        case 2: return {1, "panoramaQualityRulerActive", 47};
-        case 3: case 10: return {2, "depthTypeAndAdjustActive", 94};
-        case 4: return {3, "hdrManualModeRulerTitle", S::defaultSettings.isHDRManual.get() != 0 ? 90.0 : 140.0};
-        case 5: return {4, "videoFramerateSelectionRulerActive", 47};
-        case 6: return {5, "ndModeRulersActive", 94};
-        case 7: return {7, "dualVideoModeWindowSetupRuler", 94};
-        case 8: return {8, "slowMotionFramerateRuler", 47};
-        case 9: return {9, "timelapseFramerateRuler", 47};
+        case ndPhotoMode: return {0, "ndModeRulersActive", 94};
+        case panoramaMode: return {1, "panoramaQualityRulerActive", 47};
+        case depthPhotoMode: case depthVideoMode: return {2, "depthTypeAndAdjustActive", 94};
+        case hdrMode: return {3, "hdrManualModeRulerTitle", S::defaultSettings.isHDRManual.get() != 0 ? 90.0 : 140.0};
+        case videoMode: return {4, "videoFramerateSelectionRulerActive", 47};
+        case ndVideoMode: return {5, "ndModeRulersActive", 94};
+        case dualVideoMode: return {7, "dualVideoModeWindowSetupRuler", 94};
+        case slowMotionMode: return {8, "slowMotionFramerateRuler", 47};
+        case timeLapseMode: return {9, "timelapseFramerateRuler", 47};
         default: return {};
     }
 }
@@ -244,12 +244,12 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     const auto mode = settings.quorinModeTag.get();
     auto* button = dynamic_cast<ui::View*>(sender);
     const bool firstTool = button && button->tag() == 0;
-    if (mode == 0) {
+    if (mode == photoMode) {
         if (firstTool) setMonochromeMode(!bwMode);
         else setSaliencyOverlayActive(!S::runTimeValues.isThirdEyeOn.get());
         return;
     }
-    if (mode == 5 && !firstTool) {
+    if (mode == videoMode && !firstTool) {
         if (settings.isProResSelected.get()) {
             setProResVideoMode(!proResVideoMode);
             if (!proResVideoMode) applySelectedVideoPreset();
@@ -262,7 +262,7 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     const ModeTool tool = modeTool(mode);
     if (mode == hdrMode) prepareHdrISORange();
     if (tool.tool && modeTools) modeTools->showToolPanel(*tool.tool);
-    if (mode == 1 && modeTools) {
+    if (mode == ndPhotoMode && modeTools) {
         if (auto* seconds = modeTools->ndSecondsList.get()) showSeconds(*seconds, settings.selectedNDsecondValue.get());
         if (auto* frames = modeTools->ndFrameList.get()) frames->selectDirectly(settings.selectedNDFrameValue.get(), false);
         ui::animate(panelAnimation, [this] { hideNDSelectionMenu(); });

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/capture_hand_offs.h"
 #include "app/core/default_settings.h"
 #include "app/core/image_helpers.h"
@@ -12,6 +13,7 @@
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -75,7 +77,7 @@ void endRecordLook(MainView& screen) {
 }
 
 bool isDualRecording(MainView& screen) {
-    return S::defaultSettings.quorinModeTag.get() == 7 && screen.isMultiCameraRecording();
+    return S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.isMultiCameraRecording();
 }
 
 }  // namespace
@@ -98,7 +100,8 @@ void MainView::didFinishTakingPhoto() {
     isVolumeShutterActive = false;
     foundation::debug("didFinishTakingPhoto final");
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case 0: case 2: case 3: case 4: case 5: case 7: case 11:
+        case photoMode: case panoramaMode: case depthPhotoMode: case hdrMode: case videoMode: case dualVideoMode:
+        case livePhotoMode:
             setControlsLocked(false);
             hideProgress(*this);
             if (auto* label = selfTimerLabel.get()) {
@@ -106,7 +109,7 @@ void MainView::didFinishTakingPhoto() {
                 label->setFont(label->font().withSize(150));
             }
             break;
-        case 1:
+        case ndPhotoMode:
             // The stacked ND frame is the photo; the controls stay locked
             // until its save resets them.
             cameraFeedManager().saveCurrentFrame();
@@ -151,7 +154,7 @@ void MainView::refreshSaliencyOverlay(const std::optional<SaliencyObservation>& 
 
 void MainView::sessionWasInterrupted() {
     onMain(*this, 0, [](MainView& screen) {
-        if (S::defaultSettings.quorinModeTag.get() == 7 && screen.resumeSessionButton)
+        if (S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.resumeSessionButton)
             screen.resumeSessionButton->setHidden(false);
         screen.isSessionInterrupted = true;
     });
@@ -159,7 +162,7 @@ void MainView::sessionWasInterrupted() {
 
 void MainView::sessionInterruptionEnded() {
     onMain(*this, 0, [](MainView& screen) {
-        if (S::defaultSettings.quorinModeTag.get() == 7 && screen.resumeSessionButton)
+        if (S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.resumeSessionButton)
             screen.resumeSessionButton->setHidden(false);
         screen.isSessionInterrupted = false;
     });
@@ -172,7 +175,7 @@ void MainView::scheduleResumeButtonRefresh() {
 }
 
 void MainView::resumeSessionButtonAction(ui::Object*) {
-    if (S::defaultSettings.quorinModeTag.get() == 7) {
+    if (S::defaultSettings.quorinModeTag.get() == dualVideoMode) {
         onMain(*this, 0, [](MainView& screen) {
             if (screen.multiCameraFeedManager) screen.multiCameraFeedManager->startMultiCamSession();
         });
@@ -201,13 +204,13 @@ void MainView::showCaptureError(const QuorinError& error) {
         resetCaptureUI(screen);
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
-        if (screen.isRecordClockShown() || S::defaultSettings.quorinModeTag.get() == 8) endRecordLook(screen);
+        if (screen.isRecordClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) endRecordLook(screen);
     });
 }
 
 void MainView::showCaptureWarning(const QuorinError& error) {
     onMain(*this, 0, [error](MainView& screen) {
-        if (S::defaultSettings.quorinModeTag.get() == 8) {
+        if (S::defaultSettings.quorinModeTag.get() == slowMotionMode) {
             screen.showNotificationMessage(localizedText("autoModeSlowMotionFrontCameraWarning"));
             return;
         }
@@ -253,28 +256,13 @@ void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& ima
     foundation::debug("uiimage size : " + (image ? std::to_string(image->size().width) + "x" +
                                                        std::to_string(image->size().height)
                                                  : std::string("nil")));
-    if (image) {
-        foundation::debug("uiimage size small : " + std::to_string(image->size().width) + "x" +
-                          std::to_string(image->size().height));
-        images.push_back(*image);
-        imageTimes.push_back(static_cast<float>(exposureTime));
-        ui::ImageView* views[] = {modeTools->hdrImgView1.get(), modeTools->hdrImgView2.get(),
-                                  modeTools->hdrImgView3.get()};
-        if (images.size() <= 3 && views[images.size() - 1]) views[images.size() - 1]->setImage(ui::Image(*image));
-    }
-    if (images.size() == 3) {
-        if (auto* finish = modeTools->hdrFinishButton.get()) {
-            finish->setUserInteractionEnabled(true);
-            finish->setAlpha(1);
-        }
-    }
+    hdrBracket_->addFrame(image, exposureTime);
 }
 
 void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
                                 const foundation::PlistDict& metadata) {
-    auto editor = makeHDREditor(bracket, exposureTimes, metadata);
-    images.clear();
-    imageTimes.clear();
+    auto editor = hdrBracket_->makeEditor(bracket, exposureTimes, metadata);
+    hdrBracket_->dropFrames();
     if (editor) present(editor, true);
 }
 

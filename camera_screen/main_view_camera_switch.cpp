@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
@@ -21,16 +22,12 @@ namespace S = MainSettings;
 using capture::DevicePosition;
 using capture::DeviceType;
 
-constexpr std::int64_t frontCameraCode = 9;
-
-bool isDepthMode(std::int64_t mode) { return mode == 3 || mode == 10; }
-
 std::string localized(const char* key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
 // What a switch that succeeded leaves: the camera's code, whether it is the
 // depth front camera, and the manager's last step.
 struct SwitchedTo {
-    std::int64_t code;
+    CameraCode code;
     bool trueDepthFront = false;
     std::function<void(QuorinCameraFeedManager&)> last = {};
 };
@@ -44,14 +41,14 @@ void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<vo
     screen.setBlurVisible(false);
     if (afterBlur) afterBlur();
     currentZoomFactor = 1;
-    rt.currentCameraCode = to.code;
+    rt.currentCameraCode = storedCode(to.code);
     rt.isFrontCameraSelected = to.trueDepthFront;
     if (auto* zoom = screen.exposurePanel ? screen.exposurePanel->ManualZoomList.get() : nullptr)
         zoom->selectDirectly(1.0f, false);
     screen.closeAfterLensSwitch();
     if (screen.exposurePanel) screen.exposurePanel->configureZoomPresets();
     if (auto* preview = screen.previewMetalView.get()) {
-        preview->setMirroring(to.code == frontCameraCode);
+        preview->setMirroring(to.code == CameraCode::front);
         preview->setTextureCache(nullptr);
     }
     if (to.last) to.last(screen.cameraFeedManager());
@@ -76,7 +73,7 @@ std::function<void(bool)> switchAnswer(MainView& screen, SwitchedTo to, const ch
 void MainView::switchFrontBackCamera() {
     auto& rt = S::runTimeValues;
     const auto mode = S::defaultSettings.quorinModeTag.get();
-    if (mode == 7) {
+    if (mode == dualVideoMode) {
         togglePiP();
         return;
     }
@@ -93,7 +90,7 @@ void MainView::switchFrontBackCamera() {
                 connections.front()->setVideoOrientation(capture::VideoOrientation::portrait);
         }
     }
-    const bool front = rt.currentCameraCode.get() == frontCameraCode;
+    const bool front = isCameraCode(rt.currentCameraCode.get(), CameraCode::front);
     if (front && isDepthMode(mode)) {
         // The dual-wide camera, else the dual camera.
         foundation::debug("frontBackSwitch 1");
@@ -102,27 +99,27 @@ void MainView::switchFrontBackCamera() {
             auto* screen = weak.get();
             if (!screen) return;
             if (selected) {
-                finishSwitch(*screen, {6}, [] { foundation::debug("frontBackSwitch 2"); });
+                finishSwitch(*screen, {CameraCode::dualWide}, [] { foundation::debug("frontBackSwitch 2"); });
                 foundation::debug("frontBackSwitch 3");
                 return;
             }
             screen->showErrorMessage(localized("cannotconnectDualWideCamera"));
             screen->cameraFeedManager().selectCamera(
                 DeviceType::builtInDualCamera, DevicePosition::back,
-                switchAnswer(*screen, {4, false, refreshPhotoDimensions}, "cannotconnectDualCameraWarning"));
+                switchAnswer(*screen, {CameraCode::dual, false, refreshPhotoDimensions}, "cannotconnectDualCameraWarning"));
         };
         manager.selectCamera(DeviceType::builtInDualWideCamera, DevicePosition::back, dualWide);
     } else if (front) {
         manager.selectCamera(DeviceType::builtInWideAngleCamera, DevicePosition::back,
-                             switchAnswer(*this, {0, false, refreshPhotoDimensions}, nullptr));
+                             switchAnswer(*this, {CameraCode::backWideAngle, false, refreshPhotoDimensions}, nullptr));
     } else if (isDepthMode(mode)) {
         manager.selectCamera(
             DeviceType::builtInTrueDepthCamera, DevicePosition::front,
-            switchAnswer(*this, {frontCameraCode, true, [](auto& m) { m.setPhotoQualityPrioritization(0); }},
+            switchAnswer(*this, {CameraCode::front, true, [](auto& m) { m.setPhotoQualityPrioritization(0); }},
                          "cannotconnectTrueDepthCameraWarning"));
     } else {
         manager.selectCamera(DeviceType::builtInWideAngleCamera, DevicePosition::front,
-                             switchAnswer(*this, {frontCameraCode, false, refreshPhotoDimensions}, nullptr));
+                             switchAnswer(*this, {CameraCode::front, false, refreshPhotoDimensions}, nullptr));
     }
 }
 

@@ -4,6 +4,7 @@
 // ruler the mix. The depth button opens and closes that panel.
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/audio_haptic.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
@@ -20,7 +21,6 @@ namespace S = MainSettings;
 namespace {
 
 constexpr int kBlurCode = 0;
-constexpr int kFrontCameraCode = 9;
 
 void playHaptic(const std::shared_ptr<AudioHaptic>& haptic, std::unique_ptr<haptics::PatternPlayer> AudioHaptic::*player) {
     if (haptic && (haptic.get()->*player)) haptic->playPattern((haptic.get()->*player).get());
@@ -60,7 +60,7 @@ void MainView::didSelectDepthFilter(DepthFilterSelectorType type) {
     cameraFeedManager().installFilters(filterRenderersDepthVideo[static_cast<std::size_t>(code)],
                                        filterRenderersDepthPhoto[static_cast<std::size_t>(code)]);
     if (previewMetalView)
-        previewMetalView->setMirroring(S::runTimeValues.currentCameraCode.get() == kFrontCameraCode);
+        previewMetalView->setMirroring(isCameraCode(S::runTimeValues.currentCameraCode.get(), CameraCode::front));
     // Last: the rulers report their starts at once, and each report
     // installs the effect again with its numbers (the blur as new ones).
     applyDepthEffectRulers(tools.depthParameterRow(), effect);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/audio_haptic.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -22,9 +23,6 @@ namespace {
 
 namespace S = MainSettings;
 
-constexpr int kPhotoMode = 0;
-constexpr int kDepthPhotoMode = 3;
-constexpr int kDepthVideoMode = 10;
 constexpr double kPanelAnimation = 0.5;
 
 bool isRawFileFormat() {
@@ -83,7 +81,7 @@ void MainView::showExposurePanelMessage(const std::string& key) {
 }
 
 void MainView::didSelectISOValue(float iso) {
-    if (S::defaultSettings.quorinModeTag.get() == kDepthVideoMode) return;
+    if (S::defaultSettings.quorinModeTag.get() == depthVideoMode) return;
     auto* device = activeVideoDevice();
     setISO(device ? device->exposureDuration().seconds() : 0, iso);
     currentIso = iso;
@@ -203,7 +201,7 @@ void MainView::handleExposurePanelEvent(ExposurePanelEvent event) {
     auto& settings = S::defaultSettings;
     auto& values = S::runTimeValues;
     // Leaving the focus section ends the focus peaking it showed.
-    if (!values.isLiveFilterSelected.get() && settings.quorinModeTag.get() == kPhotoMode && ifFocusPanelActive &&
+    if (!values.isLiveFilterSelected.get() && settings.quorinModeTag.get() == photoMode && ifFocusPanelActive &&
         settings.isFocusPeakOn.get()) {
         values.isFocusPeakingActive = false;
         cameraFeedManager().clearFilters();
@@ -258,7 +256,7 @@ void MainView::setManualFocusUsable(bool usable) {
 void MainView::didSelectZoomPreset(int preset) {
     selectBackLens(preset);
     const auto mode = S::defaultSettings.quorinModeTag.get();
-    if (mode != kDepthPhotoMode && mode != kDepthVideoMode) cameraFeedManager().updateMaxPhotoDimensions();
+    if (!isDepthMode(mode)) cameraFeedManager().updateMaxPhotoDimensions();
 }
 
 // The depth modes switch between the depth cameras, an automatic camera
@@ -270,17 +268,18 @@ void MainView::selectBackLens(int lens) {
     auto& manager = cameraFeedManager();
     const auto mode = S::defaultSettings.quorinModeTag.get();
     ui::Weak<MainView> weak(this);
-    if (mode == kDepthPhotoMode || mode == kDepthVideoMode) {
+    if (isDepthMode(mode)) {
         // Dual (telephoto), dual-wide (wide), LiDAR (ultra-wide, where the system offers it).
         std::optional<T> type;
-        std::int64_t code = 0;
-        if (lens == 2) type = T::builtInDualCamera, code = 4;
-        else if (lens == 1) type = T::builtInDualWideCamera, code = 6;
-        else if (ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0})) type = T::builtInLiDARDepthCamera, code = 7;
+        auto code = CameraCode::backWideAngle;
+        if (lens == 2) type = T::builtInDualCamera, code = CameraCode::dual;
+        else if (lens == 1) type = T::builtInDualWideCamera, code = CameraCode::dualWide;
+        else if (ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0}))
+            type = T::builtInLiDARDepthCamera, code = CameraCode::lidarDepth;
         if (!type) return;
         manager.selectCamera(*type, capture::DevicePosition::back, [weak, code](bool switched) {
             if (!switched) return;
-            S::runTimeValues.currentCameraCode = code;
+            S::runTimeValues.currentCameraCode = storedCode(code);
             if (auto* screen = weak.get()) screen->closeAfterLensSwitch();
         });
         return;
@@ -297,12 +296,13 @@ void MainView::selectBackLens(int lens) {
         return;
     }
     static constexpr std::array<T, 3> types = {T::builtInUltraWideCamera, T::builtInWideAngleCamera, T::builtInTelephotoCamera};
-    static constexpr std::array<std::int64_t, 3> codes = {5, 0, 1};
+    static constexpr std::array<CameraCode, 3> codes = {CameraCode::ultraWide, CameraCode::backWideAngle,
+                                                        CameraCode::telephoto};
     const bool ultraWide = lens == 0;
     manager.selectCamera(types[static_cast<std::size_t>(lens)], capture::DevicePosition::back,
                          [weak, ultraWide, code = codes[static_cast<std::size_t>(lens)]](bool switched) {
                              if (!switched) return;
-                             S::runTimeValues.currentCameraCode = code;
+                             S::runTimeValues.currentCameraCode = storedCode(code);
                              currentZoomFactor = 1;
                              auto* screen = weak.get();
                              if (!screen) return;

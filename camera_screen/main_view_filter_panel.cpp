@@ -5,6 +5,7 @@
 // tabs show their names, and the film button slides the panel open.
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/audio_haptic.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -21,8 +22,6 @@ namespace {
 
 namespace S = MainSettings;
 
-constexpr std::int64_t kPhotoMode = 0, kNDPhotoMode = 1, kPanoramaMode = 2, kVideoMode = 5, kNDVideoMode = 6,
-                       kDualVideoMode = 7;
 // The renderer index of the Gaussian blur look (filter code 106): each value
 // brings two fresh blurs rather than changing the shared ones.
 constexpr int kGaussianBlurIndex = 104;
@@ -57,7 +56,7 @@ void MainView::didSelectFilm(const FilterEntry& entry) {
     }
     // After the info line, whose unlock would take the touches back: video
     // mode's HDR switch stays dimmed and off while a look is on.
-    if (cameraMode() == kVideoMode) setTouchable(nsRulerButton1.get(), 0.3, false);
+    if (cameraMode() == videoMode) setTouchable(nsRulerButton1.get(), 0.3, false);
     // A code without a renderer keeps the previous index and installs nothing.
     bool installable = true;
     if (auto code = entry.integer("FilterCode")) {
@@ -84,14 +83,14 @@ void MainView::didSelectFilm(const FilterEntry& entry) {
 
 void MainView::didFiltersReset() {
     const auto mode = cameraMode();
-    if (mode != kDualVideoMode) cameraFeedManager().setVideoStabilization(true);
+    if (mode != dualVideoMode) cameraFeedManager().setVideoStabilization(true);
     dropLiveLook();
-    if (mode == kPhotoMode || mode == kNDPhotoMode || mode == kPanoramaMode || mode == kVideoMode ||
-        mode == kNDVideoMode) {
+    if (mode == photoMode || mode == ndPhotoMode || mode == panoramaMode || mode == videoMode ||
+        mode == ndVideoMode) {
         if (filmSlotView) filmSlotView->setAlpha(1);
         if (filmOpenButton) filmOpenButton->setUserInteractionEnabled(true);
     }
-    if (mode == kVideoMode) {
+    if (mode == videoMode) {
         cameraFeedManager().setMovieOutput(false);
         if (S::defaultSettings.isHDRVideoEnable.get()) setTouchable(nsRulerButton1.get(), 1, true);
     }

@@ -2,6 +2,7 @@
 // What's New.
 #include <cmath>
 
+#include "app/core/camera_codes.h"
 #include "app/core/audio_haptic.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
@@ -126,7 +127,7 @@ void MainView::viewWillAppear(bool animated) {
     statusTimeLabel->setText("00:00");
 
     // The dual-video mode runs its own manager, made on its first entry.
-    if (S::defaultSettings.quorinModeTag.get() != 7) cameraFeedManager().startSession();
+    if (S::defaultSettings.quorinModeTag.get() != dualVideoMode) cameraFeedManager().startSession();
     else if (multiCameraFeedManager) multiCameraFeedManager->startMultiCamSession();
 }
 
@@ -149,7 +150,7 @@ void MainView::viewDidAppear(bool animated) {
     blurView->setAlpha(0);
 
     const auto& settings = S::defaultSettings;
-    if (settings.quorinModeTag.get() == 0 && settings.selectedFileFormatId.get() == 5 &&
+    if (settings.quorinModeTag.get() == photoMode && settings.selectedFileFormatId.get() == 5 &&
         settings.isApplePRoRawSupport48mpEnabled.get() && settings.isApplePRoRawSupported.get())
         cameraFeedManager().updateMaxPhotoDimensions();
     histogramContainer->setHidden(!settings.isHistorgramOn.get());
@@ -164,7 +165,7 @@ void MainView::viewWillDisappear(bool animated) {
         timerLoop->invalidate();
         timerLoop.reset();
     }
-    if (S::defaultSettings.quorinModeTag.get() != 7) cameraFeedManager().stopSession([](bool) {});
+    if (S::defaultSettings.quorinModeTag.get() != dualVideoMode) cameraFeedManager().stopSession([](bool) {});
     else if (multiCameraFeedManager) multiCameraFeedManager->stopMultiCamSession();
     thermalObservation_.remove();
 }

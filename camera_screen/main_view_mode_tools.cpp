@@ -40,8 +40,6 @@ void MainView::didSelectHdrShutterSpeed(float value) {
     currentShutter = value;
 }
 
-void MainView::hdrReset() { resetHDRBracket(); }
-void MainView::hdrFinish() { finishHDRBracket(); }
 void MainView::flip() { flipDepthEffect(); }
 
 void MainView::flipDepthEffect() {

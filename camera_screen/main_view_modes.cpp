@@ -1,11 +1,13 @@
 // Camera mode switching: the steps every switch takes, the modes menu, the
 // hand-over to the multi-camera manager and the icons repainted from the
-// settings record. Each mode's own steps are in main_view_mode_branches.cpp.
+// settings record. Each mode's own steps are its CameraMode object (camera_mode.h).
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
-#include "camera_screen/camera_modes.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/camera_mode.h"
+#include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/mode_switch_steps.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
@@ -59,6 +61,15 @@ void MainView::selectCameraMode(int tag) {
     if (auto* presets = exposurePanel->zoomPresetView.get()) presets->setHidden(false);
 
     runModeBranch(tag);
+}
+
+void MainView::runModeBranch(int tag) {
+    auto& manager = cameraFeedManager();
+    const ModeSwitch step{*this, manager,
+                          ModeSwitchCompletion{ui::Weak<MainView>(this), &manager, modeSwitchSerial, modeSwitchSerial->load()},
+                          isDepthCameraActive(), tag};
+    cameraMode(tag).enter(step);
+    finishModeSwitch();
 }
 
 void MainView::resetModeControls() {

@@ -1,6 +1,7 @@
 // The two short-lived peaking overlays: after a manual focus or exposure
 // change the focus-peak or over-exposure renderer shows on the live preview,
 // and 1 s ticks take it away three seconds after the last change.
+#include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "platform/foundation/console.h"
@@ -14,7 +15,7 @@ constexpr float kPeakSeconds = 3.0f;
 
 // Peaking shows only over the plain photo preview.
 bool peakingAllowed(bool settingOn) {
-    return !S::runTimeValues.isLiveFilterSelected.get() && S::defaultSettings.quorinModeTag.get() == 0 && settingOn;
+    return !S::runTimeValues.isLiveFilterSelected.get() && S::defaultSettings.quorinModeTag.get() == photoMode && settingOn;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
@@ -33,7 +34,7 @@ void MainView::setCapturePreviewVisible(bool visible) {
     previewMetalView->setAlpha(1);
     // The depth modes draw only through the Metal preview.
     auto tag = S::defaultSettings.quorinModeTag.get();
-    if (tag == 3 || tag == 10) previewView->setSession(nullptr);
+    if (isDepthMode(tag)) previewView->setSession(nullptr);
     manager.clearStackedFrame();
     foundation::debug("currentPixelBuffer nil 2");
     previewMetalView->setTextureCache(nullptr);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/audio_haptic.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
@@ -28,7 +29,6 @@ using T = capture::DeviceType;
 constexpr double kAddViewFade = 0.5;
 
 // Camera codes of stored programs.
-constexpr float kWideCode = 1, kUltraWideCode = 2, kTeleCode = 3, kFrontCode = 4;
 
 std::string platformString(const std::string& key) { return foundation::Bundle::main().localizedString(key); }
 
@@ -73,18 +73,18 @@ void MainView::cancelProgramAction(ui::Object*) {
 void MainView::saveProgramForActiveCamera() {
     auto* device = activeVideoDevice();
     if (!device) return;
-    if (device->position() == capture::DevicePosition::front) return appendProgram(kFrontCode);
+    if (device->position() == capture::DevicePosition::front) return appendProgram(ProgramCameraCode::front);
     switch (device->deviceType()) {
-        case T::builtInWideAngleCamera: appendProgram(kWideCode); break;
-        case T::builtInUltraWideCamera: appendProgram(kUltraWideCode); break;
-        case T::builtInTelephotoCamera: appendProgram(kTeleCode); break;
+        case T::builtInWideAngleCamera: appendProgram(ProgramCameraCode::wideAngle); break;
+        case T::builtInUltraWideCamera: appendProgram(ProgramCameraCode::ultraWide); break;
+        case T::builtInTelephotoCamera: appendProgram(ProgramCameraCode::telephoto); break;
         default: break;  // a virtual multi-lens camera has no code
     }
 }
 
-void MainView::appendProgram(float cameraCode) {
+void MainView::appendProgram(ProgramCameraCode cameraCode) {
     auto* device = activeVideoDevice();
-    std::vector<float> program = {currentExposure, device ? device->lensPosition() : 0.0f, cameraCode,
+    std::vector<float> program = {currentExposure, device ? device->lensPosition() : 0.0f, static_cast<float>(cameraCode),
                                   device ? static_cast<float>(device->videoZoomFactor()) : 1.0f};
     auto programs = S::defaultSettings.programList.get();
     programs.push_back(std::move(program));
@@ -101,8 +101,8 @@ void MainView::applyProgram(int lens, const std::vector<float>& program) {
     }
     T type;
     switch (lens) {
-        case 2: S::runTimeValues.currentCameraCode = 1, type = T::builtInTelephotoCamera; break;
-        case 1: S::runTimeValues.currentCameraCode = 0, type = T::builtInWideAngleCamera; break;
+        case 2: S::runTimeValues.currentCameraCode = storedCode(CameraCode::telephoto), type = T::builtInTelephotoCamera; break;
+        case 1: S::runTimeValues.currentCameraCode = storedCode(CameraCode::backWideAngle), type = T::builtInWideAngleCamera; break;
         case 0: type = T::builtInUltraWideCamera; break;
         default: return;
     }
@@ -110,7 +110,7 @@ void MainView::applyProgram(int lens, const std::vector<float>& program) {
     cameraFeedManager().selectCamera(type, capture::DevicePosition::back, [weak, lens, program](bool) {
         auto* screen = weak.get();
         if (!screen) return;
-        if (lens == 0) S::runTimeValues.currentCameraCode = 5;
+        if (lens == 0) S::runTimeValues.currentCameraCode = storedCode(CameraCode::ultraWide);
         screen->closeAfterLensSwitch();
         const float zoom = std::max(program[3], 1.0f);
         currentZoomFactor = zoom;

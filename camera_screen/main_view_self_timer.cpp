@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -17,7 +18,6 @@ namespace S = MainSettings;
 
 namespace {
 
-constexpr int kHDRMode = 4;
 constexpr double kCountdownFontSize = 150;
 constexpr double kHoldStillFontSize = 55;
 constexpr double kTorchBlink = 0.5;
@@ -26,7 +26,7 @@ constexpr float kShortestCountdown = 1, kLongestCountdown = 60;
 bool continuousShooting() { return S::defaultSettings.selectedSelfTimerId.get() == 1; }
 
 // Photo and depth photo take a photo at each end of a series.
-bool takesSeriesPhotos(int mode) { return mode == 0 || mode == 3; }
+bool takesSeriesPhotos(int mode) { return mode == photoMode || mode == depthPhotoMode; }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ void MainView::selfTimerTick() {
         takePhoto();
         return;
     }
-    if (mode == kHDRMode) {
+    if (mode == hdrMode) {
         // The bracket keeps the screen locked; its end clears the text.
         isSelfTimerRunning = false;
         setBackgroundNamed(shutterButton.get(), shutterImageBeforeCountdown.c_str());

@@ -6,11 +6,13 @@
 #include <map>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/device_info.h"
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
 #include "crop/panorama_capture_controls.h"
@@ -109,48 +111,14 @@ void MainView::setUpScreen() {
 
     selectCameraMode(static_cast<int>(S::defaultSettings.quorinModeTag.get()));
 
-    modeTools->ndFrameList->selectDelegate = static_cast<NDFrameListDelegate*>(this);
-    modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
-    modeTools->ndSecondsList->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
-    modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
-    setUpFilterPanel();
-    modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
-    modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
-    if (auto* ruler = modeTools->HdrExposure1List.get()) ruler->selectDelegate = static_cast<HdrExposure1ListDelegate*>(this);
-    if (auto* ruler = modeTools->hdrExposure2List.get()) ruler->selectDelegate = static_cast<HdrExposure2ListDelegate*>(this);
-    if (auto* ruler = modeTools->hdrExposure3List.get()) ruler->selectDelegate = static_cast<HdrExposure3ListDelegate*>(this);
-    setUpDepthEffects();
-    // The panorama ruler reports to the panel's controls, the dual-window
-    // pickers to the screen.
-    if (auto* ruler = modeTools->panoramaList.get()) ruler->selectDelegate = panoramaControls.get();
-    if (auto* bar = modeTools->DualWindowModeList.get())
-        bar->selectDelegate = static_cast<DualWindowSelectionListDelegate*>(this);
-    if (auto* ruler = modeTools->DualWindowRulerList.get())
-        ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
+    connectToolPanels();
 
     auto& settings = S::defaultSettings;
     setImage(infoButton.get(), settings.isInfoOn.get() ? "infoOn" : "infoOff");
     setImage(helpButton.get(), settings.isHelpOn.get() ? "help_iconOn" : "help_icon");
     updateGridOverlay();
     updateFileFormatIcon();
-
-    if (settings.isCameraManual.get()) {
-        hdriCont->setAlpha(1);
-        hdriSettingButton->setUserInteractionEnabled(true);
-        setImage(manualButton.get(), "manualIcon");
-        settingsManualLabel->setText("Manual");
-    } else {
-        settings.isHDRManual = 0;
-        setImage(hdriSettingButton.get(), "autoIcon");
-        if (settings.quorinModeTag.get() == 4) setHdrRulerButtonVisible(true);
-        hdriCont->setAlpha(0.3);
-        hdriSettingButton->setUserInteractionEnabled(false);
-        setImage(manualButton.get(), "autoIcon");
-        settingsManualLabel->setText("Auto");
-    }
-    ui::animate(0.5, [this] { exposurePanel->configureZoomPresets(); });
-    auto hdrManual = settings.isHDRManual.get();
-    setImage(hdriSettingButton.get(), hdrManual == 1 ? "manualIcon" : hdrManual == 0 ? "autoIcon" : "semi_ManualIcon");
+    showCameraManualState();
 
     settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(this);
     settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
@@ -171,6 +139,46 @@ void MainView::setUpScreen() {
         setBackground(torchButton.get(), it->second);
 
     showAspectRatio(settings.currentAspectratioId.get());
+}
+
+void MainView::connectToolPanels() {
+    modeTools->ndFrameList->selectDelegate = static_cast<NDFrameListDelegate*>(this);
+    modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
+    modeTools->ndSecondsList->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
+    modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
+    setUpFilterPanel();
+    modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
+    modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+    hdrBracket_->connectRulers(*modeTools);
+    setUpDepthEffects();
+    // The panorama ruler reports to the panel's controls, the dual-window
+    // pickers to the screen.
+    if (auto* ruler = modeTools->panoramaList.get()) ruler->selectDelegate = panoramaControls.get();
+    if (auto* bar = modeTools->DualWindowModeList.get())
+        bar->selectDelegate = static_cast<DualWindowSelectionListDelegate*>(this);
+    if (auto* ruler = modeTools->DualWindowRulerList.get())
+        ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
+}
+
+void MainView::showCameraManualState() {
+    auto& settings = S::defaultSettings;
+    if (settings.isCameraManual.get()) {
+        hdriCont->setAlpha(1);
+        hdriSettingButton->setUserInteractionEnabled(true);
+        setImage(manualButton.get(), "manualIcon");
+        settingsManualLabel->setText("Manual");
+    } else {
+        settings.isHDRManual = 0;
+        setImage(hdriSettingButton.get(), "autoIcon");
+        if (settings.quorinModeTag.get() == hdrMode) setHdrRulerButtonVisible(true);
+        hdriCont->setAlpha(0.3);
+        hdriSettingButton->setUserInteractionEnabled(false);
+        setImage(manualButton.get(), "autoIcon");
+        settingsManualLabel->setText("Auto");
+    }
+    ui::animate(0.5, [this] { exposurePanel->configureZoomPresets(); });
+    auto hdrManual = settings.isHDRManual.get();
+    setImage(hdriSettingButton.get(), hdrManual == 1 ? "manualIcon" : hdrManual == 0 ? "autoIcon" : "semi_ManualIcon");
 }
 
 void MainView::configureForDevice() {
@@ -269,7 +277,7 @@ void MainView::applySettingsToScreen() {
     connectWatchSession();
 
     auto& rt = S::runTimeValues;
-    if (S::defaultSettings.quorinModeTag.get() == 5 && (rt.isProResSupported.get() || rt.isHDRSupported.get())) {
+    if (S::defaultSettings.quorinModeTag.get() == videoMode && (rt.isProResSupported.get() || rt.isHDRSupported.get())) {
         if (S::defaultSettings.isProResSelected.get()) {
             nsRulerButton1->setTitle(std::string(), ui::ControlStates::normal);
             setBackground(nsRulerButton1.get(), "proResOFF");
@@ -338,10 +346,10 @@ void MainView::setControlsLocked(bool locked) {
     if (!locked) return;
     std::vector<ui::View*> usable;
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case 0: case 8: case 10: case 12: usable = {shutterButton.get()}; break;
-        case 1: usable = {multiPurposeButton.get(), shutterButton.get()}; break;
-        case 5: case 6: case 9: usable = {exposurePanel.get(), shutterButton.get()}; break;
-        case 7: usable = {exposurePanel.get(), shutterButton.get(), nsRulerButton2.get(), nsRulerButton1.get()}; break;
+        case photoMode: case slowMotionMode: case depthVideoMode: case audioMode: usable = {shutterButton.get()}; break;
+        case ndPhotoMode: usable = {multiPurposeButton.get(), shutterButton.get()}; break;
+        case videoMode: case ndVideoMode: case timeLapseMode: usable = {exposurePanel.get(), shutterButton.get()}; break;
+        case dualVideoMode: usable = {exposurePanel.get(), shutterButton.get(), nsRulerButton2.get(), nsRulerButton1.get()}; break;
         default: break;
     }
     for (auto* control : usable) {
@@ -360,7 +368,7 @@ void MainView::setBlurVisible(bool visible) {
 
 void MainView::resetManualZoom() {
     currentZoomFactor = 1;
-    S::runTimeValues.currentCameraCode = 0;
+    S::runTimeValues.currentCameraCode = storedCode(CameraCode::backWideAngle);
     if (auto* zoom = exposurePanel->ManualZoomList.get()) zoom->selectDirectly(1.0f, false);
     if (auto* focus = exposurePanel->manualFocusList.get()) {
         focus->setUserInteractionEnabled(true);

@@ -1,5 +1,6 @@
 // The shutter: every photo request of the camera screen, and the shutter
 // press with the self-timer in front of it.
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -13,7 +14,6 @@ namespace S = MainSettings;
 
 namespace {
 
-constexpr int kHDRMode = 4;
 constexpr int kContinuousShooting = 1;
 constexpr double kCountdownFontSize = 150;
 
@@ -37,7 +37,7 @@ void MainView::takePhoto() {
     cameraFeedManager().startPhotoCapture();
     foundation::debug("takePhoto called");
     // The HDR bracket keeps the screen locked until its capture reports the end.
-    if (mode != kHDRMode) unlockControlsUnlessRecording();
+    if (mode != hdrMode) unlockControlsUnlessRecording();
 }
 
 void MainView::handleShutterWithTimer() {
@@ -45,7 +45,7 @@ void MainView::handleShutterWithTimer() {
         takePhoto();
         return;
     }
-    if (S::defaultSettings.selectedSelfTimerId.get() != 0 && S::defaultSettings.quorinModeTag.get() == kHDRMode) {
+    if (S::defaultSettings.selectedSelfTimerId.get() != 0 && S::defaultSettings.quorinModeTag.get() == hdrMode) {
         showNotificationMessage(localizedText("continuousShootingHDRiWarning"));
         if (auto* label = selfTimerLabel.get()) {
             label->setText(std::string());

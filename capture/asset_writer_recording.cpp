@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/core/camera_codes.h"
 #include "app/core/run_time_values.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -83,7 +84,7 @@ void QuorinCameraFeedManager::startWriterRecording() {
     recording->video->setExpectsMediaDataInRealTime(true);
     const auto orientation = values.deviceOrientationMode.get();
     if (orientation == 0 || orientation == 1) {
-        const double turn = values.currentCameraCode.get() == 9 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+        const double turn = isCameraCode(values.currentCameraCode.get(), CameraCode::front) ? std::numbers::pi / 2 : -std::numbers::pi / 2;
         recording->video->setTransform(media::AffineTransform::rotation(turn));
     }
     // An input the writer refuses is dropped: nothing would ever take its samples.

@@ -9,6 +9,7 @@
 #include <future>
 #include <numbers>
 
+#include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
 #include "capture/recording_library.h"
 #include "multicam/multi_camera_stream.h"
@@ -60,7 +61,7 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
     // Frames come upright for portrait; a movie held sideways turns on playback.
     const auto& values = MainSettings::runTimeValues;
     if (values.deviceOrientationMode.get() < 2) {
-        const double turn = values.currentCameraCode.get() == 9 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+        const double turn = isCameraCode(values.currentCameraCode.get(), CameraCode::front) ? std::numbers::pi / 2 : -std::numbers::pi / 2;
         stream->video->setTransform(graphics::AffineTransform::rotation(turn));
     }
     if (!writer.canAdd(*stream->video) || !writer.add(stream->video)) stream->video = nullptr;

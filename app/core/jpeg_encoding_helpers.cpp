@@ -1,3 +1,4 @@
+#include "app/core/camera_codes.h"
 #include "app/core/jpeg_encoding_helpers.h"
 
 #include "app/core/run_time_values.h"
@@ -17,14 +18,13 @@ using imageio::Orientation;
 
 namespace {
 
-constexpr std::int64_t kFrontCamera = 9;
 
 bool heldUpright() {
     std::int64_t mode = MainSettings::runTimeValues.deviceOrientationMode;
     return mode == 2 || mode == 3;
 }
 
-bool frontCamera() { return MainSettings::runTimeValues.currentCameraCode == kFrontCamera; }
+bool frontCamera() { return isCameraCode(MainSettings::runTimeValues.currentCameraCode.get(), CameraCode::front); }
 
 // Turns the stored pixels by `orientation` and writes them with the
 // properties, tagged `turnedTag` (upright unless said) when they were turned.

@@ -12,6 +12,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "platform/ui/stand_in_screen.h"
 #include "platform/imageio/image_encoding.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -190,7 +191,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
     auto& tools = *screen->modeTools;
     screen->resetHDRFrames();
     screen->didCaptureManualHDRFrame(std::nullopt, 0.1);
-    EXPECT_TRUE(screen->images.empty());
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
     screen->didCaptureManualHDRFrame(solid(10), 0.01);
     screen->didCaptureManualHDRFrame(solid(20), 0.1);
     EXPECT_FALSE(tools.hdrFinishButton->isUserInteractionEnabled()) << "two frames";
@@ -199,8 +200,8 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
 
     screen->hdrReset();
     clock.drain();
-    EXPECT_TRUE(screen->images.empty());
-    EXPECT_TRUE(screen->imageTimes.empty());
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
+    EXPECT_TRUE(screen->hdrBracket().frameTimes().empty());
     EXPECT_FALSE(tools.hdrImgView1->image());
     EXPECT_FALSE(tools.hdrImgView2->image());
     screen->didCaptureManualHDRFrame(solid(30), 0.02);
@@ -227,7 +228,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
     ASSERT_TRUE(editor->metadata);
     EXPECT_EQ(editor->metadata->size(), 1u);
     // Once shown, the camera screen starts a new bracket.
-    EXPECT_TRUE(screen->images.empty());
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
     EXPECT_FALSE(tools.hdrImgView3->image());
     EXPECT_FALSE(tools.hdrFinishButton->isUserInteractionEnabled());
     EXPECT_EQ(tools.hdrFinishButton->alpha(), 0.5);
@@ -236,7 +237,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
 TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
     auto screen = inMode(4);
     for (std::uint8_t shade : {1, 2, 3}) screen->didCaptureManualHDRFrame(solid(shade), 0.1);
-    screen->finishHDRBracket();
+    screen->hdrFinish();
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);
@@ -253,8 +254,8 @@ TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollectio
     auto* editor = presented(*screen);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->imageTimes.size(), 3u);
-    EXPECT_TRUE(screen->images.empty());
-    EXPECT_TRUE(screen->imageTimes.empty());
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
+    EXPECT_TRUE(screen->hdrBracket().frameTimes().empty());
 }
 
 TEST_F(CaptureCallbacks, TheSoundPhotoRecorderGetsThePhotoAndTheLoaderStops) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
@@ -258,17 +259,18 @@ TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticH
     };
     settle(2.5);
     // The third ruler's report from its own set-up was taken as the first.
-    EXPECT_FALSE(screen->isFirstOpenHDR);
+    EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR);
     const float setUpBias = device().exposureTargetBias();
-    EXPECT_EQ(screen->modeTools->HdrExposure1List->selectDelegate.get(), static_cast<quorin::HdrExposure1ListDelegate*>(screen.get()));
+    EXPECT_EQ(screen->modeTools->HdrExposure1List->selectDelegate.get(),
+              static_cast<quorin::HdrExposure1ListDelegate*>(&screen->hdrBracket()));
     setDuration(1.0 / 250);
 
-    screen->isFirstOpenHDR = true;  // as the screen is made
+    screen->hdrBracket().isFirstOpenHDR = true;  // as the screen is made
     screen->didSelectHdrExposure3(-1.5f);
     EXPECT_EQ(values.hdrExposure3.get(), -1.5f);
     EXPECT_EQ(values.hdrTime3.get(), 250);
     EXPECT_EQ(device().exposureTargetBias(), setUpBias) << "the third ruler's first report leaves the camera";
-    EXPECT_FALSE(screen->isFirstOpenHDR);
+    EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR);
 
     screen->didSelectHdrExposure1(1.0f);
     EXPECT_EQ(values.hdrExposure1.get(), 1.0f);

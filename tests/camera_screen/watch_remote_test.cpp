@@ -10,6 +10,7 @@
 #include <string>
 
 #include "camera_panels/exposure_panel.h"
+#include "camera_screen/watch_remote_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
 #include "platform/foundation/console.h"
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(WatchRemote, TheShownScreenIsTheActivatedSessionsDelegateUntilItGoes) {
     showStill();
-    EXPECT_EQ(session.delegate(), static_cast<watch::SessionDelegate*>(screen.get()));
+    EXPECT_EQ(session.delegate(), &screen->watchRemote());
     EXPECT_EQ(session.activationState(), watch::ActivationState::activated);
     window.reset();
     nav.reset();

@@ -1,0 +1,46 @@
+// Dual video (tag 7): the dual-video windows replace the single previews;
+// the single session stops and the multi-camera one starts after it.
+#include "camera_screen/camera_mode.h"
+#include "camera_screen/main_view.h"
+#include "camera_screen/mode_switch_steps.h"
+
+namespace quorin {
+
+namespace {
+
+class DualVideoMode final : public CameraMode {
+public:
+    void enter(const ModeSwitch& step) const override {
+        auto& screen = step.screen;
+        dimFilmControls(screen);
+        step.showIcons(&MainView::dualVideoButton);
+        step.showHelp();
+        screen.showDualVideoControls(true);
+        screen.dualContainer->setHidden(false);
+        screen.previewView->setHidden(true);
+        screen.previewMetalView->setHidden(true);
+        // The presets drive the single camera, which stops here.
+        if (auto* presets = screen.exposurePanel->zoomPresetView.get()) presets->setHidden(true);
+        // Once the single session has stopped, the multi-camera one starts.
+        auto stopThenStartDual = [done = step.done](bool) {
+            done.manager->stopSession([done](bool) {
+                done.onMain([](MainView& s) { s.startMultiCameraManager(); });
+            });
+        };
+        if (step.depthCameraActive) {
+            step.manager.selectCamera(capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::back,
+                                      stopThenStartDual);
+        } else {
+            step.manager.applyVideoPreset(capture::SessionPreset::high, stopThenStartDual);
+        }
+    }
+};
+
+}  // namespace
+
+const CameraMode& dualVideoModeSteps() {
+    static const DualVideoMode mode;
+    return mode;
+}
+
+}  // namespace quorin

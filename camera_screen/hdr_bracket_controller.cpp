@@ -1,0 +1,167 @@
+#include "camera_screen/hdr_bracket_controller.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/core/camera_codes.h"
+#include "app/core/capture_hand_offs.h"
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "camera_panels/mode_tools.h"
+#include "camera_screen/button_images.h"
+#include "camera_screen/main_view.h"
+#include "platform/capture/capture_device.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+
+constexpr double kHdrAnimation = 0.5;
+
+// The ruler button's icon by HDR capture mode (automatic, manual, semi-manual).
+const char* hdrModeIcon(std::int64_t mode) {
+    switch (mode) {
+        case 0: return "exposureIcon";
+        case 1: return "manualIcon";
+        case 2: return "shutterSpeedIcon";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+HdrBracketController::HdrBracketController(MainView& screen) : screen_(screen) {}
+
+void HdrBracketController::connectRulers(ModeTools& tools) {
+    if (auto* ruler = tools.HdrExposure1List.get()) ruler->selectDelegate = static_cast<HdrExposure1ListDelegate*>(this);
+    if (auto* ruler = tools.hdrExposure2List.get()) ruler->selectDelegate = static_cast<HdrExposure2ListDelegate*>(this);
+    if (auto* ruler = tools.hdrExposure3List.get()) ruler->selectDelegate = static_cast<HdrExposure3ListDelegate*>(this);
+}
+
+void HdrBracketController::setRulerButtonVisible(bool visible) {
+    MainView& screen = screen_;
+    if (!visible) {
+        ui::animate(kHdrAnimation, [&screen] {
+            screen.setOutletAlpha(screen.nsRulerButton1.get(), 0);
+            screen.setOutletAlpha(screen.nsRulerButton2.get(), 0);
+        });
+        return;
+    }
+    if (auto* button = screen.nsRulerButton2.get()) {
+        button->setTitle(std::string(), ui::ControlStates::normal);
+        // An unknown mode keeps the image the button has.
+        if (const char* icon = hdrModeIcon(S::defaultSettings.isHDRManual.get())) setBackgroundNamed(button, icon);
+    }
+    ui::animate(kHdrAnimation, [&screen] {
+        screen.setOutletAlpha(screen.nsRulerButton1.get(), 0);
+        screen.setOutletAlpha(screen.nsRulerButton2.get(), 1);
+    });
+}
+
+void HdrBracketController::storeBias(int frame, float bias) {
+    auto& values = S::runTimeValues;
+    auto& exposure = frame == 1 ? values.hdrExposure1 : frame == 2 ? values.hdrExposure2 : values.hdrExposure3;
+    auto& time = frame == 1 ? values.hdrTime1 : frame == 2 ? values.hdrTime2 : values.hdrTime3;
+    const std::string n = std::to_string(frame);
+    exposure = bias;
+    foundation::debug("MainSettings.hdrExposure" + n + " : " + std::to_string(bias));
+
+    // The time is read before the bias below changes the camera's exposure.
+    if (auto* device = screen_.activeVideoDevice()) {
+        const double duration = device->exposureDuration().seconds();
+        if (duration > 0 && std::isfinite(1.0 / duration)) {
+            time = static_cast<float>(std::round(1.0 / duration));
+            foundation::debug("MainSettings.hdrTime" + n + " x: " + std::to_string(time.get()));
+            if (frame == 1)
+                foundation::debug("MainSettings.hdrTime1 : " + std::to_string(time.get()) + " " + std::to_string(duration));
+        }
+    }
+
+    const auto& settings = S::defaultSettings;
+    if (settings.quorinModeTag.get() != hdrMode || settings.isHDRManual.get() != 0) return;
+    // The third ruler's first report after the screen is made is its
+    // set-up's, not the user's: the camera keeps its exposure.
+    if (frame == 3 && isFirstOpenHDR) {
+        isFirstOpenHDR = false;
+        return;
+    }
+    screen_.setExposureMode(capture::ExposureMode::continuousAutoExposure);
+    screen_.setExposureTargetBias(bias);
+    S::runTimeValues.exposureBiasText = biasText(bias);
+    screen_.currentExposure = bias;
+}
+
+// ---- the manual bracket
+
+void HdrBracketController::addFrame(const std::optional<imageio::Image>& image, double exposureTime) {
+    auto& tools = *screen_.modeTools;
+    if (image) {
+        foundation::debug("uiimage size small : " + std::to_string(image->size().width) + "x" +
+                          std::to_string(image->size().height));
+        images_.push_back(*image);
+        imageTimes_.push_back(static_cast<float>(exposureTime));
+        ui::ImageView* views[] = {tools.hdrImgView1.get(), tools.hdrImgView2.get(), tools.hdrImgView3.get()};
+        if (images_.size() <= 3 && views[images_.size() - 1]) views[images_.size() - 1]->setImage(ui::Image(*image));
+    }
+    if (images_.size() == 3) {
+        if (auto* finish = tools.hdrFinishButton.get()) {
+            finish->setUserInteractionEnabled(true);
+            finish->setAlpha(1);
+        }
+    }
+}
+
+void HdrBracketController::dropFrames() {
+    images_.clear();
+    imageTimes_.clear();
+}
+
+std::shared_ptr<ui::ViewController> HdrBracketController::makeEditor(const std::vector<imageio::Image>& bracket,
+                                                                     const std::vector<float>& exposureTimes,
+                                                                     const foundation::PlistDict& metadata) const {
+    auto editor = makeHandOffScreen<HDREditorHandOff>("HDREditView", [&](HDREditorHandOff& handOff) {
+        handOff.receiveBracket(bracket, exposureTimes, metadata);
+    });
+    if (!editor) return nullptr;
+    editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    return editor;
+}
+
+void HdrBracketController::finish() {
+    // The photo processor wrote the metadata with the third frame; an empty
+    // dictionary goes over when it did not.
+    auto metadata = S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{});
+    auto editor = makeEditor(images_, imageTimes_, metadata);
+    if (!editor) return;
+    ui::Weak<HdrBracketController> weak(this);
+    screen_.present(editor, true, [weak] {
+        dispatch::Queue::main().async([weak] {
+            if (auto* bracket = weak.get()) bracket->resetFrames();
+        });
+    });
+}
+
+void HdrBracketController::reset() {
+    ui::Weak<HdrBracketController> weak(this);
+    dispatch::Queue::main().async([weak] {
+        if (auto* bracket = weak.get()) bracket->resetFrames();
+    });
+}
+
+void HdrBracketController::resetFrames() {
+    if (screen_.selfTimerLabel) screen_.selfTimerLabel->setText(std::string());
+    auto& tools = *screen_.modeTools;
+    if (auto* finish = tools.hdrFinishButton.get()) {
+        finish->setUserInteractionEnabled(false);
+        finish->setAlpha(0.5);
+    }
+    dropFrames();
+    for (auto* view : {tools.hdrImgView3.get(), tools.hdrImgView2.get(), tools.hdrImgView1.get()})
+        if (view) view->setImage(std::nullopt);
+}
+
+}  // namespace quorin

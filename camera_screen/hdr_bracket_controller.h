@@ -1,0 +1,71 @@
+// HDR mode on the camera screen: the ruler button with the capture mode's
+// icon, the three bracket-bias rulers' answers, and the manual bracket the
+// capture manager fills frame by frame until the tool panel's finish hands
+// it to the HDR editing screen (made by name). The screen merges nothing.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "pickers/hdr_bracket_rulers.h"
+#include "platform/foundation/plist.h"
+#include "platform/imageio/image.h"
+#include "platform/ui/object.h"
+
+namespace ui {
+class ViewController;
+}
+
+namespace quorin {
+
+class MainView;
+class ModeTools;
+
+class HdrBracketController final : public ui::Object,
+                                   public HdrExposure1ListDelegate,
+                                   public HdrExposure2ListDelegate,
+                                   public HdrExposure3ListDelegate {
+public:
+    // `screen` owns the controller and outlives it.
+    explicit HdrBracketController(MainView& screen);
+
+    // The three bias rulers of `tools` report here.
+    void connectRulers(ModeTools& tools);
+    void setRulerButtonVisible(bool visible);
+
+    void didSelectHdrExposure1(float bias) override { storeBias(1, bias); }
+    void didSelectHdrExposure2(float bias) override { storeBias(2, bias); }
+    void didSelectHdrExposure3(float bias) override { storeBias(3, bias); }
+    // Frame 1, 2 or 3: its bias and the camera's current exposure time stored;
+    // in automatic HDR the bias previewed on the camera.
+    void storeBias(int frame, float bias);
+
+    // One frame of the manual bracket; the third makes finish usable.
+    void addFrame(const std::optional<imageio::Image>& image, double exposureTime);
+    // The collection dropped (the capture manager presented its own bracket).
+    void dropFrames();
+    // The collection cleared with its thumbnails and finish disabled.
+    void resetFrames();
+    // The tool panel's reset and finish.
+    void reset();
+    void finish();
+    // The frames collected so far and their exposure times.
+    const std::vector<imageio::Image>& frames() const { return images_; }
+    const std::vector<float>& frameTimes() const { return imageTimes_; }
+    // The HDR editing screen, made by name, holding the bracket.
+    std::shared_ptr<ui::ViewController> makeEditor(const std::vector<imageio::Image>& bracket,
+                                                   const std::vector<float>& exposureTimes,
+                                                   const foundation::PlistDict& metadata) const;
+
+    // The third ruler's first report after the screen is made is its
+    // set-up's, not the user's.
+    bool isFirstOpenHDR = true;
+
+private:
+    MainView& screen_;
+    std::vector<imageio::Image> images_;
+    std::vector<float> imageTimes_;
+};
+
+}  // namespace quorin

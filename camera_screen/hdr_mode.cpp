@@ -1,0 +1,37 @@
+// HDR mode (tag 4): the bracket ruler button and the photo preset.
+#include "camera_screen/camera_mode.h"
+#include "camera_screen/main_view.h"
+#include "camera_screen/mode_switch_steps.h"
+
+namespace quorin {
+
+namespace {
+
+class HDRMode final : public CameraMode {
+public:
+    void enter(const ModeSwitch& step) const override {
+        auto& screen = step.screen;
+        auto& manager = step.manager;
+        step.startPhotoSession();
+        dimFilmControls(screen);
+        step.showIcons(&MainView::hdrButton);
+        step.showHelp();
+        screen.setHdrRulerButtonVisible(true);
+        screen.setTimerButtonDimmed(false);
+        const auto photo = capture::SessionPreset::photo;
+        if (step.depthCameraActive) {
+            step.returnToWideCamera(photo);
+            return;
+        }
+        manager.applyPhotoConfiguration(photo, step.done.configured(photo, {}));
+    }
+};
+
+}  // namespace
+
+const CameraMode& hdrModeSteps() {
+    static const HDRMode mode;
+    return mode;
+}
+
+}  // namespace quorin

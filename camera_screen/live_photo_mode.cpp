@@ -1,0 +1,41 @@
+// Live Photo (tag 11): the photo preset with Live Photo on; no help topic.
+#include "camera_screen/camera_mode.h"
+#include "camera_screen/main_view.h"
+#include "camera_screen/mode_switch_steps.h"
+
+namespace quorin {
+
+namespace {
+
+class LivePhotoMode final : public CameraMode {
+public:
+    void enter(const ModeSwitch& step) const override {
+        auto& screen = step.screen;
+        auto& manager = step.manager;
+        step.startPhotoSession();
+        step.showIcons(&MainView::liveBUtton);
+        screen.setTimerButtonDimmed(false);
+        hideCaptureFormats(screen);
+        dimFilmControls(screen);
+        manager.setMovieOutput(true);
+        using Live = QuorinCameraFeedManager::LivePhotoMode;
+        const auto photo = capture::SessionPreset::photo;
+        if (step.depthCameraActive) {
+            // Live Photo is on after the return to the wide camera too.
+            step.returnToWideCamera(photo, [manager = &manager] { manager->setLivePhotoMode(Live::on); });
+            return;
+        }
+        manager.applyPhotoConfiguration(photo, step.done.configured(photo, {.then = [](const ModeSwitchCompletion& c, auto) {
+                                                                        c.manager->setLivePhotoMode(Live::on);
+                                                                    }}));
+    }
+};
+
+}  // namespace
+
+const CameraMode& livePhotoModeSteps() {
+    static const LivePhotoMode mode;
+    return mode;
+}
+
+}  // namespace quorin
