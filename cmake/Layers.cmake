@@ -2,10 +2,10 @@
 # QUORIN_FOLDERS: a target links only targets below it, and a folder's sources
 # include only headers of folders its target links.
 #
-# quorin_check_layers(<folder>...): the folders bottom first. The platform
-# areas form the lowest layer (they may link each other, never system code);
-# shaders/ sits on them; every other listed folder is one layer of its own.
-# An upward link stops the configuration. The include rule is checked by the
+# quorin_check_layers(<folder>...): the folders bottom first, each one layer
+# of its own: the platform areas in their order first (never linking system
+# code, and an area links only the areas before it), then shaders/ and the
+# system code. An upward link stops the configuration. The include rule is checked by the
 # test `layers_includes` (cmake/CheckIncludes.cmake), so that a new include
 # is caught without configuring again.
 function(quorin_check_layers)
@@ -15,19 +15,15 @@ function(quorin_check_layers)
     set(folder_of_${target} ${folder})
   endforeach()
 
-  # Rank of each listed folder's target.
-  set(rank 1)
+  # Rank of each listed folder's targets.
+  set(rank 0)
   foreach(folder IN LISTS ARGN)
     get_filename_component(folder ${folder} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    math(EXPR rank "${rank} + 1")
     foreach(target IN LISTS libraries)
       if(folder_of_${target} STREQUAL folder)
-        if(folder MATCHES "^platform/")
-          set(rank_of_${target} 0)
-        else()
-          math(EXPR rank "${rank} + 1")
-          set(rank_of_${target} ${rank})
-        endif()
+        set(rank_of_${target} ${rank})
       endif()
     endforeach()
   endforeach()
@@ -41,8 +37,9 @@ function(quorin_check_layers)
     get_target_property(links ${target} LINK_LIBRARIES)
     foreach(dep IN LISTS links)
       if(DEFINED rank_of_${dep})
+        # Targets of one platform area may link each other.
         if(rank_of_${dep} GREATER rank_of_${target}
-           OR (rank_of_${dep} EQUAL rank_of_${target} AND NOT rank_of_${target} EQUAL 0))
+           OR (rank_of_${dep} EQUAL rank_of_${target} AND NOT folder_of_${target} MATCHES "^platform/"))
           string(APPEND errors "  ${target} (${folder_of_${target}}) links ${dep} (${folder_of_${dep}}), which is above it\n")
         endif()
       endif()
@@ -72,7 +69,7 @@ function(quorin_check_layers)
 
   if(errors)
     message(FATAL_ERROR "Upward links between the system targets:\n${errors}"
-      "Each target links only targets below it (the order of QUORIN_FOLDERS).")
+      "Each target links only targets below it (the order of QUORIN_PLATFORM_AREAS, then QUORIN_FOLDERS).")
   endif()
   set(map_file ${PROJECT_BINARY_DIR}/layers/include_rules.txt)
   file(WRITE ${map_file} "${map}")

@@ -27,12 +27,8 @@ CropVideoViewController::CropVideoViewController(std::optional<std::filesystem::
                                                  std::shared_ptr<PlayerLayer> layer, Config cropConfig,
                                                  CropViewControllerMode screenMode,
                                                  std::shared_ptr<CropToolbarProtocol> toolbar)
-    : ui::ViewController("CropVideoViewController"),
-      videoUrl(std::move(url)),
+    : CropScreen("CropVideoViewController", std::move(url), std::move(cropConfig), screenMode, std::move(toolbar)),
       playButton(ui::make<ui::Button>(ui::Rect{})),
-      mode(screenMode),
-      config(std::move(cropConfig)),
-      cropToolbar(toolbar ? std::move(toolbar) : std::make_shared<CropToolbar>()),
       playerLayer_(std::move(layer)) {}
 
 CropVideoViewController::~CropVideoViewController() {

@@ -14,15 +14,12 @@
 #include <optional>
 
 #include "crop/crop_config.h"
+#include "crop/crop_screen.h"
 #include "crop/crop_screen_parts.h"
-#include "crop/crop_toolbar.h"
 #include "crop/crop_video_view.h"
-#include "crop/ratio_presenter.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/imageio/image.h"
 #include "platform/ui/button.h"
-#include "platform/ui/stack_view.h"
-#include "platform/ui/view_controller.h"
 #include "video/player_layer.h"
 #include "video/timeline_play_status_receiver.h"
 
@@ -40,10 +37,7 @@ public:
     virtual void videoCropScreenDidCancel(CropVideoViewController& screen) = 0;
 };
 
-class CropVideoViewController : public ui::ViewController,
-                                public CropToolbarDelegate,
-                                public TimelinePlayStatusReceiver,
-                                public CropVideoViewDelegate {
+class CropVideoViewController : public CropScreen, public TimelinePlayStatusReceiver, public CropVideoViewDelegate {
 public:
     static constexpr double playSymbolPointSize = 20;
 
@@ -58,46 +52,28 @@ public:
     // Hands the layer to the crop view once it exists.
     void setPlayerLayer(std::shared_ptr<PlayerLayer> layer);
 
-    std::optional<std::filesystem::path> videoUrl;
-    std::shared_ptr<VideoTimelineView> videoTimelineView;
     const std::shared_ptr<ui::Button> playButton;
     ui::Weak<CropVideoViewControllerDelegate> delegate;
-    CropViewControllerMode mode = CropViewControllerMode::normal;
-    Config config;
-    // The status-bar orientation last handled.
-    ui::InterfaceOrientation orientation = ui::InterfaceOrientation::unknown;
     CropVideoView& cropView();
-    const std::shared_ptr<CropToolbarProtocol> cropToolbar;
-    std::shared_ptr<RatioPresenter> ratioPresenter;
-    std::shared_ptr<ui::StackView> stackView;
-    bool initialLayout = false;
     // The timeline plays.
     bool playButtonStatus = false;
-
-    bool prefersStatusBarHidden() const override { return true; }
-    // Top and bottom screen edges.
-    unsigned preferredScreenEdgesDeferringSystemGestures() const { return 5; }
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void viewDidAppear(bool animated) override;
     void viewWillTransitionToSize(ui::Size size) override;
 
-    // The status-bar orientation changed.
-    void rotated();
+    void rotated() override;
     void playButtonAction();
-    void handleSetRatio();
-    void applyFixedRatio(double ratio);
-    void performCrop();
-    void cancelCrop();
+    void handleSetRatio() override;
+    void applyFixedRatio(double ratio) override;
+    void performCrop() override;
+    void cancelCrop() override;
     // `picture` cropped as framed; none without pixels.
     std::optional<imageio::Image> croppedImage(const imageio::Image& picture);
 
-    void toolbarDidTapCancel() override { cancelCrop(); }
-    void toolbarDidTapCrop() override { performCrop(); }
     void toolbarDidTapRotate() override;
     void toolbarDidTapReset() override { cropscreen::resetCrop(*cropToolbar, cropView()); }
-    void toolbarDidTapRatio() override { handleSetRatio(); }
     void cropVideoViewCanReset(CropVideoView&) override {}
     void cropVideoViewCannotReset(CropVideoView&) override {}
 

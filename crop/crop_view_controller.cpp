@@ -20,10 +20,7 @@ std::shared_ptr<CropViewController> makeCropViewController(const imageio::Image&
 CropViewController::CropViewController(std::optional<imageio::Image> picture, Config cropConfig,
                                        CropViewControllerMode screenMode,
                                        std::shared_ptr<CropToolbarProtocol> toolbar)
-    : ui::ViewController("CropViewController"),
-      mode(screenMode),
-      config(std::move(cropConfig)),
-      cropToolbar(toolbar ? std::move(toolbar) : std::make_shared<CropToolbar>()),
+    : CropScreen("CropViewController", std::nullopt, std::move(cropConfig), screenMode, std::move(toolbar)),
       image_(std::move(picture)) {}
 
 CropViewController::~CropViewController() { foundation::debug("CropViewController deinit."); }

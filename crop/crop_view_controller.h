@@ -11,16 +11,13 @@
 #include <optional>
 
 #include "crop/crop_config.h"
+#include "crop/crop_screen.h"
 #include "crop/crop_screen_parts.h"
-#include "crop/crop_toolbar.h"
 #include "crop/crop_view.h"
-#include "crop/ratio_presenter.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/imageio/image.h"
 #include "platform/pix/media_time.h"
 #include "platform/ui/application.h"
-#include "platform/ui/stack_view.h"
-#include "platform/ui/view_controller.h"
 #include "video/timeline_play_status_receiver.h"
 
 namespace quorin {
@@ -39,10 +36,7 @@ public:
     virtual void cropScreenDidCancel(CropViewController& screen, const std::optional<imageio::Image>& original) = 0;
 };
 
-class CropViewController : public ui::ViewController,
-                           public CropToolbarDelegate,
-                           public CropViewDelegate,
-                           public TimelinePlayStatusReceiver {
+class CropViewController : public CropScreen, public CropViewDelegate, public TimelinePlayStatusReceiver {
 public:
     static constexpr double restoreDelay = cropscreen::restoreDelay;
     static constexpr double fixedRatioDuration = cropscreen::fixedRatioDuration;
@@ -56,41 +50,23 @@ public:
     void setImage(std::optional<imageio::Image> image);
 
     bool isVideoCrop = false;
-    std::optional<std::filesystem::path> videoUrl;
-    std::shared_ptr<VideoTimelineView> videoTimelineView;
     ui::Weak<CropViewControllerDelegate> delegate;
-    CropViewControllerMode mode = CropViewControllerMode::normal;
-    Config config;
-    // The last orientation laid out for.
-    ui::InterfaceOrientation orientation = ui::InterfaceOrientation::unknown;
     CropView& cropView();
-    const std::shared_ptr<CropToolbarProtocol> cropToolbar;
-    std::shared_ptr<RatioPresenter> ratioPresenter;
-    std::shared_ptr<ui::StackView> stackView;
-    bool initialLayout = false;
-
-    bool prefersStatusBarHidden() const override { return true; }
-    // Top and bottom screen edges.
-    unsigned preferredScreenEdgesDeferringSystemGestures() const { return 5; }
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void viewDidAppear(bool animated) override;
     void viewWillTransitionToSize(ui::Size size) override;
 
-    // The status-bar orientation changed.
-    void rotated();
-    void handleSetRatio();
-    void applyFixedRatio(double ratio);
-    void performCrop();
-    void cancelCrop();
+    void rotated() override;
+    void handleSetRatio() override;
+    void applyFixedRatio(double ratio) override;
+    void performCrop() override;
+    void cancelCrop() override;
     std::optional<imageio::Image> croppedImage(const imageio::Image& picture);
 
-    void toolbarDidTapCancel() override { cancelCrop(); }
-    void toolbarDidTapCrop() override { performCrop(); }
     void toolbarDidTapRotate() override;
     void toolbarDidTapReset() override;
-    void toolbarDidTapRatio() override { handleSetRatio(); }
     void cropViewCanReset(CropView&) override { cropToolbar->revealResetButton(); }
     void cropViewCannotReset(CropView&) override { cropToolbar->concealResetButton(); }
 

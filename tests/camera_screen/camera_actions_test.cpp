@@ -48,16 +48,8 @@ protected:
         S::defaultSettings.quorinModeTag = tag;
         return showStill();
     }
-    // The session's answers, then the main queue's completions and animations.
-    void settle(double seconds = 1.0) {
-        for (int i = 0; i < 4; ++i) {
-            manager().sessionQueue().sync([] {});
-            clock.drain();
-        }
-        clock.advance(seconds);
-        manager().sessionQueue().sync([] {});
-        clock.drain();
-    }
+    // The session's answers, then a second of the main queue's completions and animations.
+    void settle(double seconds = 1.0) { ShownCameraScreen::settle(seconds); }
     static std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
     std::string errorText() { return screen->helperLabel->text().value_or(""); }
     double modeTools() { return screen->modeToolsHeight->constant(); }

@@ -91,8 +91,7 @@ TEST_F(PhotoToggles, ScreenshotWithBWShowsTheLivePictureGrey) {
     showStill();
     auto& manager = screen->cameraFeedManager();
     manager.startSession();
-    manager.sessionQueue().sync([] {});
-    clock.drain();
+    settle();
     ASSERT_TRUE(manager.isSessionRunning());
     const ui::Rect preview = screen->previewMetalView->convertRect(screen->previewMetalView->bounds(), nullptr);
     struct Count {
@@ -113,11 +112,10 @@ TEST_F(PhotoToggles, ScreenshotWithBWShowsTheLivePictureGrey) {
             }
         return n;
     };
-    // Frames through the installed filter, then a display refresh.
+    // Frames through the installed filter, each to the preview, then a display refresh.
     auto shoot = [&] {
-        clock.advance(0.5);
-        manager.dataOutputQueue().sync([] {});
-        clock.advance(0.1);
+        settle(0.5);
+        settle(0.1);
         window->layoutIfNeeded();
         return ui::render(*window, 1);
     };

@@ -19,6 +19,7 @@
 #include "platform/capture/capture_device.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/application.h"
@@ -85,22 +86,28 @@ protected:
     // the main queue, sometimes with a second choice (the dual-wide camera,
     // else the dual one): all of it lands before a test starts, however late
     // the session thread runs under load.
-    void settleSetUp() {
-        for (int i = 0; i < 3; ++i) {
-            screen->cameraFeedManager().sessionQueue().sync([] {});
-            clock.drain();
+    void settleSetUp() { settleQueues(); }
+
+    // Every queue's work and the answers it brings (a camera switch answers
+    // from the session queue through the main queue, and a failed choice
+    // tries another camera the same way), then `seconds` of the clock,
+    // settled the same way.
+    void settle(double seconds = 0) {
+        settleQueues();
+        if (seconds > 0) {
+            clock.advance(seconds);
+            settleQueues();
         }
     }
-
-    // The session's answers and the main queue's work they bring, then
-    // `seconds` of the clock.
-    void settle(double seconds = 0) {
-        for (int i = 0; i < 3; ++i) {
-            manager().sessionQueue().sync([] {});
+    // Until the queues are idle: what is due now runs, then every serial
+    // queue and the main queue are waited for, not a fixed number of round
+    // trips to one queue. Due work and queued work set each other off, so
+    // a few rounds (as a scripted run's step does).
+    void settleQueues() {
+        for (int round = 0; round < 3; ++round) {
             clock.drain();
+            ASSERT_TRUE(dispatch::settle(60)) << "the queues still had work after a minute";
         }
-        if (seconds > 0) clock.advance(seconds);
-        manager().sessionQueue().sync([] {});
         clock.drain();
     }
 

@@ -12,6 +12,8 @@
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/control.h"
+#include "platform/ui/controller_registry.h"
+#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/platform/media/media_test_support.h"
 
@@ -28,7 +30,12 @@ void LibraryScreens::SetUp() {
     red = add({1, 0, 0}, 1000);
     green = add({0, 1, 0}, 2000, photos::media_subtype::photoHDR, true);
     blue = add({0, 0, 1}, 3000);
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<quorin::MainView>());
+    // The camera screen costs a running simulated camera and its looks;
+    // the library needs only a screen below it.
+    std::shared_ptr<ui::ViewController> root;
+    if (onCameraScreen) root = std::make_shared<quorin::MainView>();
+    else root = std::make_shared<ui::StandInScreen>("MainView");
+    nav = std::make_shared<ui::NavigationController>(root);
     nav->setNavigationBarHidden(true);
     window->setRootViewController(nav);
     clock.drain();
@@ -116,9 +123,17 @@ bool LibraryScreens::waitFor(const std::function<bool()>& done) {
 }
 
 quorin::VelmoraLite* LibraryScreens::openLibrary() {
-    auto* camera = dynamic_cast<quorin::MainView*>(nav->topViewController());
-    if (!camera || !camera->galleryButtonView.get()) return nullptr;
-    tap(*camera->galleryButtonView.get());
+    if (auto* camera = dynamic_cast<quorin::MainView*>(nav->topViewController())) {
+        if (!camera->galleryButtonView.get()) return nullptr;
+        tap(*camera->galleryButtonView.get());
+    } else {
+        // What the gallery button leaves: the root, the album list, the grid.
+        auto& registry = ui::ViewControllerRegistry::shared();
+        nav->setViewControllers({nav->viewControllers().front(), registry.make("VelmoraAlbums"),
+                                 registry.make("VelmoraLite")},
+                                true);
+        clock.advance(1);
+    }
     return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
 }
 

@@ -1,6 +1,8 @@
 // The library screens on a seeded photo library: the screens' window
-// fixture with a real camera screen at the root, an authorised library in
-// the fresh data folder, and pictures of known colours to add.
+// fixture with a stand-in for the camera screen at the root (the real one,
+// with its running simulated camera, for the tests about the way from it:
+// LibraryFromCamera), an authorised library in the fresh data folder, and
+// pictures of known colours to add.
 #pragma once
 
 #include <functional>
@@ -41,7 +43,8 @@ protected:
     static void takeEveryTemporaryName(const std::string& prefix, const std::string& extension);
     // Runs the main queue and the clock until `done` (a few seconds of polls at most).
     bool waitFor(const std::function<bool()>& done);
-    // Taps the camera screen's gallery button; the grid on top.
+    // The grid on top, over the album list, as the camera screen's gallery
+    // button leaves them (on the real camera screen: tapped).
     quorin::VelmoraLite* openLibrary();
     // Taps the grid's item `item`; the pager presented over it.
     quorin::VelmoraLiteDetail* openPager(quorin::VelmoraLite& grid, int item);
@@ -54,6 +57,15 @@ protected:
 
     std::shared_ptr<photos::PhotoLibrary> library;
     photos::AssetRef red, green, blue;  // blue newest, red oldest; green is HDR
+    // The real camera screen at the root rather than a stand-in; set before SetUp.
+    bool onCameraScreen = false;
+};
+
+// The library under the real camera screen, for the tests of the way
+// between them (the gallery button, back to the camera).
+class LibraryFromCamera : public LibraryScreens {
+protected:
+    LibraryFromCamera() { onCameraScreen = true; }
 };
 
 }  // namespace librarytest

@@ -22,6 +22,7 @@
 
 namespace {
 
+using librarytest::LibraryFromCamera;
 using librarytest::LibraryScreens;
 using quorin::AssetCell;
 namespace S = quorin::MainSettings;
@@ -46,7 +47,7 @@ std::vector<std::string> identifiers(const photos::AssetFetchResult& result) {
     return ids;
 }
 
-TEST_F(LibraryScreens, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumList) {
+TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumList) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(nav->viewControllers().size(), 3u);
@@ -246,7 +247,7 @@ TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {
     EXPECT_EQ(grid->selectedDeleteMediaNew[0]->localIdentifier, green->localIdentifier);
 }
 
-TEST_F(LibraryScreens, BackReturnsToTheCameraScreen) {
+TEST_F(LibraryFromCamera, BackReturnsToTheCameraScreen) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
     grid->backButtonAction();
