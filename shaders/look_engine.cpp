@@ -43,6 +43,7 @@ using Pixels = detail::ChannelArrays;
 // are the same either way.
 #if defined(QUORIN_HAS_WIDE_VECTORS)
 #define LOOK_GATHERS __attribute__((target("avx512f")))
+#define LOOK_WIDE_LAMBDA __attribute__((target("avx512f"), always_inline))
 LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void* out) {
     auto* to = static_cast<float*>(out);
     for (int i = 0; i < n; i += 16) {
@@ -507,7 +508,83 @@ LOOK_INLINE void entriesOf(const float* v, int n, int* at) {
 }
 
 
+// The 3D lookup 16 pixels at a time: each pixel's tetrahedron, its four
+// corners' gathers and the weighted sums stay in registers, where the
+// plain loop below goes through arrays between its steps (which cost more
+// than the gathers). The same steps in the same order as that loop.
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+LOOK_GATHERS void applyLutAvx512(const Lut& lut, float amount, Pixels& px, int n) {
+    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 scale = _mm512_set1_ps(static_cast<float>(lut.levels - 1)), half = _mm512_set1_ps(0.5f);
+    const __m512 perRow = _mm512_set1_ps(1.0f / static_cast<float>(lut.tilesPerRow));
+    const __m512 toUnit = _mm512_set1_ps(1.0f / 255.0f), strength = _mm512_set1_ps(amount);
+    const __m512i lastCell = _mm512_set1_epi32(lut.levels - 2), byte = _mm512_set1_epi32(0xff);
+    const auto rowTexels = static_cast<int>(lut.image.rowTexels());
+    const __m512i rowStep = _mm512_set1_epi32(rowTexels), tiles = _mm512_set1_epi32(lut.tilesPerRow);
+    const __m512i tileRow = _mm512_set1_epi32(lut.levels * rowTexels), tileWidth = _mm512_set1_epi32(lut.levels);
+    const __m512i redShift = _mm512_set1_epi32(lut.image.redShift), greenShift = _mm512_set1_epi32(8);
+    const __m512i blueShift = _mm512_set1_epi32(lut.image.blueShift), unitStep = _mm512_set1_epi32(1);
+    const std::uint32_t* texels = lut.image.row(0);
+    auto sliceStart = [&](__m512i b) LOOK_WIDE_LAMBDA {
+        const __m512i row = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_add_ps(_mm512_cvtepi32_ps(b), half), perRow));
+        return _mm512_add_epi32(_mm512_mullo_epi32(row, tileRow),
+                                _mm512_mullo_epi32(_mm512_sub_epi32(b, _mm512_mullo_epi32(row, tiles)), tileWidth));
+    };
+    // Position in the cube along one axis: the cell and how far into it.
+    auto cellOf = [&](__m512 v, __m512& fraction) LOOK_WIDE_LAMBDA {
+        const __m512 at = _mm512_mul_ps(_mm512_min_ps(_mm512_max_ps(v, zero), one), scale);
+        const __m512i cell = _mm512_min_epi32(_mm512_cvttps_epi32(at), lastCell);
+        fraction = _mm512_sub_ps(at, _mm512_cvtepi32_ps(cell));
+        return cell;
+    };
+    auto order = [](__m512& a, __m512& b, __m512i& da, __m512i& db) LOOK_WIDE_LAMBDA {
+        const __mmask16 swap = _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ);
+        const __m512 fa = _mm512_mask_blend_ps(swap, a, b), fb = _mm512_mask_blend_ps(swap, b, a);
+        const __m512i ia = _mm512_mask_blend_epi32(swap, da, db), ib = _mm512_mask_blend_epi32(swap, db, da);
+        a = fa, b = fb, da = ia, db = ib;
+    };
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        const __m512 r = _mm512_maskz_loadu_ps(lanes, px.r + i), g = _mm512_maskz_loadu_ps(lanes, px.g + i),
+                     b = _mm512_maskz_loadu_ps(lanes, px.b + i);
+        __m512 fr, fg, fb;
+        const __m512i ri = cellOf(r, fr), gi = cellOf(g, fg), bi = cellOf(b, fb);
+        const __m512i slice = sliceStart(bi);
+        const __m512i base = _mm512_add_epi32(_mm512_add_epi32(slice, _mm512_mullo_epi32(gi, rowStep)), ri);
+        const __m512i db = _mm512_sub_epi32(sliceStart(_mm512_add_epi32(bi, unitStep)), slice);
+        __m512 f1 = fr, f2 = fg, f3 = fb;
+        __m512i d1 = unitStep, d2 = rowStep, d3 = db;
+        order(f1, f2, d1, d2);
+        order(f2, f3, d2, d3);
+        order(f1, f2, d1, d2);
+        const __m512i c1 = _mm512_add_epi32(base, d1), c2 = _mm512_add_epi32(c1, d2);
+        const __m512i c3 = _mm512_add_epi32(_mm512_add_epi32(base, unitStep), _mm512_add_epi32(rowStep, db));
+        const __m512 w0 = _mm512_sub_ps(one, f1), w1 = _mm512_sub_ps(f1, f2), w2 = _mm512_sub_ps(f2, f3), w3 = f3;
+        const __m512i zeros = _mm512_setzero_si512();
+        const __m512i t0 = _mm512_mask_i32gather_epi32(zeros, lanes, base, texels, 4);
+        const __m512i t1 = _mm512_mask_i32gather_epi32(zeros, lanes, c1, texels, 4);
+        const __m512i t2 = _mm512_mask_i32gather_epi32(zeros, lanes, c2, texels, 4);
+        const __m512i t3 = _mm512_mask_i32gather_epi32(zeros, lanes, c3, texels, 4);
+        auto channel = [&](__m512i t, __m512i shift) LOOK_WIDE_LAMBDA {
+            return _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srlv_epi32(t, shift), byte));
+        };
+        auto blended = [&](__m512 v, __m512i shift, float* to) LOOK_WIDE_LAMBDA {
+            __m512 sum = _mm512_mul_ps(w0, channel(t0, shift));
+            sum = _mm512_fmadd_ps(w1, channel(t1, shift), sum);
+            sum = _mm512_fmadd_ps(w2, channel(t2, shift), sum);
+            sum = _mm512_fmadd_ps(w3, channel(t3, shift), sum);
+            const __m512 looked = _mm512_mul_ps(sum, toUnit);
+            storeLanes(to, lanes, _mm512_fmadd_ps(_mm512_sub_ps(looked, v), strength, v));
+        };
+        blended(r, redShift, px.r + i), blended(g, greenShift, px.g + i), blended(b, blueShift, px.b + i);
+    }
+}
+#else
+void applyLutAvx512(const Lut&, float, Pixels&, int) {}
+#endif
+
 LOOK_LOOP void applyLut(const Prepared& p, Pixels& px, int n) {
+    if (hasAvx512) return applyLutAvx512(p.lut, p.stage->amount, px, n);
     const Lut& lut = p.lut;
     const int levels = lut.levels;
     const float scale = static_cast<float>(levels - 1);
