@@ -674,7 +674,52 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
     eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
 }
 
+// Radial curves 16 pixels at a time: GCC reads the plain loop's six table
+// entries a pixel one by one; here they are gathers, and the distance,
+// rows and mixes stay in registers. The same steps as that loop.
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& px, int n, int x0, int y,
+                                          const Frame& frame) {
+    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+    const float dv = (static_cast<float>(y) + 0.5f) * frame.invHeight - 0.5f;
+    const __m512 dvSquared = _mm512_set1_ps(dv * dv), half = _mm512_set1_ps(0.5f), two = _mm512_set1_ps(2.0f);
+    const __m512 invWidth = _mm512_set1_ps(frame.invWidth), lastRow = _mm512_set1_ps(static_cast<float>(t.height - 1));
+    const __m512 one = _mm512_set1_ps(1.0f), strength = _mm512_set1_ps(amount);
+    const __m512 lastEntry = _mm512_set1_ps(static_cast<float>(Table::entries - 1));
+    const __m512i secondLastRow = _mm512_set1_epi32(std::max(t.height - 2, 0));
+    const __m512i finalRow = _mm512_set1_epi32(t.height - 1), entries = _mm512_set1_epi32(Table::entries);
+    const __m512i zero = _mm512_setzero_si512(), maxEntry = _mm512_set1_epi32(Table::entries - 1);
+    const __m512i unitStep = _mm512_set1_epi32(1);
+    const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        const __m512 x = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(x0 + i)), steps);
+        const __m512 du = _mm512_sub_ps(_mm512_mul_ps(_mm512_add_ps(x, half), invWidth), half);
+        const __m512 distance = _mm512_sqrt_ps(_mm512_mul_ps(_mm512_fmadd_ps(du, du, dvSquared), two));
+        const __m512 rowAt = _mm512_mul_ps(distance, lastRow);
+        const __m512i r0 = _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(rowAt), zero), secondLastRow);
+        const __m512i r1 = _mm512_min_epi32(_mm512_add_epi32(r0, unitStep), finalRow);
+        const __m512 rt = _mm512_min_ps(_mm512_sub_ps(rowAt, _mm512_cvtepi32_ps(r0)), one);
+        const __m512i top = _mm512_mullo_epi32(r0, entries), bottom = _mm512_mullo_epi32(r1, entries);
+        auto curve = [&](const float* channel, float* values) LOOK_WIDE_LAMBDA {
+            const __m512 v = _mm512_maskz_loadu_ps(lanes, values + i);
+            const __m512i e = _mm512_min_epi32(
+                _mm512_max_epi32(_mm512_cvttps_epi32(_mm512_fmadd_ps(v, lastEntry, half)), zero), maxEntry);
+            const __m512 upper = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(top, e), channel, 4);
+            const __m512 lower =
+                _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(bottom, e), channel, 4);
+            const __m512 curved = _mm512_fmadd_ps(_mm512_sub_ps(lower, upper), rt, upper);
+            storeLanes(values + i, lanes, _mm512_fmadd_ps(_mm512_sub_ps(curved, v), strength, v));
+        };
+        curve(tr, px.r), curve(tg, px.g), curve(tb, px.b);
+    }
+}
+#else
+void applyRadialCurvesAvx512(const Table&, float, Pixels&, int, int, int, const Frame&) {}
+#endif
+
 LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& frame) {
+    if (hasAvx512) return applyRadialCurvesAvx512(p.table, p.stage->amount, px, n, x0, y, frame);
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;
