@@ -112,8 +112,50 @@ LOOK_GATHERS void narrowAvx512(const Pixels& px, int n, int redShift, std::uint3
         storeLanes(texels + i, lanes, out);
     }
 }
+// A chunk's colours widened into `original` and, where given, `px` too
+// (alpha stays in the texels: no stage reads it).
+LOOK_GATHERS void widenColoursAvx512(const std::uint32_t* texels, int redShift, int n, Pixels& original, Pixels* px) {
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        const __m512i t = lanes == 0xffff ? _mm512_loadu_si512(texels + i) : _mm512_maskz_loadu_epi32(lanes, texels + i);
+        storeChannel(original.r + i, lanes, t, redShift), storeChannel(original.g + i, lanes, t, 8);
+        storeChannel(original.b + i, lanes, t, 16 - redShift);
+        if (px) {
+            storeChannel(px->r + i, lanes, t, redShift), storeChannel(px->g + i, lanes, t, 8);
+            storeChannel(px->b + i, lanes, t, 16 - redShift);
+        }
+    }
+}
+
+// The chunk's colours mixed over the input by `strength` (where `mix`
+// says) and narrowed, each texel with its input's alpha: the steps of the
+// strength's loop in shade() and of narrowAvx512, in one pass.
+LOOK_GATHERS void narrowMixedAvx512(const Pixels& px, const Pixels& original, bool mix, float strength,
+                                    const std::uint32_t* alphaFrom, int n, int redShift, std::uint32_t* texels) {
+    const __m512 s = _mm512_set1_ps(strength);
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        auto level = [&](const float* p, const float* o, int shift) LOOK_WIDE_LAMBDA {
+            __m512 v = _mm512_maskz_loadu_ps(lanes, p + i);
+            if (mix) {
+                const __m512 before = _mm512_maskz_loadu_ps(lanes, o + i);
+                v = _mm512_fmadd_ps(_mm512_sub_ps(v, before), s, before);
+            }
+            v = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
+            const __m512i l = _mm512_cvttps_epi32(_mm512_fmadd_ps(v, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+            return _mm512_sllv_epi32(l, _mm512_set1_epi32(shift));
+        };
+        const __m512i kept = _mm512_and_si512(_mm512_maskz_loadu_epi32(lanes, alphaFrom + i), alpha);
+        const __m512i rb = _mm512_or_si512(level(px.r, original.r, redShift), level(px.b, original.b, 16 - redShift));
+        const __m512i out = _mm512_or_si512(_mm512_or_si512(rb, level(px.g, original.g, 8)), kept);
+        storeLanes(texels + i, lanes, out);
+    }
+}
 const bool hasAvx512 = pix::wideVectors();
 #else
+void widenColoursAvx512(const std::uint32_t*, int, int, Pixels&, Pixels*) {}
+void narrowMixedAvx512(const Pixels&, const Pixels&, bool, float, const std::uint32_t*, int, int, std::uint32_t*) {}
 void gatherAvx512(const void*, const int*, int, void*) {}
 void readByteTableAvx512(const float*, const std::uint32_t*, int, int, float*) {}
 void widenAvx512(const std::uint32_t*, int, int, Pixels&) {}
@@ -989,10 +1031,11 @@ struct Band {
 
 // The chunk's pixels (px: through the leading tables, or the input as it
 // is) through the rest of the stages and mixed over the input.
-QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y) {
+QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y,
+                              bool mixHere = true) {
     for (auto stage = band.rest; stage != band.stages.end(); ++stage)
         applyStage(*stage, px, original, n, x0, y, band.frame);
-    if (band.mixByStrength) {
+    if (band.mixByStrength && mixHere) {
         const float strength = band.strength;
         for (int i = 0; i < n; ++i) {
             px.r[i] = original.r[i] + (px.r[i] - original.r[i]) * strength;
@@ -1002,11 +1045,14 @@ QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& origin
     }
 }
 
+bool eightBit(const Texture2D& t) {
+    return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
+}
+
 // Whether an 8-bit frame reads each pixel from the whole-colour table the
 // plan asks for.
 bool byColour(const RenderingPlan& plan, const Texture2D& in, const Texture2D& out) {
-    auto eightBit = [](gpu::PixelFormat f) { return f == gpu::PixelFormat::bgra32 || f == gpu::PixelFormat::rgba32; };
-    return plan.colourTable && eightBit(in.format()) && eightBit(out.format());
+    return plan.colourTable && eightBit(in) && eightBit(out);
 }
 
 std::uint32_t bitsOf(float v) {
@@ -1030,22 +1076,38 @@ ColourTableKey tableKey(const Recipe& recipe, const std::vector<Prepared>& stage
     return key;
 }
 
+// One chunk of 8-bit texels through the look: widened, through the
+// stages, mixed over the input by the strength and narrowed. The frame's
+// rows and the whole-colour table both go through here, so they round alike.
+void shadeTexels(const Band& band, const ChannelTables& leading, const std::uint32_t* texels, bool inBgra,
+                 bool outBgra, int n, int x0, int y, std::uint32_t* out) {
+    Pixels px, original;
+    if (hasAvx512) {
+        // Alpha is carried from the input texels and the strength's mix is
+        // done as the texels are narrowed: fewer passes over the chunk.
+        widenColoursAvx512(texels, inBgra ? 16 : 0, n, original, leading.stages ? nullptr : &px);
+        if (leading.stages) leading.read(texels, inBgra, n, px);
+        shade(band, px, original, n, x0, y, false);
+        return narrowMixedAvx512(px, original, band.mixByStrength, band.strength, texels, n, outBgra ? 16 : 0, out);
+    }
+    widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+    if (leading.stages)
+        leading.read(texels, inBgra, n, px);
+    else
+        px = original;
+    shade(band, px, original, n, x0, y);
+    narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(out));
+}
+
 // Entries first ... first + count - 1 of the whole-colour table: each
 // colour as a texel through the same steps as a frame's chunk.
 void fillColours(const Band& band, const ChannelTables& leading, bool inBgra, bool outBgra, std::uint32_t first,
                  int count, std::uint32_t* entries) {
     alignas(64) std::uint32_t texels[chunk];
-    Pixels px, original;
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
         for (int i = 0; i < n; ++i) texels[i] = 0xff000000u | (first + static_cast<std::uint32_t>(start + i));
-        widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
-        if (leading.stages)
-            leading.read(texels, inBgra, n, px);
-        else
-            px = original;
-        shade(band, px, original, n, 0, 0);
-        narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(entries + start));
+        shadeTexels(band, leading, texels, inBgra, outBgra, n, 0, 0, entries + start);
         for (int i = 0; i < n; ++i) entries[start + i] &= 0xffffffu;
     }
 }
@@ -1113,8 +1175,8 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
 
     const std::int64_t framePixels = static_cast<std::int64_t>(out.width()) * out.height();
     std::shared_ptr<const ColourTable> table;
+    const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
     if (byColour(plan, in, out)) {
-        const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
         table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out), framePixels,
                                static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
                                [&](std::uint32_t first, int count, std::uint32_t* entries) {
@@ -1124,6 +1186,7 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         noColourTable(framePixels);
     }
 
+    const bool texels = eightBit(in) && eightBit(out);
     Pixels px, original;
     for (int y = y0; y < y1; ++y) {
         if (table && in.contains(0, y) && x1 <= in.width()) {
@@ -1134,6 +1197,11 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
+            if (texels && in.contains(0, y) && start + n <= in.width()) {
+                shadeTexels(band, leading, reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra,
+                            n, start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
+                continue;
+            }
             load(in, y, start, n, original);
             if (leading.stages)
                 leading.read(in, y, start, n, px);
