@@ -43,6 +43,7 @@ using Pixels = detail::ChannelArrays;
 // are the same either way.
 #if defined(QUORIN_HAS_WIDE_VECTORS)
 #define LOOK_GATHERS __attribute__((target("avx512f")))
+#define LOOK_WIDE_LAMBDA __attribute__((target("avx512f"), always_inline))
 LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void* out) {
     auto* to = static_cast<float*>(out);
     for (int i = 0; i < n; i += 16) {
@@ -111,8 +112,50 @@ LOOK_GATHERS void narrowAvx512(const Pixels& px, int n, int redShift, std::uint3
         storeLanes(texels + i, lanes, out);
     }
 }
+// A chunk's colours widened into `original` and, where given, `px` too
+// (alpha stays in the texels: no stage reads it).
+LOOK_GATHERS void widenColoursAvx512(const std::uint32_t* texels, int redShift, int n, Pixels& original, Pixels* px) {
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        const __m512i t = lanes == 0xffff ? _mm512_loadu_si512(texels + i) : _mm512_maskz_loadu_epi32(lanes, texels + i);
+        storeChannel(original.r + i, lanes, t, redShift), storeChannel(original.g + i, lanes, t, 8);
+        storeChannel(original.b + i, lanes, t, 16 - redShift);
+        if (px) {
+            storeChannel(px->r + i, lanes, t, redShift), storeChannel(px->g + i, lanes, t, 8);
+            storeChannel(px->b + i, lanes, t, 16 - redShift);
+        }
+    }
+}
+
+// The chunk's colours mixed over the input by `strength` (where `mix`
+// says) and narrowed, each texel with its input's alpha: the steps of the
+// strength's loop in shade() and of narrowAvx512, in one pass.
+LOOK_GATHERS void narrowMixedAvx512(const Pixels& px, const Pixels& original, bool mix, float strength,
+                                    const std::uint32_t* alphaFrom, int n, int redShift, std::uint32_t* texels) {
+    const __m512 s = _mm512_set1_ps(strength);
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        auto level = [&](const float* p, const float* o, int shift) LOOK_WIDE_LAMBDA {
+            __m512 v = _mm512_maskz_loadu_ps(lanes, p + i);
+            if (mix) {
+                const __m512 before = _mm512_maskz_loadu_ps(lanes, o + i);
+                v = _mm512_fmadd_ps(_mm512_sub_ps(v, before), s, before);
+            }
+            v = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
+            const __m512i l = _mm512_cvttps_epi32(_mm512_fmadd_ps(v, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+            return _mm512_sllv_epi32(l, _mm512_set1_epi32(shift));
+        };
+        const __m512i kept = _mm512_and_si512(_mm512_maskz_loadu_epi32(lanes, alphaFrom + i), alpha);
+        const __m512i rb = _mm512_or_si512(level(px.r, original.r, redShift), level(px.b, original.b, 16 - redShift));
+        const __m512i out = _mm512_or_si512(_mm512_or_si512(rb, level(px.g, original.g, 8)), kept);
+        storeLanes(texels + i, lanes, out);
+    }
+}
 const bool hasAvx512 = pix::wideVectors();
 #else
+void widenColoursAvx512(const std::uint32_t*, int, int, Pixels&, Pixels*) {}
+void narrowMixedAvx512(const Pixels&, const Pixels&, bool, float, const std::uint32_t*, int, int, std::uint32_t*) {}
 void gatherAvx512(const void*, const int*, int, void*) {}
 void readByteTableAvx512(const float*, const std::uint32_t*, int, int, float*) {}
 void widenAvx512(const std::uint32_t*, int, int, Pixels&) {}
@@ -507,7 +550,83 @@ LOOK_INLINE void entriesOf(const float* v, int n, int* at) {
 }
 
 
+// The 3D lookup 16 pixels at a time: each pixel's tetrahedron, its four
+// corners' gathers and the weighted sums stay in registers, where the
+// plain loop below goes through arrays between its steps (which cost more
+// than the gathers). The same steps in the same order as that loop.
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+LOOK_GATHERS void applyLutAvx512(const Lut& lut, float amount, Pixels& px, int n) {
+    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 scale = _mm512_set1_ps(static_cast<float>(lut.levels - 1)), half = _mm512_set1_ps(0.5f);
+    const __m512 perRow = _mm512_set1_ps(1.0f / static_cast<float>(lut.tilesPerRow));
+    const __m512 toUnit = _mm512_set1_ps(1.0f / 255.0f), strength = _mm512_set1_ps(amount);
+    const __m512i lastCell = _mm512_set1_epi32(lut.levels - 2), byte = _mm512_set1_epi32(0xff);
+    const auto rowTexels = static_cast<int>(lut.image.rowTexels());
+    const __m512i rowStep = _mm512_set1_epi32(rowTexels), tiles = _mm512_set1_epi32(lut.tilesPerRow);
+    const __m512i tileRow = _mm512_set1_epi32(lut.levels * rowTexels), tileWidth = _mm512_set1_epi32(lut.levels);
+    const __m512i redShift = _mm512_set1_epi32(lut.image.redShift), greenShift = _mm512_set1_epi32(8);
+    const __m512i blueShift = _mm512_set1_epi32(lut.image.blueShift), unitStep = _mm512_set1_epi32(1);
+    const std::uint32_t* texels = lut.image.row(0);
+    auto sliceStart = [&](__m512i b) LOOK_WIDE_LAMBDA {
+        const __m512i row = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_add_ps(_mm512_cvtepi32_ps(b), half), perRow));
+        return _mm512_add_epi32(_mm512_mullo_epi32(row, tileRow),
+                                _mm512_mullo_epi32(_mm512_sub_epi32(b, _mm512_mullo_epi32(row, tiles)), tileWidth));
+    };
+    // Position in the cube along one axis: the cell and how far into it.
+    auto cellOf = [&](__m512 v, __m512& fraction) LOOK_WIDE_LAMBDA {
+        const __m512 at = _mm512_mul_ps(_mm512_min_ps(_mm512_max_ps(v, zero), one), scale);
+        const __m512i cell = _mm512_min_epi32(_mm512_cvttps_epi32(at), lastCell);
+        fraction = _mm512_sub_ps(at, _mm512_cvtepi32_ps(cell));
+        return cell;
+    };
+    auto order = [](__m512& a, __m512& b, __m512i& da, __m512i& db) LOOK_WIDE_LAMBDA {
+        const __mmask16 swap = _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ);
+        const __m512 fa = _mm512_mask_blend_ps(swap, a, b), fb = _mm512_mask_blend_ps(swap, b, a);
+        const __m512i ia = _mm512_mask_blend_epi32(swap, da, db), ib = _mm512_mask_blend_epi32(swap, db, da);
+        a = fa, b = fb, da = ia, db = ib;
+    };
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        const __m512 r = _mm512_maskz_loadu_ps(lanes, px.r + i), g = _mm512_maskz_loadu_ps(lanes, px.g + i),
+                     b = _mm512_maskz_loadu_ps(lanes, px.b + i);
+        __m512 fr, fg, fb;
+        const __m512i ri = cellOf(r, fr), gi = cellOf(g, fg), bi = cellOf(b, fb);
+        const __m512i slice = sliceStart(bi);
+        const __m512i base = _mm512_add_epi32(_mm512_add_epi32(slice, _mm512_mullo_epi32(gi, rowStep)), ri);
+        const __m512i db = _mm512_sub_epi32(sliceStart(_mm512_add_epi32(bi, unitStep)), slice);
+        __m512 f1 = fr, f2 = fg, f3 = fb;
+        __m512i d1 = unitStep, d2 = rowStep, d3 = db;
+        order(f1, f2, d1, d2);
+        order(f2, f3, d2, d3);
+        order(f1, f2, d1, d2);
+        const __m512i c1 = _mm512_add_epi32(base, d1), c2 = _mm512_add_epi32(c1, d2);
+        const __m512i c3 = _mm512_add_epi32(_mm512_add_epi32(base, unitStep), _mm512_add_epi32(rowStep, db));
+        const __m512 w0 = _mm512_sub_ps(one, f1), w1 = _mm512_sub_ps(f1, f2), w2 = _mm512_sub_ps(f2, f3), w3 = f3;
+        const __m512i zeros = _mm512_setzero_si512();
+        const __m512i t0 = _mm512_mask_i32gather_epi32(zeros, lanes, base, texels, 4);
+        const __m512i t1 = _mm512_mask_i32gather_epi32(zeros, lanes, c1, texels, 4);
+        const __m512i t2 = _mm512_mask_i32gather_epi32(zeros, lanes, c2, texels, 4);
+        const __m512i t3 = _mm512_mask_i32gather_epi32(zeros, lanes, c3, texels, 4);
+        auto channel = [&](__m512i t, __m512i shift) LOOK_WIDE_LAMBDA {
+            return _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srlv_epi32(t, shift), byte));
+        };
+        auto blended = [&](__m512 v, __m512i shift, float* to) LOOK_WIDE_LAMBDA {
+            __m512 sum = _mm512_mul_ps(w0, channel(t0, shift));
+            sum = _mm512_fmadd_ps(w1, channel(t1, shift), sum);
+            sum = _mm512_fmadd_ps(w2, channel(t2, shift), sum);
+            sum = _mm512_fmadd_ps(w3, channel(t3, shift), sum);
+            const __m512 looked = _mm512_mul_ps(sum, toUnit);
+            storeLanes(to, lanes, _mm512_fmadd_ps(_mm512_sub_ps(looked, v), strength, v));
+        };
+        blended(r, redShift, px.r + i), blended(g, greenShift, px.g + i), blended(b, blueShift, px.b + i);
+    }
+}
+#else
+void applyLutAvx512(const Lut&, float, Pixels&, int) {}
+#endif
+
 LOOK_LOOP void applyLut(const Prepared& p, Pixels& px, int n) {
+    if (hasAvx512) return applyLutAvx512(p.lut, p.stage->amount, px, n);
     const Lut& lut = p.lut;
     const int levels = lut.levels;
     const float scale = static_cast<float>(levels - 1);
@@ -597,7 +716,52 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
     eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, float3(f.r[i], f.g[i], f.b[i]), amount); });
 }
 
+// Radial curves 16 pixels at a time: GCC reads the plain loop's six table
+// entries a pixel one by one; here they are gathers, and the distance,
+// rows and mixes stay in registers. The same steps as that loop.
+#if defined(QUORIN_HAS_WIDE_VECTORS)
+LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& px, int n, int x0, int y,
+                                          const Frame& frame) {
+    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+    const float dv = (static_cast<float>(y) + 0.5f) * frame.invHeight - 0.5f;
+    const __m512 dvSquared = _mm512_set1_ps(dv * dv), half = _mm512_set1_ps(0.5f), two = _mm512_set1_ps(2.0f);
+    const __m512 invWidth = _mm512_set1_ps(frame.invWidth), lastRow = _mm512_set1_ps(static_cast<float>(t.height - 1));
+    const __m512 one = _mm512_set1_ps(1.0f), strength = _mm512_set1_ps(amount);
+    const __m512 lastEntry = _mm512_set1_ps(static_cast<float>(Table::entries - 1));
+    const __m512i secondLastRow = _mm512_set1_epi32(std::max(t.height - 2, 0));
+    const __m512i finalRow = _mm512_set1_epi32(t.height - 1), entries = _mm512_set1_epi32(Table::entries);
+    const __m512i zero = _mm512_setzero_si512(), maxEntry = _mm512_set1_epi32(Table::entries - 1);
+    const __m512i unitStep = _mm512_set1_epi32(1);
+    const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = lanesOf(n - i);
+        const __m512 x = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(x0 + i)), steps);
+        const __m512 du = _mm512_sub_ps(_mm512_mul_ps(_mm512_add_ps(x, half), invWidth), half);
+        const __m512 distance = _mm512_sqrt_ps(_mm512_mul_ps(_mm512_fmadd_ps(du, du, dvSquared), two));
+        const __m512 rowAt = _mm512_mul_ps(distance, lastRow);
+        const __m512i r0 = _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(rowAt), zero), secondLastRow);
+        const __m512i r1 = _mm512_min_epi32(_mm512_add_epi32(r0, unitStep), finalRow);
+        const __m512 rt = _mm512_min_ps(_mm512_sub_ps(rowAt, _mm512_cvtepi32_ps(r0)), one);
+        const __m512i top = _mm512_mullo_epi32(r0, entries), bottom = _mm512_mullo_epi32(r1, entries);
+        auto curve = [&](const float* channel, float* values) LOOK_WIDE_LAMBDA {
+            const __m512 v = _mm512_maskz_loadu_ps(lanes, values + i);
+            const __m512i e = _mm512_min_epi32(
+                _mm512_max_epi32(_mm512_cvttps_epi32(_mm512_fmadd_ps(v, lastEntry, half)), zero), maxEntry);
+            const __m512 upper = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(top, e), channel, 4);
+            const __m512 lower =
+                _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(bottom, e), channel, 4);
+            const __m512 curved = _mm512_fmadd_ps(_mm512_sub_ps(lower, upper), rt, upper);
+            storeLanes(values + i, lanes, _mm512_fmadd_ps(_mm512_sub_ps(curved, v), strength, v));
+        };
+        curve(tr, px.r), curve(tg, px.g), curve(tb, px.b);
+    }
+}
+#else
+void applyRadialCurvesAvx512(const Table&, float, Pixels&, int, int, int, const Frame&) {}
+#endif
+
 LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& frame) {
+    if (hasAvx512) return applyRadialCurvesAvx512(p.table, p.stage->amount, px, n, x0, y, frame);
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;
@@ -867,10 +1031,11 @@ struct Band {
 
 // The chunk's pixels (px: through the leading tables, or the input as it
 // is) through the rest of the stages and mixed over the input.
-QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y) {
+QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y,
+                              bool mixHere = true) {
     for (auto stage = band.rest; stage != band.stages.end(); ++stage)
         applyStage(*stage, px, original, n, x0, y, band.frame);
-    if (band.mixByStrength) {
+    if (band.mixByStrength && mixHere) {
         const float strength = band.strength;
         for (int i = 0; i < n; ++i) {
             px.r[i] = original.r[i] + (px.r[i] - original.r[i]) * strength;
@@ -880,11 +1045,14 @@ QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& origin
     }
 }
 
+bool eightBit(const Texture2D& t) {
+    return t.format() == gpu::PixelFormat::bgra32 || t.format() == gpu::PixelFormat::rgba32;
+}
+
 // Whether an 8-bit frame reads each pixel from the whole-colour table the
 // plan asks for.
 bool byColour(const RenderingPlan& plan, const Texture2D& in, const Texture2D& out) {
-    auto eightBit = [](gpu::PixelFormat f) { return f == gpu::PixelFormat::bgra32 || f == gpu::PixelFormat::rgba32; };
-    return plan.colourTable && eightBit(in.format()) && eightBit(out.format());
+    return plan.colourTable && eightBit(in) && eightBit(out);
 }
 
 std::uint32_t bitsOf(float v) {
@@ -908,22 +1076,38 @@ ColourTableKey tableKey(const Recipe& recipe, const std::vector<Prepared>& stage
     return key;
 }
 
+// One chunk of 8-bit texels through the look: widened, through the
+// stages, mixed over the input by the strength and narrowed. The frame's
+// rows and the whole-colour table both go through here, so they round alike.
+void shadeTexels(const Band& band, const ChannelTables& leading, const std::uint32_t* texels, bool inBgra,
+                 bool outBgra, int n, int x0, int y, std::uint32_t* out) {
+    Pixels px, original;
+    if (hasAvx512) {
+        // Alpha is carried from the input texels and the strength's mix is
+        // done as the texels are narrowed: fewer passes over the chunk.
+        widenColoursAvx512(texels, inBgra ? 16 : 0, n, original, leading.stages ? nullptr : &px);
+        if (leading.stages) leading.read(texels, inBgra, n, px);
+        shade(band, px, original, n, x0, y, false);
+        return narrowMixedAvx512(px, original, band.mixByStrength, band.strength, texels, n, outBgra ? 16 : 0, out);
+    }
+    widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+    if (leading.stages)
+        leading.read(texels, inBgra, n, px);
+    else
+        px = original;
+    shade(band, px, original, n, x0, y);
+    narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(out));
+}
+
 // Entries first ... first + count - 1 of the whole-colour table: each
 // colour as a texel through the same steps as a frame's chunk.
 void fillColours(const Band& band, const ChannelTables& leading, bool inBgra, bool outBgra, std::uint32_t first,
                  int count, std::uint32_t* entries) {
     alignas(64) std::uint32_t texels[chunk];
-    Pixels px, original;
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
         for (int i = 0; i < n; ++i) texels[i] = 0xff000000u | (first + static_cast<std::uint32_t>(start + i));
-        widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
-        if (leading.stages)
-            leading.read(texels, inBgra, n, px);
-        else
-            px = original;
-        shade(band, px, original, n, 0, 0);
-        narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(entries + start));
+        shadeTexels(band, leading, texels, inBgra, outBgra, n, 0, 0, entries + start);
         for (int i = 0; i < n; ++i) entries[start + i] &= 0xffffffu;
     }
 }
@@ -991,8 +1175,8 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
 
     const std::int64_t framePixels = static_cast<std::int64_t>(out.width()) * out.height();
     std::shared_ptr<const ColourTable> table;
+    const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
     if (byColour(plan, in, out)) {
-        const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
         table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out), framePixels,
                                static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
                                [&](std::uint32_t first, int count, std::uint32_t* entries) {
@@ -1002,6 +1186,7 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         noColourTable(framePixels);
     }
 
+    const bool texels = eightBit(in) && eightBit(out);
     Pixels px, original;
     for (int y = y0; y < y1; ++y) {
         if (table && in.contains(0, y) && x1 <= in.width()) {
@@ -1012,6 +1197,11 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
+            if (texels && in.contains(0, y) && start + n <= in.width()) {
+                shadeTexels(band, leading, reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra,
+                            n, start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
+                continue;
+            }
             load(in, y, start, n, original);
             if (leading.stages)
                 leading.read(in, y, start, n, px);

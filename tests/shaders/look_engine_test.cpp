@@ -3,6 +3,7 @@
 // input, and it stays on its textures whatever it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -51,6 +52,7 @@ gpu::TextureRef run(gpu::KernelFunction kernel, const gpu::TextureRef& input, st
 }
 
 constexpr Recipe lookupOnly = recipe({lut(2)});
+constexpr Recipe partLookup = recipe({lut(2, 0.6f)});
 constexpr Recipe curvesOnly = recipe({curves(2)});
 constexpr Recipe layerOnly = recipe({layer(2, Blend::normal)});
 constexpr Recipe radialOnly = recipe({radialCurves(2)});
@@ -77,6 +79,43 @@ TEST(LookEngine, A3DLookupIsExactOnTheLatticeAndInterpolatesBetween) {
                 EXPECT_EQ(o.a, in.a);  // alpha is the input's
             }
     }
+}
+
+TEST(LookEngine, A3DLookupTakesEachColoursOwnTetrahedron) {
+    // A curved table, so each tetrahedron of a cell gives its own value: a
+    // wrong corner or weight shows. The row is not a whole number of vector
+    // runs, and the stage's amount mixes the lookup over its input.
+    constexpr int levels = 4;
+    auto curved = lutStrip(levels, [](float3 c) { return float3(c.r * c.g, c.g * c.b + 0.1f * c.r, c.b * c.r); });
+    auto input = texture(PixelFormat::bgra32, 37, 3, [](int x, int y) {
+        auto wave = [](int v) { return static_cast<float>((v * 37) % 101) / 100.0f; };
+        return float4(wave(x + 5 * y), wave(3 * x + 11), wave(7 * x + 2 * y + 3), 1.0f);
+    });
+    auto out = run(look::lookKernel<partLookup>, input, {curved}, 1.0f);
+    auto corner = [&](int r, int g, int b) { return at(curved, b * levels + r, g).rgb(); };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const float3 c = at(input, x, y).rgb();
+            float f[3], scale = levels - 1;
+            int cell[3];
+            for (int k = 0; k < 3; ++k) {
+                const float v = (k == 0 ? c.r : k == 1 ? c.g : c.b) * scale;
+                cell[k] = std::min(static_cast<int>(v), levels - 2);
+                f[k] = v - static_cast<float>(cell[k]);
+            }
+            int axes[3] = {0, 1, 2};
+            std::sort(axes, axes + 3, [&](int a, int b) { return f[a] > f[b]; });
+            int step[3] = {0, 0, 0};
+            auto value = [&] { return corner(cell[0] + step[0], cell[1] + step[1], cell[2] + step[2]); };
+            float3 looked = value() * (1.0f - f[axes[0]]);
+            step[axes[0]] = 1, looked = looked + value() * (f[axes[0]] - f[axes[1]]);
+            step[axes[1]] = 1, looked = looked + value() * (f[axes[1]] - f[axes[2]]);
+            step[axes[2]] = 1, looked = looked + value() * f[axes[2]];
+            const float3 expected = c + (looked - c) * 0.6f, o = at(out, x, y).rgb();
+            EXPECT_NEAR(o.r, expected.r, 1.0f / 255) << x << "," << y;
+            EXPECT_NEAR(o.g, expected.g, 1.0f / 255) << x << "," << y;
+            EXPECT_NEAR(o.b, expected.b, 1.0f / 255) << x << "," << y;
+        }
 }
 
 TEST(LookEngine, TheStrengthMixesTheLookOverTheInputUnclamped) {
