@@ -1,8 +1,12 @@
 #include "bench/library/seeded_library.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -12,6 +16,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/usable_cores.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
@@ -74,28 +79,56 @@ struct Originals {
     std::vector<fs::path> jpeg, heif, movies, liveMovies;
 };
 
+// Runs body(0) ... body(count - 1) on as many threads as the process has
+// cores, each taking the next index; returns when all are done.
+void inParallel(int count, const std::function<void(int)>& body) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    const int workers = std::min<int>(count, static_cast<int>(benchsupport::usableCores()));
+    for (int t = 0; t < workers; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) body(i);
+        });
+    for (auto& thread : threads) thread.join();
+}
+
+// The files every asset's are links of, made side by side: each is a 12
+// MP encode or a movie, a minute or more each under load.
 Originals makeOriginals(const fs::path& folder) {
     Originals o;
     fs::create_directories(folder);
-    for (int k = 0; k < 4; ++k) {
-        auto path = folder / ("camera" + std::to_string(k) + ".jpg");
-        if (!writeFile(path, *imageio::jpegData(photoPicture(4032, 3024, k), 0.9))) return {};
-        o.jpeg.push_back(path);
-    }
+    o.jpeg.resize(4);
+    o.heif.resize(2);
+    o.movies.resize(2);
+    o.liveMovies.resize(2);
+    // The longest first (the HEIF encodes, then the movies), so none starts last.
+    std::vector<std::function<bool()>> makers;
     for (int k = 0; k < 2; ++k) {
-        auto path = folder / ("camera" + std::to_string(k) + ".heic");
-        auto data = imageio::encodeImage(photoPicture(4032, 3024, 10 + k), imageio::ImageFormat::heif,
-                                         {{"Orientation", std::int64_t{6}}});
-        if (!data || !writeFile(path, *data)) return {};
-        o.heif.push_back(path);
+        makers.push_back([&o, &folder, k] {
+            o.heif[k] = folder / ("camera" + std::to_string(k) + ".heic");
+            auto data = imageio::encodeImage(photoPicture(4032, 3024, 10 + k), imageio::ImageFormat::heif,
+                                             {{"Orientation", std::int64_t{6}}});
+            return data && writeFile(o.heif[k], *data);
+        });
+        makers.push_back([&o, &folder, k] {
+            o.movies[k] = folder / ("clip" + std::to_string(k) + ".mov");
+            return writeCameraMovie(o.movies[k], 4 + k, 30);
+        });
+        makers.push_back([&o, &folder, k] {
+            o.liveMovies[k] = folder / ("live" + std::to_string(k) + ".mov");
+            return writeCameraMovie(o.liveMovies[k], 1.5, 30);
+        });
     }
-    for (int k = 0; k < 2; ++k) {
-        auto path = folder / ("clip" + std::to_string(k) + ".mov");
-        if (!writeCameraMovie(path, 4 + k, 30)) return {};
-        o.movies.push_back(path);
-        auto live = folder / ("live" + std::to_string(k) + ".mov");
-        if (!writeCameraMovie(live, 1.5, 30)) return {};
-        o.liveMovies.push_back(live);
+    for (int k = 0; k < 4; ++k)
+        makers.push_back([&o, &folder, k] {
+            o.jpeg[k] = folder / ("camera" + std::to_string(k) + ".jpg");
+            return writeFile(o.jpeg[k], *imageio::jpegData(photoPicture(4032, 3024, k), 0.9));
+        });
+    std::vector<char> made(makers.size(), 0);
+    inParallel(static_cast<int>(makers.size()), [&](int i) { made[std::size_t(i)] = makers[std::size_t(i)](); });
+    if (std::find(made.begin(), made.end(), 0) != made.end()) {
+        std::printf("cannot build the library: an original file was not made\n");
+        return {};
     }
     return o;
 }
@@ -157,7 +190,12 @@ std::optional<SmallPicture> smallPictureOf(const fs::path& library, const photos
     return SmallPicture{*picture, {double(asset->pixelWidth), double(asset->pixelHeight)}, asset->version};
 }
 
+double secondsSince(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
 bool build(const fs::path& data) {
+    const auto start = std::chrono::steady_clock::now();
     fs::remove_all(data);
     fs::create_directories(data);
     foundation::setDataFolder(data);
@@ -165,6 +203,7 @@ bool build(const fs::path& data) {
     std::fflush(stdout);
     const Originals originals = makeOriginals(data / "originals");
     if (originals.jpeg.empty()) return false;
+    const double originalsSeconds = secondsSince(start);
     auto library = photos::PhotoLibrary::shared();
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     const fs::path staging = data / "staging";
@@ -189,14 +228,18 @@ bool build(const fs::path& data) {
     }
     for (int from = kPattern; !error && from < kAssets; from += kBatch) {
         error = library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-            for (int index = from; index < std::min(kAssets, from + kBatch); ++index) {
-                photos::Asset added;
-                added.localIdentifier = addAsset(t, originals, staging, index);
-                const SmallPicture& small = pictures[static_cast<std::size_t>(index % kPattern)];
-                added.version = small.version;
-                photos::detail::storePicture(library->folder(), added, photos::ContentVersion::current, small.shown,
+            const int count = std::min(kAssets, from + kBatch) - from;
+            std::vector<std::string> added;
+            for (int index = from; index < from + count; ++index) added.push_back(addAsset(t, originals, staging, index));
+            // Each small picture is encoded and written on its own: side by side.
+            inParallel(count, [&](int i) {
+                const SmallPicture& small = pictures[static_cast<std::size_t>((from + i) % kPattern)];
+                photos::Asset asset;
+                asset.localIdentifier = added[static_cast<std::size_t>(i)];
+                asset.version = small.version;
+                photos::detail::storePicture(library->folder(), asset, photos::ContentVersion::current, small.shown,
                                              small.picture);
-            }
+            });
         });
     }
     if (error) {
@@ -204,10 +247,15 @@ bool build(const fs::path& data) {
         return false;
     }
     fs::remove_all(staging);
+    const double addedSeconds = secondsSince(start);
     // The library looks at what was added in the background.
     std::printf("waiting for the library's small pictures of its assets...\n");
     std::fflush(stdout);
     if (!dispatch::settle(7200)) return false;
+    const double total = secondsSince(start);
+    std::printf("built the benchmark library in %.1f s (its original files %.1f s, the %d items added %.1f s, "
+                "the library's background work after %.1f s)\n",
+                total, originalsSeconds, kAssets, addedSeconds - originalsSeconds, total - addedSeconds);
     std::ofstream(data / "complete") << kRecipe;
     return true;
 }
@@ -233,7 +281,7 @@ bool writeCameraMovie(const fs::path& file, double seconds, int fps) {
     const int rate = 44100;
     std::int64_t soundDone = 0;
     for (int i = 0; i < frames; ++i) {
-        while (!video->isReadyForMoreMediaData()) std::this_thread::yield();
+        while (!video->isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         adaptor->append(movieFrame(i), pix::MediaTime::make(i, fps));
         // The sound up to the end of this frame: a gliding tone.
         const std::int64_t until = static_cast<std::int64_t>(i + 1) * rate / fps;
@@ -245,7 +293,7 @@ bool writeCameraMovie(const fs::path& file, double seconds, int fps) {
         pix::SampleTiming timing;
         timing.presentationTimeStamp = pix::MediaTime::make(soundDone, rate);
         soundDone = until;
-        while (!sound->isReadyForMoreMediaData()) std::this_thread::yield();
+        while (!sound->isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sound->append(pix::SampleBuffer::audio(std::move(samples), timing));
     }
     video->markAsFinished();

@@ -508,6 +508,19 @@ constexpr const char* kFilterClause =
     " AND (?5 = 0 OR (a.media_subtypes & ?5) != 0) AND (?6 IS NULL OR a.uti = ?6)"
     " AND a.id NOT IN (SELECT asset_id FROM temp.missing_assets)";
 
+// Items asked for by identifier, bound from parameter 8 on: looked up by
+// the catalogue's key rather than found by reading every item.
+constexpr std::size_t kLookedUpIdentifiers = 256;
+constexpr int kFirstIdentifierParameter = 8;
+
+std::string identifierClause(std::size_t count) {
+    if (count == 0) return " AND 0";
+    std::string clause = " AND a.id IN (";
+    for (std::size_t i = 0; i < count; ++i)
+        clause += (i ? ", ?" : "?") + std::to_string(kFirstIdentifierParameter + static_cast<int>(i));
+    return clause + ")";
+}
+
 void bindFilter(Statement& q, const Filter& f) {
     if (f.mediaType) q.bind(2, static_cast<std::int64_t>(*f.mediaType));
     else q.bindNull(2);
@@ -541,10 +554,16 @@ AssetFetchResult PhotoLibrary::fetchAssets(const Query& query) {
     Filter filter = filterFor(options, smart);
     if (filter.impossible) return AssetFetchResult(query, {});
 
-    // Every value is bound; the text varies only among these fixed pieces.
+    // Every value is bound; the text varies only among these fixed pieces
+    // (and the count of identifiers looked up).
     std::string sql = std::string("SELECT ") + detail::kAssetColumns + " FROM assets a";
     if (inAlbum) sql += " JOIN memberships m ON m.asset_id = a.id AND m.collection_id = ?1";
     sql += kFilterClause;
+    bool byIdentifier = query.kind == Query::Kind::assetsWithIdentifiers;
+    // A short list of items is looked up by key; a long one reads every
+    // item once and keeps those asked for.
+    const bool lookedUp = byIdentifier && query.identifiers.size() <= kLookedUpIdentifiers;
+    if (lookedUp) sql += identifierClause(query.identifiers.size());
     switch (options.sort) {
     case FetchOptions::Sort::creationDateDescending: sql += " ORDER BY a.creation_date DESC, a.rowid DESC"; break;
     case FetchOptions::Sort::creationDateAscending: sql += " ORDER BY a.creation_date ASC, a.rowid ASC"; break;
@@ -554,7 +573,6 @@ AssetFetchResult PhotoLibrary::fetchAssets(const Query& query) {
     }
     sql += " LIMIT ?7";
 
-    bool byIdentifier = query.kind == Query::Kind::assetsWithIdentifiers;
     std::set<std::string> wanted(query.identifiers.begin(), query.identifiers.end());
     std::vector<Asset> rows;
     {
@@ -562,6 +580,9 @@ AssetFetchResult PhotoLibrary::fetchAssets(const Query& query) {
         Statement q = s_->db->prepare(sql.c_str());
         if (inAlbum) q.bind(1, query.collectionIdentifier);
         bindFilter(q, filter);
+        if (lookedUp)
+            for (std::size_t i = 0; i < query.identifiers.size(); ++i)
+                q.bind(kFirstIdentifierParameter + static_cast<int>(i), query.identifiers[i]);
         q.bind(7, byIdentifier || options.fetchLimit == 0 ? std::int64_t{-1}
                                                            : static_cast<std::int64_t>(options.fetchLimit));
         while (q.next()) {

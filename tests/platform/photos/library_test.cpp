@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <tuple>
 
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
@@ -219,6 +220,35 @@ TEST_F(Fetch, NewestFirstWithLimitCountsAndObjectIdentity) {
     for (std::size_t i = 0; i < all.count(); ++i) EXPECT_EQ(again.object(i).get(), all.object(i).get());
     EXPECT_EQ(all.object(1).get(), added[3].get());
     EXPECT_EQ(all.object(9), nullptr);
+}
+
+// Items asked for by identifier come oldest first whatever the order asked,
+// under the options' filters, unknown and repeated identifiers ignored; a
+// long list gives the same as a short one.
+TEST_F(Fetch, ByIdentifiersInDateOrderUnderFilters) {
+    std::vector<AssetRef> added;
+    for (double date : {300.0, 100.0, 200.0}) added.push_back(addPhoto(20, 20, date, date == 200.0));
+    const auto& [newest, oldest, middle] = std::tie(added[0], added[1], added[2]);
+    const std::vector<std::string> asked{newest->localIdentifier, "unknown", oldest->localIdentifier,
+                                         middle->localIdentifier, oldest->localIdentifier};
+    EXPECT_EQ(photostest::identifiers(library->fetchAssets(asked)),
+              (std::vector<std::string>{oldest->localIdentifier, middle->localIdentifier, newest->localIdentifier}));
+    FetchOptions favorites;
+    favorites.favoritesOnly = true;
+    EXPECT_EQ(photostest::identifiers(library->fetchAssets(asked, favorites)),
+              std::vector<std::string>{middle->localIdentifier});
+    FetchOptions newestFirst;
+    newestFirst.sort = FetchOptions::Sort::creationDateDescending;
+    newestFirst.fetchLimit = 1;
+    EXPECT_EQ(photostest::identifiers(library->fetchAssets(asked, newestFirst)),
+              std::vector<std::string>{newest->localIdentifier});
+    EXPECT_EQ(library->fetchAssets(std::vector<std::string>{}).count(), 0u);
+
+    std::vector<std::string> many(2000, "unknown");
+    many[7] = middle->localIdentifier;
+    many[1500] = newest->localIdentifier;
+    EXPECT_EQ(photostest::identifiers(library->fetchAssets(many)),
+              (std::vector<std::string>{middle->localIdentifier, newest->localIdentifier}));
 }
 
 TEST_F(Fetch, AlbumsFoldersAndSmartAlbums) {
