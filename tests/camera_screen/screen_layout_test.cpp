@@ -1,11 +1,13 @@
-// The camera screen's layout as a person sees it: no control covers
-// another's text, none runs off the screen, the mode button shows its icon
-// clear, and the preview's grid draws only on the picture, under the bars,
-// panels and cards.
+// The camera screen's layout as a person sees it, held upright and turned
+// either way to landscape: no control covers another's text, none runs off
+// the screen, the mode button shows its icon clear, and the preview's grid
+// draws only on the picture, under the bars, panels and cards.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
+#include "platform/motion/motion_manager.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/drawn_controls.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -20,10 +22,19 @@ protected:
         S::defaultSettings.isHelpOn = false;
         showStill();
     }
+    void TearDown() override { motion::SimulatedMotion::shared().reset(); }
+
     // A tap on the mode's button in the modes menu.
     void chooseMode(ui::Button& modeButton) {
         modeButton.sendActions(ui::ControlEvent::touchUpInside);
         settle(1.5);
+    }
+    // The phone held so, read by the screen's own sensor updates, and the
+    // controls' turn over.
+    void hold(double x, double y) {
+        motion::SimulatedMotion::shared().setAcceleration({x, y, -0.3});
+        clock.advance(1.6);
+        window->layoutIfNeeded();
     }
     void expectClear(const std::string& shot) {
         SCOPED_TRACE(shot);
@@ -48,6 +59,28 @@ TEST_F(ScreenLayout, UprightNoControlCoversAnothersTextInTheModesWithRulerButton
         chooseMode(*mode.button);
         expectClear(std::string("layout-portrait-") + mode.name);
     }
+}
+
+TEST_F(ScreenLayout, TurnedEitherWayNoControlCoversATextOrLeavesTheScreen) {
+    struct Turn {
+        const char* name;
+        double x;
+        double angle;
+    };
+    for (Turn turn : {Turn{"left", -0.9, std::numbers::pi / 2}, Turn{"right", 0.9, -std::numbers::pi / 2}}) {
+        for (const auto& mode : modes()) {
+            SCOPED_TRACE(turn.name);
+            hold(0, -0.9);
+            chooseMode(*mode.button);
+            hold(turn.x, 0);
+            EXPECT_EQ(screen->shutterButton->transform(), ui::AffineTransform::rotation(turn.angle));
+            EXPECT_EQ(screen->modeSlectionButton->transform(), ui::AffineTransform::rotation(turn.angle));
+            expectClear(std::string("layout-landscape-") + turn.name + "-" + mode.name);
+        }
+    }
+    hold(0, -0.9);
+    EXPECT_TRUE(screen->shutterButton->transform().isIdentity());
+    expectClear("layout-upright-again");
 }
 
 TEST_F(ScreenLayout, TheModeButtonShowsItsModesIconWithNoTextOverIt) {
