@@ -1,9 +1,8 @@
 #include "camera_panels/exposure_panel.h"
 
-#include <numbers>
-
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "pickers/ruler_cells.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
@@ -340,7 +339,7 @@ void ExposurePanel::closeSubPanels() {
 
 void ExposurePanel::setLandscape(bool landscape) {
     ui::animate(0.5, [this, landscape] {
-        auto turn = landscape ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity();
+        auto turn = landscape ? ui::AffineTransform::rotation(landscapeTurn()) : ui::AffineTransform::identity();
         for (auto* button : {shutterButton.get(), exposureButton.get(), isoButton.get(), wbButton.get(), button05.get(),
                              button1.get(), Button25.get(), zoomButton.get(), mfButton.get(), focusLockButton.get(),
                              programButton.get()})

@@ -1,7 +1,6 @@
 #include "camera_panels/filter_list_main.h"
 
-#include <numbers>
-
+#include "pickers/ruler_cells.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
@@ -172,7 +171,7 @@ void FilterListMain::openCloseButtonAction(ui::Object*) {
 
 void FilterListMain::setLandscape(bool landscape) {
     ui::animate(kTurnAnimation, [this, landscape] {
-        const auto turn = landscape ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity();
+        const auto turn = landscape ? ui::AffineTransform::rotation(landscapeTurn()) : ui::AffineTransform::identity();
         for (auto* button : {analogButton.get(), filterButton.get(), doviZazaButton.get()})
             if (button) button->setTransform(turn);
     });

@@ -53,6 +53,7 @@
 #include "camera_panels/mode_tools.h"
 #include "camera_panels/stereo_level_meter_view.h"
 #include "camera_screen/control_touch_filter.h"
+#include "camera_screen/grid_overlay_view.h"
 #include "camera_screen/main_view_outlets.h"
 #include "camera_screen/settings_menu_view.h"
 #include "crop/panorama_capture_controls.h"

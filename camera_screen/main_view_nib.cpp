@@ -170,7 +170,9 @@ void buildStatusStrip(Builder& b, ui::View& root, double width) {
 }
 
 void buildTopRow(Builder& b, ui::View& root, double width) {
-    auto row = plain(root, {0, 35, width, 44});
+    // A dim band, like the exposure panel's, so the bar reads as one and
+    // the preview's guides stop under it.
+    auto row = plain(root, {0, 35, width, 44}, ui::Color::gray(0, 0.35));
     row->setTranslatesAutoresizingMaskIntoConstraints(false);
     b.constrain(row.get(), LayoutAttribute::top, &root, LayoutAttribute::top, 35, "topMenuTop");
     b.constrain(row.get(), LayoutAttribute::leading, &root, LayoutAttribute::leading, 0);
@@ -186,10 +188,16 @@ void buildTopRow(Builder& b, ui::View& root, double width) {
     chipped(b.button("flashButton", *row, slot(0, 36), nullptr, "flashButtonAction:"));
     chipped(b.button("torchButton", *row, slot(1, 36), nullptr, "torchButtonAction:"));
     chipped(b.button("timerButton", *row, slot(2, 36), "timerIcon", "timerButtonAction:"));
-    auto* dof = b.view("DOFContView", *row, slot(3, 56));
+    // Nearly square, with its caption inside, so that turned for landscape
+    // it still fits the bar.
+    auto* dof = b.view("DOFContView", *row, {slot(3, 50).x(), 0, 50, 44});
     chipped(dof);
-    b.button("dofButton", *dof, {10, 0, 36, 36}, "doficonOff");
-    b.label("dofLabel", *dof, {0, 36, 56, 10}, 8)->setTextColor(ui::Color::gray(0.7));
+    dof->layer().setCornerRadius(12);
+    b.button("dofButton", *dof, {10, 0, 30, 30}, "doficonOff");
+    auto* caption = b.label("dofLabel", *dof, {2, 31, 46, 11}, 8);
+    caption->setTextColor(ui::Color::gray(0.7));
+    caption->setAdjustsFontSizeToFitWidth(true);
+    caption->setMinimumScaleFactor(0.5);
 }
 
 void buildPreview(Builder& b, ui::View& root, MainView& owner, double width, double height) {
@@ -209,6 +217,7 @@ void buildPreview(Builder& b, ui::View& root, MainView& owner, double width, dou
     fill(b.view("previewView", *container, inside));
     fill(b.view("previewMetalView", *container, inside))->setAlpha(0);
     fill(b.view("dualContainer", *container, inside))->setHidden(true);
+    // The guides draw only where nothing covers the preview.
     fill(b.image("ratioGrid", *container, inside))->setContentMode(ui::ContentMode::scaleToFill);
     fill(b.image("quorinGrid", *container, inside))->setContentMode(ui::ContentMode::scaleToFill);
     auto* histogram = b.view("histogramContainer", *container, {10, 52, 100, 30});
@@ -287,27 +296,30 @@ void buildDeck(Builder& b, ui::View& root, double width, double height) {
 
     b.button("fronCamerButton", *deck, {width - 76, 36, 52, 52}, "switchCameraIcon", "fronCamerButtonAction:")
         ->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
-    auto* modes = b.button("modeSlectionButton", *deck, {width / 2 - 150, 104, 110, 28}, nullptr, "modeSlectionButtonAction:");
-    modes->setTitle("PHOTO", ui::ControlStates::normal);
-    modes->setTitleColor(ui::Color{1, 0.8, 0.2, 1}, ui::ControlStates::normal);
-    modes->titleLabel().setFont(ui::Font::boldSystem(13));
-    auto* menu = b.button("menuButton", *deck, {width / 2 + 40, 104, 110, 28}, "settingsIcon");
+    // The deck's bottom row: the mode button, the two ruler buttons and the
+    // menu button. Each is small and nearly square, so the row keeps its
+    // places when the controls turn a quarter for landscape. The mode
+    // button is the mode's icon alone: its background is that icon.
+    b.button("modeSlectionButton", *deck, {width / 2 - 141, 101, 32, 32}, nullptr, "modeSlectionButtonAction:");
+    auto* menu = b.button("menuButton", *deck, {width / 2 + 100, 101, 44, 32}, "settingsIcon");
     menu->setTranslatesAutoresizingMaskIntoConstraints(false);
     // From the left, like the deck's other controls, which stand by their
     // frames: a leading edge would put the menu over the mode button when
     // the language reads right to left.
-    b.constrain(menu, LayoutAttribute::left, deck.get(), LayoutAttribute::left, width / 2 + 40, "menuButtonLeftConstraits");
-    b.constrain(menu, LayoutAttribute::left, deck.get(), LayoutAttribute::left, width / 2 + 90, "menuButtonLeftConstraits2", false);
-    b.constrain(menu, LayoutAttribute::top, deck.get(), LayoutAttribute::top, 104);
-    b.size(menu, LayoutAttribute::width, 110);
-    b.size(menu, LayoutAttribute::height, 28);
+    b.constrain(menu, LayoutAttribute::left, deck.get(), LayoutAttribute::left, width / 2 + 100, "menuButtonLeftConstraits");
+    b.constrain(menu, LayoutAttribute::left, deck.get(), LayoutAttribute::left, width / 2 + 150, "menuButtonLeftConstraits2", false);
+    b.constrain(menu, LayoutAttribute::top, deck.get(), LayoutAttribute::top, 101);
+    b.size(menu, LayoutAttribute::width, 44);
+    b.size(menu, LayoutAttribute::height, 32);
 
-    // The ruler buttons float over the preview's lower edge.
-    for (auto [name, x] : {std::pair{"nsRulerButton1", width / 2 - 110}, std::pair{"nsRulerButton2", width / 2 + 10}}) {
-        auto* ruler = b.button(name, root, {x, height - deckHeight - 44, 100, 32}, nullptr, "ndRulerButtonAction:",
+    // The ruler buttons ("BW", the saliency eye, a video mode's rate or
+    // format) either side of the shutter, under it, off the exposure rulers.
+    for (auto [name, x] : {std::pair{"nsRulerButton1", width / 2 - 85}, std::pair{"nsRulerButton2", width / 2 + 45}}) {
+        auto* ruler = b.button(name, root, {x, height - deckHeight + 103, 40, 28}, nullptr, "ndRulerButtonAction:",
                                name[13] == '1' ? 1 : 0);
         ruler->setAlpha(0);
         ruler->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
+        ruler->titleLabel().setFont(ui::Font::boldSystem(12));
         ruler->setAutoresizingMask(ui::Autoresizing::flexibleTopMargin);
     }
 

@@ -1,5 +1,5 @@
 // How the device is held, from the accelerometer: the interface stays in
-// portrait and, turned to landscape left, the controls turn a quarter in
+// portrait and, turned to either landscape, the controls turn a quarter in
 // place while the panels and pickers lay out for landscape. The same samples
 // drive the tilt meter, a dot moving against a still ring over the preview.
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "pickers/ruler_cells.h"
 #include "platform/foundation/console.h"
 #include "platform/motion/motion_manager.h"
 #include "platform/ui/animation.h"
@@ -85,10 +86,13 @@ void MainView::rotatedWithOrinetation(int orientation) {
     auto& mode = S::runTimeValues.deviceOrientationMode;
     mode = orientation == landscapeLeft || orientation == landscapeRight ? 0 : 2;
     if (S::defaultSettings.quorinModeTag.get() == 1) cameraFeedManager().setVideoBufferSize(true);
-    // Landscape right keeps whichever layout is on: the landscape one is
-    // drawn for the left turn only.
-    if (orientation == landscapeLeft) {
-        ui::animate(turnAnimation, [this] { applyOrientationLayout(true, true, std::numbers::pi / 2, 750, 250); });
+    // In either landscape the controls turn a quarter against the phone's
+    // turn, so they read upright to the person holding it; the pickers and
+    // panels turn their labels the same way.
+    if (orientation == landscapeLeft || orientation == landscapeRight) {
+        const double angle = orientation == landscapeLeft ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+        setLandscapeTurn(angle);
+        ui::animate(turnAnimation, [this, angle] { applyOrientationLayout(true, true, angle, 750, 250); });
     } else if (mode.get() == 2) {
         ui::animate(turnAnimation, [this] { applyOrientationLayout(false, false, 0, 250, 750); });
     }

@@ -42,8 +42,8 @@
     /* Preview area */ \
     X(ui::View, previewContainer) \
     X(ui::View, blurView) \
-    X(ui::ImageView, ratioGrid) \
-    X(ui::ImageView, quorinGrid) \
+    X(GridOverlayView, ratioGrid) \
+    X(GridOverlayView, quorinGrid) \
     X(ui::View, histogramContainer) \
     X(ui::View, dualContainer) \
     X(ui::View, hiddenVolumeControl) \

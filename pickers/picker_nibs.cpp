@@ -1,6 +1,7 @@
 // The nibs of the picker cells, of every ruler and bar (named after its
 // class, one row of cells high) and of the two host views. A cell nib makes
 // its cell as the only top-level view with the outlets bound on the cell.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -172,11 +173,19 @@ void registerPickerNibs() {
     });
 }
 
+namespace {
+std::atomic<double> currentLandscapeTurn{std::numbers::pi / 2};
+}
+
+void setLandscapeTurn(double radians) { currentLandscapeTurn = radians; }
+double landscapeTurn() { return currentLandscapeTurn; }
+
 void turnForLandscape(ui::View& view, bool landscape) {
     ui::Weak<ui::View> weak(&view);
-    ui::animate(0.5, [weak, landscape] {
+    const double angle = landscapeTurn();
+    ui::animate(0.5, [weak, landscape, angle] {
         if (auto v = weak.get())
-            v->setTransform(landscape ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity());
+            v->setTransform(landscape ? ui::AffineTransform::rotation(angle) : ui::AffineTransform::identity());
     });
 }
 

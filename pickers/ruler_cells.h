@@ -42,6 +42,13 @@ public:
 // Animates (0.5 s) `view` to a quarter turn in landscape, upright otherwise.
 void turnForLandscape(ui::View& view, bool landscape);
 
+// The quarter turn landscape takes: clockwise (pi / 2, the phone turned to
+// the left, the default) or anticlockwise (-pi / 2, turned to the right).
+// The host sets it before it tells its pickers and panels to lay out for
+// landscape; they all turn their labels and buttons by it.
+void setLandscapeTurn(double radians);
+double landscapeTurn();
+
 // The item whose frame holds the middle of the visible rectangle; none over
 // a gap or outside every item.
 std::optional<int> itemUnderCentre(ui::CollectionView& list);

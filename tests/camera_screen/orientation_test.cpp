@@ -1,6 +1,6 @@
 // How the camera screen follows the way the phone is held: orientation codes
-// from accelerometer samples, the landscape layout (for landscape left
-// only), full-size ND buffers and the tilt meter's marks and colours.
+// from accelerometer samples, the landscape layouts (a quarter turn either
+// way), full-size ND buffers and the tilt meter's marks and colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,19 +28,14 @@ protected:
         motion::SimulatedMotion::shared().setAcceleration({x, y, z});
         clock.advance(1.6);
     }
-    bool turned(const ui::View& view) {
-        const auto quarter = ui::AffineTransform::rotation(std::numbers::pi / 2);
-        return view.transform() == quarter;
-    }
-    // Every control that turns, checked on a few of the 63.
-    void expectTurned(bool landscape) {
+    // Every control that turns, checked on a few of the 63: a quarter
+    // clockwise for landscape left, anticlockwise for landscape right.
+    void expectTurned(bool landscape, double angle = std::numbers::pi / 2) {
+        const auto turn = landscape ? ui::AffineTransform::rotation(angle) : ui::AffineTransform::identity();
         for (const ui::View* view : std::initializer_list<const ui::View*>{
                  screen->flashButton.get(), screen->shutterButton.get(), screen->thumbGalleryImage.get(),
                  screen->gridTargetCont.get(), screen->DOFContView.get(), screen->selfTimerLabel.get()}) {
-            EXPECT_EQ(turned(*view), landscape);
-            if (!landscape) {
-                EXPECT_TRUE(view->transform().isIdentity());
-            }
+            EXPECT_EQ(view->transform(), turn);
         }
         EXPECT_EQ(screen->timerViewCenterY->priority(), landscape ? 750 : 250);
         EXPECT_EQ(screen->timerViewTrailing->priority(), landscape ? 750 : 250);
@@ -75,18 +70,22 @@ TEST_F(Orientation, SamplesGiveCodesAtThreeQuartersOfAGAndNoneLyingFlat) {
     }
 }
 
-TEST_F(Orientation, OnlyLandscapeLeftTurnsTheControlsAndLandscapeRightKeepsWhatIsOn) {
+TEST_F(Orientation, EachLandscapeTurnsTheControlsItsOwnWayAndPortraitTurnsThemBack) {
+    constexpr double left = std::numbers::pi / 2, right = -std::numbers::pi / 2;
     sample(0, -0.9);
     expectTurned(false);
-    sample(0.9, 0);  // landscape right from portrait: still upright
+    sample(0.9, 0);  // landscape right from portrait
     EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), 0);
-    expectTurned(false);
+    expectTurned(true, right);
     sample(-0.9, 0);  // landscape left
-    expectTurned(true);
-    sample(0.9, 0);  // right again: stays turned
-    expectTurned(true);
+    expectTurned(true, left);
+    sample(0.9, 0);  // right again
+    expectTurned(true, right);
+    // The exposure panel's buttons turn with the screen's.
+    EXPECT_EQ(screen->exposurePanel->isoButton->transform(), ui::AffineTransform::rotation(right));
     sample(0, 0.9);  // upside down: back to portrait
     expectTurned(false);
+    EXPECT_TRUE(screen->exposurePanel->isoButton->transform().isIdentity());
 }
 
 TEST_F(Orientation, NDPhotoAsksForFullSizeBuffersOnEveryTurn) {
