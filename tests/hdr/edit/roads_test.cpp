@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "camera_screen/main_view.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/library/library_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(HdrRoads, TheCameraBracketFinishOpensTheScreenWhichMergesTheFrames) {
     EXPECT_FALSE(editor->isEditMode);
     EXPECT_EQ(editor->images.size(), 3u);
     EXPECT_EQ(editor->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
-    EXPECT_TRUE(camera->images.empty());
+    EXPECT_TRUE(camera->hdrBracket().frames().empty());
 }
 
 TEST_F(HdrRoads, ThePagersHdrEditButtonOpensTheCentredPhotoInEditMode) {
