@@ -1,6 +1,7 @@
 #include "platform/photos/cloud_download.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@ namespace photos::detail {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<std::uint64_t> nextDownload{0};
 
 dispatch::Queue& downloadQueue() {
     static auto* queue = new dispatch::Queue("photos downloads");  // lives for the process
@@ -108,7 +111,9 @@ CloudDownload downloadFromCloud(PhotoLibrary& library, const AssetRef& asset,
     for (const auto& resource : library.resources(asset)) {
         auto file = library.resourceFile(asset, resource.type);
         if (!file) continue;
-        Part part{file->path, partials / (asset->localIdentifier + "-" + std::to_string(transfer->parts.size()) + ".partial")};
+        // Named for this download alone: two requests may fetch one item at once.
+        const auto download = nextDownload.fetch_add(1);
+        Part part{file->path, partials / (asset->localIdentifier + "-" + std::to_string(download) + ".partial")};
         part.size = fs::file_size(file->path, ec);
         if (ec) return failure("a file of the item cannot be read");
         transfer->total += part.size;
