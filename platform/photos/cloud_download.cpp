@@ -167,8 +167,14 @@ CloudDownload downloadFromCloud(PhotoLibrary& library, const AssetRef& asset,
     } else {
         scheduleStep(std::make_shared<std::function<bool()>>(std::move(step)));
     }
-    std::unique_lock lock(transfer->mutex);
-    transfer->ended.wait(lock, [&] { return transfer->result.has_value(); });
+    // Waiting for the clock is not work in progress: a run that settles its
+    // untimed work does not wait for it (the clock's entries are timed).
+    dispatch::outsideWorkFinished();
+    {
+        std::unique_lock lock(transfer->mutex);
+        transfer->ended.wait(lock, [&] { return transfer->result.has_value(); });
+    }
+    dispatch::outsideWorkQueued();
     return *transfer->result;
 }
 
