@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "app/application_screens.h"
 #include "app/core/asset_editing.h"
 #include "app/core/button_touches.h"
 #include "app/core/default_settings.h"
@@ -10,14 +11,8 @@
 #include "app/core/main_settings.h"
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
-#include "app/language_view.h"
 #include "camera_screen/main_view.h"
-#include "crop/crop_video_view_controller.h"
-#include "crop/panaroma_edit_view.h"
-#include "editor/edit_view.h"
-#include "hdr/edit/hdr_edit_view.h"
 #include "library/deletion_prompt.h"
-#include "library/library_screens.h"
 #include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -25,23 +20,13 @@
 #include "platform/photos/photo_library.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
-#include "screens/screens.h"
-#include "video/create_photo_audio.h"
 
 namespace quorin {
 
 AppDelegate::AppDelegate() {
-    registerMainView();
-    registerScreens();
-    registerLibraryScreens();
+    registerApplicationScreens();
     installMovieFrameProvider();
     installDeletionPrompt();
-    registerEditView();
-    registerHDREditView();
-    registerPanaromaEditView();
-    registerCropVideoViewController();
-    registerCreatePhotoAudio();
-    ui::ViewControllerRegistry::shared().registerClass("LanguageView", [] { return std::make_shared<LanguageView>(); });
     registerViewHelpers();
     installButtonTouchForwarding();
 }

@@ -67,6 +67,12 @@ void VelmoraLite::viewDidLoad() {
         grid->setDataSource(this);
         grid->setDelegate(this);
         grid->registerNib(AssetCell::nibName, AssetCell::nibName);
+        // The drag-to-select handler follows the grid's own swipe, after the
+        // grid has applied it.
+        ui::Weak<VelmoraLite> self(this);
+        grid->panSelectingGestureRecognizer().addAction([self](ui::GestureRecognizer& recognizer) {
+            if (auto* screen = self.get()) screen->didPanToSelectCells(recognizer);
+        });
     }
     resetCachedAssets();
     watch_ = LibraryWatch::start(library_, [this](const auto& details, bool stale) { applyLibraryChange(details, stale); });
@@ -347,6 +353,8 @@ void VelmoraLite::didPanToSelectCells(ui::GestureRecognizer& recognizer) {
         return;
     }
     if (state != ui::GestureState::changed || !fetchResult) return;
+    // A swipe that clears items must not tick the one under the finger again.
+    if (grid->selectingMode == SwipeSelectingCollectionView::SelectingMode::deselecting) return;
     auto indexPath = grid->indexPathForItemAt(recognizer.location(grid));
     if (!indexPath) return;
     auto asset = fetchResult->object(std::size_t(std::max(0, indexPath->item)));

@@ -111,9 +111,10 @@ public:
     // swipe) toggles the tick too; outside it, nothing.
     void didDeselectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
-    // The drag-to-select handler: in selection mode a moving drag ticks the
-    // item under the finger (never unticks); its end, or any drag outside
-    // selection mode, lets the grid scroll again.
+    // The drag-to-select handler, an action of the grid's swipe: in
+    // selection mode a moving selecting swipe ticks the item under the
+    // finger (never unticks), also one the grid's own selection skips; its
+    // end, or any drag outside selection mode, lets the grid scroll again.
     void didPanToSelectCells(ui::GestureRecognizer& recognizer);
 
 private:

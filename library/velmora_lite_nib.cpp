@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/core/localization_tool.h"
+#include "library/grid_flow_layout.h"
 #include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite.h"
@@ -31,7 +32,7 @@ ui::NibContents buildVelmoraLite(ui::Object& ownerObject) {
     root->setBackgroundColor(ui::Color::black());
 
     auto grid = ui::make<SwipeSelectingCollectionView>(ui::Rect{0, topBarHeight, w, h - topBarHeight - bottomBarHeight},
-                                                       std::make_shared<ui::FlowLayout>());
+                                                       std::make_shared<GridFlowLayout>());
     grid->setBackgroundColor(ui::Color::black());
     grid->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     root->addSubview(grid);

@@ -13,6 +13,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
+#include "platform/photos/cloud_download.h"
 #include "platform/photos/movie_probe.h"
 #include "platform/photos/thumbnail_store.h"
 #include "platform/photos/work_pool.h"
@@ -171,16 +172,15 @@ struct ImageManager::Core {
         return joiners;
     }
 
-    // Stands in for a download: progress, then the item is on the device.
+    // Downloads an item that is only in the cloud (cloud_download.h); a
+    // cancelled request stops its download.
     std::optional<PhotosError> fetchFromCloud(const AssetRef& asset, bool networkAccessAllowed,
                                               const std::function<void(double)>& progress, RequestInfo& info) {
-        if (!library()->isCloudOnly(asset->localIdentifier)) return std::nullopt;
+        const auto lib = library();
+        if (!lib->isCloudOnly(asset->localIdentifier)) return std::nullopt;
         info.inCloud = true;
         if (!networkAccessAllowed) return PhotosError{ErrorCode::networkAccessRequired, "the item is not on this device"};
-        for (double p : {0.25, 0.5, 0.75, 1.0})
-            if (progress) progress(p);
-        library()->markDownloaded(asset->localIdentifier);
-        return std::nullopt;
+        return detail::downloadFromCloud(*lib, asset, progress, [this, id = info.requestID] { return isCancelled(id); }).error;
     }
 
     // The picture at its delivered size (and, when asked, a quick small one first).

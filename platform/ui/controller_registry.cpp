@@ -1,6 +1,8 @@
 #include "platform/ui/controller_registry.h"
 
-#include "platform/ui/stand_in_screen.h"
+#include <stdexcept>
+
+#include "platform/foundation/console.h"
 
 namespace ui {
 
@@ -28,7 +30,11 @@ bool ViewControllerRegistry::isPlaceholder(const std::string& name) const {
 std::shared_ptr<ViewController> ViewControllerRegistry::make(const std::string& name) const {
     if (auto it = classes_.find(name); it != classes_.end()) return it->second();
     if (auto it = placeholders_.find(name); it != placeholders_.end()) return it->second();
-    return std::make_shared<StandInScreen>(name);
+    // A screen nobody registered is a start-up that forgot it: say so rather
+    // than open something the user cannot use.
+    const std::string message = "No screen is registered as " + name;
+    foundation::error(message);
+    throw UnknownScreen(message);
 }
 
 }  // namespace ui

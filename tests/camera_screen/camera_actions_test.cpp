@@ -8,13 +8,14 @@
 #include <string>
 
 #include "app/core/localization_tool.h"
+#include "library/velmora_albums.h"
+#include "library/velmora_lite.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
 #include "platform/capture/capture_output.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/ui/animation.h"
-#include "platform/ui/stand_in_screen.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -424,12 +425,8 @@ TEST_F(CameraActions, TheGalleryStacksTheAlbumsAndTheGridOverTheCameraScreen) {
     const auto& stack = nav->viewControllers();
     ASSERT_EQ(stack.size(), 3u);
     EXPECT_EQ(stack[0].get(), screen.get());
-    auto name = [](const std::shared_ptr<ui::ViewController>& c) {
-        auto* standIn = dynamic_cast<ui::StandInScreen*>(c.get());
-        return standIn ? standIn->className() : std::string();
-    };
-    EXPECT_EQ(name(stack[1]), "VelmoraAlbums");
-    EXPECT_EQ(name(stack[2]), "VelmoraLite");
+    EXPECT_TRUE(dynamic_cast<quorin::VelmoraAlbums*>(stack[1].get()));
+    EXPECT_TRUE(dynamic_cast<quorin::VelmoraLite*>(stack[2].get()));
 }
 
 // ---- thermal state

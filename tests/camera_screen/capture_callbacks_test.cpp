@@ -13,7 +13,6 @@
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
 #include "camera_screen/hdr_bracket_controller.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/imageio/image_encoding.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "hdr/edit/hdr_edit_view.h"

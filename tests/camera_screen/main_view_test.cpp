@@ -25,9 +25,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/visual_effect_view.h"
 #include "platform/ui/window.h"
+#include "screens/help_pages.h"
 
 namespace {
 
@@ -165,9 +165,9 @@ TEST_F(CameraScreen, WhatsNewShowsOncePerVersionAndEachTimeWithoutOne) {
         screen->showWhatsNew(version);
         clock.advance(ui::ViewController::transitionDuration);
         // Presented over the root of the navigation.
-        auto* popUp = dynamic_cast<ui::StandInScreen*>(nav->presentedViewController());
-        bool shown = popUp && popUp->className() == "PopUPView";
-        if (shown) popUp->close();
+        auto* popUp = dynamic_cast<quorin::PopUPView*>(nav->presentedViewController());
+        bool shown = popUp != nullptr;
+        if (shown) popUp->closeButtonAction();
         clock.advance(ui::ViewController::transitionDuration);
         return shown;
     };

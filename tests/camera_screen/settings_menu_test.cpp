@@ -11,15 +11,15 @@
 #include <string>
 
 #include "app/core/audio_haptic.h"
-#include "app/core/settings_screen_hand_off.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/haptics/simulated_haptics.h"
 #include "platform/ui/accessibility.h"
-#include "platform/ui/controller_registry.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
+#include "screens/multi_camera_view.h"
+#include "screens/settings_view.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -39,20 +39,6 @@ std::string background(const ui::Button* button) {
 void setBackground(ui::Button* button, const char* name) {
     button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
 }
-
-// A settings screen as the real one takes the hand-off.
-class RecordingSettings : public ui::ViewController, public quorin::SettingsScreenHandOff {
-public:
-    RecordingSettings() : ui::ViewController("SettingsView") {}
-    void receiveCameraHandOff(std::shared_ptr<quorin::AudioHaptic> engine, bool openMultiCam) override {
-        handedEngine = std::move(engine);
-        multiCam = openMultiCam;
-        handedOff = true;
-    }
-    std::shared_ptr<quorin::AudioHaptic> handedEngine;
-    bool multiCam = false;
-    bool handedOff = false;
-};
 
 class SettingsMenu : public testcamera::ShownCameraScreen {
 protected:
@@ -100,27 +86,26 @@ TEST_F(SettingsMenu, TheMenuButtonSlidesTheMenuUpAndTheSettingsEntryPushesTheSet
 }
 
 TEST_F(SettingsMenu, TheSettingsScreenGetsTheEngineAndTheMultiCameraEntryOpensItsPage) {
-    ui::ViewControllerRegistry::shared().registerPlaceholder("SettingsView",
-                                                             [] { return std::make_shared<RecordingSettings>(); });
     showStill();
     tap(entry(7));
     clock.advance(1);
-    auto* settings = dynamic_cast<RecordingSettings*>(nav->topViewController());
-    if (!settings) GTEST_SKIP() << "a real settings screen is registered";
-    EXPECT_TRUE(settings->handedOff);
-    EXPECT_EQ(settings->handedEngine, screen->audioHaptic);
-    EXPECT_FALSE(settings->multiCam);
-    nav->popViewController(false);
+    auto* settings = dynamic_cast<quorin::SettingsView*>(nav->topViewController());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->audioHaptic, screen->audioHaptic);
+    EXPECT_FALSE(settings->openMultiCam);
+    nav->popToRootViewController(false);
     clock.advance(1);
 
-    // The "pro" phone has the triple, ultra-wide and dual-wide cameras.
+    // The "pro" phone has the triple, ultra-wide and dual-wide cameras: the
+    // settings open with the multi-camera page on top.
     tap(entry(8));
     clock.advance(1);
-    settings = dynamic_cast<RecordingSettings*>(nav->topViewController());
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    settings = dynamic_cast<quorin::SettingsView*>(nav->viewControllers()[1].get());
     ASSERT_TRUE(settings);
-    EXPECT_TRUE(settings->multiCam);
-    EXPECT_FALSE(settings->handedEngine) << "the multi-camera page gets no engine";
-    nav->popViewController(false);
+    EXPECT_FALSE(settings->audioHaptic) << "the multi-camera page gets no engine";
+    EXPECT_TRUE(dynamic_cast<quorin::MultiCameraView*>(nav->topViewController()));
+    nav->popToRootViewController(false);
     clock.advance(1);
 
     S::defaultSettings.builtInDualWideCamera = false;

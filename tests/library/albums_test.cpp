@@ -48,9 +48,27 @@ protected:
     }
 };
 
-TEST(AlbumTiles, TwoToARow) {
-    EXPECT_EQ(quorin::albumTileSide(390), 190);
-    EXPECT_EQ(quorin::albumTileSide(430), 210);
+// On the 430-point phone the list is as wide as the screen: squares of
+// 430 / 2 - 5 = 210 points, two to a row inside the 2-point insets, rows
+// 2 points apart.
+TEST_F(Albums, TilesLieTwoToARow) {
+    auto* albums = openAlbums();
+    ASSERT_NE(albums, nullptr);
+    ASSERT_EQ(albums->albumsList->frame().width(), 430);
+    ui::Rect tiles[3];
+    for (int i = 0; i < 3; ++i) {
+        auto* t = tile(*albums, 0, i);
+        ASSERT_NE(t, nullptr) << i;
+        tiles[i] = t->frame();
+        EXPECT_EQ(tiles[i].width(), 210) << i;
+        EXPECT_EQ(tiles[i].height(), 210) << i;
+    }
+    EXPECT_EQ(tiles[0].minX(), 2);
+    EXPECT_EQ(tiles[1].minY(), tiles[0].minY());
+    EXPECT_GE(tiles[1].minX(), tiles[0].maxX() + 2);
+    EXPECT_LE(tiles[1].maxX(), 428);
+    EXPECT_EQ(tiles[2].minX(), 2);
+    EXPECT_EQ(tiles[2].minY(), tiles[0].maxY() + 2);
 }
 
 TEST_F(Albums, TilesShowEveryItemEachSmartAlbumAndTheUsersAlbums) {

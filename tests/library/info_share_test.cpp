@@ -113,9 +113,11 @@ TEST_F(InfoAndShare, InfoOnAPhotoShowsItsPictureAndPropertyLines) {
     auto file = library->resourceFile(blue, photos::ResourceType::photo);
     ASSERT_TRUE(file);
     EXPECT_EQ(info->mediaFile->filename(), file->path.filename());
-    auto lines = quorin::propertyLines(imageio::ImageSource::createFromFile(*info->mediaFile)->properties());
-    ASSERT_EQ(info->mediaInfoList.size(), lines.size() + 1);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "PixelWidth : 240"), lines.end());
+    // The fixture's photo: a 240 x 180 JPEG written with no metadata of its own.
+    const std::vector<std::string> lines = {"PixelHeight : 180", "PixelWidth : 240"};
+    std::vector<std::string> shown;
+    for (std::size_t k = 1; k < info->mediaInfoList.size(); ++k) shown.push_back(std::get<std::string>(info->mediaInfoList[k]));
+    EXPECT_EQ(shown, lines);
     clock.advance(1);
 
     auto* list = info->mediaInfoCollection.get();

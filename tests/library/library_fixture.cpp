@@ -13,7 +13,6 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/control.h"
 #include "platform/ui/controller_registry.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/platform/media/media_test_support.h"
 
@@ -34,7 +33,7 @@ void LibraryScreens::SetUp() {
     // the library needs only a screen below it.
     std::shared_ptr<ui::ViewController> root;
     if (onCameraScreen) root = std::make_shared<quorin::MainView>();
-    else root = std::make_shared<ui::StandInScreen>("MainView");
+    else root = std::make_shared<ui::ViewController>("MainView", std::nullopt);  // a blank screen, no nib
     nav = std::make_shared<ui::NavigationController>(root);
     nav->setNavigationBarHidden(true);
     window->setRootViewController(nav);

@@ -8,15 +8,16 @@
 #include <mutex>
 #include <set>
 
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "library/deletion_prompt.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/photos/library_state.h"
 #include "platform/photos/work_pool.h"
 #include "platform/ui/alert_controller.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 
@@ -82,6 +83,38 @@ TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumLis
     EXPECT_GT(grid->bottomMenu->frame().minY(), grid->galleryList->frame().maxY() - 1);
 }
 
+// Four pictures in three columns: the oldest, alone on the second row,
+// lies in the first column as in reading order, not in the middle one; so
+// does a picture alone in the grid.
+TEST_F(LibraryScreens, ALoneLastTileLiesInTheFirstColumn) {
+    add({1, 1, 0}, 500);
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->galleryList->numberOfItemsInSection(0), 4);
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+    const ui::Rect first = cellAt(*grid, 0)->frame(), last = cellAt(*grid, 3)->frame();
+    EXPECT_EQ(first.minX(), 2);
+    EXPECT_EQ(last.minX(), 2);
+    EXPECT_GT(last.minY(), first.maxY());
+
+    auto shot = screenshot("library_grid_lone_last");
+    auto* lastCell = cellAt(*grid, 3);
+    auto p = pixelAt(shot, ui::TouchDriver::centreInWindow(*lastCell->assetImage));
+    EXPECT_GT(p.r, 200);
+    EXPECT_GT(p.g, 200);
+    EXPECT_LT(p.b, 60);
+    // The middle of the second row is the grid's black.
+    auto middle = pixelAt(shot, ui::TouchDriver::centreInWindow(*lastCell) + ui::Point{first.width() + 4, 0});
+    EXPECT_LT(int(middle.r) + middle.g + middle.b, 40);
+
+    // Alone in the grid.
+    ASSERT_FALSE(library->performChangesAndWait(
+        [&](photos::ChangeTransaction& t) { t.deleteAssets({red, green, blue}); }));
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 1; }));
+    grid->galleryList->layoutIfNeeded();
+    EXPECT_EQ(cellAt(*grid, 0)->frame().minX(), 2);
+}
+
 TEST_F(LibraryScreens, ColumnsCycleAndEachPressIsSaved) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
@@ -105,6 +138,30 @@ TEST_F(LibraryScreens, ColumnsCycleAndEachPressIsSaved) {
     grid->galleryList->reloadData();
     EXPECT_NEAR(cellAt(*grid, 0)->frame().width(), grid->galleryList->frame().width() / 3 - 5, 0.01);
     EXPECT_EQ(S::defaultSettings.thumbDivider, 0);
+}
+
+// The captions under the select and columns tools follow the language.
+TEST_F(LibraryScreens, TheSelectAndGridCaptionsFollowTheLanguage) {
+    struct Case {
+        const char* language;
+        const char* select;
+        const char* columns;
+    };
+    const Case cases[] = {{"de", "Auswählen", "Raster"}, {"ja", "選択", "グリッド"}, {"en", "Select", "Grid"}};
+    for (const auto& c : cases) {
+        quorin::LocalizationTool().loadLanguageTable(c.language);
+        auto* grid = openLibrary();
+        ASSERT_NE(grid, nullptr) << c.language;
+        const auto& tools = grid->bottomMenu->subviews();  // each tool's button, then its caption
+        ASSERT_GE(tools.size(), 4u);
+        auto* select = dynamic_cast<ui::Label*>(tools[1].get());
+        auto* columns = dynamic_cast<ui::Label*>(tools[3].get());
+        ASSERT_TRUE(select && columns) << c.language;
+        EXPECT_EQ(select->text(), c.select) << c.language;
+        EXPECT_EQ(columns->text(), c.columns) << c.language;
+        nav->popToRootViewController(false);
+        clock.advance(1);
+    }
 }
 
 TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
@@ -153,6 +210,36 @@ TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
     EXPECT_TRUE(grid->selectedDeleteMediaNew.empty());
     EXPECT_TRUE(S::runTimeValues.librarySelection.get().empty());
     EXPECT_EQ(grid->deleteView->alpha(), 0);
+}
+
+// A cancel clears the ticks but leaves the tapped cells selected in the grid
+// view, whose own swipe then skips them: the drag-to-select handler still
+// ticks every cell the finger crosses.
+TEST_F(LibraryScreens, APanAcrossCellsTicksEachCellItCrosses) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* select = grid->bottomMenu->subviews()[0].get();
+    tap(*select);
+    tap(*cellAt(*grid, 2));
+    tap(*grid->cancelLabel);
+    ASSERT_TRUE(grid->selectedDeleteMediaNew.empty());
+    tap(*select);
+
+    ui::TouchDriver touch(*window);
+    const ui::Point from = ui::TouchDriver::centreInWindow(*cellAt(*grid, 0));
+    const ui::Point to = ui::TouchDriver::centreInWindow(*cellAt(*grid, 2));
+    int finger = touch.down(from);
+    for (int step = 1; step <= 10; ++step) {
+        touch.move(finger, from + ui::Point{(to.x - from.x) * step / 10, 0});
+        clock.advance(0.05);
+    }
+    touch.up(finger);
+    clock.advance(1);
+    EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{0, 1, 2}));
+    for (int item = 0; item < 3; ++item)
+        EXPECT_EQ(testscreens::imageName(cellAt(*grid, item)->selectionImage.get()), "checkBoxIcon") << item;
+    EXPECT_TRUE(grid->galleryList->isScrollEnabled());
+    EXPECT_EQ(presented(), nullptr) << "a swipe in selection mode opens nothing";
 }
 
 TEST_F(LibraryScreens, DeletingTheTickedItemsAcceptedAndRefused) {
@@ -245,6 +332,28 @@ TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {
     EXPECT_EQ(cellAt(*grid, 0)->representedAssetIdentifier, yellow->localIdentifier);
     ASSERT_EQ(grid->selectedDeleteMediaNew.size(), 1u);
     EXPECT_EQ(grid->selectedDeleteMediaNew[0]->localIdentifier, green->localIdentifier);
+}
+
+// Two outside additions heard before the grid has taken in the first: the
+// second's details were worked out against a result the grid has replaced,
+// so the grid reloads whole, and shows the library as a fresh fetch does.
+TEST_F(LibraryScreens, ChangesAgainstAReplacedResultReloadTheWholeGrid) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto yellow = add({1, 1, 0}, 4000);
+    auto cyan = add({0, 1, 1}, 5000);
+    photos::detail::callbackQueue().sync([] {});  // both heard, the main queue not yet run
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 5; }));
+    clock.advance(1);
+    const std::vector<std::string> expected = {cyan->localIdentifier, yellow->localIdentifier, blue->localIdentifier,
+                                               green->localIdentifier, red->localIdentifier};
+    EXPECT_EQ(identifiers(*grid->fetchResult), expected);
+    for (int item = 0; item < 5; ++item) {
+        auto* cell = cellAt(*grid, item);
+        ASSERT_NE(cell, nullptr) << item;
+        EXPECT_EQ(cell->representedAssetIdentifier, expected[std::size_t(item)]) << item;
+    }
+    EXPECT_EQ(grid->infoLabel->text(), "0 Videos, 5 Photos, Storage " + S::runTimeValues.diskSpaceText.get());
 }
 
 TEST_F(LibraryFromCamera, BackReturnsToTheCameraScreen) {

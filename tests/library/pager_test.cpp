@@ -3,9 +3,11 @@
 // screens with the progress alert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
@@ -165,6 +167,31 @@ TEST_F(Pager, DoubleTapsZoomInStepsOfTwoAndBackFromThree) {
     EXPECT_DOUBLE_EQ(page->scrollView->zoomScale(), 1);
 }
 
+// Two fingers spreading on the page zoom the picture about them; pinched
+// back, the picture returns to the page's middle, whole.
+TEST_F(Pager, APinchZoomsThePageAndPinchedBackThePictureIsCentred) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    auto* page = centredPage(*pager);
+    ASSERT_NE(page, nullptr);
+    ui::ScrollView& scroll = *page->scrollView;
+    const ui::Point middle = ui::TouchDriver::centreInWindow(scroll);
+    ui::TouchDriver touch(*window);
+    touch.pinch(middle + ui::Point{60, 90}, 100, 250);
+    clock.advance(1);
+    EXPECT_NEAR(scroll.zoomScale(), 2.5, 0.05);
+    EXPECT_NEAR(page->filteredImageView->frame().width(), scroll.bounds().width() * scroll.zoomScale(), 1);
+    EXPECT_GT(scroll.contentOffset().x, 0) << "zoomed about the fingers, right of the middle";
+
+    touch.pinch(middle + ui::Point{-80, -120}, 250, 40);
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
+    const ui::Point picture = ui::TouchDriver::centreInWindow(*page->filteredImageView);
+    EXPECT_NEAR(picture.x, middle.x, 0.5);
+    EXPECT_NEAR(picture.y, middle.y, 0.5);
+    EXPECT_NEAR(page->filteredImageView->frame().width(), scroll.bounds().width(), 0.5);
+}
+
 // The real HDR editing screen gets the centred item in its editing mode,
 // full screen.
 TEST_F(Pager, HdrEditOpensTheHdrEditorInEditModeOnTheCentredItem) {
@@ -242,10 +269,14 @@ TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
     auto cropScreen = [&] { return dynamic_cast<quorin::PanaromaEditView*>(pager->presentedViewController()); };
     ASSERT_TRUE(waitFor([&] { return cropScreen() != nullptr; }));
     EXPECT_EQ(progress->textField()->text().value_or(""), "%100.0");
-    std::vector<std::string> reports;
+    std::vector<double> reports;
     for (const auto& line : console.lines())
-        if (line.rfind("Asset download progress is at ", 0) == 0) reports.push_back(line.substr(30));
-    EXPECT_EQ(reports, (std::vector<std::string>{"0.250000", "0.500000", "0.750000", "1.000000"}));
+        if (line.rfind("Asset download progress is at ", 0) == 0) reports.push_back(std::stod(line.substr(30)));
+    // The download's chunks, rising to the whole.
+    ASSERT_GE(reports.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_LT(reports.front(), 1.0);
+    EXPECT_EQ(reports.back(), 1.0);
     EXPECT_EQ(progress->alert().presentingViewController(), nullptr);  // closed before the crop screen came
 
     auto* crop = cropScreen();
@@ -362,6 +393,22 @@ protected:
         EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
         EXPECT_FALSE(pager.alertController->presentingViewController());
         EXPECT_FALSE(pager.timerLoop);
+    }
+    // Saves a clip of `frames` at 240 per second slowed and looks at the
+    // countdown after its first tick; the save then goes on to its end.
+    void countsDownOnce(int frames, const char* afterFirstTick, bool stillCounting) {
+        addMovie(240, frames, "fast.mov");
+        const auto before = library->fetchAssets().count();
+        auto* pager = open(0);
+        ASSERT_NE(pager, nullptr);
+        tap(*pager->saveSlowMotionButton, 0);
+        auto field = pager->textField;
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text().value_or(""), quorin::LocalizationTool::shared().lookupLocalizedString("savingImageLoader"));
+        clock.advance(1.6);
+        EXPECT_EQ(field->text().value_or(""), afterFirstTick);
+        EXPECT_EQ(pager->timerLoop != nullptr, stillCounting);
+        ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
     }
     quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
         return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());
@@ -538,22 +585,12 @@ TEST_F(Movies, AFailedExportClosesTheSavingAlertWithTheMessage) {
         EXPECT_NE(entry.path().filename().string().rfind("VID_", 0), 0u) << entry.path();
 }
 
-// The countdown: each tick lowers the number and shows it; at zero or below
-// the timer stops (a clip under a second shows " : -1" at once).
-TEST_F(Pager, TheCountdownShowsTheRemainingNumberAndStopsAtZero) {
-    auto* pager = open(0);
-    ASSERT_NE(pager, nullptr);
-    pager->textField = std::make_shared<ui::TextField>();
-    pager->countDown = 2;
-    pager->timerLoop = dispatch::Timer::scheduled(1.6, true, [](dispatch::Timer&) {});
-    pager->runMainLoop();
-    EXPECT_EQ(pager->textField->text(), "Remaining : 1");
-    EXPECT_TRUE(pager->timerLoop);
-    pager->countDown = 0;
-    pager->runMainLoop();
-    EXPECT_EQ(pager->textField->text(), "Remaining : -1");
-    EXPECT_FALSE(pager->timerLoop);
-}
+// The countdown of a real save: set to the clip's whole seconds once the
+// saving alert is up, each tick (every 1.6 s) lowers it and shows it, and at
+// zero the timer stops. The first tick comes before the slowed export can
+// have started its work.
+TEST_F(Movies, TheSaveCountsDownATwoSecondClipFromTwo) { countsDownOnce(480, "Remaining : 1", true); }
+TEST_F(Movies, TheSaveCountsDownAOneSecondClipToZeroAndStops) { countsDownOnce(240, "Remaining : 0", false); }
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
-#include "platform/ui/stand_in_screen.h"
 #include "platform/ui/text_field.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -306,35 +305,17 @@ TEST(ControllerRegistry, RealClassesWinOverPlaceholdersWhateverTheOrder) {
     EXPECT_TRUE(registry.isPlaceholder("RegistryPlaceholder"));
 }
 
-// A name nobody registered opens the plain stand-in: named after it, holding
-// what it is handed, closing itself from a presentation or a navigation.
-TEST_F(Controllers, UnregisteredNamesOpenAStandInThatCloses) {
-    auto made = ui::ViewControllerRegistry::shared().make("RegistryUnknown");
-    auto* standIn = dynamic_cast<ui::StandInScreen*>(made.get());
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->className(), "RegistryUnknown");
-    standIn->setInput("asset", std::string("IMG_1"));
-    standIn->setInput("asset", 7);
-    EXPECT_EQ(std::any_cast<int>(standIn->inputs().at("asset")), 7);
-
-    auto root = std::make_shared<ui::ViewController>("root");
-    auto nav = std::make_shared<ui::NavigationController>(root);
-    window->setRootViewController(nav);
-    nav->pushViewController(made, false);
-    clock.drain();
-    ASSERT_EQ(nav->viewControllers().size(), 2u);
-    ASSERT_TRUE(standIn->performAction("closeStandIn:", nullptr));
-    clock.advance(ui::ViewController::transitionDuration);
-    EXPECT_EQ(nav->viewControllers().size(), 1u);
-
-    auto presented = ui::ViewControllerRegistry::shared().make("PopUPViewUnbuilt");
-    root->present(presented, false);  // over the root of the navigation
-    clock.drain();
-    ASSERT_EQ(nav->presentedViewController(), presented.get());
-    static_cast<ui::StandInScreen&>(*presented).close();
-    clock.advance(ui::ViewController::transitionDuration);
-    clock.drain();
-    EXPECT_EQ(nav->presentedViewController(), nullptr);
+// A name nobody registered is a start-up that forgot a screen: making it
+// fails loudly instead of opening an empty screen.
+TEST(ControllerRegistry, UnregisteredNamesFailLoudly) {
+    auto& registry = ui::ViewControllerRegistry::shared();
+    EXPECT_FALSE(registry.contains("RegistryUnknown"));
+    EXPECT_THROW(registry.make("RegistryUnknown"), ui::UnknownScreen);
+    try {
+        registry.make("RegistryUnknown");
+    } catch (const ui::UnknownScreen& e) {
+        EXPECT_NE(std::string(e.what()).find("RegistryUnknown"), std::string::npos);
+    }
 }
 
 }  // namespace
