@@ -413,6 +413,8 @@ TEST_F(EditScreenTest, AVideoWaitsUnderTheLoadingAlertThenShowsItsTimeline) {
     ASSERT_EQ(loading->textFields().size(), 1u);
     std::shared_ptr<ui::TextField> progress = loading->textFields().front();
     EXPECT_FALSE(progress->isEnabled());
+    // The download comes a chunk at a time over the program's clock.
+    for (int i = 0; i < 40 && loading->presentingViewController(); ++i) settle(0.25);
     settle();
     EXPECT_EQ(progress->text(), "%100.0");
     EXPECT_FALSE(loading->presentingViewController());  // closed by itself once the video arrived

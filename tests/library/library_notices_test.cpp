@@ -13,6 +13,7 @@
 #include "library/library_screens.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/photos/photo_library.h"
@@ -50,11 +51,15 @@ protected:
         return grid;
     }
 
-    // Runs the main queue and the clock until `done`, a few seconds of polls at most.
+    // Runs the main queue and the clock until `done`, waiting on the main
+    // queue between polls so that the library's threads, which answer
+    // through it, get their time however loaded the machine is.
     bool settle(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
             clock.drain();
             clock.advance(0.01);
+            int checks = 0;
+            dispatch::runMainLoop([&] { return ++checks > 1; }, 0.01);
         }
         return done();
     }

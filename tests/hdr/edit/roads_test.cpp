@@ -11,10 +11,10 @@
 
 namespace {
 
-class HdrRoads : public librarytest::LibraryScreens {
+class HdrRoads : public librarytest::LibraryFromCamera {
 protected:
     void SetUp() override {
-        LibraryScreens::SetUp();
+        LibraryFromCamera::SetUp();
         quorin::registerHDREditView();
     }
     quorin::HDREditView* shownEditor(ui::ViewController& over) {

@@ -131,7 +131,7 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     testsupport::TempFolder folder;
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "road.txt",
         foundation::dataFromString("screenshot first\ntap 215 857\nwait 1\nscreenshot whatsnew\ntap 215 638\nwait 3\n"
-                                   "screenshot camera\ntap 310 910\nwait 1\ntap 163 582\nwait 2\nscreenshot settings\n")));
+                                   "screenshot camera\ntap menuButton\nwait 1\ntap 163 582\nwait 2\nscreenshot settings\n")));
     ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "road.txt", "--screenshots", "shots", "--scale", "0.5"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -160,7 +160,7 @@ TEST(Program, FirstRunFinishLeadsToTheCameraScreenAndStaysThere) {
     ASSERT_TRUE(camera) << run.output;
     expectCameraScreen(*camera);
 
-    // The menu button (310, 910) slides the settings menu up; its settings
+    // The menu button slides the settings menu up; its settings
     // entry (the second of the first row, 163, 582) pushes the settings
     // screen: a white title, yellow section headings and grey rows on black,
     // no camera picture behind.
@@ -195,7 +195,7 @@ TEST(Program, SettingsMenuLeadsToTheHdrPagesAndBackTwiceToTheMenu) {
     if (!programBuilt()) GTEST_SKIP() << "the program is not built";
     testsupport::TempFolder folder;
     ASSERT_TRUE(foundation::writeFileAtomically(folder.path() / "hdr.txt",
-        foundation::dataFromString("tap 215 857\nwait 1\ntap 215 638\nwait 3\ntap 310 910\nwait 1\ntap 163 582\nwait 2\n"
+        foundation::dataFromString("tap 215 857\nwait 1\ntap 215 638\nwait 3\ntap menuButton\nwait 1\ntap 163 582\nwait 2\n"
                                    "tap 215 374\nwait 2\nscreenshot hdr\ntap 215 754\nwait 2\nscreenshot algorithm\n"
                                    "tap 34 72\nwait 2\ntap 34 72\nwait 2\nscreenshot menu\n")));
     ProgramRun run = runProgram(folder.path(), {"--headless", "--script", "hdr.txt", "--screenshots", "shots", "--scale", "0.5"});
