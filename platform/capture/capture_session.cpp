@@ -427,6 +427,9 @@ bool Session::addInputWithNoConnections(const DeviceInputRef& input) {
 
 void Session::removeInput(const DeviceInputRef& input) {
     if (!input) return;
+    // A frame in progress reads the input through its connections' ports:
+    // it finishes before they go, and the next one finds them gone.
+    std::lock_guard frame(core_->tickMutex);
     std::lock_guard lock(core_->mutex);
     if (!core_->hasInputLocked(input.get())) return;
     auto connections = core_->connections;
