@@ -1,13 +1,23 @@
 #include "library/grid_flow_layout.h"
 
+#include <algorithm>
+
 #include "platform/ui/collection_view.h"
 
 namespace quorin {
 
 std::optional<std::vector<ui::LayoutAttributes>> GridFlowLayout::layoutAttributesForElements(const ui::Rect& rect) const {
-    auto elements = ui::FlowLayout::layoutAttributesForElements(rect);
-    if (elements)
-        for (auto& attributes : *elements) leadLoneLastItem(attributes);
+    // A lone last item moves sideways within its line: the flow layout is
+    // asked for the whole width of the rows, so that an item centred outside
+    // `rect` and moved into it is found (a tap on it, a narrow redraw), and
+    // one moved out of it is left out.
+    const ui::Rect r = rect.standardized();
+    const double left = std::min(r.minX(), 0.0);
+    const double right = std::max(r.maxX(), collectionViewContentSize().width);
+    auto elements = ui::FlowLayout::layoutAttributesForElements({left, r.minY(), right - left, r.height()});
+    if (!elements) return elements;
+    for (auto& attributes : *elements) leadLoneLastItem(attributes);
+    std::erase_if(*elements, [&r](const ui::LayoutAttributes& a) { return !a.frame.intersects(r); });
     return elements;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
+#include "library/grid_flow_layout.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "platform/ui/flow_layout.h"
@@ -86,7 +87,8 @@ std::shared_ptr<ui::View> titleBar(double width, ui::Responder* owner, std::shar
 }
 
 std::shared_ptr<SwipeSelectingCollectionView> tileList(const ui::Rect& frame) {
-    auto layout = std::make_shared<ui::FlowLayout>();
+    // A grid of columns: a lone last tile lies in the first one.
+    auto layout = std::make_shared<GridFlowLayout>();
     const double side = albumTileSide(frame.width());
     layout->setItemSize({side, side});
     auto list = ui::make<SwipeSelectingCollectionView>(frame, layout);

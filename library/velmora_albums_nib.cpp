@@ -4,6 +4,7 @@
 // and the count on the dark strip under it.
 #include <mutex>
 
+#include "library/grid_flow_layout.h"
 #include "library/library_nib_parts.h"
 #include "library/velmora_albums.h"
 #include "platform/ui/device.h"
@@ -30,7 +31,8 @@ ui::NibContents buildVelmoraAlbums(ui::Object& ownerObject) {
                          ui::TextAlignment::left, true);
     root->addSubview(heading);
 
-    auto layout = std::make_shared<ui::FlowLayout>();
+    // Two columns: a lone last tile lies in the first one.
+    auto layout = std::make_shared<GridFlowLayout>();
     const double side = albumTileSide(w);
     layout->setItemSize({side, side});
     auto list = ui::make<ui::CollectionView>(ui::Rect{}, layout);

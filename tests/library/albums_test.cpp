@@ -141,6 +141,8 @@ TEST_F(Albums, AUserAlbumOpensItsItemsNewestFirstAndAFolderAnEmptyGrid) {
     // The album's tile shows the last of that fetch, not the newest.
     EXPECT_EQ(trip->representedAssetIdentifier, red->localIdentifier);
     ASSERT_TRUE(waitFor([&] { return trip->shownAssetIdentifier == red->localIdentifier; }));
+    // Alone in its section, the tile lies in the first column, not the middle.
+    EXPECT_EQ(trip->frame().minX(), 2);
     auto shot = screenshot("library_albums_user");
     auto centre = ui::TouchDriver::centreInWindow(*trip->albumThumbImage);
     auto reddish = shot.pixel(int(centre.x), int(centre.y));

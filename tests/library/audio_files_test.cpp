@@ -181,6 +181,24 @@ TEST_F(AudioFilesTest, ListsRecordingsByNameFromDocumentsAndItsSubfoldersOnly) {
     EXPECT_EQ(gallery->titleLabel->text(), quorin::localizedText("audioFilesLabel"));
 }
 
+// Three recordings in two columns: the third, alone on the second row, lies
+// in the first column.
+TEST_F(AudioFilesTest, ALoneLastTileLiesInTheFirstColumn) {
+    for (const char* name : {"1700000000000.m4a", "1700000060000.m4a", "1700000120000.m4a"}) touch(docs / name);
+    auto* gallery = openGallery();
+    ASSERT_TRUE(gallery);
+    auto* first = gallery->audioList->cellForItem({0, 0});
+    auto* last = gallery->audioList->cellForItem({0, 2});
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->frame().minX(), 2);
+    EXPECT_EQ(last->frame().minX(), 2);
+    EXPECT_GT(last->frame().minY(), first->frame().maxY());
+    const auto shot = screenshot("audio_files_lone_last");
+    const ui::Rect beside = inWindow(*last).offsetBy(last->frame().width() + 4, 0);
+    const auto p = shot.pixel(int(beside.midX()), int(beside.midY()));
+    EXPECT_LT(int(p.r) + p.g + p.b, 40);
+}
+
 TEST_F(AudioFilesTest, ATappedRecordingPlaysInThePreviewWithATrashButton) {
     copyIn("tone.m4a", docs / "1700000000000.m4a");
     copyIn("tone.m4a", docs / "1700000060000.m4a");
