@@ -19,6 +19,7 @@
 #include "library/photos_cell.h"
 #include "library/player_view_controller.h"
 #include "library/swipe_selecting_collection_view.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
@@ -221,21 +222,25 @@ TEST_F(Pager, EditOpensTheEditorOnTheCentredItem) {
 
 // Save New in the editor puts a copy first in the library; back in the
 // pager, the user is still on the photo they edited, not on whatever now
-// stands at its old place.
-// Disabled: it passes alone and with the other pager tests, but after the
-// Albums, AudioFilesTest or Recovery suites in the same program the save's
-// copy never reaches the pager's result (open; run it with
-// --gtest_also_run_disabled_tests --gtest_filter='Recovery.*:Pager.*AfterSaveNew*').
-TEST_F(Pager, DISABLED_AfterSaveNewInTheEditorThePagerIsBackOnTheEditedPhoto) {
+// stands at its old place. The editor loads and renders its picture on its
+// own threads: the edit and the save wait until it has.
+TEST_F(Pager, AfterSaveNewInTheEditorThePagerIsBackOnTheEditedPhoto) {
     quorin::registerEditView();
     auto* pager = open(1);
     ASSERT_NE(pager, nullptr);
     tap(*pager->editButton);
     auto* editor = dynamic_cast<quorin::EditView*>(pager->presentedViewController());
     ASSERT_NE(editor, nullptr);
-    clock.advance(1);
+    // Asked once every thread has settled: the render queue is idle then.
+    auto rendered = [&] {
+        if (!dispatch::settle(20)) return false;
+        bool done = false;
+        editor->renderQueue().sync([&] { done = editor->editedMetalTexture && editor->assetFullSizeImageURL; });
+        return done;
+    };
+    ASSERT_TRUE(waitFor(rendered));
     editor->didSelectPrimaryValue("Saturation", std::nullopt, 0.2f);
-    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return dispatch::settle(20); }));
     std::optional<bool> saved;
     editor->saveAsNewAsset([&](bool ok) {
         saved = ok;
