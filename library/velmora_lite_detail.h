@@ -127,6 +127,8 @@ public:
 
     // The alert of the file fetch in progress (tests look at it).
     DownloadProgressAlert* progressAlert() const { return progress_.get(); }
+    // The latest request for a video's file (0 before the first).
+    photos::RequestID videoRequest = 0;
 
 private:
     void applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale);
@@ -140,6 +142,12 @@ private:
     // then `next` with it and the alert, still shown, on the main queue; no
     // file: "mediaOpenError".
     void fetchOriginalVideo(std::function<void(const std::filesystem::path&, std::shared_ptr<DownloadProgressAlert>)> next);
+    // The video's recorded file (not its edited version), downloaded when
+    // it is only in the cloud, behind a new progress alert over `host`;
+    // `handler` hears the answer with that alert.
+    using OriginalVideoHandler = std::function<void(std::optional<photos::VideoFile>, const photos::RequestInfo&,
+                                                    const std::shared_ptr<DownloadProgressAlert>&)>;
+    void requestOriginalVideo(const photos::AssetRef& asset, OriginalVideoHandler handler, ui::ViewController* host = nullptr);
     // Shows a new progress alert over `host` (the pager when none) and points
     // `progressHandler` at it.
     void showDownloadProgress(std::function<void(double)>& progressHandler, ui::ViewController* host = nullptr);

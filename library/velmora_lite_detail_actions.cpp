@@ -102,15 +102,12 @@ void VelmoraLiteDetail::playSlowMotionButtonAction() {
 }
 
 void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
-    photos::VideoRequestOptions options;
-    options.version = photos::ContentVersion::unadjusted;
-    // A video kept only in the cloud is downloaded first, behind the progress alert.
-    options.networkAccessAllowed = true;
-    showDownloadProgress(options.progressHandler);
-    auto shown = progress_;
     ui::Weak<VelmoraLiteDetail> self(this);
-    photos::ImageManager::defaultManager().requestVideo(
-        asset, options, [self, slowed, shown](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
+    requestOriginalVideo(
+        asset, [self, slowed](std::optional<photos::VideoFile> file, const photos::RequestInfo& info,
+                              const std::shared_ptr<DownloadProgressAlert>& shown) {
+            // Called off: the alert closes, nothing to tell.
+            if (info.cancelled) return shown->closeAndContinue({});
             shown->closeAndContinue([self, slowed, file] {
                 auto* pager = self.get();
                 if (!pager) return;

@@ -60,6 +60,19 @@ void VelmoraLiteDetail::showDownloadProgress(std::function<void(double)>& progre
     progress_->show(host ? *host : *this);
 }
 
+void VelmoraLiteDetail::requestOriginalVideo(const photos::AssetRef& asset, OriginalVideoHandler handler,
+                                             ui::ViewController* host) {
+    photos::VideoRequestOptions options;
+    options.version = photos::ContentVersion::unadjusted;
+    options.networkAccessAllowed = true;
+    showDownloadProgress(options.progressHandler, host);
+    videoRequest = photos::ImageManager::defaultManager().requestVideo(
+        asset, options, [handler = std::move(handler), shown = progress_](std::optional<photos::VideoFile> file,
+                                                                          const photos::RequestInfo& info) {
+            handler(std::move(file), info, shown);
+        });
+}
+
 void VelmoraLiteDetail::fetchFullSizeImage(std::function<void(const std::filesystem::path&)> next, bool original) {
     indexp = centredIndexPath();
     auto item = centredItem();

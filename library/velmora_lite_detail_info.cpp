@@ -59,21 +59,19 @@ void VelmoraLiteDetail::fetchOriginalVideo(
     std::function<void(const std::filesystem::path&, std::shared_ptr<DownloadProgressAlert>)> next) {
     auto item = centredItem();
     if (!item || item->mediaType != photos::MediaType::video) return;
-    photos::VideoRequestOptions options;
-    options.version = photos::ContentVersion::unadjusted;
-    options.networkAccessAllowed = true;
-    showDownloadProgress(options.progressHandler);
     ui::Weak<VelmoraLiteDetail> self(this);
-    auto shown = progress_;
-    photos::ImageManager::defaultManager().requestVideo(
-        item, options, [self, shown, next = std::move(next)](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
-            dispatch::Queue::main().async([self, shown, next, file] {
+    requestOriginalVideo(
+        item, [self, next = std::move(next)](std::optional<photos::VideoFile> file, const photos::RequestInfo& info,
+                                             const std::shared_ptr<DownloadProgressAlert>& shown) {
+            dispatch::Queue::main().async([self, shown, next, file, cancelled = info.cancelled] {
                 auto* pager = self.get();
                 if (!pager) return;
                 if (file) {
                     next(file->path, shown);
                     return;
                 }
+                // Called off: the alert closes, nothing to tell.
+                if (cancelled) return shown->closeAndContinue({});
                 shown->closeAndContinue([self] {
                     if (auto* p = self.get()) presentMessageSheet(*p, text("mediaOpenError"), true, true);
                 });

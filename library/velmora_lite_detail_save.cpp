@@ -80,15 +80,12 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
         }
         foundation::debug("chunkDurationFinish : " + std::to_string(asset->duration));
         pager->countDown = std::int64_t(std::trunc(asset->duration));
-        photos::VideoRequestOptions options;
-        options.version = photos::ContentVersion::unadjusted;
-        options.networkAccessAllowed = true;
         // The download's progress over the saving alert, which stays up.
-        pager->showDownloadProgress(options.progressHandler, pager->alertController.get());
-        auto download = pager->progress_;
-        photos::ImageManager::defaultManager().requestVideo(
-            asset, options, [manager, download](std::optional<photos::VideoFile> file, const photos::RequestInfo&) {
-                download->closeAndContinue([] {});
+        pager->requestOriginalVideo(
+            asset,
+            [manager](std::optional<photos::VideoFile> file, const photos::RequestInfo&,
+                      const std::shared_ptr<DownloadProgressAlert>& download) {
+                download->closeAndContinue({});
                 if (!file) {
                     dispatch::Queue::main().async([manager] { manager->fail("mediaOpenError"); });
                     return;
@@ -115,7 +112,8 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
                         });
                     });
                 });
-            });
+            },
+            pager->alertController.get());
     });
 }
 

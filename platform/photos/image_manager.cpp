@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -87,6 +88,9 @@ struct ImageManager::Core {
     std::condition_variable prepared;
     // Requests not answered for good yet, and those of them cancelled.
     std::set<RequestID> open, cancelled;
+    // What an open asynchronous request's handler hears when it is
+    // cancelled; gone when the request closes.
+    std::map<RequestID, std::function<void()>> cancelNotices;
     bool caching = false;
     std::unordered_map<Key, std::shared_ptr<Preparation>, KeyHash> preparing;
     // The prepared pictures, least recently used first, within a budget.
@@ -117,6 +121,7 @@ struct ImageManager::Core {
     void closedLocked(RequestID id) {
         open.erase(id);
         cancelled.erase(id);
+        cancelNotices.erase(id);
     }
     // Whether an answer about to be handed over is still wanted; with
     // `done`, the request closes (one lock for both).
@@ -281,11 +286,34 @@ struct Delivery {
     }
 };
 
+// The answer a cancelled request's handler hears: no result, the request's
+// info with the cancelled flag.
+template <class Result>
+std::pair<std::optional<Result>, RequestInfo> cancelledAnswer(std::pair<std::optional<Result>, RequestInfo>*,
+                                                              const RequestInfo& info) {
+    return {std::nullopt, info};
+}
+
 template <class Answer>
 std::shared_ptr<const Delivery<Answer>> makeDelivery(const std::shared_ptr<ImageManager::Core>& core, RequestID id,
                                                      bool synchronous, std::function<void(Answer)> handler,
                                                      std::function<bool(const Answer&)> last = {}) {
-    return std::make_shared<const Delivery<Answer>>(Delivery<Answer>{core, id, synchronous, std::move(handler), std::move(last)});
+    auto delivery =
+        std::make_shared<const Delivery<Answer>>(Delivery<Answer>{core, id, synchronous, std::move(handler), std::move(last)});
+    if (synchronous) return delivery;
+    // The notice holds the delivery (which holds the core) only until the
+    // request closes or is cancelled: the core then lets go of it.
+    std::lock_guard lock(core->mutex);
+    if (core->open.count(id))
+        core->cancelNotices[id] = [d = delivery, id] {
+            if (!d->handler) return;
+            RequestInfo info;
+            info.requestID = id;
+            info.cancelled = true;
+            info.error = PhotosError{ErrorCode::userCancelled, "the request was cancelled"};
+            d->handler(cancelledAnswer(static_cast<Answer*>(nullptr), info));
+        };
+    return delivery;
 }
 
 // Runs a request's `work` now (synchronous) or on the work pool; the work
@@ -319,6 +347,19 @@ void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, boo
 }  // namespace
 
 namespace {
+
+struct DataAnswer {
+    std::optional<foundation::Data> data;
+    std::string uti;
+    imageio::Orientation orientation = imageio::Orientation::up;
+    RequestInfo info;
+};
+
+DataAnswer cancelledAnswer(DataAnswer*, const RequestInfo& info) {
+    DataAnswer answer;
+    answer.info = info;
+    return answer;
+}
 
 using ImageAnswer = std::pair<std::optional<Image>, RequestInfo>;
 using ImageDelivery = std::shared_ptr<const Delivery<ImageAnswer>>;
@@ -424,12 +465,7 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
 RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, const ImageRequestOptions& options,
                                                        DataHandler handler) {
     RequestID id = core_->opened();
-    struct Answer {
-        std::optional<foundation::Data> data;
-        std::string uti;
-        imageio::Orientation orientation = imageio::Orientation::up;
-        RequestInfo info;
-    };
+    using Answer = DataAnswer;
     auto core = core_;
     schedule<Answer>(core, id, options.synchronous,
                      [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.data), a.uti, a.orientation, a.info); },
@@ -526,8 +562,16 @@ void ImageManager::setDecodeHookForTesting(std::function<void(const std::string&
 }
 
 void ImageManager::cancelImageRequest(RequestID request) {
-    std::lock_guard lock(core_->mutex);
-    if (core_->open.count(request)) core_->cancelled.insert(request);
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->open.count(request) || !core_->cancelled.insert(request).second) return;
+        if (auto it = core_->cancelNotices.find(request); it != core_->cancelNotices.end()) {
+            notice = std::move(it->second);
+            core_->cancelNotices.erase(it);
+        }
+    }
+    if (notice) dispatch::Queue::main().async(std::move(notice));
 }
 
 CachingImageManager::CachingImageManager(std::shared_ptr<PhotoLibrary> library) : ImageManager(std::move(library)) {

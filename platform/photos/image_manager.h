@@ -47,6 +47,8 @@ struct RequestInfo {
     bool degraded = false;
     bool inCloud = false;
     std::optional<PhotosError> error;
+    // The request was cancelled: no result, and the error says so.
+    bool cancelled = false;
 };
 
 struct VideoRequestOptions {
@@ -101,7 +103,11 @@ public:
     // No Live Photo (and no error) for an asset that is not one.
     RequestID requestLivePhoto(const AssetRef& asset, imageio::Size targetSize, ContentMode mode,
                                const ImageRequestOptions& options, LivePhotoHandler handler);
-    // A cancelled request's handler is not called again.
+    // A request not answered for good yet is answered once more, on the
+    // main queue, with no result and the cancelled flag (and a cancelled
+    // error), and then never again; answers already on their way are
+    // dropped. A synchronous request, or one answered for good, is left as
+    // it is.
     void cancelImageRequest(RequestID request);
 
     // Called as each picture starts decoding (for a request or a

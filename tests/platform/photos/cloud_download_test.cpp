@@ -122,13 +122,16 @@ TEST_F(CloudDownloads, ACancelledDownloadReportsItAndLeavesNoPartialFile) {
     EXPECT_TRUE(library->isCloudOnly(asset->localIdentifier));
     EXPECT_EQ(foundation::readFile(file), bytes);
 
-    // A request cancelled while it downloads: no answer, nothing left.
+    // A request cancelled while it downloads: one cancelled answer, nothing left.
     ImageManager manager(library);
     ImageRequestOptions options;
     options.networkAccessAllowed = true;
-    bool answered = false;
+    std::vector<RequestInfo> answers;
     auto id = manager.requestImage(asset, {32, 32}, ContentMode::aspectFit, options,
-                                   [&](std::optional<imageio::Image>, const RequestInfo&) { answered = true; });
+                                   [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                       EXPECT_FALSE(image);
+                                       answers.push_back(info);
+                                   });
     untilAChunkIsDue();
     clock.advance(detail::kCloudChunkSeconds);
     manager.cancelImageRequest(id);
@@ -136,7 +139,8 @@ TEST_F(CloudDownloads, ACancelledDownloadReportsItAndLeavesNoPartialFile) {
     clock.advance(detail::kCloudChunkSeconds);
     ASSERT_TRUE(dispatch::settle(30));
     clock.drain();
-    EXPECT_FALSE(answered);
+    ASSERT_EQ(answers.size(), 1u);  // told once that it was cancelled
+    EXPECT_TRUE(answers[0].cancelled);
     EXPECT_EQ(partialFiles(), 0u);
     EXPECT_TRUE(library->isCloudOnly(asset->localIdentifier));
 }

@@ -542,16 +542,49 @@ TEST_F(Images, DataVideoAndLivePhotoRequests) {
     setVideoFrameProvider({});
 }
 
-TEST_F(Images, CancelledRequestsAreNotAnswered) {
+// A cancelled request hears it once: no picture, the cancelled flag and
+// error; never its picture, whether its work had not run yet or its
+// answer was already on its way to the main queue.
+TEST_F(Images, ACancelledRequestIsAnsweredOnceAsCancelled) {
     auto asset = addPhoto(400, 300);
     ImageManager manager(library);
-    int answers = 0;
-    RequestID id = manager.requestImage(asset, {100, 100}, ContentMode::aspectFit, {}, [&](auto, const auto&) { ++answers; });
-    manager.cancelImageRequest(id);
-    bool later = false;
-    manager.requestImage(asset, {10, 10}, ContentMode::aspectFit, {}, [&](auto, const RequestInfo& info) { later = !info.degraded; });
-    dispatch::runMainLoop([&] { return later; });  // requests are answered in order
-    EXPECT_EQ(answers, 0);
+    for (bool answerQueued : {false, true}) {
+        std::vector<Answer> answers;
+        ImageRequestOptions options;
+        options.deliveryMode = ImageRequestOptions::DeliveryMode::highQualityFormat;
+        RequestID id = manager.requestImage(asset, {100, 100}, ContentMode::aspectFit, options,
+                                            [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                                answers.push_back({std::move(image), info, true});
+                                            });
+        if (answerQueued) drainRequests(0);  // the picture waits on the main queue
+        manager.cancelImageRequest(id);
+        manager.cancelImageRequest(id);  // twice: still one answer
+        bool later = false;
+        manager.requestImage(asset, {10, 10}, ContentMode::aspectFit, {},
+                             [&](auto, const RequestInfo& info) { later = !info.degraded; });
+        dispatch::runMainLoop([&] { return later; });  // requests are answered in order
+        drainRequests(0);
+        dispatch::drainMain();
+        ASSERT_EQ(answers.size(), 1u) << answerQueued;
+        EXPECT_FALSE(answers[0].image);
+        EXPECT_TRUE(answers[0].info.cancelled);
+        EXPECT_EQ(answers[0].info.requestID, id);
+        ASSERT_TRUE(answers[0].info.error);
+        EXPECT_EQ(answers[0].info.error->code, ErrorCode::userCancelled);
+    }
+    // One answered for good is not cancelled after it.
+    std::vector<Answer> answers;
+    RequestID done = manager.requestImage(asset, {50, 50}, ContentMode::aspectFit, {},
+                                          [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                              answers.push_back({std::move(image), info, true});
+                                          });
+    dispatch::runMainLoop([&] { return !answers.empty() && !answers.back().info.degraded; });
+    const auto count = answers.size();
+    manager.cancelImageRequest(done);
+    drainRequests(0);
+    dispatch::drainMain();
+    EXPECT_EQ(answers.size(), count);
+    EXPECT_FALSE(answers.back().info.cancelled);
 }
 
 // A cell reused in a fling cancels its earlier picture: one cancelled
@@ -570,7 +603,11 @@ TEST_F(Images, ARequestCancelledBeforeItStartsNeverDecodes) {
     {
         HeldPool held;
         RequestID first = manager.requestImage(a, {100, 100}, ContentMode::aspectFill, {},
-                                               [&](auto, const RequestInfo&) { ++answersOfA; });
+                                               [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                                                   EXPECT_FALSE(image);
+                                                   EXPECT_TRUE(info.cancelled);
+                                                   ++answersOfA;
+                                               });
         manager.requestImage(b, {100, 100}, ContentMode::aspectFill, {},
                              [&](std::optional<imageio::Image> image, const RequestInfo& info) {
                                  if (!info.degraded) pictureOfB = std::move(image);
@@ -581,7 +618,7 @@ TEST_F(Images, ARequestCancelledBeforeItStartsNeverDecodes) {
     drainRequests(0);
     dispatch::drainMain();
     ImageManager::setDecodeHookForTesting({});
-    EXPECT_EQ(answersOfA, 0);
+    EXPECT_EQ(answersOfA, 1);  // told it was cancelled, no picture
     EXPECT_EQ(decoded, std::vector<std::string>{b->localIdentifier});
 }
 
