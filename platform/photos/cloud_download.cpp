@@ -122,8 +122,15 @@ CloudDownload downloadFromCloud(PhotoLibrary& library, const AssetRef& asset,
     transfer->chunk = std::max<std::size_t>(1, std::min<std::size_t>(kCloudChunkBytes, (transfer->total + 3) / 4));
 
     const std::string identifier = asset->localIdentifier;
+    // Off the main thread the caller waits for the clock, which is not work
+    // in progress (see below) until the download's end makes it so again.
+    const bool onClock = !dispatch::isMainThread();
     // One step: stop, copy a chunk and report it, or put the files in place.
-    auto finish = [transfer](CloudDownload result) {
+    auto finish = [transfer, onClock](CloudDownload result) {
+        // Counted again before the caller wakes: a run that settles never
+        // sees a moment between the last chunk and the answer with nothing
+        // in progress.
+        if (onClock) dispatch::outsideWorkQueued();
         std::lock_guard lock(transfer->mutex);
         transfer->result = std::move(result);
         transfer->ended.notify_all();
@@ -161,20 +168,17 @@ CloudDownload downloadFromCloud(PhotoLibrary& library, const AssetRef& asset,
         return false;
     };
 
-    if (dispatch::isMainThread()) {
+    if (!onClock) {
         while (step()) {
         }
-    } else {
-        scheduleStep(std::make_shared<std::function<bool()>>(std::move(step)));
+        return *transfer->result;
     }
+    scheduleStep(std::make_shared<std::function<bool()>>(std::move(step)));
     // Waiting for the clock is not work in progress: a run that settles its
     // untimed work does not wait for it (the clock's entries are timed).
     dispatch::outsideWorkFinished();
-    {
-        std::unique_lock lock(transfer->mutex);
-        transfer->ended.wait(lock, [&] { return transfer->result.has_value(); });
-    }
-    dispatch::outsideWorkQueued();
+    std::unique_lock lock(transfer->mutex);
+    transfer->ended.wait(lock, [&] { return transfer->result.has_value(); });
     return *transfer->result;
 }
 
