@@ -106,6 +106,13 @@ TEST_F(LibraryScreens, ALoneLastTileLiesInTheFirstColumn) {
     // The middle of the second row is the grid's black.
     auto middle = pixelAt(shot, ui::TouchDriver::centreInWindow(*lastCell) + ui::Point{first.width() + 4, 0});
     EXPECT_LT(int(middle.r) + middle.g + middle.b, 40);
+    // A tap where it is drawn opens it.
+    auto* pager = openPager(*grid, 3);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(pager->centredItem());
+    EXPECT_EQ(pager->centredItem()->creationDate, std::optional<double>(500));
+    pager->dismiss(false);
+    clock.advance(1);
 
     // Alone in the grid.
     ASSERT_FALSE(library->performChangesAndWait(

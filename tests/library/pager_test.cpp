@@ -467,23 +467,92 @@ TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
 }
 
 // A video kept only in the cloud is downloaded behind the progress alert,
-// then plays, cross-dissolving in like every video.
-TEST_F(Movies, ACloudOnlyVideoDownloadsBehindTheProgressAlertThenPlays) {
+// which shows how far it is, then plays, cross-dissolving in like every
+// video. Off the device once its page has loaded (the page's own picture
+// request would download it too).
+TEST_F(Movies, ACloudOnlyVideoShowsItsDownloadProgressThenPlays) {
     auto movie = addMovie(30, 30, "clip.mov");
     ASSERT_TRUE(movie);
-    library->setCloudOnlyForTesting(movie, true);
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    foundation::ConsoleCapture console;
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+    library->setCloudOnlyForTesting(movie, true);
     tap(*pager->playNormalVideoButton, 0);
-    ASSERT_NE(pager->progressAlert(), nullptr);
+    auto* progress = pager->progressAlert();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(waitFor([&] { return progress->alert().presentingViewController() == pager; }));
+    ASSERT_TRUE(waitFor([&] { return progress->textField()->text().value_or("").starts_with("%"); }));
+    EXPECT_NE(progress->textField()->text(), "%100.0");  // part of the way
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
-    EXPECT_EQ(pager->progressAlert()->alert().presentingViewController(), nullptr);
+    EXPECT_EQ(progress->alert().presentingViewController(), nullptr);
+    EXPECT_EQ(progress->textField()->text(), "%100.0");
     EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
+    EXPECT_EQ(playerOf(*pager)->url, library->resourceFile(movie, photos::ResourceType::video)->path);
     EXPECT_FALSE(library->isCloudOnly(movie->localIdentifier));
-    bool reported = false;
-    for (const auto& line : console.lines()) reported |= line == "Asset download progress is at 1.000000";
-    EXPECT_TRUE(reported);
+}
+
+// The file of a video on the device comes at once, before the progress
+// alert has finished appearing: the alert still closes and the player
+// still comes.
+TEST_F(Movies, AVideoAnsweredBeforeTheAlertHasAppearedStillPlays) {
+    addMovie(30, 30, "clip.mov");
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->playNormalVideoButton, 0);
+    auto* progress = pager->progressAlert();
+    ASSERT_NE(progress, nullptr);
+    // The answer is in before the clock has moved the presentation on.
+    ASSERT_TRUE(dispatch::settle(20));
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    EXPECT_EQ(progress->alert().presentingViewController(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !progress->alert().isViewLoaded() || !progress->alert().view().window(); }));
+}
+
+// A video request called off (the library cancels it) closes the progress
+// alert: the pager is usable again, with no player and no error.
+TEST_F(Movies, ACancelledVideoRequestClosesTheAlertQuietly) {
+    auto movie = addMovie(30, 30, "clip.mov");
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+    library->setCloudOnlyForTesting(movie, true);
+    tap(*pager->playNormalVideoButton, 0);
+    auto* progress = pager->progressAlert();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(waitFor([&] { return progress->textField()->text().value_or("").starts_with("%"); }));
+    photos::ImageManager::defaultManager().cancelImageRequest(pager->videoRequest);
+    ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+    clock.advance(3);
+    EXPECT_EQ(pager->presentedViewController(), nullptr);
+    EXPECT_TRUE(library->isCloudOnly(movie->localIdentifier));
+}
+
+// A clip kept only in the cloud is saved slowed too: its download shows
+// over the saving alert with its progress and closes by itself; the save
+// then goes on to the slowed copy.
+TEST_F(Movies, SavingACloudOnlyClipDownloadsItBehindTheProgressAlertFirst) {
+    auto movie = addMovie(240, 240, "fast.mov", 1);
+    ASSERT_TRUE(movie);
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+    library->setCloudOnlyForTesting(movie, true);
+    tap(*pager->saveSlowMotionButton, 0);
+    ASSERT_TRUE(pager->alertController);
+    auto overTheSave = [&] {
+        auto* p = pager->progressAlert();
+        return p && p->alert().presentingViewController() == pager->alertController.get();
+    };
+    ASSERT_TRUE(waitFor(overTheSave));
+    auto* progress = pager->progressAlert();
+    ASSERT_TRUE(waitFor([&] { return progress->textField()->text().value_or("").starts_with("%"); }));
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
+    EXPECT_EQ(progress->alert().presentingViewController(), nullptr);
+    EXPECT_EQ(progress->textField()->text(), "%100.0");
+    EXPECT_FALSE(library->isCloudOnly(movie->localIdentifier));
+    ASSERT_TRUE(waitFor([&] { return presented() != nullptr && dynamic_cast<ui::AlertController*>(presented()); }));
+    EXPECT_EQ(dynamic_cast<ui::AlertController*>(presented())->message, "Slow motion video saved");
 }
 
 // The slow-motion button plays the clip stretched eight times, its sound with
