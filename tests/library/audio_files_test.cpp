@@ -187,16 +187,7 @@ TEST_F(AudioFilesTest, ALoneLastTileLiesInTheFirstColumn) {
     for (const char* name : {"1700000000000.m4a", "1700000060000.m4a", "1700000120000.m4a"}) touch(docs / name);
     auto* gallery = openGallery();
     ASSERT_TRUE(gallery);
-    auto* first = gallery->audioList->cellForItem({0, 0});
-    auto* last = gallery->audioList->cellForItem({0, 2});
-    ASSERT_TRUE(first && last);
-    EXPECT_EQ(first->frame().minX(), 2);
-    EXPECT_EQ(last->frame().minX(), 2);
-    EXPECT_GT(last->frame().minY(), first->frame().maxY());
-    const auto shot = screenshot("audio_files_lone_last");
-    const ui::Rect beside = inWindow(*last).offsetBy(last->frame().width() + 4, 0);
-    const auto p = shot.pixel(int(beside.midX()), int(beside.midY()));
-    EXPECT_LT(int(p.r) + p.g + p.b, 40);
+    expectTheLoneThirdTileInTheFirstColumn(*gallery->audioList, "audio_files_lone_last");
 }
 
 TEST_F(AudioFilesTest, ATappedRecordingPlaysInThePreviewWithATrashButton) {

@@ -103,17 +103,7 @@ TEST_F(Recovery, ALoneLastTileLiesInTheFirstColumn) {
     auto* screen = openRecovery();
     ASSERT_NE(screen, nullptr);
     clock.advance(1);
-    auto* first = screen->audioList->cellForItem({0, 0});
-    auto* last = screen->audioList->cellForItem({0, 2});
-    ASSERT_TRUE(first && last);
-    EXPECT_EQ(first->frame().minX(), 2);
-    EXPECT_EQ(last->frame().minX(), 2);
-    EXPECT_GT(last->frame().minY(), first->frame().maxY());
-    auto shot = screenshot("library_file_recovery_lone_last");
-    // Beside the lone tile, the grid's black.
-    auto beside = ui::TouchDriver::centreInWindow(*last) + ui::Point{last->frame().width() + 4, 0};
-    auto p = shot.pixel(int(beside.x), int(beside.y));
-    EXPECT_LT(int(p.r) + p.g + p.b, 40);
+    expectTheLoneThirdTileInTheFirstColumn(*screen->audioList, "library_file_recovery_lone_last");
 }
 
 TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {

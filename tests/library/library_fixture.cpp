@@ -177,4 +177,17 @@ bool LibraryScreens::thumbnailsShown(quorin::VelmoraLite& grid) {
     return true;
 }
 
+void LibraryScreens::expectTheLoneThirdTileInTheFirstColumn(ui::CollectionView& list, const std::string& name) {
+    auto* first = list.cellForItem({0, 0});
+    auto* last = list.cellForItem({0, 2});
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->frame().minX(), 2);
+    EXPECT_EQ(last->frame().minX(), 2);
+    EXPECT_GT(last->frame().minY(), first->frame().maxY());
+    const auto shot = screenshot(name);
+    const auto beside = ui::TouchDriver::centreInWindow(*last) + ui::Point{last->frame().width() + 4, 0};
+    const auto p = shot.pixel(int(beside.x), int(beside.y));
+    EXPECT_LT(int(p.r) + p.g + p.b, 40);
+}
+
 }  // namespace librarytest

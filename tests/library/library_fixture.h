@@ -54,6 +54,9 @@ protected:
     static ui::View* buttonSending(ui::ViewController& owner, const std::string& action);
     // Every visible cell of the grid has its thumbnail.
     static bool thumbnailsShown(quorin::VelmoraLite& grid);
+    // In a two-column tile list of three, the third tile lies alone in the
+    // first column, the grid's black beside it, in the screenshot `name`.
+    void expectTheLoneThirdTileInTheFirstColumn(ui::CollectionView& list, const std::string& name);
 
     std::shared_ptr<photos::PhotoLibrary> library;
     photos::AssetRef red, green, blue;  // blue newest, red oldest; green is HDR

@@ -422,6 +422,21 @@ protected:
     quorin::PlayerViewController* playerOf(VelmoraLiteDetail& pager) {
         return dynamic_cast<quorin::PlayerViewController*>(pager.presentedViewController());
     }
+    // Takes the movie off the device once the open pager's pages have
+    // loaded (a page's own picture request would download it again).
+    void offTheDevice(const photos::AssetRef& movie) {
+        ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+        library->setCloudOnlyForTesting(movie, true);
+    }
+    // Taps `button`; the progress alert once it shows how far the download is.
+    quorin::DownloadProgressAlert* tapAndSeeProgress(VelmoraLiteDetail& pager, const ui::View& button) {
+        tap(button, 0);
+        auto shows = [&] {
+            auto* p = pager.progressAlert();
+            return p && p->textField()->text().value_or("").starts_with("%");
+        };
+        return waitFor(shows) ? pager.progressAlert() : nullptr;
+    }
 };
 
 TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
@@ -475,13 +490,10 @@ TEST_F(Movies, ACloudOnlyVideoShowsItsDownloadProgressThenPlays) {
     ASSERT_TRUE(movie);
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
-    library->setCloudOnlyForTesting(movie, true);
-    tap(*pager->playNormalVideoButton, 0);
-    auto* progress = pager->progressAlert();
+    offTheDevice(movie);
+    auto* progress = tapAndSeeProgress(*pager, *pager->playNormalVideoButton);
     ASSERT_NE(progress, nullptr);
-    ASSERT_TRUE(waitFor([&] { return progress->alert().presentingViewController() == pager; }));
-    ASSERT_TRUE(waitFor([&] { return progress->textField()->text().value_or("").starts_with("%"); }));
+    EXPECT_EQ(progress->alert().presentingViewController(), pager);
     EXPECT_NE(progress->textField()->text(), "%100.0");  // part of the way
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
     EXPECT_EQ(progress->alert().presentingViewController(), nullptr);
@@ -514,12 +526,8 @@ TEST_F(Movies, ACancelledVideoRequestClosesTheAlertQuietly) {
     auto movie = addMovie(30, 30, "clip.mov");
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
-    library->setCloudOnlyForTesting(movie, true);
-    tap(*pager->playNormalVideoButton, 0);
-    auto* progress = pager->progressAlert();
-    ASSERT_NE(progress, nullptr);
-    ASSERT_TRUE(waitFor([&] { return progress->textField()->text().value_or("").starts_with("%"); }));
+    offTheDevice(movie);
+    ASSERT_NE(tapAndSeeProgress(*pager, *pager->playNormalVideoButton), nullptr);
     photos::ImageManager::defaultManager().cancelImageRequest(pager->videoRequest);
     ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
     clock.advance(3);
@@ -536,17 +544,11 @@ TEST_F(Movies, SavingACloudOnlyClipDownloadsItBehindTheProgressAlertFirst) {
     const auto before = library->fetchAssets().count();
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
-    library->setCloudOnlyForTesting(movie, true);
-    tap(*pager->saveSlowMotionButton, 0);
+    offTheDevice(movie);
+    auto* progress = tapAndSeeProgress(*pager, *pager->saveSlowMotionButton);
+    ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(pager->alertController);
-    auto overTheSave = [&] {
-        auto* p = pager->progressAlert();
-        return p && p->alert().presentingViewController() == pager->alertController.get();
-    };
-    ASSERT_TRUE(waitFor(overTheSave));
-    auto* progress = pager->progressAlert();
-    ASSERT_TRUE(waitFor([&] { return progress->textField()->text().value_or("").starts_with("%"); }));
+    EXPECT_EQ(progress->alert().presentingViewController(), pager->alertController.get());
     ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
     EXPECT_EQ(progress->alert().presentingViewController(), nullptr);
     EXPECT_EQ(progress->textField()->text(), "%100.0");
