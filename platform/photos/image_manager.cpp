@@ -177,6 +177,10 @@ struct ImageManager::Core {
         return joiners;
     }
 
+    // Whether a request for the asset downloads it first.
+    bool downloads(const AssetRef& asset, bool networkAccessAllowed) const {
+        return asset && networkAccessAllowed && library()->isCloudOnly(asset->localIdentifier);
+    }
     // Downloads an item that is only in the cloud (cloud_download.h); a
     // cancelled request stops its download.
     std::optional<PhotosError> fetchFromCloud(const AssetRef& asset, bool networkAccessAllowed,
@@ -316,24 +320,29 @@ std::shared_ptr<const Delivery<Answer>> makeDelivery(const std::shared_ptr<Image
     return delivery;
 }
 
-// Runs a request's `work` now (synchronous) or on the work pool; the work
-// hands its answers to the delivery. A request cancelled before its work
-// starts does no work at all (a grid cell reused in a fling no longer
-// wants its earlier asset's picture).
+// Runs a request's `work` now (synchronous), on the work pool, or, when
+// it first downloads its item, on a thread of its own: a download holds its
+// thread until the network is done, and the pool's threads stay free for
+// pictures already on the device. The work hands its answers to the
+// delivery. A request cancelled before its work starts does no work at all
+// (a grid cell reused in a fling no longer wants its earlier asset's
+// picture).
 template <class Answer>
 void runWork(const std::shared_ptr<const Delivery<Answer>>& delivery,
-             std::function<void(const std::shared_ptr<const Delivery<Answer>>&)> work) {
+             std::function<void(const std::shared_ptr<const Delivery<Answer>>&)> work, bool downloads) {
     if (delivery->synchronous) return work(delivery);
-    detail::submitPhotoWork(detail::WorkPriority::request, [delivery, work = std::move(work)] {
+    auto job = [delivery, work = std::move(work)] {
         if (delivery->core->isCancelled(delivery->id)) return delivery->core->closed(delivery->id);
         work(delivery);
-    });
+    };
+    if (downloads) detail::submitDownloadWork(std::move(job));
+    else detail::submitPhotoWork(detail::WorkPriority::request, std::move(job));
 }
 
 // Delivers each answer of `work` on the calling thread (synchronous) or the
 // main queue; `last` tells the answer after which the request is done.
 template <class Answer>
-void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous,
+void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, bool synchronous, bool downloads,
               std::function<void(Answer)> handler, std::function<void(const std::function<void(Answer)>&)> work,
               std::function<bool(const Answer&)> last = {}) {
     using D = Delivery<Answer>;
@@ -341,7 +350,8 @@ void schedule(const std::shared_ptr<ImageManager::Core>& core, RequestID id, boo
                     [work = std::move(work)](const std::shared_ptr<const D>& delivery) {
                         // By value: a request joining a preparation keeps its `deliver` for later.
                         work([delivery](Answer answer) { D::deliver(delivery, std::move(answer)); });
-                    });
+                    },
+                    downloads);
 }
 
 }  // namespace
@@ -458,7 +468,7 @@ RequestID ImageManager::requestImage(const AssetRef& asset, Size target, Content
         image = core->render(asset, target, mode, options.version, degraded, outcome.error);
         finishTakeOver();
         deliver({image, outcome});
-    });
+    }, core->downloads(asset, options.networkAccessAllowed));
     return id;
 }
 
@@ -467,7 +477,7 @@ RequestID ImageManager::requestImageDataAndOrientation(const AssetRef& asset, co
     RequestID id = core_->opened();
     using Answer = DataAnswer;
     auto core = core_;
-    schedule<Answer>(core, id, options.synchronous,
+    schedule<Answer>(core, id, options.synchronous, core->downloads(asset, options.networkAccessAllowed),
                      [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.data), a.uti, a.orientation, a.info); },
                      [core, asset, options, id](const std::function<void(Answer)>& deliver) {
         Answer a;
@@ -494,7 +504,8 @@ RequestID ImageManager::requestVideo(const AssetRef& asset, const VideoRequestOp
     RequestID id = core_->opened();
     using Answer = std::pair<std::optional<VideoFile>, RequestInfo>;
     auto core = core_;
-    schedule<Answer>(core, id, false, [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
+    schedule<Answer>(core, id, false, core->downloads(asset, options.networkAccessAllowed),
+                     [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
                      [core, asset, options, id](const std::function<void(Answer)>& deliver) {
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset || asset->mediaType != MediaType::video) return deliver({std::nullopt, info});
@@ -515,7 +526,8 @@ RequestID ImageManager::requestLivePhoto(const AssetRef& asset, Size target, Con
     RequestID id = core_->opened();
     using Answer = std::pair<std::optional<LivePhoto>, RequestInfo>;
     auto core = core_;
-    schedule<Answer>(core, id, options.synchronous, [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
+    schedule<Answer>(core, id, options.synchronous, core->downloads(asset, options.networkAccessAllowed),
+                     [handler = std::move(handler)](Answer a) { if (handler) handler(std::move(a.first), a.second); },
                      [core, asset, target, mode, options, id](const std::function<void(Answer)>& deliver) {
         RequestInfo info{id, false, false, std::nullopt};
         if (!asset || !asset->hasSubtype(media_subtype::photoLive)) return deliver({std::nullopt, info});

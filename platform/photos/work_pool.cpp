@@ -150,4 +150,13 @@ void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> w
     pool().submit(priority, std::move(works));
 }
 
+void submitDownloadWork(std::function<void()> work) {
+    dispatch::outsideWorkQueued();
+    std::thread([work = std::move(work)]() mutable {
+        work();
+        work = nullptr;  // what it holds goes before the count does
+        dispatch::outsideWorkFinished();
+    }).detach();
+}
+
 }  // namespace photos::detail

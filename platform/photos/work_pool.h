@@ -18,5 +18,8 @@ void submitPhotoWork(WorkPriority priority, std::function<void()> work);
 void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> works);
 // The pool's threads: one per core, at least two.
 unsigned photoWorkThreads();
+// Work that waits on the network first: a thread of its own, outside the
+// pool, counted as work in progress like the pool's.
+void submitDownloadWork(std::function<void()> work);
 
 }  // namespace photos::detail

@@ -45,9 +45,8 @@ void LibraryScreens::TearDown() {
     photos::PhotoLibrary::setDeletionConfirmer(nullptr);
     window->setRootViewController(nullptr);
     // A download of a cloud-only item waits for its chunks on this test's
-    // clock, holding a thread of the library's pool; gone with the clock,
-    // it would hold that thread for good, and with every thread held any
-    // later test's request never runs. Each settles, then runs to its end.
+    // clock; gone with the clock, it would wait on its thread for good.
+    // Each settles, then runs to its end.
     for (int round = 0; round < 2; ++round) {
         dispatch::settle(30);
         clock.advance(5);

@@ -18,6 +18,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/cloud_download.h"
 #include "platform/photos/image_manager.h"
+#include "platform/photos/work_pool.h"
 #include "tests/platform/photos/photos_fixture.h"
 
 namespace {
@@ -96,6 +97,39 @@ TEST_F(CloudDownloads, TheBytesArriveAChunkAtATimeOnTheClock) {
     EXPECT_FALSE(library->isCloudOnly(asset->localIdentifier));
     EXPECT_EQ(partialFiles(), 0u);
     EXPECT_EQ(foundation::readFile(file), bytes) << "the item's file whole, as it was";
+}
+
+// A download holds no decoding thread: with every thread of the pool busy,
+// a picture kept only in the cloud still downloads and answers (on a slow
+// network, downloads would otherwise keep pictures already on the device,
+// and any later download, from the pool's threads until they end).
+TEST_F(CloudDownloads, DownloadsRunWhileEveryDecodingThreadIsBusy) {
+    auto photo = addPhoto(64, 48);
+    library->setCloudOnlyForTesting(photo, true);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (unsigned k = 0; k < detail::photoWorkThreads(); ++k)
+        detail::submitPhotoWork(detail::WorkPriority::request, [released] { released.wait(); });
+    ImageManager manager(library);
+    ImageRequestOptions options;
+    options.networkAccessAllowed = true;
+    options.deliveryMode = ImageRequestOptions::DeliveryMode::highQualityFormat;
+    std::optional<RequestInfo> answered;
+    manager.requestImage(photo, {32, 32}, ContentMode::aspectFit, options,
+                         [&](std::optional<imageio::Image> image, const RequestInfo& info) {
+                             EXPECT_TRUE(image);
+                             answered = info;
+                         });
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        ASSERT_NO_FATAL_FAILURE(untilAChunkIsDue());
+        clock.advance(detail::kCloudChunkSeconds);
+    }
+    dispatch::runMainLoop([&] { return answered.has_value(); });
+    release.set_value();
+    EXPECT_TRUE(answered->inCloud);
+    EXPECT_FALSE(answered->error);
+    EXPECT_FALSE(library->isCloudOnly(photo->localIdentifier));
+    ASSERT_TRUE(dispatch::settle(30));
 }
 
 TEST_F(CloudDownloads, ACancelledDownloadReportsItAndLeavesNoPartialFile) {
