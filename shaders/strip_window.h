@@ -43,6 +43,7 @@ public:
         sx_ = sx;
         n_ = std::min(strip_, x1 - sx);
         std::fill(slotRow_.begin(), slotRow_.end(), -1);
+        started_ = false;
         return n_;
     }
 
@@ -50,8 +51,11 @@ public:
     // the next row down ahead of its use (a strip's part of a row is too
     // short for the processor to see the rows coming).
     void centreOn(int y) {
-        centre_ = y;
-        for (int dy = -reachY_; dy <= reachY_; ++dy) {
+        // One row down, only the new bottom row can be missing: the ring holds
+        // as many rows as the window, and the row it replaces has just left.
+        const bool down = started_ && y == centre_ + 1;
+        centre_ = y, started_ = true;
+        for (int dy = down ? reachY_ : -reachY_; dy <= reachY_; ++dy) {
             const int source = clampRow(y + dy);
             const auto slot = static_cast<std::size_t>(source) % slotRow_.size();
             if (slotRow_[slot] != source) widen(source, slot);
@@ -98,6 +102,7 @@ private:
     std::vector<int> slotRow_;
     float* ring_;  // the thread's scratch: rows are widened before they are read
     int sx_ = 0, n_ = 0, centre_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace shaders
