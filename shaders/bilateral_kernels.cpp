@@ -313,30 +313,16 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelA
     const Bilateral kernel(pass);
     // A single row of taps, or other formats and sizes: the rows of the
     // whole width, as every neighbourhood kernel reads them.
-    if (!(kernel.sideY > 0 && out.bound() && in.bound() && isEightBit(in) && isEightBit(out) &&
-          in.width() == out.width() && in.height() == out.height())) {
+    if (!(kernel.sideY > 0 && eightBitFramesOfOneSize(out, in))) {
         neighbourhoodKernel<Bilateral>(arguments, region);
         return;
     }
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
-    if (x0 >= x1 || y0 >= y1) return;
-    StripWindow window(in, columnStrip, kernel.sideX * kernel.stepX, kernel.sideY * kernel.stepY);
-    float* smoothed = threadScratch(4 * columnStrip, 1);
-    const RowOut row{smoothed, smoothed + columnStrip, smoothed + 2 * columnStrip, smoothed + 3 * columnStrip};
-    const bool outBGRA = out.format() == gpu::PixelFormat::bgra32;
-    for (int sx = x0; sx < x1; sx += columnStrip) {
-        const int n = window.start(sx, x1);
-        const auto offset = 4 * static_cast<std::size_t>(sx);
-        for (int y = y0; y < y1; ++y) {
-            window.centreOn(y);
-            RowWindow::Row rows[2 * Bilateral::maxSide + 1];
-            for (int j = -kernel.sideY; j <= kernel.sideY; ++j) rows[j + kernel.sideY] = window.row(j * kernel.stepY);
-            kernel.smoothRow(rows, 0, n, row);
-            if (outBGRA) storeComputedRow8<true, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
-            else storeComputedRow8<false, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
-        }
-    }
+    stripRows(in, out, region, columnStrip, kernel.sideX * kernel.stepX, kernel.sideY * kernel.stepY,
+              [&](const StripWindow& window, int n, const RowOut& row) {
+                  RowWindow::Row rows[2 * Bilateral::maxSide + 1];
+                  for (int j = -kernel.sideY; j <= kernel.sideY; ++j) rows[j + kernel.sideY] = window.row(j * kernel.stepY);
+                  kernel.smoothRow(rows, 0, n, row);
+              });
 }
 
 // Skin smoothing's last step. Texture 1: the smoothed frame; texture 2: its

@@ -127,31 +127,15 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void motionBlurKernel(const gpu::Kernel
                                                                const gpu::GridRegion& region) {
     const Pass pass(arguments);
     const Texture2D out = pass.texture(0), in = pass.texture(1);
-    if (!(out.bound() && in.bound() && isEightBit(in) && isEightBit(out) && in.width() == out.width() &&
-          in.height() == out.height())) {
+    if (!eightBitFramesOfOneSize(out, in)) {
         neighbourhoodKernel<MotionBlur>(arguments, region);
         return;
     }
     const MotionBlur blur(pass);
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
-    if (x0 >= x1 || y0 >= y1) return;
-    constexpr int strip = 5 * MotionBlur::block;  // whole blocks: the columns after the last one are summed one by one
     const auto [reachX, reachY] = blur.reach();
-    StripWindow window(in, strip, reachX, reachY);
-    float* channels = threadScratch(4 * strip, 1);
-    const RowOut row{channels, channels + strip, channels + 2 * strip, channels + 3 * strip};
-    const bool outBGRA = out.format() == gpu::PixelFormat::bgra32;
-    for (int sx = x0; sx < x1; sx += strip) {
-        const int n = window.start(sx, x1);
-        const auto offset = 4 * static_cast<std::size_t>(sx);
-        for (int y = y0; y < y1; ++y) {
-            window.centreOn(y);
-            blur(window, y, 0, n, row);
-            if (outBGRA) storeComputedRow8<true, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
-            else storeComputedRow8<false, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
-        }
-    }
+    // Whole blocks: the columns after a strip's last one are summed one by one.
+    stripRows(in, out, region, 5 * MotionBlur::block, reachX, reachY,
+              [&](const StripWindow& window, int n, const RowOut& row) { blur(window, 0, 0, n, row); });
 }
 
 // Buffer 0: the blur's size; buffer 1: its centre as fractions of the

@@ -105,4 +105,38 @@ private:
     bool started_ = false;
 };
 
+// Whether `in` and `out` are 8-bit textures of one size (either byte
+// order each): what stripRows needs.
+inline bool eightBitFramesOfOneSize(const Texture2D& out, const Texture2D& in) {
+    return out.bound() && in.bound() && isEightBit(in) && isEightBit(out) && in.width() == out.width() &&
+           in.height() == out.height();
+}
+
+// The rows of `region` of `out` (eightBitFramesOfOneSize with `in`), strip by
+// strip of up to `strip` columns: row(window, n, colours) computes the
+// colours of the strip's n columns of the window's centre row, which are
+// stored with each pixel's alpha from the input.
+template <class Row>
+void stripRows(const Texture2D& in, const Texture2D& out, const gpu::GridRegion& region, int strip, int reachX, int reachY,
+               const Row& row) {
+    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
+    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    StripWindow window(in, strip, reachX, reachY);
+    const auto stride = static_cast<std::size_t>(strip);
+    float* channels = threadScratch(4 * stride, 1);
+    const RowOut colours{channels, channels + stride, channels + 2 * stride, channels + 3 * stride};
+    const bool outBGRA = out.format() == gpu::PixelFormat::bgra32;
+    for (int sx = x0; sx < x1; sx += strip) {
+        const int n = window.start(sx, x1);
+        const auto offset = 4 * static_cast<std::size_t>(sx);
+        for (int y = y0; y < y1; ++y) {
+            window.centreOn(y);
+            row(window, n, colours);
+            if (outBGRA) storeComputedRow8<true, false, true>(colours, n, in.row(y) + offset, out.row(y) + offset);
+            else storeComputedRow8<false, false, true>(colours, n, in.row(y) + offset, out.row(y) + offset);
+        }
+    }
+}
+
 }  // namespace shaders
