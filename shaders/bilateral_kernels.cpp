@@ -9,6 +9,7 @@
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
+#include "shaders/strip_window.h"
 #include "platform/pix/wide_vectors.h"
 
 namespace shaders {
@@ -312,53 +313,16 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelA
     const Bilateral kernel(pass);
     // A single row of taps, or other formats and sizes: the rows of the
     // whole width, as every neighbourhood kernel reads them.
-    if (!(kernel.sideY > 0 && out.bound() && in.bound() && isEightBit(in) && isEightBit(out) &&
-          in.width() == out.width() && in.height() == out.height())) {
+    if (!(kernel.sideY > 0 && eightBitFramesOfOneSize(out, in))) {
         neighbourhoodKernel<Bilateral>(arguments, region);
         return;
     }
-    const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, out.width());
-    const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, out.height());
-    if (x0 >= x1 || y0 >= y1) return;
-    const int slots = 2 * kernel.sideY * kernel.stepY + 1, reachX = kernel.sideX * kernel.stepX;
-    // A strip's rows, each with the reach on either side (edge pixels
-    // repeated past the frame's edges).
-    const auto stride = static_cast<std::size_t>(columnStrip + 2 * reachX);
-    float* ring = threadScratch(4 * stride * static_cast<std::size_t>(slots), 0);
-    float* smoothed = threadScratch(4 * stride, 1);
-    const RowOut row{smoothed, smoothed + stride, smoothed + 2 * stride, smoothed + 3 * stride};
-    const bool inBGRA = in.format() == gpu::PixelFormat::bgra32, outBGRA = out.format() == gpu::PixelFormat::bgra32;
-    std::vector<int> slotRow(static_cast<std::size_t>(slots));
-    for (int sx = x0; sx < x1; sx += columnStrip) {
-        const int n = std::min(columnStrip, x1 - sx), left = sx - reachX, right = sx + n + reachX;
-        const int from = std::max(left, 0), to = std::min(right, in.width());
-        const auto offset = 4 * static_cast<std::size_t>(sx);
-        std::fill(slotRow.begin(), slotRow.end(), -1);
-        for (int y = y0; y < y1; ++y) {
-            RowWindow::Row rows[2 * Bilateral::maxSide + 1];
-            for (int j = -kernel.sideY; j <= kernel.sideY; ++j) {
-                const int source = std::clamp(y + j * kernel.stepY, 0, in.height() - 1), slot = source % slots;
-                float* base = ring + static_cast<std::size_t>(slot) * 4 * stride;
-                if (slotRow[static_cast<std::size_t>(slot)] != source) {
-                    float* first = base + (from - left);
-                    const RowOut widened{first, first + stride, first + 2 * stride, first + 3 * stride};
-                    if (inBGRA) loadRow8<true>(in.row(source) + 4 * static_cast<std::size_t>(from), to - from, widened);
-                    else loadRow8<false>(in.row(source) + 4 * static_cast<std::size_t>(from), to - from, widened);
-                    for (int c = 0; c < 4; ++c) {
-                        float* channel = base + static_cast<std::size_t>(c) * stride;
-                        std::fill(channel, channel + (from - left), channel[from - left]);
-                        std::fill(channel + (to - left), channel + (right - left), channel[to - left - 1]);
-                    }
-                    slotRow[static_cast<std::size_t>(slot)] = source;
-                }
-                const float* at = base + reachX;
-                rows[j + kernel.sideY] = {at, at + stride, at + 2 * stride, at + 3 * stride, nullptr};
-            }
-            kernel.smoothRow(rows, 0, n, row);
-            if (outBGRA) storeComputedRow8<true, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
-            else storeComputedRow8<false, false, true>(row, n, in.row(y) + offset, out.row(y) + offset);
-        }
-    }
+    stripRows(in, out, region, columnStrip, kernel.sideX * kernel.stepX, kernel.sideY * kernel.stepY,
+              [&](const StripWindow& window, int n, const RowOut& row) {
+                  RowWindow::Row rows[2 * Bilateral::maxSide + 1];
+                  for (int j = -kernel.sideY; j <= kernel.sideY; ++j) rows[j + kernel.sideY] = window.row(j * kernel.stepY);
+                  kernel.smoothRow(rows, 0, n, row);
+              });
 }
 
 // Skin smoothing's last step. Texture 1: the smoothed frame; texture 2: its

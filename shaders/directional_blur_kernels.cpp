@@ -9,6 +9,7 @@
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
+#include "shaders/strip_window.h"
 #include "shaders/vector_intrinsics.h"
 
 namespace shaders {
@@ -82,7 +83,9 @@ struct MotionBlur {
         std::memcpy(&v, p, sizeof v);
         sum += weight * v;
     }
-    void operator()(const RowWindow& w, int, int x0, int x1, const RowOut& out) const {
+    // `w` a RowWindow or a StripWindow.
+    template <class Window>
+    void operator()(const Window& w, int, int x0, int x1, const RowOut& out) const {
         const std::size_t count = taps.size();
         std::array<const float*, maxTaps> r, g, b;
         for (std::size_t t = 0; t < count; ++t) {
@@ -116,6 +119,24 @@ struct MotionBlur {
         }
     }
 };
+
+// The motion blur between 8-bit frames of one size, in strips of columns
+// whose rows stay in the core's caches (a line along the columns reaches
+// up to 64 rows either side); other frames take the neighbourhood kernel.
+QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void motionBlurKernel(const gpu::KernelArguments& arguments,
+                                                               const gpu::GridRegion& region) {
+    const Pass pass(arguments);
+    const Texture2D out = pass.texture(0), in = pass.texture(1);
+    if (!eightBitFramesOfOneSize(out, in)) {
+        neighbourhoodKernel<MotionBlur>(arguments, region);
+        return;
+    }
+    const MotionBlur blur(pass);
+    const auto [reachX, reachY] = blur.reach();
+    // Whole blocks: the columns after a strip's last one are summed one by one.
+    stripRows(in, out, region, 5 * MotionBlur::block, reachX, reachY,
+              [&](const StripWindow& window, int n, const RowOut& row) { blur(window, 0, 0, n, row); });
+}
 
 // Buffer 0: the blur's size; buffer 1: its centre as fractions of the
 // width and height. Taps run along the line to the centre, over 4% of the
@@ -387,7 +408,7 @@ void zoomBlurKernel(const gpu::KernelArguments& arguments, const gpu::GridRegion
 }  // namespace
 
 void addDirectionalBlurKernels(gpu::KernelRegistry& registry) {
-    registry.add("motionBlurKernel", neighbourhoodKernel<MotionBlur>, onFrame({{0, arg::float1}, {1, arg::float1}}));
+    registry.add("motionBlurKernel", motionBlurKernel, onFrame({{0, arg::float1}, {1, arg::float1}}));
     registry.add("zoomBlurKernel", zoomBlurKernel, onFrame({{0, arg::float1}, {1, arg::float2}}));
 }
 

@@ -725,14 +725,21 @@ QUORIN_SWIRL_INLINE __m512i pairs8(const std::uint32_t* pixels, const int* reads
     return _mm512_inserti64x2(v, two(6), 3);
 }
 
-// Swirl::pixel8 for the pixels x0 ... x1 - 1 of row y, 16 at a time, on
-// AVX-512 processors (inputs at least 2 x 2). Each pixel's two reads of a
-// row are one 64-bit word (the pair always lies in the row).
-QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int y, int x0, int x1) {
+// Where 16 output pixels of a row read (AVX-512 processors): worked out a
+// row ahead of the reads, which are asked for meanwhile. The turned reads
+// jump about the input, and waiting for them was half the swirl's time.
+struct SwirlReads {
+    alignas(64) int at[16];  // the top-left pixel of each one's 2 x 2 block, in 32-bit words
+    alignas(64) float tx[16], ty[16];
+    __mmask16 active, inside, finite;
+};
+
+// The reads of row y's pixels x0 ... x1 - 1 into reads[0 ...], and each
+// group's four corner reads asked for (inputs at least 2 x 2).
+QUORIN_SWIRL_VECTOR void planSwirlRow(const Swirl& swirl, int y, int x0, int x1, SwirlReads* reads) {
     const Texture2D& in = swirl.in;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
     const int wordStride = static_cast<int>((in.row(1) - in.row(0)) / 4);
-    const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(in.row(y));
     const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps(0.5f);
     const __m512 lastX = _mm512_set1_ps(static_cast<float>(in.width() - 1)), lastY = _mm512_set1_ps(static_cast<float>(in.height() - 1));
     const __m512i lastPairX = _mm512_set1_epi32(in.width() - 2), lastPairY = _mm512_set1_epi32(in.height() - 2);
@@ -741,19 +748,15 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
     const float py = static_cast<float>(y) + 0.5f, dyScalar = py - swirl.centre.y;
     const __m512 dy = _mm512_set1_ps(dyScalar), dy2 = _mm512_set1_ps(dyScalar * dyScalar), vpy = _mm512_set1_ps(py);
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
     const __m512i stride = _mm512_set1_epi32(wordStride);
-    for (int x = x0; x < x1; x += 16) {
+    for (int x = x0; x < x1; x += 16, ++reads) {
         const __mmask16 active = lanesOf(x1 - x);
         const __m512 px = _mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x), lane)), half);
         const __m512 dx = _mm512_sub_ps(px, centreX);
         const __m512 d = _mm512_sqrt_ps(_mm512_fmadd_ps(dx, dx, dy2));
         const __mmask16 inside = _mm512_mask_cmp_ps_mask(active, d, radius, _CMP_LT_OQ);
-        if (!inside) {  // a copy
-            storeLanes(dst + x, active, _mm512_maskz_loadu_epi32(active, src + x));
-            continue;
-        }
+        reads->active = active, reads->inside = inside;
+        if (!inside) continue;  // a copy
         const __m512 percent = _mm512_mul_ps(_mm512_sub_ps(radius, d), perRadius);
         __m512 sine, cosine;
         sinCos16(_mm512_mul_ps(_mm512_mul_ps(percent, percent), turns), sine, cosine);
@@ -768,13 +771,39 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
         const __m512 fy = _mm512_min_ps(_mm512_max_ps(_mm512_sub_ps(sy, half), zero), lastY);
         const __m512i xa = _mm512_min_epi32(_mm512_cvttps_epi32(fx), lastPairX);
         const __m512i ya = _mm512_min_epi32(_mm512_cvttps_epi32(fy), lastPairY);
-        const __m512 tx = _mm512_sub_ps(fx, _mm512_cvtepi32_ps(xa)), ty = _mm512_sub_ps(fy, _mm512_cvtepi32_ps(ya));
-        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ya, stride), xa);
+        _mm512_store_ps(reads->tx, _mm512_sub_ps(fx, _mm512_cvtepi32_ps(xa)));
+        _mm512_store_ps(reads->ty, _mm512_sub_ps(fy, _mm512_cvtepi32_ps(ya)));
+        _mm512_store_si512(reads->at, _mm512_add_epi32(_mm512_mullo_epi32(ya, stride), xa));
+        reads->finite = finite;
+        // Neighbouring pixels read near each other: the group's ends and
+        // middle stand for it.
+        for (int i : {0, 8, 15}) {
+            __builtin_prefetch(pixels + reads->at[i]);
+            __builtin_prefetch(pixels + reads->at[i] + wordStride);
+        }
+    }
+}
+
+// Swirl::pixel8 for the pixels x0 ... x1 - 1 of row y from their reads
+// (planSwirlRow), 16 at a time. Each pixel's two reads of a row are one
+// 64-bit word (the pair always lies in the row).
+QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, const SwirlReads* reads, std::uint32_t* dst, int y, int x0, int x1) {
+    const Texture2D& in = swirl.in;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(in.row(0));
+    const int wordStride = static_cast<int>((in.row(1) - in.row(0)) / 4);
+    const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(in.row(y));
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    for (int x = x0; x < x1; x += 16, ++reads) {
+        const __mmask16 active = reads->active;
+        if (!reads->inside) {  // a copy
+            storeLanes(dst + x, active, _mm512_maskz_loadu_epi32(active, src + x));
+            continue;
+        }
+        const __m512 tx = _mm512_load_ps(reads->tx), ty = _mm512_load_ps(reads->ty);
         // Each row's pairs for pixels 0-7 and 8-15, split into left and right reads.
-        alignas(64) int reads[16];
-        _mm512_store_si512(reads, at);
-        const __m512i top0 = pairs8(pixels, reads), top1 = pairs8(pixels, reads + 8);
-        const __m512i bottom0 = pairs8(pixels + wordStride, reads), bottom1 = pairs8(pixels + wordStride, reads + 8);
+        const __m512i top0 = pairs8(pixels, reads->at), top1 = pairs8(pixels, reads->at + 8);
+        const __m512i bottom0 = pairs8(pixels + wordStride, reads->at), bottom1 = pairs8(pixels + wordStride, reads->at + 8);
         const __m512i p00 = _mm512_permutex2var_epi32(top0, evens, top1), p01 = _mm512_permutex2var_epi32(top0, odds, top1);
         const __m512i p10 = _mm512_permutex2var_epi32(bottom0, evens, bottom1), p11 = _mm512_permutex2var_epi32(bottom0, odds, bottom1);
         __m512i word = _mm512_or_si512(_mm512_or_si512(mix16<0>(p00, p01, p10, p11, tx, ty), mix16<1>(p00, p01, p10, p11, tx, ty)),
@@ -784,7 +813,7 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
         const __m512i alphas = _mm512_and_si512(_mm512_and_si512(p00, p01), _mm512_and_si512(p10, p11));
         if (_mm512_mask_cmpneq_epi32_mask(active, _mm512_and_si512(alphas, opaque), opaque)) word = _mm512_or_si512(word, mix16<3>(p00, p01, p10, p11, tx, ty));
         else word = _mm512_or_si512(word, opaque);
-        word = _mm512_maskz_mov_epi32(finite, word);
+        word = _mm512_maskz_mov_epi32(reads->finite, word);
         storeLanes(dst + x, active, word);
     }
 }
@@ -792,7 +821,9 @@ QUORIN_SWIRL_VECTOR void swirlRows16(const Swirl& swirl, std::uint32_t* dst, int
 const bool swirlVectors = pix::wideVectors();
 #else
 const bool swirlVectors = false;
-void swirlRows16(const Swirl&, std::uint32_t*, int, int, int) {}
+struct SwirlReads {};
+void planSwirlRow(const Swirl&, int, int, int, SwirlReads*) {}
+void swirlRows16(const Swirl&, const SwirlReads*, std::uint32_t*, int, int, int) {}
 #endif
 
 // The swirl between 8-bit textures of one size and byte order, in strips
@@ -809,13 +840,19 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void swirlKernel(const gpu::KernelArgum
     }
     const auto [x0, x1, y0, y1] = insideOf(out, region);
     const bool vectors = swirlVectors && swirl.in.width() >= 2 && swirl.in.height() >= 2;
+    // Each row's reads, worked out while the row above is mixed.
+    SwirlReads reads[2][swirlStrip / 16];
     for (int strip = x0; strip < x1; strip += swirlStrip) {
         const int end = std::min(x1, strip + swirlStrip);
+        if (vectors) planSwirlRow(swirl, y0, strip, end, reads[y0 & 1]);
         for (int y = y0; y < y1; ++y) {
             auto* dst = reinterpret_cast<std::uint32_t*>(out.row(y));
-            if (vectors) swirlRows16(swirl, dst, y, strip, end);
-            else
+            if (vectors) {
+                if (y + 1 < y1) planSwirlRow(swirl, y + 1, strip, end, reads[(y + 1) & 1]);
+                swirlRows16(swirl, reads[y & 1], dst, y, strip, end);
+            } else {
                 for (int x = strip; x < end; ++x) dst[x] = swirl.pixel8(x, y);
+            }
         }
     }
 }

@@ -44,16 +44,18 @@ std::vector<std::uint8_t> picture() {
     return rgba;
 }
 
-// The kernel's output in BGRA from an input in `inputFormat` (bytes given in RGBA).
+// The kernel's output in BGRA from an input in `inputFormat` (bytes given in
+// RGBA), into an output `extraColumns` wider than the input (those columns
+// left out of the result).
 std::vector<std::uint8_t> run(const std::string& kernel, const std::vector<Value>& values, gpu::PixelFormat inputFormat,
-                              std::vector<std::uint8_t> rgba) {
+                              std::vector<std::uint8_t> rgba, int extraColumns = 0) {
     auto device = gpu::Device::systemDefault();
     auto function = device->newDefaultLibrary()->newFunction(kernel);
     auto pipeline = device->newComputePipelineState(*function);
     if (inputFormat == gpu::PixelFormat::bgra32)
         for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
     auto in = device->newTexture({inputFormat, width, height, gpu::TextureUsage::shaderRead});
-    auto out = device->newTexture({gpu::PixelFormat::bgra32, width, height, gpu::TextureUsage::shaderWrite});
+    auto out = device->newTexture({gpu::PixelFormat::bgra32, width + extraColumns, height, gpu::TextureUsage::shaderWrite});
     in->replaceRegion({0, 0, width, height}, rgba.data(), width * 4);
     auto commands = device->newCommandQueue()->commandBuffer();
     auto encoder = commands->computeCommandEncoder();
@@ -61,7 +63,7 @@ std::vector<std::uint8_t> run(const std::string& kernel, const std::vector<Value
     encoder->setTexture(out, 0);
     encoder->setTexture(in, 1);
     for (const auto& v : values) encoder->setBytes(v.floats.data(), v.floats.size() * sizeof(float), v.index);
-    encoder->dispatchThreadgroups({(width + 15) / 16, (height + 15) / 16, 1}, {16, 16, 1});
+    encoder->dispatchThreadgroups({static_cast<std::size_t>(width + extraColumns + 15) / 16, (height + 15) / 16, 1}, {16, 16, 1});
     encoder->endEncoding();
     commands->commit();
     commands->waitUntilCompleted();
@@ -186,6 +188,32 @@ TEST(ZoomBlurRows, GiveWhatTheGatheredReadsGive) {
         const Apart apart = compare(rows, gathered);
         EXPECT_LE(apart.worst, 1);
         EXPECT_LE(apart.pixels, pixelsOneApart);
+    }
+}
+
+// The motion blur between frames of one size runs in strips of columns;
+// an output wider than the input takes the rows of the whole width. Lines
+// along the rows, the columns and between them, short and long, across a
+// picture of two strips (the second part of one).
+TEST(MotionBlurStrips, GiveWhatWholeRowsGive) {
+    const std::vector<Value> cases[] = {
+        {{0, {10.0f}}, {1, {90.0f}}},
+        {{0, {4.0f}}, {1, {0.0f}}},
+        {{0, {23.0f}}, {1, {33.0f}}},
+        {{0, {64.0f}}, {1, {-120.0f}}},
+        {{0, {3.7f}}, {1, {200.0f}}},
+    };
+    constexpr int pixelsOneApart = 10;  // of 73,217: a sum's last column taken one by one in one of them
+    const auto rgba = picture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("length " + std::to_string(c[0].floats[0]) + ", angle " + std::to_string(c[1].floats[0]));
+        const auto strips = run("motionBlurKernel", c, gpu::PixelFormat::rgba32, rgba);
+        const auto whole = run("motionBlurKernel", c, gpu::PixelFormat::rgba32, rgba, 5);
+        const Apart apart = compare(strips, whole);
+        EXPECT_LE(apart.worst, 1);
+        EXPECT_LE(apart.pixels, pixelsOneApart);
+        EXPECT_GT(compare(strips, run("motionBlurKernel", {{0, {0.0f}}}, gpu::PixelFormat::rgba32, rgba)).pixels,
+                  width * height / 4);  // the picture moved
     }
 }
 
