@@ -82,6 +82,7 @@ pix::PixelBufferRef movieFrame(int index) {
 
 struct Originals {
     std::vector<fs::path> jpeg, heif, movies, liveMovies;
+    bool reused = false;  // kept from an earlier build
 };
 
 // Runs body(0) ... body(count - 1) on as many threads as the process has
@@ -117,6 +118,7 @@ Originals makeOriginals(const fs::path& folder) {
         o.movies.push_back(folder / ("clip" + std::to_string(k) + ".mov"));
         o.liveMovies.push_back(folder / ("live" + std::to_string(k) + ".mov"));
     }
+    o.reused = reuse;
     if (reuse) return o;
     // The longest first (the HEIF encodes, then the movies), so none starts last.
     std::vector<std::function<bool()>> makers;
@@ -261,9 +263,10 @@ bool build(const fs::path& data) {
     std::fflush(stdout);
     if (!dispatch::settle(7200)) return false;
     const double total = secondsSince(start);
-    std::printf("built the benchmark library in %.1f s (its original files %.1f s, the %d items added %.1f s, "
-                "the library's background work after %.1f s)\n",
-                total, originalsSeconds, kAssets, addedSeconds - originalsSeconds, total - addedSeconds);
+    std::printf("built the benchmark library in %.1f s (its original files %.1f s, %s; the %d items added %.1f s, "
+                "the library's background work after %.1f s); goal (under 60 s): %s\n",
+                total, originalsSeconds, originals.reused ? "kept from an earlier build" : "made", kAssets,
+                addedSeconds - originalsSeconds, total - addedSeconds, total < 60 ? "met" : "not met");
     std::ofstream(data / "complete") << kRecipe;
     return true;
 }
