@@ -106,20 +106,20 @@ Originals makeOriginals(const fs::path& folder) {
     const fs::path marker = folder / "complete";
     std::string made;
     std::ifstream(marker) >> made;
-    const bool reuse = made == kOriginalsRecipe;
-    if (!reuse) {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    fs::create_directories(folder);
     for (int k = 0; k < 4; ++k) o.jpeg.push_back(folder / ("camera" + std::to_string(k) + ".jpg"));
     for (int k = 0; k < 2; ++k) {
         o.heif.push_back(folder / ("camera" + std::to_string(k) + ".heic"));
         o.movies.push_back(folder / ("clip" + std::to_string(k) + ".mov"));
         o.liveMovies.push_back(folder / ("live" + std::to_string(k) + ".mov"));
     }
+    bool reuse = made == kOriginalsRecipe;
+    for (const auto* kind : {&o.jpeg, &o.heif, &o.movies, &o.liveMovies})
+        for (const auto& file : *kind) reuse = reuse && fs::is_regular_file(file);
     o.reused = reuse;
     if (reuse) return o;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
     // The longest first (the HEIF encodes, then the movies), so none starts last.
     std::vector<std::function<bool()>> makers;
     for (int k = 0; k < 2; ++k) {
