@@ -32,6 +32,11 @@ namespace {
 
 // Bumped whenever what is built changes, so an older build is replaced.
 constexpr const char* kRecipe = "library-bench-2";
+// Bumped whenever the original files' content changes (their pictures,
+// sizes, codecs or count): they are kept beside the library under this name
+// and reused when the library is built again, since making them is most of
+// a build's time.
+constexpr const char* kOriginalsRecipe = "originals-1";
 constexpr int kBatch = 250;
 constexpr double kFirstDate = 1.7e9;
 
@@ -77,6 +82,7 @@ pix::PixelBufferRef movieFrame(int index) {
 
 struct Originals {
     std::vector<fs::path> jpeg, heif, movies, liveMovies;
+    bool reused = false;  // kept from an earlier build
 };
 
 // Runs body(0) ... body(count - 1) on as many threads as the process has
@@ -93,43 +99,47 @@ void inParallel(int count, const std::function<void(int)>& body) {
 }
 
 // The files every asset's are links of, made side by side: each is a 12
-// MP encode or a movie, a minute or more each under load.
+// MP encode or a movie, a minute or more each under load. A folder that
+// holds a finished set (its marker written last) is taken as it is.
 Originals makeOriginals(const fs::path& folder) {
     Originals o;
+    const fs::path marker = folder / "complete";
+    std::string made;
+    std::ifstream(marker) >> made;
+    for (int k = 0; k < 4; ++k) o.jpeg.push_back(folder / ("camera" + std::to_string(k) + ".jpg"));
+    for (int k = 0; k < 2; ++k) {
+        o.heif.push_back(folder / ("camera" + std::to_string(k) + ".heic"));
+        o.movies.push_back(folder / ("clip" + std::to_string(k) + ".mov"));
+        o.liveMovies.push_back(folder / ("live" + std::to_string(k) + ".mov"));
+    }
+    bool reuse = made == kOriginalsRecipe;
+    for (const auto* kind : {&o.jpeg, &o.heif, &o.movies, &o.liveMovies})
+        for (const auto& file : *kind) reuse = reuse && fs::is_regular_file(file);
+    o.reused = reuse;
+    if (reuse) return o;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
     fs::create_directories(folder);
-    o.jpeg.resize(4);
-    o.heif.resize(2);
-    o.movies.resize(2);
-    o.liveMovies.resize(2);
     // The longest first (the HEIF encodes, then the movies), so none starts last.
     std::vector<std::function<bool()>> makers;
     for (int k = 0; k < 2; ++k) {
-        makers.push_back([&o, &folder, k] {
-            o.heif[k] = folder / ("camera" + std::to_string(k) + ".heic");
+        makers.push_back([&o, k] {
             auto data = imageio::encodeImage(photoPicture(4032, 3024, 10 + k), imageio::ImageFormat::heif,
                                              {{"Orientation", std::int64_t{6}}});
             return data && writeFile(o.heif[k], *data);
         });
-        makers.push_back([&o, &folder, k] {
-            o.movies[k] = folder / ("clip" + std::to_string(k) + ".mov");
-            return writeCameraMovie(o.movies[k], 4 + k, 30);
-        });
-        makers.push_back([&o, &folder, k] {
-            o.liveMovies[k] = folder / ("live" + std::to_string(k) + ".mov");
-            return writeCameraMovie(o.liveMovies[k], 1.5, 30);
-        });
+        makers.push_back([&o, k] { return writeCameraMovie(o.movies[k], 4 + k, 30); });
+        makers.push_back([&o, k] { return writeCameraMovie(o.liveMovies[k], 1.5, 30); });
     }
     for (int k = 0; k < 4; ++k)
-        makers.push_back([&o, &folder, k] {
-            o.jpeg[k] = folder / ("camera" + std::to_string(k) + ".jpg");
-            return writeFile(o.jpeg[k], *imageio::jpegData(photoPicture(4032, 3024, k), 0.9));
-        });
-    std::vector<char> made(makers.size(), 0);
-    inParallel(static_cast<int>(makers.size()), [&](int i) { made[std::size_t(i)] = makers[std::size_t(i)](); });
-    if (std::find(made.begin(), made.end(), 0) != made.end()) {
+        makers.push_back([&o, k] { return writeFile(o.jpeg[k], *imageio::jpegData(photoPicture(4032, 3024, k), 0.9)); });
+    std::vector<char> done(makers.size(), 0);
+    inParallel(static_cast<int>(makers.size()), [&](int i) { done[std::size_t(i)] = makers[std::size_t(i)](); });
+    if (std::find(done.begin(), done.end(), 0) != done.end()) {
         std::printf("cannot build the library: an original file was not made\n");
         return {};
     }
+    std::ofstream(marker) << kOriginalsRecipe;
     return o;
 }
 
@@ -201,7 +211,7 @@ bool build(const fs::path& data) {
     foundation::setDataFolder(data);
     std::printf("building the benchmark library of %d assets (once)...\n", kAssets);
     std::fflush(stdout);
-    const Originals originals = makeOriginals(data / "originals");
+    const Originals originals = makeOriginals(data.parent_path() / (data.filename().string() + "-originals"));
     if (originals.jpeg.empty()) return false;
     const double originalsSeconds = secondsSince(start);
     auto library = photos::PhotoLibrary::shared();
@@ -253,9 +263,10 @@ bool build(const fs::path& data) {
     std::fflush(stdout);
     if (!dispatch::settle(7200)) return false;
     const double total = secondsSince(start);
-    std::printf("built the benchmark library in %.1f s (its original files %.1f s, the %d items added %.1f s, "
-                "the library's background work after %.1f s)\n",
-                total, originalsSeconds, kAssets, addedSeconds - originalsSeconds, total - addedSeconds);
+    std::printf("built the benchmark library in %.1f s (its original files %.1f s, %s; the %d items added %.1f s, "
+                "the library's background work after %.1f s); goal (under 60 s): %s\n",
+                total, originalsSeconds, originals.reused ? "kept from an earlier build" : "made", kAssets,
+                addedSeconds - originalsSeconds, total - addedSeconds, total < 60 ? "met" : "not met");
     std::ofstream(data / "complete") << kRecipe;
     return true;
 }

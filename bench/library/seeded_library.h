@@ -3,7 +3,9 @@
 // 1080p movie, 1080p movies with sound), built once under the build folder
 // (with the small pictures the library keeps of what is added) and reused
 // by later runs. The files of one kind are hard links of a few
-// originals, so the library costs little disk, and the small picture of
+// originals, so the library costs little disk (the originals are kept in a
+// folder of their own beside it, so building the library again reuses
+// them), and the small picture of
 // each original is made once and stored with every asset that shares its
 // files instead of being made again from a 12 MP photo or a movie.
 #pragma once

@@ -22,11 +22,28 @@ std::optional<Data> readFile(const std::filesystem::path& path) {
     struct stat info {};
     Data data;
     if (::fstat(fd, &info) == 0 && info.st_size > 0) data.resize(static_cast<std::size_t>(info.st_size));
+    auto readSome = [fd](std::uint8_t* into, std::size_t count) {
+        ssize_t n;
+        do n = ::read(fd, into, count);
+        while (n < 0 && errno == EINTR);
+        return n;
+    };
     std::size_t done = 0;
     for (;;) {
-        if (done == data.size()) data.resize(std::max<std::size_t>(done * 2, 1 << 16));
-        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n;
+        if (done == data.size()) {
+            // The buffer is full: a small read tells the end of the file
+            // from growth, so the usual whole file is neither grown nor
+            // copied once more.
+            std::uint8_t probe[4096];
+            n = readSome(probe, sizeof probe);
+            if (n > 0) {
+                data.insert(data.end(), probe, probe + n);
+                data.resize(std::max<std::size_t>(data.size() * 2, 1 << 16));
+            }
+        } else {
+            n = readSome(data.data() + done, data.size() - done);
+        }
         if (n < 0) {
             ::close(fd);
             return std::nullopt;

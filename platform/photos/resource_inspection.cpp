@@ -26,6 +26,13 @@ std::optional<double> exifDate(const foundation::PlistDict& properties) {
     return static_cast<double>(timegm(&tm));
 }
 
+std::optional<std::int64_t> integerProperty(const foundation::PlistDict& properties, const std::string& key) {
+    auto found = properties.find(key);
+    if (found == properties.end()) return std::nullopt;
+    const auto* value = std::get_if<std::int64_t>(&found->second.value);
+    return value ? std::optional<std::int64_t>(*value) : std::nullopt;
+}
+
 }  // namespace
 
 bool isPhotoType(ResourceType t) {
@@ -36,18 +43,22 @@ foundation::Expected<Content, PhotosError> inspect(const std::filesystem::path& 
     Content c;
     if (isPhotoType(type)) {
         auto source = imageio::ImageSource::createFromFile(file);
-        auto size = source ? source->pixelSize() : std::nullopt;
-        if (!size)
+        // The properties carry the pixel size and the orientation: the
+        // header and the metadata are parsed once, not once for each.
+        const auto properties = source ? source->properties() : foundation::PlistDict{};
+        const auto width = integerProperty(properties, imageio::property::pixelWidth);
+        const auto height = integerProperty(properties, imageio::property::pixelHeight);
+        if (!width || !height)
             return foundation::unexpected(invalidResource(std::string("the ") + resourceTypeName(type) + " is not a picture"));
         c.mediaType = MediaType::image;
-        c.orientation = source->orientation();
+        c.orientation = imageio::orientationInProperties(properties).value_or(imageio::Orientation::up);
         bool swap = imageio::swapsWidthAndHeight(c.orientation);
-        c.width = static_cast<int>(swap ? size->height : size->width);
-        c.height = static_cast<int>(swap ? size->width : size->height);
+        c.width = static_cast<int>(swap ? *height : *width);
+        c.height = static_cast<int>(swap ? *width : *height);
         for (auto aux : source->auxiliaryTypes()) c.hasDepth = c.hasDepth || imageio::isDepthType(aux);
         c.uti = source->typeIdentifier();
         c.extension = imageio::fileExtension(source->format());
-        c.recordedDate = exifDate(source->properties());
+        c.recordedDate = exifDate(properties);
         return c;
     }
     auto movie = probeMovie(file);

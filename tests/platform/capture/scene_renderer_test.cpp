@@ -369,4 +369,60 @@ TEST_F(SceneRenderer, RawDataIsTheSensorSignalWithoutWhiteBalance) {
     EXPECT_NEAR(blue * gains.blue / (green * gains.green), 1.0, 0.03);
 }
 
+// The camera's frames are what the reference pictures and recorded movies
+// of the suite hold: a faster renderer must make them byte for byte. Each
+// case's FNV-1a hash over its frame was taken from the renderer before any
+// speed work; the cases cover noise at two gains and none, a quarter turn
+// with a mirror, the ball in motion, a blend of two blur levels, the torch
+// and a row longer than the noise table's run.
+TEST_F(SceneRenderer, FramesAreByteForByteThoseOfTheReferenceRenderer) {
+    auto fnv = [](const pix::PixelBuffer& b) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width() * 4; ++x) h = (h ^ b.row(y)[x]) * 1099511628211ull;
+        return h;
+    };
+    struct Case {
+        const char* name;
+        int width, height;
+        void (*change)(CameraView&);
+        std::uint64_t still, moving;  // without and with the scene's motion
+    };
+    const Case cases[] = {
+        {"noise at ISO 100", 640, 360, [](CameraView&) {}, 0x6cb3894f45a3e26bull, 0x277d94ecc301b275ull},
+        {"noise at ISO 1600", 640, 360, [](CameraView& v) { v.iso = 1600; }, 0xfe00ec6836f64d60ull, 0x404d225a2818d13full},
+        {"no noise", 640, 360, [](CameraView& v) { v.noise = false; }, 0x1e0d2d7502dbfd0full, 0xe28584c305183587ull},
+        {"portrait, mirrored", 360, 640,
+         [](CameraView& v) {
+             v.orientation = capture::VideoOrientation::portrait;
+             v.mirrored = true;
+         },
+         0xd5e511a068092d5cull, 0x249172c06701e816ull},
+        {"out of focus, zoomed", 640, 360,
+         [](CameraView& v) {
+             v.lensPosition = 0.05f;
+             v.zoom = 1.7;
+         },
+         0x24735fd058017d98ull, 0x00b98447ae1276a5ull},
+        {"torch, telephoto", 640, 360,
+         [](CameraView& v) {
+             v.torchLevel = 1;
+             v.lens = capture::Lens::telephoto;
+         },
+         0x8cd88eeee1659177ull, 0x6d784e407abe4586ull},
+        {"wide rows", 4800, 24, [](CameraView&) {}, 0x6aaf2b86b389b29dull, 0x5f98135499e85841ull},
+    };
+    for (bool motion : {false, true}) {
+        capture::scene::setMotionEnabled(motion);
+        for (const auto& c : cases) {
+            CameraView v = view;
+            v.frameNumber = 11;
+            v.time = 1.3;
+            c.change(v);
+            auto frame = render(v, c.width, c.height);
+            EXPECT_EQ(fnv(*frame), motion ? c.moving : c.still) << c.name << (motion ? ", moving" : ", still");
+        }
+    }
+}
+
 }  // namespace
