@@ -32,6 +32,9 @@
 
 namespace testcamera {
 
+// The capture manager's first line for every photo request it gets.
+inline constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+
 // The name of the image a button shows behind its title; empty when none.
 inline std::string background(const ui::Button* button) {
     auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;

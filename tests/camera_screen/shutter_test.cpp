@@ -22,8 +22,7 @@ namespace {
 namespace S = quorin::MainSettings;
 using quorin::MainView;
 
-// The capture manager's first line for every photo request it gets.
-constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+using testcamera::kRequestLine;
 
 using testcamera::background;
 
