@@ -2,6 +2,7 @@
 // display exists, else a headless run; a script plays on a manual clock in
 // either) and hands control to the application loop with AppDelegate as the
 // application's delegate.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -33,6 +34,28 @@ std::filesystem::path screenshotFolder(const window::HostOptions& options) {
     return options.screenshots.value_or(foundation::dataFolder() / "Screenshots");
 }
 
+// What a person would have read at the default level, kept in a file beside
+// a run shown at another; the console lets go of it before it closes.
+class ConsoleCopyFile {
+public:
+    ConsoleCopyFile() = default;
+    ConsoleCopyFile(const ConsoleCopyFile&) = delete;
+    ConsoleCopyFile& operator=(const ConsoleCopyFile&) = delete;
+    ~ConsoleCopyFile() {
+        if (!file_) return;
+        foundation::setConsoleCopy(nullptr, foundation::LogLevel::info);
+        std::fclose(file_);
+    }
+    bool open(const std::filesystem::path& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        if (file_) foundation::setConsoleCopy(file_, foundation::LogLevel::info);
+        return file_ != nullptr;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +75,11 @@ int main(int argc, char** argv) {
         return usageError;
     }
     foundation::setLogLevel(*level);
+    ConsoleCopyFile logFile;
+    if (options->logFile && !logFile.open(*options->logFile)) {
+        std::cerr << "quorin: cannot write the log file " << options->logFile->string() << "\n";
+        return usageError;
+    }
 
     std::vector<window::ScriptStep> steps = window::HeadlessHost::rootScreenshotSteps();
     if (options->script) {

@@ -28,7 +28,8 @@ function(quorin_build_light target level)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${level}>)
 endfunction()
 
-# quorin_test(<target> DEPS ... [TIER screen|road] [SANITIZED_SHARDS n] [BOTH_VECTOR_PATHS])
+# quorin_test(<target> DEPS ... [TIER screen|road] [SANITIZED_SHARDS n] [BOTH_VECTOR_PATHS]
+#             [ALONE file.cpp...])
 # One test program from every .cpp in the calling folder, run by CTest with a
 # fresh data folder and the project's resources; in a sanitized build, as n
 # shards when SANITIZED_SHARDS is given. TIER is its CTest label (default
@@ -58,8 +59,25 @@ function(quorin_test_pch target)
   endif()
 endfunction()
 
+# Test programs are unity builds: their sources compiled QUORIN_TEST_UNITY
+# at a time, one compiler run paying for the shared headers (0 or 1: each
+# on its own). Sources of a program share one translation unit, so the
+# helpers of one file's anonymous namespace meet those of the others: give
+# a helper a name that says what it does in its file. A file that cannot
+# yet share is listed under ALONE in its quorin_test call.
+set(QUORIN_TEST_UNITY 8 CACHE STRING "Sources of a test program compiled together (0 or 1: each alone)")
+function(quorin_test_unity target)
+  cmake_parse_arguments(Q "" "" "ALONE" ${ARGN})
+  if(QUORIN_TEST_UNITY GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORIN_TEST_UNITY})
+    foreach(file IN LISTS Q_ALONE)
+      set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
 function(quorin_test target)
-  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SANITIZED_SHARDS;TIER" "DEPS" ${ARGN})
+  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SANITIZED_SHARDS;TIER" "DEPS;ALONE" ${ARGN})
   if(NOT Q_TIER)
     set(Q_TIER unit)
   endif()
@@ -67,9 +85,10 @@ function(quorin_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${Q_DEPS} quorin_test_support)
   # Test bodies are many small functions run once: compile them for speed
-  # of building, from one precompiled GoogleTest header.
+  # of building, from one precompiled GoogleTest header, several at a time.
   quorin_build_light(${target} -Og)
   quorin_test_pch(${target})
+  quorin_test_unity(${target} ALONE ${Q_ALONE})
   # Sanitized builds run several times slower.
   if(QUORIN_SANITIZE)
     set(timeout 5400)

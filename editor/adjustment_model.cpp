@@ -4,15 +4,14 @@
 #include <limits>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/foundation/console.h"
+#include "platform/foundation/json.h"
 
 namespace quorin {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using foundation::Json;
 
 template <class Record>
 struct FloatField {
@@ -57,23 +56,18 @@ constexpr std::array<FloatField<AdjustmentModelEncode>, 20> adjustmentFields{{
 
 AdjustmentDataError failure(std::string member, std::string reason) { return {std::move(member), std::move(reason)}; }
 
-// The text as JSON; none when it is not. The parser keeps its own stack, so
-// deep nesting costs memory, not the call stack.
-std::optional<Json> parse(std::string_view text) {
-    Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return std::nullopt;
-    return json;
-}
+// The text as JSON; none when it is not, or nests past the reader's limit.
+std::optional<Json> parse(std::string_view text) { return foundation::parseJson(text); }
 
 // A member as a Float: present, a number, and within what a Float holds
 // (1e39 would become an infinity).
 std::optional<AdjustmentDataError> readFloat(const Json& object, std::string_view key, const std::string& path,
                                              float& out) {
-    auto it = object.find(key);
-    if (it == object.end()) return failure(path, "missing");
-    if (it->is_null()) return failure(path, "null");
-    if (!it->is_number()) return failure(path, "not a number");
-    const double value = it->get<double>();
+    const Json* it = object.find(key);
+    if (!it) return failure(path, "missing");
+    if (it->isNull()) return failure(path, "null");
+    if (!it->isNumber()) return failure(path, "not a number");
+    const double value = it->asDouble();
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
         return failure(path, "out of the range of a Float");
     out = static_cast<float>(value);
@@ -82,20 +76,20 @@ std::optional<AdjustmentDataError> readFloat(const Json& object, std::string_vie
 
 // A whole number that fits 64 bits: 3.0 reads as 3; 3.5, "3" and 2^64 - 1 do not.
 std::optional<AdjustmentDataError> readInteger(const Json& value, const std::string& path, std::int64_t& out) {
-    if (value.is_null()) return failure(path, "null");
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
+    if (value.isNull()) return failure(path, "null");
+    if (value.isUnsigned()) {
+        const auto u = value.asUnsigned();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return failure(path, "out of the range of a 64-bit integer");
         out = static_cast<std::int64_t>(u);
         return std::nullopt;
     }
-    if (value.is_number_integer()) {
-        out = value.get<std::int64_t>();
+    if (value.isInteger()) {
+        out = value.asInteger();
         return std::nullopt;
     }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
+    if (value.isReal()) {
+        const double d = value.asDouble();
         if (!(std::trunc(d) == d)) return failure(path, "not a whole number");
         // 2^63 is the first double past the range.
         if (d < -9223372036854775808.0 || d >= 9223372036854775808.0)
@@ -107,15 +101,15 @@ std::optional<AdjustmentDataError> readInteger(const Json& value, const std::str
 }
 
 std::optional<AdjustmentDataError> readIntegerMember(const Json& object, std::string_view key, std::int64_t& out) {
-    auto it = object.find(key);
-    if (it == object.end()) return failure(std::string(key), "missing");
+    const Json* it = object.find(key);
+    if (!it) return failure(std::string(key), "missing");
     return readInteger(*it, std::string(key), out);
 }
 
 std::optional<AdjustmentDataError> writeFloat(Json& object, std::string_view key, const std::string& path, float value) {
-    // JSON has no NaN or infinity (nlohmann would write null).
+    // JSON has no NaN or infinity (the writer would write null).
     if (!std::isfinite(value)) return failure(path, "not a finite number");
-    object[std::string(key)] = value;
+    object.set(std::string(key), double{value});
     return std::nullopt;
 }
 
@@ -150,26 +144,26 @@ AdjustmentDataResult<std::string> encodeAdjustmentModel(const AdjustmentModelEnc
     for (const auto& f : cropFields)
         if (auto error = writeFloat(crop, f.key, "cropInfos." + std::string(f.key), model.cropInfos.*f.field))
             return foundation::unexpected(*error);
-    json["cropInfos"] = std::move(crop);
+    json.set("cropInfos", std::move(crop));
     for (const auto& f : adjustmentFields)
         if (auto error = writeFloat(json, f.key, std::string(f.key), model.*f.field))
             return foundation::unexpected(*error);
-    json["selectedFilterId"] = model.selectedFilterId;
+    json.set("selectedFilterId", model.selectedFilterId);
     for (auto [key, value] : {std::pair{"selectedFilterVal1", model.selectedFilterVal1},
                               std::pair{"selectedFilterVal2", model.selectedFilterVal2}})
         if (auto error = writeFloat(json, key, key, value)) return foundation::unexpected(*error);
-    return json.dump();
+    return *json.dump();  // numbers only: always UTF-8
 }
 
 AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_view text) {
     auto json = parse(text);
     if (!json) return foundation::unexpected(failure("", "not JSON"));
-    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    if (!json->isObject()) return foundation::unexpected(failure("", "not an object"));
 
     AdjustmentModelEncode model;  // the depth fields and the flip keep their declared values
-    auto crop = json->find("cropInfos");
-    if (crop == json->end()) return foundation::unexpected(failure("cropInfos", "missing"));
-    if (!crop->is_object()) return foundation::unexpected(failure("cropInfos", "not an object"));
+    const Json* crop = json->find("cropInfos");
+    if (!crop) return foundation::unexpected(failure("cropInfos", "missing"));
+    if (!crop->isObject()) return foundation::unexpected(failure("cropInfos", "not an object"));
     for (const auto& f : cropFields)
         if (auto error = readFloat(*crop, f.key, "cropInfos." + std::string(f.key), model.cropInfos.*f.field))
             return foundation::unexpected(*error);
@@ -211,19 +205,19 @@ CropInfos readCropTolerantly(const Json& object) {
 AdjustmentDataResult<CropInfos> decodeCropInfos(std::string_view text) {
     auto json = parse(text);
     if (!json) return foundation::unexpected(failure("", "not JSON"));
-    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    if (!json->isObject()) return foundation::unexpected(failure("", "not an object"));
     return readCropTolerantly(*json);
 }
 
 AdjustmentDataResult<AdjustmentModel> decodeAdjustmentModelCrop(std::string_view text) {
     auto json = parse(text);
     if (!json) return foundation::unexpected(failure("", "not JSON"));
-    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    if (!json->isObject()) return foundation::unexpected(failure("", "not an object"));
     AdjustmentModel model;
-    auto crop = json->find("cropInfos");
-    if (crop == json->end()) {
+    const Json* crop = json->find("cropInfos");
+    if (!crop) {
         foundation::warning(failure("cropInfos", "missing").description());
-    } else if (!crop->is_object()) {
+    } else if (!crop->isObject()) {
         foundation::warning(failure("cropInfos", "not an object").description());
     } else {
         model.cropInfos = readCropTolerantly(*crop);
@@ -233,23 +227,25 @@ AdjustmentDataResult<AdjustmentModel> decodeAdjustmentModelCrop(std::string_view
 
 AdjustmentDataResult<std::string> encodeSelectedSection(const SelectedSection& section) {
     Json json = Json::object();
-    json["index"] = section.index;
-    json["selectedIndex"] = section.selectedIndex;
-    return json.dump();
+    json.set("index", section.index);
+    Json list = Json::array();
+    for (std::int64_t index : section.selectedIndex) list.push(index);
+    json.set("selectedIndex", std::move(list));
+    return *json.dump();  // numbers only: always UTF-8
 }
 
 AdjustmentDataResult<SelectedSection> decodeSelectedSection(std::string_view text) {
     auto json = parse(text);
     if (!json) return foundation::unexpected(failure("", "not JSON"));
-    if (!json->is_object()) return foundation::unexpected(failure("", "not an object"));
+    if (!json->isObject()) return foundation::unexpected(failure("", "not an object"));
     SelectedSection section;
     if (auto error = readIntegerMember(*json, "index", section.index)) return foundation::unexpected(*error);
-    auto list = json->find("selectedIndex");
-    if (list == json->end()) return foundation::unexpected(failure("selectedIndex", "missing"));
-    if (!list->is_array()) return foundation::unexpected(failure("selectedIndex", "not an array"));
-    for (std::size_t i = 0; i < list->size(); ++i) {
+    const Json* list = json->find("selectedIndex");
+    if (!list) return foundation::unexpected(failure("selectedIndex", "missing"));
+    if (!list->isArray()) return foundation::unexpected(failure("selectedIndex", "not an array"));
+    for (std::size_t i = 0; i < list->items().size(); ++i) {
         std::int64_t value = 0;
-        if (auto error = readInteger((*list)[i], "selectedIndex[" + std::to_string(i) + "]", value))
+        if (auto error = readInteger(list->items()[i], "selectedIndex[" + std::to_string(i) + "]", value))
             return foundation::unexpected(*error);
         section.selectedIndex.push_back(value);
     }

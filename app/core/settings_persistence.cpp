@@ -1,20 +1,21 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/settings_reset_notice.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/json.h"
 
 namespace quorin {
 
 namespace {
 
-using nlohmann::json;
+using foundation::Json;
 
 // Loads and saves are serialised, so a save never copies a record that a
 // load is halfway through replacing.
@@ -22,62 +23,66 @@ std::mutex persistenceMutex;
 
 // A Float is written as its shortest decimal text ("0.01", not the double
 // nearest the float), so the stored JSON reads as the user set it.
-json floatJSON(float value) {
+Json floatJSON(float value) {
     char text[32];
     auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return json(std::strtod(std::string(text, end).c_str(), nullptr));
+    return Json(std::strtod(std::string(text, end).c_str(), nullptr));
 }
 
-bool finite(const json& value) {
-    if (value.is_number_float()) return std::isfinite(value.get<double>());
-    if (value.is_array()) {
-        for (const auto& item : value)
+bool finite(const Json& value) {
+    if (value.isReal()) return std::isfinite(value.asDouble());
+    if (value.isArray()) {
+        for (const auto& item : value.items())
             if (!finite(item)) return false;
     }
     return true;
 }
 
-json toJSON(bool v) { return v; }
-json toJSON(std::int64_t v) { return v; }
-json toJSON(float v) { return floatJSON(v); }
-json toJSON(double v) { return v; }
-json toJSON(const std::string& v) { return v; }
-json toJSON(const ProgramList& list) {
-    json array = json::array();
+Json toJSON(bool v) { return v; }
+Json toJSON(std::int64_t v) { return v; }
+Json toJSON(float v) { return floatJSON(v); }
+Json toJSON(double v) { return v; }
+Json toJSON(const std::string& v) { return v; }
+Json toJSON(const ProgramList& list) {
+    Json array = Json::array();
     for (const auto& program : list) {
-        json entry = json::array();
-        for (float v : program) entry.push_back(floatJSON(v));
-        array.push_back(std::move(entry));
+        Json entry = Json::array();
+        for (float v : program) entry.push(floatJSON(v));
+        array.push(std::move(entry));
     }
     return array;
 }
 
-const char* typeName(const json& v) {
-    switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a Bool";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "a dictionary";
+const char* typeName(const Json& v) {
+    switch (v.kind()) {
+    case Json::Kind::null: return "null";
+    case Json::Kind::boolean: return "a Bool";
+    case Json::Kind::string: return "a string";
+    case Json::Kind::array: return "an array";
+    case Json::Kind::object: return "a dictionary";
     default: return "a number";
     }
 }
 
 // Decoders: false when the member does not hold the type.
-bool decodeValue(const json& v, bool& out) {
-    if (!v.is_boolean()) return false;
-    out = v.get<bool>();
+bool decodeValue(const Json& v, bool& out) {
+    if (!v.isBool()) return false;
+    out = v.asBool();
     return true;
 }
 
-bool decodeValue(const json& v, std::int64_t& out) {
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return false;
-        out = v.get<std::int64_t>();
+bool decodeValue(const Json& v, std::int64_t& out) {
+    if (v.isUnsigned()) {
+        if (v.asUnsigned() > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        out = static_cast<std::int64_t>(v.asUnsigned());
         return true;
     }
-    if (v.is_number_float()) {  // 5.0 is an Int; 5.5 is not
-        double d = v.get<double>();
+    if (v.isInteger()) {
+        out = v.asInteger();
+        return true;
+    }
+    if (v.isReal()) {  // 5.0 is an Int; 5.5 is not
+        double d = v.asDouble();
         if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18) return false;
         out = static_cast<std::int64_t>(d);
         return true;
@@ -85,32 +90,32 @@ bool decodeValue(const json& v, std::int64_t& out) {
     return false;
 }
 
-bool decodeValue(const json& v, double& out) {
-    if (!v.is_number()) return false;
-    out = v.get<double>();
+bool decodeValue(const Json& v, double& out) {
+    if (!v.isNumber()) return false;
+    out = v.asDouble();
     return true;
 }
 
-bool decodeValue(const json& v, float& out) {
+bool decodeValue(const Json& v, float& out) {
     double d;
     if (!decodeValue(v, d) || std::fabs(d) > FLT_MAX) return false;
     out = static_cast<float>(d);
     return true;
 }
 
-bool decodeValue(const json& v, std::string& out) {
-    if (!v.is_string()) return false;
-    out = v.get<std::string>();
+bool decodeValue(const Json& v, std::string& out) {
+    if (!v.isString()) return false;
+    out = v.asString();
     return true;
 }
 
-bool decodeValue(const json& v, ProgramList& out) {
-    if (!v.is_array()) return false;
+bool decodeValue(const Json& v, ProgramList& out) {
+    if (!v.isArray()) return false;
     ProgramList list;
-    for (const auto& entry : v) {
-        if (!entry.is_array()) return false;
+    for (const auto& entry : v.items()) {
+        if (!entry.isArray()) return false;
         std::vector<float> program;
-        for (const auto& item : entry) {
+        for (const auto& item : entry.items()) {
             float f;
             if (!decodeValue(item, f)) return false;
             program.push_back(f);
@@ -122,12 +127,12 @@ bool decodeValue(const json& v, ProgramList& out) {
 }
 
 template <class T>
-void decodeField(const json& object, const char* key, const char* kind, foundation::Field<T>& field, T fallback) {
-    auto it = object.find(key);
+void decodeField(const Json& object, const char* key, const char* kind, foundation::Field<T>& field, T fallback) {
+    const Json* it = object.find(key);
     std::string error;
-    if (it == object.end()) {
+    if (!it) {
         error = std::string("keyNotFound: No value associated with key \"") + key + "\".";
-    } else if (it->is_null()) {
+    } else if (it->isNull()) {
         error = std::string("valueNotFound: Expected ") + kind + " value but found null instead for key \"" + key + "\".";
     } else {
         T value{};
@@ -196,21 +201,25 @@ DefaultSettings snapshot(const DefaultSettingsStore& record) {
 }
 
 std::optional<std::string> JSONCoding<DefaultSettings>::encode(const DefaultSettings& settings) {
-    json object = json::object();
-#define QUORIN_ENCODE_FIELD(kind, name, initial, fallback) object[#name] = toJSON(settings.name);
+    // The record's keys in byte order, as it has always been written.
+    std::map<std::string, Json> fields;
+#define QUORIN_ENCODE_FIELD(kind, name, initial, fallback) fields[#name] = toJSON(settings.name);
     QUORIN_SETTINGS_FIELDS(QUORIN_ENCODE_FIELD)
 #undef QUORIN_ENCODE_FIELD
-    for (const auto& [key, value] : object.items())
+    Json object = Json::object();
+    for (auto& [key, value] : fields) {
         if (!finite(value)) return std::nullopt;
+        object.set(key, std::move(value));
+    }
     return object.dump();
 }
 
 std::optional<DefaultSettingsStore> JSONCoding<DefaultSettingsStore>::decode(std::string_view text) {
-    json object = json::parse(text, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) return std::nullopt;
+    auto object = foundation::parseJson(text);
+    if (!object || !object->isObject()) return std::nullopt;
     std::optional<DefaultSettingsStore> record(std::in_place);
 #define QUORIN_DECODE_FIELD(kind, name, initial, fallback) \
-    decodeField<settings_kind::kind>(object, #name, kindName(#kind), record->name, fallback);
+    decodeField<settings_kind::kind>(*object, #name, kindName(#kind), record->name, fallback);
     QUORIN_SETTINGS_FIELDS(QUORIN_DECODE_FIELD)
 #undef QUORIN_DECODE_FIELD
     return record;

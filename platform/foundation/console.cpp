@@ -21,6 +21,8 @@ std::atomic<bool> quiet{false};
 std::atomic<LogLevel> shown{LogLevel::info};
 std::FILE* outStream = nullptr;  // under consoleMutex; null: stdout
 std::FILE* errStream = nullptr;  // null: stderr
+std::FILE* copyStream = nullptr;  // none when null
+LogLevel copyLevel = LogLevel::info;
 }  // namespace
 
 void setLogLevel(LogLevel level) { shown = level; }
@@ -38,7 +40,12 @@ std::optional<LogLevel> parseLogLevel(std::string_view name) {
 void log(LogLevel level, std::string_view line) {
     std::lock_guard lock(consoleMutex);
     for (auto* state : captures()) state->lines.emplace_back(line);
-    if (quiet || !captures().empty() || level > shown.load()) return;
+    if (quiet || !captures().empty()) return;
+    if (copyStream && level <= copyLevel) {
+        std::fwrite(line.data(), 1, line.size(), copyStream);
+        std::fputc('\n', copyStream);
+    }
+    if (level > shown.load()) return;
     std::FILE* out = outStream ? outStream : stdout;
     std::FILE* stream = out;
     if (level <= LogLevel::warning) {
@@ -53,12 +60,20 @@ void flushConsole() {
     std::lock_guard lock(consoleMutex);
     std::fflush(outStream ? outStream : stdout);
     std::fflush(errStream ? errStream : stderr);
+    if (copyStream) std::fflush(copyStream);
 }
 
 void setConsoleStreams(std::FILE* out, std::FILE* err) {
     std::lock_guard lock(consoleMutex);
     outStream = out;
     errStream = err;
+}
+
+void setConsoleCopy(std::FILE* file, LogLevel level) {
+    std::lock_guard lock(consoleMutex);
+    if (copyStream) std::fflush(copyStream);
+    copyStream = file;
+    copyLevel = level;
 }
 
 void setConsoleQuiet(bool q) { quiet = q; }

@@ -42,6 +42,12 @@ void flushConsole();
 // Where lines go (standard output and error unless told): tests read them back.
 void setConsoleStreams(std::FILE* out, std::FILE* err);
 
+// A copy of the console at its own level, every stream's lines in order in
+// `file` (none when null): a run shown at debug keeps what a person would
+// have read at info. The caller owns the file and closes it after the last
+// line.
+void setConsoleCopy(std::FILE* file, LogLevel level);
+
 // While quiet, lines are dropped (captures still see them).
 void setConsoleQuiet(bool quiet);
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/json.h"
 #include "platform/haptics/haptic_hardware.h"
 
 namespace haptics {
 
 namespace {
 
-using Json = nlohmann::json;
+using foundation::Json;
 
 template <class E, std::size_t N>
 using Names = std::array<std::pair<E, std::string_view>, N>;
@@ -121,19 +121,19 @@ bool within(float value, Range r) { return std::isfinite(value) && value >= r.lo
 // JSON reading helpers: each gives none when the member is missing or of
 // another type, and the caller names what was wrong.
 std::optional<double> number(const Json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
+    const Json* it = object.find(key);
+    if (!it || !it->isNumber()) return std::nullopt;
+    return it->asDouble();
 }
 
 std::optional<std::string> text(const Json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    const Json* it = object.find(key);
+    if (!it || !it->isString()) return std::nullopt;
+    return it->asString();
 }
 
 foundation::Expected<HapticEvent, HapticError> readEvent(const Json& json, const std::string& where) {
-    if (!json.is_object()) return invalid(where + ": not an object");
+    if (!json.isObject()) return invalid(where + ": not an object");
     HapticEvent event;
     auto type = text(json, "EventType");
     auto parsedType = type ? valueIn(eventTypeNames, *type) : std::nullopt;
@@ -142,23 +142,23 @@ foundation::Expected<HapticEvent, HapticError> readEvent(const Json& json, const
     auto time = number(json, "Time");
     if (!time) return invalid(where + ": missing Time");
     event.time = *time;
-    if (json.contains("EventDuration")) {
+    if (json.find("EventDuration")) {
         auto duration = number(json, "EventDuration");
         if (!duration) return invalid(where + ": EventDuration is not a number");
         event.duration = *duration;
     }
-    if (json.contains("EventWaveformPath")) {
+    if (json.find("EventWaveformPath")) {
         auto waveform = text(json, "EventWaveformPath");
         if (!waveform) return invalid(where + ": EventWaveformPath is not a string");
         event.waveform = *waveform;
     }
-    if (json.contains("EventParameters")) {
-        const auto& list = json.at("EventParameters");
-        if (!list.is_array()) return invalid(where + ": EventParameters is not a list");
-        for (const auto& item : list) {
-            auto id = item.is_object() ? text(item, "ParameterID") : std::nullopt;
+    if (json.find("EventParameters")) {
+        const auto& list = *json.find("EventParameters");
+        if (!list.isArray()) return invalid(where + ": EventParameters is not a list");
+        for (const auto& item : list.items()) {
+            auto id = item.isObject() ? text(item, "ParameterID") : std::nullopt;
             auto parsedID = id ? valueIn(eventParameterNames, *id) : std::nullopt;
-            auto value = item.is_object() ? number(item, "ParameterValue") : std::nullopt;
+            auto value = item.isObject() ? number(item, "ParameterValue") : std::nullopt;
             if (!parsedID || !value) return invalid(where + ": an event parameter lacks a known ParameterID or a ParameterValue");
             event.parameters.push_back({*parsedID, static_cast<float>(*value)});
         }
@@ -167,25 +167,25 @@ foundation::Expected<HapticEvent, HapticError> readEvent(const Json& json, const
 }
 
 foundation::Expected<DynamicParameter, HapticError> readParameter(const Json& json, const std::string& where) {
-    auto id = json.is_object() ? text(json, "ParameterID") : std::nullopt;
+    auto id = json.isObject() ? text(json, "ParameterID") : std::nullopt;
     auto parsedID = id ? valueIn(dynamicParameterNames, *id) : std::nullopt;
-    auto time = json.is_object() ? number(json, "Time") : std::nullopt;
-    auto value = json.is_object() ? number(json, "ParameterValue") : std::nullopt;
+    auto time = json.isObject() ? number(json, "Time") : std::nullopt;
+    auto value = json.isObject() ? number(json, "ParameterValue") : std::nullopt;
     if (!parsedID || !time || !value) return invalid(where + ": needs a known ParameterID, a Time and a ParameterValue");
     return DynamicParameter{*parsedID, static_cast<float>(*value), *time};
 }
 
 foundation::Expected<ParameterCurve, HapticError> readCurve(const Json& json, const std::string& where) {
-    auto id = json.is_object() ? text(json, "ParameterID") : std::nullopt;
+    auto id = json.isObject() ? text(json, "ParameterID") : std::nullopt;
     auto parsedID = id ? valueIn(dynamicParameterNames, *id) : std::nullopt;
-    auto time = json.is_object() ? number(json, "Time") : std::nullopt;
+    auto time = json.isObject() ? number(json, "Time") : std::nullopt;
     if (!parsedID || !time) return invalid(where + ": needs a known ParameterID and a Time");
-    auto points = json.find("ParameterCurveControlPoints");
-    if (points == json.end() || !points->is_array()) return invalid(where + ": needs ParameterCurveControlPoints");
+    const Json* points = json.find("ParameterCurveControlPoints");
+    if (!points || !points->isArray()) return invalid(where + ": needs ParameterCurveControlPoints");
     ParameterCurve curve{*parsedID, *time, {}};
-    for (const auto& point : *points) {
-        auto t = point.is_object() ? number(point, "Time") : std::nullopt;
-        auto v = point.is_object() ? number(point, "ParameterValue") : std::nullopt;
+    for (const auto& point : points->items()) {
+        auto t = point.isObject() ? number(point, "Time") : std::nullopt;
+        auto v = point.isObject() ? number(point, "ParameterValue") : std::nullopt;
         if (!t || !v) return invalid(where + ": a control point needs a Time and a ParameterValue");
         curve.points.push_back({*t, static_cast<float>(*v)});
     }
@@ -244,31 +244,32 @@ foundation::Expected<HapticPattern, HapticError> HapticPattern::make(std::vector
 }
 
 foundation::Expected<HapticPattern, HapticError> HapticPattern::fromAHAP(std::string_view text) {
-    Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return foundation::unexpected(HapticError{HapticErrorCode::badJSON, "the data is not JSON"});
-    if (!json.is_object())
+    auto parsed = foundation::parseJson(text);
+    if (!parsed) return foundation::unexpected(HapticError{HapticErrorCode::badJSON, "the data is not JSON"});
+    const Json& json = *parsed;
+    if (!json.isObject())
         return foundation::unexpected(HapticError{HapticErrorCode::notADictionary, "the top level is not a dictionary"});
-    if (json.contains("Version") && !json.at("Version").is_number()) return invalid("Version is not a number");
-    auto list = json.find("Pattern");
-    if (list == json.end() || !list->is_array()) return invalid("no Pattern list");
+    if (json.find("Version") && !json.find("Version")->isNumber()) return invalid("Version is not a number");
+    const Json* list = json.find("Pattern");
+    if (!list || !list->isArray()) return invalid("no Pattern list");
 
     std::vector<HapticEvent> events;
     std::vector<DynamicParameter> parameters;
     std::vector<ParameterCurve> curves;
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const auto& item = (*list)[i];
+    for (std::size_t i = 0; i < list->items().size(); ++i) {
+        const auto& item = list->items()[i];
         std::string where = "pattern item " + std::to_string(i);
-        if (!item.is_object() || item.size() != 1) return invalid(where + ": needs exactly one Event, Parameter or ParameterCurve");
-        if (item.contains("Event")) {
-            auto event = readEvent(item.at("Event"), where);
+        if (!item.isObject() || item.members().size() != 1) return invalid(where + ": needs exactly one Event, Parameter or ParameterCurve");
+        if (item.find("Event")) {
+            auto event = readEvent(*item.find("Event"), where);
             if (!event) return foundation::unexpected(event.error());
             events.push_back(std::move(*event));
-        } else if (item.contains("Parameter")) {
-            auto parameter = readParameter(item.at("Parameter"), where);
+        } else if (item.find("Parameter")) {
+            auto parameter = readParameter(*item.find("Parameter"), where);
             if (!parameter) return foundation::unexpected(parameter.error());
             parameters.push_back(*parameter);
-        } else if (item.contains("ParameterCurve")) {
-            auto curve = readCurve(item.at("ParameterCurve"), where);
+        } else if (item.find("ParameterCurve")) {
+            auto curve = readCurve(*item.find("ParameterCurve"), where);
             if (!curve) return foundation::unexpected(curve.error());
             curves.push_back(std::move(*curve));
         } else {

@@ -9,7 +9,7 @@ namespace window {
 
 const char* const hostUsage =
     "usage: quorin [--window | --headless] [--script FILE] [--screenshots DIR] [--frames N] [--scale S]\n"
-    "              [--open NAME] [--log-level LEVEL] [--help]\n"
+    "              [--open NAME] [--log-level LEVEL] [--log-file FILE] [--help]\n"
     "  --window        show the application in a window (the default when a display exists)\n"
     "  --headless      run without a window on a manual clock (the default without a display)\n"
     "  --script FILE   play FILE on the script's clock, then end; one step a line:\n"
@@ -25,6 +25,8 @@ const char* const hostUsage =
     "  --open NAME     present the screen of class NAME over the first screen (letters and digits)\n"
     "  --log-level LEVEL  error, warning, info (the default) or debug: the console shows lines of\n"
     "                  LEVEL and more severe ones; errors and warnings go to standard error\n"
+    "  --log-file FILE also write the console at the default level (info) to FILE, whatever\n"
+    "                  --log-level shows\n"
     "  --help, -h      print this text\n"
     "environment:\n"
     "  QUORIN_LOG      the console's level when --log-level is not given\n"
@@ -59,10 +61,11 @@ foundation::Expected<HostOptions, std::string> parseHostOptions(const std::vecto
             if (options.mode != HostMode::automatic && options.mode != mode)
                 return fail("--window and --headless exclude each other");
             options.mode = mode;
-        } else if (a == "--script" || a == "--screenshots") {
+        } else if (a == "--script" || a == "--screenshots" || a == "--log-file") {
             auto v = value();
             if (!v || v->empty()) return fail(a + " needs a path");
-            (a == "--script" ? options.script : options.screenshots) = std::filesystem::path(*v);
+            auto& path = a == "--script" ? options.script : a == "--screenshots" ? options.screenshots : options.logFile;
+            path = std::filesystem::path(*v);
         } else if (a == "--frames") {
             auto v = value();
             auto n = v ? number<int>(*v) : std::nullopt;

@@ -7,6 +7,7 @@
 // This file: the command line.
 //   quorin [--window | --headless] [--script FILE] [--screenshots DIR]
 //          [--frames N] [--scale S] [--open NAME] [--log-level LEVEL]
+//          [--log-file FILE]
 #pragma once
 
 #include <filesystem>
@@ -30,6 +31,7 @@ struct HostOptions {
     std::optional<double> scale;                       // pixels per point of window and screenshots
     std::optional<std::string> open;                   // a screen to present over the root, by class name
     std::optional<foundation::LogLevel> logLevel;      // the console's level, over QUORIN_LOG
+    std::optional<std::filesystem::path> logFile;      // a copy of the console at info
     bool help = false;
 };
 

@@ -23,10 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace S = quorin::MainSettings;
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 class AudioMode : public testcamera::ShownCameraScreen {
 protected:

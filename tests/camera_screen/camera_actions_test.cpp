@@ -26,10 +26,7 @@ using capture::DevicePosition;
 using capture::DeviceType;
 using quorin::MainView;
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 // Whether the view came back from dark to shown in a quarter-second fade.
 bool blinked(const ui::View& view) {

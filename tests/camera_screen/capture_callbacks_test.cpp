@@ -30,10 +30,7 @@ Image solid(std::uint8_t shade, int width = 64, int height = 48) {
     return *Image::fromPixels(width, height, imageio::PixelLayout::rgbaStraight, pixels.data(), std::size_t(width) * 4);
 }
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 class CaptureCallbacks : public testcamera::ShownCameraScreen {
 protected:

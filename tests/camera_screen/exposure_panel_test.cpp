@@ -63,10 +63,7 @@ struct RecordingOwner : ui::Object, quorin::ExposurePanelDelegate {
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
-std::string background(const ui::Button* button) {
-    auto image = button->backgroundImage(ui::ControlStates::normal);
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 std::string foreground(const ui::Button* button) {
     auto image = button->image(ui::ControlStates::normal);

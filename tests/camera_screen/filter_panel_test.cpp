@@ -24,10 +24,7 @@ using quorin::FilterType;
 
 constexpr int kToonCode = 95, kGaussianBlurCode = 106;
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 std::string localized(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
 

@@ -14,10 +14,7 @@ namespace {
 
 namespace S = quorin::MainSettings;
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 std::size_t played(const haptics::SimulatedHaptics& haptics, const std::string& pattern) {
     auto calls = haptics.calls();

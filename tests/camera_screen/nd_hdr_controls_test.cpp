@@ -27,10 +27,7 @@ namespace {
 namespace S = quorin::MainSettings;
 using quorin::MainView;
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 std::string title(const ui::Button* button) { return button->title(ui::ControlStates::normal).value_or(""); }
 

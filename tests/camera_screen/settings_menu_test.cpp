@@ -31,10 +31,7 @@ std::string imageOf(const ui::Button* button) {
     return image ? image->name() : "";
 }
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 void setBackground(ui::Button* button, const char* name) {
     button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);

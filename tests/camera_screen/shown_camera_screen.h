@@ -23,6 +23,7 @@
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
@@ -30,6 +31,15 @@
 #include "tests/support/temp_folder.h"
 
 namespace testcamera {
+
+// The capture manager's first line for every photo request it gets.
+inline constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+
+// The name of the image a button shows behind its title; empty when none.
+inline std::string background(const ui::Button* button) {
+    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
+    return image ? image->name() : "";
+}
 
 class ShownCameraScreen : public ::testing::Test {
 protected:

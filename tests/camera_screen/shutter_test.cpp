@@ -22,13 +22,9 @@ namespace {
 namespace S = quorin::MainSettings;
 using quorin::MainView;
 
-// The capture manager's first line for every photo request it gets.
-constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+using testcamera::kRequestLine;
 
-std::string background(const ui::Button* button) {
-    auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
-    return image ? image->name() : "";
-}
+using testcamera::background;
 
 // Holds a queue until it goes out of scope: work sent after it waits.
 class SessionGate {

@@ -29,8 +29,7 @@ using foundation::PlistValue;
 using quorin::MainView;
 using watch::Message;
 
-// The capture manager's first line for every photo request it gets.
-constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
+using testcamera::kRequestLine;
 
 class WatchRemote : public testcamera::ShownCameraScreen {
 protected:

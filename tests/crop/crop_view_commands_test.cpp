@@ -13,7 +13,6 @@ using quorin::CropViewStatus;
 using quorin::ImageRotationType;
 using Kind = CropViewStatus::Kind;
 
-imageio::Image largePicture() { return gradientPicture(4000, 3000, 100); }
 
 TEST_F(CropViewTest, FourFreeQuarterTurnsComeBackToTheFirstShape) {
     makeView(largePicture());

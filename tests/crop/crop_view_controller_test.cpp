@@ -19,12 +19,6 @@ using Orientation = ui::InterfaceOrientation;
 
 imageio::Image photo() { return gradientPicture(1200, 900, 10); }
 
-bool animationOfDurationRan(double duration) {
-    for (const auto& record : ui::animationLog()) {
-        if (std::abs(record.duration - duration) < 1e-9) return true;
-    }
-    return false;
-}
 
 std::vector<ui::View*> arranged(const ui::StackView& stack) {
     std::vector<ui::View*> views;

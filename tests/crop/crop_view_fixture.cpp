@@ -8,6 +8,14 @@
 
 namespace croptest {
 
+bool animationOfDurationRan(double duration) {
+    for (const auto& record : ui::animationLog()) {
+        if (std::abs(record.duration - duration) < 1e-9) return true;
+    }
+    return false;
+}
+
+
 imageio::Image gradientPicture(double width, double height, double scale) {
     const int w = static_cast<int>(std::lround(width / scale)), h = static_cast<int>(std::lround(height / scale));
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);

@@ -18,6 +18,11 @@ namespace croptest {
 // A picture of `width` × `height` points made of width/scale pixels; each
 // pixel's red and green follow its column and row.
 imageio::Image gradientPicture(double width, double height, double scale = 1);
+// 4000 × 3000 points in 40 × 30 pixels.
+inline imageio::Image largePicture() { return gradientPicture(4000, 3000, 100); }
+
+// Whether an animation of `duration` seconds ran since the log was cleared.
+bool animationOfDurationRan(double duration);
 
 struct ResetRecorder : ui::Object, quorin::CropViewDelegate {
     std::vector<bool> calls;  // true: can reset

@@ -20,15 +20,6 @@ using Kind = CropViewStatus::Kind;
 
 constexpr double pi = 3.141592653589793;
 
-// 4000 × 3000 points in 40 × 30 pixels.
-imageio::Image largePicture() { return gradientPicture(4000, 3000, 100); }
-
-bool animationOfDurationRan(double duration) {
-    for (const auto& record : ui::animationLog()) {
-        if (std::abs(record.duration - duration) < 1e-9) return true;
-    }
-    return false;
-}
 
 TEST_F(CropViewTest, CropAreaFollowsTheInterfaceOrientation) {
     struct Case {

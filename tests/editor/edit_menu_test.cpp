@@ -24,7 +24,7 @@ using editortest::EditScreenTest;
 using editortest::Rgba;
 using quorin::EditViewBottomMenuCell;
 
-std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+using editortest::text;
 
 Rgba shotPixel(const imageio::Image& shot, double x, double y) {
     auto c = shot.pixel(static_cast<int>(x), static_cast<int>(y));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/localization_tool.h"
 #include "editor/edit_view.h"
 #include "platform/foundation/data.h"
 #include "platform/photos/photo_library.h"
@@ -52,5 +53,8 @@ protected:
     std::shared_ptr<photos::PhotoLibrary> library;
     std::shared_ptr<quorin::EditView> edit;
 };
+
+// A localized text by its key, as the screens show it.
+inline std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
 
 }  // namespace editortest

@@ -24,7 +24,7 @@ using editortest::EditScreenTest;
 using editortest::Rgba;
 using quorin::AdjustmentModelEncode;
 
-std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+using editortest::text;
 
 Rgba texel(const gpu::Texture& t, int x, int y) {
     const std::uint8_t* p = t.contents() + static_cast<std::size_t>(y) * t.bytesPerRow() + static_cast<std::size_t>(x) * 4;

@@ -16,11 +16,7 @@ using librarytest::LibraryScreens;
 using quorin::AlbumsCell;
 using quorin::VelmoraAlbums;
 
-std::vector<std::string> identifiers(const photos::AssetFetchResult& result) {
-    std::vector<std::string> ids;
-    for (const auto& a : result) ids.push_back(a->localIdentifier);
-    return ids;
-}
+using librarytest::identifiers;
 
 class Albums : public LibraryScreens {
 protected:

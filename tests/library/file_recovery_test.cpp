@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using quorin::FileRecovery;
 
-std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+using librarytest::text;
 
-void touch(const fs::path& file) {
+void touchMovie(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "movie";
 }
@@ -40,11 +40,11 @@ protected:
 
 TEST_F(Recovery, ListsOnlyRegularMovieFilesDocumentsFirst) {
     const auto documents = foundation::documentsFolder(), temporary = foundation::temporaryFolder();
-    touch(temporary / "a.mp4");
-    touch(documents / "remove-me.txt");       // "mov" in the name, not a movie
-    touch(documents / "CLIP.MOV");            // any case
-    touch(documents / "take.m4v");
-    touch(documents / "inner" / "deep.mov");  // subfolders are not entered
+    touchMovie(temporary / "a.mp4");
+    touchMovie(documents / "remove-me.txt");       // "mov" in the name, not a movie
+    touchMovie(documents / "CLIP.MOV");            // any case
+    touchMovie(documents / "take.m4v");
+    touchMovie(documents / "inner" / "deep.mov");  // subfolders are not entered
     fs::create_directories(documents / "x.mov");
     fs::create_symlink(temporary / "a.mp4", documents / "link.mov");  // links are never followed
     auto* screen = openRecovery();
@@ -59,9 +59,9 @@ TEST_F(Recovery, ListsOnlyRegularMovieFilesDocumentsFirst) {
 
 TEST_F(Recovery, TilesShowTheIconAndNameAndDeleteAllKeepsOtherFiles) {
     const auto documents = foundation::documentsFolder();
-    touch(documents / "one.mov");
-    touch(documents / "two.mp4");
-    touch(documents / "remove-me.txt");
+    touchMovie(documents / "one.mov");
+    touchMovie(documents / "two.mp4");
+    touchMovie(documents / "remove-me.txt");
     auto* screen = openRecovery();
     ASSERT_NE(screen, nullptr);
     clock.advance(1);
@@ -108,8 +108,8 @@ TEST_F(Recovery, ALoneLastTileLiesInTheFirstColumn) {
 
 TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
     const auto documents = foundation::documentsFolder();
-    touch(documents / "a.mov");
-    touch(documents / "b.mov");
+    touchMovie(documents / "a.mov");
+    touchMovie(documents / "b.mov");
     auto* screen = openRecovery();
     ASSERT_NE(screen, nullptr);
     clock.advance(1);

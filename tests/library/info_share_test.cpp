@@ -32,7 +32,7 @@ using quorin::MediaInfo;
 using quorin::MediaInfoCell;
 using quorin::VelmoraLiteDetail;
 
-std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+using librarytest::text;
 
 TEST(MediaInfoLines, TwoLevelsOpenedAThirdDescribedWholeEveryValueOnOneLine) {
     PlistDict gps{{"Latitude", 52.5}, {"LatitudeRef", "N"}};

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/core/localization_tool.h"
 #include "library/velmora_lite.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/imageio/image_format.h"
@@ -70,5 +72,15 @@ class LibraryFromCamera : public LibraryScreens {
 protected:
     LibraryFromCamera() { onCameraScreen = true; }
 };
+
+// A localized text by its key, as the screens show it.
+inline std::string text(const char* key) { return quorin::LocalizationTool::shared().lookupLocalizedString(key); }
+
+// The local identifiers of a fetch's assets, in its order.
+inline std::vector<std::string> identifiers(const photos::AssetFetchResult& result) {
+    std::vector<std::string> ids;
+    for (const auto& a : result) ids.push_back(a->localIdentifier);
+    return ids;
+}
 
 }  // namespace librarytest

@@ -42,11 +42,7 @@ bool hasWhite(const imageio::Image& shot, const ui::View& view) {
     return false;
 }
 
-std::vector<std::string> identifiers(const photos::AssetFetchResult& result) {
-    std::vector<std::string> ids;
-    for (const auto& a : result) ids.push_back(a->localIdentifier);
-    return ids;
-}
+using librarytest::identifiers;
 
 TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumList) {
     auto* grid = openLibrary();

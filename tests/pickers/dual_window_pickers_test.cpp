@@ -11,7 +11,7 @@ namespace {
 
 using namespace quorin;
 
-struct Reports : ui::Object, DualWindowSelectionListDelegate, DualWindowSizeRulerDelegate {
+struct DualWindowReports : ui::Object, DualWindowSelectionListDelegate, DualWindowSizeRulerDelegate {
     std::vector<int> layouts;
     std::vector<float> sizes;
     void didselectDualWindow(int row) override { layouts.push_back(row); }
@@ -54,7 +54,7 @@ protected:
         return cell && cell->cellLabel->textColor() == ui::Color::redColor();
     }
 
-    Reports reports;
+    DualWindowReports reports;
 };
 
 TEST_F(DualWindowPickers, LayoutBarShowsEachRowsIconAndReportsOnlyWhereADecelerationEnds) {

@@ -27,7 +27,7 @@ using namespace quorin;
 namespace S = MainSettings;
 
 // Every HDR protocol, each report as "what value".
-struct Reports : hdrISOListDelegate,
+struct HdrRulerReports : hdrISOListDelegate,
                  hdrShutterSpeedListDelegate,
                  HdrExposure1ListDelegate,
                  HdrExposure2ListDelegate,
@@ -61,7 +61,7 @@ protected:
         registerPickerNibs();
         S::defaultSettings = makeDefaultSettings();
         S::runTimeValues.reset();
-        reports = std::make_shared<Reports>();
+        reports = std::make_shared<HdrRulerReports>();
     }
     template <class T>
     std::shared_ptr<T> load(const char* name) {
@@ -86,7 +86,7 @@ protected:
     }
 
     testsupport::FreshDataFolder data;
-    std::shared_ptr<Reports> reports;
+    std::shared_ptr<HdrRulerReports> reports;
 };
 
 // The entries of every family as one table: count, first, chosen row, last.

@@ -19,7 +19,7 @@ namespace {
 using namespace quorin;
 
 // One recorder for every ruler protocol: each report as "what value".
-struct Reports : ExposurePanelListDelegate,
+struct RulerReports : ExposurePanelListDelegate,
                  ISOPanelListDelegate,
                  ShutterSpeedPanelListDelegate,
                  WhiteBalanceListDelegate,
@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         registerPickerNibs();
-        reports = std::make_shared<Reports>();
+        reports = std::make_shared<RulerReports>();
     }
 
     // A picker as its nib makes it, in the window, with the recorder as delegate.
@@ -104,7 +104,7 @@ protected:
         return *row;
     }
 
-    std::shared_ptr<Reports> reports;
+    std::shared_ptr<RulerReports> reports;
 };
 
 TEST_F(Rulers, ExposureSetUpDeferredStepAndGuard) {

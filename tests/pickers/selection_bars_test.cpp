@@ -11,7 +11,7 @@ namespace {
 
 using namespace quorin;
 
-struct Choices : ShutterTimerDelegate, TimeLapseIntervalDelegate, NDsecondsListDelegate {
+struct SelectionBarChoices : ShutterTimerDelegate, TimeLapseIntervalDelegate, NDsecondsListDelegate {
     std::vector<std::string> events;
     void didSelectTimerValue(float v) override { events.push_back("timer " + std::to_string(static_cast<int>(v))); }
     void didSelectTimeLapseInterval(int v) override { events.push_back("interval " + std::to_string(v)); }
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         registerPickerNibs();
-        choices = std::make_shared<Choices>();
+        choices = std::make_shared<SelectionBarChoices>();
     }
     template <class T>
     std::shared_ptr<T> load(const char* name) {
@@ -44,7 +44,7 @@ protected:
         return static_cast<SelectionBarCell&>(*kept.back());
     }
 
-    std::shared_ptr<Choices> choices;
+    std::shared_ptr<SelectionBarChoices> choices;
 };
 
 TEST_F(Bars, EachBarChoosesTheRestingTileAtTheEndOfADeceleration) {

@@ -14,7 +14,7 @@ namespace {
 
 using namespace quorin;
 
-struct Choices : VideoPresetSelectionListDelegate,
+struct VideoBarChoices : VideoPresetSelectionListDelegate,
                  CodecTypeListDelegate,
                  CodecTypeListProResDelegate,
                  VideoStabilizationModeListDelegate,
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         registerPickerNibs();
-        choices = std::make_shared<Choices>();
+        choices = std::make_shared<VideoBarChoices>();
     }
     template <class T>
     std::shared_ptr<T> load(const char* name) {
@@ -62,7 +62,7 @@ protected:
         return static_cast<Cell&>(*kept.back());
     }
 
-    std::shared_ptr<Choices> choices;
+    std::shared_ptr<VideoBarChoices> choices;
 };
 
 TEST_F(VideoBars, TextBarsReportTheirValuesAtRest) {

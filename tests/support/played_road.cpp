@@ -9,24 +9,44 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-PlayedRoad::PlayedRoad(const fs::path& program, const fs::path& script) {
+PlayedRoad::PlayedRoad(const fs::path& program, const fs::path& script) : name_("road") {
+    readOrPlay(program, script, nullptr);
+}
+
+PlayedRoad::PlayedRoad(const fs::path& program, const fs::path& script, const PlayedRoad& road) : name_("more") {
+    readOrPlay(program, script, &road);
+}
+
+void PlayedRoad::readOrPlay(const fs::path& program, const fs::path& script, const PlayedRoad* road) {
     const char* shared = std::getenv("QUORIN_ROAD_FOLDER");
     if (shared && *shared) {
-        folder_ = shared;
-        auto output = foundation::readFile(folder_ / "road.txt");
-        auto status = foundation::readFile(folder_ / "road.status");
+        folder_ = road ? fs::path(shared) / name_ : fs::path(shared);
+        auto output = foundation::readFile(folder_ / (name_ + ".txt"));
+        auto status = foundation::readFile(folder_ / (name_ + ".status"));
         if (output) run_.output.assign(output->begin(), output->end());
         run_.status = status ? std::atoi(std::string(status->begin(), status->end()).c_str()) : -1;
-        if (!output || !status) run_.output += "\n(the suite's road_play step left no road in " + folder_.string() + ")";
+        if (!output || !status)
+            run_.output += "\n(the suite's road steps left no " + name_ + " in " + folder_.string() + ")";
         return;
     }
     own_.emplace();
     folder_ = own_->path();
+    if (road) road->copyInto(folder_);
     // The same launch as play_road.cmake's. The limit is generous: a loaded
     // machine runs the road several times slower than its two minutes of work.
-    run_ = runProgram({program, folder_, data(),
-                       {"--headless", "--script", script.string(), "--screenshots", "road", "--scale", "0.5"},
-                       folder_ / "road.txt", 900, {}});
+    run_ = runProgram({program,
+                       folder_,
+                       data(),
+                       {"--headless", "--script", script.string(), "--screenshots", name_, "--scale", "0.5",
+                        "--log-file", name_ + "-console.txt"},
+                       folder_ / (name_ + ".txt"),
+                       900,
+                       {}});
+}
+
+std::string PlayedRoad::console() const {
+    auto text = foundation::readFile(folder_ / (name_ + "-console.txt"));
+    return text ? std::string(text->begin(), text->end()) : std::string();
 }
 
 void PlayedRoad::copyInto(const fs::path& to) const {

@@ -43,12 +43,12 @@ int markedCorner(const Image& image) {
     return -1;
 }
 
-struct Settings {
-    Settings(std::int64_t mode, std::int64_t camera) {
+struct OrientationAndCamera {
+    OrientationAndCamera(std::int64_t mode, std::int64_t camera) {
         quorin::MainSettings::runTimeValues.deviceOrientationMode = mode;
         quorin::MainSettings::runTimeValues.currentCameraCode = camera;
     }
-    ~Settings() {
+    ~OrientationAndCamera() {
         quorin::MainSettings::runTimeValues.deviceOrientationMode = 2;
         quorin::MainSettings::runTimeValues.currentCameraCode = 0;
     }
@@ -83,7 +83,7 @@ TEST(JPEGEncodingHelpers, EachHelperTurnsByItsRuleKeepsTheWholePictureAndTagsTur
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings settings(c.mode, c.camera);
+        OrientationAndCamera settings(c.mode, c.camera);
         auto jpeg = c.helper(metadata(6));
         ASSERT_TRUE(jpeg);
         auto source = imageio::ImageSource::create(*jpeg);

@@ -1,10 +1,11 @@
-// The road and its heavy part played into a fresh folder at the console's
-// default level: every movie a scripted run records holds every frame at its
-// rate (as many frames as its duration and rate make, none dropped, so every
-// play writes the same counts), and the console shows a person a short
+// The road and its heavy part as played for the road tests: every movie a
+// scripted run records holds every frame at its rate (as many frames as its
+// duration and rate make, none dropped, so every play writes the same
+// counts), and the console at its default level shows a person a short
 // report, not the diagnostic stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/road/road_plays.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/program_run.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -59,56 +60,42 @@ std::vector<Movie> moviesOf(const std::string& output) {
     return movies;
 }
 
-struct Play {
-    std::vector<std::string> roadLines;
-    std::vector<Movie> movies;
-};
-
-Play playTheRoad(const fs::path& folder) {
-    auto run = [&](const char* script, const char* shots) {
-        testsupport::ProgramLaunch launch{QUORIN_PROGRAM,
-                                          folder,
-                                          folder / "data",
-                                          {"--headless", "--script", script, "--screenshots", shots, "--scale", "0.5"},
-                                          folder / (std::string(shots) + ".txt"),
-                                          900,
-                                          {}};
-        launch.logLevel = "";  // the level a person gets
-        return testsupport::runProgram(launch);
-    };
-    Play play;
-    auto road = run(QUORIN_ROAD, "road");
-    EXPECT_EQ(road.status, 0) << road.output;
-    auto more = run(QUORIN_ROAD_MORE, "more");
-    EXPECT_EQ(more.status, 0) << more.output;
-    play.roadLines = testsupport::outputLines(road.output);
-    for (const auto& output : {road.output, more.output}) {
-        for (const auto& line : testsupport::outputLines(output)) {
-            // A recording's own count: nothing lost on the way to its file.
-            if (line.rfind("Recorded ", 0) == 0) EXPECT_NE(line.find(", 0 dropped"), std::string::npos) << line;
-        }
-        for (auto& movie : moviesOf(output)) play.movies.push_back(std::move(movie));
-    }
-    return play;
-}
-
 TEST(RoadFrames, ScriptedMoviesHoldEveryFrameAtTheirRate) {
-    const char* full = std::getenv("QUORIN_FULL_ROAD");
-    if (!full || std::string(full) != "1") GTEST_SKIP() << "set QUORIN_FULL_ROAD=1 to play the road and its heavy part";
-    testsupport::TempFolder folder;
-    const Play play = playTheRoad(folder.path());
+    if (!roadtest::heavyPartAsked()) GTEST_SKIP() << "set QUORIN_FULL_ROAD=1 to play the road and its heavy part";
+    const auto& road = roadtest::theRoad();
+    ASSERT_EQ(road.run().status, 0) << road.run().output;
+    const auto& more = roadtest::theHeavyPart();
+    ASSERT_EQ(more.run().status, 0) << more.run().output;
+    std::vector<Movie> movies;
+    for (const auto* part : {&road, &more}) {
+        for (const auto& line : testsupport::outputLines(part->run().output)) {
+            // A recording's own count: nothing lost on the way to its file.
+            if (line.rfind("Recorded ", 0) == 0) {
+                EXPECT_NE(line.find(", 0 dropped"), std::string::npos) << line;
+            }
+        }
+        for (auto& movie : moviesOf(part->run().output)) movies.push_back(std::move(movie));
+    }
     // The clip with a look, the slow motion, the time-lapse and the editor's export.
-    ASSERT_GE(play.movies.size(), 4u);
-    for (const auto& movie : play.movies) {
+    ASSERT_GE(movies.size(), 4u);
+    for (const auto& movie : movies) {
         SCOPED_TRACE(movie.name);
         ASSERT_GT(movie.rate, 0);
         EXPECT_NEAR(movie.frames, movie.seconds * movie.rate, 1.0)
             << movie.frames << " frames in " << movie.seconds << " s at " << movie.rate << " fps";
     }
-    // The console at its default level: the road's report, short enough to
-    // read, each line said once (the diagnostic stream would repeat its
-    // labels frame after frame).
-    const auto& lines = play.roadLines;
+}
+
+// The console at its default level: the road's report, short enough to
+// read, each line said once (the diagnostic stream would repeat its labels
+// frame after frame).
+TEST(RoadFrames, TheConsoleAtItsDefaultLevelIsAShortReport) {
+    const auto& road = roadtest::theRoad();
+    ASSERT_EQ(road.run().status, 0) << road.run().output;
+    const auto lines = testsupport::outputLines(road.console());
+    ASSERT_FALSE(lines.empty()) << "no console kept in " << road.folder();
+    // Its report is there: each screenshot, and the files the road added.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Added to the library:"), 1);
     EXPECT_LT(lines.size(), 300u);
     std::map<std::string, int> seen;
     for (const auto& line : lines) ++seen[line];

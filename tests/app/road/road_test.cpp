@@ -25,8 +25,8 @@
 
 #include "platform/foundation/data.h"
 #include "platform/imageio/image_source.h"
+#include "tests/app/road/road_plays.h"
 #include "tests/platform/media/media_test_support.h"
-#include "tests/support/played_road.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -106,13 +106,12 @@ Played parse(const std::string& output) {
 class Road : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        road_ = new testsupport::PlayedRoad(QUORIN_PROGRAM, QUORIN_ROAD);
+        road_ = &roadtest::theRoad();
         run_ = &road_->run();
         played_ = new Played(parse(run_->output));
     }
     static void TearDownTestSuite() {
         delete played_;
-        delete road_;
     }
     static const fs::path& folder() { return road_->folder(); }
     static fs::path data() { return road_->data(); }
@@ -124,12 +123,12 @@ protected:
         return out;
     }
 
-    static testsupport::PlayedRoad* road_;
+    static const testsupport::PlayedRoad* road_;
     static const ProgramRun* run_;
     static Played* played_;
 };
 
-testsupport::PlayedRoad* Road::road_ = nullptr;
+const testsupport::PlayedRoad* Road::road_ = nullptr;
 const ProgramRun* Road::run_ = nullptr;
 Played* Road::played_ = nullptr;
 
@@ -395,15 +394,13 @@ int expectPhotosStandUpright(const std::vector<AddedFile>& files) {
 // test_road_heavy).
 TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     ASSERT_EQ(run_->status, 0) << run_->output;
-    const char* full = std::getenv("QUORIN_FULL_ROAD");
-    if (!full || std::string(full) != "1") GTEST_SKIP() << "set QUORIN_FULL_ROAD=1 to play the road's heavy part";
-    testsupport::TempFolder on;
-    road_->copyInto(on.path());
-    ProgramRun more = play(on.path(), on.path() / "data", QUORIN_ROAD_MORE, "more");
+    if (!roadtest::heavyPartAsked()) GTEST_SKIP() << "set QUORIN_FULL_ROAD=1 to play the road's heavy part";
+    const auto& heavy = roadtest::theHeavyPart();
+    const ProgramRun& more = heavy.run();
     ASSERT_EQ(more.status, 0) << more.output;
     EXPECT_EQ(more.output.find("No data"), std::string::npos) << more.output;
     Played played = parse(more.output);
-    expectEachScreenshotChangesAndShowsTheNextTap(on.path(), played.shots);
+    expectEachScreenshotChangesAndShowsTheNextTap(heavy.folder(), played.shots);
     EXPECT_EQ(expectMoviesProbe(played.added), 5) << more.output;
     // The bands under the 3:1 frame (the stitched frames' and the library
     // photo's) and their thirds, each a square of its band's height.

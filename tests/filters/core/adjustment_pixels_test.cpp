@@ -19,9 +19,7 @@ using testframes::at;
 using testframes::bgra;
 using testframes::RGBA;
 
-void expectNear(RGBA actual, RGBA expected, int tolerance, const std::string& where) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << where << " channel " << i;
-}
+using testframes::expectNear;
 
 // The bundle image `name` as loaded for a render.
 gpu::TextureRef bundleImage(const std::string& name) {

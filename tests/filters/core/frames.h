@@ -1,9 +1,12 @@
 // Small BGRA frames for filter tests, built and read in logical RGBA.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/gpu/device.h"
 #include "platform/pix/format_description.h"
@@ -53,6 +56,11 @@ inline RGBA at(const gpu::Texture& t, int x, int y) {
     t.getBytes(c.data(), 4, {x, y, 1, 1});
     if (t.pixelFormat() == gpu::PixelFormat::bgra32) std::swap(c[0], c[2]);
     return c;
+}
+
+// Each channel within `tolerance` of the expected one.
+inline void expectNear(RGBA actual, RGBA expected, int tolerance, const std::string& where) {
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << where << " channel " << i;
 }
 
 }  // namespace testframes

@@ -26,9 +26,7 @@ RGBA fixture(int x, int y) {
     return {std::uint8_t(x * 50 + 5), std::uint8_t(y * 100 + 10), std::uint8_t(200 - x * 20), std::uint8_t(255 - y)};
 }
 
-void expectNear(RGBA actual, RGBA expected, int tolerance, const std::string& where) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << where << " channel " << i;
-}
+using testframes::expectNear;
 
 TEST(FilterPixels, InversionFlipsColourAndKeepsAlphaOnBothPaths) {
     ColorInversionFilter filter;

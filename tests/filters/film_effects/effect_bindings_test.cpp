@@ -43,7 +43,7 @@ std::function<std::unique_ptr<ComputeFilter>()> make() {
 const std::vector<std::string> willowImages{"willowMap",    "borderTexture",      "glowField",
                                             "overlayMap81", "willowSoftLight100", "willowVignette"};
 
-struct Row {
+struct BindingRow {
     std::function<std::unique_ptr<ComputeFilter>()> make;
     const char* className;
     const char* kernel;
@@ -52,8 +52,8 @@ struct Row {
     bool texturePath;
 };
 
-const std::vector<Row>& rows() {
-    static const std::vector<Row> table{
+const std::vector<BindingRow>& bindingRows() {
+    static const std::vector<BindingRow> table{
         {make<ToonFilter>(), "ToonFilter", "toonKernel", {bytesOf(1.0f), bytesOf(10.0f)}, {}, true},
         {make<PixellateFilter>(), "PixellateFilter", "pixellateKernel", {bytesOf(0.05f)}, {}, true},
         {make<PosterizeFilter>(), "PosterizeFilter", "posterizeKernel", {bytesOf(1.0f)}, {}, true},
@@ -88,14 +88,14 @@ const std::vector<Row>& rows() {
 }
 
 TEST(EffectBindings, TheTableHoldsEveryRowWithAWorkingDescription) {
-    EXPECT_EQ(rows().size() + 1, effect_filters::all().size());  // the combining pass is BeautyFilter's
+    EXPECT_EQ(bindingRows().size() + 1, effect_filters::all().size());  // the combining pass is BeautyFilter's
     for (const auto* description : effect_filters::all())
         EXPECT_EQ(descriptionProblems(*description), std::vector<std::string>{}) << description->className;
 }
 
 TEST(EffectBindings, BothPathsBindTheTable) {
     auto texture = testframes::rgbaTexture(6, 4, [](int, int) { return testframes::RGBA{40, 80, 120, 255}; });
-    for (const auto& row : rows()) {
+    for (const auto& row : bindingRows()) {
         auto filter = row.make();
         EXPECT_EQ(filter->description(), std::string(row.className) + " (Metal)");
         EXPECT_FALSE(filter->isPrepared());
@@ -217,7 +217,7 @@ TEST(EffectBindings, TheUnlistedEffectsBindTheirOwnParameters) {
 
 TEST(EffectBindings, UnlistedEffectsHaveNoTexturePath) {
     auto texture = testframes::rgbaTexture(4, 4, [](int, int) { return testframes::RGBA{}; });
-    for (const auto& row : rows()) {
+    for (const auto& row : bindingRows()) {
         if (row.texturePath) continue;
         auto filter = row.make();
         filter->prepareTextures();

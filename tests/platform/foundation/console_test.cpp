@@ -82,4 +82,27 @@ TEST(Console, CapturesSeeEveryLevelWhateverIsShown) {
     EXPECT_EQ(console.lines(), (std::vector<std::string>{"num : 3", "Added to the library:"}));
 }
 
+// A run shown at debug keeps, in its copy, what info would have shown: both
+// streams' lines in the order they were logged, the diagnostic ones left out.
+TEST(Console, TheCopyKeepsItsOwnLevelWhateverIsShown) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::FILE* copy = std::tmpfile();
+    const auto before = foundation::logLevel();
+    foundation::setConsoleStreams(out, err);
+    foundation::setLogLevel(LogLevel::debug);
+    foundation::setConsoleCopy(copy, LogLevel::info);
+    foundation::debug("configShutterSpeed 0.01");
+    foundation::info("Screenshot: a.png");
+    foundation::warning("slow");
+    foundation::info("Recorded 60 frames, 0 dropped");
+    foundation::setConsoleCopy(nullptr, LogLevel::info);
+    foundation::info("after the copy");
+    foundation::setConsoleStreams(nullptr, nullptr);
+    foundation::setLogLevel(before);
+    EXPECT_EQ(readBack(copy), "Screenshot: a.png\nslow\nRecorded 60 frames, 0 dropped\n");
+    EXPECT_EQ(readBack(out), "configShutterSpeed 0.01\nScreenshot: a.png\nRecorded 60 frames, 0 dropped\nafter the copy\n");
+    for (auto* file : {out, err, copy}) std::fclose(file);
+}
+
 }  // namespace

@@ -38,6 +38,9 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
         {{"--log-level", "debug"}, ""},
         {{"--log-level", "loud"}, "--log-level needs error, warning, info or debug"},
         {{"--log-level"}, "--log-level needs error, warning, info or debug"},
+        {{"--log-level", "debug", "--log-file", "console.txt"}, ""},
+        {{"--log-file"}, "--log-file needs a path"},
+        {{"--log-file", ""}, "--log-file needs a path"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
@@ -57,6 +60,7 @@ TEST(HostOptions, ArgumentsAndTheirErrors) {
     EXPECT_EQ(*full->scale, 0.5);
     EXPECT_EQ(*window::parseHostOptions({"--window", "--frames", "5"})->frames, 5);
     EXPECT_EQ(*window::parseHostOptions({"--open", "EditView"})->open, "EditView");
+    EXPECT_EQ(*window::parseHostOptions({"--log-file", "console.txt"})->logFile, "console.txt");
 }
 
 // --log-level over QUORIN_LOG over info; a QUORIN_LOG that names no level is
