@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shaders/color_ops.h"
+#include "shaders/look_colour_prefix.h"
 #include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
 #include "shaders/vector_intrinsics.h"
@@ -31,9 +32,14 @@ namespace shaders::look {
 
 namespace {
 
-// Chunks are the texture helpers' row chunks: one float array per channel.
-constexpr int chunk = detail::rowChunk;
-using Pixels = detail::ChannelArrays;
+// A chunk: one float array per channel. Each stage is a call per chunk
+// with set-up of its own (constants, tables, a switch on its kind); at 256
+// pixels that is a small share of the stage's loop, and the chunk's arrays
+// still sit in the first-level cache.
+constexpr int chunk = 256;
+struct Pixels {
+    alignas(64) float r[chunk], g[chunk], b[chunk], a[chunk];
+};
 
 // Table reads by computed index (curves, gradient maps, 3D lookups). GCC
 // does not emit the processor's gather instructions for these loops; it
@@ -1019,11 +1025,12 @@ struct ChannelTables {
     }
 };
 
-// A band's stages after the leading tables, and how the result meets the
-// input.
+// A band's stages after the leading tables (rest ... end - 1: all of them,
+// or those a whole-colour table of leading results stands for), and how
+// the result meets the input.
 struct Band {
     const std::vector<Prepared>& stages;
-    std::vector<Prepared>::const_iterator rest;
+    std::vector<Prepared>::const_iterator rest, end;
     bool mixByStrength;
     float strength;
     Frame frame;
@@ -1033,7 +1040,7 @@ struct Band {
 // is) through the rest of the stages and mixed over the input.
 QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y,
                               bool mixHere = true) {
-    for (auto stage = band.rest; stage != band.stages.end(); ++stage)
+    for (auto stage = band.rest; stage != band.end; ++stage)
         applyStage(*stage, px, original, n, x0, y, band.frame);
     if (band.mixByStrength && mixHere) {
         const float strength = band.strength;
@@ -1063,9 +1070,12 @@ std::uint32_t bitsOf(float v) {
 
 // Everything the band's stages took from the pass: the strength, the
 // stages' values worked out from their settings and buffers, their images.
+// `prefix`: how many leading stages a table of their results stands for
+// (0: the whole look, as texels).
 ColourTableKey tableKey(const Recipe& recipe, const std::vector<Prepared>& stages, const Band& band,
-                        const gpu::KernelArguments& arguments, const Texture2D& in, const Texture2D& out) {
+                        const gpu::KernelArguments& arguments, const Texture2D& in, const Texture2D& out, int prefix) {
     ColourTableKey key{&recipe, in.format(), out.format(), {}, {}};
+    key.constants.push_back(static_cast<std::uint32_t>(prefix));
     key.constants.push_back(band.mixByStrength ? bitsOf(band.strength) : 0);
     for (const auto& p : stages)
         for (float v : {p.value, p.colour.r, p.colour.g, p.colour.b, p.cosine, p.sine}) key.constants.push_back(bitsOf(v));
@@ -1112,6 +1122,71 @@ void fillColours(const Band& band, const ChannelTables& leading, bool inBgra, bo
     }
 }
 
+// Entries first ... first + count - 1 of a table of leading results: each
+// colour through the leading tables and the stages of `leadingBand` (no
+// strength), as the frame's chunks would take it, packed.
+void fillLeadingResults(const Band& leadingBand, const ChannelTables& leading, bool inBgra, std::uint32_t first,
+                        int count, std::uint32_t* entries) {
+    alignas(64) std::uint32_t texels[chunk];
+    Pixels px, original;
+    for (int start = 0; start < count; start += chunk) {
+        const int n = std::min(chunk, count - start);
+        for (int i = 0; i < n; ++i) texels[i] = 0xff000000u | (first + static_cast<std::uint32_t>(start + i));
+        widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+        if (leading.stages)
+            leading.read(texels, inBgra, n, px);
+        else
+            px = original;
+        shade(leadingBand, px, original, n, 0, 0, false);
+        for (int i = 0; i < n; ++i) entries[start + i] = encodePrefixColour(px.r[i], px.g[i], px.b[i]);
+    }
+}
+
+// One chunk of 8-bit texels through a look whose leading stages' results
+// are read from `entries`: the rest of the band's stages, the strength's
+// mix and the narrowing as shadeTexels does them.
+void shadeFromLeadingResults(const Band& rest, const std::uint32_t* entries, const std::uint32_t* texels, bool inBgra,
+                             bool outBgra, int n, int x0, int y, std::uint32_t* out) {
+    Pixels px, original;
+    decodePrefixColours(entries, texels, n, px.r, px.g, px.b);
+    if (hasAvx512) {
+        widenColoursAvx512(texels, inBgra ? 16 : 0, n, original, nullptr);
+        shade(rest, px, original, n, x0, y, false);
+        return narrowMixedAvx512(px, original, rest.mixByStrength, rest.strength, texels, n, outBgra ? 16 : 0, out);
+    }
+    widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+    std::copy_n(original.a, n, px.a);
+    shade(rest, px, original, n, x0, y);
+    narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(out));
+}
+
+}  // namespace
+
+namespace {
+
+bool dependsOnPosition(Op op) {
+    return op == Op::radialCurves || op == Op::layer || op == Op::tile || op == Op::vignette || op == Op::grain;
+}
+
+// What a colour stage costs a pixel beyond the pass, and what reading a
+// colour's leading results from a whole-colour table costs, in the same
+// units (CPU time over a 4K frame; the looks bench's parts table): a
+// table lands all over 64 MB, which costs about three tone stages.
+constexpr float prefixReadCost = 10.0f;
+float colourStageCost(Op op) {
+    switch (op) {
+    case Op::lut3d: return 20;
+    case Op::gradientMap: return 16;
+    case Op::splitTone: return 14;
+    case Op::baseTone: return 12;
+    case Op::hueRotate: return 10;
+    case Op::bleach: return 9;
+    case Op::vibrance:
+    case Op::curves: return 6;
+    default: return 4;  // the tone stages: exposure, contrast, saturation, ...
+    }
+}
+
 }  // namespace
 
 RenderingPlan renderingPlan(const Op* ops, int count) {
@@ -1129,22 +1204,24 @@ RenderingPlan renderingPlan(const Op* ops, int count) {
         curves = curves || op == Op::curves;
     }
     plan.leadingTables = curves ? leading : 0;
-    // A whole-colour table: each pixel's colour alone decides the look, and
-    // a stage beyond the leading tables reads a table (which costs more
-    // than the one read of the whole-colour table).
-    for (int i = 0; i < count; ++i) {
-        switch (ops[i]) {
-        case Op::radialCurves:
-        case Op::layer:
-        case Op::tile:
-        case Op::vignette:
-        case Op::grain: plan.colourTable = false; return plan;
-        case Op::lut3d:
-        case Op::curves:
-        case Op::gradientMap: plan.colourTable = plan.colourTable || i >= plan.leadingTables; break;
-        default: break;
-        }
+    // The stages up to the first that depends on the position work on each
+    // pixel's colour alone.
+    int colourOnly = 0;
+    for (; colourOnly < count; ++colourOnly)
+        if (dependsOnPosition(ops[colourOnly])) break;
+    // A whole-colour table for the whole look: a stage beyond the leading
+    // tables reads a table (which costs more than the one read of the
+    // whole-colour table).
+    if (colourOnly == count) {
+        for (int i = plan.leadingTables; i < count; ++i)
+            plan.colourTable = plan.colourTable || ops[i] == Op::lut3d || ops[i] == Op::curves || ops[i] == Op::gradientMap;
+        return plan;
     }
+    // A table of what the colour stages before that make of each colour,
+    // where they cost more than reading it.
+    float cost = std::min(plan.leadingTables, colourOnly) > 0 ? colourStageCost(Op::curves) : 0.0f;
+    for (int i = std::min(plan.leadingTables, colourOnly); i < colourOnly; ++i) cost += colourStageCost(ops[i]);
+    if (cost > prefixReadCost) plan.colourPrefix = colourOnly;
     return plan;
 }
 
@@ -1170,23 +1247,37 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
     for (std::size_t i = 0; i < stages.size(); ++i) ops[i] = stages[i].stage->op;
     const RenderingPlan plan = renderingPlan(ops.data(), static_cast<int>(stages.size()));
     const ChannelTables leading(stages, plan.leadingTables, in, frame);
-    const Band band{stages, std::next(stages.cbegin(), leading.stages), recipe.strength == Strength::intensity,
-                    pass.value<float>(0, 1.0f), frame};
+    const bool mixByStrength = recipe.strength == Strength::intensity;
+    const float strength = pass.value<float>(0, 1.0f);
+    const Band band{stages, std::next(stages.cbegin(), leading.stages), stages.cend(), mixByStrength, strength, frame};
 
     const std::int64_t framePixels = static_cast<std::int64_t>(out.width()) * out.height();
     std::shared_ptr<const ColourTable> table;
     const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
+    const bool texels = eightBit(in) && eightBit(out);
+    // With a table of the leading colour stages' results: the stages after
+    // them, and those before them down to the leading tables (to fill it).
+    const auto prefixEnd = std::next(stages.cbegin(), plan.colourPrefix);
+    const Band afterPrefix{stages, prefixEnd, stages.cend(), mixByStrength, strength, frame};
+    const Band prefix{stages, band.rest, prefixEnd, false, 1.0f, frame};
+    std::shared_ptr<const ColourTable> leadingResults;
     if (byColour(plan, in, out)) {
-        table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out), framePixels,
+        table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out, 0), framePixels,
                                static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
                                [&](std::uint32_t first, int count, std::uint32_t* entries) {
                                    fillColours(band, leading, inBgra, outBgra, first, count, entries);
                                });
+    } else if (plan.colourPrefix > 0 && texels) {
+        leadingResults = colourTableFor(tableKey(recipe, stages, band, arguments, in, out, plan.colourPrefix),
+                                        framePixels, static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
+                                        [&](std::uint32_t first, int count, std::uint32_t* entries) {
+                                            fillLeadingResults(prefix, leading, inBgra, first, count, entries);
+                                        });
     } else {
         noColourTable(framePixels);
     }
+    const std::uint32_t* leadingEntries = leadingResults ? colourEntries(*leadingResults) : nullptr;
 
-    const bool texels = eightBit(in) && eightBit(out);
     Pixels px, original;
     for (int y = y0; y < y1; ++y) {
         if (table && in.contains(0, y) && x1 <= in.width()) {
@@ -1197,6 +1288,12 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
+            if (leadingEntries && in.contains(0, y) && start + n <= in.width()) {
+                shadeFromLeadingResults(afterPrefix, leadingEntries,
+                                        reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra, n,
+                                        start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
+                continue;
+            }
             if (texels && in.contains(0, y) && start + n <= in.width()) {
                 shadeTexels(band, leading, reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra,
                             n, start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
