@@ -276,6 +276,23 @@ struct Table {
             }
     }
     bool valid() const { return height > 0; }
+
+    // Each channel's entries with the next row's beside them (the last row
+    // with itself): radial curves read both rows of an entry in one 8-byte
+    // load. Channel c, row y, entry e at pairs[2 * ((c * height + y) * entries + e)].
+    std::vector<float> rowPairs() const {
+        std::vector<float> pairs(r.size() * 6);
+        const std::vector<float>* channels[] = {&r, &g, &b};
+        std::size_t k = 0;
+        for (const auto* channel : channels)
+            for (int y = 0; y < height; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y) * entries;
+                const std::size_t next = static_cast<std::size_t>(std::min(y + 1, height - 1)) * entries;
+                for (std::size_t e = 0; e < static_cast<std::size_t>(entries); ++e, k += 2)
+                    pairs[k] = (*channel)[row + e], pairs[k + 1] = (*channel)[next + e];
+            }
+        return pairs;
+    }
 };
 
 // The entry of a value 0...1, held at the ends. Every value a stage sees is
@@ -355,6 +372,7 @@ struct Prepared {
     bool active = true;
     Image8 image;
     Table table;
+    std::vector<float> rowPairs;  // radial curves on the wide path: table.rowPairs()
     Lut lut;
     // Layers: the two image rows nearest the current frame row, each
     // stretched across the frame's columns (one array per channel), and how
@@ -426,6 +444,7 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     case Op::radialCurves:
         p.table = Table(Image8(bound), s.op == Op::radialCurves);
         p.active = p.table.valid();
+        if (p.active && s.op == Op::radialCurves && hasAvx512) p.rowPairs = p.table.rowPairs();
         break;
     case Op::layer:
         p.image = Image8(bound);
@@ -726,18 +745,21 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
 // entries a pixel one by one; here they are gathers, and the distance,
 // rows and mixes stay in registers. The same steps as that loop.
 #if defined(QUORIN_HAS_WIDE_VECTORS)
-LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& px, int n, int x0, int y,
-                                          const Frame& frame) {
-    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, const float* rowPairs, float amount, Pixels& px, int n,
+                                          int x0, int y, const Frame& frame) {
+    const std::size_t channelPairs = 2 * static_cast<std::size_t>(t.height) * Table::entries;
+    const float *tr = rowPairs, *tg = rowPairs + channelPairs, *tb = rowPairs + 2 * channelPairs;
+    // Pairs of 8 pixels to the two rows' values of 16: evens and odds.
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
     const float dv = (static_cast<float>(y) + 0.5f) * frame.invHeight - 0.5f;
     const __m512 dvSquared = _mm512_set1_ps(dv * dv), half = _mm512_set1_ps(0.5f), two = _mm512_set1_ps(2.0f);
     const __m512 invWidth = _mm512_set1_ps(frame.invWidth), lastRow = _mm512_set1_ps(static_cast<float>(t.height - 1));
     const __m512 one = _mm512_set1_ps(1.0f), strength = _mm512_set1_ps(amount);
     const __m512 lastEntry = _mm512_set1_ps(static_cast<float>(Table::entries - 1));
     const __m512i secondLastRow = _mm512_set1_epi32(std::max(t.height - 2, 0));
-    const __m512i finalRow = _mm512_set1_epi32(t.height - 1), entries = _mm512_set1_epi32(Table::entries);
+    const __m512i entries = _mm512_set1_epi32(Table::entries);
     const __m512i zero = _mm512_setzero_si512(), maxEntry = _mm512_set1_epi32(Table::entries - 1);
-    const __m512i unitStep = _mm512_set1_epi32(1);
     const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     for (int i = 0; i < n; i += 16) {
         const __mmask16 lanes = lanesOf(n - i);
@@ -746,16 +768,22 @@ LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& 
         const __m512 distance = _mm512_sqrt_ps(_mm512_mul_ps(_mm512_fmadd_ps(du, du, dvSquared), two));
         const __m512 rowAt = _mm512_mul_ps(distance, lastRow);
         const __m512i r0 = _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(rowAt), zero), secondLastRow);
-        const __m512i r1 = _mm512_min_epi32(_mm512_add_epi32(r0, unitStep), finalRow);
         const __m512 rt = _mm512_min_ps(_mm512_sub_ps(rowAt, _mm512_cvtepi32_ps(r0)), one);
-        const __m512i top = _mm512_mullo_epi32(r0, entries), bottom = _mm512_mullo_epi32(r1, entries);
+        const __m512i top = _mm512_mullo_epi32(r0, entries);
         auto curve = [&](const float* channel, float* values) LOOK_WIDE_LAMBDA {
             const __m512 v = _mm512_maskz_loadu_ps(lanes, values + i);
             const __m512i e = _mm512_min_epi32(
                 _mm512_max_epi32(_mm512_cvttps_epi32(_mm512_fmadd_ps(v, lastEntry, half)), zero), maxEntry);
-            const __m512 upper = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(top, e), channel, 4);
-            const __m512 lower =
-                _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(bottom, e), channel, 4);
+            // Row r0's entry and row r1's (r0 + 1, or r0 itself in a
+            // one-row table, as rowPairs holds them) in one 8-byte read.
+            const __m512i at = _mm512_add_epi32(top, e);
+            const auto low = static_cast<__mmask8>(lanes), high = static_cast<__mmask8>(lanes >> 8);
+            const __m512 first = _mm512_castpd_ps(
+                _mm512_mask_i32gather_pd(_mm512_setzero_pd(), low, _mm512_castsi512_si256(at), channel, 8));
+            const __m512 second = _mm512_castpd_ps(
+                _mm512_mask_i32gather_pd(_mm512_setzero_pd(), high, _mm512_extracti64x4_epi64(at, 1), channel, 8));
+            const __m512 upper = _mm512_permutex2var_ps(first, evens, second);
+            const __m512 lower = _mm512_permutex2var_ps(first, odds, second);
             const __m512 curved = _mm512_fmadd_ps(_mm512_sub_ps(lower, upper), rt, upper);
             storeLanes(values + i, lanes, _mm512_fmadd_ps(_mm512_sub_ps(curved, v), strength, v));
         };
@@ -763,11 +791,11 @@ LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& 
     }
 }
 #else
-void applyRadialCurvesAvx512(const Table&, float, Pixels&, int, int, int, const Frame&) {}
+void applyRadialCurvesAvx512(const Table&, const float*, float, Pixels&, int, int, int, const Frame&) {}
 #endif
 
 LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& frame) {
-    if (hasAvx512) return applyRadialCurvesAvx512(p.table, p.stage->amount, px, n, x0, y, frame);
+    if (hasAvx512) return applyRadialCurvesAvx512(p.table, p.rowPairs.data(), p.stage->amount, px, n, x0, y, frame);
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;

@@ -41,6 +41,10 @@ const shaders::look::Recipe* recipeOf(const quorin::FilterRenderer& renderer);
 // reads a table beyond the leading per-channel stages.
 bool byColourTable(const shaders::look::Recipe& recipe);
 
+// How many leading stages of a recipe the engine reads from a whole-colour
+// table of their results on large frames (0: none).
+int colourPrefixOf(const shaders::look::Recipe& recipe);
+
 // The recipe run over `frame` in bands on the workers, as a kernel pass
 // runs (no whole-colour table: each frame is counted afresh).
 void runStageKind(benchmark::State& state, const StageKind& kind, const pix::PixelBufferRef& frame);
