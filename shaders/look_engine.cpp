@@ -1237,18 +1237,21 @@ RenderingPlan renderingPlan(const Op* ops, int count) {
     int colourOnly = 0;
     for (; colourOnly < count; ++colourOnly)
         if (dependsOnPosition(ops[colourOnly])) break;
+    // What the colour stages up to there cost, the leading tables as one
+    // read.
+    float cost = std::min(plan.leadingTables, colourOnly) > 0 ? colourStageCost(Op::curves) : 0.0f;
+    for (int i = std::min(plan.leadingTables, colourOnly); i < colourOnly; ++i) cost += colourStageCost(ops[i]);
     // A whole-colour table for the whole look: a stage beyond the leading
-    // tables reads a table (which costs more than the one read of the
-    // whole-colour table).
+    // tables reads a table, or the stages cost more than the one read of
+    // the whole-colour table.
     if (colourOnly == count) {
         for (int i = plan.leadingTables; i < count; ++i)
             plan.colourTable = plan.colourTable || ops[i] == Op::lut3d || ops[i] == Op::curves || ops[i] == Op::gradientMap;
+        plan.colourTable = plan.colourTable || cost > prefixReadCost;
         return plan;
     }
-    // A table of what the colour stages before that make of each colour,
-    // where they cost more than reading it.
-    float cost = std::min(plan.leadingTables, colourOnly) > 0 ? colourStageCost(Op::curves) : 0.0f;
-    for (int i = std::min(plan.leadingTables, colourOnly); i < colourOnly; ++i) cost += colourStageCost(ops[i]);
+    // Else a table of what the colour stages before that make of each
+    // colour, where they cost more than reading it.
     if (cost > prefixReadCost) plan.colourPrefix = colourOnly;
     return plan;
 }
