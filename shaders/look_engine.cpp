@@ -1099,14 +1099,26 @@ std::uint32_t bitsOf(float v) {
 // Everything the band's stages took from the pass: the strength, the
 // stages' values worked out from their settings and buffers, their images.
 // `prefix`: how many leading stages a table of their results stands for
-// (0: the whole look, as texels).
+// (0: the whole look, as texels); such a table stands for those stages
+// alone (which of the recipe's they are, their values and images), so a
+// new strength or a layer's image after them keeps it.
 ColourTableKey tableKey(const Recipe& recipe, const std::vector<Prepared>& stages, const Band& band,
                         const gpu::KernelArguments& arguments, const Texture2D& in, const Texture2D& out, int prefix) {
     ColourTableKey key{&recipe, in.format(), out.format(), {}, {}};
     key.constants.push_back(static_cast<std::uint32_t>(prefix));
-    key.constants.push_back(band.mixByStrength ? bitsOf(band.strength) : 0);
-    for (const auto& p : stages)
+    auto addValues = [&](const Prepared& p) {
         for (float v : {p.value, p.colour.r, p.colour.g, p.colour.b, p.cosine, p.sine}) key.constants.push_back(bitsOf(v));
+    };
+    if (prefix > 0) {
+        for (auto p = stages.cbegin(); p != std::next(stages.cbegin(), prefix); ++p) {
+            key.constants.push_back(static_cast<std::uint32_t>(p->stage - recipe.stages.data()));
+            addValues(*p);
+            if (p->stage->texture != noTexture) key.images.push_back(arguments.texture(p->stage->texture));
+        }
+        return key;
+    }
+    key.constants.push_back(band.mixByStrength ? bitsOf(band.strength) : 0);
+    for (const auto& p : stages) addValues(p);
     for (int i = 0; i < recipe.count; ++i) {
         const Stage& s = recipe.stages[static_cast<std::size_t>(i)];
         if (s.texture != noTexture) key.images.push_back(arguments.texture(s.texture));
@@ -1187,10 +1199,6 @@ void shadeFromLeadingResults(const Band& rest, const std::uint32_t* entries, con
     shade(rest, px, original, n, x0, y);
     narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(out));
 }
-
-}  // namespace
-
-namespace {
 
 bool dependsOnPosition(Op op) {
     return op == Op::radialCurves || op == Op::layer || op == Op::tile || op == Op::vignette || op == Op::grain;

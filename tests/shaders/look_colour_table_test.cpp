@@ -122,7 +122,8 @@ TEST(LookColourTable, HoldsTheLeadingColourStagesOfALookThatEndsByPosition) {
         SCOPED_TRACE(static_cast<int>(format));
         auto input = noise(format, 3);
         const auto byStages = render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
-        for (int frame = 1; frame < 8; ++frame) render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
+        const auto byStagesHalf = render(lookKernel<bleachedVignette>, input, {first}, 0.5f);
+        for (int frame = 2; frame < 8; ++frame) render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
         EXPECT_EQ(heldColourTableBytes(), std::size_t{4} << 24);
         // Read from the table, the colours carry a fraction of a level of
         // rounding into the vignette: at most a level in the output, and
@@ -130,7 +131,14 @@ TEST(LookColourTable, HoldsTheLeadingColourStagesOfALookThatEndsByPosition) {
         const auto byTable = render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
         EXPECT_LE(largestDifference(byTable, byStages), 1);
         for (std::size_t i = 3; i < byTable.size(); i += 4) ASSERT_EQ(byTable[i], byStages[i]) << i;
-        noColourTable(std::int64_t{width} * height);  // the next test starts with none held
+        // The strength comes after the table's stages: it keeps the table.
+        EXPECT_LE(largestDifference(render(lookKernel<bleachedVignette>, input, {first}, 0.5f), byStagesHalf), 1);
+        EXPECT_EQ(heldColourTableBytes(), std::size_t{4} << 24);
+        // The curves' image changed in place: not the old table.
+        first->contents()[4 * 128] ^= 0x80;
+        EXPECT_GT(largestDifference(render(lookKernel<bleachedVignette>, input, {first}, 0.8f), byTable), 1);
+        EXPECT_EQ(heldColourTableBytes(), 0u);
+        first->contents()[4 * 128] ^= 0x80;
     }
 }
 
