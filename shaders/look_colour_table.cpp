@@ -188,6 +188,8 @@ static void lookUpAvx512(const std::uint32_t*, const std::uint32_t*, int, std::u
 static constexpr bool gathers = false;
 #endif
 
+const std::uint32_t* colourEntries(const ColourTable& table) { return table.entries(); }
+
 void lookUpColours(const ColourTable& table, const std::uint32_t* in, int n, std::uint32_t* out) {
     const std::uint32_t* entries = table.entries();
     if (gathers) return lookUpAvx512(entries, in, n, out);

@@ -5,6 +5,9 @@
 // over every colour into a table (64 MB, one 4-byte texel an entry) and then
 // reads each pixel's result with one load instead of running the stages.
 // The table is made by the look's own code, so it gives the same bytes.
+// A look whose last stages depend on the position holds what its leading
+// colour stages make of each colour instead (look_colour_prefix.h), and
+// runs the rest on each pixel.
 //
 // One table is held at a time, for the look that last rendered large
 // frames. It is made only once a look has rendered as many pixels as the
@@ -48,6 +51,9 @@ std::shared_ptr<const ColourTable> colourTableFor(const ColourTableKey& key, std
 // A frame of `framePixels` renders with no table: a large one releases the
 // table held.
 void noColourTable(std::int64_t framePixels);
+
+// The table's entries, one per colour (the input texel without alpha).
+const std::uint32_t* colourEntries(const ColourTable& table);
 
 // out[i] = the table's texel for in[i], with in[i]'s alpha.
 void lookUpColours(const ColourTable& table, const std::uint32_t* in, int n, std::uint32_t* out);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shaders/color_ops.h"
+#include "shaders/look_colour_prefix.h"
 #include "shaders/look_colour_table.h"
 #include "shaders/texture_access.h"
 #include "shaders/vector_intrinsics.h"
@@ -31,9 +32,14 @@ namespace shaders::look {
 
 namespace {
 
-// Chunks are the texture helpers' row chunks: one float array per channel.
-constexpr int chunk = detail::rowChunk;
-using Pixels = detail::ChannelArrays;
+// A chunk: one float array per channel. Each stage is a call per chunk
+// with set-up of its own (constants, tables, a switch on its kind); at 256
+// pixels that is a small share of the stage's loop, and the chunk's arrays
+// still sit in the first-level cache.
+constexpr int chunk = 256;
+struct Pixels {
+    alignas(64) float r[chunk], g[chunk], b[chunk], a[chunk];
+};
 
 // Table reads by computed index (curves, gradient maps, 3D lookups). GCC
 // does not emit the processor's gather instructions for these loops; it
@@ -270,6 +276,23 @@ struct Table {
             }
     }
     bool valid() const { return height > 0; }
+
+    // Each channel's entries with the next row's beside them (the last row
+    // with itself): radial curves read both rows of an entry in one 8-byte
+    // load. Channel c, row y, entry e at pairs[2 * ((c * height + y) * entries + e)].
+    std::vector<float> rowPairs() const {
+        std::vector<float> pairs(r.size() * 6);
+        const std::vector<float>* channels[] = {&r, &g, &b};
+        std::size_t k = 0;
+        for (const auto* channel : channels)
+            for (int y = 0; y < height; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y) * entries;
+                const std::size_t next = static_cast<std::size_t>(std::min(y + 1, height - 1)) * entries;
+                for (std::size_t e = 0; e < static_cast<std::size_t>(entries); ++e, k += 2)
+                    pairs[k] = (*channel)[row + e], pairs[k + 1] = (*channel)[next + e];
+            }
+        return pairs;
+    }
 };
 
 // The entry of a value 0...1, held at the ends. Every value a stage sees is
@@ -349,6 +372,7 @@ struct Prepared {
     bool active = true;
     Image8 image;
     Table table;
+    std::vector<float> rowPairs;  // radial curves on the wide path: table.rowPairs()
     Lut lut;
     // Layers: the two image rows nearest the current frame row, each
     // stretched across the frame's columns (one array per channel), and how
@@ -420,6 +444,7 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
     case Op::radialCurves:
         p.table = Table(Image8(bound), s.op == Op::radialCurves);
         p.active = p.table.valid();
+        if (p.active && s.op == Op::radialCurves && hasAvx512) p.rowPairs = p.table.rowPairs();
         break;
     case Op::layer:
         p.image = Image8(bound);
@@ -720,18 +745,21 @@ LOOK_LOOP void applyCurves(const Prepared& p, Pixels& px, int n) {
 // entries a pixel one by one; here they are gathers, and the distance,
 // rows and mixes stay in registers. The same steps as that loop.
 #if defined(QUORIN_HAS_WIDE_VECTORS)
-LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& px, int n, int x0, int y,
-                                          const Frame& frame) {
-    const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
+LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, const float* rowPairs, float amount, Pixels& px, int n,
+                                          int x0, int y, const Frame& frame) {
+    const std::size_t channelPairs = 2 * static_cast<std::size_t>(t.height) * Table::entries;
+    const float *tr = rowPairs, *tg = rowPairs + channelPairs, *tb = rowPairs + 2 * channelPairs;
+    // Pairs of 8 pixels to the two rows' values of 16: evens and odds.
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
     const float dv = (static_cast<float>(y) + 0.5f) * frame.invHeight - 0.5f;
     const __m512 dvSquared = _mm512_set1_ps(dv * dv), half = _mm512_set1_ps(0.5f), two = _mm512_set1_ps(2.0f);
     const __m512 invWidth = _mm512_set1_ps(frame.invWidth), lastRow = _mm512_set1_ps(static_cast<float>(t.height - 1));
     const __m512 one = _mm512_set1_ps(1.0f), strength = _mm512_set1_ps(amount);
     const __m512 lastEntry = _mm512_set1_ps(static_cast<float>(Table::entries - 1));
     const __m512i secondLastRow = _mm512_set1_epi32(std::max(t.height - 2, 0));
-    const __m512i finalRow = _mm512_set1_epi32(t.height - 1), entries = _mm512_set1_epi32(Table::entries);
+    const __m512i entries = _mm512_set1_epi32(Table::entries);
     const __m512i zero = _mm512_setzero_si512(), maxEntry = _mm512_set1_epi32(Table::entries - 1);
-    const __m512i unitStep = _mm512_set1_epi32(1);
     const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     for (int i = 0; i < n; i += 16) {
         const __mmask16 lanes = lanesOf(n - i);
@@ -740,16 +768,22 @@ LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& 
         const __m512 distance = _mm512_sqrt_ps(_mm512_mul_ps(_mm512_fmadd_ps(du, du, dvSquared), two));
         const __m512 rowAt = _mm512_mul_ps(distance, lastRow);
         const __m512i r0 = _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(rowAt), zero), secondLastRow);
-        const __m512i r1 = _mm512_min_epi32(_mm512_add_epi32(r0, unitStep), finalRow);
         const __m512 rt = _mm512_min_ps(_mm512_sub_ps(rowAt, _mm512_cvtepi32_ps(r0)), one);
-        const __m512i top = _mm512_mullo_epi32(r0, entries), bottom = _mm512_mullo_epi32(r1, entries);
+        const __m512i top = _mm512_mullo_epi32(r0, entries);
         auto curve = [&](const float* channel, float* values) LOOK_WIDE_LAMBDA {
             const __m512 v = _mm512_maskz_loadu_ps(lanes, values + i);
             const __m512i e = _mm512_min_epi32(
                 _mm512_max_epi32(_mm512_cvttps_epi32(_mm512_fmadd_ps(v, lastEntry, half)), zero), maxEntry);
-            const __m512 upper = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(top, e), channel, 4);
-            const __m512 lower =
-                _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(bottom, e), channel, 4);
+            // Row r0's entry and row r1's (r0 + 1, or r0 itself in a
+            // one-row table, as rowPairs holds them) in one 8-byte read.
+            const __m512i at = _mm512_add_epi32(top, e);
+            const auto low = static_cast<__mmask8>(lanes), high = static_cast<__mmask8>(lanes >> 8);
+            const __m512 first = _mm512_castpd_ps(
+                _mm512_mask_i32gather_pd(_mm512_setzero_pd(), low, _mm512_castsi512_si256(at), channel, 8));
+            const __m512 second = _mm512_castpd_ps(
+                _mm512_mask_i32gather_pd(_mm512_setzero_pd(), high, _mm512_extracti64x4_epi64(at, 1), channel, 8));
+            const __m512 upper = _mm512_permutex2var_ps(first, evens, second);
+            const __m512 lower = _mm512_permutex2var_ps(first, odds, second);
             const __m512 curved = _mm512_fmadd_ps(_mm512_sub_ps(lower, upper), rt, upper);
             storeLanes(values + i, lanes, _mm512_fmadd_ps(_mm512_sub_ps(curved, v), strength, v));
         };
@@ -757,11 +791,11 @@ LOOK_GATHERS void applyRadialCurvesAvx512(const Table& t, float amount, Pixels& 
     }
 }
 #else
-void applyRadialCurvesAvx512(const Table&, float, Pixels&, int, int, int, const Frame&) {}
+void applyRadialCurvesAvx512(const Table&, const float*, float, Pixels&, int, int, int, const Frame&) {}
 #endif
 
 LOOK_LOOP void applyRadialCurves(const Prepared& p, Pixels& px, int n, int x0, int y, const Frame& frame) {
-    if (hasAvx512) return applyRadialCurvesAvx512(p.table, p.stage->amount, px, n, x0, y, frame);
+    if (hasAvx512) return applyRadialCurvesAvx512(p.table, p.rowPairs.data(), p.stage->amount, px, n, x0, y, frame);
     const Table& t = p.table;
     const float *tr = t.r.data(), *tg = t.g.data(), *tb = t.b.data();
     const float v = (static_cast<float>(y) + 0.5f) * frame.invHeight;
@@ -1019,11 +1053,12 @@ struct ChannelTables {
     }
 };
 
-// A band's stages after the leading tables, and how the result meets the
-// input.
+// A band's stages after the leading tables (rest ... end - 1: all of them,
+// or those a whole-colour table of leading results stands for), and how
+// the result meets the input.
 struct Band {
     const std::vector<Prepared>& stages;
-    std::vector<Prepared>::const_iterator rest;
+    std::vector<Prepared>::const_iterator rest, end;
     bool mixByStrength;
     float strength;
     Frame frame;
@@ -1033,7 +1068,7 @@ struct Band {
 // is) through the rest of the stages and mixed over the input.
 QUORIN_KERNEL_LOOP void shade(const Band& band, Pixels& px, const Pixels& original, int n, int x0, int y,
                               bool mixHere = true) {
-    for (auto stage = band.rest; stage != band.stages.end(); ++stage)
+    for (auto stage = band.rest; stage != band.end; ++stage)
         applyStage(*stage, px, original, n, x0, y, band.frame);
     if (band.mixByStrength && mixHere) {
         const float strength = band.strength;
@@ -1063,12 +1098,27 @@ std::uint32_t bitsOf(float v) {
 
 // Everything the band's stages took from the pass: the strength, the
 // stages' values worked out from their settings and buffers, their images.
+// `prefix`: how many leading stages a table of their results stands for
+// (0: the whole look, as texels); such a table stands for those stages
+// alone (which of the recipe's they are, their values and images), so a
+// new strength or a layer's image after them keeps it.
 ColourTableKey tableKey(const Recipe& recipe, const std::vector<Prepared>& stages, const Band& band,
-                        const gpu::KernelArguments& arguments, const Texture2D& in, const Texture2D& out) {
+                        const gpu::KernelArguments& arguments, const Texture2D& in, const Texture2D& out, int prefix) {
     ColourTableKey key{&recipe, in.format(), out.format(), {}, {}};
-    key.constants.push_back(band.mixByStrength ? bitsOf(band.strength) : 0);
-    for (const auto& p : stages)
+    key.constants.push_back(static_cast<std::uint32_t>(prefix));
+    auto addValues = [&](const Prepared& p) {
         for (float v : {p.value, p.colour.r, p.colour.g, p.colour.b, p.cosine, p.sine}) key.constants.push_back(bitsOf(v));
+    };
+    if (prefix > 0) {
+        for (auto p = stages.cbegin(); p != std::next(stages.cbegin(), prefix); ++p) {
+            key.constants.push_back(static_cast<std::uint32_t>(p->stage - recipe.stages.data()));
+            addValues(*p);
+            if (p->stage->texture != noTexture) key.images.push_back(arguments.texture(p->stage->texture));
+        }
+        return key;
+    }
+    key.constants.push_back(band.mixByStrength ? bitsOf(band.strength) : 0);
+    for (const auto& p : stages) addValues(p);
     for (int i = 0; i < recipe.count; ++i) {
         const Stage& s = recipe.stages[static_cast<std::size_t>(i)];
         if (s.texture != noTexture) key.images.push_back(arguments.texture(s.texture));
@@ -1112,6 +1162,67 @@ void fillColours(const Band& band, const ChannelTables& leading, bool inBgra, bo
     }
 }
 
+// Entries first ... first + count - 1 of a table of leading results: each
+// colour through the leading tables and the stages of `leadingBand` (no
+// strength), as the frame's chunks would take it, packed.
+void fillLeadingResults(const Band& leadingBand, const ChannelTables& leading, bool inBgra, std::uint32_t first,
+                        int count, std::uint32_t* entries) {
+    alignas(64) std::uint32_t texels[chunk];
+    Pixels px, original;
+    for (int start = 0; start < count; start += chunk) {
+        const int n = std::min(chunk, count - start);
+        for (int i = 0; i < n; ++i) texels[i] = 0xff000000u | (first + static_cast<std::uint32_t>(start + i));
+        widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+        if (leading.stages)
+            leading.read(texels, inBgra, n, px);
+        else
+            px = original;
+        shade(leadingBand, px, original, n, 0, 0, false);
+        for (int i = 0; i < n; ++i) entries[start + i] = encodePrefixColour(px.r[i], px.g[i], px.b[i]);
+    }
+}
+
+// One chunk of 8-bit texels through a look whose leading stages' results
+// are read from `entries`: the rest of the band's stages, the strength's
+// mix and the narrowing as shadeTexels does them.
+void shadeFromLeadingResults(const Band& rest, const std::uint32_t* entries, const std::uint32_t* texels, bool inBgra,
+                             bool outBgra, int n, int x0, int y, std::uint32_t* out) {
+    Pixels px, original;
+    decodePrefixColours(entries, texels, n, px.r, px.g, px.b);
+    if (hasAvx512) {
+        widenColoursAvx512(texels, inBgra ? 16 : 0, n, original, nullptr);
+        shade(rest, px, original, n, x0, y, false);
+        return narrowMixedAvx512(px, original, rest.mixByStrength, rest.strength, texels, n, outBgra ? 16 : 0, out);
+    }
+    widenTexels(reinterpret_cast<const std::uint8_t*>(texels), inBgra, n, original);
+    std::copy_n(original.a, n, px.a);
+    shade(rest, px, original, n, x0, y);
+    narrowTexels(px, n, outBgra, reinterpret_cast<std::uint8_t*>(out));
+}
+
+bool dependsOnPosition(Op op) {
+    return op == Op::radialCurves || op == Op::layer || op == Op::tile || op == Op::vignette || op == Op::grain;
+}
+
+// What a colour stage costs a pixel beyond the pass, and what reading a
+// colour's leading results from a whole-colour table costs, in the same
+// units (CPU time over a 4K frame; the looks bench's parts table): a
+// table lands all over 64 MB, which costs about three tone stages.
+constexpr float prefixReadCost = 10.0f;
+float colourStageCost(Op op) {
+    switch (op) {
+    case Op::lut3d: return 20;
+    case Op::gradientMap: return 16;
+    case Op::splitTone: return 14;
+    case Op::baseTone: return 12;
+    case Op::hueRotate: return 10;
+    case Op::bleach: return 9;
+    case Op::vibrance:
+    case Op::curves: return 6;
+    default: return 4;  // the tone stages: exposure, contrast, saturation, ...
+    }
+}
+
 }  // namespace
 
 RenderingPlan renderingPlan(const Op* ops, int count) {
@@ -1129,22 +1240,27 @@ RenderingPlan renderingPlan(const Op* ops, int count) {
         curves = curves || op == Op::curves;
     }
     plan.leadingTables = curves ? leading : 0;
-    // A whole-colour table: each pixel's colour alone decides the look, and
-    // a stage beyond the leading tables reads a table (which costs more
-    // than the one read of the whole-colour table).
-    for (int i = 0; i < count; ++i) {
-        switch (ops[i]) {
-        case Op::radialCurves:
-        case Op::layer:
-        case Op::tile:
-        case Op::vignette:
-        case Op::grain: plan.colourTable = false; return plan;
-        case Op::lut3d:
-        case Op::curves:
-        case Op::gradientMap: plan.colourTable = plan.colourTable || i >= plan.leadingTables; break;
-        default: break;
-        }
+    // The stages up to the first that depends on the position work on each
+    // pixel's colour alone.
+    int colourOnly = 0;
+    for (; colourOnly < count; ++colourOnly)
+        if (dependsOnPosition(ops[colourOnly])) break;
+    // What the colour stages up to there cost, the leading tables as one
+    // read.
+    float cost = std::min(plan.leadingTables, colourOnly) > 0 ? colourStageCost(Op::curves) : 0.0f;
+    for (int i = std::min(plan.leadingTables, colourOnly); i < colourOnly; ++i) cost += colourStageCost(ops[i]);
+    // A whole-colour table for the whole look: a stage beyond the leading
+    // tables reads a table, or the stages cost more than the one read of
+    // the whole-colour table.
+    if (colourOnly == count) {
+        for (int i = plan.leadingTables; i < count; ++i)
+            plan.colourTable = plan.colourTable || ops[i] == Op::lut3d || ops[i] == Op::curves || ops[i] == Op::gradientMap;
+        plan.colourTable = plan.colourTable || cost > prefixReadCost;
+        return plan;
     }
+    // Else a table of what the colour stages before that make of each
+    // colour, where they cost more than reading it.
+    if (cost > prefixReadCost) plan.colourPrefix = colourOnly;
     return plan;
 }
 
@@ -1170,23 +1286,37 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
     for (std::size_t i = 0; i < stages.size(); ++i) ops[i] = stages[i].stage->op;
     const RenderingPlan plan = renderingPlan(ops.data(), static_cast<int>(stages.size()));
     const ChannelTables leading(stages, plan.leadingTables, in, frame);
-    const Band band{stages, std::next(stages.cbegin(), leading.stages), recipe.strength == Strength::intensity,
-                    pass.value<float>(0, 1.0f), frame};
+    const bool mixByStrength = recipe.strength == Strength::intensity;
+    const float strength = pass.value<float>(0, 1.0f);
+    const Band band{stages, std::next(stages.cbegin(), leading.stages), stages.cend(), mixByStrength, strength, frame};
 
     const std::int64_t framePixels = static_cast<std::int64_t>(out.width()) * out.height();
     std::shared_ptr<const ColourTable> table;
     const bool inBgra = in.format() == gpu::PixelFormat::bgra32, outBgra = out.format() == gpu::PixelFormat::bgra32;
+    const bool texels = eightBit(in) && eightBit(out);
+    // With a table of the leading colour stages' results: the stages after
+    // them, and those before them down to the leading tables (to fill it).
+    const auto prefixEnd = std::next(stages.cbegin(), plan.colourPrefix);
+    const Band afterPrefix{stages, prefixEnd, stages.cend(), mixByStrength, strength, frame};
+    const Band prefix{stages, band.rest, prefixEnd, false, 1.0f, frame};
+    std::shared_ptr<const ColourTable> leadingResults;
     if (byColour(plan, in, out)) {
-        table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out), framePixels,
+        table = colourTableFor(tableKey(recipe, stages, band, arguments, in, out, 0), framePixels,
                                static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
                                [&](std::uint32_t first, int count, std::uint32_t* entries) {
                                    fillColours(band, leading, inBgra, outBgra, first, count, entries);
                                });
+    } else if (plan.colourPrefix > 0 && texels) {
+        leadingResults = colourTableFor(tableKey(recipe, stages, band, arguments, in, out, plan.colourPrefix),
+                                        framePixels, static_cast<std::int64_t>(x1 - x0) * (y1 - y0),
+                                        [&](std::uint32_t first, int count, std::uint32_t* entries) {
+                                            fillLeadingResults(prefix, leading, inBgra, first, count, entries);
+                                        });
     } else {
         noColourTable(framePixels);
     }
+    const std::uint32_t* leadingEntries = leadingResults ? colourEntries(*leadingResults) : nullptr;
 
-    const bool texels = eightBit(in) && eightBit(out);
     Pixels px, original;
     for (int y = y0; y < y1; ++y) {
         if (table && in.contains(0, y) && x1 <= in.width()) {
@@ -1197,6 +1327,12 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
         for (auto& stage : stages) prepareRow(stage, y);
         for (int start = x0; start < x1; start += chunk) {
             const int n = std::min(chunk, x1 - start);
+            if (leadingEntries && in.contains(0, y) && start + n <= in.width()) {
+                shadeFromLeadingResults(afterPrefix, leadingEntries,
+                                        reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra, n,
+                                        start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
+                continue;
+            }
             if (texels && in.contains(0, y) && start + n <= in.width()) {
                 shadeTexels(band, leading, reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra,
                             n, start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);

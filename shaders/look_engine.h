@@ -108,10 +108,15 @@ struct Recipe {
 
 // How the engine renders stages of these kinds, in order: how many leading
 // ones fold into one table per channel (from 8-bit input), and whether an
-// 8-bit frame reads each pixel from a whole-colour table instead.
+// 8-bit frame reads each pixel from a whole-colour table instead. A look
+// whose costly colour stages come before one that depends on the position
+// (grain, a vignette, a layer) reads what those leading `colourPrefix`
+// stages make of each colour from a whole-colour table of their results,
+// and runs only the rest (0: none does).
 struct RenderingPlan {
     int leadingTables = 0;
     bool colourTable = false;
+    int colourPrefix = 0;
 };
 RenderingPlan renderingPlan(const Op* ops, int count);
 

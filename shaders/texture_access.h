@@ -232,8 +232,8 @@ struct ChannelArrays {
     alignas(64) float r[rowChunk], g[rowChunk], b[rowChunk], a[rowChunk];
 };
 
-template <bool BGRA>
-inline void widen(const std::uint8_t* src, int n, ChannelArrays& c) {
+template <bool BGRA, class Arrays = ChannelArrays>
+inline void widen(const std::uint8_t* src, int n, Arrays& c) {
     constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
     for (int i = 0; i < n; ++i) {
         c.r[i] = src[4 * i + R] * (1.0f / 255.0f);
@@ -243,8 +243,8 @@ inline void widen(const std::uint8_t* src, int n, ChannelArrays& c) {
     }
 }
 
-template <bool BGRA>
-inline void narrow(const ChannelArrays& c, int n, std::uint8_t* dst) {
+template <bool BGRA, class Arrays = ChannelArrays>
+inline void narrow(const Arrays& c, int n, std::uint8_t* dst) {
     constexpr int R = BGRA ? 2 : 0, B = BGRA ? 0 : 2;
     for (int i = 0; i < n; ++i) {
         dst[4 * i + R] = Texture2D::unorm8(c.r[i]);

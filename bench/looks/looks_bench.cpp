@@ -241,14 +241,16 @@ public:
 
 private:
     // What a look's parts cost alone at 4K (CPU ms): one read a pixel for a
-    // look the engine renders by a whole-colour table; else the pass and
-    // each stage's own cost beyond it.
+    // look the engine renders by a whole-colour table; else the pass (or
+    // that read, for the leading stages a table of results stands for) and
+    // each further stage's own cost beyond the pass.
     double partsCpu(const Row& row) const {
         if (!row.recipe) return 0;
         if (looksbench::byColourTable(*row.recipe)) return cpu(benchmarkName("table read", sizes[1]));
         const double pass = cpu(benchmarkName("stage pass", sizes[1]));
-        double sum = pass;
-        for (int i = 0; i < row.recipe->count; ++i) {
+        const int prefix = looksbench::colourPrefixOf(*row.recipe);
+        double sum = prefix ? cpu(benchmarkName("table read", sizes[1])) : pass;
+        for (int i = prefix; i < row.recipe->count; ++i) {
             const auto& stage = row.recipe->stages[static_cast<std::size_t>(i)];
             sum += std::max(0.0, cpu(benchmarkName("stage " + looksbench::kindOf(stage), sizes[1])) - pass);
         }

@@ -93,11 +93,17 @@ const Recipe* recipeOf(const quorin::FilterRenderer& renderer) {
     return look ? recipeNamed(look->lookDescription().filter.kernel) : nullptr;
 }
 
-bool byColourTable(const Recipe& recipe) {
+namespace {
+RenderingPlan planOf(const Recipe& recipe) {
     std::array<Op, maxStages> ops{};
     for (int i = 0; i < recipe.count; ++i) ops[static_cast<std::size_t>(i)] = recipe.stages[static_cast<std::size_t>(i)].op;
-    return renderingPlan(ops.data(), recipe.count).colourTable;
+    return renderingPlan(ops.data(), recipe.count);
 }
+}  // namespace
+
+bool byColourTable(const Recipe& recipe) { return planOf(recipe).colourTable; }
+
+int colourPrefixOf(const Recipe& recipe) { return planOf(recipe).colourPrefix; }
 
 const std::vector<StageKind>& stageKinds() {
     static const std::vector<StageKind> kinds = [] {

@@ -38,8 +38,13 @@ const shaders::look::Recipe* recipeOf(const quorin::FilterRenderer& renderer);
 
 // Whether the engine renders a recipe's large frames by a whole-colour
 // table: its stages work on each pixel's colour alone, and one of them
-// reads a table beyond the leading per-channel stages.
+// reads a table beyond the leading per-channel stages or together they
+// cost more than the table's read.
 bool byColourTable(const shaders::look::Recipe& recipe);
+
+// How many leading stages of a recipe the engine reads from a whole-colour
+// table of their results on large frames (0: none).
+int colourPrefixOf(const shaders::look::Recipe& recipe);
 
 // The recipe run over `frame` in bands on the workers, as a kernel pass
 // runs (no whole-colour table: each frame is counted afresh).

@@ -4,6 +4,8 @@
 // the same settings, and gives it up when the settings or the look change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -99,6 +101,44 @@ TEST(LookColourTable, GivesTheStagesBytesAndIsNotTakenForImagesChangedInPlace) {
         EXPECT_NE(render(lookKernel<bleached>, input, {first, second}, 0.8f), byStages);
         EXPECT_EQ(heldColourTableBytes(), 0u);
         second->contents()[4 * 128] ^= 0x80;
+    }
+}
+
+// Costly colour stages before one that depends on the position: the
+// table holds what those stages make of each colour, the vignette still
+// runs on each pixel.
+constexpr Recipe bleachedVignette = recipe({curves(2), bleach(0.6f), contrast(1.3f), vignette(0.5f, 0.2f, 0.9f)});
+
+// The largest difference between two renders, in 8-bit levels.
+int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+TEST(LookColourTable, HoldsTheLeadingColourStagesOfALookThatEndsByPosition) {
+    auto first = curve(10);
+    for (PixelFormat format : {PixelFormat::bgra32, PixelFormat::rgba32}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        auto input = noise(format, 3);
+        const auto byStages = render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
+        const auto byStagesHalf = render(lookKernel<bleachedVignette>, input, {first}, 0.5f);
+        for (int frame = 2; frame < 8; ++frame) render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
+        EXPECT_EQ(heldColourTableBytes(), std::size_t{4} << 24);
+        // Read from the table, the colours carry a fraction of a level of
+        // rounding into the vignette: at most a level in the output, and
+        // the alpha as it was.
+        const auto byTable = render(lookKernel<bleachedVignette>, input, {first}, 0.8f);
+        EXPECT_LE(largestDifference(byTable, byStages), 1);
+        for (std::size_t i = 3; i < byTable.size(); i += 4) ASSERT_EQ(byTable[i], byStages[i]) << i;
+        // The strength comes after the table's stages: it keeps the table.
+        EXPECT_LE(largestDifference(render(lookKernel<bleachedVignette>, input, {first}, 0.5f), byStagesHalf), 1);
+        EXPECT_EQ(heldColourTableBytes(), std::size_t{4} << 24);
+        // The curves' image changed in place: not the old table.
+        first->contents()[4 * 128] ^= 0x80;
+        EXPECT_GT(largestDifference(render(lookKernel<bleachedVignette>, input, {first}, 0.8f), byTable), 1);
+        EXPECT_EQ(heldColourTableBytes(), 0u);
+        first->contents()[4 * 128] ^= 0x80;
     }
 }
 
