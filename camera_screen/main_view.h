@@ -105,6 +105,7 @@ class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
 class WatchRemoteController;
 class HdrBracketController;
+class NDExposureController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -123,8 +124,6 @@ class MainView : public ui::ViewController,
                  public FilterListMainDelegate,
                  public CameraFramerateListDelegate,
                  public ModeToolsDelegate,
-                 public NDsecondsListDelegate,
-                 public NDFrameListDelegate,
                  public SlowMotionListDelegate,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
@@ -210,10 +209,10 @@ public:
     // ---- timers and counters
     std::shared_ptr<dispatch::Timer> timerLoop;
     std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer,
-        ndTimer, selfTimer;
+        selfTimer;
     int recordTimerTime = 0, seconderyRecordTimerTime = 0, infoTimerTime = 0;
-    float exposurePeakTime = 0, focusPeakTime = 0, ndTime = 0, selectedNDTime = 0, selfTimerTime = 0;
-    bool isBulbActive = false, isSelfTimerOn = false, isSelfTimerRunning = false;
+    float exposurePeakTime = 0, focusPeakTime = 0, selfTimerTime = 0;
+    bool isSelfTimerOn = false, isSelfTimerRunning = false;
 
     // ---- screen flags, layout values, gestures and indicators
     bool isFirstOpen = true;
@@ -340,7 +339,6 @@ public:
     bool isMultiCameraRecording();
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
-    void setNDRulerButtonsVisible(bool visible);
     void setPanoramaPanelVisible(bool visible);
     void resetPanoramaCapture();
     void setDepthFilmViewVisible(bool visible);
@@ -549,7 +547,6 @@ public:
     void settingsButtonsAction(ui::Object* sender);
     void closeMenus();
     void closeToolPanels();
-    void hideNDSelectionMenu();
     void closeSettingsSubmenus();
     // Opens the submenu of menu entry `tag`, or closes it when it is open.
     void toggleSettingsSubmenu(SettingsMenuTag tag);
@@ -639,8 +636,6 @@ public:
     void didselectBrightnessValue(float value) override;
     void didSelectTimerValue(float seconds) override;
     void didselectCameraFramerateListValue(float fps) override;
-    void didSelectNDSecondsValue(float seconds) override;
-    void didSelectNDFrameValue(float frames) override;
     void didselectSlowMotionMode(int code) override;
     void didSelectTimeLapseInterval(int interval) override;
 
@@ -661,25 +656,25 @@ public:
     // blur shown until the manager answers.
     void switchFrontBackCamera();
     void openLibrary();
-    void showNDSelectionMenu();
-    // The visible preview blinks once (an ND photo taken).
-    void playCaptureBlink();
     // The mode-tool panel opened at `height`, or closed with 0.
     void setModeToolsHeight(double height);
-    // The ND exposure under way ends without a picture.
-    void endBulbExposure();
     // The HDR ISO ruler over the camera's custom-exposure ISO range.
     void prepareHdrISORange();
 
-    // ---- ND photo mode (main_view_nd_exposure.cpp): the shutter-type menu's
-    // choice starts stacking; a timed choice counts down and takes an ND
-    // photo at each zero until the stop button ends it.
+    // ---- ND photo mode (main_view_nd.cpp, forwarding to its controller):
+    // the ruler buttons and their rulers, the shutter-type menu, the bulb
+    // and the countdown.
+    NDExposureController& ndExposure() { return *ndExposure_; }
+    void setNDRulerButtonsVisible(bool visible);
+    void didSelectNDSecondsValue(float seconds);
+    void didSelectNDFrameValue(float frames);
+    void showNDSelectionMenu();
+    void hideNDSelectionMenu();
     void ndShutterTypeSelectAction(ui::Object* sender);
-    void updateNDTimer();
-    // Starts the 1 s countdown, ending any running one.
-    void startNDTimer();
-    // The menu button beside the stop button (an ND exposure runs) or in its own place.
-    void placeMenuButtonBesideStop(bool beside);
+    // The ND exposure under way ends without a picture.
+    void endBulbExposure();
+    // The visible preview blinks once (an ND photo taken).
+    void playCaptureBlink();
 
     // ---- the watch remote (main_view_watch.cpp, forwarding to its
     // controller): the default session's delegate from the screen's first
@@ -755,6 +750,7 @@ private:
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
     std::unique_ptr<WatchRemoteController> watchRemote_;
     std::unique_ptr<HdrBracketController> hdrBracket_;
+    std::unique_ptr<NDExposureController> ndExposure_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };
