@@ -1,8 +1,9 @@
 // A camera mode as one small object: what switching to it does after the
 // common reset (its controls, its help topic and the reconfiguration of the
 // capture session: microphone, stabilisation, preset, camera, movie output,
-// buffers, frame rate, Live Photo), and what the shutter does in it. Each mode lives in its own file, named
-// after it; the tables of presets, help topics and icons are camera_modes.h.
+// buffers, frame rate, Live Photo), and what the shutter does in it. Each
+// mode lives in its own file, named after it; the tables of presets, help
+// topics and icons are camera_modes.h.
 #pragma once
 
 namespace quorin {

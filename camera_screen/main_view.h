@@ -2,37 +2,10 @@
 // every live-look and depth-effect renderer, its timers and run-time flags,
 // and the outlets of its nib "MainView".
 //
-// One class, its member functions spread over files by concern:
-//   main_view.cpp            creation, the outlets by name, the capture manager
-//   main_view_life_cycle.cpp appearance callbacks, volume shutter, What's New
-//   main_view_set_up.cpp     screen set-up, device configuration, helpers
-//   main_view_previews.cpp   the two previews, full-screen preview
-//   main_view_modes.cpp      camera mode switching: prologue, modes menu
-//   *_mode.cpp, *_modes.cpp each camera mode's own steps (camera_mode.h)
-//   main_view_mode_hooks.cpp what the mode switch asks of other concerns
-//   main_view_recording.cpp  the record toggles of the video modes
-//   main_view_actions.cpp    the nib's button actions by mode, the ND blink
-//   main_view_camera_switch.cpp the front / back camera switch
-//   main_view_thermal.cpp    the thermal state on the status strip
-//   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
-//   main_view_callbacks.cpp  what the capture manager reports
-//   main_view_pickers.cpp    what the hosted pickers report (hooks)
-//   main_view_timers.cpp     status refresh (hooks) and the record clocks
-//   main_view_orientation.cpp device orientation and tilt meter
-//   main_view_dual_video.cpp the dual-video windows, layouts and recording
-//   main_view_device_controls.cpp the active camera's controls
-//   main_view_exposure_answers.cpp what the exposure panel reports
-//   main_view_peaking.cpp    the focus-peak and over-exposure overlays
-//   main_view_programs.cpp   saved programs
-//   main_view_depth_effects.cpp the depth effects: strip, rulers, tool button
-//   main_view_shutter.cpp    every photo request, the shutter with the self-timer
-//   main_view_self_timer.cpp the countdown, torch blink and continuous shooting
-//   main_view_monochrome.cpp photo mode's "BW" and third-eye toggles
-//   main_view_audio_mode.cpp the audio recording mode and its playback
-//   main_view_filter_panel.cpp the live look panel's answers and its open button
-//   main_view_nd_exposure.cpp ND photo mode: ruler buttons, shutter types, countdown
-//   main_view_hdr.cpp        HDR mode's entry points (hdr_bracket_controller.h)
-//   main_view_watch.cpp      the watch remote's entry points (watch_remote_controller.h)
+// Its member functions live in files named after their concern
+// (main_view_<concern>.cpp), each camera mode in <mode>_mode.cpp, and the
+// controllers it owns and forwards to in their own file pairs
+// (<concern>_controller.h).
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
