@@ -79,6 +79,7 @@ class QuorinMultiCameraFeedManager;
 class WatchRemoteController;
 class HdrBracketController;
 class NDExposureController;
+class ShutterController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -93,7 +94,6 @@ class MainView : public ui::ViewController,
                  public TorchLevelControlListDelegate,
                  public VideoPresetSelectionListDelegate,
                  public BrightnessPanelListDelegate,
-                 public ShutterTimerDelegate,
                  public FilterListMainDelegate,
                  public CameraFramerateListDelegate,
                  public ModeToolsDelegate,
@@ -181,11 +181,9 @@ public:
 
     // ---- timers and counters
     std::shared_ptr<dispatch::Timer> timerLoop;
-    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer,
-        selfTimer;
+    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer;
     int recordTimerTime = 0, seconderyRecordTimerTime = 0, infoTimerTime = 0;
-    float exposurePeakTime = 0, focusPeakTime = 0, selfTimerTime = 0;
-    bool isSelfTimerOn = false, isSelfTimerRunning = false;
+    float exposurePeakTime = 0, focusPeakTime = 0;
 
     // ---- screen flags, layout values, gestures and indicators
     bool isFirstOpen = true;
@@ -333,24 +331,21 @@ public:
     void toggleMultiCameraRecording();
 
     // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
-    // main_view_self_timer.cpp); monochrome and third eye (main_view_monochrome.cpp)
+    // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
+    ShutterController& shutter() { return *shutter_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
     // The shutter with the self-timer in front: capture, start or cancel a countdown.
     void handleShutterWithTimer();
     void timerButtonAction(ui::Object* sender);
-    void toggleSelfTimer();
-    void startSelfTimerTicks();
-    void selfTimerTick();
     // Ends a countdown or series: timer stopped, torch off, the shutter image
     // the countdown replaced, unlocked.
     void stopSelfTimer();
-    void blinkTorch();
+    // The self-timer seconds picker's choice, stored.
+    void didSelectTimerValue(float seconds);
     // The countdown length: the stored value as a whole number in 1 ... 60.
     static float selfTimerSeconds();
-    // The shutter's image before the countdown replaced it.
-    std::string shutterImageBeforeCountdown = "shutterButton";
     void setMonochromeMode(bool on);
     void setSaliencyOverlayActive(bool on);
 
@@ -607,7 +602,6 @@ public:
     void didSelectTorchLevel(float value) override;
     void didSelectVideoPreset(int presetId) override;
     void didselectBrightnessValue(float value) override;
-    void didSelectTimerValue(float seconds) override;
     void didselectCameraFramerateListValue(float fps) override;
     void didselectSlowMotionMode(int code) override;
     void didSelectTimeLapseInterval(int interval) override;
@@ -724,6 +718,7 @@ private:
     std::unique_ptr<WatchRemoteController> watchRemote_;
     std::unique_ptr<HdrBracketController> hdrBracket_;
     std::unique_ptr<NDExposureController> ndExposure_;
+    std::unique_ptr<ShutterController> shutter_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

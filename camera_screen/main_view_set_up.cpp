@@ -15,6 +15,7 @@
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
@@ -121,7 +122,7 @@ void MainView::setUpScreen() {
     updateFileFormatIcon();
     showCameraManualState();
 
-    settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(this);
+    settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
     settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
     settingsBrightnessControlList->setUpRuler();
     settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
