@@ -25,6 +25,8 @@ public:
 
 }  // namespace
 
+void CameraMode::pressShutter(MainView& screen, int tag) const { screen.toggleRecordingOfMode(tag); }
+
 const CameraMode& cameraMode(int tag) {
     static const UnknownMode unknown;
     static const std::array<const CameraMode*, cameraModeCount> modes = {

@@ -1,12 +1,14 @@
 // A camera mode as one small object: what switching to it does after the
 // common reset (its controls, its help topic and the reconfiguration of the
 // capture session: microphone, stabilisation, preset, camera, movie output,
-// buffers, frame rate, Live Photo). Each mode lives in its own file, named
-// after it; the tables of presets, help topics and icons are camera_modes.h.
+// buffers, frame rate, Live Photo), and what the shutter does in it. Each
+// mode lives in its own file, named after it; the tables of presets, help
+// topics and icons are camera_modes.h.
 #pragma once
 
 namespace quorin {
 
+class MainView;
 struct ModeSwitch;
 
 class CameraMode {
@@ -14,6 +16,10 @@ public:
     virtual ~CameraMode() = default;
     // Runs on the main queue; reconfigurations answer through `step.done`.
     virtual void enter(const ModeSwitch& step) const = 0;
+    // The shutter pressed in mode `tag` (one object may serve several tags),
+    // after the screen closed the mode tools. By default the mode's
+    // recording starts or stops; a mode that does not record does nothing.
+    virtual void pressShutter(MainView& screen, int tag) const;
 };
 
 // The mode of stored tag `tag`; a tag outside the modes gets one that

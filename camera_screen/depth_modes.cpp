@@ -32,6 +32,12 @@ public:
             presetName(video ? videoSessionPreset(presetId, true) : capture::SessionPreset::photo);
         step.selectDepthCamera();
     }
+
+    // Depth photo shoots through the self-timer; depth video records.
+    void pressShutter(MainView& screen, int tag) const override {
+        if (tag == depthPhotoMode) screen.handleShutterWithTimer();
+        else CameraMode::pressShutter(screen, tag);
+    }
 };
 
 }  // namespace

@@ -1,4 +1,8 @@
-// HDR mode (tag 4): the bracket ruler button and the photo preset.
+// HDR mode (tag 4): the bracket ruler button and the photo preset. The
+// shutter keeps the bracket rulers open and asks the user to hold still
+// through the self-timer and the bracket.
+#include <string>
+
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
@@ -25,6 +29,18 @@ public:
         }
         manager.applyPhotoConfiguration(photo, step.done.configured(photo, {}));
     }
+
+    void pressShutter(MainView& screen, int) const override {
+        screen.setControlsLocked(true);
+        if (auto* label = screen.selfTimerLabel.get()) {
+            label->setText(std::string("Hold Still."));
+            label->setFont(label->font().withSize(kHoldStillTextSize));
+        }
+        screen.handleShutterWithTimer();
+    }
+
+private:
+    static constexpr double kHoldStillTextSize = 55;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Live Photo (tag 11): the photo preset with Live Photo on; no help topic.
+// The shutter shoots through the self-timer.
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
@@ -29,6 +30,8 @@ public:
                                                                         c.manager->setLivePhotoMode(Live::on);
                                                                     }}));
     }
+
+    void pressShutter(MainView& screen, int) const override { screen.handleShutterWithTimer(); }
 };
 
 }  // namespace

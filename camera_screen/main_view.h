@@ -2,37 +2,10 @@
 // every live-look and depth-effect renderer, its timers and run-time flags,
 // and the outlets of its nib "MainView".
 //
-// One class, its member functions spread over files by concern:
-//   main_view.cpp            creation, the outlets by name, the capture manager
-//   main_view_life_cycle.cpp appearance callbacks, volume shutter, What's New
-//   main_view_set_up.cpp     screen set-up, device configuration, helpers
-//   main_view_previews.cpp   the two previews, full-screen preview
-//   main_view_modes.cpp      camera mode switching: prologue, modes menu
-//   *_mode.cpp, *_modes.cpp each camera mode's own steps (camera_mode.h)
-//   main_view_mode_hooks.cpp what the mode switch asks of other concerns
-//   main_view_recording.cpp  the record toggles of the video modes
-//   main_view_actions.cpp    the nib's button actions by mode, the ND blink
-//   main_view_camera_switch.cpp the front / back camera switch
-//   main_view_thermal.cpp    the thermal state on the status strip
-//   main_view_gestures.cpp   panel gestures, tap to focus, pinch (hooks)
-//   main_view_callbacks.cpp  what the capture manager reports
-//   main_view_pickers.cpp    what the hosted pickers report (hooks)
-//   main_view_timers.cpp     status refresh (hooks) and the record clocks
-//   main_view_orientation.cpp device orientation and tilt meter
-//   main_view_dual_video.cpp the dual-video windows, layouts and recording
-//   main_view_device_controls.cpp the active camera's controls
-//   main_view_exposure_answers.cpp what the exposure panel reports
-//   main_view_peaking.cpp    the focus-peak and over-exposure overlays
-//   main_view_programs.cpp   saved programs
-//   main_view_depth_effects.cpp the depth effects: strip, rulers, tool button
-//   main_view_shutter.cpp    every photo request, the shutter with the self-timer
-//   main_view_self_timer.cpp the countdown, torch blink and continuous shooting
-//   main_view_monochrome.cpp photo mode's "BW" and third-eye toggles
-//   main_view_audio_mode.cpp the audio recording mode and its playback
-//   main_view_filter_panel.cpp the live look panel's answers and its open button
-//   main_view_nd_exposure.cpp ND photo mode: ruler buttons, shutter types, countdown
-//   main_view_hdr.cpp        HDR mode's entry points (hdr_bracket_controller.h)
-//   main_view_watch.cpp      the watch remote's entry points (watch_remote_controller.h)
+// Its member functions live in files named after their concern
+// (main_view_<concern>.cpp), each camera mode in <mode>_mode.cpp, and the
+// controllers it owns and forwards to in their own file pairs
+// (<concern>_controller.h).
 //
 // Delegates and outlets are non-owning: the manager and the pickers hold the
 // screen weakly, so a released screen is freed with its manager.
@@ -105,6 +78,8 @@ class OpencvWrapper;
 class QuorinMultiCameraFeedManager;
 class WatchRemoteController;
 class HdrBracketController;
+class NDExposureController;
+class ShutterController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -119,12 +94,9 @@ class MainView : public ui::ViewController,
                  public TorchLevelControlListDelegate,
                  public VideoPresetSelectionListDelegate,
                  public BrightnessPanelListDelegate,
-                 public ShutterTimerDelegate,
                  public FilterListMainDelegate,
                  public CameraFramerateListDelegate,
                  public ModeToolsDelegate,
-                 public NDsecondsListDelegate,
-                 public NDFrameListDelegate,
                  public SlowMotionListDelegate,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
@@ -209,11 +181,9 @@ public:
 
     // ---- timers and counters
     std::shared_ptr<dispatch::Timer> timerLoop;
-    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer,
-        ndTimer, selfTimer;
+    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer;
     int recordTimerTime = 0, seconderyRecordTimerTime = 0, infoTimerTime = 0;
-    float exposurePeakTime = 0, focusPeakTime = 0, ndTime = 0, selectedNDTime = 0, selfTimerTime = 0;
-    bool isBulbActive = false, isSelfTimerOn = false, isSelfTimerRunning = false;
+    float exposurePeakTime = 0, focusPeakTime = 0;
 
     // ---- screen flags, layout values, gestures and indicators
     bool isFirstOpen = true;
@@ -340,7 +310,6 @@ public:
     bool isMultiCameraRecording();
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
-    void setNDRulerButtonsVisible(bool visible);
     void setPanoramaPanelVisible(bool visible);
     void resetPanoramaCapture();
     void setDepthFilmViewVisible(bool visible);
@@ -362,24 +331,21 @@ public:
     void toggleMultiCameraRecording();
 
     // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
-    // main_view_self_timer.cpp); monochrome and third eye (main_view_monochrome.cpp)
+    // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
+    ShutterController& shutter() { return *shutter_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
     // The shutter with the self-timer in front: capture, start or cancel a countdown.
     void handleShutterWithTimer();
     void timerButtonAction(ui::Object* sender);
-    void toggleSelfTimer();
-    void startSelfTimerTicks();
-    void selfTimerTick();
     // Ends a countdown or series: timer stopped, torch off, the shutter image
     // the countdown replaced, unlocked.
     void stopSelfTimer();
-    void blinkTorch();
+    // The self-timer seconds picker's choice, stored.
+    void didSelectTimerValue(float seconds);
     // The countdown length: the stored value as a whole number in 1 ... 60.
     static float selfTimerSeconds();
-    // The shutter's image before the countdown replaced it.
-    std::string shutterImageBeforeCountdown = "shutterButton";
     void setMonochromeMode(bool on);
     void setSaliencyOverlayActive(bool on);
 
@@ -549,7 +515,6 @@ public:
     void settingsButtonsAction(ui::Object* sender);
     void closeMenus();
     void closeToolPanels();
-    void hideNDSelectionMenu();
     void closeSettingsSubmenus();
     // Opens the submenu of menu entry `tag`, or closes it when it is open.
     void toggleSettingsSubmenu(SettingsMenuTag tag);
@@ -637,10 +602,7 @@ public:
     void didSelectTorchLevel(float value) override;
     void didSelectVideoPreset(int presetId) override;
     void didselectBrightnessValue(float value) override;
-    void didSelectTimerValue(float seconds) override;
     void didselectCameraFramerateListValue(float fps) override;
-    void didSelectNDSecondsValue(float seconds) override;
-    void didSelectNDFrameValue(float frames) override;
     void didselectSlowMotionMode(int code) override;
     void didSelectTimeLapseInterval(int interval) override;
 
@@ -661,25 +623,25 @@ public:
     // blur shown until the manager answers.
     void switchFrontBackCamera();
     void openLibrary();
-    void showNDSelectionMenu();
-    // The visible preview blinks once (an ND photo taken).
-    void playCaptureBlink();
     // The mode-tool panel opened at `height`, or closed with 0.
     void setModeToolsHeight(double height);
-    // The ND exposure under way ends without a picture.
-    void endBulbExposure();
     // The HDR ISO ruler over the camera's custom-exposure ISO range.
     void prepareHdrISORange();
 
-    // ---- ND photo mode (main_view_nd_exposure.cpp): the shutter-type menu's
-    // choice starts stacking; a timed choice counts down and takes an ND
-    // photo at each zero until the stop button ends it.
+    // ---- ND photo mode (main_view_nd.cpp, forwarding to its controller):
+    // the ruler buttons and their rulers, the shutter-type menu, the bulb
+    // and the countdown.
+    NDExposureController& ndExposure() { return *ndExposure_; }
+    void setNDRulerButtonsVisible(bool visible);
+    void didSelectNDSecondsValue(float seconds);
+    void didSelectNDFrameValue(float frames);
+    void showNDSelectionMenu();
+    void hideNDSelectionMenu();
     void ndShutterTypeSelectAction(ui::Object* sender);
-    void updateNDTimer();
-    // Starts the 1 s countdown, ending any running one.
-    void startNDTimer();
-    // The menu button beside the stop button (an ND exposure runs) or in its own place.
-    void placeMenuButtonBesideStop(bool beside);
+    // The ND exposure under way ends without a picture.
+    void endBulbExposure();
+    // The visible preview blinks once (an ND photo taken).
+    void playCaptureBlink();
 
     // ---- the watch remote (main_view_watch.cpp, forwarding to its
     // controller): the default session's delegate from the screen's first
@@ -755,6 +717,8 @@ private:
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
     std::unique_ptr<WatchRemoteController> watchRemote_;
     std::unique_ptr<HdrBracketController> hdrBracket_;
+    std::unique_ptr<NDExposureController> ndExposure_;
+    std::unique_ptr<ShutterController> shutter_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

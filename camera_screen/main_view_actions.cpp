@@ -1,6 +1,7 @@
 // The camera screen's button actions: each selector the nib wires, and
 // what each does by camera mode (shutter, multi-purpose button, flash,
-// torch, library, mode tools), with the ND capture blink.
+// torch, library, mode tools); what the shutter does is each mode's own
+// (camera_mode.h).
 #include "camera_screen/main_view.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/camera_mode.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/device_format.h"
 #include "platform/foundation/console.h"
@@ -24,8 +26,6 @@ namespace {
 
 namespace S = MainSettings;
 constexpr double panelAnimation = 0.5;
-constexpr double blinkDuration = 0.25;
-constexpr double holdStillTextSize = 55;
 
 }  // namespace
 
@@ -63,32 +63,8 @@ void MainView::shutterButtonAction(ui::Object*) {
     const auto mode = S::defaultSettings.quorinModeTag.get();
     // A shot closes the mode tools, but HDR keeps its bracket rulers open.
     if (mode != hdrMode) ui::animate(panelAnimation, [this] { setModeToolsHeight(0); });
-    switch (mode) {
-        case photoMode:
-            setControlsLocked(true);
-            handleShutterWithTimer();
-            break;
-        case ndPhotoMode:
-            // The bulb's second press takes the exposure running since the first.
-            if (isBulbActive) {
-                foundation::debug("takeNDPhoto");
-                playCaptureBlink();
-                takePhoto();
-            } else {
-                ui::animate(panelAnimation, [this] { showNDSelectionMenu(); });
-            }
-            break;
-        case panoramaMode: case depthPhotoMode: case livePhotoMode: handleShutterWithTimer(); break;
-        case hdrMode:
-            setControlsLocked(true);
-            if (auto* label = selfTimerLabel.get()) {
-                label->setText(std::string("Hold Still."));
-                label->setFont(label->font().withSize(holdStillTextSize));
-            }
-            handleShutterWithTimer();
-            break;
-        default: toggleRecordingOfMode(mode); break;
-    }
+    const int tag = mode >= 0 && mode < cameraModeCount ? static_cast<int>(mode) : -1;
+    cameraMode(tag).pressShutter(*this, tag);
 }
 
 bool MainView::toggleRecordingOfMode(std::int64_t mode) {
@@ -117,31 +93,6 @@ void MainView::multiPurposeButtonAction(ui::Object*) {
             break;
         default: break;
     }
-}
-
-// The ND exposure under way ends without a picture: the stack is dropped
-// and the camera's own preview comes back.
-void MainView::endBulbExposure() {
-    ui::animate(panelAnimation, [this] {
-        setOutletAlpha(multiPurposeButton.get(), 0);
-        setOutletAlpha(progressLoaderView.get(), 0);
-        placeMenuButtonBesideStop(false);
-        view().layoutIfNeeded();
-    });
-    if (auto* loader = bulbShutterLoader.get()) stopRotationAnimation(*loader);
-    isBulbActive = false;
-    if (ndTimer) ndTimer->invalidate();
-    if (progressLoaderLabel) progressLoaderLabel->setText(std::string());
-    setCapturePreviewVisible(true);
-    setControlsLocked(false);
-    S::runTimeValues.isNDCaptureRunning = false;
-    if (previewMetalView) {
-        previewMetalView->setPixelBuffer(nullptr);
-        previewMetalView->setTextureCache(nullptr);
-    }
-    foundation::debug("currentPixelBuffer nil 3");
-    cameraFeedManager().clearStackedFrame();
-    if (filmList) filmList->selectAnalogTab({});
 }
 
 // ---- flash and torch
@@ -290,21 +241,6 @@ void MainView::setModeToolsHeight(double height) {
     if (modeToolsHeight) modeToolsHeight->setConstant(height);
     if (exposurePanelBottom) exposurePanelBottom->setConstant(height == 0 ? 0 : 2);
     view().layoutIfNeeded();
-}
-
-void MainView::showNDSelectionMenu() { setOutletAlpha(NDSelectionMenu.get(), 1); }
-
-void MainView::playCaptureBlink() {
-    ui::Weak<MainView> self(this);
-    dispatch::Queue::main().async([self] {
-        auto* screen = self.get();
-        if (!screen) return;
-        ui::View* shown = screen->isMetalPreviewInUse() ? static_cast<ui::View*>(screen->previewMetalView.get())
-                                                         : screen->previewView.get();
-        if (!shown) return;
-        shown->setAlpha(0);
-        ui::animate(blinkDuration, [shown] { shown->setAlpha(1); });
-    });
 }
 
 // The modes menu's actions are with the mode switch (main_view_modes.cpp).

@@ -134,8 +134,6 @@ void MainView::closeToolPanels() {
     view().layoutIfNeeded();
 }
 
-void MainView::hideNDSelectionMenu() { setOutletAlpha(NDSelectionMenu.get(), 0); }
-
 void MainView::closeMenus() {
     ui::animate(menuAnimation, [this] { closeSettingsSubmenus(); });
     ui::animate(menuAnimation, [this] {

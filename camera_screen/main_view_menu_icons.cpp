@@ -10,6 +10,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/shutter_controller.h"
 #include "multicam/audio_recording_stereo.h"
 #include "platform/dispatch/queue.h"
 #include "platform/ui/window.h"
@@ -104,7 +105,7 @@ void MainView::updateTimerTypeIcons() {
         if (auto* list = screen->settingsShutterTimer->selectionList.get())
             list->selectValue(true, S::defaultSettings.selectedSelfTimerValue.get());
     });
-    isSelfTimerOn = false;
+    shutter_->disarm();
 }
 
 void MainView::updateMicTypeButton() {

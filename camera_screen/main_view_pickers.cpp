@@ -1,5 +1,5 @@
-// What the pickers of the settings submenus report: the self-timer seconds,
-// the torch level and the screen brightness. The video preset's answer is
+// What the pickers of the settings submenus report: the torch level and the
+// screen brightness (the self-timer seconds go to the shutter's controller). The video preset's answer is
 // with the preset's table and its re-apply (main_view_menu.cpp).
 #include <string>
 
@@ -21,12 +21,6 @@ constexpr std::int64_t flashModeBlockingTorch = 7;
 // The brightness ruler's lowest entry reads as "not chosen".
 constexpr float unappliedBrightness = 0.1f;
 }  // namespace
-
-void MainView::didSelectTimerValue(float seconds) {
-    if (audioHaptic) audioHaptic->startContinuousPlayer();
-    S::defaultSettings.selectedSelfTimerValue = seconds;
-    saveSettings();
-}
 
 void MainView::didSelectTorchLevel(float level) {
     if (audioHaptic) audioHaptic->startContinuousPlayer();

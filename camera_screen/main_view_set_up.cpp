@@ -14,6 +14,8 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
@@ -120,7 +122,7 @@ void MainView::setUpScreen() {
     updateFileFormatIcon();
     showCameraManualState();
 
-    settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(this);
+    settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
     settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
     settingsBrightnessControlList->setUpRuler();
     settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
@@ -142,14 +144,13 @@ void MainView::setUpScreen() {
 }
 
 void MainView::connectToolPanels() {
-    modeTools->ndFrameList->selectDelegate = static_cast<NDFrameListDelegate*>(this);
     modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
-    modeTools->ndSecondsList->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
     modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
     setUpFilterPanel();
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
     hdrBracket_->connectRulers(*modeTools);
+    ndExposure_->connectRulers(*modeTools);
     setUpDepthEffects();
     // The panorama ruler reports to the panel's controls, the dual-window
     // pickers to the screen.

@@ -1,8 +1,15 @@
 // ND photo mode (tag 1): the ND ruler buttons, full-size buffers for the
 // stacked frames, and the ND frame list over the format's frame rates.
+//
+// The shutter: with no exposure running, it opens the shutter-type menu
+// (bulb, 5, 15 or 30 seconds; nd_exposure_controller.h runs the choice);
+// while the bulb runs, each press takes the frames stacked since the
+// choice as one photo, with a blink of the preview.
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "platform/ui/animation.h"
 
 namespace quorin {
 
@@ -34,6 +41,18 @@ public:
         manager.applyPhotoConfiguration(
             photo, step.done.configured(photo, {.previewBuffers = false, .proRAW = true, .then = ndFrames}));
     }
+
+    void pressShutter(MainView& screen, int) const override {
+        auto& nd = screen.ndExposure();
+        if (nd.isBulbActive()) {
+            nd.takeBulbPhoto();
+            return;
+        }
+        ui::animate(kMenuAnimation, [&nd] { nd.showMenu(); });
+    }
+
+private:
+    static constexpr double kMenuAnimation = 0.5;
 };
 
 }  // namespace

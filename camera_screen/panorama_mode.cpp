@@ -1,5 +1,5 @@
 // Panorama mode (tag 2): the panorama panel and the photo preset with the
-// largest stills.
+// largest stills; the shutter shoots through the self-timer.
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
@@ -26,6 +26,8 @@ public:
         }
         manager.applyPhotoConfiguration(photo, step.done.configured(photo, {.proRAW = true, .maxDimensions = true}));
     }
+
+    void pressShutter(MainView& screen, int) const override { screen.handleShutterWithTimer(); }
 };
 
 }  // namespace

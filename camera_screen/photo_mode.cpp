@@ -1,5 +1,6 @@
 // Photo mode (tag 0): the histogram, the photo rulers and the framing grid;
-// the photo preset a second after the switch.
+// the photo preset a second after the switch. The shutter shoots through
+// the self-timer, the controls locked until the photo is taken.
 #include <string>
 
 #include "app/core/camera_codes.h"
@@ -49,6 +50,11 @@ public:
                                                    c.onMain([](MainView& s) { s.isVolumeShutterActive = false; });
                                                }}));
         });
+    }
+
+    void pressShutter(MainView& screen, int) const override {
+        screen.setControlsLocked(true);
+        screen.handleShutterWithTimer();
     }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/localization_tool.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
 #include "platform/capture/capture_device.h"
@@ -89,12 +90,12 @@ TEST_F(CameraActions, NDPhotoShutterOpensTheDurationMenuThenTheBulbsSecondPressB
     EXPECT_EQ(console.count("takeNDPhoto"), 0u);
     EXPECT_EQ(screen->previewView->alpha(), 1) << "the first press takes nothing";
 
-    screen->isBulbActive = true;
+    screen->ndExposure().selectShutterType(0);  // the bulb
     ui::clearAnimationLog();
     screen->shutterButtonAction(nullptr);
     clock.drain();
     EXPECT_EQ(console.count("takeNDPhoto"), 1u);
-    EXPECT_TRUE(blinked(*screen->previewView));
+    EXPECT_TRUE(blinked(*screen->previewMetalView)) << "the stacked frames show while the bulb runs";
 }
 
 TEST_F(CameraActions, TheBlinkUsesTheFilteredPreviewWhileItShows) {
@@ -109,7 +110,7 @@ TEST_F(CameraActions, TheBlinkUsesTheFilteredPreviewWhileItShows) {
 
 TEST_F(CameraActions, TheMultiPurposeButtonEndsAnNDExposureWithoutAPicture) {
     inMode(1);
-    screen->isBulbActive = true;
+    screen->ndExposure().selectShutterType(0);  // the bulb
     S::runTimeValues.isNDCaptureRunning = true;
     screen->multiPurposeButton->setAlpha(1);
     screen->progressLoaderView->setAlpha(1);
@@ -119,7 +120,7 @@ TEST_F(CameraActions, TheMultiPurposeButtonEndsAnNDExposureWithoutAPicture) {
     screen->menuButtonLeftConstraits2->setPriority(750);
     screen->multiPurposeButtonAction(nullptr);
     clock.advance(0.6);
-    EXPECT_FALSE(screen->isBulbActive);
+    EXPECT_FALSE(screen->ndExposure().isBulbActive());
     EXPECT_FALSE(S::runTimeValues.isNDCaptureRunning.get());
     EXPECT_EQ(screen->multiPurposeButton->alpha(), 0);
     EXPECT_EQ(screen->progressLoaderView->alpha(), 0);

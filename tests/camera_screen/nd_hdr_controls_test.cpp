@@ -11,6 +11,7 @@
 #include <string>
 
 #include "camera_screen/hdr_bracket_controller.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
@@ -110,7 +111,7 @@ TEST_F(NDAndHDRControls, FifteenSecondsCountsDownTakesAnNDPhotoAtZeroAndStartsAg
     EXPECT_EQ(console.count("takeNDPhoto"), 1u);
     EXPECT_EQ(countdown(), "15");
     EXPECT_EQ(stored(), before + 1);
-    EXPECT_TRUE(screen->ndTimer && screen->ndTimer->isValid()) << "the next exposure counts down";
+    EXPECT_TRUE(screen->ndExposure().isCountingDown()) << "the next exposure counts down";
 }
 
 // The shutter stays usable while a countdown runs: choosing again replaces
@@ -144,10 +145,10 @@ TEST_F(NDAndHDRControls, TheBulbShowsNoCountdownAndEachPressTakesAPhoto) {
     settle(0.6);
     choose(0);
     settle(0.6);
-    EXPECT_TRUE(screen->isBulbActive);
+    EXPECT_TRUE(screen->ndExposure().isBulbActive());
     EXPECT_EQ(screen->progressLoaderLabel->alpha(), 0);
     EXPECT_FALSE(screen->progressLoaderView->isUserInteractionEnabled());
-    EXPECT_FALSE(screen->ndTimer && screen->ndTimer->isValid());
+    EXPECT_FALSE(screen->ndExposure().isCountingDown());
     clock.advance(20);
     EXPECT_EQ(console.count("takeNDPhoto"), 0u);
     for (std::size_t press = 1; press <= 2; ++press) {

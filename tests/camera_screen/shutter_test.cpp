@@ -15,6 +15,7 @@
 #include "platform/media/audio_session.h"
 #include "platform/ui/hardware_buttons.h"
 #include "platform/ui/renderer.h"
+#include "camera_screen/shutter_controller.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -74,7 +75,7 @@ protected:
         S::defaultSettings.selectedSelfTimerValue = seconds;
         S::defaultSettings.selectedSelfTimerId = type;
         screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
-        ASSERT_TRUE(screen->isSelfTimerOn);
+        ASSERT_TRUE(screen->shutter().isArmed());
     }
 
     foundation::ConsoleCapture console;
@@ -146,7 +147,7 @@ TEST_F(Shutter, AOneSecondTimerShowsOneThenTakesThePhotoAndGivesTheShutterBack) 
     EXPECT_EQ(requests(), 1u);
     EXPECT_EQ(label(), "");
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
-    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_FALSE(screen->shutter().isCountingDown());
     EXPECT_FALSE(locked());
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u) << "one countdown, one photo";
@@ -186,7 +187,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
         clock.advance(0.5);
         EXPECT_EQ(requests(), std::size_t(photo));
         EXPECT_EQ(label(), "3") << "the next countdown starts with the capture";
-        EXPECT_TRUE(screen->isSelfTimerRunning);
+        EXPECT_TRUE(screen->shutter().isCountingDown());
         EXPECT_FALSE(locked()) << "the capture frees the controls";
     }
     clock.advance(1.0);
@@ -194,7 +195,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     screen->handleShutterWithTimer();
     EXPECT_FALSE(torchOn());
     EXPECT_EQ(label(), "");
-    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_FALSE(screen->shutter().isCountingDown());
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
     clock.advance(9.0);
     EXPECT_EQ(requests(), 3u);
@@ -207,7 +208,7 @@ TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
     screen->handleShutterWithTimer();
     EXPECT_NE(notice().find(quorin::localizedText("continuousShootingHDRiWarning")), std::string::npos);
     EXPECT_EQ(label(), "");
-    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_FALSE(screen->shutter().isCountingDown());
     EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
     clock.advance(10.0);
     EXPECT_EQ(requests(), 0u);
@@ -227,7 +228,7 @@ TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheB
         EXPECT_EQ(requests(), 1u);
         EXPECT_EQ(label(), quorin::localizedText("holdStill"));
         EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
-        EXPECT_FALSE(screen->isSelfTimerRunning);
+        EXPECT_FALSE(screen->shutter().isCountingDown());
         EXPECT_TRUE(locked());
         clock.advance(1.0);
         EXPECT_TRUE(locked());
@@ -253,18 +254,18 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         const std::string shutterBefore = background(screen->shutterButton.get());
         arm(2, type);
         screen->handleShutterWithTimer();
-        EXPECT_TRUE(screen->isSelfTimerRunning);
+        EXPECT_TRUE(screen->shutter().isCountingDown());
         clock.advance(2.0);
         EXPECT_EQ(requests(), 1u);
-        EXPECT_FALSE(screen->isSelfTimerRunning);
-        EXPECT_FALSE(screen->selfTimer);
+        EXPECT_FALSE(screen->shutter().isCountingDown());
+        EXPECT_FALSE(screen->shutter().isTicking());
         EXPECT_FALSE(locked());
         EXPECT_EQ(label(), "");
         EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
         clock.advance(6.0);
         EXPECT_EQ(requests(), 1u);
         finishCaptures();
-        screen->isSelfTimerOn = false;
+        screen->shutter().disarm();
     }
 }
 
@@ -273,9 +274,9 @@ TEST_F(Shutter, TheTimerButtonFlipsArmedAndOffWithoutTouchingARunningCountdown) 
     arm(3);
     screen->handleShutterWithTimer();
     screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
-    EXPECT_FALSE(screen->isSelfTimerOn);
+    EXPECT_FALSE(screen->shutter().isArmed());
     EXPECT_EQ(background(screen->timerButton.get()), "timerOff");
-    EXPECT_TRUE(screen->isSelfTimerRunning);
+    EXPECT_TRUE(screen->shutter().isCountingDown());
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u) << "the countdown ends as it would have";
     S::defaultSettings.selectedSelfTimerId = 1;
@@ -297,7 +298,7 @@ TEST_F(Shutter, AStoredCountdownOutsideWholeSecondsFromOneToSixtyIsTakenAsTheNea
     EXPECT_EQ(label(), "3");
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u);
-    EXPECT_FALSE(screen->isSelfTimerRunning);
+    EXPECT_FALSE(screen->shutter().isCountingDown());
 }
 
 // ---- screenshot

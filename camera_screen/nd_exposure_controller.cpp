@@ -1,0 +1,212 @@
+#include "camera_screen/nd_exposure_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "app/core/default_settings.h"
+#include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
+#include "camera_panels/mode_tools.h"
+#include "camera_screen/button_images.h"
+#include "camera_screen/main_view.h"
+#include "platform/dispatch/queue.h"
+#include "platform/dispatch/timer.h"
+#include "platform/foundation/console.h"
+#include "platform/ui/animation.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+
+constexpr double kNDAnimation = 0.5;
+constexpr double kNDTick = 1.0;
+constexpr double kBlinkDuration = 0.25;
+// The rulers' ranges: frames per second and seconds.
+constexpr float kFrameRuler[] = {1, 240};
+constexpr float kSecondsRuler[] = {1, 100};
+// The shutter-type menu's tags: bulb, then the timed exposures' seconds.
+constexpr int kBulbTag = 0;
+constexpr float kTimedSeconds[] = {5, 15, 30};
+
+// A stored value as its ruler can hold it: a non-finite or out-of-range
+// value (from an edited settings file) would otherwise truncate to nonsense.
+float onRuler(float value, const float (&range)[2]) {
+    if (!std::isfinite(value)) return range[0];
+    return std::clamp(value, range[0], range[1]);
+}
+
+void setTitle(ui::Button* button, const std::string& title) {
+    if (button) button->setTitle(title, ui::ControlStates::normal);
+}
+
+}  // namespace
+
+NDExposureController::NDExposureController(MainView& screen) : screen_(screen) {}
+
+NDExposureController::~NDExposureController() {
+    if (countdown_) countdown_->invalidate();
+}
+
+void NDExposureController::connectRulers(ModeTools& tools) {
+    if (auto* list = tools.ndFrameList.get()) list->selectDelegate = static_cast<NDFrameListDelegate*>(this);
+    if (auto* list = tools.ndSecondsList.get()) list->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
+}
+
+void NDExposureController::setRulerButtonsVisible(bool visible) {
+    MainView& screen = screen_;
+    if (visible) {
+        const auto& settings = S::defaultSettings;
+        setTitle(screen.nsRulerButton1.get(),
+                 wholeNumberText(onRuler(settings.selectedNDFrameValue.get(), kFrameRuler)) + "F");
+        setTitle(screen.nsRulerButton2.get(), wholeNumberText(onRuler(settings.selectedNDsecondValue.get(), kSecondsRuler)));
+        setBackgroundNamed(screen.nsRulerButton1.get(), "selectionButtonBlack");
+        setBackgroundNamed(screen.nsRulerButton2.get(), "selectionButtonBlack");
+        ui::animate(kNDAnimation, [&screen] {
+            screen.setOutletAlpha(screen.nsRulerButton1.get(), 1);
+            screen.setOutletAlpha(screen.nsRulerButton2.get(), 1);
+        });
+        return;
+    }
+    ui::animate(kNDAnimation, [this, &screen] {
+        for (ui::View* v : std::initializer_list<ui::View*>{screen.nsRulerButton1.get(), screen.nsRulerButton2.get(),
+                                                            screen.multiPurposeButton.get(),
+                                                            screen.progressLoaderView.get()})
+            screen.setOutletAlpha(v, 0);
+        placeMenuButtonBesideStop(false);
+    });
+}
+
+void NDExposureController::placeMenuButtonBesideStop(bool beside) {
+    for (auto [constraint, priority] : {std::pair{screen_.menuButtonLeftConstraits.get(), beside ? 250.0f : 750.0f},
+                                        std::pair{screen_.menuButtonLeftConstraits2.get(), beside ? 750.0f : 250.0f}}) {
+        if (!constraint) continue;
+        constraint->setPriority(priority);
+        constraint->setActive(true);
+    }
+}
+
+void NDExposureController::didSelectNDFrameValue(float frames) {
+    setTitle(screen_.nsRulerButton1.get(), wholeNumberText(onRuler(frames, kFrameRuler)) + "F");
+    S::defaultSettings.selectedNDFrameValue = frames;
+    saveSettings();
+    screen_.cameraFeedManager().setFrameRate(frames);
+}
+
+void NDExposureController::didSelectNDSecondsValue(float seconds) {
+    setTitle(screen_.nsRulerButton2.get(), wholeNumberText(onRuler(seconds, kSecondsRuler)));
+    S::defaultSettings.selectedNDsecondValue = seconds;
+    saveSettings();
+}
+
+void NDExposureController::showMenu() { screen_.setOutletAlpha(screen_.NDSelectionMenu.get(), 1); }
+
+void NDExposureController::hideMenu() { screen_.setOutletAlpha(screen_.NDSelectionMenu.get(), 0); }
+
+void NDExposureController::selectShutterType(int tag) {
+    MainView& screen = screen_;
+    screen.setCapturePreviewVisible(false);
+    S::runTimeValues.isNDCaptureRunning = true;
+    ui::animate(kNDAnimation, [this] { hideMenu(); });
+    if (auto* loader = screen.bulbShutterLoader.get()) startRotationAnimation(*loader);
+    screen.setControlsLocked(true);
+    setBackgroundNamed(screen.multiPurposeButton.get(), "ndStopIcon");
+    ui::animate(kNDAnimation, [this, &screen] {
+        screen.setOutletAlpha(screen.multiPurposeButton.get(), 1);
+        screen.setOutletAlpha(screen.progressLoaderView.get(), 1);
+        placeMenuButtonBesideStop(true);
+        screen.view().layoutIfNeeded();
+    });
+    auto* progress = screen.progressLoaderView.get();
+    auto* digits = screen.progressLoaderLabel.get();
+    if (tag == kBulbTag) {
+        if (progress) progress->setUserInteractionEnabled(false);
+        bulbActive_ = true;
+        screen.setOutletAlpha(digits, 0);
+        return;
+    }
+    if (tag < 1 || tag > 3) return;
+    if (progress) progress->setUserInteractionEnabled(true);
+    screen.setOutletAlpha(digits, 1);
+    chosenSeconds_ = secondsLeft_ = kTimedSeconds[tag - 1];
+    if (digits) digits->setText(wholeNumberText(secondsLeft_));
+    screen.setControlsLocked(true);
+    // The shutter stays usable during the countdown, so the menu can be
+    // chosen from again: the new countdown replaces the running one, which
+    // would otherwise keep taking photos out of the stop button's reach.
+    startCountdown();
+}
+
+bool NDExposureController::isCountingDown() const { return countdown_ && countdown_->isValid(); }
+
+void NDExposureController::startCountdown() {
+    if (countdown_) countdown_->invalidate();
+    ui::Weak<NDExposureController> weak(this);
+    countdown_ = dispatch::Timer::scheduled(kNDTick, true, [weak](dispatch::Timer&) {
+        if (auto* controller = weak.get()) controller->countdownTick();
+    });
+}
+
+void NDExposureController::countdownTick() {
+    auto* digits = screen_.progressLoaderLabel.get();
+    secondsLeft_ -= 1;
+    if (digits) digits->setText(wholeNumberText(secondsLeft_));
+    if (secondsLeft_ != 0) return;
+    if (countdown_) countdown_->invalidate();
+    secondsLeft_ = chosenSeconds_;
+    takeStackedPhoto();
+    if (digits) digits->setText(wholeNumberText(secondsLeft_));
+    screen_.setControlsLocked(true);
+    startCountdown();
+}
+
+void NDExposureController::takeBulbPhoto() { takeStackedPhoto(); }
+
+void NDExposureController::takeStackedPhoto() {
+    foundation::debug("takeNDPhoto");
+    playCaptureBlink();
+    screen_.takePhoto();
+}
+
+void NDExposureController::endExposure() {
+    MainView& screen = screen_;
+    ui::animate(kNDAnimation, [this, &screen] {
+        screen.setOutletAlpha(screen.multiPurposeButton.get(), 0);
+        screen.setOutletAlpha(screen.progressLoaderView.get(), 0);
+        placeMenuButtonBesideStop(false);
+        screen.view().layoutIfNeeded();
+    });
+    if (auto* loader = screen.bulbShutterLoader.get()) stopRotationAnimation(*loader);
+    bulbActive_ = false;
+    if (countdown_) countdown_->invalidate();
+    if (auto* digits = screen.progressLoaderLabel.get()) digits->setText(std::string());
+    screen.setCapturePreviewVisible(true);
+    screen.setControlsLocked(false);
+    S::runTimeValues.isNDCaptureRunning = false;
+    if (auto* metal = screen.previewMetalView.get()) {
+        metal->setPixelBuffer(nullptr);
+        metal->setTextureCache(nullptr);
+    }
+    foundation::debug("currentPixelBuffer nil 3");
+    screen.cameraFeedManager().clearStackedFrame();
+    if (auto* looks = screen.filmList.get()) looks->selectAnalogTab({});
+}
+
+void NDExposureController::playCaptureBlink() {
+    ui::Weak<MainView> weak(&screen_);
+    dispatch::Queue::main().async([weak] {
+        auto* screen = weak.get();
+        if (!screen) return;
+        ui::View* shown = screen->isMetalPreviewInUse() ? static_cast<ui::View*>(screen->previewMetalView.get())
+                                                         : screen->previewView.get();
+        if (!shown) return;
+        shown->setAlpha(0);
+        ui::animate(kBlinkDuration, [shown] { shown->setAlpha(1); });
+    });
+}
+
+}  // namespace quorin

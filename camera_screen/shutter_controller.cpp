@@ -1,0 +1,184 @@
+#include "camera_screen/shutter_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/core/audio_haptic.h"
+#include "app/core/camera_codes.h"
+#include "app/core/default_settings.h"
+#include "app/core/localization_tool.h"
+#include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
+#include "camera_screen/main_view.h"
+#include "platform/capture/capture_device.h"
+#include "platform/dispatch/queue.h"
+#include "platform/dispatch/timer.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace {
+
+namespace S = MainSettings;
+
+constexpr double kCountdownFontSize = 150;
+constexpr double kHoldStillFontSize = 55;
+constexpr double kTorchBlink = 0.5;
+constexpr float kShortestCountdown = 1, kLongestCountdown = 60;
+
+bool continuousShooting() { return S::defaultSettings.selectedSelfTimerId.get() == 1; }
+
+// Photo and depth photo take a photo at each end of a series.
+bool takesSeriesPhotos(int mode) { return mode == photoMode || mode == depthPhotoMode; }
+
+// The Bayer RAW formats; ProRAW keeps its zoom.
+bool isBayerRaw(int fileFormatId) { return fileFormatId == 3 || fileFormatId == 4; }
+
+void setCountdownText(ui::Label* label, const std::string& text, double fontSize) {
+    if (!label) return;
+    label->setText(text);
+    label->setFont(label->font().withSize(fontSize));
+}
+
+}  // namespace
+
+ShutterController::ShutterController(MainView& screen) : screen_(screen) {}
+
+ShutterController::~ShutterController() {
+    if (countdown_) countdown_->invalidate();
+}
+
+float ShutterController::countdownSeconds() {
+    const float stored = S::defaultSettings.selectedSelfTimerValue.get();
+    // A countdown must reach exactly 0 by steps of 1: a whole number in range.
+    float seconds = std::isfinite(stored) ? std::clamp(std::round(stored), kShortestCountdown, kLongestCountdown)
+                                          : kShortestCountdown;
+    if (seconds != stored) foundation::debug("selectedSelfTimerValue out of range: " + std::to_string(stored));
+    return seconds;
+}
+
+void ShutterController::takePhoto() {
+    // The guard reads the photo format whatever the mode: a RAW photo is
+    // only taken at the lens's own magnification.
+    if (isBayerRaw(S::defaultSettings.selectedFileFormatId.get())) {
+        auto* device = screen_.activeVideoDevice();
+        if (device && device->videoZoomFactor() != 1.0) {
+            screen_.setZoomFactor(1.0);
+            screen_.showNotificationMessage(localizedText("bayerRawZoomNotSupportWarning"));
+            return;
+        }
+    }
+    const int mode = S::defaultSettings.quorinModeTag.get();
+    screen_.cameraFeedManager().startPhotoCapture();
+    foundation::debug("takePhoto called");
+    // The HDR bracket keeps the screen locked until its capture reports the end.
+    if (mode != hdrMode) screen_.unlockControlsUnlessRecording();
+}
+
+void ShutterController::press() {
+    if (!armed_) {
+        takePhoto();
+        return;
+    }
+    if (S::defaultSettings.selectedSelfTimerId.get() != 0 && S::defaultSettings.quorinModeTag.get() == hdrMode) {
+        screen_.showNotificationMessage(localizedText("continuousShootingHDRiWarning"));
+        setCountdownText(screen_.selfTimerLabel.get(), std::string(), kCountdownFontSize);
+        return;
+    }
+    if (running_) {
+        stopCountdown();
+        return;
+    }
+    running_ = true;
+    if (auto* shutter = screen_.shutterButton.get()) {
+        auto shown = shutter->backgroundImage(ui::ControlStates::normal);
+        imageBeforeCountdown_ = shown && !shown->name().empty() ? shown->name() : "shutterButton";
+    }
+    setBackgroundNamed(screen_.shutterButton.get(), "shutterButtonVideoStop");
+    secondsLeft_ = countdownSeconds();
+    if (auto* label = screen_.selfTimerLabel.get()) label->setText(wholeNumberText(secondsLeft_));
+    startTicks();
+    screen_.setControlsLocked(true);
+}
+
+void ShutterController::toggleArmed() {
+    armed_ = !armed_;
+    const bool selfTimer = !continuousShooting();
+    const char* image = armed_ ? (selfTimer ? "timerOn" : "continiousModeIconOn")
+                               : (selfTimer ? "timerOff" : "continiousModeIcon");
+    setBackgroundNamed(screen_.timerButton.get(), image);
+}
+
+void ShutterController::stopCountdown() {
+    if (countdown_) countdown_->invalidate();
+    countdown_.reset();
+    if (auto* label = screen_.selfTimerLabel.get()) label->setText(std::string());
+    screen_.setTorchMode(capture::TorchMode::off);
+    running_ = false;
+    screen_.unlockControlsUnlessRecording();
+    setBackgroundNamed(screen_.shutterButton.get(), imageBeforeCountdown_.c_str());
+}
+
+void ShutterController::didSelectTimerValue(float seconds) {
+    if (screen_.audioHaptic) screen_.audioHaptic->startContinuousPlayer();
+    S::defaultSettings.selectedSelfTimerValue = seconds;
+    saveSettings();
+}
+
+void ShutterController::startTicks() {
+    if (auto* label = screen_.selfTimerLabel.get()) label->setFont(label->font().withSize(kCountdownFontSize));
+    ui::Weak<ShutterController> weak(this);
+    countdown_ = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
+        if (auto* shutter = weak.get()) shutter->tick();
+    });
+}
+
+void ShutterController::tick() {
+    auto* label = screen_.selfTimerLabel.get();
+    secondsLeft_ -= 1;
+    if (label) label->setText(wholeNumberText(secondsLeft_));
+    if (S::defaultSettings.isLedBlinkIsOn.get()) blinkTorch();
+    if (secondsLeft_ != 0) return;
+
+    if (countdown_) countdown_->invalidate();
+    countdown_.reset();
+    secondsLeft_ = countdownSeconds();
+    if (label) label->setText(wholeNumberText(secondsLeft_));
+
+    const int mode = S::defaultSettings.quorinModeTag.get();
+    if (continuousShooting() && takesSeriesPhotos(mode)) {
+        // The next countdown starts with this capture; a press ends the series.
+        startTicks();
+        screen_.setTorchMode(capture::TorchMode::off);
+        takePhoto();
+        return;
+    }
+    if (mode == hdrMode) {
+        endCountdownIntoBracket();
+        return;
+    }
+    // Every other mode ends its countdown (a series after one) with a photo,
+    // the shutter's own image and the controls free.
+    stopCountdown();
+    takePhoto();
+}
+
+void ShutterController::endCountdownIntoBracket() {
+    // The bracket keeps the screen locked; its end clears the text.
+    running_ = false;
+    setBackgroundNamed(screen_.shutterButton.get(), imageBeforeCountdown_.c_str());
+    setCountdownText(screen_.selfTimerLabel.get(), localizedText("holdStill"), kHoldStillFontSize);
+    screen_.setTorchMode(capture::TorchMode::off);
+    takePhoto();
+}
+
+void ShutterController::blinkTorch() {
+    screen_.setTorchMode(capture::TorchMode::on);
+    ui::Weak<MainView> weak(&screen_);
+    dispatch::Queue::main().asyncAfter(kTorchBlink, [weak] {
+        if (auto* screen = weak.get()) screen->setTorchMode(capture::TorchMode::off);
+    });
+}
+
+}  // namespace quorin
