@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "app/core/default_settings.h"
@@ -16,6 +17,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "capture/quorin_camera_feed_manager.h"
+#include "pickers/ruler_cells.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
@@ -50,6 +52,9 @@ protected:
         ui::Application::shared().reset();
         quorin::registerMainView();
         quorin::LocalizationTool().loadLanguageTable("en");
+        // The pickers' landscape turn is process-wide: a test that held the
+        // phone the other way round leaves it reversed for the next screen.
+        quorin::setLandscapeTurn(std::numbers::pi / 2);
     }
     ~ShownCameraScreen() override {
         clock.drain();
