@@ -403,7 +403,9 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     expectEachScreenshotChangesAndShowsTheNextTap(heavy.folder(), played.shots);
     EXPECT_EQ(expectMoviesProbe(played.added), 5) << more.output;
     // The bands under the 3:1 frame (the stitched frames' and the library
-    // photo's) and their thirds, each a square of its band's height.
+    // photo's) and their thirds, each a square of its band's height. The
+    // crop rounds to whole pixels, so a band may be up to 3 pixels off 3:1
+    // and its thirds (a third of its width each) a pixel off square.
     auto sizes = expectPhotosOpenInExiv2(played.added);
     std::vector<int> bandHeights;
     for (auto [width, height] : sizes) {
@@ -413,7 +415,7 @@ TEST_F(Road, ItsHeavyPartRecordsMoviesThatProbe) {
     for (int bandHeight : bandHeights) {
         SCOPED_TRACE(bandHeight);
         const auto squares = std::count_if(sizes.begin(), sizes.end(), [&](auto size) {
-            return size.first == size.second && size.second == bandHeight;
+            return std::abs(size.first - size.second) <= 1 && size.second == bandHeight;
         });
         EXPECT_EQ(squares, 3 * std::count(bandHeights.begin(), bandHeights.end(), bandHeight)) << more.output;
     }
