@@ -48,7 +48,14 @@ struct Pixels {
 // indices and everything after the reads stay plain loops, so the results
 // are the same either way.
 #if defined(QUORIN_HAS_WIDE_VECTORS)
+#if defined(__clang__)
+// Clang's flatten inlines these into the loops' baseline copies too, whose
+// back end then cannot lower the 512-bit operations (it stops with "Do not
+// know how to split the result of this operator"); one call a chunk is cheap.
+#define LOOK_GATHERS __attribute__((target("avx512f"), noinline))
+#else
 #define LOOK_GATHERS __attribute__((target("avx512f")))
+#endif
 #define LOOK_WIDE_LAMBDA __attribute__((target("avx512f"), always_inline))
 LOOK_GATHERS void gatherAvx512(const void* table, const int* index, int n, void* out) {
     auto* to = static_cast<float*>(out);
