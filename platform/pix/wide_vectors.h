@@ -22,7 +22,14 @@
 // GCC and clang both take a micro-architecture level as a target; only the
 // run-time test differs (see wideVectors()).
 #define QUORIN_WIDE_TARGET "arch=x86-64-v4"
+#if defined(__clang__)
+// Clang's flatten inlines a wide path into its baseline caller, whose back
+// end then cannot lower the 512-bit operations ("Do not know how to split
+// the result of this operator"): a wide path is a call of its own there.
+#define QUORIN_WIDE __attribute__((target(QUORIN_WIDE_TARGET), noinline))
+#else
 #define QUORIN_WIDE __attribute__((target(QUORIN_WIDE_TARGET)))
+#endif
 #define QUORIN_WIDE_INLINE __attribute__((target(QUORIN_WIDE_TARGET), always_inline)) inline
 #endif
 // Clones are GCC's alone: clang's cannot be flattened (which puts each
