@@ -29,13 +29,16 @@ function(quorin_build_light target level)
 endfunction()
 
 # quorin_test(<target> DEPS ... [TIER screen|road] [SANITIZED_SHARDS n] [BOTH_VECTOR_PATHS]
-#             [ALONE file.cpp...])
+#             [COST seconds] [ALONE file.cpp...])
 # One test program from every .cpp in the calling folder, run by CTest with a
 # fresh data folder and the project's resources; in a sanitized build, as n
 # shards when SANITIZED_SHARDS is given. TIER is its CTest label (default
 # unit): `unit` tests one area's code, `screen` drives screens on stand-in
 # windows, `road` plays the program itself (slow: minutes). `scripts/test
-# --quick` runs the unit and screen tiers. BOTH_VECTOR_PATHS runs the program
+# --quick` runs the unit and screen tiers. COST is about how many seconds
+# the program takes on one core of the optimised build: CTest starts the
+# costliest tests first (a fresh build has no timings of its own), so a run
+# on few cores does not end on one long program alone. BOTH_VECTOR_PATHS runs the program
 # a second time as <target>_scalar, with the kernels' hand-written wide
 # vector paths off (QUORIN_SIMD=scalar, platform/pix/wide_vectors.h): the
 # same checks hold both paths to the same results.
@@ -77,7 +80,10 @@ function(quorin_test_unity target)
 endfunction()
 
 function(quorin_test target)
-  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SANITIZED_SHARDS;TIER" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SANITIZED_SHARDS;TIER;COST" "DEPS;ALONE" ${ARGN})
+  if(NOT Q_COST)
+    set(Q_COST 0)
+  endif()
   if(NOT Q_TIER)
     set(Q_TIER unit)
   endif()
@@ -99,23 +105,24 @@ function(quorin_test target)
     # A program that would outlast the time limit sanitized runs as
     # GoogleTest shards, separate CTest tests that can run side by side.
     math(EXPR last "${Q_SANITIZED_SHARDS} - 1")
+    math(EXPR shard_cost "${Q_COST} / ${Q_SANITIZED_SHARDS}")
     foreach(shard RANGE ${last})
       add_test(NAME ${target}_shard${shard} COMMAND ${target})
       set_tests_properties(${target}_shard${shard} PROPERTIES
         ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${Q_SANITIZED_SHARDS};GTEST_SHARD_INDEX=${shard}"
-        TIMEOUT ${timeout} LABELS ${Q_TIER})
+        TIMEOUT ${timeout} LABELS ${Q_TIER} COST ${shard_cost})
     endforeach()
     return()
   endif()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}"
-    TIMEOUT ${timeout} LABELS ${Q_TIER})
+    TIMEOUT ${timeout} LABELS ${Q_TIER} COST ${Q_COST})
   if(Q_BOTH_VECTOR_PATHS)
     add_test(NAME ${target}_scalar COMMAND ${target})
     set_tests_properties(${target}_scalar PROPERTIES
       ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};QUORIN_SIMD=scalar"
-      TIMEOUT ${timeout} LABELS ${Q_TIER})
+      TIMEOUT ${timeout} LABELS ${Q_TIER} COST ${Q_COST})
   endif()
 endfunction()
 
