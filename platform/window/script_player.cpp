@@ -21,8 +21,15 @@ namespace window {
 namespace {
 constexpr double dragStepsPerSecond = 60;
 // A step's untimed work finishes before the clock moves on or a picture is
-// taken; a queue still busy after this long is left to run on.
+// taken; a queue still busy after this long is left to run on. The
+// sanitizers' checks make a step's work many times longer (an edit's
+// full-size render took over the limit, and the next tap found the screen
+// still on its way): the limit grows to match there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double settleSeconds = 120;
+#else
 constexpr double settleSeconds = 10;
+#endif
 // How far the clock moves between looks for a control a `waitfor` awaits.
 constexpr double waitForStep = 0.1;
 
