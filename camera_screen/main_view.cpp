@@ -8,7 +8,9 @@
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
+#include "camera_screen/tool_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 #include "capture/focus_peak_filter.h"
 #include "filters/core/chroma_key_blend_filter.h"
@@ -53,7 +55,9 @@ const std::vector<OutletEntry>& outletTable() {
 MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_unique<WatchRemoteController>(*this)),
       hdrBracket_(std::make_unique<HdrBracketController>(*this)),
       ndExposure_(std::make_unique<NDExposureController>(*this)),
-      shutter_(std::make_unique<ShutterController>(*this)) {
+      shutter_(std::make_unique<ShutterController>(*this)),
+      toolPanel_(std::make_unique<ToolPanelController>(*this)),
+      settingsMenu_(std::make_unique<SettingsMenuController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();

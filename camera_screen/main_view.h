@@ -69,7 +69,6 @@ enum class ThermalState;
 namespace quorin {
 
 class PanoramaCaptureControls;
-enum class SettingsMenuTag : int;
 enum class ProgramCameraCode : int;
 
 class AudioHaptic;
@@ -80,6 +79,8 @@ class WatchRemoteController;
 class HdrBracketController;
 class NDExposureController;
 class ShutterController;
+class ToolPanelController;
+class SettingsMenuController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -94,9 +95,7 @@ class MainView : public ui::ViewController,
                  public TorchLevelControlListDelegate,
                  public VideoPresetSelectionListDelegate,
                  public BrightnessPanelListDelegate,
-                 public FilterListMainDelegate,
                  public CameraFramerateListDelegate,
-                 public ModeToolsDelegate,
                  public SlowMotionListDelegate,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
@@ -168,7 +167,6 @@ public:
     int _desiredWhiteBalanceMode = 0;
     float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0, currentWb = 0;
     double lastZoomFactor = 1.0;
-    int selectedFilterCode = 0;
     int selectedDepthFilterCode = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
@@ -333,6 +331,8 @@ public:
     // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
     // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
     ShutterController& shutter() { return *shutter_; }
+    ToolPanelController& toolPanel() { return *toolPanel_; }
+    SettingsMenuController& settingsMenu() { return *settingsMenu_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -430,16 +430,6 @@ public:
     void unlockControlsUnlessRecording();
     void setManualLinkShown(bool shown);
 
-    // ---- the tool panel's answers (main_view_mode_tools.cpp)
-    // The upper bound of the shutter ruler the manual bracket edits.
-    static constexpr float hdrShutterRulerMaximum = 1.0f;
-    void didSelectHdrISO(float iso) override;
-    void didSelectHdrShutterSpeed(float value) override;
-    void hdrReset() override;
-    void hdrFinish() override;
-    void flip() override;
-    void flipDepthEffect();
-
     // ---- device controls (main_view_device_controls.cpp): the active
     // camera's torch, exposure, white balance, zoom, focus and lens choice.
     // Without a camera each does nothing.
@@ -509,28 +499,13 @@ public:
     // Deletes row `indexPath.item` only while it still holds `expected`.
     void deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected);
 
-    // ---- the settings menu (main_view_menu.cpp; its icons and the video
-    // preset, main_view_menu_icons.cpp)
-    void menuButtonAction(ui::Object* sender);
-    void settingsButtonsAction(ui::Object* sender);
+    // ---- the settings menu (main_view_menu.cpp, forwarding to its
+    // controller; the video preset, main_view_menu_icons.cpp)
     void closeMenus();
     void closeToolPanels();
     void closeSettingsSubmenus();
-    // Opens the submenu of menu entry `tag`, or closes it when it is open.
-    void toggleSettingsSubmenu(SettingsMenuTag tag);
-    ui::View* settingsSubmenu(SettingsMenuTag tag) const;
-    std::vector<ui::View*> settingsSubmenus() const;
-    void placeBrightnessRulerOnScreenBrightness();
-    void pushSettingsScreen(bool openMultiCam);
-    void togglePreviewFraming();
-    void toggleCameraManual();
-    // The file-format field of the current mode.
-    void storeFileFormatForMode(int id);
     void selectAspectRatio(int id);
-    // The ratio entry's title and the frame over the preview for ratio `id`
-    // (4:3 and no frame outside the table).
     void showAspectRatio(std::int64_t id);
-    void toggleDepthOfFieldAdapter();
     // In video mode, reconfigures the session for the stored video preset.
     void applySelectedVideoPreset();
 
@@ -549,29 +524,23 @@ public:
     // (for the blur, two new ones); a code the lists lack installs nothing.
     void applyDepthEffectValues();
 
-    // ---- the live look panel (main_view_filter_panel.cpp): a chosen look's
-    // renderers go to the capture manager and the Metal preview shows them;
-    // the panel's rulers set their numbers; the film button opens the panel.
-    static constexpr double filmListOpenHeight = 185;
-    // Makes the screen the panel's delegate and defines the film button's action.
+    // ---- the tool panel and the live look panel (main_view_filter_panel.cpp,
+    // forwarding to its controller)
+    // Makes the controller the look panel's delegate and defines the film button's action.
     void setUpFilterPanel();
-    void didSelectFilm(const FilterEntry& entry) override;
-    void didFiltersReset() override;
-    void didSelectFilterValue1(float value) override;
-    void didSelectFilterValue2(float value) override;
-    void didSelectFilterTab(int tab) override;
+    void didSelectFilm(const FilterEntry& entry);
+    void didFiltersReset();
+    void didSelectFilterValue1(float value);
+    void didSelectFilterValue2(float value);
+    void didSelectFilterTab(int tab);
     void filmOpenButtonAction(ui::Object* sender);
-    // The chosen look's renderers with the panel's two numbers, installed
-    // again (for the Gaussian blur, two new ones).
-    void applyFilterValues();
-    // Renderers `index` of the two lists with selectedFilterValue1 and 2 as
-    // their intensity and threshold, installed again; at `blurIndex` two
-    // new Gaussian blurs instead; an index the lists lack installs nothing.
     void installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
                            const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex);
-    // The live look (or monochrome) dropped: filters cleared, the plain
-    // preview back, the empty roll, "BW" off.
     void dropLiveLook();
+    void flipDepthEffect();
+    // The manual bracket's reset and finish (main_view_hdr.cpp).
+    void hdrReset();
+    void hdrFinish();
 
     // ---- status refresh (main_view_status.cpp)
     void runMainLoop();
@@ -719,6 +688,8 @@ private:
     std::unique_ptr<HdrBracketController> hdrBracket_;
     std::unique_ptr<NDExposureController> ndExposure_;
     std::unique_ptr<ShutterController> shutter_;
+    std::unique_ptr<ToolPanelController> toolPanel_;
+    std::unique_ptr<SettingsMenuController> settingsMenu_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

@@ -17,6 +17,7 @@
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
+#include "camera_screen/tool_panel_controller.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
@@ -148,7 +149,7 @@ void MainView::connectToolPanels() {
     modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
     setUpFilterPanel();
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
-    modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+    modeTools->delegate = static_cast<ModeToolsDelegate*>(toolPanel_.get());
     hdrBracket_->connectRulers(*modeTools);
     ndExposure_->connectRulers(*modeTools);
     setUpDepthEffects();
