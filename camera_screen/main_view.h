@@ -81,6 +81,8 @@ class NDExposureController;
 class ShutterController;
 class ToolPanelController;
 class SettingsMenuController;
+class OrientationController;
+class GesturesController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -150,7 +152,6 @@ public:
     int multiCamSelectionType = 0;
     capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
-    std::unique_ptr<motion::MotionManager> motionManager;
     // Shared with the settings screen's haptics page.
     std::shared_ptr<AudioHaptic> audioHaptic;
     // The stereo recorder of the chosen microphone (types 1 and 2), made
@@ -166,13 +167,11 @@ public:
     double currentShutterSpeed = 0.05;
     int _desiredWhiteBalanceMode = 0;
     float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0, currentWb = 0;
-    double lastZoomFactor = 1.0;
     int selectedDepthFilterCode = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;
     int currentSlowMotionFrameRate = 120;
-    int orientationLast = 0;
     int countframe = 0;
     double startTimeFps = 0;
     double x = 1.0;
@@ -191,12 +190,6 @@ public:
     double previewContainerTop = 35.0;
     double previewContainerBottom = 145.0;
     double modeAndSettingsMenuBottom = -350.0;
-    std::shared_ptr<ui::PanGestureRecognizer> panGesture, panGestureSettings, panGestureFocus, panGestureExposure;
-    std::shared_ptr<ui::ImageView> focusIcon;
-    std::shared_ptr<ui::ImageView> exposureTapIcon;
-    std::shared_ptr<ui::Button> focusIconButton;
-    std::shared_ptr<ui::Button> exposureTapIconButton;
-    std::shared_ptr<ui::ImageView> centerView, centerViewBack;
 
     // ---- HDR, panorama and editing buffers
     dispatch::Queue hdrprocessSessionQueue{"hdrprocess"};
@@ -333,6 +326,8 @@ public:
     ShutterController& shutter() { return *shutter_; }
     ToolPanelController& toolPanel() { return *toolPanel_; }
     SettingsMenuController& settingsMenu() { return *settingsMenu_; }
+    OrientationController& orientation() { return *orientation_; }
+    GesturesController& gestures() { return *gestures_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -559,11 +554,10 @@ public:
     void thermalStateChanged(const dispatch::Notification& notification);
     void showThermalState(foundation::ThermalState state);
 
-    // ---- orientation and tilt meter (main_view_orientation.cpp)
-    // One accelerometer sample: an error is printed and changes nothing.
+    // ---- orientation and tilt meter (main_view_orientation.cpp, forwarding
+    // to its controller)
     void handleAccelerometerData(const std::optional<motion::AccelerometerData>& data,
                                  const std::optional<motion::MotionError>& error, double threshold);
-    // `orientation` is a device-orientation code (1 to 4).
     void rotatedWithOrinetation(int orientation);
     void applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB);
 
@@ -586,7 +580,6 @@ public:
     void modeSelectButtonsActions(ui::Object* sender);
     void modesCloseButtonAction(ui::Object* sender);
     void modeSlectionButtonAction(ui::Object* sender);
-    void focusActionWithSender(ui::Object* sender);
     // What the actions run (main_view_actions.cpp, main_view_camera_switch.cpp).
     // Dual video swaps its windows; otherwise the other side's camera, the
     // blur shown until the manager answers.
@@ -634,22 +627,9 @@ public:
     void didSelectHdrExposure2(float bias);
     void didSelectHdrExposure3(float bias);
 
-    // ---- gestures (main_view_gestures.cpp)
-    void draggedView(ui::GestureRecognizer& recognizer);
-    void draggedViewSettings(ui::GestureRecognizer& recognizer);
-    void draggedViewFocus(ui::GestureRecognizer& recognizer);
-    void draggedViewExposure(ui::GestureRecognizer& recognizer);
-    void focusAndExposeTap(ui::GestureRecognizer& recognizer);
-    void pincgGesture(ui::GestureRecognizer& recognizer);
-
-    // ---- focus, exposure and zoom by touch (main_view_touch_focus.cpp)
-    // Each returns at once; the camera changes on the session queue.
-    void focusAndExposeAtPoint(capture::FocusMode focusMode, capture::ExposureMode exposureMode, bool monitor,
-                               ui::Point devicePoint);
-    void focusAtPoint(capture::FocusMode focusMode, bool monitor, ui::Point devicePoint);
-    void exposeAtPoint(capture::ExposureMode exposureMode, bool monitor, ui::Point devicePoint);
+    // ---- gestures and focus by touch (main_view_gestures.cpp, forwarding to
+    // its controller)
     void showLensPositionOnRuler(const capture::CaptureDevice& device);
-    void applyZoomFactor(double factor);
     // The filtered (Metal) preview shows instead of the camera layer.
     bool isMetalPreviewInUse() const;
     // The preview's recognisers leave touches on controls to the controls.
@@ -662,17 +642,6 @@ private:
     void defineMessageActions();
     void defineMenuActions();
     void defineGestureActions();
-    enum class PointRequestKind { both, focus, exposure };
-    void requestPoint(PointRequestKind kind, capture::FocusMode focusMode, capture::ExposureMode exposureMode,
-                      bool monitor, ui::Point devicePoint);
-    // The recogniser's place as a camera point, read in the preview view.
-    ui::Point devicePointAt(const ui::GestureRecognizer& recognizer) const;
-    // The indicator drags: moved over the preview, metered on release.
-    void dragIndicator(ui::GestureRecognizer& recognizer, ui::View& indicator, ui::View& button, bool focus);
-    // The menu pans: `resetsOnRelease` for the modes menu only.
-    void dragMenu(ui::GestureRecognizer& recognizer, ui::View& menu, ui::LayoutConstraint& bottom,
-                  bool resetsOnRelease);
-    void closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom);
     void defineCaptureActions();
     // The tool panel's pickers report to the screen or to its controllers.
     void connectToolPanels();
@@ -690,6 +659,8 @@ private:
     std::unique_ptr<ShutterController> shutter_;
     std::unique_ptr<ToolPanelController> toolPanel_;
     std::unique_ptr<SettingsMenuController> settingsMenu_;
+    std::unique_ptr<OrientationController> orientation_;
+    std::unique_ptr<GesturesController> gestures_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

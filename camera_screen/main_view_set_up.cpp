@@ -12,6 +12,7 @@
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
@@ -92,24 +93,7 @@ void MainView::setUpScreen() {
     filmList->isFilterMenuOpen = isFilterMenuOpen::no;
     exposurePanelBottom->setConstant(0);
 
-    panGesture = std::make_shared<ui::PanGestureRecognizer>();
-    panGesture->addTarget(this, "draggedView:");
-    panGestureSettings = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureSettings->addTarget(this, "draggedViewSettings:");
-    panGestureFocus = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureFocus->addTarget(this, "draggedViewFocus:");
-    panGestureExposure = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureExposure->addTarget(this, "draggedViewExposure:");
-    std::pair<ui::View*, std::shared_ptr<ui::PanGestureRecognizer>> attachments[] = {
-        {modesMenuView.get(), panGesture},
-        {settingsMenuView.get(), panGestureSettings},
-        {focusIconButton.get(), panGestureFocus},
-        {exposureTapIconButton.get(), panGestureExposure},
-    };
-    for (auto& [target, recognizer] : attachments) {
-        target->setUserInteractionEnabled(true);
-        target->addGestureRecognizer(recognizer);
-    }
+    gestures_->attachPans();
     if (auto* nav = navigationController()) nav->setInteractivePopGestureEnabled(false);
 
     selectCameraMode(static_cast<int>(S::defaultSettings.quorinModeTag.get()));
