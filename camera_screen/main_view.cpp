@@ -5,10 +5,14 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/orientation_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
+#include "camera_screen/tool_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 #include "capture/focus_peak_filter.h"
 #include "filters/core/chroma_key_blend_filter.h"
@@ -16,7 +20,6 @@
 #include "filters/looks/named_colour_looks.h"
 #include "hdr/opencv_wrapper.h"
 #include "platform/dispatch/clock.h"
-#include "platform/motion/motion_manager.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/window.h"
 
@@ -53,15 +56,15 @@ const std::vector<OutletEntry>& outletTable() {
 MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_unique<WatchRemoteController>(*this)),
       hdrBracket_(std::make_unique<HdrBracketController>(*this)),
       ndExposure_(std::make_unique<NDExposureController>(*this)),
-      shutter_(std::make_unique<ShutterController>(*this)) {
+      shutter_(std::make_unique<ShutterController>(*this)),
+      toolPanel_(std::make_unique<ToolPanelController>(*this)),
+      settingsMenu_(std::make_unique<SettingsMenuController>(*this)),
+      orientation_(std::make_unique<OrientationController>(*this)),
+      gestures_(std::make_unique<GesturesController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();
     frontCameraVideoPreviewView = ui::make<PreviewView>();
-    panGesture = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureSettings = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureFocus = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureExposure = std::make_shared<ui::PanGestureRecognizer>();
     imghdr = std::make_unique<OpencvWrapper>();
 
     // Every renderer is built now, so that choosing a look never builds one.
@@ -74,11 +77,6 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
     filterRenderersDepthPhoto = makeDepthEffectRenderers(depthPhotoEffectCount);
 
     histogramDisplay = ui::make<HistogramDisplay>(ui::Rect{0, 0, 100, 30});
-    focusIcon = ui::make<ui::ImageView>(ui::Image::named("focusIcon"));
-    exposureTapIcon = ui::make<ui::ImageView>(ui::Image::named("exposureTapIcon"));
-    // The indicators' touch targets reach 10 points past the 50-point marks.
-    focusIconButton = ui::make<ui::Button>(ui::Rect{0, 0, 70, 70}, ui::ButtonType::system);
-    exposureTapIconButton = ui::make<ui::Button>(ui::Rect{0, 0, 70, 70}, ui::ButtonType::system);
     saliencyOverlay = std::make_unique<SaliencyOverlay>();
 
     defineActions();

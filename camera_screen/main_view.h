@@ -69,7 +69,6 @@ enum class ThermalState;
 namespace quorin {
 
 class PanoramaCaptureControls;
-enum class SettingsMenuTag : int;
 enum class ProgramCameraCode : int;
 
 class AudioHaptic;
@@ -80,6 +79,10 @@ class WatchRemoteController;
 class HdrBracketController;
 class NDExposureController;
 class ShutterController;
+class ToolPanelController;
+class SettingsMenuController;
+class OrientationController;
+class GesturesController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -94,9 +97,7 @@ class MainView : public ui::ViewController,
                  public TorchLevelControlListDelegate,
                  public VideoPresetSelectionListDelegate,
                  public BrightnessPanelListDelegate,
-                 public FilterListMainDelegate,
                  public CameraFramerateListDelegate,
-                 public ModeToolsDelegate,
                  public SlowMotionListDelegate,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
@@ -151,7 +152,6 @@ public:
     int multiCamSelectionType = 0;
     capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
-    std::unique_ptr<motion::MotionManager> motionManager;
     // Shared with the settings screen's haptics page.
     std::shared_ptr<AudioHaptic> audioHaptic;
     // The stereo recorder of the chosen microphone (types 1 and 2), made
@@ -167,14 +167,11 @@ public:
     double currentShutterSpeed = 0.05;
     int _desiredWhiteBalanceMode = 0;
     float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0, currentWb = 0;
-    double lastZoomFactor = 1.0;
-    int selectedFilterCode = 0;
     int selectedDepthFilterCode = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;
     int currentSlowMotionFrameRate = 120;
-    int orientationLast = 0;
     int countframe = 0;
     double startTimeFps = 0;
     double x = 1.0;
@@ -193,12 +190,6 @@ public:
     double previewContainerTop = 35.0;
     double previewContainerBottom = 145.0;
     double modeAndSettingsMenuBottom = -350.0;
-    std::shared_ptr<ui::PanGestureRecognizer> panGesture, panGestureSettings, panGestureFocus, panGestureExposure;
-    std::shared_ptr<ui::ImageView> focusIcon;
-    std::shared_ptr<ui::ImageView> exposureTapIcon;
-    std::shared_ptr<ui::Button> focusIconButton;
-    std::shared_ptr<ui::Button> exposureTapIconButton;
-    std::shared_ptr<ui::ImageView> centerView, centerViewBack;
 
     // ---- HDR, panorama and editing buffers
     dispatch::Queue hdrprocessSessionQueue{"hdrprocess"};
@@ -333,6 +324,10 @@ public:
     // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
     // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
     ShutterController& shutter() { return *shutter_; }
+    ToolPanelController& toolPanel() { return *toolPanel_; }
+    SettingsMenuController& settingsMenu() { return *settingsMenu_; }
+    OrientationController& orientation() { return *orientation_; }
+    GesturesController& gestures() { return *gestures_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -430,16 +425,6 @@ public:
     void unlockControlsUnlessRecording();
     void setManualLinkShown(bool shown);
 
-    // ---- the tool panel's answers (main_view_mode_tools.cpp)
-    // The upper bound of the shutter ruler the manual bracket edits.
-    static constexpr float hdrShutterRulerMaximum = 1.0f;
-    void didSelectHdrISO(float iso) override;
-    void didSelectHdrShutterSpeed(float value) override;
-    void hdrReset() override;
-    void hdrFinish() override;
-    void flip() override;
-    void flipDepthEffect();
-
     // ---- device controls (main_view_device_controls.cpp): the active
     // camera's torch, exposure, white balance, zoom, focus and lens choice.
     // Without a camera each does nothing.
@@ -509,28 +494,13 @@ public:
     // Deletes row `indexPath.item` only while it still holds `expected`.
     void deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected);
 
-    // ---- the settings menu (main_view_menu.cpp; its icons and the video
-    // preset, main_view_menu_icons.cpp)
-    void menuButtonAction(ui::Object* sender);
-    void settingsButtonsAction(ui::Object* sender);
+    // ---- the settings menu (main_view_menu.cpp, forwarding to its
+    // controller; the video preset, main_view_menu_icons.cpp)
     void closeMenus();
     void closeToolPanels();
     void closeSettingsSubmenus();
-    // Opens the submenu of menu entry `tag`, or closes it when it is open.
-    void toggleSettingsSubmenu(SettingsMenuTag tag);
-    ui::View* settingsSubmenu(SettingsMenuTag tag) const;
-    std::vector<ui::View*> settingsSubmenus() const;
-    void placeBrightnessRulerOnScreenBrightness();
-    void pushSettingsScreen(bool openMultiCam);
-    void togglePreviewFraming();
-    void toggleCameraManual();
-    // The file-format field of the current mode.
-    void storeFileFormatForMode(int id);
     void selectAspectRatio(int id);
-    // The ratio entry's title and the frame over the preview for ratio `id`
-    // (4:3 and no frame outside the table).
     void showAspectRatio(std::int64_t id);
-    void toggleDepthOfFieldAdapter();
     // In video mode, reconfigures the session for the stored video preset.
     void applySelectedVideoPreset();
 
@@ -549,29 +519,23 @@ public:
     // (for the blur, two new ones); a code the lists lack installs nothing.
     void applyDepthEffectValues();
 
-    // ---- the live look panel (main_view_filter_panel.cpp): a chosen look's
-    // renderers go to the capture manager and the Metal preview shows them;
-    // the panel's rulers set their numbers; the film button opens the panel.
-    static constexpr double filmListOpenHeight = 185;
-    // Makes the screen the panel's delegate and defines the film button's action.
+    // ---- the tool panel and the live look panel (main_view_filter_panel.cpp,
+    // forwarding to its controller)
+    // Makes the controller the look panel's delegate and defines the film button's action.
     void setUpFilterPanel();
-    void didSelectFilm(const FilterEntry& entry) override;
-    void didFiltersReset() override;
-    void didSelectFilterValue1(float value) override;
-    void didSelectFilterValue2(float value) override;
-    void didSelectFilterTab(int tab) override;
+    void didSelectFilm(const FilterEntry& entry);
+    void didFiltersReset();
+    void didSelectFilterValue1(float value);
+    void didSelectFilterValue2(float value);
+    void didSelectFilterTab(int tab);
     void filmOpenButtonAction(ui::Object* sender);
-    // The chosen look's renderers with the panel's two numbers, installed
-    // again (for the Gaussian blur, two new ones).
-    void applyFilterValues();
-    // Renderers `index` of the two lists with selectedFilterValue1 and 2 as
-    // their intensity and threshold, installed again; at `blurIndex` two
-    // new Gaussian blurs instead; an index the lists lack installs nothing.
     void installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
                            const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex);
-    // The live look (or monochrome) dropped: filters cleared, the plain
-    // preview back, the empty roll, "BW" off.
     void dropLiveLook();
+    void flipDepthEffect();
+    // The manual bracket's reset and finish (main_view_hdr.cpp).
+    void hdrReset();
+    void hdrFinish();
 
     // ---- status refresh (main_view_status.cpp)
     void runMainLoop();
@@ -590,11 +554,10 @@ public:
     void thermalStateChanged(const dispatch::Notification& notification);
     void showThermalState(foundation::ThermalState state);
 
-    // ---- orientation and tilt meter (main_view_orientation.cpp)
-    // One accelerometer sample: an error is printed and changes nothing.
+    // ---- orientation and tilt meter (main_view_orientation.cpp, forwarding
+    // to its controller)
     void handleAccelerometerData(const std::optional<motion::AccelerometerData>& data,
                                  const std::optional<motion::MotionError>& error, double threshold);
-    // `orientation` is a device-orientation code (1 to 4).
     void rotatedWithOrinetation(int orientation);
     void applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB);
 
@@ -617,7 +580,6 @@ public:
     void modeSelectButtonsActions(ui::Object* sender);
     void modesCloseButtonAction(ui::Object* sender);
     void modeSlectionButtonAction(ui::Object* sender);
-    void focusActionWithSender(ui::Object* sender);
     // What the actions run (main_view_actions.cpp, main_view_camera_switch.cpp).
     // Dual video swaps its windows; otherwise the other side's camera, the
     // blur shown until the manager answers.
@@ -665,22 +627,9 @@ public:
     void didSelectHdrExposure2(float bias);
     void didSelectHdrExposure3(float bias);
 
-    // ---- gestures (main_view_gestures.cpp)
-    void draggedView(ui::GestureRecognizer& recognizer);
-    void draggedViewSettings(ui::GestureRecognizer& recognizer);
-    void draggedViewFocus(ui::GestureRecognizer& recognizer);
-    void draggedViewExposure(ui::GestureRecognizer& recognizer);
-    void focusAndExposeTap(ui::GestureRecognizer& recognizer);
-    void pincgGesture(ui::GestureRecognizer& recognizer);
-
-    // ---- focus, exposure and zoom by touch (main_view_touch_focus.cpp)
-    // Each returns at once; the camera changes on the session queue.
-    void focusAndExposeAtPoint(capture::FocusMode focusMode, capture::ExposureMode exposureMode, bool monitor,
-                               ui::Point devicePoint);
-    void focusAtPoint(capture::FocusMode focusMode, bool monitor, ui::Point devicePoint);
-    void exposeAtPoint(capture::ExposureMode exposureMode, bool monitor, ui::Point devicePoint);
+    // ---- gestures and focus by touch (main_view_gestures.cpp, forwarding to
+    // its controller)
     void showLensPositionOnRuler(const capture::CaptureDevice& device);
-    void applyZoomFactor(double factor);
     // The filtered (Metal) preview shows instead of the camera layer.
     bool isMetalPreviewInUse() const;
     // The preview's recognisers leave touches on controls to the controls.
@@ -693,17 +642,6 @@ private:
     void defineMessageActions();
     void defineMenuActions();
     void defineGestureActions();
-    enum class PointRequestKind { both, focus, exposure };
-    void requestPoint(PointRequestKind kind, capture::FocusMode focusMode, capture::ExposureMode exposureMode,
-                      bool monitor, ui::Point devicePoint);
-    // The recogniser's place as a camera point, read in the preview view.
-    ui::Point devicePointAt(const ui::GestureRecognizer& recognizer) const;
-    // The indicator drags: moved over the preview, metered on release.
-    void dragIndicator(ui::GestureRecognizer& recognizer, ui::View& indicator, ui::View& button, bool focus);
-    // The menu pans: `resetsOnRelease` for the modes menu only.
-    void dragMenu(ui::GestureRecognizer& recognizer, ui::View& menu, ui::LayoutConstraint& bottom,
-                  bool resetsOnRelease);
-    void closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom);
     void defineCaptureActions();
     // The tool panel's pickers report to the screen or to its controllers.
     void connectToolPanels();
@@ -719,6 +657,10 @@ private:
     std::unique_ptr<HdrBracketController> hdrBracket_;
     std::unique_ptr<NDExposureController> ndExposure_;
     std::unique_ptr<ShutterController> shutter_;
+    std::unique_ptr<ToolPanelController> toolPanel_;
+    std::unique_ptr<SettingsMenuController> settingsMenu_;
+    std::unique_ptr<OrientationController> orientation_;
+    std::unique_ptr<GesturesController> gestures_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

@@ -42,7 +42,6 @@ void MainView::defineActions() {
         {"modeSelectButtonsActions:", &MainView::modeSelectButtonsActions},
         {"modesCloseButtonAction:", &MainView::modesCloseButtonAction},
         {"modeSlectionButtonAction:", &MainView::modeSlectionButtonAction},
-        {"focusActionWithSender:", &MainView::focusActionWithSender},
         {"ndShutterTypeSelectAction:", &MainView::ndShutterTypeSelectAction},
     };
     for (const auto& [selector, handler] : actions) {

@@ -8,13 +8,14 @@
 #include "app/core/main_settings.h"
 #include "app/core/program_services.h"
 #include "app/core/view_helpers.h"
+#include "camera_screen/gestures_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/orientation_controller.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/motion/motion_manager.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
@@ -28,37 +29,12 @@ namespace S = MainSettings;
 
 namespace {
 constexpr const char* lastWhatsNewKey = "lastWhatsNewAppVersion";
-constexpr double tiltThreshold = 0.75;
-
-void centreOn(ui::View& mark, const ui::View& container) {
-    mark.setCenter({container.bounds().width() / 2, container.bounds().height() / 2});
-}
 }  // namespace
 
 void MainView::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    for (auto* indicator : {static_cast<ui::View*>(focusIcon.get()), static_cast<ui::View*>(exposureTapIcon.get()),
-                            static_cast<ui::View*>(exposureTapIconButton.get()),
-                            static_cast<ui::View*>(focusIconButton.get())}) {
-        indicator->setAlpha(0);
-        previewContainer->addSubview(indicator->shared());
-    }
-    focusIconButton->addTarget(this, "focusActionWithSender:", ui::ControlEvent::touchUpInside);
-    exposureTapIconButton->addTarget(this, "focusActionWithSender:", ui::ControlEvent::touchUpInside);
-
-    // The two tilt-meter marks, the turning one above the still one.
-    centerViewBack = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 80});
-    centerViewBack->setImage(ui::Image::named("targetWhite"));
-    centerViewBack->setBackgroundColor(ui::Color::clear());
-    centerViewBack->setAlpha(0.5);
-    centreOn(*centerViewBack, *previewContainer);
-    previewContainer->addSubview(centerViewBack);
-    centerView = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 80});
-    centerView->setImage(ui::Image::named("targetWhite"));
-    centerView->setBackgroundColor(ui::Color::clear());
-    centerView->setContentMode(ui::ContentMode::scaleAspectFit);
-    centreOn(*centerView, *previewContainer);
-    previewContainer->addSubview(centerView);
+    gestures_->installIndicators();
+    orientation_->install();
 
     panoramaControls = std::make_shared<PanoramaCaptureControls>();
     panoramaControls->bind({panoramaView.get(), panoramamImage1.get(), panoramaImage2.get(), panoramaImage3.get(),
@@ -79,9 +55,6 @@ void MainView::viewDidLoad() {
 
     setUpScreen();
 
-    motionManager = std::make_unique<motion::MotionManager>();
-    motionManager->setGyroUpdateInterval(0.5);
-    motionManager->setAccelerometerUpdateInterval(0.5);
     audioHaptic = std::make_unique<AudioHaptic>();
     // While a volume view is in the tree the system shows no volume overlay.
     hiddenVolumeControl->addSubview(ui::make<ui::View>(ui::Rect{}));
@@ -102,14 +75,7 @@ void MainView::viewDidLoad() {
 void MainView::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto* services = ProgramServices::current()) services->setOrientationLock(ui::InterfaceOrientationMask::portrait);
-    if (motionManager) {
-        ui::Weak<MainView> weak(this);
-        motionManager->startAccelerometerUpdates(
-            dispatch::Queue::main(),
-            [weak](std::optional<motion::AccelerometerData> data, std::optional<motion::MotionError> error) {
-                if (auto* screen = weak.get()) screen->handleAccelerometerData(data, error, tiltThreshold);
-            });
-    }
+    orientation_->startUpdates();
     // One status timer, whatever came before; it holds the screen weakly.
     if (timerLoop) timerLoop->invalidate();
     ui::Weak<MainView> weak(this);
@@ -154,13 +120,12 @@ void MainView::viewDidAppear(bool animated) {
         settings.isApplePRoRawSupport48mpEnabled.get() && settings.isApplePRoRawSupported.get())
         cameraFeedManager().updateMaxPhotoDimensions();
     histogramContainer->setHidden(!settings.isHistorgramOn.get());
-    if (centerViewBack) centerViewBack->setHidden(!settings.isTiltmeterOn.get());
-    if (centerView) centerView->setHidden(!settings.isTiltmeterOn.get());
+    orientation_->setTiltMeterHidden(!settings.isTiltmeterOn.get());
 }
 
 void MainView::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (motionManager) motionManager->stopAccelerometerUpdates();
+    orientation_->stopUpdates();
     if (timerLoop) {
         timerLoop->invalidate();
         timerLoop.reset();

@@ -12,11 +12,13 @@
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
+#include "camera_screen/tool_panel_controller.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
@@ -91,24 +93,7 @@ void MainView::setUpScreen() {
     filmList->isFilterMenuOpen = isFilterMenuOpen::no;
     exposurePanelBottom->setConstant(0);
 
-    panGesture = std::make_shared<ui::PanGestureRecognizer>();
-    panGesture->addTarget(this, "draggedView:");
-    panGestureSettings = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureSettings->addTarget(this, "draggedViewSettings:");
-    panGestureFocus = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureFocus->addTarget(this, "draggedViewFocus:");
-    panGestureExposure = std::make_shared<ui::PanGestureRecognizer>();
-    panGestureExposure->addTarget(this, "draggedViewExposure:");
-    std::pair<ui::View*, std::shared_ptr<ui::PanGestureRecognizer>> attachments[] = {
-        {modesMenuView.get(), panGesture},
-        {settingsMenuView.get(), panGestureSettings},
-        {focusIconButton.get(), panGestureFocus},
-        {exposureTapIconButton.get(), panGestureExposure},
-    };
-    for (auto& [target, recognizer] : attachments) {
-        target->setUserInteractionEnabled(true);
-        target->addGestureRecognizer(recognizer);
-    }
+    gestures_->attachPans();
     if (auto* nav = navigationController()) nav->setInteractivePopGestureEnabled(false);
 
     selectCameraMode(static_cast<int>(S::defaultSettings.quorinModeTag.get()));
@@ -148,7 +133,7 @@ void MainView::connectToolPanels() {
     modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
     setUpFilterPanel();
     modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
-    modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
+    modeTools->delegate = static_cast<ModeToolsDelegate*>(toolPanel_.get());
     hdrBracket_->connectRulers(*modeTools);
     ndExposure_->connectRulers(*modeTools);
     setUpDepthEffects();

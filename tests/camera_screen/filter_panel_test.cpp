@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_screen/tool_panel_controller.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "platform/foundation/console.h"
 #include "platform/haptics/simulated_haptics.h"
@@ -88,7 +89,7 @@ TEST_F(LookPanelScreen, ALookPickedInThePanelIsInstalledAndItsDropUndoesIt) {
     EXPECT_LT(at("didselectItem name: Toon"), at("didselectItem code : 95"));
     EXPECT_LT(at("didselectItem code : 95"), at("selectedFilterCode : 93"));
 
-    EXPECT_EQ(screen->selectedFilterCode, 93);
+    EXPECT_EQ(screen->toolPanel().selectedFilterCode(), 93);
     EXPECT_EQ(installed().first, screen->filterRenderersVideo[93]);
     EXPECT_EQ(installed().second, screen->filterRenderersPhoto[93]);
     EXPECT_TRUE(S::runTimeValues.isLiveFilterSelected.get());
@@ -186,7 +187,7 @@ TEST_F(LookPanelScreen, RulerValuesSetTheRenderersAndTheBlurGetsFreshOnes) {
     EXPECT_EQ(installed().second, photo);
 
     screen->didSelectFilm(*quorin::filterEntry(kGaussianBlurCode));
-    ASSERT_EQ(screen->selectedFilterCode, 104);
+    ASSERT_EQ(screen->toolPanel().selectedFilterCode(), 104);
     const float shared = screen->filterRenderersVideo[104]->intensity.get();
     screen->didSelectFilterValue1(7);
     auto first = installed();
@@ -210,7 +211,7 @@ TEST_F(LookPanelScreen, AnEntryWithoutACodeKeepsTheIndexAndACodeWithoutARenderer
     manager().clearFilters();
     foundation::ConsoleCapture console;
     screen->didSelectFilm(FilterEntry::empty());
-    EXPECT_EQ(screen->selectedFilterCode, 93);
+    EXPECT_EQ(screen->toolPanel().selectedFilterCode(), 93);
     EXPECT_EQ(installed().first, screen->filterRenderersVideo[93]);
     EXPECT_EQ(screen->filmRollImage->image()->name(), "KodakGold200") << "no picture named, none changed";
     EXPECT_FALSE(console.contains("didselectItem name: "));
@@ -218,7 +219,7 @@ TEST_F(LookPanelScreen, AnEntryWithoutACodeKeepsTheIndexAndACodeWithoutARenderer
     manager().clearFilters();
     screen->didSelectFilm(FilterEntry(200, "Stray", ""));
     EXPECT_TRUE(console.contains("ignored filter code 200: no renderer"));
-    EXPECT_EQ(screen->selectedFilterCode, 93);
+    EXPECT_EQ(screen->toolPanel().selectedFilterCode(), 93);
     EXPECT_EQ(installed().first, nullptr);
     EXPECT_TRUE(S::runTimeValues.isLiveFilterSelected.get()) << "the other steps run";
     EXPECT_EQ(screen->filmRollImage->image()->name(), "filmsAndFxReadyIcon");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "camera_screen/orientation_controller.h"
 #include "platform/capture/video_data_output.h"
 #include "platform/foundation/console.h"
 #include "platform/motion/motion_manager.h"
@@ -63,10 +64,11 @@ TEST_F(Orientation, SamplesGiveCodesAtThreeQuartersOfAGAndNoneLyingFlat) {
     for (Case c : {Case{0.75, 0, 4}, Case{-0.75, 0, 3}, Case{0, -0.75, 1}, Case{0, 0.75, 2}, Case{0.74, -0.74, 0},
                    Case{0.9, -0.9, 4}, Case{0.2, 0.1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
-        const int before = screen->orientationLast;
+        const int before = screen->orientation().orientationLast();
         sample(c.x, c.y, -0.5);
-        EXPECT_EQ(screen->orientationLast, c.code ? c.code : before);
-        EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), screen->orientationLast >= 3 ? 0 : 2);
+        EXPECT_EQ(screen->orientation().orientationLast(), c.code ? c.code : before);
+        const int code = screen->orientation().orientationLast();
+        EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), code >= 3 ? 0 : 2);
     }
 }
 
@@ -108,11 +110,11 @@ TEST_F(Orientation, TheDotIsColouredByHowFarItSitsFromTheRing) {
     for (Case c : {Case{2, -10, "targetYellow"}, Case{2, 2, "targetGreen"}, Case{5, 5, "targetWhite"},
                    Case{-3, 3, "targetGreen"}, Case{10, 0, "targetYellow"}}) {
         SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy);
-        const auto ring = screen->centerViewBack->center();
-        screen->centerView->setCenter({ring.x + c.dx, ring.y + c.dy});
+        const auto ring = screen->orientation().centerViewBack()->center();
+        screen->orientation().centerView()->setCenter({ring.x + c.dx, ring.y + c.dy});
         screen->handleAccelerometerData(motion::AccelerometerData{{0, -1, 0}, 0}, std::nullopt, 0.75);
-        ASSERT_TRUE(screen->centerView->image());
-        EXPECT_EQ(screen->centerView->image()->name(), c.image);
+        ASSERT_TRUE(screen->orientation().centerView()->image());
+        EXPECT_EQ(screen->orientation().centerView()->image()->name(), c.image);
     }
 }
 
@@ -120,24 +122,24 @@ TEST_F(Orientation, TheDotMovesEightyPointsPerGOnTheAxesOfTheWayItIsHeld) {
     const auto bounds = screen->previewContainer->bounds();
     const ui::Point centre{bounds.width() / 2, bounds.height() / 2};
     sample(0.1, -0.9, 0.25);  // portrait: x across, z down
-    EXPECT_NEAR(screen->centerView->center().x, centre.x + 8, 1e-9);
-    EXPECT_NEAR(screen->centerView->center().y, centre.y + 20, 1e-9);
-    EXPECT_EQ(screen->centerViewBack->center(), centre);
+    EXPECT_NEAR(screen->orientation().centerView()->center().x, centre.x + 8, 1e-9);
+    EXPECT_NEAR(screen->orientation().centerView()->center().y, centre.y + 20, 1e-9);
+    EXPECT_EQ(screen->orientation().centerViewBack()->center(), centre);
     sample(-0.9, 0.1, 0.25);  // landscape: z across, y down
-    EXPECT_NEAR(screen->centerView->center().x, centre.x + 20, 1e-9);
-    EXPECT_NEAR(screen->centerView->center().y, centre.y + 8, 1e-9);
+    EXPECT_NEAR(screen->orientation().centerView()->center().x, centre.x + 20, 1e-9);
+    EXPECT_NEAR(screen->orientation().centerView()->center().y, centre.y + 8, 1e-9);
 }
 
 TEST_F(Orientation, ASensorErrorIsPrintedAndChangesNothing) {
     sample(0, -0.9, 0.3);
-    const auto dot = screen->centerView->center();
+    const auto dot = screen->orientation().centerView()->center();
     foundation::ConsoleCapture console;
     motion::SimulatedMotion::shared().setSensorError(
         motion::MotionError{motion::MotionError::Code::sensorFailed, "sensor failed"});
     sample(-0.9, 0, 0.5);
     EXPECT_TRUE(console.contains("error : sensor failed"));
-    EXPECT_EQ(screen->orientationLast, 1);
-    EXPECT_EQ(screen->centerView->center(), dot);
+    EXPECT_EQ(screen->orientation().orientationLast(), 1);
+    EXPECT_EQ(screen->orientation().centerView()->center(), dot);
     expectTurned(false);
 }
 

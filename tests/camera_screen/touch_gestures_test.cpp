@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "camera_screen/gestures_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
 #include "platform/capture/device_format.h"
@@ -134,9 +135,9 @@ TEST_F(TouchGestures, TapFocusesAndMetersUnderTheFingerAndPlacesTheIndicators) {
     EXPECT_EQ(device().exposureMode(), capture::ExposureMode::continuousAutoExposure);
     EXPECT_TRUE(device().isSubjectAreaChangeMonitoringEnabled());
     EXPECT_FALSE(S::runTimeValues.isFilmPanelOpen.get());
-    EXPECT_EQ(screen->focusIcon->frame(), (ui::Rect{tap.x, tap.y, 50, 50}));
-    EXPECT_EQ(screen->focusIconButton->frame(), (ui::Rect{tap.x - 10, tap.y - 10, 70, 70}));
-    EXPECT_EQ(screen->exposureTapIcon->alpha(), 1);
+    EXPECT_EQ(screen->gestures().focusIcon().frame(), (ui::Rect{tap.x, tap.y, 50, 50}));
+    EXPECT_EQ(screen->gestures().focusIconButton().frame(), (ui::Rect{tap.x - 10, tap.y - 10, 70, 70}));
+    EXPECT_EQ(screen->gestures().exposureTapIcon().alpha(), 1);
     const auto locks = device().lockCounters();
     EXPECT_EQ(locks.unbalancedUnlocks, 0);
 }
@@ -156,10 +157,11 @@ TEST_F(TouchGestures, IndicatorTapHidesBothAndRestartsAutomaticMetering) {
     fingers->tap(inPreview(80, 150));
     settle();
     clock.advance(1);  // no double tap with the next
-    fingers->tap(*screen->focusIconButton);
+    fingers->tap(screen->gestures().focusIconButton());
     settle();
-    for (ui::View* v : std::vector<ui::View*>{screen->focusIcon.get(), screen->exposureTapIcon.get(),
-                                               screen->focusIconButton.get(), screen->exposureTapIconButton.get()})
+    auto& indicators = screen->gestures();
+    for (ui::View* v : std::vector<ui::View*>{&indicators.focusIcon(), &indicators.exposureTapIcon(),
+                                               &indicators.focusIconButton(), &indicators.exposureTapIconButton()})
         EXPECT_EQ(v->alpha(), 0);
     // The preview's tap refused the button's touch: the last request is the indicator's.
     expectNear(device().focusPointOfInterest(), {0.5, 0.5});
@@ -193,15 +195,15 @@ TEST_F(TouchGestures, IndicatorDragMovesWithTheFingerAndMetersOnRelease) {
     settle();
     clock.advance(1);
     const auto centre = previewCentre();
-    auto from = ui::TouchDriver::centreInWindow(*screen->focusIconButton);
+    auto from = ui::TouchDriver::centreInWindow(screen->gestures().focusIconButton());
     // Moving alone changes nothing on the camera.
     int finger = fingers->down(from);
     fingers->move(finger, {from.x + 30, from.y + 30});
     fingers->move(finger, inPreview(centre.x, centre.y));
     settle(0.3);
     expectNear(device().focusPointOfInterest(), devicePointFor({60, 120}));
-    EXPECT_EQ(screen->focusIcon->frame().origin, (ui::Point{centre.x - 50, centre.y - 50}));
-    EXPECT_EQ(screen->focusIconButton->frame().origin, (ui::Point{centre.x - 60, centre.y - 60}));
+    EXPECT_EQ(screen->gestures().focusIcon().frame().origin, (ui::Point{centre.x - 50, centre.y - 50}));
+    EXPECT_EQ(screen->gestures().focusIconButton().frame().origin, (ui::Point{centre.x - 60, centre.y - 60}));
     fingers->up(finger);
     settle();
     expectNear(device().focusPointOfInterest(), {0.5, 0.5});
@@ -211,7 +213,8 @@ TEST_F(TouchGestures, IndicatorDragMovesWithTheFingerAndMetersOnRelease) {
 
     // The exposure indicator's button is uncovered now.
     clock.advance(1);
-    fingers->drag(ui::TouchDriver::centreInWindow(*screen->exposureTapIconButton), inPreview(centre.x, centre.y), 6);
+    fingers->drag(ui::TouchDriver::centreInWindow(screen->gestures().exposureTapIconButton()),
+                  inPreview(centre.x, centre.y), 6);
     settle();
     expectNear(device().exposurePointOfInterest(), {0.5, 0.5});
     EXPECT_EQ(device().exposureMode(), capture::ExposureMode::continuousAutoExposure);
@@ -227,11 +230,11 @@ TEST_F(TouchGestures, PinchMultipliesTheLastZoomWithinLimits) {
     };
     for (Case c : {Case{2, 100, 300, 6}, Case{6, 300, 30, 1}, Case{10, 100, 300, formatMaximum}}) {
         SCOPED_TRACE(c.last);
-        screen->lastZoomFactor = c.last;
+        screen->gestures().setLastZoomFactor(c.last);
         const auto centre = previewCentre();
         fingers->pinch(inPreview(centre.x, 150), c.from, c.to, 8);
         settle(5);
-        EXPECT_NEAR(screen->lastZoomFactor, c.expected, 1e-9);
+        EXPECT_NEAR(screen->gestures().lastZoomFactor(), c.expected, 1e-9);
         EXPECT_NEAR(device().videoZoomFactor(), c.expected, 1e-6);
     }
 }
@@ -243,7 +246,7 @@ TEST_F(TouchGestures, RawFormatsKeepTheDeviceZoomWhileTheRulerMoves) {
     for (int format : {3, 4}) {
         SCOPED_TRACE(format);
         S::defaultSettings.selectedFileFormatId = format;
-        screen->lastZoomFactor = 2;
+        screen->gestures().setLastZoomFactor(2);
         const double before = device().videoZoomFactor();
         fingers->pinch(inPreview(previewCentre().x, 150), 100, 300, 8);
         settle(5);
@@ -257,10 +260,10 @@ TEST_F(TouchGestures, RawFormatsKeepTheDeviceZoomWhileTheRulerMoves) {
 
 TEST_F(TouchGestures, PinchDoesNothingWithFlashModeSeven) {
     S::defaultSettings.selectedFlashModeId = 7;
-    screen->lastZoomFactor = 2;
+    screen->gestures().setLastZoomFactor(2);
     fingers->pinch(inPreview(previewCentre().x, 150), 100, 300, 8);
     settle(5);
-    EXPECT_EQ(screen->lastZoomFactor, 2);
+    EXPECT_EQ(screen->gestures().lastZoomFactor(), 2);
     EXPECT_EQ(device().videoZoomFactor(), 1);
 }
 
