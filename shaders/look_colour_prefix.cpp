@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shaders/look_colour_table.h"
 #include "shaders/vector_intrinsics.h"
 
 namespace shaders::look {
@@ -31,11 +32,12 @@ QUORIN_WIDE_INLINE static __m512 valueOf(__m512i q, __m512 step) {
     return _mm512_fmadd_ps(_mm512_cvtepi32_ps(q), step, _mm512_set1_ps(low));
 }
 
-QUORIN_WIDE static void decodeAvx512(const std::uint32_t* entries, const std::uint32_t* in, int n, float* r, float* g,
-                                     float* b) {
+QUORIN_WIDE static void decodeAvx512(const std::uint32_t* entries, const std::uint32_t* in, int n, int readable,
+                                     float* r, float* g, float* b) {
     const __m512i colour = _mm512_set1_epi32(0xffffff), redGreen = _mm512_set1_epi32(static_cast<int>(redGreenTop));
     const __m512 redGreenStep = _mm512_set1_ps(1.0f / redGreenSteps), blueStep = _mm512_set1_ps(1.0f / blueSteps);
     for (int i = 0; i < n; i += 16) {
+        prefetchEntries(entries, in, i + prefetchAhead, readable);
         const __mmask16 lanes = lanesOf(n - i);
         const __m512i at = _mm512_and_si512(_mm512_maskz_loadu_epi32(lanes, in + i), colour);
         const __m512i e = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, entries, 4);
@@ -46,9 +48,10 @@ QUORIN_WIDE static void decodeAvx512(const std::uint32_t* entries, const std::ui
 }
 #endif
 
-void decodePrefixColours(const std::uint32_t* entries, const std::uint32_t* in, int n, float* r, float* g, float* b) {
+void decodePrefixColours(const std::uint32_t* entries, const std::uint32_t* in, int n, int readable, float* r,
+                         float* g, float* b) {
 #if defined(QUORIN_HAS_WIDE_VECTORS)
-    if (pix::wideVectors()) return decodeAvx512(entries, in, n, r, g, b);
+    if (pix::wideVectors()) return decodeAvx512(entries, in, n, readable, r, g, b);
 #endif
     // A step times an integer below 2^11 is exact, and so is adding -0.5 to
     // it: a fused multiply-add gives the same.

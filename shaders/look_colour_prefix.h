@@ -15,7 +15,10 @@ namespace shaders::look {
 std::uint32_t encodePrefixColour(float r, float g, float b);
 
 // r[i], g[i], b[i] = the colour the entry of in[i] (without its alpha)
-// holds. Every step is exact, so both paths give the same floats.
-void decodePrefixColours(const std::uint32_t* entries, const std::uint32_t* in, int n, float* r, float* g, float* b);
+// holds, for i < n. Every step is exact, so both paths give the same
+// floats. in[n] ... in[readable - 1] may be read too (the rest of the row):
+// their entries are asked of the caches ahead of the next call.
+void decodePrefixColours(const std::uint32_t* entries, const std::uint32_t* in, int n, int readable, float* r,
+                         float* g, float* b);
 
 }  // namespace shaders::look

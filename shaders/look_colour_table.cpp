@@ -174,6 +174,7 @@ __attribute__((target("avx512f"))) static void lookUpAvx512(const std::uint32_t*
                                                              int n, std::uint32_t* out) {
     const __m512i colour = _mm512_set1_epi32(0xffffff), alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
     for (int i = 0; i < n; i += 16) {
+        prefetchEntries(table, in, i + prefetchAhead, n);
         const __mmask16 lanes = lanesOf(n - i);
         const __m512i texels = _mm512_maskz_loadu_epi32(lanes, in + i);
         const __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes,

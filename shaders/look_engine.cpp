@@ -1192,10 +1192,11 @@ void fillLeadingResults(const Band& leadingBand, const ChannelTables& leading, b
 // One chunk of 8-bit texels through a look whose leading stages' results
 // are read from `entries`: the rest of the band's stages, the strength's
 // mix and the narrowing as shadeTexels does them.
-void shadeFromLeadingResults(const Band& rest, const std::uint32_t* entries, const std::uint32_t* texels, bool inBgra,
-                             bool outBgra, int n, int x0, int y, std::uint32_t* out) {
+// `readable`: texels from `texels` on that may be read (the rest of the row).
+void shadeFromLeadingResults(const Band& rest, const std::uint32_t* entries, const std::uint32_t* texels, int readable,
+                             bool inBgra, bool outBgra, int n, int x0, int y, std::uint32_t* out) {
     Pixels px, original;
-    decodePrefixColours(entries, texels, n, px.r, px.g, px.b);
+    decodePrefixColours(entries, texels, n, readable, px.r, px.g, px.b);
     if (hasAvx512) {
         widenColoursAvx512(texels, inBgra ? 16 : 0, n, original, nullptr);
         shade(rest, px, original, n, x0, y, false);
@@ -1336,8 +1337,9 @@ QUORIN_KERNEL_LOOP void runLook(const Recipe& recipe, const gpu::KernelArguments
             const int n = std::min(chunk, x1 - start);
             if (leadingEntries && in.contains(0, y) && start + n <= in.width()) {
                 shadeFromLeadingResults(afterPrefix, leadingEntries,
-                                        reinterpret_cast<const std::uint32_t*>(in.row(y)) + start, inBgra, outBgra, n,
-                                        start, y, reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
+                                        reinterpret_cast<const std::uint32_t*>(in.row(y)) + start,
+                                        std::min(x1, in.width()) - start, inBgra, outBgra, n, start, y,
+                                        reinterpret_cast<std::uint32_t*>(out.row(y)) + start);
                 continue;
             }
             if (texels && in.contains(0, y) && start + n <= in.width()) {

@@ -204,6 +204,7 @@ public:
         std::printf("\n%-34s %9s %7s %7s %8s %9s %7s %7s %8s %10s %10s %s\n", "look (code)", "1080p ms", "x copy", "x mt",
                     "x lut3d", "4K ms", "x copy", "x mt", "x lut3d", "cpu x mt", "parts x mt", "4K < 33.3 ms");
         int slow = 0, behind = 0, overFloor = 0;
+        std::vector<double> against;  // each look's 4K time against the faster copy
         const double m1 = floorTime(sizes[0]), m4 = floorTime(sizes[1]);
         const double copyCpu = faster(cpu(benchmarkName("copy on workers", sizes[1])), cpu(benchmarkName("copy", sizes[1])));
         for (const auto& row : rows()) {
@@ -224,6 +225,7 @@ public:
                         ratio(cpu(benchmarkName(row.name, sizes[1])), copyCpu));
             std::printf(" %10.2f", ratio(partsCpu(row), copyCpu));
             if (ratio(t4, m4) > 3) ++overFloor;
+            if (t4 > 0 && m4 > 0) against.push_back(ratio(t4, m4));
             if (row.table && (t1 > peer(sizes[0]) || t4 > peer(sizes[1]))) ++behind;
             bool fits = t4 > 0 && t4 < framePeriod;
             slow += fits ? 0 : 1;
@@ -233,6 +235,7 @@ public:
                     "Pure lookups slower than lut3d: %d. Looks over 3x the faster copy at 4K: %d.\n",
                     std::thread::hardware_concurrency(), benchsupport::usableCores(),
                     gpu::ThreadPool::shared().concurrency(), slow, behind, overFloor);
+        printSpread(against);
         printParts(copyCpu);
         std::printf("Largest difference from lut3d with the same table (8-bit levels, 1080p):");
         for (const auto& p : pureLookups) std::printf(" %s %d", p.table, largestDifference(sizes[0], p));
@@ -255,6 +258,19 @@ private:
             sum += std::max(0.0, cpu(benchmarkName("stage " + looksbench::kindOf(stage), sizes[1])) - pass);
         }
         return sum;
+    }
+
+    // The looks' 4K times against the faster copy: median, worst, and how
+    // many lie within 3x and 6x of it.
+    static void printSpread(std::vector<double> against) {
+        if (against.empty()) return;
+        std::sort(against.begin(), against.end());
+        const std::size_t n = against.size();
+        const double median = n % 2 ? against[n / 2] : (against[n / 2 - 1] + against[n / 2]) / 2;
+        auto within = [&](double limit) { return std::upper_bound(against.begin(), against.end(), limit) - against.begin(); };
+        std::printf("Looks at 4K against the faster copy (wall): median %.2fx, worst %.2fx, within 3x %td of %zu, "
+                    "within 6x %td of %zu.\n",
+                    median, against.back(), within(3.0), n, within(6.0), n);
     }
 
     void printParts(double copyCpu) const {
