@@ -2,11 +2,16 @@
 // once as the same OpenCV calls on matrices over the same pixels. The ratio
 // of the two times is the bridge's overhead; the table after the runs gives
 // it in wall time and in the CPU time of every thread of the process
-// (medians of repetitions; goal for the panorama: at most 1.1).
+// (medians of repetitions; goal for the panorama: at most 1.1). The panorama
+// runs both sides back to back in each round, and its ratios are the
+// medians of the rounds' ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -14,6 +19,7 @@
 #include <opencv2/stitching.hpp>
 
 #include "bench/bench_support.h"
+#include "bench/process_time.h"
 #include "crop/cv_wrapper.h"
 #include "hdr/opencv_wrapper.h"
 #include "platform/foundation/console.h"
@@ -145,20 +151,68 @@ const std::vector<Image>& panoramaViews() {
     return views;
 }
 
-void PanoramaThroughBridge(benchmark::State& state) {
-    foundation::setConsoleQuiet(true);
-    panoramaViews();
-    for (auto _ : state) benchmark::DoNotOptimize(quorin::CVWrapper::processWithArray(panoramaViews()));
+void stitchDirectly() {
+    auto frames = directFrames(panoramaViews());
+    cv::Mat panorama;
+    cv::Stitcher::create(cv::Stitcher::PANORAMA)->stitch(frames, panorama);
+    benchmark::DoNotOptimize(panorama.data);
 }
 
-void PanoramaDirect(benchmark::State& state) {
-    panoramaViews();
+// One stitch before any is timed: the first stitch of the process sets up
+// OpenCV's workers and buffers, a once-only cost that would fall on
+// whichever side ran first.
+void warmStitcher() {
+    static const bool warm = (stitchDirectly(), true);
+    (void)warm;
+}
+
+// Wall and CPU milliseconds of one call.
+struct Spent {
+    double wall = 0, cpu = 0;
+};
+template <class Work>
+Spent spentOn(const Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = benchsupport::processMilliseconds();
+    work();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            benchsupport::processMilliseconds() - cpu};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Rounds of the panorama: enough that a burst of load moves the median little.
+constexpr benchmark::IterationCount panoramaRounds = 9;
+
+// Each iteration is a round: the panorama stitched through the bridge and
+// directly, back to back (which goes first alternates), so that both meet
+// the same load on the shared machine. The counters hold each side's median
+// and the median, least and most of the rounds' ratios, wall and CPU.
+void PanoramaRounds(benchmark::State& state) {
+    foundation::setConsoleQuiet(true);
+    warmStitcher();
+    std::vector<double> bridgeWall, bridgeCpu, directWall, directCpu, wallRatios, cpuRatios;
     for (auto _ : state) {
-        auto frames = directFrames(panoramaViews());
-        cv::Mat panorama;
-        cv::Stitcher::create(cv::Stitcher::PANORAMA)->stitch(frames, panorama);
-        benchmark::DoNotOptimize(panorama.data);
+        auto bridgeRun = [] { benchmark::DoNotOptimize(quorin::CVWrapper::processWithArray(panoramaViews())); };
+        Spent bridge, direct;
+        if (bridgeWall.size() % 2) direct = spentOn(stitchDirectly), bridge = spentOn(bridgeRun);
+        else bridge = spentOn(bridgeRun), direct = spentOn(stitchDirectly);
+        bridgeWall.push_back(bridge.wall), bridgeCpu.push_back(bridge.cpu);
+        directWall.push_back(direct.wall), directCpu.push_back(direct.cpu);
+        wallRatios.push_back(bridge.wall / direct.wall), cpuRatios.push_back(bridge.cpu / direct.cpu);
     }
+    if (wallRatios.empty()) return;
+    state.counters["bridge ms"] = median(bridgeWall), state.counters["bridge cpu"] = median(bridgeCpu);
+    state.counters["direct ms"] = median(directWall), state.counters["direct cpu"] = median(directCpu);
+    state.counters["x"] = median(wallRatios), state.counters["cpu x"] = median(cpuRatios);
+    state.counters["x least"] = *std::min_element(wallRatios.begin(), wallRatios.end());
+    state.counters["x most"] = *std::max_element(wallRatios.begin(), wallRatios.end());
+    state.counters["cpu x least"] = *std::min_element(cpuRatios.begin(), cpuRatios.end());
+    state.counters["cpu x most"] = *std::max_element(cpuRatios.begin(), cpuRatios.end());
 }
 
 // Each bridge's time over the direct calls'.
@@ -173,14 +227,22 @@ public:
         };
         std::printf("\n%-34s %10s %10s %10s %10s %6s\n", "bridge", "ms", "x direct", "CPU ms", "CPU x", "goal");
         for (const Row& row : {Row{"FusionThroughBridge", "FusionDirect", 0},
-                               Row{"TraditionalReinhardThroughBridge", "TraditionalReinhardDirect", 0},
-                               Row{"PanoramaThroughBridge", "PanoramaDirect", 1.1}}) {
+                               Row{"TraditionalReinhardThroughBridge", "TraditionalReinhardDirect", 0}}) {
             const double t = time(row.bridge), cpu = cpuTime(row.bridge);
             if (t <= 0 || time(row.direct) <= 0) continue;  // filtered out
             std::printf("%-34s %10.1f %10.3f %10.1f %10.3f", row.bridge, t, ratio(t, time(row.direct)), cpu,
                         ratio(cpu, cpuTime(row.direct)));
             if (row.goal > 0) std::printf(" %5.2fx", row.goal);
             std::printf("\n");
+        }
+        const std::string rounds = "PanoramaRounds";
+        if (counter(rounds, "x") > 0) {
+            std::printf("%-34s %10.1f %10.3f %10.1f %10.3f %5.2fx\n", "PanoramaThroughBridge", counter(rounds, "bridge ms"),
+                        counter(rounds, "x"), counter(rounds, "bridge cpu"), counter(rounds, "cpu x"), 1.1);
+            std::printf("  direct %.1f ms, CPU %.1f ms; over %lld rounds the ratio ran %.3f-%.3f, CPU %.3f-%.3f\n",
+                        counter(rounds, "direct ms"), counter(rounds, "direct cpu"), static_cast<long long>(panoramaRounds),
+                        counter(rounds, "x least"), counter(rounds, "x most"), counter(rounds, "cpu x least"),
+                        counter(rounds, "cpu x most"));
         }
         benchsupport::printMachineLoad();
     }
@@ -205,8 +267,7 @@ BENCHMARK(FusionThroughBridge)->Apply(timedOnce);
 BENCHMARK(FusionDirect)->Apply(timedOnce);
 BENCHMARK(TraditionalReinhardThroughBridge)->Apply(timedOnce);
 BENCHMARK(TraditionalReinhardDirect)->Apply(timedOnce);
-BENCHMARK(PanoramaThroughBridge)->Apply(timedOnce);
-BENCHMARK(PanoramaDirect)->Apply(timedOnce);
+BENCHMARK(PanoramaRounds)->Unit(benchmark::kMillisecond)->Iterations(panoramaRounds)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     auto args = benchsupport::withDefaultFlags(argc, argv, {"--benchmark_enable_random_interleaving=true"});
