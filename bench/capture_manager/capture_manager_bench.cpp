@@ -40,7 +40,11 @@
 // path's CPU per frame also bounds the frames per second on the idle cores
 // the process may run on (its affinity): cores x 1000 / ms. Beside it, the path's CPU beyond the encoder's against
 // the CPU a frame that the cores the encoder alone leaves idle give at 0.9x
-// its rate: where it is more, no scheduling reaches 0.9x.
+// its rate: where it is more, no scheduling reaches 0.9x. "All busy" is the
+// encoder's CPU over the path's: the ratio the path comes to when no core is
+// idle, as on a machine shared with other work, where every stage's CPU
+// comes out of the time the encoder alone had. The machine's load average
+// at the end of each round says which of the two a row's ratio reflects.
 //
 // preview_draw rows time one preview draw alone (CPU per draw and per pixel
 // of the drawable).
@@ -58,6 +62,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/default_settings_store.h"
@@ -189,6 +194,7 @@ struct Row {
     std::string codec;
     double fps = 0;                         // the median round's
     std::vector<double> roundFps, encoderFps;  // each round: the path, the encoder alone just before it
+    std::vector<double> loads;                 // each round: the machine's load average as it ended
     double camera = 0, look = 0, preview = 0, writer = 0;  // busy shares of the wall time
     std::int64_t delivered = 0, written = 0, dropped = 0;
     int draws = 0;
@@ -202,6 +208,13 @@ std::map<std::string, std::vector<EncoderRound>> encoderRounds;  // every round,
 std::map<std::string, double> cameraAlone;                // seconds per frame, by frame size
 std::map<std::string, double> cameraAloneCpu;             // ms of CPU per frame, by frame size
 std::map<std::string, double> previewDrawCpu;             // ms of CPU per draw alone, by preset
+
+// The machine's load average over the last minute: runnable threads of
+// every process, this one's included.
+double machineLoad() {
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : 0;
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -524,6 +537,7 @@ void framePath(benchmark::State& state, capture::SessionPreset preset, int frame
                     if (wall > 0) {
                         row.roundFps.push_back(delivered / seconds(wall));
                         row.encoderFps.push_back(alone->fps);
+                        row.loads.push_back(machineLoad());
                     }
                 }
             }
@@ -656,22 +670,25 @@ void printTable() {
                 "into the camera's buffers in place of its rendering (camera: that copy)\n",
                 benchsupport::usableCores(), std::thread::hardware_concurrency());
     std::printf("fps, encoder: medians of the rounds; vs enc.: the median of each round's path over the encoder\n"
-                "alone just before it, and its range\n");
-    std::printf("%-33s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %11s %6s\n", "preset, look", "frame", "codec",
-                "fps", "encoder", "camera", "look", "preview", "writer", "written", "dropped", "vs enc.", "range",
-                "draws");
+                "alone just before it, and its range; load: the machine's load average (runnable threads, every\n"
+                "process) as the rounds ended, their median: above the machine's %u hardware threads, every core\n"
+                "is shared with other work and the ratios follow CPU time per frame (see 'all busy' below)\n",
+                std::thread::hardware_concurrency());
+    std::printf("%-33s %-10s %-6s %6s %8s %7s %7s %8s %7s %10s %7s %8s %11s %6s %6s\n", "preset, look", "frame",
+                "codec", "fps", "encoder", "camera", "look", "preview", "writer", "written", "dropped", "vs enc.", "range",
+                "draws", "load");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end()) continue;
         const auto& r = found->second;
         const auto ratio = roundRatios(r);
         std::printf("%-33s %-10s %-6s %6.1f %8.1f %6.1f%% %6.1f%% %7.1f%% %6.1f%% %5lld/%-4lld %7lld %7.2fx %4.2f-%4.2fx "
-                    "%6d\n",
+                    "%6d %6.1f\n",
                     name.c_str(), r.frameSize.c_str(), r.codec.empty() ? "-" : r.codec.c_str(), r.fps,
                     median(r.encoderFps), r.camera * 100, r.look * 100, r.preview * 100, r.writer * 100,
                     static_cast<long long>(r.written), static_cast<long long>(r.delivered),
                     static_cast<long long>(r.dropped + r.delivered - r.written), ratio.median, ratio.low, ratio.high,
-                    r.draws);
+                    r.draws, median(r.loads));
     }
     for (const auto& [source, perFrame] : cameraAlone)
         std::printf("camera alone %s: %.1f fps\n", source.c_str(), perFrame > 0 ? 1 / perFrame : 0.0);
@@ -681,10 +698,12 @@ void printTable() {
                 "round at that size; preview: one draw, its share of a frame in brackets, as the path drew), the path,\n"
                 "the rest of the path (hand-over, queues); bound: the path's frames per second on %u idle cores\n"
                 "(%u x 1000 / path ms); beyond: the path's CPU beyond the encoder's; room: what the cores the encoder\n"
-                "alone leaves idle give a frame at 0.9x its median rate (beyond <= room, or 0.9x cannot be met)\n",
+                "alone leaves idle give a frame at 0.9x its median rate (beyond <= room, or 0.9x cannot be met);\n"
+                "all busy: encoder / path, the ratio to the encoder alone when no core is idle (every stage's CPU\n"
+                "then comes out of the time the encoder alone had for itself, as on a loaded machine)\n",
                 cores, cores);
-    std::printf("%-33s %8s %8s %8s %15s %8s %8s %8s %8s %8s\n", "preset, look", "camera", "look", "encoder", "preview",
-                "path", "rest", "bound", "beyond", "room");
+    std::printf("%-33s %8s %8s %8s %15s %8s %8s %8s %8s %8s %9s\n", "preset, look", "camera", "look", "encoder",
+                "preview", "path", "rest", "bound", "beyond", "room", "all busy");
     for (const auto& name : rowOrder) {
         auto found = rows.find(name);
         if (found == rows.end() || found->second.cpuPerFrame <= 0) continue;
@@ -697,21 +716,28 @@ void printTable() {
         // shared among 0.9x as many frames a second.
         const double encoderRate = median(r.encoderFps);
         const double room = encoderRate > 0 ? (cores - encoder * encoderRate / 1000) * 1000 / (0.9 * encoderRate) : 0;
-        std::printf("%-33s %8.1f %8.1f %8.1f %6.1f (%6.1f) %8.1f %8.1f %8.1f %8.1f %8.1f\n", name.c_str(), camera,
-                    r.lookCpuPerFrame, encoder, r.drawCpu, preview, r.cpuPerFrame, rest, cores * 1000.0 / r.cpuPerFrame,
-                    r.cpuPerFrame - encoder, room);
+        std::printf("%-33s %8.1f %8.1f %8.1f %6.1f (%6.1f) %8.1f %8.1f %8.1f %8.1f %8.1f %8.2fx\n", name.c_str(),
+                    camera, r.lookCpuPerFrame, encoder, r.drawCpu, preview, r.cpuPerFrame, rest,
+                    cores * 1000.0 / r.cpuPerFrame, r.cpuPerFrame - encoder, room, encoder / r.cpuPerFrame);
     }
     for (const auto& [size, draw] : previewDrawCpu) std::printf("preview draw alone %s: %.2f ms\n", size.c_str(), draw);
     for (const auto& [name, description] : lookDescriptions) std::printf("look %s: %s\n", name.c_str(), description.c_str());
-    // The path against the encoder alone on the same frames, at 4K.
+    // The path against the encoder alone on the same frames: at 4K, and
+    // with beauty at 1080p; with the machine's load, which tells whether the
+    // path had idle cores to overlap its stages on.
+    const std::pair<capture::SessionPreset, std::string> against[] = {
+        {kLarge, "none"}, {kLarge, kLookupName}, {kSmall, "beauty (55)"}};
     for (bool replayed : {false, true}) {
-        for (const char* look : {"none", kLookupName.c_str()}) {
-            auto found = rows.find(rowKey(kLarge, look, replayed));
+        for (const auto& [preset, look] : against) {
+            auto found = rows.find(rowKey(preset, look, replayed));
             if (found == rows.end() || found->second.roundFps.empty()) continue;
             const auto ratio = roundRatios(found->second);
-            std::printf("%s%s, look %s: %.2fx the encoder alone (median of %zu rounds, %.2f-%.2fx; goal 0.9x): %s\n",
-                        capture::name(kLarge).c_str(), replayed ? kReplayed.c_str() : " live", look, ratio.median,
-                        found->second.roundFps.size(), ratio.low, ratio.high, ratio.median >= 0.9 ? "met" : "not met");
+            std::printf("%s%s, look %s: %.2fx the encoder alone (median of %zu rounds, %.2f-%.2fx; goal 0.9x): %s "
+                        "(machine load %.1f on %u hardware threads)\n",
+                        capture::name(preset).c_str(), replayed ? kReplayed.c_str() : " live", look.c_str(),
+                        ratio.median, found->second.roundFps.size(), ratio.low, ratio.high,
+                        ratio.median >= 0.9 ? "met" : "not met", median(found->second.loads),
+                        std::thread::hardware_concurrency());
         }
     }
     // The rate goals, held by every round's movie (each `frames` long), live.
