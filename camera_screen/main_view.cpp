@@ -8,6 +8,7 @@
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 #include "capture/focus_peak_filter.h"
@@ -53,7 +54,8 @@ const std::vector<OutletEntry>& outletTable() {
 MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_unique<WatchRemoteController>(*this)),
       hdrBracket_(std::make_unique<HdrBracketController>(*this)),
       ndExposure_(std::make_unique<NDExposureController>(*this)),
-      shutter_(std::make_unique<ShutterController>(*this)) {
+      shutter_(std::make_unique<ShutterController>(*this)),
+      recording_(std::make_unique<RecordingController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();

@@ -51,13 +51,6 @@ ui::Rect smallWindowFrame(Place place, double w, double h, double s) {
     return {};
 }
 
-// "HH:MM:SS" of the record clock.
-std::string clockText(int seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
 }  // namespace
 
 void MainView::startMultiCameraManager() {
@@ -199,9 +192,7 @@ void MainView::toggleMultiCameraRecording() {
     ui::Weak<ui::View> weakClock = timerView;
     ui::Weak<ui::Button> shutter = shutterButton;
     if (stopping) {
-        if (recordTimer) recordTimer->invalidate();
-        if (auto* label = timerRecordLabel.get()) label->setText("");
-        recordTimerTime = 0;
+        stopPrimaryRecordClock();
         setControlsLocked(false);
         ui::animate(0.5, [weakClock, shutter] {
             if (auto* c = weakClock.get()) c->setAlpha(0);
@@ -210,14 +201,7 @@ void MainView::toggleMultiCameraRecording() {
         return;
     }
     setControlsLocked(true);
-    if (auto* label = timerRecordLabel.get()) label->setText("00:00:00");
-    ui::Weak<ui::ViewController> weakSelf(this);
-    recordTimer = dispatch::Timer::scheduled(1.0, true, [weakSelf](dispatch::Timer&) {
-        auto* self = dynamic_cast<MainView*>(weakSelf.get());
-        if (!self) return;
-        ++self->recordTimerTime;
-        if (auto* label = self->timerRecordLabel.get()) label->setText(clockText(self->recordTimerTime));
-    });
+    startPrimaryRecordClock();
     ui::animate(0.5, [weakClock, shutter] {
         if (auto* c = weakClock.get()) c->setAlpha(1);
         if (auto* b = shutter.get()) b->setImage(ui::Image::named("shutterButtonVideoStop"), ui::ControlStates::normal);

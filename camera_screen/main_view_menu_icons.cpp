@@ -1,14 +1,12 @@
 // The settings menu's icons repainted from the settings record (icons are
-// never bound to it), and the video preset the quality submenu chooses. Ids
-// read from the settings file are checked against their tables: an id
-// outside one leaves the icon as it is.
+// never bound to it). Ids read from the settings file are checked against
+// their tables: an id outside one leaves the icon as it is.
 #include <array>
 #include <string>
 
-#include "app/core/audio_haptic.h"
 #include "app/core/camera_codes.h"
-#include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/shutter_controller.h"
 #include "multicam/audio_recording_stereo.h"
@@ -50,16 +48,6 @@ struct MicRow {
 };
 constexpr std::array<MicRow, 3> micRows{{{"monoMicOn", "Mic Mono"}, {"backMicOn", "Mic Back"}, {"frontMicOn", "Mic Front"}}};
 constexpr std::array<const char*, 3> hdrModeIcons{"autoIcon", "manualIcon", "semi_ManualIcon"};
-struct PresetRow {
-    const char* icon;
-    capture::SessionPreset preset;
-};
-constexpr std::array<PresetRow, 6> presetRows{{{"hd4kIcon", capture::SessionPreset::hd3840x2160},
-                                               {"hd1080Icon", capture::SessionPreset::hd1920x1080},
-                                               {"highIcon", capture::SessionPreset::high},
-                                               {"hd720Icon", capture::SessionPreset::hd1280x720},
-                                               {"if720Icon", capture::SessionPreset::iFrame1280x720},
-                                               {"if570Icon", capture::SessionPreset::iFrame960x540}}};
 void setImage(ui::Button* button, const char* name) {
     if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
 }
@@ -134,74 +122,15 @@ void MainView::updateHDRModeIcon() {
 
 void MainView::updateVideoQualityIcon() {
     std::int64_t id = S::defaultSettings.selectedVideoPresetId.get();
-    const PresetRow* chosen = row(presetRows, id);
-    if (!chosen) return;
-    setImage(videoQualityButton.get(), chosen->icon);
+    const char* icon = videoPresetIcon(id);
+    if (!icon) return;
+    setImage(videoQualityButton.get(), icon);
     if (auto* list = settingsVideoQualitySelectorList.get()) {
         list->filterListSelected = static_cast<int>(id);
         list->scrollToItem({0, static_cast<int>(id)}, ui::ScrollPosition::centeredHorizontally, true);
         list->layoutIfNeeded();
         list->reloadData();
     }
-}
-
-void MainView::didSelectVideoPreset(int presetId) {
-    if (audioHaptic) audioHaptic->startContinuousPlayer();
-    if (filmList) filmList->selectAnalogTab([](bool) {});
-    if (const PresetRow* chosen = row(presetRows, presetId)) {
-        setImage(videoQualityButton.get(), chosen->icon);
-        S::defaultSettings.selectedVideoPresetId = presetId;
-    }
-    saveSettings();
-    // A new preset starts in standard range; HDR video is chosen again.
-    S::defaultSettings.isHDRVideoEnable = false;
-    cameraFeedManager().setHDRVideo(false);
-    if (nsRulerButton1)
-        nsRulerButton1->setBackgroundImage(ui::Image::named("selectionButtonBlack"), ui::ControlStates::normal);
-    applySelectedVideoPreset();
-}
-
-void MainView::applySelectedVideoPreset() {
-    if (S::defaultSettings.quorinModeTag.get() != videoMode) return;
-    const PresetRow* chosen = row(presetRows, S::defaultSettings.selectedVideoPresetId.get());
-    capture::SessionPreset preset = chosen ? chosen->preset : capture::SessionPreset::high;
-    auto& values = S::runTimeValues;
-    values.isFrontCameraSelected = false;
-    values.currentCameraCode = storedCode(CameraCode::backWideAngle);
-    values.sessionPreset = capture::name(preset);
-    ui::Weak<MainView> weak(this);
-    cameraFeedManager().selectCamera(
-        capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::back, [weak, preset](bool) {
-            auto* screen = weak.get();
-            if (!screen) return;
-            if (screen->exposurePanel) screen->exposurePanel->selectWideZoomPreset();
-            if (screen->previewMetalView) screen->previewMetalView->setMirroring(false);
-            S::runTimeValues.isDepthOfFieldOn = false;
-            setImage(screen->dofButton.get(), "doficonOff");
-            screen->cameraFeedManager().applyPhotoConfiguration(
-                preset, [weak, preset](capture::Dimensions size, std::optional<double> maxFrameRate) {
-                    // On the session queue: the screen is reached through the main queue.
-                    S::runTimeValues.sessionPreset = capture::name(preset);
-                    auto* screen = weak.get();
-                    if (!screen) return;
-                    auto& manager = screen->cameraFeedManager();
-                    manager.setVideoBufferSize(false);
-                    if (!size.isZero())
-                        S::runTimeValues.resolutionText = std::to_string(size.width) + "x" + std::to_string(size.height);
-                    if (maxFrameRate) {
-                        double top = *maxFrameRate;
-                        dispatch::Queue::main().async([weak, top] {
-                            auto* shown = weak.get();
-                            if (!shown) return;
-                            if (shown->modeTools && shown->modeTools->cameraFramerateList)
-                                shown->modeTools->cameraFramerateList->setRange(1, static_cast<float>(top), 1, 30);
-                            shown->cameraFeedManager().setFrameRate(30);
-                        });
-                    }
-                    screen->setBlurVisible(false);
-                    manager.setMovieOutput(false);
-                });
-        });
 }
 
 }  // namespace quorin

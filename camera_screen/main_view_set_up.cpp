@@ -15,6 +15,7 @@
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
 #include "crop/panorama_capture_controls.h"
@@ -125,7 +126,7 @@ void MainView::setUpScreen() {
     settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
     settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
     settingsBrightnessControlList->setUpRuler();
-    settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
+    settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(recording_.get());
     settingsVideoQualitySelectorList->setUpList();
 
     foundation::debug("ainSettings.screenBrightnessValue : " + decimalText(ui::Screen::main().brightness()));
@@ -144,10 +145,8 @@ void MainView::setUpScreen() {
 }
 
 void MainView::connectToolPanels() {
-    modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
-    modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
+    recording_->connectPickers(*modeTools);
     setUpFilterPanel();
-    modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(this);
     hdrBracket_->connectRulers(*modeTools);
     ndExposure_->connectRulers(*modeTools);

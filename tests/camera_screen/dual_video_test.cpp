@@ -9,6 +9,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -243,7 +244,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     screen->toggleMultiCameraRecording();
     clock.advance(1);
     EXPECT_EQ(screen->timerView->alpha(), 0);
-    EXPECT_FALSE(screen->recordTimer);
+    EXPECT_FALSE(screen->recording().isRecordTimerTicking());
 
     // The mix off, the three cameras on: three recordings and the clock.
     settings.isMultiCam1CanWrite = true;
@@ -271,7 +272,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     for (int camera : {1, 2, 3}) EXPECT_FALSE(manager.isRecording(camera)) << camera;
     EXPECT_FALSE(S::runTimeValues.isMultiCam2Recording);
     EXPECT_EQ(screen->timerView->alpha(), 0);
-    EXPECT_EQ(screen->recordTimerTime, 0);
+    EXPECT_EQ(screen->recording().recordTimerTime(), 0);
     EXPECT_EQ(screen->shutterButton->image(ui::ControlStates::normal)->name(), "shutterButtonVideo");
 }
 
