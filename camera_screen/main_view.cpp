@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/nd_exposure_controller.h"
@@ -55,7 +56,8 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
       hdrBracket_(std::make_unique<HdrBracketController>(*this)),
       ndExposure_(std::make_unique<NDExposureController>(*this)),
       shutter_(std::make_unique<ShutterController>(*this)),
-      recording_(std::make_unique<RecordingController>(*this)) {
+      recording_(std::make_unique<RecordingController>(*this)),
+      dualVideo_(std::make_unique<DualVideoController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();

@@ -37,7 +37,6 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/saliency_overlay.h"
 #include "filters/core/filter_renderer.h"
-#include "pickers/dual_window_pickers.h"
 #include "multicam/audio_recording.h"
 #include "multicam/audio_recording_stereo.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
@@ -80,6 +79,7 @@ class HdrBracketController;
 class NDExposureController;
 class ShutterController;
 class RecordingController;
+class DualVideoController;
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
@@ -87,8 +87,6 @@ class MainView : public ui::ViewController,
                  public BrightnessPanelListDelegate,
                  public FilterListMainDelegate,
                  public ModeToolsDelegate,
-                 public DualWindowSelectionListDelegate,
-                 public DualWindowSizeRulerDelegate,
                  public DepthFilterListDelegate,
                  public DepthRulerListDelegate,
                  public DepthFilterList1Delegate,
@@ -135,9 +133,6 @@ public:
     std::shared_ptr<PreviewView> backCameraVideoPreviewView;
     std::shared_ptr<PreviewView> backUltraCameraVideoPreviewView;
     std::shared_ptr<PreviewView> frontCameraVideoPreviewView;
-    float multiCamSize = 0.3f;
-    int multiCamSelectionType = 0;
-    capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
     std::unique_ptr<motion::MotionManager> motionManager;
     // Shared with the settings screen's haptics page.
@@ -305,15 +300,15 @@ public:
     void setupAudioModeControls(bool visible);
     void setupStereoRecorderForMicType();
 
-    // ---- dual video (main_view_dual_video.cpp)
+    // ---- dual video (main_view_dual_video.cpp, forwarding to its controller)
     // Made when the dual-video mode is first chosen, kept for the screen's life.
     std::unique_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
     void startMultiCameraManager();
     void showDualVideoControls(bool on);
     // The one place that sets the three windows' frames.
     void applyMultiCameraLayout(int layout, capture::DevicePosition position, float size);
-    void didselectDualWindow(int layout) override;
-    void didselectDualWindowSizeValue(float size) override;
+    void didselectDualWindow(int layout);
+    void didselectDualWindowSizeValue(float size);
     void togglePiP();
     void toggleMultiCameraRecording();
 
@@ -321,6 +316,7 @@ public:
     // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
     ShutterController& shutter() { return *shutter_; }
     RecordingController& recording() { return *recording_; }
+    DualVideoController& dualVideo() { return *dualVideo_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -696,6 +692,7 @@ private:
     std::unique_ptr<NDExposureController> ndExposure_;
     std::unique_ptr<ShutterController> shutter_;
     std::unique_ptr<RecordingController> recording_;
+    std::unique_ptr<DualVideoController> dualVideo_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

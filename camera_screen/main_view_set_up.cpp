@@ -12,6 +12,7 @@
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
@@ -151,13 +152,9 @@ void MainView::connectToolPanels() {
     hdrBracket_->connectRulers(*modeTools);
     ndExposure_->connectRulers(*modeTools);
     setUpDepthEffects();
-    // The panorama ruler reports to the panel's controls, the dual-window
-    // pickers to the screen.
+    // The panorama ruler reports to the panel's controls.
     if (auto* ruler = modeTools->panoramaList.get()) ruler->selectDelegate = panoramaControls.get();
-    if (auto* bar = modeTools->DualWindowModeList.get())
-        bar->selectDelegate = static_cast<DualWindowSelectionListDelegate*>(this);
-    if (auto* ruler = modeTools->DualWindowRulerList.get())
-        ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
+    dualVideo_->connectPickers(*modeTools);
 }
 
 void MainView::showCameraManualState() {

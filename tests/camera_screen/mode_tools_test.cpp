@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera_panels/mode_tools.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/renderer.h"
@@ -273,7 +274,7 @@ TEST_F(ToolPanel, TheDualWindowToolHostsTheLayoutBarAndTheSizeRulerForTheScreen)
     S::defaultSettings.quorinModeTag = 7;
     clock.advance(2.5);
     tools.DualWindowRulerList->selectValue(true, 0.5f);
-    EXPECT_EQ(screen->multiCamSize, 0.5f);
+    EXPECT_EQ(screen->dualVideo().multiCamSize(), 0.5f);
 }
 
 // The recording tools and the settings menu's quality bar report to the
