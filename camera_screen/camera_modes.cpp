@@ -16,6 +16,13 @@ capture::SessionPreset videoSessionPreset(std::int64_t presetId, bool depthVideo
     }
 }
 
+const char* videoPresetIcon(std::int64_t presetId) {
+    static constexpr std::array<const char*, 6> icons{"hd4kIcon", "hd1080Icon", "highIcon",
+                                                      "hd720Icon", "if720Icon", "if570Icon"};
+    if (presetId < 0 || presetId >= static_cast<std::int64_t>(icons.size())) return nullptr;
+    return icons[static_cast<std::size_t>(presetId)];
+}
+
 std::optional<QuorinHelp> modeHelpTopic(int tag) {
     using H = QuorinHelp;
     static const std::array<std::optional<H>, cameraModeCount> topics = {

@@ -15,6 +15,8 @@ namespace quorin {
 // The session preset of a stored video preset id (0 to 5); depth video has no
 // 3840 x 2160 entry. Any other id gives the high preset.
 capture::SessionPreset videoSessionPreset(std::int64_t presetId, bool depthVideo = false);
+// The quality icon of a stored video preset id; null outside 0 to 5.
+const char* videoPresetIcon(std::int64_t presetId);
 
 // The help topic a mode shows: none for Live Photo; a tag outside the modes
 // shows the general photography topic.

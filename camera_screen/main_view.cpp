@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/orientation_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/tool_panel_controller.h"
@@ -60,7 +62,9 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
       toolPanel_(std::make_unique<ToolPanelController>(*this)),
       settingsMenu_(std::make_unique<SettingsMenuController>(*this)),
       orientation_(std::make_unique<OrientationController>(*this)),
-      gestures_(std::make_unique<GesturesController>(*this)) {
+      gestures_(std::make_unique<GesturesController>(*this)),
+      recording_(std::make_unique<RecordingController>(*this)),
+      dualVideo_(std::make_unique<DualVideoController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();

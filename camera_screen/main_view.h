@@ -37,13 +37,11 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/saliency_overlay.h"
 #include "filters/core/filter_renderer.h"
-#include "pickers/dual_window_pickers.h"
 #include "multicam/audio_recording.h"
 #include "multicam/audio_recording_stereo.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_rulers.h"
-#include "pickers/frame_count_rulers.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
 #include "platform/dispatch/notification_center.h"
@@ -83,25 +81,13 @@ class ToolPanelController;
 class SettingsMenuController;
 class OrientationController;
 class GesturesController;
-
-// A code of the slow-motion bar as a session preset and a frame rate;
-// codes outside 0 to 7 choose the high preset at 120.
-struct SlowMotionChoice {
-    capture::SessionPreset preset = capture::SessionPreset::high;
-    int frameRate = 120;
-};
-SlowMotionChoice slowMotionChoice(int code);
+class RecordingController;
+class DualVideoController;
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
                  public TorchLevelControlListDelegate,
-                 public VideoPresetSelectionListDelegate,
                  public BrightnessPanelListDelegate,
-                 public CameraFramerateListDelegate,
-                 public SlowMotionListDelegate,
-                 public TimeLapseIntervalDelegate,
-                 public DualWindowSelectionListDelegate,
-                 public DualWindowSizeRulerDelegate,
                  public DepthFilterListDelegate,
                  public DepthRulerListDelegate,
                  public DepthFilterList1Delegate,
@@ -148,9 +134,6 @@ public:
     std::shared_ptr<PreviewView> backCameraVideoPreviewView;
     std::shared_ptr<PreviewView> backUltraCameraVideoPreviewView;
     std::shared_ptr<PreviewView> frontCameraVideoPreviewView;
-    float multiCamSize = 0.3f;
-    int multiCamSelectionType = 0;
-    capture::DevicePosition pipDevicePosition = capture::DevicePosition::front;
     bool isSessionInterrupted = false;
     // Shared with the settings screen's haptics page.
     std::shared_ptr<AudioHaptic> audioHaptic;
@@ -171,15 +154,14 @@ public:
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;
-    int currentSlowMotionFrameRate = 120;
     int countframe = 0;
     double startTimeFps = 0;
     double x = 1.0;
 
     // ---- timers and counters
     std::shared_ptr<dispatch::Timer> timerLoop;
-    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer, infoTimer, exposurePeakTimer, focusPeakTimer;
-    int recordTimerTime = 0, seconderyRecordTimerTime = 0, infoTimerTime = 0;
+    std::shared_ptr<dispatch::Timer> infoTimer, exposurePeakTimer, focusPeakTimer;
+    int infoTimerTime = 0;
     float exposurePeakTime = 0, focusPeakTime = 0;
 
     // ---- screen flags, layout values, gestures and indicators
@@ -250,7 +232,7 @@ public:
 
     // ---- camera modes, preview switching and record controls
     // (main_view_modes.cpp, the CameraMode objects, main_view_previews.cpp,
-    // main_view_recording.cpp, main_view_timers.cpp; the hooks other
+    // main_view_recording.cpp forwarding to its controller; the hooks other
     // concerns fill are in main_view_mode_hooks.cpp)
     // Counts mode switches: a delayed step or a completion of an older switch
     // sees that a newer one came and drops itself. Shared with the
@@ -262,12 +244,10 @@ public:
     void setPeakingOverlayHidden(bool hidden);
     void setProResVideoMode(bool on);
     void setHDRVideoMode(bool on);
-    void setVideoModeControls(bool visible);
     void setZoomPresetButtonsLocked(bool locked);
     // The bottom constant that parks `menu` below the screen: the layout's
     // value, or lower for a menu taller than it.
     double parkedMenuBottom(const ui::View& menu) const;
-    void prepareTimeLapseControls();
     void prepareNDVideoControls();
     void toggleVideoRecording();
     // The record toggle of a video or sound mode (what the shutter does in
@@ -280,9 +260,8 @@ public:
     void toggleTimeLapseRecording();
     void toggleNDVideoRecording();
     void toggleDepthVideoRecording();
+    void toggleSlowMotionRecording();
     void startSecondaryRecordTimer(bool timeLapse, double divider);
-    void updatePrimaryRecordingTimer();
-    void updateSeconderyRecordingTimer();
     // Whether the record clock shows (a recording runs, as the screen sees it).
     bool isRecordClockShown() const;
     // The record clocks: started with "00:00:00" and a tick, stopped with
@@ -293,10 +272,13 @@ public:
     // The idle record look: controls unlocked, the clock box faded out, the
     // shutter's video image (the clocks as they are).
     void showRecordIdleLook();
-    // A stopped recording's look: the clock box faded out and the shutter's
-    // video image, every control locked until the saved recording's reset.
-    void showRecordStoppedLook();
-    void hideRecordClock();
+    // The recording pickers' answers.
+    void didSelectTimeLapseInterval(int interval);
+    void didselectSlowMotionMode(int code);
+    void didselectCameraFramerateListValue(float fps);
+    void didSelectVideoPreset(int presetId);
+    // In video mode, reconfigures the session for the stored video preset.
+    void applySelectedVideoPreset();
     // Whether any dual-video stream (a camera or the mix) records.
     bool isMultiCameraRecording();
     // Hooks of other concerns that the mode switch calls.
@@ -309,15 +291,15 @@ public:
     void setupAudioModeControls(bool visible);
     void setupStereoRecorderForMicType();
 
-    // ---- dual video (main_view_dual_video.cpp)
+    // ---- dual video (main_view_dual_video.cpp, forwarding to its controller)
     // Made when the dual-video mode is first chosen, kept for the screen's life.
     std::unique_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
     void startMultiCameraManager();
     void showDualVideoControls(bool on);
     // The one place that sets the three windows' frames.
     void applyMultiCameraLayout(int layout, capture::DevicePosition position, float size);
-    void didselectDualWindow(int layout) override;
-    void didselectDualWindowSizeValue(float size) override;
+    void didselectDualWindow(int layout);
+    void didselectDualWindowSizeValue(float size);
     void togglePiP();
     void toggleMultiCameraRecording();
 
@@ -328,6 +310,8 @@ public:
     SettingsMenuController& settingsMenu() { return *settingsMenu_; }
     OrientationController& orientation() { return *orientation_; }
     GesturesController& gestures() { return *gestures_; }
+    RecordingController& recording() { return *recording_; }
+    DualVideoController& dualVideo() { return *dualVideo_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -390,12 +374,6 @@ public:
     void resumeSessionButtonAction(ui::Object* sender);
     // The manual bracket cleared with its thumbnails (main_view_hdr.cpp).
     void resetHDRFrames();
-    // Slow motion (main_view_slow_motion.cpp): the record toggle and what
-    // a choice of the slow-motion bar applies.
-    void toggleSlowMotionRecording();
-    static void finishSlowMotionPreset(ui::Weak<MainView> screen, QuorinCameraFeedManager& manager,
-                                       capture::Dimensions size, std::optional<double> highestRate,
-                                       SlowMotionChoice choice);
 
     // ---- messages, help and info texts (main_view_messages.cpp)
     // The info line's procedure: controls unlocked (unless recording), the
@@ -501,8 +479,6 @@ public:
     void closeSettingsSubmenus();
     void selectAspectRatio(int id);
     void showAspectRatio(std::int64_t id);
-    // In video mode, reconfigures the session for the stored video preset.
-    void applySelectedVideoPreset();
 
     // ---- depth effects (main_view_depth_effects.cpp): the tool panel's
     // strip and rulers report here; the chosen effect's renderers go to the
@@ -563,11 +539,7 @@ public:
 
     // ---- what the hosted pickers report (main_view_pickers.cpp)
     void didSelectTorchLevel(float value) override;
-    void didSelectVideoPreset(int presetId) override;
     void didselectBrightnessValue(float value) override;
-    void didselectCameraFramerateListValue(float fps) override;
-    void didselectSlowMotionMode(int code) override;
-    void didSelectTimeLapseInterval(int interval) override;
 
     // ---- the nib's actions (main_view_actions.cpp), wired by selector
     void shutterButtonAction(ui::Object* sender);
@@ -661,6 +633,8 @@ private:
     std::unique_ptr<SettingsMenuController> settingsMenu_;
     std::unique_ptr<OrientationController> orientation_;
     std::unique_ptr<GesturesController> gestures_;
+    std::unique_ptr<RecordingController> recording_;
+    std::unique_ptr<DualVideoController> dualVideo_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };

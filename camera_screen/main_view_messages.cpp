@@ -43,7 +43,7 @@ void MainView::setManualLinkShown(bool shown) {
     if (readUserManualButton) readUserManualButton->setHidden(!shown);
 }
 
-bool MainView::isRecordLookShown() const { return timerView && timerView->alpha() != 0; }
+bool MainView::isRecordLookShown() const { return isRecordClockShown(); }
 
 void MainView::unlockControlsUnlessRecording() {
     if (!isRecordLookShown()) setControlsLocked(false);

@@ -1,12 +1,10 @@
 // The two previews (the plain capture-layer picture and the Metal preview of
 // filtered frames; one shows at a time), the full-screen preview switch, the
-// video mode's format toggles and ruler buttons, and closing the menus and
-// tool panels.
+// video mode's format toggles, and closing the menus and tool panels.
 #include <algorithm>
 #include <string>
 
 #include "app/core/camera_codes.h"
-#include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
@@ -99,42 +97,6 @@ void MainView::setHDRVideoMode(bool on) {
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { closeToolPanels(); });
     exposurePanel->closeSubPanels();
-}
-
-void MainView::didselectCameraFramerateListValue(float fps) {
-    foundation::debug("didselectCameraFramerateListValue : " + std::to_string(fps));
-    auto& rt = S::runTimeValues;
-    rt.frameRateText = wholeNumberText(fps);
-    rt.selectedFrameRate = fps;
-    auto& manager = cameraFeedManager();
-    manager.setFrameRate(fps);
-    // A chosen rate leaves 10-bit HDR video; the screen's toggle stays as it is.
-    S::defaultSettings.isHDRVideoEnable = false;
-    manager.setHDRVideo(false);
-    setBackgroundNamed(nsRulerButton1.get(), "selectionButtonBlack");
-    nsRulerButton2->setTitle(wholeNumberText(rt.selectedFrameRate.get()) + "F", ui::ControlStates::normal);
-}
-
-void MainView::setVideoModeControls(bool visible) {
-    setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
-    if (!visible) {
-        ui::animate(0.5, [this] {
-            nsRulerButton1->setAlpha(0);
-            nsRulerButton2->setAlpha(0);
-        });
-        return;
-    }
-    nsRulerButton2->setTitle("30F", ui::ControlStates::normal);
-    setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
-    setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");
-    // The first ruler button waits until a 10-bit or ProRes format is found.
-    ui::animate(0.5, [this] {
-        nsRulerButton1->setAlpha(0);
-        nsRulerButton2->setAlpha(1);
-        multiPurposeButton->setAlpha(1);
-        menuButtonLeftConstraits->setPriority(250);
-        menuButtonLeftConstraits2->setPriority(750);
-    });
 }
 
 void MainView::setZoomPresetButtonsLocked(bool locked) {

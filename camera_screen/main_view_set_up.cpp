@@ -12,10 +12,12 @@
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
 #include "camera_screen/tool_panel_controller.h"
@@ -110,7 +112,7 @@ void MainView::setUpScreen() {
     settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
     settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
     settingsBrightnessControlList->setUpRuler();
-    settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
+    settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(recording_.get());
     settingsVideoQualitySelectorList->setUpList();
 
     foundation::debug("ainSettings.screenBrightnessValue : " + decimalText(ui::Screen::main().brightness()));
@@ -129,21 +131,15 @@ void MainView::setUpScreen() {
 }
 
 void MainView::connectToolPanels() {
-    modeTools->slowMotionList->selectDelegate = static_cast<SlowMotionListDelegate*>(this);
-    modeTools->cameraFramerateList->selectDelegate = static_cast<CameraFramerateListDelegate*>(this);
+    recording_->connectPickers(*modeTools);
     setUpFilterPanel();
-    modeTools->timeLapseInterval->selectDelegate = static_cast<TimeLapseIntervalDelegate*>(this);
     modeTools->delegate = static_cast<ModeToolsDelegate*>(toolPanel_.get());
     hdrBracket_->connectRulers(*modeTools);
     ndExposure_->connectRulers(*modeTools);
     setUpDepthEffects();
-    // The panorama ruler reports to the panel's controls, the dual-window
-    // pickers to the screen.
+    // The panorama ruler reports to the panel's controls.
     if (auto* ruler = modeTools->panoramaList.get()) ruler->selectDelegate = panoramaControls.get();
-    if (auto* bar = modeTools->DualWindowModeList.get())
-        bar->selectDelegate = static_cast<DualWindowSelectionListDelegate*>(this);
-    if (auto* ruler = modeTools->DualWindowRulerList.get())
-        ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
+    dualVideo_->connectPickers(*modeTools);
 }
 
 void MainView::showCameraManualState() {

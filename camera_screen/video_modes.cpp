@@ -8,6 +8,7 @@
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/recording_controller.h"
 
 namespace quorin {
 
@@ -27,12 +28,12 @@ public:
                        : tag == ndVideoMode ? &MainView::videoNDButton
                                             : &MainView::timeLapseButton);
         step.showHelp();
-        if (tag == videoMode) screen.setVideoModeControls(true);
+        if (tag == videoMode) screen.recording().setVideoModeControls(true);
         if (tag == ndVideoMode) {
             screen.prepareNDVideoControls();
             screen.setExposurePeakingActive(true);
         }
-        if (tag == timeLapseMode) screen.prepareTimeLapseControls();
+        if (tag == timeLapseMode) screen.recording().prepareTimeLapseControls();
         mirrorByCamera(screen);
         hideCaptureFormats(screen);
         const bool removeMovieOutput = tag != videoMode;

@@ -8,6 +8,7 @@
 
 #include "app/core/localization_tool.h"
 #include "app/core/error_catalogue.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/media/asset.h"
 #include "platform/media/audio_session.h"
@@ -48,7 +49,7 @@ protected:
     }
     bool idle() const {
         return screen->timerView->alpha() == 0 && screen->blurView->alpha() == 0 && screen->micRecordingView->alpha() == 0 &&
-               background(screen->shutterButton.get()) == "shutterButtonAudio" && !screen->recordTimer &&
+               background(screen->shutterButton.get()) == "shutterButtonAudio" && !screen->recording().isRecordTimerTicking() &&
                screen->modeSlectionButton->isUserInteractionEnabled();
     }
     std::string errorText() const { return screen->helperLabel->text().value_or(""); }
@@ -78,7 +79,7 @@ TEST_F(AudioMode, AGrantedMonoRecordingIsAnM4aWithSoundThatPlaysInThePlayerScree
     screen->toggleAudioRecording();
     clock.advance(0.5);
     EXPECT_TRUE(idle());
-    EXPECT_EQ(screen->recordTimerTime, 0);
+    EXPECT_EQ(screen->recording().recordTimerTime(), 0);
     auto* player = dynamic_cast<playback::PlayerViewController*>(presented());
     ASSERT_NE(player, nullptr);
     auto asset = player->player()->currentItem()->asset();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/localization_tool.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
@@ -319,12 +320,12 @@ TEST_F(CameraActions, ASwitchResetsZoomClosesThePanelsAndClearsTheLensAdapter) {
 
 TEST_F(CameraActions, InDualVideoTheCameraButtonOnlySwapsTheWindows) {
     inMode(7);
-    const auto before = screen->pipDevicePosition;
+    const auto before = screen->dualVideo().pipDevicePosition();
     const auto camera = std::pair{device().deviceType(), device().position()};
     screen->blurView->setAlpha(0);
     screen->fronCamerButtonAction(nullptr);
     settle();
-    EXPECT_NE(screen->pipDevicePosition, before);
+    EXPECT_NE(screen->dualVideo().pipDevicePosition(), before);
     EXPECT_EQ(screen->blurView->alpha(), 0);
     EXPECT_EQ((std::pair{device().deviceType(), device().position()}), camera);
 }

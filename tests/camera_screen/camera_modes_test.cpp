@@ -12,6 +12,7 @@
 
 #include "app/core/localization_tool.h"
 #include "camera_screen/camera_modes.h"
+#include "camera_screen/recording_controller.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "crop/panorama_capture_controls.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
@@ -578,7 +579,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
         EXPECT_EQ(screen->timerView->alpha(), 0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "");
-        EXPECT_EQ(screen->recordTimerTime, 0);
+        EXPECT_EQ(screen->recording().recordTimerTime(), 0);
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
         EXPECT_EQ(assets(*screen), before + 1) << "the movie is read back from the library";
@@ -621,7 +622,7 @@ TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
     screen->toggleVideoRecording();
     settle(*screen, 2.0);
     EXPECT_EQ(screen->timerView->alpha(), 0);
-    EXPECT_FALSE(screen->recordTimer);
+    EXPECT_FALSE(screen->recording().isRecordTimerTicking());
     EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
     EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
     EXPECT_TRUE(screen->exposurePanel->button1->isUserInteractionEnabled());
@@ -655,8 +656,8 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerRecordLabel->text(), "");
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "");
-    EXPECT_EQ(screen->seconderyRecordTimerTime, 0);
-    EXPECT_FALSE(screen->recordSecondaryTimer);
+    EXPECT_EQ(screen->recording().seconderyRecordTimerTime(), 0);
+    EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
     settle(*screen, 1.0);
 
     screen->toggleTimeLapseRecording();
@@ -757,7 +758,7 @@ TEST_F(Recording, SlowMotionCodesChooseAPresetAndARateAndAnythingElseTheHighOneA
     auto screen = inMode(8);
     screen->didselectSlowMotionMode(5);
     EXPECT_EQ(S::runTimeValues.frameRateText.get(), "240");
-    EXPECT_EQ(screen->currentSlowMotionFrameRate, 240);
+    EXPECT_EQ(screen->recording().currentSlowMotionFrameRate(), 240);
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "240F");
     settle(*screen);
     EXPECT_EQ(S::runTimeValues.sessionPreset.get(), std::string(capture::name(P::hd1280x720)));
@@ -792,7 +793,7 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         EXPECT_EQ(screen->timerView->alpha(), 0);
         EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1) << "the second box stays";
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "");
-        EXPECT_FALSE(screen->recordSecondaryTimer);
+        EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
         window.reset();
@@ -808,8 +809,8 @@ TEST_F(Recording, ASlowMotionStartWithoutAMovieOutputKeepsTheIdleLook) {
     screen->toggleSlowMotionRecording();
     settle(*screen, 1.0);
     EXPECT_EQ(screen->timerView->alpha(), 0);
-    EXPECT_FALSE(screen->recordTimer);
-    EXPECT_FALSE(screen->recordSecondaryTimer);
+    EXPECT_FALSE(screen->recording().isRecordTimerTicking());
+    EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
     EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
 }
 

@@ -13,6 +13,7 @@
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
 #include "camera_screen/hdr_bracket_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/imageio/image_encoding.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "hdr/edit/hdr_edit_view.h"
@@ -120,12 +121,12 @@ TEST_F(CaptureCallbacks, AnErrorWhileTheRecordLookIsUpEndsItInSlowMotionAndVideo
         screen->showCaptureError(quorin::QuorinError{});
         clock.advance(0.5);
         clock.advance(0.5);
-        EXPECT_FALSE(screen->recordTimer);
-        EXPECT_FALSE(screen->recordSecondaryTimer);
+        EXPECT_FALSE(screen->recording().isRecordTimerTicking());
+        EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
         EXPECT_EQ(screen->timerRecordLabel->text(), "");
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "");
-        EXPECT_EQ(screen->recordTimerTime, 0);
-        EXPECT_EQ(screen->seconderyRecordTimerTime, 0);
+        EXPECT_EQ(screen->recording().recordTimerTime(), 0);
+        EXPECT_EQ(screen->recording().seconderyRecordTimerTime(), 0);
         EXPECT_EQ(screen->timerView->alpha(), 0);
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_TRUE(unlocked(*screen));

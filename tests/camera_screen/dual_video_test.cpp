@@ -8,7 +8,9 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -171,27 +173,27 @@ TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
     auto& front = *screen->frontCameraVideoPreviewView;
     const ui::Rect small = front.frame();
     screen->togglePiP();
-    EXPECT_EQ(screen->pipDevicePosition, DevicePosition::back);
+    EXPECT_EQ(screen->dualVideo().pipDevicePosition(), DevicePosition::back);
     expectFrame(front, {0, 0, 390, 844});
     expectFrame(back, small);
     EXPECT_EQ(screen->dualContainer->subviews().front().get(), &front) << "the full window goes lowest";
     EXPECT_FALSE(front.layer().hasAnimations());
     EXPECT_FALSE(back.layer().hasAnimations()) << "the swap is instant";
     screen->togglePiP();
-    EXPECT_EQ(screen->pipDevicePosition, DevicePosition::front);
+    EXPECT_EQ(screen->dualVideo().pipDevicePosition(), DevicePosition::front);
     expectFrame(back, {0, 0, 390, 844});
     expectFrame(front, small);
-    EXPECT_EQ(screen->multiCamSelectionType, 0);
+    EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 0);
 
     // Outside the dual-video mode a size is only logged.
     console.clear();
     screen->didselectDualWindowSizeValue(0.5f);
     EXPECT_TRUE(console.contains("didselectDualWindowSizeValue : 0.5"));
-    EXPECT_FLOAT_EQ(screen->multiCamSize, 0.3f);
+    EXPECT_FLOAT_EQ(screen->dualVideo().multiCamSize(), 0.3f);
     expectFrame(front, small);
     S::defaultSettings.quorinModeTag = 7;
     screen->didselectDualWindowSizeValue(0.5f);
-    EXPECT_FLOAT_EQ(screen->multiCamSize, 0.5f);
+    EXPECT_FLOAT_EQ(screen->dualVideo().multiCamSize(), 0.5f);
     expectFrame(front, {390 - 195 - 10, 10, 195, 422});
 }
 
@@ -200,7 +202,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     // Before the manager exists a layout still places the windows.
     screen->layoutMultiCameraPreviews();
     screen->didselectDualWindow(6);
-    EXPECT_EQ(screen->multiCamSelectionType, 6);
+    EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 6);
     EXPECT_TRUE(screen->backUltraCameraVideoPreviewView->isHidden());
 
     enterDualVideo();
@@ -211,7 +213,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
         SCOPED_TRACE(layout);
         screen->didselectDualWindow(layout);
         settle();
-        EXPECT_EQ(screen->multiCamSelectionType, layout);
+        EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), layout);
         EXPECT_EQ(manager.isUltraCameraStoped(), layout >= 5);
         EXPECT_EQ(screen->backUltraCameraVideoPreviewView->isHidden(), layout >= 5);
         auto image = screen->nsRulerButton2->backgroundImage(ui::ControlStates::normal);
@@ -225,7 +227,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     // A layout outside 0 to 9 starts the ultra-wide stream and keeps the rest.
     screen->didselectDualWindow(42);
     settle();
-    EXPECT_EQ(screen->multiCamSelectionType, 9);
+    EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 9);
     EXPECT_FALSE(manager.isUltraCameraStoped());
     EXPECT_FALSE(screen->backUltraCameraVideoPreviewView->isHidden());
 }
@@ -243,7 +245,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     screen->toggleMultiCameraRecording();
     clock.advance(1);
     EXPECT_EQ(screen->timerView->alpha(), 0);
-    EXPECT_FALSE(screen->recordTimer);
+    EXPECT_FALSE(screen->recording().isRecordTimerTicking());
 
     // The mix off, the three cameras on: three recordings and the clock.
     settings.isMultiCam1CanWrite = true;
@@ -271,7 +273,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     for (int camera : {1, 2, 3}) EXPECT_FALSE(manager.isRecording(camera)) << camera;
     EXPECT_FALSE(S::runTimeValues.isMultiCam2Recording);
     EXPECT_EQ(screen->timerView->alpha(), 0);
-    EXPECT_EQ(screen->recordTimerTime, 0);
+    EXPECT_EQ(screen->recording().recordTimerTime(), 0);
     EXPECT_EQ(screen->shutterButton->image(ui::ControlStates::normal)->name(), "shutterButtonVideo");
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "camera_panels/mode_tools.h"
+#include "camera_screen/dual_video_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/renderer.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -272,7 +274,32 @@ TEST_F(ToolPanel, TheDualWindowToolHostsTheLayoutBarAndTheSizeRulerForTheScreen)
     S::defaultSettings.quorinModeTag = 7;
     clock.advance(2.5);
     tools.DualWindowRulerList->selectValue(true, 0.5f);
-    EXPECT_EQ(screen->multiCamSize, 0.5f);
+    EXPECT_EQ(screen->dualVideo().multiCamSize(), 0.5f);
+}
+
+// The recording tools and the settings menu's quality bar report to the
+// screen: each choice shows on the ruler button or the quality icon.
+TEST_F(ToolPanel, TheRecordingPickersChoicesReachTheScreen) {
+    showStill();
+    auto& tools = *screen->modeTools;
+    auto rulerTitle = [&] { return screen->nsRulerButton2->title(ui::ControlStates::normal).value_or(""); };
+
+    tools.timeLapseInterval->selectValue(10, true);
+    EXPECT_EQ(rulerTitle(), "10S");
+
+    auto& slowMotion = *tools.slowMotionList;
+    slowMotion.layoutIfNeeded();
+    slowMotion.scrollToItem({0, 1}, ui::ScrollPosition::centeredHorizontally, false);
+    slowMotion.scrollViewDidEndDecelerating(slowMotion);
+    const int rate = quorin::slowMotionChoice(*quorin::SlowMotionList::modeCode(1)).frameRate;
+    EXPECT_EQ(rulerTitle(), std::to_string(rate) + "F");
+    EXPECT_EQ(screen->recording().currentSlowMotionFrameRate(), rate);
+    settle();
+
+    auto& quality = *screen->settingsVideoQualitySelectorList;
+    quality.didSelectItemAt(quality, {0, 1});
+    EXPECT_EQ(screen->videoQualityButton->image(ui::ControlStates::normal)->name(), "hd1080Icon");
+    EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1);
 }
 
 }  // namespace
