@@ -59,10 +59,10 @@ const std::uint32_t* colourEntries(const ColourTable& table);
 void lookUpColours(const ColourTable& table, const std::uint32_t* in, int n, std::uint32_t* out);
 
 // Table reads land all over 64 MB, so nearly every one misses the caches;
-// asking for the entries of the pixels `prefetchAhead` on, while the
-// current ones are read, keeps more misses in flight at once. Pixels from
-// ... from + 15 (those below n).
+// asking for the entries of the pixels `prefetchAhead` on while the
+// current ones are read keeps more misses in flight at once.
 inline constexpr int prefetchAhead = 64;
+// Asks the caches for the entries of in[from] ... in[from + 15], those below n.
 inline void prefetchEntries(const std::uint32_t* entries, const std::uint32_t* in, int from, int n) {
     const int to = from + 16 < n ? from + 16 : n;
     for (int j = from; j < to; ++j) __builtin_prefetch(entries + (in[j] & 0xffffffu));
