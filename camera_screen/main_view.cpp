@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/depth_effects_controller.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
 #include "camera_screen/nd_exposure_controller.h"
@@ -53,7 +55,9 @@ const std::vector<OutletEntry>& outletTable() {
 MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_unique<WatchRemoteController>(*this)),
       hdrBracket_(std::make_unique<HdrBracketController>(*this)),
       ndExposure_(std::make_unique<NDExposureController>(*this)),
-      shutter_(std::make_unique<ShutterController>(*this)) {
+      shutter_(std::make_unique<ShutterController>(*this)),
+      depthEffects_(std::make_unique<DepthEffectsController>(*this)),
+      exposurePanelController_(std::make_unique<ExposurePanelController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();
@@ -70,8 +74,6 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
     exposurePeak = std::make_shared<ChromaKeyBlendFilter>();
     filterRenderersVideo = makeFilterRenderers(cameraLastFilterCode);
     filterRenderersPhoto = makeFilterRenderers(cameraLastFilterCode);
-    filterRenderersDepthVideo = makeDepthEffectRenderers(depthVideoEffectCount);
-    filterRenderersDepthPhoto = makeDepthEffectRenderers(depthPhotoEffectCount);
 
     histogramDisplay = ui::make<HistogramDisplay>(ui::Rect{0, 0, 100, 30});
     focusIcon = ui::make<ui::ImageView>(ui::Image::named("focusIcon"));

@@ -42,7 +42,6 @@
 #include "multicam/audio_recording_stereo.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
-#include "pickers/exposure_rulers.h"
 #include "pickers/frame_count_rulers.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
@@ -70,7 +69,6 @@ namespace quorin {
 
 class PanoramaCaptureControls;
 enum class SettingsMenuTag : int;
-enum class ProgramCameraCode : int;
 
 class AudioHaptic;
 class AudioRecordingStereo;
@@ -80,6 +78,8 @@ class WatchRemoteController;
 class HdrBracketController;
 class NDExposureController;
 class ShutterController;
+class DepthEffectsController;
+class ExposurePanelController;
 
 // A code of the slow-motion bar as a session preset and a frame rate;
 // codes outside 0 to 7 choose the high preset at 120.
@@ -91,9 +91,7 @@ SlowMotionChoice slowMotionChoice(int code);
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
-                 public TorchLevelControlListDelegate,
                  public VideoPresetSelectionListDelegate,
-                 public BrightnessPanelListDelegate,
                  public FilterListMainDelegate,
                  public CameraFramerateListDelegate,
                  public ModeToolsDelegate,
@@ -101,11 +99,6 @@ class MainView : public ui::ViewController,
                  public TimeLapseIntervalDelegate,
                  public DualWindowSelectionListDelegate,
                  public DualWindowSizeRulerDelegate,
-                 public DepthFilterListDelegate,
-                 public DepthRulerListDelegate,
-                 public DepthFilterList1Delegate,
-                 public DepthFilterList2Delegate,
-                 public ExposurePanelDelegate,
                  public AudioRecordingStereoDelegate,
                  public CreatePhotoAudioDelegate {
 public:
@@ -137,8 +130,6 @@ public:
     // ---- renderers, all built at creation, none prepared
     std::vector<std::shared_ptr<FilterRenderer>> filterRenderersVideo;
     std::vector<std::shared_ptr<FilterRenderer>> filterRenderersPhoto;
-    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthVideo;
-    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthPhoto;
     std::shared_ptr<FilterRenderer> bwFilter;
     std::shared_ptr<FilterRenderer> focusPeak;
     std::shared_ptr<FilterRenderer> exposurePeak;
@@ -160,16 +151,9 @@ public:
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
-    capture::ExposureMode _exposureMode = capture::ExposureMode::continuousAutoExposure;
-    float _exposureTargetBias = 0;
-    float configISO = 100;
-    double configShutterSpeed = 10.0;
-    double currentShutterSpeed = 0.05;
-    int _desiredWhiteBalanceMode = 0;
-    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0, currentWb = 0;
+    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0;
     double lastZoomFactor = 1.0;
     int selectedFilterCode = 0;
-    int selectedDepthFilterCode = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;
@@ -333,6 +317,8 @@ public:
     // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
     // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
     ShutterController& shutter() { return *shutter_; }
+    DepthEffectsController& depthEffects() { return *depthEffects_; }
+    ExposurePanelController& exposurePanelController() { return *exposurePanelController_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -446,9 +432,9 @@ public:
     capture::CaptureDevice* activeVideoDevice();
     void setTorchLevel(float level);
     void setTorchMode(capture::TorchMode mode) override;
-    // A ruler value in (0, 1] mapped onto the active format's durations.
+    // A ruler value in (0, 1] mapped onto the active format's durations
+    // (the exposure panel's custom exposure).
     void setShutterSpeed(float value);
-    void applyCustomExposure();
     void setISO(double exposureDuration, float iso);
     void setExposureMode(capture::ExposureMode mode);
     void setExposureTargetBias(float bias);
@@ -456,26 +442,29 @@ public:
     capture::TemperatureAndTint currentTemperatureAndTint();
     void setWhiteBalanceTemperatureAndTint(float temperature, float tint);
     void setZoomFactor(double factor);
-    void setLensPosition(float position) override;
+    void setLensPosition(float position);
     void selectBackCamera(bool preferVirtual);
     void resetZoom();
 
-    // ---- the exposure panel's answers (main_view_exposure_answers.cpp)
-    // The shutter ruler runs over 0 ... 1, the fraction setShutterSpeed maps.
-    static constexpr float shutterRulerMaximum = 1.0f;
-    void handleExposurePanelEvent(ExposurePanelEvent event) override;
-    void didSelectExposureMenuType(selectedExposureMenuType type) override;
-    void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) override;
-    void didSelectZoomPreset(int preset) override;
-    void didSelectISOValue(float iso) override;
-    void stopContinuousHaptic() override;
-    void startContinuousHaptic() override;
-    void didSelectShutterSpeedValue(float value) override;
-    void didselectExposureValue(float value) override;
-    void didselectWBValue(float kelvin) override;
-    void didselectTiltValue(float tint) override;
-    void didSelectWhiteBalanceMode(WbType preset) override;
-    void didSelectZoomValue(float factor) override;
+    // ---- the exposure panel, its saved programs and the settings menu's
+    // torch and brightness rulers (main_view_exposure_panel.cpp, forwarding
+    // to its controller).
+    void handleExposurePanelEvent(ExposurePanelEvent event);
+    void didSelectExposureMenuType(selectedExposureMenuType type);
+    void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn);
+    void didSelectZoomPreset(int preset);
+    void didSelectISOValue(float iso);
+    void didSelectShutterSpeedValue(float value);
+    void didselectExposureValue(float value);
+    void didselectWBValue(float kelvin);
+    void didselectTiltValue(float tint);
+    void didSelectWhiteBalanceMode(WbType preset);
+    void didSelectZoomValue(float factor);
+    void didSelectTorchLevel(float value);
+    void didselectBrightnessValue(float value);
+    // The haptic ticks of a ruler's steps.
+    void startContinuousHaptic();
+    void stopContinuousHaptic();
     // The info line of a panel event or refusal (localised key).
     void showExposurePanelMessage(const std::string& key);
     // The back lens of zoom preset `lens` (0 ultra-wide, 1 wide-angle, 2
@@ -483,31 +472,24 @@ public:
     void selectBackLens(int lens);
     // After a lens switch: the ND menu and tool panels close, the panel's rows too.
     void closeAfterLensSwitch();
-    void setManualFocusUsable(bool usable);
+    void showProgramAddView();
+    void updateProgramAddLabel();
+    void saveProgramAction(ui::Object* sender);
+    void cancelProgramAction(ui::Object* sender);
+    void saveProgramForActiveCamera();
+    void applyProgram(int lens, const std::vector<float>& program);
+    void didLongPressProgram(ui::IndexPath indexPath);
+    void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
 
     // ---- peaking overlays (main_view_peaking.cpp): three seconds after the
     // last focus or exposure change, counted by 1 s ticks.
-    void setFocusPeakingActive(bool active) override;
+    void setFocusPeakingActive(bool active);
     void setExposurePeakingActive(bool active);
     void focusPeakTick();
     void exposurePeakTick();
     // Installs `renderer` (null: removes the overlay) and restarts its countdown.
     void showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
                      float& secondsLeft, void (MainView::*tick)());
-
-    // ---- saved programs (main_view_programs.cpp)
-    void showProgramAddView() override;
-    void updateProgramAddLabel() override;
-    void formatProgramLabel(const std::string& lensName);
-    void saveProgramAction(ui::Object* sender);
-    void cancelProgramAction(ui::Object* sender);
-    void saveProgramForActiveCamera();
-    void appendProgram(ProgramCameraCode cameraCode);
-    void applyProgram(int lens, const std::vector<float>& program) override;
-    void didLongPressProgram(ui::IndexPath indexPath) override;
-    void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
-    // Deletes row `indexPath.item` only while it still holds `expected`.
-    void deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected);
 
     // ---- the settings menu (main_view_menu.cpp; its icons and the video
     // preset, main_view_menu_icons.cpp)
@@ -534,20 +516,14 @@ public:
     // In video mode, reconfigures the session for the stored video preset.
     void applySelectedVideoPreset();
 
-    // ---- depth effects (main_view_depth_effects.cpp): the tool panel's
-    // strip and rulers report here; the chosen effect's renderers go to the
-    // capture manager, its numbers to their atomic fields.
-    // Makes the screen the depth pickers' delegate and wires the depth button.
+    // ---- depth effects (main_view_depth_effects.cpp, forwarding to its
+    // controller): the tool panel's strip and rulers, the depth button.
+    // Makes the controller the depth pickers' delegate and wires the depth button.
     void setUpDepthEffects();
-    void didSelectDepthFilter(DepthFilterSelectorType type) override;
-    void didClearDepthFilter() override;
-    void didSelectDepthRulerValue(float value) override;
-    void didSelectDepthFilterList1Value(float value) override;
-    void didSelectDepthFilterList2Value(float value) override;
+    void didSelectDepthRulerValue(float value);
+    void didSelectDepthFilterList1Value(float value);
+    void didSelectDepthFilterList2Value(float value);
     void openDepthRulerButtonAction(ui::Object* sender);
-    // The chosen effect's renderers with the two numbers, installed again
-    // (for the blur, two new ones); a code the lists lack installs nothing.
-    void applyDepthEffectValues();
 
     // ---- the live look panel (main_view_filter_panel.cpp): a chosen look's
     // renderers go to the capture manager and the Metal preview shows them;
@@ -599,9 +575,7 @@ public:
     void applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB);
 
     // ---- what the hosted pickers report (main_view_pickers.cpp)
-    void didSelectTorchLevel(float value) override;
     void didSelectVideoPreset(int presetId) override;
-    void didselectBrightnessValue(float value) override;
     void didselectCameraFramerateListValue(float fps) override;
     void didselectSlowMotionMode(int code) override;
     void didSelectTimeLapseInterval(int interval) override;
@@ -719,6 +693,8 @@ private:
     std::unique_ptr<HdrBracketController> hdrBracket_;
     std::unique_ptr<NDExposureController> ndExposure_;
     std::unique_ptr<ShutterController> shutter_;
+    std::unique_ptr<DepthEffectsController> depthEffects_;
+    std::unique_ptr<ExposurePanelController> exposurePanelController_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };
@@ -726,9 +702,6 @@ private:
 // Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the
 // sizes cannot be read (zero).
 std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes);
-
-// The info key of exposure-panel event `event`; null outside 0 ... 14.
-const char* exposurePanelEventKey(int event);
 
 // Registers "MainView" and its nib (once).
 void registerMainView();

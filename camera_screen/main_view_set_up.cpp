@@ -12,6 +12,7 @@
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
@@ -123,7 +124,7 @@ void MainView::setUpScreen() {
     showCameraManualState();
 
     settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
-    settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
+    settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(exposurePanelController_.get());
     settingsBrightnessControlList->setUpRuler();
     settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(this);
     settingsVideoQualitySelectorList->setUpList();
