@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/depth_effects_controller.h"
 #include "camera_screen/dual_video_controller.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view_nib.h"
@@ -64,7 +66,9 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
       orientation_(std::make_unique<OrientationController>(*this)),
       gestures_(std::make_unique<GesturesController>(*this)),
       recording_(std::make_unique<RecordingController>(*this)),
-      dualVideo_(std::make_unique<DualVideoController>(*this)) {
+      dualVideo_(std::make_unique<DualVideoController>(*this)),
+      depthEffects_(std::make_unique<DepthEffectsController>(*this)),
+      exposurePanelController_(std::make_unique<ExposurePanelController>(*this)) {
     startTimeFps = dispatch::date();
     backCameraVideoPreviewView = ui::make<PreviewView>();
     backUltraCameraVideoPreviewView = ui::make<PreviewView>();
@@ -77,8 +81,6 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
     exposurePeak = std::make_shared<ChromaKeyBlendFilter>();
     filterRenderersVideo = makeFilterRenderers(cameraLastFilterCode);
     filterRenderersPhoto = makeFilterRenderers(cameraLastFilterCode);
-    filterRenderersDepthVideo = makeDepthEffectRenderers(depthVideoEffectCount);
-    filterRenderersDepthPhoto = makeDepthEffectRenderers(depthPhotoEffectCount);
 
     histogramDisplay = ui::make<HistogramDisplay>(ui::Rect{0, 0, 100, 30});
     saliencyOverlay = std::make_unique<SaliencyOverlay>();

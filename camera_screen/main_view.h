@@ -41,7 +41,6 @@
 #include "multicam/audio_recording_stereo.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
-#include "pickers/exposure_rulers.h"
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
 #include "platform/dispatch/notification_center.h"
@@ -67,7 +66,6 @@ enum class ThermalState;
 namespace quorin {
 
 class PanoramaCaptureControls;
-enum class ProgramCameraCode : int;
 
 class AudioHaptic;
 class AudioRecordingStereo;
@@ -83,16 +81,11 @@ class OrientationController;
 class GesturesController;
 class RecordingController;
 class DualVideoController;
+class DepthEffectsController;
+class ExposurePanelController;
 
 class MainView : public ui::ViewController,
                  public QuorinCameraDelegate,
-                 public TorchLevelControlListDelegate,
-                 public BrightnessPanelListDelegate,
-                 public DepthFilterListDelegate,
-                 public DepthRulerListDelegate,
-                 public DepthFilterList1Delegate,
-                 public DepthFilterList2Delegate,
-                 public ExposurePanelDelegate,
                  public AudioRecordingStereoDelegate,
                  public CreatePhotoAudioDelegate {
 public:
@@ -124,8 +117,6 @@ public:
     // ---- renderers, all built at creation, none prepared
     std::vector<std::shared_ptr<FilterRenderer>> filterRenderersVideo;
     std::vector<std::shared_ptr<FilterRenderer>> filterRenderersPhoto;
-    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthVideo;
-    std::vector<std::shared_ptr<FilterRenderer>> filterRenderersDepthPhoto;
     std::shared_ptr<FilterRenderer> bwFilter;
     std::shared_ptr<FilterRenderer> focusPeak;
     std::shared_ptr<FilterRenderer> exposurePeak;
@@ -143,14 +134,7 @@ public:
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
-    capture::ExposureMode _exposureMode = capture::ExposureMode::continuousAutoExposure;
-    float _exposureTargetBias = 0;
-    float configISO = 100;
-    double configShutterSpeed = 10.0;
-    double currentShutterSpeed = 0.05;
-    int _desiredWhiteBalanceMode = 0;
-    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0, currentWb = 0;
-    int selectedDepthFilterCode = 0;
+    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;
@@ -312,6 +296,8 @@ public:
     GesturesController& gestures() { return *gestures_; }
     RecordingController& recording() { return *recording_; }
     DualVideoController& dualVideo() { return *dualVideo_; }
+    DepthEffectsController& depthEffects() { return *depthEffects_; }
+    ExposurePanelController& exposurePanelController() { return *exposurePanelController_; }
     // Every photo request goes through here; a RAW format at a zoom other
     // than 1 resets the zoom and warns instead.
     void takePhoto();
@@ -409,9 +395,9 @@ public:
     capture::CaptureDevice* activeVideoDevice();
     void setTorchLevel(float level);
     void setTorchMode(capture::TorchMode mode) override;
-    // A ruler value in (0, 1] mapped onto the active format's durations.
+    // A ruler value in (0, 1] mapped onto the active format's durations
+    // (the exposure panel's custom exposure).
     void setShutterSpeed(float value);
-    void applyCustomExposure();
     void setISO(double exposureDuration, float iso);
     void setExposureMode(capture::ExposureMode mode);
     void setExposureTargetBias(float bias);
@@ -419,26 +405,29 @@ public:
     capture::TemperatureAndTint currentTemperatureAndTint();
     void setWhiteBalanceTemperatureAndTint(float temperature, float tint);
     void setZoomFactor(double factor);
-    void setLensPosition(float position) override;
+    void setLensPosition(float position);
     void selectBackCamera(bool preferVirtual);
     void resetZoom();
 
-    // ---- the exposure panel's answers (main_view_exposure_answers.cpp)
-    // The shutter ruler runs over 0 ... 1, the fraction setShutterSpeed maps.
-    static constexpr float shutterRulerMaximum = 1.0f;
-    void handleExposurePanelEvent(ExposurePanelEvent event) override;
-    void didSelectExposureMenuType(selectedExposureMenuType type) override;
-    void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) override;
-    void didSelectZoomPreset(int preset) override;
-    void didSelectISOValue(float iso) override;
-    void stopContinuousHaptic() override;
-    void startContinuousHaptic() override;
-    void didSelectShutterSpeedValue(float value) override;
-    void didselectExposureValue(float value) override;
-    void didselectWBValue(float kelvin) override;
-    void didselectTiltValue(float tint) override;
-    void didSelectWhiteBalanceMode(WbType preset) override;
-    void didSelectZoomValue(float factor) override;
+    // ---- the exposure panel, its saved programs and the settings menu's
+    // torch and brightness rulers (main_view_exposure_panel.cpp, forwarding
+    // to its controller).
+    void handleExposurePanelEvent(ExposurePanelEvent event);
+    void didSelectExposureMenuType(selectedExposureMenuType type);
+    void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn);
+    void didSelectZoomPreset(int preset);
+    void didSelectISOValue(float iso);
+    void didSelectShutterSpeedValue(float value);
+    void didselectExposureValue(float value);
+    void didselectWBValue(float kelvin);
+    void didselectTiltValue(float tint);
+    void didSelectWhiteBalanceMode(WbType preset);
+    void didSelectZoomValue(float factor);
+    void didSelectTorchLevel(float value);
+    void didselectBrightnessValue(float value);
+    // The haptic ticks of a ruler's steps.
+    void startContinuousHaptic();
+    void stopContinuousHaptic();
     // The info line of a panel event or refusal (localised key).
     void showExposurePanelMessage(const std::string& key);
     // The back lens of zoom preset `lens` (0 ultra-wide, 1 wide-angle, 2
@@ -446,31 +435,24 @@ public:
     void selectBackLens(int lens);
     // After a lens switch: the ND menu and tool panels close, the panel's rows too.
     void closeAfterLensSwitch();
-    void setManualFocusUsable(bool usable);
+    void showProgramAddView();
+    void updateProgramAddLabel();
+    void saveProgramAction(ui::Object* sender);
+    void cancelProgramAction(ui::Object* sender);
+    void saveProgramForActiveCamera();
+    void applyProgram(int lens, const std::vector<float>& program);
+    void didLongPressProgram(ui::IndexPath indexPath);
+    void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
 
     // ---- peaking overlays (main_view_peaking.cpp): three seconds after the
     // last focus or exposure change, counted by 1 s ticks.
-    void setFocusPeakingActive(bool active) override;
+    void setFocusPeakingActive(bool active);
     void setExposurePeakingActive(bool active);
     void focusPeakTick();
     void exposurePeakTick();
     // Installs `renderer` (null: removes the overlay) and restarts its countdown.
     void showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
                      float& secondsLeft, void (MainView::*tick)());
-
-    // ---- saved programs (main_view_programs.cpp)
-    void showProgramAddView() override;
-    void updateProgramAddLabel() override;
-    void formatProgramLabel(const std::string& lensName);
-    void saveProgramAction(ui::Object* sender);
-    void cancelProgramAction(ui::Object* sender);
-    void saveProgramForActiveCamera();
-    void appendProgram(ProgramCameraCode cameraCode);
-    void applyProgram(int lens, const std::vector<float>& program) override;
-    void didLongPressProgram(ui::IndexPath indexPath) override;
-    void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
-    // Deletes row `indexPath.item` only while it still holds `expected`.
-    void deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected);
 
     // ---- the settings menu (main_view_menu.cpp, forwarding to its
     // controller; the video preset, main_view_menu_icons.cpp)
@@ -480,20 +462,14 @@ public:
     void selectAspectRatio(int id);
     void showAspectRatio(std::int64_t id);
 
-    // ---- depth effects (main_view_depth_effects.cpp): the tool panel's
-    // strip and rulers report here; the chosen effect's renderers go to the
-    // capture manager, its numbers to their atomic fields.
-    // Makes the screen the depth pickers' delegate and wires the depth button.
+    // ---- depth effects (main_view_depth_effects.cpp, forwarding to its
+    // controller): the tool panel's strip and rulers, the depth button.
+    // Makes the controller the depth pickers' delegate and wires the depth button.
     void setUpDepthEffects();
-    void didSelectDepthFilter(DepthFilterSelectorType type) override;
-    void didClearDepthFilter() override;
-    void didSelectDepthRulerValue(float value) override;
-    void didSelectDepthFilterList1Value(float value) override;
-    void didSelectDepthFilterList2Value(float value) override;
+    void didSelectDepthRulerValue(float value);
+    void didSelectDepthFilterList1Value(float value);
+    void didSelectDepthFilterList2Value(float value);
     void openDepthRulerButtonAction(ui::Object* sender);
-    // The chosen effect's renderers with the two numbers, installed again
-    // (for the blur, two new ones); a code the lists lack installs nothing.
-    void applyDepthEffectValues();
 
     // ---- the tool panel and the live look panel (main_view_filter_panel.cpp,
     // forwarding to its controller)
@@ -536,10 +512,6 @@ public:
                                  const std::optional<motion::MotionError>& error, double threshold);
     void rotatedWithOrinetation(int orientation);
     void applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB);
-
-    // ---- what the hosted pickers report (main_view_pickers.cpp)
-    void didSelectTorchLevel(float value) override;
-    void didselectBrightnessValue(float value) override;
 
     // ---- the nib's actions (main_view_actions.cpp), wired by selector
     void shutterButtonAction(ui::Object* sender);
@@ -635,6 +607,8 @@ private:
     std::unique_ptr<GesturesController> gestures_;
     std::unique_ptr<RecordingController> recording_;
     std::unique_ptr<DualVideoController> dualVideo_;
+    std::unique_ptr<DepthEffectsController> depthEffects_;
+    std::unique_ptr<ExposurePanelController> exposurePanelController_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
 };
@@ -642,9 +616,6 @@ private:
 // Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the
 // sizes cannot be read (zero).
 std::string diskSpaceText(std::int64_t totalBytes, std::int64_t availableBytes);
-
-// The info key of exposure-panel event `event`; null outside 0 ... 14.
-const char* exposurePanelEventKey(int event);
 
 // Registers "MainView" and its nib (once).
 void registerMainView();

@@ -56,54 +56,6 @@ void MainView::setTorchMode(capture::TorchMode mode) {
     changeLocked(*device, [&] { (void)device->setTorchMode(mode); });
 }
 
-void MainView::setShutterSpeed(float value) {
-    auto* device = activeVideoDevice();
-    if (!device) return;
-    auto format = device->activeFormat();
-    if (!format) return;
-    configShutterSpeed = exposureDurationForSliderValue(value, format->minExposureDuration.seconds(),
-                                                        format->maxExposureDuration.seconds());
-    foundation::debug("configShutterSpeed : " + std::to_string(configShutterSpeed));
-    applyCustomExposure();
-}
-
-void MainView::applyCustomExposure() {
-    auto* device = activeVideoDevice();
-    if (!device) return;
-    configISO = device->iso();
-    if (auto error = device->lockForConfiguration()) {
-        foundation::error(error->message);
-        return;
-    }
-    auto format = device->activeFormat();
-    if (!format || !device->isExposureModeSupported(capture::ExposureMode::custom)) {
-        device->unlockForConfiguration();
-        return;
-    }
-    auto duration = pix::MediaTime::makeWithSeconds(configShutterSpeed, kNanoseconds);
-    foundation::debug("configShutterSpeed : " + std::to_string(configShutterSpeed));
-    foundation::debug("exposureDuration : " + duration.text());
-    foundation::debug("exposureTargetOffset : " + std::to_string(configISO));
-    const bool isoRefused = configISO > format->maxISO || configISO == 0;
-    const bool durationInside =
-        duration.seconds() < format->maxExposureDuration.seconds() && duration.seconds() > format->minExposureDuration.seconds();
-    if (isoRefused || !durationInside) {
-        foundation::error("could not set exposureDuration and iso val");
-        device->unlockForConfiguration();
-        return;
-    }
-    foundation::debug("exposureDuration is correct : " + duration.text());
-    // The device stays locked until the change has reached a frame; the
-    // completion runs on the device's queue and holds the device's input so
-    // a camera switch meanwhile cannot free it.
-    auto input = cameraFeedManager().videoDeviceInput();
-    auto refused = device->setExposureModeCustom(duration, configISO, [input](pix::MediaTime time) {
-        foundation::debug("time : " + time.text());
-        input->device()->unlockForConfiguration();
-    });
-    if (refused) device->unlockForConfiguration();
-}
-
 void MainView::setISO(double exposureDuration, float iso) {
     auto* device = activeVideoDevice();
     if (!device || !S::defaultSettings.isCameraManual.get()) return;

@@ -13,6 +13,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/dual_video_controller.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/gestures_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
@@ -110,7 +111,7 @@ void MainView::setUpScreen() {
     showCameraManualState();
 
     settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
-    settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(this);
+    settingsBrightnessControlList->selectDelegate = static_cast<BrightnessPanelListDelegate*>(exposurePanelController_.get());
     settingsBrightnessControlList->setUpRuler();
     settingsVideoQualitySelectorList->selectDelegate = static_cast<VideoPresetSelectionListDelegate*>(recording_.get());
     settingsVideoQualitySelectorList->setUpList();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/depth_effects_controller.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "pickers/ruler_values.h"
 #include "platform/capture/capture_session.h"
@@ -65,10 +66,10 @@ TEST_F(DepthEffects, TheScreenAnswersEveryDepthPickerOfTheToolPanel) {
     show();
     auto& t = tools();
     ASSERT_TRUE(t.depthFilterTypeList && t.depthRulerList && t.depthFilterList1 && t.depthFilterList2);
-    EXPECT_EQ(t.depthFilterTypeList->selectDelegate.get(), static_cast<quorin::DepthFilterListDelegate*>(screen.get()));
-    EXPECT_EQ(t.depthRulerList->selectDelegate.get(), static_cast<quorin::DepthRulerListDelegate*>(screen.get()));
-    EXPECT_EQ(t.depthFilterList1->selectDelegate.get(), static_cast<quorin::DepthFilterList1Delegate*>(screen.get()));
-    EXPECT_EQ(t.depthFilterList2->selectDelegate.get(), static_cast<quorin::DepthFilterList2Delegate*>(screen.get()));
+    EXPECT_EQ(t.depthFilterTypeList->selectDelegate.get(), static_cast<quorin::DepthFilterListDelegate*>(&screen->depthEffects()));
+    EXPECT_EQ(t.depthRulerList->selectDelegate.get(), static_cast<quorin::DepthRulerListDelegate*>(&screen->depthEffects()));
+    EXPECT_EQ(t.depthFilterList1->selectDelegate.get(), static_cast<quorin::DepthFilterList1Delegate*>(&screen->depthEffects()));
+    EXPECT_EQ(t.depthFilterList2->selectDelegate.get(), static_cast<quorin::DepthFilterList2Delegate*>(&screen->depthEffects()));
     // Set up as the tool panel sets them up: the strength over 0 ... 3 until
     // an effect is chosen, one parameter ruler.
     EXPECT_EQ(t.depthRulerList->valuesArray.back(), 3);
@@ -109,7 +110,7 @@ TEST_F(DepthEffects, EachRowInstallsItsEffectWithItsLabelRulersAndNumbers) {
         const std::string what = c.label;
         EXPECT_TRUE(S::runTimeValues.isDepthEffectActive.get()) << what;
         EXPECT_EQ(screen->selectedDepthLabel->text(), c.label) << what;
-        EXPECT_EQ(screen->selectedDepthFilterCode, c.code) << what;
+        EXPECT_EQ(screen->depthEffects().selectedCode(), c.code) << what;
         EXPECT_TRUE(screen->isMetalPreviewInUse()) << what;
         EXPECT_EQ(selected(*t.depthRulerList), 0.1f) << what;
         EXPECT_EQ(t.depthRulerList->valuesArray.size(), 21u) << what;
@@ -124,8 +125,8 @@ TEST_F(DepthEffects, EachRowInstallsItsEffectWithItsLabelRulersAndNumbers) {
         EXPECT_EQ(photo->description(), std::string(c.renderer) + " (Metal)") << what;
         if (c.code != 0) {
             // The prepared-at-creation renderers of the code, not new ones.
-            EXPECT_EQ(video, screen->filterRenderersDepthVideo[static_cast<std::size_t>(c.code)]) << what;
-            EXPECT_EQ(photo, screen->filterRenderersDepthPhoto[static_cast<std::size_t>(c.code)]) << what;
+            EXPECT_EQ(video, screen->depthEffects().videoRenderers()[static_cast<std::size_t>(c.code)]) << what;
+            EXPECT_EQ(photo, screen->depthEffects().photoRenderers()[static_cast<std::size_t>(c.code)]) << what;
         }
         EXPECT_EQ(screen->selectedFilterValue2, c.second) << what;
         // An effect without rulers reports nothing: its renderers keep their numbers.
@@ -197,7 +198,7 @@ TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
     ASSERT_TRUE(video && photo);
     EXPECT_NE(video, before);
     EXPECT_NE(video, photo);
-    EXPECT_NE(video, screen->filterRenderersDepthVideo[0]);
+    EXPECT_NE(video, screen->depthEffects().videoRenderers()[0]);
     auto* blur = dynamic_cast<quorin::GaussianBlurFilter*>(video.get());
     ASSERT_TRUE(blur);
     EXPECT_EQ(float(blur->intensity), 20);

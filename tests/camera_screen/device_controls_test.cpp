@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "camera_screen/exposure_panel_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -40,14 +41,14 @@ TEST_F(DeviceControls, ShutterValuesMapOntoTheFormatsDurationsAndUnlockAfterTheC
     device().resetLockCountersForTesting();
 
     screen->setShutterSpeed(0);
-    EXPECT_EQ(screen->configShutterSpeed, double(1.0f / 12000.0f));
+    EXPECT_EQ(screen->exposurePanelController().configShutterSpeed(), double(1.0f / 12000.0f));
     EXPECT_TRUE(device().isLockedForConfiguration()) << "held until the change reached a frame";
     expectBalanced("shutter 0");
     EXPECT_NEAR(device().exposureDuration().seconds(), 1.0 / 12000, 1e-9);
     EXPECT_EQ(device().exposureMode(), capture::ExposureMode::custom);
 
     screen->setShutterSpeed(0.5f);
-    EXPECT_DOUBLE_EQ(screen->configShutterSpeed, lo + (hi - lo) * 0.03125);
+    EXPECT_DOUBLE_EQ(screen->exposurePanelController().configShutterSpeed(), lo + (hi - lo) * 0.03125);
     expectBalanced("shutter 0.5");
     EXPECT_NEAR(device().exposureDuration().seconds(), lo + (hi - lo) * 0.03125, 1e-9);
 

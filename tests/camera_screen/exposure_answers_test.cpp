@@ -8,6 +8,7 @@
 
 #include "app/core/help_topics.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(ExposureAnswers, TheScreenIsThePanelsOwner) {
     showStill();
-    EXPECT_EQ(screen->exposurePanel->delegate.get(), static_cast<quorin::ExposurePanelDelegate*>(screen.get()));
+    EXPECT_EQ(screen->exposurePanel->delegate.get(), static_cast<quorin::ExposurePanelDelegate*>(&screen->exposurePanelController()));
 }
 
 TEST_F(ExposureAnswers, EachEventShowsItsInfoLineAndHelp) {
@@ -256,7 +257,7 @@ TEST_F(ExposureAnswers, EachMenuTypeSetsItsRulersRangeAndThePhotoPriority) {
     screen->currentShutter = 0.3f;
     screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::shutterSpeed);
     EXPECT_EQ(priority(), Q::speed);
-    EXPECT_FLOAT_EQ(panel.shutterSpeedPanelList->valuesArray.back(), quorin::MainView::shutterRulerMaximum);
+    EXPECT_FLOAT_EQ(panel.shutterSpeedPanelList->valuesArray.back(), quorin::ExposurePanelController::shutterRulerMaximum);
 
     screen->didSelectExposureMenuType(quorin::selectedExposureMenuType::exposure);
     screen->currentIso = 400;
@@ -273,7 +274,7 @@ TEST_F(ExposureAnswers, TemperatureAndTintRulersLockTheCamerasGains) {
     screen->didselectWBValue(6500);
     EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::locked);
     EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 6500, 80);
-    EXPECT_FLOAT_EQ(screen->currentWb, 6500);
+    EXPECT_FLOAT_EQ(screen->exposurePanelController().currentWb(), 6500);
     EXPECT_EQ(S::runTimeValues.whiteBalanceText.get(), "6500");
     screen->didselectTiltValue(20);
     const auto after = screen->currentTemperatureAndTint();

@@ -10,6 +10,7 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/depth_effects_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/theme_images.h"
 #include "tests/camera_screen/camera_screen_fixture.h"
@@ -40,8 +41,8 @@ TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
     MainView screen;
     ASSERT_EQ(screen.filterRenderersVideo.size(), 111u);
     ASSERT_EQ(screen.filterRenderersPhoto.size(), 111u);
-    EXPECT_EQ(screen.filterRenderersDepthVideo.size(), 16u);
-    EXPECT_EQ(screen.filterRenderersDepthPhoto.size(), 15u);
+    EXPECT_EQ(screen.depthEffects().videoRenderers().size(), 16u);
+    EXPECT_EQ(screen.depthEffects().photoRenderers().size(), 15u);
     EXPECT_NE(dynamic_cast<quorin::KodakPortra400*>(screen.filterRenderersVideo[0].get()), nullptr);
     auto* chroma = dynamic_cast<quorin::ChromaKeyBlendFilter*>(screen.filterRenderersVideo[110].get());
     ASSERT_NE(chroma, nullptr);
@@ -52,8 +53,9 @@ TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
     EXPECT_NE(toon40, toon95);
 
     std::set<const quorin::FilterRenderer*> seen;
-    auto all = {&screen.filterRenderersVideo, &screen.filterRenderersPhoto, &screen.filterRenderersDepthVideo,
-                &screen.filterRenderersDepthPhoto};
+    const quorin::DepthEffectsController::Renderers* all[] = {
+        &screen.filterRenderersVideo, &screen.filterRenderersPhoto, &screen.depthEffects().videoRenderers(),
+        &screen.depthEffects().photoRenderers()};
     for (const auto* list : all) {
         for (const auto& renderer : *list) {
             ASSERT_TRUE(renderer);

@@ -1,20 +1,22 @@
-// Saved programs: the add view that summarises the current set-up, saving it
-// at the end of the settings' program list, applying one after the lens
-// switch it needs, and deleting one after the user confirms.
+// The exposure panel's saved programs: the add view that summarises the
+// current set-up, saving it at the end of the settings' program list,
+// applying one after the lens switch it needs, and deleting one after the
+// user confirms.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/core/camera_codes.h"
-#include "app/core/audio_haptic.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "pickers/zoom_focus_rulers.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/alert_controller.h"
@@ -28,16 +30,19 @@ namespace S = MainSettings;
 using T = capture::DeviceType;
 constexpr double kAddViewFade = 0.5;
 
-// Camera codes of stored programs.
-
 std::string platformString(const std::string& key) { return foundation::Bundle::main().localizedString(key); }
 
 }  // namespace
 
-void MainView::showProgramAddView() { setOutletAlpha(presetAddView.get(), 1); }
+void ExposurePanelController::showProgramAddView() { screen_.setOutletAlpha(screen_.presetAddView.get(), 1); }
 
-void MainView::updateProgramAddLabel() {
-    auto* device = activeVideoDevice();
+void ExposurePanelController::hideProgramAddView() {
+    MainView& screen = screen_;
+    ui::animate(kAddViewFade, [&screen] { screen.setOutletAlpha(screen.presetAddView.get(), 0); });
+}
+
+void ExposurePanelController::updateProgramAddLabel() {
+    auto* device = screen_.activeVideoDevice();
     if (!device) return;
     std::string name;
     switch (device->deviceType()) {
@@ -51,27 +56,25 @@ void MainView::updateProgramAddLabel() {
     if (!name.empty()) formatProgramLabel(name);
 }
 
-void MainView::formatProgramLabel(const std::string& lensName) {
-    auto* device = activeVideoDevice();
+void ExposurePanelController::formatProgramLabel(const std::string& lensName) {
+    auto* device = screen_.activeVideoDevice();
     const double lens = device ? device->lensPosition() : 0;
     const double zoom = device ? device->videoZoomFactor() : 1;
     char text[160];
-    std::snprintf(text, sizeof text, "E:%.2f F:%.2f   CAM:%s   ZOOM:%.2f", static_cast<double>(currentExposure), lens,
-                  lensName.c_str(), zoom);
-    if (programAddLabel) programAddLabel->setText(text);
+    std::snprintf(text, sizeof text, "E:%.2f F:%.2f   CAM:%s   ZOOM:%.2f", static_cast<double>(screen_.currentExposure),
+                  lens, lensName.c_str(), zoom);
+    if (screen_.programAddLabel) screen_.programAddLabel->setText(text);
 }
 
-void MainView::saveProgramAction(ui::Object*) {
+void ExposurePanelController::saveProgramAction() {
     saveProgramForActiveCamera();
-    ui::animate(kAddViewFade, [this] { setOutletAlpha(presetAddView.get(), 0); });
+    hideProgramAddView();
 }
 
-void MainView::cancelProgramAction(ui::Object*) {
-    ui::animate(kAddViewFade, [this] { setOutletAlpha(presetAddView.get(), 0); });
-}
+void ExposurePanelController::cancelProgramAction() { hideProgramAddView(); }
 
-void MainView::saveProgramForActiveCamera() {
-    auto* device = activeVideoDevice();
+void ExposurePanelController::saveProgramForActiveCamera() {
+    auto* device = screen_.activeVideoDevice();
     if (!device) return;
     if (device->position() == capture::DevicePosition::front) return appendProgram(ProgramCameraCode::front);
     switch (device->deviceType()) {
@@ -82,18 +85,19 @@ void MainView::saveProgramForActiveCamera() {
     }
 }
 
-void MainView::appendProgram(ProgramCameraCode cameraCode) {
-    auto* device = activeVideoDevice();
-    std::vector<float> program = {currentExposure, device ? device->lensPosition() : 0.0f, static_cast<float>(cameraCode),
+void ExposurePanelController::appendProgram(ProgramCameraCode cameraCode) {
+    auto* device = screen_.activeVideoDevice();
+    std::vector<float> program = {screen_.currentExposure, device ? device->lensPosition() : 0.0f,
+                                  static_cast<float>(cameraCode),
                                   device ? static_cast<float>(device->videoZoomFactor()) : 1.0f};
     auto programs = S::defaultSettings.programList.get();
     programs.push_back(std::move(program));
     S::defaultSettings.programList = programs;
-    if (auto* strip = exposurePanel ? exposurePanel->programList.get() : nullptr) strip->reloadData();
+    if (auto* strip = screen_.exposurePanel ? screen_.exposurePanel->programList.get() : nullptr) strip->reloadData();
     saveSettings();
 }
 
-void MainView::applyProgram(int lens, const std::vector<float>& program) {
+void ExposurePanelController::applyProgram(int lens, const std::vector<float>& program) {
     // Stored programs are outside input: four finite numbers or nothing.
     if (program.size() != 4 || !std::all_of(program.begin(), program.end(), [](float v) { return std::isfinite(v); })) {
         foundation::debug("ignored malformed program");
@@ -106,41 +110,42 @@ void MainView::applyProgram(int lens, const std::vector<float>& program) {
         case 0: type = T::builtInUltraWideCamera; break;
         default: return;
     }
-    ui::Weak<MainView> weak(this);
-    cameraFeedManager().selectCamera(type, capture::DevicePosition::back, [weak, lens, program](bool) {
-        auto* screen = weak.get();
-        if (!screen) return;
+    ui::Weak<ExposurePanelController> weak(this);
+    screen_.cameraFeedManager().selectCamera(type, capture::DevicePosition::back, [weak, lens, program](bool) {
+        auto* self = weak.get();
+        if (!self) return;
+        MainView& screen = self->screen_;
         if (lens == 0) S::runTimeValues.currentCameraCode = storedCode(CameraCode::ultraWide);
-        screen->closeAfterLensSwitch();
+        self->closeAfterLensSwitch();
         const float zoom = std::max(program[3], 1.0f);
         currentZoomFactor = zoom;
-        screen->setZoomFactor(zoom);
-        screen->setLensPosition(std::clamp(program[1], 0.0f, 1.0f));
-        screen->setExposureMode(capture::ExposureMode::continuousAutoExposure);
-        screen->setExposureTargetBias(program[0]);
+        screen.setZoomFactor(zoom);
+        screen.setLensPosition(std::clamp(program[1], 0.0f, 1.0f));
+        screen.setExposureMode(capture::ExposureMode::continuousAutoExposure);
+        screen.setExposureTargetBias(program[0]);
         // The state line's offset reading follows the chosen bias until the
         // next status refresh reads the camera again.
         S::runTimeValues.exposureOffsetText = biasText(program[0]);
-        screen->currentExposure = program[0];
-        auto* panel = screen->exposurePanel.get();
+        screen.currentExposure = program[0];
+        auto* panel = screen.exposurePanel.get();
         if (!panel) return;
         if (auto* ruler = panel->selectionList.get()) ruler->selectDirectly(program[0], true);
         if (lens == 0) panel->selectUltraWideZoomPreset();
         else if (lens == 1) panel->selectWideZoomPreset();
         else panel->selectTeleZoomPreset();
-        screen->setManualFocusUsable(lens != 0);
+        self->setManualFocusUsable(lens != 0);
     });
 }
 
-void MainView::didLongPressProgram(ui::IndexPath indexPath) {
+void ExposurePanelController::didLongPressProgram(ui::IndexPath indexPath) {
     startContinuousHaptic();
-    ui::Weak<MainView> weak(this);
+    ui::Weak<ExposurePanelController> weak(this);
     dispatch::Queue::main().async([weak, indexPath] {
-        if (auto* screen = weak.get()) screen->confirmProgramDeletion(indexPath, *screen);
+        if (auto* self = weak.get()) self->confirmProgramDeletion(indexPath, self->screen_);
     });
 }
 
-void MainView::confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter) {
+void ExposurePanelController::confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter) {
     const auto& programs = S::defaultSettings.programList.get();
     if (indexPath.item < 0 || indexPath.item >= static_cast<int>(programs.size())) return;
     // The alert names the program it was raised for; a stale one deletes nothing else.
@@ -151,16 +156,16 @@ void MainView::confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewControlle
     auto& words = LocalizationTool::shared();
     alert->addAction(ui::AlertAction::make(platformString(words.lookupLocalizedString("cancelButton")),
                                            ui::AlertActionStyle::cancel));
-    ui::Weak<MainView> weak(this);
+    ui::Weak<ExposurePanelController> weak(this);
     alert->addAction(ui::AlertAction::make(platformString(words.lookupLocalizedString("deleteButton")),
                                            ui::AlertActionStyle::defaultStyle,
                                            [weak, indexPath, named](ui::AlertAction&) {
-                                               if (auto* screen = weak.get()) screen->deleteProgram(indexPath, named);
+                                               if (auto* self = weak.get()) self->deleteProgram(indexPath, named);
                                            }));
     presenter.present(alert, true);
 }
 
-void MainView::deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected) {
+void ExposurePanelController::deleteProgram(ui::IndexPath indexPath, const std::vector<float>& expected) {
     foundation::debug("indexPath : [" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.item) + "]");
     auto programs = S::defaultSettings.programList.get();
     const int row = indexPath.item;
@@ -170,7 +175,7 @@ void MainView::deleteProgram(ui::IndexPath indexPath, const std::vector<float>& 
     }
     programs.erase(programs.begin() + row);
     S::defaultSettings.programList = programs;
-    if (auto* strip = exposurePanel ? exposurePanel->programList.get() : nullptr) {
+    if (auto* strip = screen_.exposurePanel ? screen_.exposurePanel->programList.get() : nullptr) {
         strip->filterListSelected = -1;
         strip->reloadData();
     }
