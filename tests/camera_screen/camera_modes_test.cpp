@@ -3,10 +3,8 @@
 // the two previews; the video format toggles; the record toggles and clocks.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -43,16 +41,13 @@ protected:
         return screen;
     }
     static quorin::QuorinCameraFeedManager& manager(MainView& screen) { return screen.cameraFeedManager(); }
-    // Lets the session queue and the main queue run until both are still
-    // (the completions go back and forth), then `seconds` more on the clock.
-    void settle(MainView& screen, double seconds = 0) {
-        for (int i = 0; i < 6; ++i) {
-            manager(screen).sessionQueue().sync([] {});
-            clock.drain();
-        }
+    // Lets every queue run until all are still (the completions go back and
+    // forth), then `seconds` more on the clock, settled the same way.
+    void settle(MainView&, double seconds = 0) {
+        testcamera::settleEveryQueue(clock);
         if (seconds <= 0) return;
         clock.advance(seconds);
-        settle(screen);
+        testcamera::settleEveryQueue(clock);
     }
     void tap(const ui::View& view) {
         ui::TouchDriver(*window).tap(view);
@@ -484,22 +479,11 @@ TEST_F(ModeSwitch, ProResLocksTheFrameRateHDRDoesNotAndAChosenRateEndsHDR) {
 // Counts the library's saved changes; they come on the library's own queue.
 class LibraryWatch : public photos::ChangeObserver {
 public:
-    void photoLibraryDidChange(const photos::Change&) override {
-        std::lock_guard lock(mutex_);
-        ++changes_;
-        changed_.notify_all();
-    }
-    // Whether `count` changes came within a short while (the caller runs the
-    // queues between calls).
-    bool waitFor(int count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::milliseconds(50), [&] { return changes_ >= count; });
-    }
+    void photoLibraryDidChange(const photos::Change&) override { ++changes_; }
+    int changes() const { return changes_; }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int changes_ = 0;
+    std::atomic<int> changes_ = 0;
 };
 
 // Recordings into a fresh, empty library.
@@ -522,15 +506,16 @@ protected:
         }
         clock.advance(seconds);
     }
-    // Stops with `toggle`, then runs the queues until the movie is in the
-    // library (the bound only keeps a broken build from hanging).
+    // Stops with `toggle`, then runs the queues and the clock until the
+    // movie is in the library: the writer's finish and the library's save
+    // are work the queues' settling waits for, so no real time is waited
+    // on (the bound of clock steps only keeps a broken build from hanging).
     void stopAndSave(MainView& screen, const std::function<void()>& toggle) {
         toggle();
         ++saves;
         for (int round = 0; round < 400; ++round) {
             settle(screen, 0.1);
-            manager(screen).dataOutputQueue().sync([] {});
-            if (watch->waitFor(saves)) return;
+            if (watch->changes() >= saves) return;
         }
         ADD_FAILURE() << "no save reached the library";
     }
@@ -542,7 +527,6 @@ protected:
         for (int round = 0; round < 100; ++round) {
             if (screen.modeSlectionButton->isUserInteractionEnabled()) return true;
             settle(screen, 0.1);
-            manager(screen).dataOutputQueue().sync([] {});
         }
         return screen.modeSlectionButton->isUserInteractionEnabled();
     }

@@ -12,6 +12,7 @@
 #include "camera_screen/main_view.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -22,6 +23,18 @@ namespace testcamera {
 
 namespace S = quorin::MainSettings;
 using quorin::MainView;
+
+// Until the queues are idle: what is due on the clock runs, then every
+// serial queue, the main queue and the work counted outside them (movie
+// writing, the library's saves) are waited for. Due work and queued work set
+// each other off, so a few rounds (as a scripted run's step does).
+inline void settleEveryQueue(dispatch::ManualClock& clock) {
+    for (int round = 0; round < 3; ++round) {
+        clock.drain();
+        ASSERT_TRUE(dispatch::settle(60)) << "the queues still had work after a minute";
+    }
+    clock.drain();
+}
 
 class CameraScreen : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
+#include "tests/camera_screen/camera_screen_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace testcamera {
@@ -114,17 +115,9 @@ protected:
             settleQueues();
         }
     }
-    // Until the queues are idle: what is due now runs, then every serial
-    // queue and the main queue are waited for, not a fixed number of round
-    // trips to one queue. Due work and queued work set each other off, so
-    // a few rounds (as a scripted run's step does).
-    void settleQueues() {
-        for (int round = 0; round < 3; ++round) {
-            clock.drain();
-            ASSERT_TRUE(dispatch::settle(60)) << "the queues still had work after a minute";
-        }
-        clock.drain();
-    }
+    // Until the queues are idle, not a fixed number of round trips to one
+    // queue.
+    void settleQueues() { settleEveryQueue(clock); }
 
     // The window drawn at scale 1; kept as "<name>.png" in the folder
     // QUORIN_TEST_SCREENSHOTS names, when it is set.
