@@ -17,6 +17,7 @@
 #include "crop/panaroma_edit_view.h"
 #include "library/velmora_lite.h"
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/media/asset.h"
@@ -51,6 +52,7 @@ protected:
     }
     void TearDown() override {
         clock.drain();
+        EXPECT_TRUE(dispatch::settle(60));
         ui::Application::shared().reset();
         delegate.reset();
         ui::View::appearance() = {};
@@ -229,6 +231,9 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
         camera->viewDidAppear(false);
         clock.advance(1);
         EXPECT_EQ(camera->helperInfoView->alpha(), 0);
+        // The camera's session queue may still be saving the settings: the
+        // store is reopened only once it is done.
+        ASSERT_TRUE(dispatch::settle(60));
         ui::Application::shared().reset();
         foundation::UserDefaults::resetStandard();
         AppDelegate& next = launch();
@@ -238,6 +243,7 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
         auto nextCard = again->helperLabel->attributedText().value_or(ui::AttributedString{}).string();
         EXPECT_EQ(nextCard.find(message), std::string::npos) << nextCard;
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable-2"));
+        ASSERT_TRUE(dispatch::settle(60));
         ui::Application::shared().reset();
         MainSettings::defaultSettings = quorin::makeDefaultSettings();
     }
