@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/core/localization_tool.h"
 #include "library/media_info.h"
@@ -249,6 +252,14 @@ TEST_F(InfoAndShare, TheShareSheetShowsTheFileCancelsByNameAndThenRemovesTheCopy
         ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
         auto* sheet = presentedOver<ui::ActivityViewController>(*pager);
         std::filesystem::path file = sheet->activityItems().front().value.substr(7);
+        // The sheet is freed when its dismissal ends (within the tap on
+        // Cancel): how it finished is kept from its completion.
+        std::optional<std::pair<std::optional<std::string>, bool>> finished;
+        sheet->completionWithItemsHandler = [&finished, inner = sheet->completionWithItemsHandler](
+                                                std::optional<std::string> type, bool completed) {
+            finished = {type, completed};
+            if (inner) inner(std::move(type), completed);
+        };
         clock.advance(1);
         auto shot = screenshot(item == 1 ? "library_share_sheet_photo" : "library_share_sheet_movie");
         EXPECT_TRUE(std::filesystem::exists(file));
@@ -274,7 +285,9 @@ TEST_F(InfoAndShare, TheShareSheetShowsTheFileCancelsByNameAndThenRemovesTheCopy
 
         tap(*cancel[0].view);
         ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
-        EXPECT_FALSE(sheet->performedActivity());
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(finished->first, std::nullopt);  // no activity performed
+        EXPECT_FALSE(finished->second);
         EXPECT_FALSE(std::filesystem::exists(file));
         EXPECT_TRUE(takesTaps(info));
         tap(*buttonSending(*pager, "backButtonAction:"));
