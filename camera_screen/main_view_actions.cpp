@@ -13,6 +13,11 @@
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/dual_video_controller.h"
+#include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/device_format.h"
 #include "platform/foundation/console.h"
@@ -68,12 +73,12 @@ void MainView::shutterButtonAction(ui::Object*) {
 
 bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     switch (mode) {
-        case videoMode: toggleVideoRecording(); return true;
-        case ndVideoMode: toggleNDVideoRecording(); return true;
-        case dualVideoMode: toggleMultiCameraRecording(); return true;
-        case slowMotionMode: toggleSlowMotionRecording(); return true;
-        case timeLapseMode: toggleTimeLapseRecording(); return true;
-        case depthVideoMode: toggleDepthVideoRecording(); return true;
+        case videoMode: recording().toggleVideo(); return true;
+        case ndVideoMode: recording().toggleNDVideo(); return true;
+        case dualVideoMode: dualVideo().toggleRecording(); return true;
+        case slowMotionMode: recording().toggleSlowMotion(); return true;
+        case timeLapseMode: recording().toggleTimeLapse(); return true;
+        case depthVideoMode: recording().toggleDepthVideo(); return true;
         case audioMode: toggleAudioRecording(); return true;
         default: return false;
     }
@@ -81,14 +86,14 @@ bool MainView::toggleRecordingOfMode(std::int64_t mode) {
 
 void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case ndPhotoMode: endBulbExposure(); break;
+        case ndPhotoMode: ndExposure().endExposure(); break;
         case videoMode:
             foundation::debug("take photo in video mode");
-            handleShutterWithTimer();
+            shutter().press();
             break;
         case audioMode:
             foundation::debug("take photo audio");
-            handleShutterWithTimer();
+            shutter().press();
             break;
         default: break;
     }
@@ -202,10 +207,10 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     if (mode == videoMode && !firstTool) {
         if (settings.isProResSelected.get()) {
             setProResVideoMode(!proResVideoMode);
-            if (!proResVideoMode) applySelectedVideoPreset();
+            if (!proResVideoMode) recording().applySelectedVideoPreset();
         } else {
             setHDRVideoMode(!hdrVideoMode);
-            if (!hdrVideoMode) applySelectedVideoPreset();
+            if (!hdrVideoMode) recording().applySelectedVideoPreset();
         }
         return;
     }
@@ -215,11 +220,11 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     if (mode == ndPhotoMode && modeTools) {
         if (auto* seconds = modeTools->ndSecondsList.get()) showSeconds(*seconds, settings.selectedNDsecondValue.get());
         if (auto* frames = modeTools->ndFrameList.get()) frames->selectDirectly(settings.selectedNDFrameValue.get(), false);
-        ui::animate(panelAnimation, [this] { hideNDSelectionMenu(); });
+        ui::animate(panelAnimation, [this] { ndExposure().hideMenu(); });
     }
     const bool opening = !modeToolsHeight || modeToolsHeight->constant() == 0;
     // The opt-out shows with the message on opening only.
-    if (opening && tool.infoKey) showExposurePanelMessage(tool.infoKey);
+    if (opening && tool.infoKey) exposurePanelController().showMessage(tool.infoKey);
     ui::animate(panelAnimation, [this, height = opening ? tool.height : 0.0] { setModeToolsHeight(height); });
 }
 

@@ -13,8 +13,11 @@
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -71,13 +74,13 @@ void resetCaptureUI(MainView& screen) {
 // The record look goes back to idle: both clocks stopped, the controls
 // unlocked, the box faded and the shutter's record image back.
 void endRecordLook(MainView& screen) {
-    screen.stopPrimaryRecordClock();
-    screen.stopSecondaryRecordClock();
-    screen.showRecordIdleLook();
+    screen.recording().stopPrimaryClock();
+    screen.recording().stopSecondaryClock();
+    screen.recording().showIdleLook();
 }
 
 bool isDualRecording(MainView& screen) {
-    return S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.isMultiCameraRecording();
+    return S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.dualVideo().isRecording();
 }
 
 }  // namespace
@@ -204,7 +207,7 @@ void MainView::showCaptureError(const QuorinError& error) {
         resetCaptureUI(screen);
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
-        if (screen.isRecordClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) endRecordLook(screen);
+        if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) endRecordLook(screen);
     });
 }
 
@@ -217,7 +220,7 @@ void MainView::showCaptureWarning(const QuorinError& error) {
         screen.showNotificationMessage(messageOf(error));
         if (error.code == 0) {
             S::defaultSettings.selectedFileFormatId = 0;
-            screen.updateFileFormatIcon();
+            screen.settingsMenu().updateFileFormatIcon();
             saveSettings();
         }
     });

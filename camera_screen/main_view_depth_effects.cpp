@@ -16,6 +16,5 @@ void MainView::didSelectDepthRulerValue(float value) { depthEffects_->didSelectD
 void MainView::didSelectDepthFilterList1Value(float value) { depthEffects_->didSelectDepthFilterList1Value(value); }
 void MainView::didSelectDepthFilterList2Value(float value) { depthEffects_->didSelectDepthFilterList2Value(value); }
 void MainView::openDepthRulerButtonAction(ui::Object*) { depthEffects_->toggleToolPanel(); }
-void MainView::setDepthFilmViewVisible(bool visible) { depthEffects_->setFilmViewVisible(visible); }
 
 }  // namespace quorin

@@ -7,7 +7,6 @@
 
 namespace quorin {
 
-void MainView::setupExposurePanel() { exposurePanelController_->connectPanel(); }
 
 void MainView::startContinuousHaptic() {
     if (audioHaptic) audioHaptic->startContinuousPlayer();
@@ -36,16 +35,11 @@ void MainView::didSelectWhiteBalanceMode(WbType preset) { exposurePanelControlle
 void MainView::didSelectZoomValue(float factor) { exposurePanelController_->didSelectZoomValue(factor); }
 void MainView::didSelectTorchLevel(float value) { exposurePanelController_->didSelectTorchLevel(value); }
 void MainView::didselectBrightnessValue(float value) { exposurePanelController_->didselectBrightnessValue(value); }
-void MainView::showExposurePanelMessage(const std::string& key) { exposurePanelController_->showMessage(key); }
-void MainView::selectBackLens(int lens) { exposurePanelController_->selectBackLens(lens); }
-void MainView::closeAfterLensSwitch() { exposurePanelController_->closeAfterLensSwitch(); }
-void MainView::setShutterSpeed(float value) { exposurePanelController_->setShutterSpeed(value); }
 
 void MainView::showProgramAddView() { exposurePanelController_->showProgramAddView(); }
 void MainView::updateProgramAddLabel() { exposurePanelController_->updateProgramAddLabel(); }
 void MainView::saveProgramAction(ui::Object*) { exposurePanelController_->saveProgramAction(); }
 void MainView::cancelProgramAction(ui::Object*) { exposurePanelController_->cancelProgramAction(); }
-void MainView::saveProgramForActiveCamera() { exposurePanelController_->saveProgramForActiveCamera(); }
 void MainView::applyProgram(int lens, const std::vector<float>& program) {
     exposurePanelController_->applyProgram(lens, program);
 }

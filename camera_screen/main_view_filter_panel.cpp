@@ -16,8 +16,6 @@ void MainView::didSelectFilterValue1(float value) { toolPanel_->didSelectFilterV
 void MainView::didSelectFilterValue2(float value) { toolPanel_->didSelectFilterValue2(value); }
 void MainView::didSelectFilterTab(int tab) { toolPanel_->didSelectFilterTab(tab); }
 void MainView::filmOpenButtonAction(ui::Object*) { toolPanel_->toggleFilmPanel(); }
-void MainView::dropLiveLook() { toolPanel_->dropLiveLook(); }
-void MainView::flipDepthEffect() { toolPanel_->flipDepthEffect(); }
 
 void MainView::installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
                                  const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex) {

@@ -5,13 +5,11 @@
 
 namespace quorin {
 
-void MainView::setHdrRulerButtonVisible(bool visible) { hdrBracket_->setRulerButtonVisible(visible); }
 
 void MainView::didSelectHdrExposure1(float bias) { hdrBracket_->didSelectHdrExposure1(bias); }
 void MainView::didSelectHdrExposure2(float bias) { hdrBracket_->didSelectHdrExposure2(bias); }
 void MainView::didSelectHdrExposure3(float bias) { hdrBracket_->didSelectHdrExposure3(bias); }
 
-void MainView::resetHDRFrames() { hdrBracket_->resetFrames(); }
 
 void MainView::hdrReset() { hdrBracket_->reset(); }
 void MainView::hdrFinish() { hdrBracket_->finish(); }

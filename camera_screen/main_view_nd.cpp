@@ -7,13 +7,8 @@
 
 namespace quorin {
 
-void MainView::setNDRulerButtonsVisible(bool visible) { ndExposure_->setRulerButtonsVisible(visible); }
 void MainView::didSelectNDSecondsValue(float seconds) { ndExposure_->didSelectNDSecondsValue(seconds); }
 void MainView::didSelectNDFrameValue(float frames) { ndExposure_->didSelectNDFrameValue(frames); }
-void MainView::showNDSelectionMenu() { ndExposure_->showMenu(); }
-void MainView::hideNDSelectionMenu() { ndExposure_->hideMenu(); }
 void MainView::ndShutterTypeSelectAction(ui::Object* sender) { ndExposure_->selectShutterType(tagOf(sender)); }
-void MainView::endBulbExposure() { ndExposure_->endExposure(); }
-void MainView::playCaptureBlink() { ndExposure_->playCaptureBlink(); }
 
 }  // namespace quorin

@@ -7,7 +7,9 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
@@ -182,7 +184,7 @@ void ToolPanelController::toggleFilmPanel() {
             screen.view().layoutIfNeeded();
         });
     }
-    ui::animate(kPanelAnimation, [&screen] { screen.hideNDSelectionMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
 }
 
 // ---- the tool panel
@@ -207,7 +209,7 @@ void ToolPanelController::didSelectHdrShutterSpeed(float value) {
         foundation::debug("found unsupported shutter value");
         return;
     }
-    screen_.setShutterSpeed(value);
+    screen_.exposurePanelController().setShutterSpeed(value);
     screen_.currentShutter = value;
 }
 

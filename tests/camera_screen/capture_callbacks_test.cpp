@@ -112,7 +112,7 @@ TEST_F(CaptureCallbacks, AnErrorWhileTheRecordLookIsUpEndsItInSlowMotionAndVideo
     for (int tag : {8, 5}) {
         SCOPED_TRACE(tag);
         auto screen = inMode(tag);
-        screen->startPrimaryRecordClock();
+        screen->recording().startPrimaryClock();
         screen->startSecondaryRecordTimer(false, 4);
         screen->setControlsLocked(true);
         screen->timerView->setAlpha(1);
@@ -186,7 +186,7 @@ TEST_F(CaptureCallbacks, PanoramaKeepsThreeFramesAndAFourthOnlyTurnsTheCheckButt
 TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFramesAndTimesInOrder) {
     auto screen = inMode(4);
     auto& tools = *screen->modeTools;
-    screen->resetHDRFrames();
+    screen->hdrBracket().resetFrames();
     screen->didCaptureManualHDRFrame(std::nullopt, 0.1);
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     screen->didCaptureManualHDRFrame(solid(10), 0.01);

@@ -262,10 +262,10 @@ TEST_F(DepthEffects, TheDepthButtonOpensWithTheTextAndClosesWithout) {
 
 TEST_F(DepthEffects, TheFilmViewFades) {
     show();
-    screen->setDepthFilmViewVisible(true);
+    screen->depthEffects().setFilmViewVisible(true);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 1);
-    screen->setDepthFilmViewVisible(false);
+    screen->depthEffects().setFilmViewVisible(false);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 0);
 }
@@ -277,7 +277,7 @@ TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
     showStill();
     enterDepthPhotoMode();
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
-    screen->setDepthFilmViewVisible(true);
+    screen->depthEffects().setFilmViewVisible(true);
     clock.advance(0.6);
     tap(*screen->openDepthRulerButton);
     ASSERT_EQ(screen->modeToolsHeight->constant(), 172);

@@ -9,6 +9,7 @@
 #include "app/core/help_topics.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/watch_remote_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
@@ -166,7 +167,7 @@ TEST_F(ExposureAnswers, TheWatchsAutomaticWhiteBalanceDropsTheKelvinText) {
     showStill();
     screen->didselectWBValue(4100);
     ASSERT_EQ(S::runTimeValues.whiteBalanceText.get(), "4100");
-    screen->handleWatchMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
+    screen->watchRemote().handleMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
     clock.drain();
     EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
     EXPECT_NE(S::runTimeValues.whiteBalanceText.get(), "4100");

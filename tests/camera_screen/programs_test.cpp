@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/view_helpers.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/renderer.h"
@@ -67,7 +68,7 @@ TEST_F(SavedPrograms, FrontProgramsGetCodeFourAndVirtualCamerasSaveNothing) {
     ASSERT_EQ(device().position(), capture::DevicePosition::front);
     screen->updateProgramAddLabel();
     EXPECT_NE(screen->programAddLabel->text().value_or("").find("CAM:Front"), std::string::npos);
-    screen->saveProgramForActiveCamera();
+    screen->exposurePanelController().saveProgramForActiveCamera();
     ASSERT_EQ(S::defaultSettings.programList.get().size(), 1u);
     EXPECT_EQ(S::defaultSettings.programList.get()[0][2], 4);
 
@@ -75,7 +76,7 @@ TEST_F(SavedPrograms, FrontProgramsGetCodeFourAndVirtualCamerasSaveNothing) {
     ASSERT_TRUE(device().isVirtualDevice());
     screen->programAddLabel->setText("before");
     screen->updateProgramAddLabel();
-    screen->saveProgramForActiveCamera();
+    screen->exposurePanelController().saveProgramForActiveCamera();
     EXPECT_EQ(screen->programAddLabel->text().value_or(""), "before");
     EXPECT_EQ(S::defaultSettings.programList.get().size(), 1u);
 }

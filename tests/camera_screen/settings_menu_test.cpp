@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
@@ -143,7 +145,7 @@ TEST_F(SettingsMenu, GridAndFileFormatOpenSilentlyOtherEntriesTickAndTheMicropho
         hardware.clearCalls();
         tap(entry(c.tag));
         EXPECT_EQ(ticks(), c.ticks);
-        screen->closeSettingsSubmenus();
+        screen->settingsMenu().closeSubmenus();
     }
     tap(entry(5));
     hardware.clearCalls();
@@ -233,7 +235,7 @@ TEST_F(SettingsMenu, RawIconsAskForSpeedAndProRawDoesNot) {
         manager.setPhotoQualityPrioritization(2);
         manager.sessionQueue().sync([] {});
         S::defaultSettings.selectedFileFormatId = format;
-        screen->updateFileFormatIcon();
+        screen->settingsMenu().updateFileFormatIcon();
         manager.sessionQueue().sync([] {});
         clock.drain();
         EXPECT_EQ(manager.photoQualityPrioritizationMode() == capture::QualityPrioritization::speed, format != 5);
@@ -323,7 +325,7 @@ TEST_F(SettingsMenu, AspectRatiosSetTitleAndFrameAndFourByThreeClearsIt) {
     };
     for (const Case& c : {Case{0, "1:1", "1_1Grid"}, Case{6, "16:9", "9_16Grid"}, Case{3, "4:3", ""}, Case{9, "4:3", ""}}) {
         SCOPED_TRACE(c.id);
-        screen->selectAspectRatio(c.id);
+        screen->settingsMenu().selectAspectRatio(c.id);
         EXPECT_EQ(screen->ratioMainButton->title(ui::ControlStates::normal).value_or(""), c.title);
         auto frame = screen->ratioGrid->image();
         EXPECT_EQ(frame ? frame->name() : "", c.frame);
@@ -475,21 +477,21 @@ TEST_F(SettingsMenu, IdsOutsideTheirTablesLeaveTheIconsAsTheyAre) {
     S::defaultSettings.isHDRManual = 2;
     S::defaultSettings.selectedVideoPresetId = 0;
     S::defaultSettings.selectedFileFormatId = 4;
-    screen->updateGridOverlay();
-    screen->updateMicTypeButton();
-    screen->updateHDRModeIcon();
+    screen->settingsMenu().updateGridOverlay();
+    screen->settingsMenu().updateMicTypeButton();
+    screen->settingsMenu().updateHDRModeIcon();
     screen->updateVideoQualityIcon();
-    screen->updateFileFormatIcon();
+    screen->settingsMenu().updateFileFormatIcon();
     S::defaultSettings.selectedGridId = 7;
     S::defaultSettings.selectedFileFormatId = 9;
     S::defaultSettings.selectedMicTypeId = 5;
     S::defaultSettings.isHDRManual = 3;
     S::defaultSettings.selectedVideoPresetId = 8;
-    screen->updateGridOverlay();
-    screen->updateMicTypeButton();
-    screen->updateHDRModeIcon();
+    screen->settingsMenu().updateGridOverlay();
+    screen->settingsMenu().updateMicTypeButton();
+    screen->settingsMenu().updateHDRModeIcon();
     screen->updateVideoQualityIcon();
-    screen->updateFileFormatIcon();
+    screen->settingsMenu().updateFileFormatIcon();
     EXPECT_EQ(imageOf(screen->gridButton.get()), "gridTick");
     EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGridTick");
     EXPECT_EQ(imageOf(screen->micTypeButton.get()), "frontMicOn");
@@ -508,7 +510,7 @@ TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoMod
     S::runTimeValues.isFrontCameraSelected = true;
     S::runTimeValues.isDepthOfFieldOn = true;
     S::defaultSettings.quorinModeTag = 0;
-    screen->applySelectedVideoPreset();
+    screen->recording().applySelectedVideoPreset();
     EXPECT_TRUE(S::runTimeValues.isFrontCameraSelected.get()) << "outside video mode nothing happens";
 
     // The stored photo mode's configuration (a second after set-up) is done.
@@ -518,7 +520,7 @@ TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoMod
     }
     S::defaultSettings.quorinModeTag = 5;
     S::defaultSettings.selectedVideoPresetId = 3;
-    screen->applySelectedVideoPreset();
+    screen->recording().applySelectedVideoPreset();
     for (int i = 0; i < 20; ++i) {
         manager.sessionQueue().sync([] {});
         clock.advance(0.1);
@@ -556,7 +558,7 @@ TEST_F(SettingsMenu, TheAdapterTurnsTheFramesAndThePreviewUpsideDownAndBack) {
 TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
     showStill();
     S::defaultSettings.selectedGridId = 4;
-    screen->updateGridOverlay();
+    screen->settingsMenu().updateGridOverlay();
     tap(screen->menuButton.get());
     tap(entry(0));
     clock.advance(1);
@@ -579,7 +581,7 @@ TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
                                                     : nullptr);
     EXPECT_EQ(S::defaultSettings.selectedGridId.get(), 0);
     EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGrid1");
-    screen->closeMenus();
+    screen->settingsMenu().close();
     clock.advance(1);
     auto gridded = ui::render(*window, 1);
     ui::Rect preview = screen->quorinGrid->convertRect(screen->quorinGrid->bounds(), nullptr);
