@@ -208,8 +208,8 @@ public:
 
     // ---- camera modes, preview switching and record controls
     // (main_view_modes.cpp, the CameraMode objects, main_view_previews.cpp,
-    // main_view_recording.cpp forwarding to its controller; the hooks other
-    // concerns fill are in main_view_mode_hooks.cpp)
+    // main_view_recording.cpp; the hooks other concerns fill are in
+    // main_view_mode_hooks.cpp)
     // Counts mode switches: a delayed step or a completion of an older switch
     // sees that a newer one came and drops itself. Shared with the
     // completions, which may run on the session queue.
@@ -232,11 +232,6 @@ public:
     // finish into the library before the screen goes.
     void finishCapturesForQuit();
     void startSecondaryRecordTimer(bool timeLapse, double divider);
-    // The recording pickers' answers.
-    void didSelectTimeLapseInterval(int interval);
-    void didselectSlowMotionMode(int code);
-    void didselectCameraFramerateListValue(float fps);
-    void didSelectVideoPreset(int presetId);
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
     void setPanoramaPanelVisible(bool visible);
@@ -245,16 +240,14 @@ public:
     void showSlowMotionControls(bool visible);
     void setupAudioModeControls(bool visible);
 
-    // ---- dual video (main_view_dual_video.cpp, forwarding to its controller)
+    // ---- dual video (main_view_dual_video.cpp, dual_video_controller.h)
     // Made when the dual-video mode is first chosen, kept for the screen's life.
     std::unique_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
     // The one place that sets the three windows' frames.
     void applyMultiCameraLayout(int layout, capture::DevicePosition position, float size);
-    void didselectDualWindow(int layout);
-    void didselectDualWindowSizeValue(float size);
 
-    // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
-    // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
+    // ---- the controllers, one per concern (<concern>_controller.h); code
+    // inside the screen and the tests reach each concern through these.
     ShutterController& shutter() { return *shutter_; }
     ToolPanelController& toolPanel() { return *toolPanel_; }
     SettingsMenuController& settingsMenu() { return *settingsMenu_; }
@@ -264,9 +257,14 @@ public:
     DualVideoController& dualVideo() { return *dualVideo_; }
     DepthEffectsController& depthEffects() { return *depthEffects_; }
     ExposurePanelController& exposurePanelController() { return *exposurePanelController_; }
-    void timerButtonAction(ui::Object* sender);
-    // The self-timer seconds picker's choice, stored.
-    void didSelectTimerValue(float seconds);
+    NDExposureController& ndExposure() { return *ndExposure_; }
+    HdrBracketController& hdrBracket() { return *hdrBracket_; }
+    // The watch remote: the default session's delegate from the screen's
+    // first appearance to its end.
+    WatchRemoteController& watchRemote() { return *watchRemote_; }
+
+    // ---- self-timer (main_view_shutter.cpp); monochrome and third eye
+    // (main_view_monochrome.cpp)
     // The countdown length: the stored value as a whole number in 1 ... 60.
     static float selfTimerSeconds();
     void setMonochromeMode(bool on);
@@ -368,23 +366,9 @@ public:
     void handleExposurePanelEvent(ExposurePanelEvent event);
     void didSelectExposureMenuType(selectedExposureMenuType type);
     void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn);
-    void didSelectZoomPreset(int preset);
-    void didSelectISOValue(float iso);
-    void didSelectShutterSpeedValue(float value);
-    void didselectExposureValue(float value);
-    void didselectWBValue(float kelvin);
-    void didselectTiltValue(float tint);
-    void didSelectWhiteBalanceMode(WbType preset);
-    void didSelectZoomValue(float factor);
-    void didSelectTorchLevel(float value);
-    void didselectBrightnessValue(float value);
     // The haptic ticks of a ruler's steps.
     void startContinuousHaptic();
     void stopContinuousHaptic();
-    void showProgramAddView();
-    void updateProgramAddLabel();
-    void saveProgramAction(ui::Object* sender);
-    void cancelProgramAction(ui::Object* sender);
     void applyProgram(int lens, const std::vector<float>& program);
     void didLongPressProgram(ui::IndexPath indexPath);
     void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
@@ -403,26 +387,13 @@ public:
     // controller): the tool panel's strip and rulers, the depth button.
     // Makes the controller the depth pickers' delegate and wires the depth button.
     void setUpDepthEffects();
-    void didSelectDepthRulerValue(float value);
-    void didSelectDepthFilterList1Value(float value);
-    void didSelectDepthFilterList2Value(float value);
-    void openDepthRulerButtonAction(ui::Object* sender);
 
     // ---- the tool panel and the live look panel (main_view_filter_panel.cpp,
     // forwarding to its controller)
     // Makes the controller the look panel's delegate and defines the film button's action.
     void setUpFilterPanel();
-    void didSelectFilm(const FilterEntry& entry);
-    void didFiltersReset();
-    void didSelectFilterValue1(float value);
-    void didSelectFilterValue2(float value);
-    void didSelectFilterTab(int tab);
-    void filmOpenButtonAction(ui::Object* sender);
     void installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
                            const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex);
-    // The manual bracket's reset and finish (main_view_hdr.cpp).
-    void hdrReset();
-    void hdrFinish();
 
     // ---- status refresh (main_view_status.cpp)
     void runMainLoop();
@@ -468,33 +439,10 @@ public:
     // The HDR ISO ruler over the camera's custom-exposure ISO range.
     void prepareHdrISORange();
 
-    // ---- ND photo mode (main_view_nd.cpp, forwarding to its controller):
-    // the ruler buttons and their rulers, the shutter-type menu, the bulb
-    // and the countdown.
-    NDExposureController& ndExposure() { return *ndExposure_; }
-    void didSelectNDSecondsValue(float seconds);
-    void didSelectNDFrameValue(float frames);
-    void ndShutterTypeSelectAction(ui::Object* sender);
-    // The ND exposure under way ends without a picture.
-    // The visible preview blinks once (an ND photo taken).
-
-    // ---- the watch remote (main_view_watch.cpp, forwarding to its
-    // controller): the default session's delegate from the screen's first
-    // appearance to its end.
-    WatchRemoteController& watchRemote() { return *watchRemote_; }
-    // Called on the session's queue: reads the message there and moves each
-    // recognised key's effect onto the main queue, in the protocol's order.
-    // Replaces the watch's application context with `message`.
+    // ---- the watch's lens choices (main_view_watch.cpp)
     void selectTelephotoFromWatch();
     void selectUltraWideFromWatch();
     void selectWideFromWatch();
-
-    // ---- HDR mode (main_view_hdr.cpp, forwarding to its controller): the
-    // bracket-bias rulers' answers and the manual bracket.
-    HdrBracketController& hdrBracket() { return *hdrBracket_; }
-    void didSelectHdrExposure1(float bias);
-    void didSelectHdrExposure2(float bias);
-    void didSelectHdrExposure3(float bias);
 
     // ---- gestures and focus by touch (main_view_gestures.cpp, forwarding to
     // its controller)

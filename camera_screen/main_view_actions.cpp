@@ -47,7 +47,6 @@ void MainView::defineActions() {
         {"modeSelectButtonsActions:", &MainView::modeSelectButtonsActions},
         {"modesCloseButtonAction:", &MainView::modesCloseButtonAction},
         {"modeSlectionButtonAction:", &MainView::modeSlectionButtonAction},
-        {"ndShutterTypeSelectAction:", &MainView::ndShutterTypeSelectAction},
     };
     for (const auto& [selector, handler] : actions) {
         defineAction(selector, [this, handler = handler](ui::Object* sender) { (this->*handler)(sender); });
@@ -57,8 +56,10 @@ void MainView::defineActions() {
     defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
     defineMessageActions();
     defineMenuActions();
-    defineAction("saveProgram:", [this](ui::Object* sender) { saveProgramAction(sender); });
-    defineAction("cancelProgram:", [this](ui::Object* sender) { cancelProgramAction(sender); });
+    defineAction("saveProgram:", [this](ui::Object*) { exposurePanelController_->saveProgramAction(); });
+    defineAction("cancelProgram:", [this](ui::Object*) { exposurePanelController_->cancelProgramAction(); });
+    defineAction("ndShutterTypeSelectAction:",
+                 [this](ui::Object* sender) { ndExposure_->selectShutterType(tagOf(sender)); });
 }
 
 // ---- the shutter and the multi-purpose button

@@ -18,6 +18,7 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -87,7 +88,7 @@ bool isDualRecording(MainView& screen) {
 
 void MainView::defineCaptureActions() {
     defineAction("resumeSessionButtonAction:", [this](ui::Object* sender) { resumeSessionButtonAction(sender); });
-    defineAction("timerButtonAction:", [this](ui::Object* sender) { timerButtonAction(sender); });
+    defineAction("timerButtonAction:", [this](ui::Object*) { shutter_->toggleArmed(); });
 }
 
 // ---- a photo's progress

@@ -8,7 +8,5 @@ namespace quorin {
 void MainView::applyMultiCameraLayout(int layout, capture::DevicePosition position, float size) {
     dualVideo_->applyLayout(layout, position, size);
 }
-void MainView::didselectDualWindow(int layout) { dualVideo_->didselectDualWindow(layout); }
-void MainView::didselectDualWindowSizeValue(float size) { dualVideo_->didselectDualWindowSizeValue(size); }
 
 }  // namespace quorin

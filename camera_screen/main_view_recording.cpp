@@ -6,14 +6,8 @@
 
 namespace quorin {
 
-
 void MainView::startSecondaryRecordTimer(bool timeLapse, double divider) {
     recording_->startSecondaryClock(timeLapse, divider);
 }
-
-void MainView::didSelectTimeLapseInterval(int interval) { recording_->didSelectTimeLapseInterval(interval); }
-void MainView::didselectSlowMotionMode(int code) { recording_->didselectSlowMotionMode(code); }
-void MainView::didselectCameraFramerateListValue(float fps) { recording_->didselectCameraFramerateListValue(fps); }
-void MainView::didSelectVideoPreset(int presetId) { recording_->didSelectVideoPreset(presetId); }
 
 }  // namespace quorin

@@ -6,8 +6,6 @@
 
 namespace quorin {
 
-void MainView::timerButtonAction(ui::Object*) { shutter_->toggleArmed(); }
-void MainView::didSelectTimerValue(float seconds) { shutter_->didSelectTimerValue(seconds); }
 float MainView::selfTimerSeconds() { return ShutterController::countdownSeconds(); }
 
 }  // namespace quorin

@@ -8,6 +8,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "filters/film_effects/platform_blur_filters.h"
@@ -213,8 +214,8 @@ void ToolPanelController::didSelectHdrShutterSpeed(float value) {
     screen_.currentShutter = value;
 }
 
-void ToolPanelController::hdrReset() { screen_.hdrReset(); }
-void ToolPanelController::hdrFinish() { screen_.hdrFinish(); }
+void ToolPanelController::hdrReset() { screen_.hdrBracket().reset(); }
+void ToolPanelController::hdrFinish() { screen_.hdrBracket().finish(); }
 
 void ToolPanelController::flipDepthEffect() {
     auto& flipValue = screen_.cameraFeedManager().depthMixFilter().flipValue;

@@ -8,6 +8,7 @@
 #include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/shutter_controller.h"
 #include "platform/dispatch/queue.h"
@@ -78,7 +79,7 @@ void offerCrownValue(MainView& screen, const char* name, float value) {
         ruler->selectExactValue(true, value);
 }
 
-void selectWhiteBalance(MainView& screen, WbType preset) { screen.didSelectWhiteBalanceMode(preset); }
+void selectWhiteBalance(MainView& screen, WbType preset) { screen.exposurePanelController().didSelectWhiteBalanceMode(preset); }
 
 struct WatchKey {
     const char* key;

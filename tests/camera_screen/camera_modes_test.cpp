@@ -464,7 +464,7 @@ TEST_F(ModeSwitch, ProResLocksTheFrameRateHDRDoesNotAndAChosenRateEndsHDR) {
     EXPECT_EQ(manager(*screen).hdrVideoMode(), quorin::QuorinCameraFeedManager::HDRVideoMode::on);
     S::defaultSettings.isHDRVideoEnable = true;
 
-    screen->didselectCameraFramerateListValue(60.7f);
+    screen->recording().didselectCameraFramerateListValue(60.7f);
     settle(*screen);
     EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
     EXPECT_EQ(manager(*screen).hdrVideoMode(), quorin::QuorinCameraFeedManager::HDRVideoMode::off);
@@ -615,17 +615,17 @@ TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
 
 TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     auto screen = inMode(9);
-    screen->didSelectTimeLapseInterval(10);
+    screen->recording().didSelectTimeLapseInterval(10);
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "10S");
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10);
-    screen->didSelectTimeLapseInterval(0);
+    screen->recording().didSelectTimeLapseInterval(0);
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10) << "an interval below 1 is ignored";
     screen->selectCameraMode(9);
     settle(*screen, 1.0);
     EXPECT_EQ(title(screen->nsRulerButton1.get()), "5S");
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "5S");
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10) << "the titles reset, the interval stays";
-    screen->didSelectTimeLapseInterval(5);
+    screen->recording().didSelectTimeLapseInterval(5);
 
     screen->recording().toggleTimeLapse();
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
@@ -740,7 +740,7 @@ TEST_F(Recording, SlowMotionCodesChooseAPresetAndARateAndAnythingElseTheHighOneA
         EXPECT_EQ(got.frameRate, want.frameRate);
     }
     auto screen = inMode(8);
-    screen->didselectSlowMotionMode(5);
+    screen->recording().didselectSlowMotionMode(5);
     EXPECT_EQ(S::runTimeValues.frameRateText.get(), "240");
     EXPECT_EQ(screen->recording().currentSlowMotionFrameRate(), 240);
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "240F");
@@ -755,7 +755,7 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         saves = 0;
         auto screen = inMode(8);
         std::size_t before = assets(*screen);
-        screen->didselectSlowMotionMode(code);
+        screen->recording().didselectSlowMotionMode(code);
         settle(*screen);
         const double tick = code == 0 ? 0.25 : 0.125;
         screen->recording().toggleSlowMotion();

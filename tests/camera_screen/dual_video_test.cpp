@@ -187,12 +187,12 @@ TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
 
     // Outside the dual-video mode a size is only logged.
     console.clear();
-    screen->didselectDualWindowSizeValue(0.5f);
+    screen->dualVideo().didselectDualWindowSizeValue(0.5f);
     EXPECT_TRUE(console.contains("didselectDualWindowSizeValue : 0.5"));
     EXPECT_FLOAT_EQ(screen->dualVideo().multiCamSize(), 0.3f);
     expectFrame(front, small);
     S::defaultSettings.quorinModeTag = 7;
-    screen->didselectDualWindowSizeValue(0.5f);
+    screen->dualVideo().didselectDualWindowSizeValue(0.5f);
     EXPECT_FLOAT_EQ(screen->dualVideo().multiCamSize(), 0.5f);
     expectFrame(front, {390 - 195 - 10, 10, 195, 422});
 }
@@ -201,7 +201,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     show();
     // Before the manager exists a layout still places the windows.
     screen->dualVideo().layoutPreviews();
-    screen->didselectDualWindow(6);
+    screen->dualVideo().didselectDualWindow(6);
     EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 6);
     EXPECT_TRUE(screen->backUltraCameraVideoPreviewView->isHidden());
 
@@ -211,7 +211,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
     for (int layout = 0; layout < 10; ++layout) {
         SCOPED_TRACE(layout);
-        screen->didselectDualWindow(layout);
+        screen->dualVideo().didselectDualWindow(layout);
         settle();
         EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), layout);
         EXPECT_EQ(manager.isUltraCameraStoped(), layout >= 5);
@@ -225,7 +225,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
         EXPECT_NEAR(manager.normalizedPipFrame().minX(), pip.minX() / area.width(), 1e-3);
     }
     // A layout outside 0 to 9 starts the ultra-wide stream and keeps the rest.
-    screen->didselectDualWindow(42);
+    screen->dualVideo().didselectDualWindow(42);
     settle();
     EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 9);
     EXPECT_FALSE(manager.isUltraCameraStoped());

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
@@ -275,7 +277,7 @@ TEST_F(SettingsMenu, AutomaticTakesTheMultiLensCameraAndManualTheWideLensAtOneX)
     settle(1);
     S::defaultSettings.isCameraManual = true;
     // Manual on the ultra-wide lens, zoomed in.
-    screen->didSelectZoomPreset(0);
+    screen->exposurePanelController().didSelectZoomPreset(0);
     settle(1);
     ASSERT_EQ(device().deviceType(), T::builtInUltraWideCamera);
     screen->setZoomFactor(1.5);
@@ -375,7 +377,7 @@ protected:
 };
 
 TEST_F(PickerAnswers, TimerSecondsAreStoredAndSavedWithATick) {
-    screen->didSelectTimerValue(10);
+    screen->shutter().didSelectTimerValue(10);
     EXPECT_EQ(S::defaultSettings.selectedSelfTimerValue.get(), 10.0f);
     EXPECT_EQ(stored()["selectedSelfTimerValue"], 10.0);
     EXPECT_EQ(ticks(), 1u);
@@ -383,9 +385,9 @@ TEST_F(PickerAnswers, TimerSecondsAreStoredAndSavedWithATick) {
 
 TEST_F(PickerAnswers, TheLowestBrightnessIsNotAppliedTheNextIs) {
     ui::Screen::main().setBrightness(0.5);
-    screen->didselectBrightnessValue(0.1f);
+    screen->exposurePanelController().didselectBrightnessValue(0.1f);
     EXPECT_EQ(ui::Screen::main().brightness(), 0.5);
-    screen->didselectBrightnessValue(0.11f);
+    screen->exposurePanelController().didselectBrightnessValue(0.11f);
     EXPECT_NEAR(ui::Screen::main().brightness(), 0.11, 1e-6);
     EXPECT_EQ(ticks(), 2u);
 }
@@ -393,16 +395,16 @@ TEST_F(PickerAnswers, TheLowestBrightnessIsNotAppliedTheNextIs) {
 TEST_F(PickerAnswers, TheTorchLevelFollowsOnlyATorchThatIsOn) {
     auto* device = screen->activeVideoDevice();
     ASSERT_TRUE(device && device->hasTorch());
-    screen->didSelectTorchLevel(0.8f);
+    screen->exposurePanelController().didSelectTorchLevel(0.8f);
     EXPECT_EQ(device->torchMode(), capture::TorchMode::off) << "the ruler never turns the torch on";
     ASSERT_FALSE(device->lockForConfiguration());
     ASSERT_FALSE(device->setTorchModeOn(0.5f));
     device->unlockForConfiguration();
     S::defaultSettings.selectedFlashModeId = 7;
-    screen->didSelectTorchLevel(0.8f);
+    screen->exposurePanelController().didSelectTorchLevel(0.8f);
     EXPECT_EQ(device->torchLevel(), 0.5f) << "flash mode 7 keeps the torch";
     S::defaultSettings.selectedFlashModeId = 0;
-    screen->didSelectTorchLevel(0.8f);
+    screen->exposurePanelController().didSelectTorchLevel(0.8f);
     EXPECT_EQ(device->torchLevel(), 0.8f);
     EXPECT_EQ(ticks(), 3u);
 }
@@ -410,7 +412,7 @@ TEST_F(PickerAnswers, TheTorchLevelFollowsOnlyATorchThatIsOn) {
 TEST_F(PickerAnswers, AVideoPresetIsStoredInRangeAndAlwaysLeavesHdrVideo) {
     S::defaultSettings.isHDRVideoEnable = true;
     setBackground(screen->nsRulerButton1.get(), "selectedButton");
-    screen->didSelectVideoPreset(1);
+    screen->recording().didSelectVideoPreset(1);
     EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1);
     EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd1080Icon");
     EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
@@ -418,7 +420,7 @@ TEST_F(PickerAnswers, AVideoPresetIsStoredInRangeAndAlwaysLeavesHdrVideo) {
     EXPECT_EQ(stored()["selectedVideoPresetId"], 1);
 
     S::defaultSettings.isHDRVideoEnable = true;
-    screen->didSelectVideoPreset(9);
+    screen->recording().didSelectVideoPreset(9);
     EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1) << "a row outside the table stores nothing";
     EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd1080Icon");
     EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
