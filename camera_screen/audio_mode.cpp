@@ -7,6 +7,7 @@
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/settings_menu_controller.h"
 
 namespace quorin {
 
@@ -27,14 +28,14 @@ public:
         const auto preset = videoSessionPreset(MainSettings::defaultSettings.selectedVideoPresetId.get());
         if (step.depthCameraActive) {
             step.returnToWideCamera(preset, [done = step.done] {
-                if (auto* shown = done.screen.get()) shown->setupStereoRecorderForMicType();
+                if (auto* shown = done.screen.get()) shown->settingsMenu().setupStereoRecorderForMicType();
             });
             return;
         }
         manager.applyPhotoConfiguration(
             preset, step.done.configured(preset, {.frameRates = true, .mirror = false,
                                                   .then = [](const ModeSwitchCompletion& c, auto) {
-                                                      c.onMain([](MainView& s) { s.setupStereoRecorderForMicType(); });
+                                                      c.onMain([](MainView& s) { s.settingsMenu().setupStereoRecorderForMicType(); });
                                                   }}));
     }
 };

@@ -6,7 +6,9 @@
 #include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/mode_tools.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "filters/factory/filter_factory.h"
 #include "pickers/depth_effect_table.h"
 #include "pickers/ruler_values.h"
@@ -108,13 +110,13 @@ void DepthEffectsController::toggleToolPanel() {
     playHaptic(screen.audioHaptic, &AudioHaptic::mec1);
     screen.modeTools->showToolPanel(2);
     const bool open = screen.modeToolsHeight->constant() != 0;
-    if (!open) screen.showExposurePanelMessage("depthTypeAndAdjustActive");
+    if (!open) screen.exposurePanelController().showMessage("depthTypeAndAdjustActive");
     ui::animate(kPanelAnimation, [&screen, open] {
         screen.modeToolsHeight->setConstant(open ? 0 : ModeTools::depthToolsHeight);
         screen.exposurePanelBottom->setConstant(open ? 0 : 2);
         screen.view().layoutIfNeeded();
     });
-    ui::animate(kPanelAnimation, [&screen] { screen.hideNDSelectionMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
 }
 
 void DepthEffectsController::setFilmViewVisible(bool visible) {

@@ -5,8 +5,10 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/camera_modes.h"
+#include "camera_screen/depth_effects_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/shutter_controller.h"
 
 namespace quorin {
 
@@ -22,7 +24,7 @@ public:
         else step.startPhotoSession();
         step.showIcons(video ? &MainView::videoDepthButton : &MainView::photoDepthButton);
         step.showHelp();
-        screen.setDepthFilmViewVisible(true);
+        screen.depthEffects().setFilmViewVisible(true);
         screen.setTimerButtonDimmed(false);
         lockDepthControls(screen);
         manager.setVideoBufferSize(false);
@@ -35,7 +37,7 @@ public:
 
     // Depth photo shoots through the self-timer; depth video records.
     void pressShutter(MainView& screen, int tag) const override {
-        if (tag == depthPhotoMode) screen.handleShutterWithTimer();
+        if (tag == depthPhotoMode) screen.shutter().press();
         else CameraMode::pressShutter(screen, tag);
     }
 };

@@ -9,6 +9,7 @@
 #include "app/core/main_settings.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/ruler_values.h"
 #include "platform/foundation/console.h"
@@ -212,8 +213,8 @@ void DualVideoController::toggleRecording() {
 
 void DualVideoController::showRecording(bool recording) {
     if (auto* secondary = screen_.secondaryRecordTimerView.get()) secondary->setAlpha(0);
-    if (recording) screen_.startPrimaryRecordClock();
-    else screen_.stopPrimaryRecordClock();
+    if (recording) screen_.recording().startPrimaryClock();
+    else screen_.recording().stopPrimaryClock();
     screen_.setControlsLocked(recording);
     ui::Weak<ui::View> clock = screen_.timerView;
     ui::Weak<ui::Button> shutter = screen_.shutterButton;

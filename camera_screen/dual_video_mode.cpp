@@ -1,6 +1,7 @@
 // Dual video (tag 7): the dual-video windows replace the single previews;
 // the single session stops and the multi-camera one starts after it.
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
 
@@ -15,7 +16,7 @@ public:
         dimFilmControls(screen);
         step.showIcons(&MainView::dualVideoButton);
         step.showHelp();
-        screen.showDualVideoControls(true);
+        screen.dualVideo().showControls(true);
         screen.dualContainer->setHidden(false);
         screen.previewView->setHidden(true);
         screen.previewMetalView->setHidden(true);
@@ -24,7 +25,7 @@ public:
         // Once the single session has stopped, the multi-camera one starts.
         auto stopThenStartDual = [done = step.done](bool) {
             done.manager->stopSession([done](bool) {
-                done.onMain([](MainView& s) { s.startMultiCameraManager(); });
+                done.onMain([](MainView& s) { s.dualVideo().startManager(); });
             });
         };
         if (step.depthCameraActive) {

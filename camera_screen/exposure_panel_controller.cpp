@@ -12,6 +12,8 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
@@ -250,9 +252,9 @@ void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event)
 
 void ExposurePanelController::closeAfterLensSwitch() {
     MainView& screen = screen_;
-    ui::animate(kPanelAnimation, [&screen] { screen.hideNDSelectionMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
     screen.ifFocusPanelActive = false;
-    ui::animate(kPanelAnimation, [&screen] { screen.closeToolPanels(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.settingsMenu().closeToolPanels(); });
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
 }
 

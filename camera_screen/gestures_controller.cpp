@@ -9,6 +9,7 @@
 #include "app/core/main_settings.h"
 #include "camera_panels/exposure_panel.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "capture/preview_view.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/capture/capture_device.h"
@@ -159,7 +160,7 @@ void GesturesController::dragMenu(ui::GestureRecognizer& recognizer, ui::View* m
 
 void GesturesController::closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom) {
     auto& s = screen_;
-    ui::animate(menuAnimation, [&s] { s.closeSettingsSubmenus(); });
+    ui::animate(menuAnimation, [&s] { s.settingsMenu().closeSubmenus(); });
     ui::animate(menuAnimation, [&s, &menu, &bottom] {
         if (s.modesMenuContainer) s.modesMenuContainer->setAlpha(0);
         // Parked wholly below the screen, as closing the menus parks it.

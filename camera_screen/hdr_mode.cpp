@@ -4,8 +4,10 @@
 #include <string>
 
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/shutter_controller.h"
 
 namespace quorin {
 
@@ -20,7 +22,7 @@ public:
         dimFilmControls(screen);
         step.showIcons(&MainView::hdrButton);
         step.showHelp();
-        screen.setHdrRulerButtonVisible(true);
+        screen.hdrBracket().setRulerButtonVisible(true);
         screen.setTimerButtonDimmed(false);
         const auto photo = capture::SessionPreset::photo;
         if (step.depthCameraActive) {
@@ -36,7 +38,7 @@ public:
             label->setText(std::string("Hold Still."));
             label->setFont(label->font().withSize(kHoldStillTextSize));
         }
-        screen.handleShutterWithTimer();
+        screen.shutter().press();
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/shutter_controller.h"
 
 namespace quorin {
 
@@ -31,7 +32,7 @@ public:
                                                                     }}));
     }
 
-    void pressShutter(MainView& screen, int) const override { screen.handleShutterWithTimer(); }
+    void pressShutter(MainView& screen, int) const override { screen.shutter().press(); }
 };
 
 }  // namespace

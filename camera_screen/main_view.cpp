@@ -92,7 +92,7 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
 
 MainView::~MainView() {
     // The watch session outlives the screen.
-    disconnectWatchSession();
+    watchRemote_->disconnect();
     // The managers' queues call back into the screen: they finish before any
     // part of it goes (the dual-video manager is declared early, so it would
     // otherwise outlive most of the screen's members).

@@ -192,7 +192,6 @@ public:
     void resetManualZoom();
     void setTimerButtonDimmed(bool dimmed = true);
     void updateGalleryThumbnail() override;
-    void setupExposurePanel();
     // The device types of every camera found.
     std::vector<capture::DeviceType> discoverDeviceTypes() const;
 
@@ -203,21 +202,14 @@ public:
     // ---- camera modes (main_view_modes.cpp)
     void selectCameraMode(int tag);
     // Icons repainted from the settings record.
-    void updateGridOverlay();
-    void updateFileFormatIcon();
-    void updateTimerTypeIcons();
-    void updateMicTypeButton();
-    void updateHDRModeIcon();
     void updateVideoQualityIcon();
-    void setHdrRulerButtonVisible(bool visible);
-    void layoutMultiCameraPreviews();
     void layoutSaliencyLayers();
     void refreshSaliencyLayers();
 
     // ---- camera modes, preview switching and record controls
     // (main_view_modes.cpp, the CameraMode objects, main_view_previews.cpp,
-    // main_view_recording.cpp forwarding to its controller; the hooks other
-    // concerns fill are in main_view_mode_hooks.cpp)
+    // main_view_recording.cpp; the hooks other concerns fill are in
+    // main_view_mode_hooks.cpp)
     // Counts mode switches: a delayed step or a completion of an older switch
     // sees that a newer one came and drops itself. Shared with the
     // completions, which may run on the session queue.
@@ -232,8 +224,6 @@ public:
     // The bottom constant that parks `menu` below the screen: the layout's
     // value, or lower for a menu taller than it.
     double parkedMenuBottom(const ui::View& menu) const;
-    void prepareNDVideoControls();
-    void toggleVideoRecording();
     // The record toggle of a video or sound mode (what the shutter does in
     // it); false for a mode that does not record.
     bool toggleRecordingOfMode(std::int64_t mode);
@@ -241,54 +231,23 @@ public:
     // shutter would stop it, and the photos and recordings in flight are let
     // finish into the library before the screen goes.
     void finishCapturesForQuit();
-    void toggleTimeLapseRecording();
-    void toggleNDVideoRecording();
-    void toggleDepthVideoRecording();
-    void toggleSlowMotionRecording();
     void startSecondaryRecordTimer(bool timeLapse, double divider);
-    // Whether the record clock shows (a recording runs, as the screen sees it).
-    bool isRecordClockShown() const;
-    // The record clocks: started with "00:00:00" and a tick, stopped with
-    // the label emptied and the count at zero.
-    void startPrimaryRecordClock();
-    void stopPrimaryRecordClock();
-    void stopSecondaryRecordClock();
-    // The idle record look: controls unlocked, the clock box faded out, the
-    // shutter's video image (the clocks as they are).
-    void showRecordIdleLook();
-    // The recording pickers' answers.
-    void didSelectTimeLapseInterval(int interval);
-    void didselectSlowMotionMode(int code);
-    void didselectCameraFramerateListValue(float fps);
-    void didSelectVideoPreset(int presetId);
-    // In video mode, reconfigures the session for the stored video preset.
-    void applySelectedVideoPreset();
-    // Whether any dual-video stream (a camera or the mix) records.
-    bool isMultiCameraRecording();
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
     void setPanoramaPanelVisible(bool visible);
     void resetPanoramaCapture();
-    void setDepthFilmViewVisible(bool visible);
     void setPhotoRulerButtonsVisible(bool visible);
     void showSlowMotionControls(bool visible);
     void setupAudioModeControls(bool visible);
-    void setupStereoRecorderForMicType();
 
-    // ---- dual video (main_view_dual_video.cpp, forwarding to its controller)
+    // ---- dual video (main_view_dual_video.cpp, dual_video_controller.h)
     // Made when the dual-video mode is first chosen, kept for the screen's life.
     std::unique_ptr<QuorinMultiCameraFeedManager> multiCameraFeedManager;
-    void startMultiCameraManager();
-    void showDualVideoControls(bool on);
     // The one place that sets the three windows' frames.
     void applyMultiCameraLayout(int layout, capture::DevicePosition position, float size);
-    void didselectDualWindow(int layout);
-    void didselectDualWindowSizeValue(float size);
-    void togglePiP();
-    void toggleMultiCameraRecording();
 
-    // ---- shutter, self-timer and continuous shooting (main_view_shutter.cpp,
-    // forwarding to its controller); monochrome and third eye (main_view_monochrome.cpp)
+    // ---- the controllers, one per concern (<concern>_controller.h); code
+    // inside the screen and the tests reach each concern through these.
     ShutterController& shutter() { return *shutter_; }
     ToolPanelController& toolPanel() { return *toolPanel_; }
     SettingsMenuController& settingsMenu() { return *settingsMenu_; }
@@ -298,17 +257,14 @@ public:
     DualVideoController& dualVideo() { return *dualVideo_; }
     DepthEffectsController& depthEffects() { return *depthEffects_; }
     ExposurePanelController& exposurePanelController() { return *exposurePanelController_; }
-    // Every photo request goes through here; a RAW format at a zoom other
-    // than 1 resets the zoom and warns instead.
-    void takePhoto();
-    // The shutter with the self-timer in front: capture, start or cancel a countdown.
-    void handleShutterWithTimer();
-    void timerButtonAction(ui::Object* sender);
-    // Ends a countdown or series: timer stopped, torch off, the shutter image
-    // the countdown replaced, unlocked.
-    void stopSelfTimer();
-    // The self-timer seconds picker's choice, stored.
-    void didSelectTimerValue(float seconds);
+    NDExposureController& ndExposure() { return *ndExposure_; }
+    HdrBracketController& hdrBracket() { return *hdrBracket_; }
+    // The watch remote: the default session's delegate from the screen's
+    // first appearance to its end.
+    WatchRemoteController& watchRemote() { return *watchRemote_; }
+
+    // ---- self-timer (main_view_shutter.cpp); monochrome and third eye
+    // (main_view_monochrome.cpp)
     // The countdown length: the stored value as a whole number in 1 ... 60.
     static float selfTimerSeconds();
     void setMonochromeMode(bool on);
@@ -358,8 +314,6 @@ public:
     void setTorchButtonImage(const std::string& imageName) override;
     void showRecordingIndicator() override;
     void resumeSessionButtonAction(ui::Object* sender);
-    // The manual bracket cleared with its thumbnails (main_view_hdr.cpp).
-    void resetHDRFrames();
 
     // ---- messages, help and info texts (main_view_messages.cpp)
     // The info line's procedure: controls unlocked (unless recording), the
@@ -395,9 +349,6 @@ public:
     capture::CaptureDevice* activeVideoDevice();
     void setTorchLevel(float level);
     void setTorchMode(capture::TorchMode mode) override;
-    // A ruler value in (0, 1] mapped onto the active format's durations
-    // (the exposure panel's custom exposure).
-    void setShutterSpeed(float value);
     void setISO(double exposureDuration, float iso);
     void setExposureMode(capture::ExposureMode mode);
     void setExposureTargetBias(float bias);
@@ -415,31 +366,9 @@ public:
     void handleExposurePanelEvent(ExposurePanelEvent event);
     void didSelectExposureMenuType(selectedExposureMenuType type);
     void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn);
-    void didSelectZoomPreset(int preset);
-    void didSelectISOValue(float iso);
-    void didSelectShutterSpeedValue(float value);
-    void didselectExposureValue(float value);
-    void didselectWBValue(float kelvin);
-    void didselectTiltValue(float tint);
-    void didSelectWhiteBalanceMode(WbType preset);
-    void didSelectZoomValue(float factor);
-    void didSelectTorchLevel(float value);
-    void didselectBrightnessValue(float value);
     // The haptic ticks of a ruler's steps.
     void startContinuousHaptic();
     void stopContinuousHaptic();
-    // The info line of a panel event or refusal (localised key).
-    void showExposurePanelMessage(const std::string& key);
-    // The back lens of zoom preset `lens` (0 ultra-wide, 1 wide-angle, 2
-    // telephoto), by mode: a depth camera, a zoom, or a lens switch.
-    void selectBackLens(int lens);
-    // After a lens switch: the ND menu and tool panels close, the panel's rows too.
-    void closeAfterLensSwitch();
-    void showProgramAddView();
-    void updateProgramAddLabel();
-    void saveProgramAction(ui::Object* sender);
-    void cancelProgramAction(ui::Object* sender);
-    void saveProgramForActiveCamera();
     void applyProgram(int lens, const std::vector<float>& program);
     void didLongPressProgram(ui::IndexPath indexPath);
     void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
@@ -454,40 +383,17 @@ public:
     void showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
                      float& secondsLeft, void (MainView::*tick)());
 
-    // ---- the settings menu (main_view_menu.cpp, forwarding to its
-    // controller; the video preset, main_view_menu_icons.cpp)
-    void closeMenus();
-    void closeToolPanels();
-    void closeSettingsSubmenus();
-    void selectAspectRatio(int id);
-    void showAspectRatio(std::int64_t id);
-
     // ---- depth effects (main_view_depth_effects.cpp, forwarding to its
     // controller): the tool panel's strip and rulers, the depth button.
     // Makes the controller the depth pickers' delegate and wires the depth button.
     void setUpDepthEffects();
-    void didSelectDepthRulerValue(float value);
-    void didSelectDepthFilterList1Value(float value);
-    void didSelectDepthFilterList2Value(float value);
-    void openDepthRulerButtonAction(ui::Object* sender);
 
     // ---- the tool panel and the live look panel (main_view_filter_panel.cpp,
     // forwarding to its controller)
     // Makes the controller the look panel's delegate and defines the film button's action.
     void setUpFilterPanel();
-    void didSelectFilm(const FilterEntry& entry);
-    void didFiltersReset();
-    void didSelectFilterValue1(float value);
-    void didSelectFilterValue2(float value);
-    void didSelectFilterTab(int tab);
-    void filmOpenButtonAction(ui::Object* sender);
     void installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
                            const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex);
-    void dropLiveLook();
-    void flipDepthEffect();
-    // The manual bracket's reset and finish (main_view_hdr.cpp).
-    void hdrReset();
-    void hdrFinish();
 
     // ---- status refresh (main_view_status.cpp)
     void runMainLoop();
@@ -510,7 +416,6 @@ public:
     // to its controller)
     void handleAccelerometerData(const std::optional<motion::AccelerometerData>& data,
                                  const std::optional<motion::MotionError>& error, double threshold);
-    void rotatedWithOrinetation(int orientation);
     void applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB);
 
     // ---- the nib's actions (main_view_actions.cpp), wired by selector
@@ -534,42 +439,10 @@ public:
     // The HDR ISO ruler over the camera's custom-exposure ISO range.
     void prepareHdrISORange();
 
-    // ---- ND photo mode (main_view_nd.cpp, forwarding to its controller):
-    // the ruler buttons and their rulers, the shutter-type menu, the bulb
-    // and the countdown.
-    NDExposureController& ndExposure() { return *ndExposure_; }
-    void setNDRulerButtonsVisible(bool visible);
-    void didSelectNDSecondsValue(float seconds);
-    void didSelectNDFrameValue(float frames);
-    void showNDSelectionMenu();
-    void hideNDSelectionMenu();
-    void ndShutterTypeSelectAction(ui::Object* sender);
-    // The ND exposure under way ends without a picture.
-    void endBulbExposure();
-    // The visible preview blinks once (an ND photo taken).
-    void playCaptureBlink();
-
-    // ---- the watch remote (main_view_watch.cpp, forwarding to its
-    // controller): the default session's delegate from the screen's first
-    // appearance to its end.
-    WatchRemoteController& watchRemote() { return *watchRemote_; }
-    void connectWatchSession();
-    void disconnectWatchSession();
-    // Called on the session's queue: reads the message there and moves each
-    // recognised key's effect onto the main queue, in the protocol's order.
-    void handleWatchMessage(const foundation::PlistDict& message);
-    // Replaces the watch's application context with `message`.
-    void sendMesageToWatch(const foundation::PlistDict& message);
+    // ---- the watch's lens choices (main_view_watch.cpp)
     void selectTelephotoFromWatch();
     void selectUltraWideFromWatch();
     void selectWideFromWatch();
-
-    // ---- HDR mode (main_view_hdr.cpp, forwarding to its controller): the
-    // bracket-bias rulers' answers and the manual bracket.
-    HdrBracketController& hdrBracket() { return *hdrBracket_; }
-    void didSelectHdrExposure1(float bias);
-    void didSelectHdrExposure2(float bias);
-    void didSelectHdrExposure3(float bias);
 
     // ---- gestures and focus by touch (main_view_gestures.cpp, forwarding to
     // its controller)

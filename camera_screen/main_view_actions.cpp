@@ -13,6 +13,11 @@
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/dual_video_controller.h"
+#include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/device_format.h"
 #include "platform/foundation/console.h"
@@ -42,7 +47,6 @@ void MainView::defineActions() {
         {"modeSelectButtonsActions:", &MainView::modeSelectButtonsActions},
         {"modesCloseButtonAction:", &MainView::modesCloseButtonAction},
         {"modeSlectionButtonAction:", &MainView::modeSlectionButtonAction},
-        {"ndShutterTypeSelectAction:", &MainView::ndShutterTypeSelectAction},
     };
     for (const auto& [selector, handler] : actions) {
         defineAction(selector, [this, handler = handler](ui::Object* sender) { (this->*handler)(sender); });
@@ -52,8 +56,10 @@ void MainView::defineActions() {
     defineAction("shutterButtonTouchCanceled:", [](ui::Object*) {});
     defineMessageActions();
     defineMenuActions();
-    defineAction("saveProgram:", [this](ui::Object* sender) { saveProgramAction(sender); });
-    defineAction("cancelProgram:", [this](ui::Object* sender) { cancelProgramAction(sender); });
+    defineAction("saveProgram:", [this](ui::Object*) { exposurePanelController_->saveProgramAction(); });
+    defineAction("cancelProgram:", [this](ui::Object*) { exposurePanelController_->cancelProgramAction(); });
+    defineAction("ndShutterTypeSelectAction:",
+                 [this](ui::Object* sender) { ndExposure_->selectShutterType(tagOf(sender)); });
 }
 
 // ---- the shutter and the multi-purpose button
@@ -68,12 +74,12 @@ void MainView::shutterButtonAction(ui::Object*) {
 
 bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     switch (mode) {
-        case videoMode: toggleVideoRecording(); return true;
-        case ndVideoMode: toggleNDVideoRecording(); return true;
-        case dualVideoMode: toggleMultiCameraRecording(); return true;
-        case slowMotionMode: toggleSlowMotionRecording(); return true;
-        case timeLapseMode: toggleTimeLapseRecording(); return true;
-        case depthVideoMode: toggleDepthVideoRecording(); return true;
+        case videoMode: recording().toggleVideo(); return true;
+        case ndVideoMode: recording().toggleNDVideo(); return true;
+        case dualVideoMode: dualVideo().toggleRecording(); return true;
+        case slowMotionMode: recording().toggleSlowMotion(); return true;
+        case timeLapseMode: recording().toggleTimeLapse(); return true;
+        case depthVideoMode: recording().toggleDepthVideo(); return true;
         case audioMode: toggleAudioRecording(); return true;
         default: return false;
     }
@@ -81,14 +87,14 @@ bool MainView::toggleRecordingOfMode(std::int64_t mode) {
 
 void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case ndPhotoMode: endBulbExposure(); break;
+        case ndPhotoMode: ndExposure().endExposure(); break;
         case videoMode:
             foundation::debug("take photo in video mode");
-            handleShutterWithTimer();
+            shutter().press();
             break;
         case audioMode:
             foundation::debug("take photo audio");
-            handleShutterWithTimer();
+            shutter().press();
             break;
         default: break;
     }
@@ -202,10 +208,10 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     if (mode == videoMode && !firstTool) {
         if (settings.isProResSelected.get()) {
             setProResVideoMode(!proResVideoMode);
-            if (!proResVideoMode) applySelectedVideoPreset();
+            if (!proResVideoMode) recording().applySelectedVideoPreset();
         } else {
             setHDRVideoMode(!hdrVideoMode);
-            if (!hdrVideoMode) applySelectedVideoPreset();
+            if (!hdrVideoMode) recording().applySelectedVideoPreset();
         }
         return;
     }
@@ -215,11 +221,11 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     if (mode == ndPhotoMode && modeTools) {
         if (auto* seconds = modeTools->ndSecondsList.get()) showSeconds(*seconds, settings.selectedNDsecondValue.get());
         if (auto* frames = modeTools->ndFrameList.get()) frames->selectDirectly(settings.selectedNDFrameValue.get(), false);
-        ui::animate(panelAnimation, [this] { hideNDSelectionMenu(); });
+        ui::animate(panelAnimation, [this] { ndExposure().hideMenu(); });
     }
     const bool opening = !modeToolsHeight || modeToolsHeight->constant() == 0;
     // The opt-out shows with the message on opening only.
-    if (opening && tool.infoKey) showExposurePanelMessage(tool.infoKey);
+    if (opening && tool.infoKey) exposurePanelController().showMessage(tool.infoKey);
     ui::animate(panelAnimation, [this, height = opening ? tool.height : 0.0] { setModeToolsHeight(height); });
 }
 

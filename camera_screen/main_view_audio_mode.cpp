@@ -10,6 +10,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/media/asset.h"
@@ -72,13 +73,13 @@ void MainView::toggleAudioRecording() {
             if (auto* screen = weak.get()) screen->handleMicrophonePermission(granted);
         });
     });
-    startPrimaryRecordClock();
+    recording().startPrimaryClock();
     setControlsLocked(true);
     ui::animate(kIndicatorFade, [this] { setRecordingIndicators("shutterButtonVideoStop", 1); });
 }
 
 void MainView::endAudioRecordingLook() {
-    stopPrimaryRecordClock();
+    recording().stopPrimaryClock();
     setControlsLocked(false);
     ui::animate(kIndicatorFade, [this] { setRecordingIndicators("shutterButtonAudio", 0); });
 }

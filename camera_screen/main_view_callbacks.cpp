@@ -13,8 +13,12 @@
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/dual_video_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -71,20 +75,20 @@ void resetCaptureUI(MainView& screen) {
 // The record look goes back to idle: both clocks stopped, the controls
 // unlocked, the box faded and the shutter's record image back.
 void endRecordLook(MainView& screen) {
-    screen.stopPrimaryRecordClock();
-    screen.stopSecondaryRecordClock();
-    screen.showRecordIdleLook();
+    screen.recording().stopPrimaryClock();
+    screen.recording().stopSecondaryClock();
+    screen.recording().showIdleLook();
 }
 
 bool isDualRecording(MainView& screen) {
-    return S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.isMultiCameraRecording();
+    return S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.dualVideo().isRecording();
 }
 
 }  // namespace
 
 void MainView::defineCaptureActions() {
     defineAction("resumeSessionButtonAction:", [this](ui::Object* sender) { resumeSessionButtonAction(sender); });
-    defineAction("timerButtonAction:", [this](ui::Object* sender) { timerButtonAction(sender); });
+    defineAction("timerButtonAction:", [this](ui::Object*) { shutter_->toggleArmed(); });
 }
 
 // ---- a photo's progress
@@ -204,7 +208,7 @@ void MainView::showCaptureError(const QuorinError& error) {
         resetCaptureUI(screen);
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
-        if (screen.isRecordClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) endRecordLook(screen);
+        if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) endRecordLook(screen);
     });
 }
 
@@ -217,7 +221,7 @@ void MainView::showCaptureWarning(const QuorinError& error) {
         screen.showNotificationMessage(messageOf(error));
         if (error.code == 0) {
             S::defaultSettings.selectedFileFormatId = 0;
-            screen.updateFileFormatIcon();
+            screen.settingsMenu().updateFileFormatIcon();
             saveSettings();
         }
     });

@@ -9,6 +9,8 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/dual_video_controller.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/capture_output.h"
@@ -45,7 +47,7 @@ void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<vo
     rt.isFrontCameraSelected = to.trueDepthFront;
     if (auto* zoom = screen.exposurePanel ? screen.exposurePanel->ManualZoomList.get() : nullptr)
         zoom->selectDirectly(1.0f, false);
-    screen.closeAfterLensSwitch();
+    screen.exposurePanelController().closeAfterLensSwitch();
     if (screen.exposurePanel) screen.exposurePanel->configureZoomPresets();
     if (auto* preview = screen.previewMetalView.get()) {
         preview->setMirroring(to.code == CameraCode::front);
@@ -74,7 +76,7 @@ void MainView::switchFrontBackCamera() {
     auto& rt = S::runTimeValues;
     const auto mode = S::defaultSettings.quorinModeTag.get();
     if (mode == dualVideoMode) {
-        togglePiP();
+        dualVideo().togglePiP();
         return;
     }
     setBlurVisible(true);

@@ -7,15 +7,9 @@ namespace quorin {
 
 void MainView::setUpDepthEffects() {
     if (auto* tools = modeTools.get()) depthEffects_->connectPickers(*tools);
-    defineAction("openDepthRulerButtonAction:", [this](ui::Object* sender) { openDepthRulerButtonAction(sender); });
+    defineAction("openDepthRulerButtonAction:", [this](ui::Object*) { depthEffects_->toggleToolPanel(); });
     if (auto* button = openDepthRulerButton.get())
         button->addTarget(this, "openDepthRulerButtonAction:", ui::ControlEvent::touchUpInside);
 }
-
-void MainView::didSelectDepthRulerValue(float value) { depthEffects_->didSelectDepthRulerValue(value); }
-void MainView::didSelectDepthFilterList1Value(float value) { depthEffects_->didSelectDepthFilterList1Value(value); }
-void MainView::didSelectDepthFilterList2Value(float value) { depthEffects_->didSelectDepthFilterList2Value(value); }
-void MainView::openDepthRulerButtonAction(ui::Object*) { depthEffects_->toggleToolPanel(); }
-void MainView::setDepthFilmViewVisible(bool visible) { depthEffects_->setFilmViewVisible(visible); }
 
 }  // namespace quorin

@@ -7,8 +7,6 @@
 
 namespace quorin {
 
-void MainView::setupExposurePanel() { exposurePanelController_->connectPanel(); }
-
 void MainView::startContinuousHaptic() {
     if (audioHaptic) audioHaptic->startContinuousPlayer();
 }
@@ -26,26 +24,7 @@ void MainView::didSelectExposureMenuType(selectedExposureMenuType type) {
 void MainView::updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) {
     exposurePanelController_->updateExposurePanelHeight(isZoomOn, iswbOn, isProgramOn);
 }
-void MainView::didSelectZoomPreset(int preset) { exposurePanelController_->didSelectZoomPreset(preset); }
-void MainView::didSelectISOValue(float iso) { exposurePanelController_->didSelectISOValue(iso); }
-void MainView::didSelectShutterSpeedValue(float value) { exposurePanelController_->didSelectShutterSpeedValue(value); }
-void MainView::didselectExposureValue(float value) { exposurePanelController_->didselectExposureValue(value); }
-void MainView::didselectWBValue(float kelvin) { exposurePanelController_->didselectWBValue(kelvin); }
-void MainView::didselectTiltValue(float tint) { exposurePanelController_->didselectTiltValue(tint); }
-void MainView::didSelectWhiteBalanceMode(WbType preset) { exposurePanelController_->didSelectWhiteBalanceMode(preset); }
-void MainView::didSelectZoomValue(float factor) { exposurePanelController_->didSelectZoomValue(factor); }
-void MainView::didSelectTorchLevel(float value) { exposurePanelController_->didSelectTorchLevel(value); }
-void MainView::didselectBrightnessValue(float value) { exposurePanelController_->didselectBrightnessValue(value); }
-void MainView::showExposurePanelMessage(const std::string& key) { exposurePanelController_->showMessage(key); }
-void MainView::selectBackLens(int lens) { exposurePanelController_->selectBackLens(lens); }
-void MainView::closeAfterLensSwitch() { exposurePanelController_->closeAfterLensSwitch(); }
-void MainView::setShutterSpeed(float value) { exposurePanelController_->setShutterSpeed(value); }
 
-void MainView::showProgramAddView() { exposurePanelController_->showProgramAddView(); }
-void MainView::updateProgramAddLabel() { exposurePanelController_->updateProgramAddLabel(); }
-void MainView::saveProgramAction(ui::Object*) { exposurePanelController_->saveProgramAction(); }
-void MainView::cancelProgramAction(ui::Object*) { exposurePanelController_->cancelProgramAction(); }
-void MainView::saveProgramForActiveCamera() { exposurePanelController_->saveProgramForActiveCamera(); }
 void MainView::applyProgram(int lens, const std::vector<float>& program) {
     exposurePanelController_->applyProgram(lens, program);
 }

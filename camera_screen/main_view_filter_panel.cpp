@@ -7,17 +7,8 @@ namespace quorin {
 
 void MainView::setUpFilterPanel() {
     if (filmList) filmList->delegate = static_cast<FilterListMainDelegate*>(toolPanel_.get());
-    defineAction("filmOpenButtonAction:", [this](ui::Object* sender) { filmOpenButtonAction(sender); });
+    defineAction("filmOpenButtonAction:", [this](ui::Object*) { toolPanel_->toggleFilmPanel(); });
 }
-
-void MainView::didSelectFilm(const FilterEntry& entry) { toolPanel_->didSelectFilm(entry); }
-void MainView::didFiltersReset() { toolPanel_->didFiltersReset(); }
-void MainView::didSelectFilterValue1(float value) { toolPanel_->didSelectFilterValue1(value); }
-void MainView::didSelectFilterValue2(float value) { toolPanel_->didSelectFilterValue2(value); }
-void MainView::didSelectFilterTab(int tab) { toolPanel_->didSelectFilterTab(tab); }
-void MainView::filmOpenButtonAction(ui::Object*) { toolPanel_->toggleFilmPanel(); }
-void MainView::dropLiveLook() { toolPanel_->dropLiveLook(); }
-void MainView::flipDepthEffect() { toolPanel_->flipDepthEffect(); }
 
 void MainView::installWithValues(const std::vector<std::shared_ptr<FilterRenderer>>& video,
                                  const std::vector<std::shared_ptr<FilterRenderer>>& photo, int index, int blurIndex) {

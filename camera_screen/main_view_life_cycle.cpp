@@ -2,8 +2,8 @@
 // What's New.
 #include <cmath>
 
-#include "app/core/camera_codes.h"
 #include "app/core/audio_haptic.h"
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "app/core/program_services.h"
@@ -11,6 +11,7 @@
 #include "camera_screen/gestures_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/orientation_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/bundle.h"
@@ -146,7 +147,7 @@ void MainView::handleVolumeChange() {
     if (tag != 0 && tag != 2 && tag != 3) return;
     if (!isFirstOpen && !isVolumeShutterActive) {
         isVolumeShutterActive = true;
-        takePhoto();
+        shutter().takePhoto();
         return;
     }
     if (--volumeButtonShootCount == 0) {

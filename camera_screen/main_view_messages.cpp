@@ -10,6 +10,7 @@
 #include "app/core/main_settings.h"
 #include "app/core/settings_reset_notice.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/navigation_controller.h"
@@ -43,7 +44,7 @@ void MainView::setManualLinkShown(bool shown) {
     if (readUserManualButton) readUserManualButton->setHidden(!shown);
 }
 
-bool MainView::isRecordLookShown() const { return isRecordClockShown(); }
+bool MainView::isRecordLookShown() const { return recording_->isClockShown(); }
 
 void MainView::unlockControlsUnlessRecording() {
     if (!isRecordLookShown()) setControlsLocked(false);

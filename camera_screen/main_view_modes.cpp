@@ -6,8 +6,11 @@
 #include "camera_screen/button_images.h"
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/camera_modes.h"
+#include "camera_screen/depth_effects_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
@@ -81,7 +84,7 @@ void MainView::resetModeControls() {
     setBackgroundNamed(shutterButton.get(), "shutterButton");
     // Dual video draws its record icon as the shutter's own image.
     shutterButton->setImage(std::nullopt, ui::ControlStates::normal);
-    setNDRulerButtonsVisible(false);
+    ndExposure().setRulerButtonsVisible(false);
     setPanoramaPanelVisible(false);
     setTimerButtonDimmed(true);
     filmList->selectAnalogTab([](bool) {});
@@ -91,7 +94,7 @@ void MainView::resetModeControls() {
     filmButton->setUserInteractionEnabled(true);
     rawButton->setHidden(false);
     rawPlusJpgButton->setHidden(false);
-    setDepthFilmViewVisible(false);
+    depthEffects().setFilmViewVisible(false);
     // Nothing chosen in the depth strip: its clear drops any effect.
     if (auto* strip = modeTools->depthFilterTypeList.get()) strip->resetSelection();
     setPhotoRulerButtonsVisible(false);
@@ -105,8 +108,8 @@ void MainView::resetModeControls() {
 void MainView::finishModeSwitch() {
     saveSettings();
     exposurePanel->configureZoomPresets();
-    updateFileFormatIcon();
-    updateGridOverlay();
+    settingsMenu().updateFileFormatIcon();
+    settingsMenu().updateGridOverlay();
 }
 
 // ---- the modes menu
@@ -118,15 +121,15 @@ void MainView::modeSlectionButtonAction(ui::Object*) {
         settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
         view().layoutIfNeeded();
     });
-    ui::animate(0.5, [this] { hideNDSelectionMenu(); });
+    ui::animate(0.5, [this] { ndExposure().hideMenu(); });
     ifFocusPanelActive = false;
-    ui::animate(0.5, [this] { closeToolPanels(); });
+    ui::animate(0.5, [this] { settingsMenu().closeToolPanels(); });
     exposurePanel->closeSubPanels();
 }
 
 void MainView::modesCloseButtonAction(ui::Object*) {
     if (modesMenuContainer->alpha() != 0) {
-        closeMenus();
+        settingsMenu().close();
         return;
     }
     ui::animate(0.5, [this] {
@@ -140,7 +143,7 @@ void MainView::modeSelectButtonsActions(ui::Object* sender) {
     auto* button = dynamic_cast<ui::View*>(sender);
     if (!button) return;
     selectCameraMode(button->tag());
-    closeMenus();
+    settingsMenu().close();
 }
 
 }  // namespace quorin

@@ -5,6 +5,8 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/tool_panel_controller.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -17,7 +19,7 @@ namespace {
 // exposure panel's rulers, so the picture is seen whole.
 void clearPanelsForToggle(MainView& screen) {
     screen.ifFocusPanelActive = false;
-    ui::animate(0.5, [&screen] { screen.closeToolPanels(); });
+    ui::animate(0.5, [&screen] { screen.settingsMenu().closeToolPanels(); });
     if (auto* panel = screen.exposurePanel.get()) panel->closeSubPanels();
 }
 
@@ -42,7 +44,7 @@ void MainView::setMonochromeMode(bool on) {
         setCapturePreviewVisible(false);
         return;
     }
-    dropLiveLook();
+    toolPanel().dropLiveLook();
     if (filmSlotView) filmSlotView->setAlpha(1);
     if (filmOpenButton) filmOpenButton->setUserInteractionEnabled(true);
 }

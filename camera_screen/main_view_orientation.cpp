@@ -10,7 +10,6 @@ void MainView::handleAccelerometerData(const std::optional<motion::Accelerometer
     orientation_->handleAccelerometerData(data, error, threshold);
 }
 
-void MainView::rotatedWithOrinetation(int orientation) { orientation_->rotatedWithOrinetation(orientation); }
 
 void MainView::applyOrientationLayout(bool landscape, bool listFlag, double angle, float priorityA, float priorityB) {
     orientation_->applyOrientationLayout(landscape, listFlag, angle, priorityA, priorityB);

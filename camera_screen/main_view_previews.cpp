@@ -8,6 +8,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
@@ -83,7 +84,7 @@ void MainView::setProResVideoMode(bool on) {
     setBackgroundNamed(nsRulerButton1.get(), on ? "proResON" : "proResOFF");
     if (!on) return;
     ifFocusPanelActive = false;
-    ui::animate(0.5, [this] { closeToolPanels(); });
+    ui::animate(0.5, [this] { settingsMenu().closeToolPanels(); });
     exposurePanel->closeSubPanels();
 }
 
@@ -95,7 +96,7 @@ void MainView::setHDRVideoMode(bool on) {
     setBackgroundNamed(nsRulerButton1.get(), on ? "selectedButton" : "selectionButtonBlack");
     if (!on) return;
     ifFocusPanelActive = false;
-    ui::animate(0.5, [this] { closeToolPanels(); });
+    ui::animate(0.5, [this] { settingsMenu().closeToolPanels(); });
     exposurePanel->closeSubPanels();
 }
 

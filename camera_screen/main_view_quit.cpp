@@ -3,6 +3,7 @@
 // the library; photos in flight end and are saved.
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -18,7 +19,7 @@ constexpr double recordingFinishGrace = 120;
 }  // namespace
 
 void MainView::finishCapturesForQuit() {
-    if (isRecordClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
+    if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
     if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();
     // The single camera's recordings and the dual video's, whichever ran.
     auto unfinished = [this] {

@@ -19,9 +19,11 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "camera_screen/theme_images.h"
 #include "camera_screen/tool_panel_controller.h"
+#include "camera_screen/watch_remote_controller.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
@@ -89,7 +91,7 @@ void MainView::setUpScreen() {
     previewMetalView->setTextureCache(nullptr);
 
     configureForDevice();
-    setupExposurePanel();
+    exposurePanelController().connectPanel();
     updateGalleryThumbnail();
 
     filmListHeight->setConstant(0);
@@ -106,8 +108,8 @@ void MainView::setUpScreen() {
     auto& settings = S::defaultSettings;
     setImage(infoButton.get(), settings.isInfoOn.get() ? "infoOn" : "infoOff");
     setImage(helpButton.get(), settings.isHelpOn.get() ? "help_iconOn" : "help_icon");
-    updateGridOverlay();
-    updateFileFormatIcon();
+    settingsMenu().updateGridOverlay();
+    settingsMenu().updateFileFormatIcon();
     showCameraManualState();
 
     settingsShutterTimer->delegate = static_cast<ShutterTimerDelegate*>(shutter_.get());
@@ -128,7 +130,7 @@ void MainView::setUpScreen() {
     if (auto it = torchImages.find(S::runTimeValues.torchState.get()); it != torchImages.end())
         setBackground(torchButton.get(), it->second);
 
-    showAspectRatio(settings.currentAspectratioId.get());
+    settingsMenu().showAspectRatio(settings.currentAspectratioId.get());
 }
 
 void MainView::connectToolPanels() {
@@ -153,7 +155,7 @@ void MainView::showCameraManualState() {
     } else {
         settings.isHDRManual = 0;
         setImage(hdriSettingButton.get(), "autoIcon");
-        if (settings.quorinModeTag.get() == hdrMode) setHdrRulerButtonVisible(true);
+        if (settings.quorinModeTag.get() == hdrMode) hdrBracket().setRulerButtonVisible(true);
         hdriCont->setAlpha(0.3);
         hdriSettingButton->setUserInteractionEnabled(false);
         setImage(manualButton.get(), "autoIcon");
@@ -239,12 +241,12 @@ std::vector<capture::DeviceType> MainView::discoverDeviceTypes() const {
 
 void MainView::applySettingsToScreen() {
     updateVideoQualityIcon();
-    updateTimerTypeIcons();
-    updateMicTypeButton();
-    updateFileFormatIcon();
-    updateHDRModeIcon();
+    settingsMenu().updateTimerTypeIcons();
+    settingsMenu().updateMicTypeButton();
+    settingsMenu().updateFileFormatIcon();
+    settingsMenu().updateHDRModeIcon();
     applyThemeImage();
-    layoutMultiCameraPreviews();
+    dualVideo().layoutPreviews();
 
     auto& session = media::AudioSession::shared();
     if (session.setActive(true)) {
@@ -257,7 +259,7 @@ void MainView::applySettingsToScreen() {
         });
     }
     applyLocalizedLabels();
-    connectWatchSession();
+    watchRemote().connect();
 
     auto& rt = S::runTimeValues;
     if (S::defaultSettings.quorinModeTag.get() == videoMode && (rt.isProResSupported.get() || rt.isHDRSupported.get())) {

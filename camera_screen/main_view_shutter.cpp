@@ -6,11 +6,6 @@
 
 namespace quorin {
 
-void MainView::takePhoto() { shutter_->takePhoto(); }
-void MainView::handleShutterWithTimer() { shutter_->press(); }
-void MainView::timerButtonAction(ui::Object*) { shutter_->toggleArmed(); }
-void MainView::stopSelfTimer() { shutter_->stopCountdown(); }
-void MainView::didSelectTimerValue(float seconds) { shutter_->didSelectTimerValue(seconds); }
 float MainView::selfTimerSeconds() { return ShutterController::countdownSeconds(); }
 
 }  // namespace quorin

@@ -12,6 +12,7 @@
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -169,7 +170,7 @@ void NDExposureController::takeBulbPhoto() { takeStackedPhoto(); }
 void NDExposureController::takeStackedPhoto() {
     foundation::debug("takeNDPhoto");
     playCaptureBlink();
-    screen_.takePhoto();
+    screen_.shutter().takePhoto();
 }
 
 void NDExposureController::endExposure() {

@@ -22,7 +22,7 @@ public:
         auto& manager = step.manager;
         step.startPhotoSession();
         step.showIcons(&MainView::photoNDButton);
-        screen.setNDRulerButtonsVisible(true);
+        screen.ndExposure().setRulerButtonsVisible(true);
         step.showHelp();
         const auto photo = capture::SessionPreset::photo;
         if (step.depthCameraActive) {

@@ -3,6 +3,7 @@
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/shutter_controller.h"
 
 namespace quorin {
 
@@ -27,7 +28,7 @@ public:
         manager.applyPhotoConfiguration(photo, step.done.configured(photo, {.proRAW = true, .maxDimensions = true}));
     }
 
-    void pressShutter(MainView& screen, int) const override { screen.handleShutterWithTimer(); }
+    void pressShutter(MainView& screen, int) const override { screen.shutter().press(); }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
@@ -54,7 +55,7 @@ public:
 
     void pressShutter(MainView& screen, int) const override {
         screen.setControlsLocked(true);
-        screen.handleShutterWithTimer();
+        screen.shutter().press();
     }
 };
 

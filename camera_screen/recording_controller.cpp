@@ -10,6 +10,7 @@
 #include "camera_screen/button_images.h"
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -284,7 +285,7 @@ void RecordingController::prepareNDVideoControls() {
     setBackgroundNamed(screen_.shutterButton.get(), "shutterButtonVideo");
     setBackgroundNamed(screen_.multiPurposeButton.get(), "photoModeOff");
     // The ruler buttons titled with the frame count and seconds, shown.
-    screen_.setNDRulerButtonsVisible(true);
+    screen_.ndExposure().setRulerButtonsVisible(true);
 }
 
 // ---- the pickers' answers

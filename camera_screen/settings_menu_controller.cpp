@@ -13,7 +13,10 @@
 #include "app/core/main_settings.h"
 #include "app/core/settings_screen_hand_off.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_icons.h"
 #include "camera_screen/settings_menu_tags.h"
 #include "camera_screen/shutter_controller.h"
@@ -160,7 +163,7 @@ void SettingsMenuController::open() {
         if (screen.modesMenuBottom) screen.modesMenuBottom->setConstant(screen.modeAndSettingsMenuBottom);
         screen.view().layoutIfNeeded();
     });
-    ui::animate(menuAnimation, [&screen] { screen.hideNDSelectionMenu(); });
+    ui::animate(menuAnimation, [&screen] { screen.ndExposure().hideMenu(); });
     screen.ifFocusPanelActive = false;
     ui::animate(menuAnimation, [this] { closeToolPanels(); });
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
@@ -172,7 +175,7 @@ void SettingsMenuController::open() {
         screen.setProResVideoMode(false);
     else
         screen.setHDRVideoMode(false);
-    screen.applySelectedVideoPreset();
+    screen.recording().applySelectedVideoPreset();
 }
 
 void SettingsMenuController::pushSettingsScreen(bool openMultiCam) {
@@ -250,7 +253,7 @@ void SettingsMenuController::toggleCameraManual() {
         // Automatic: the HDR mode follows and cannot be changed.
         settings.isHDRManual = 0;
         setImage(screen.hdriSettingButton.get(), "autoIcon");
-        if (settings.quorinModeTag.get() == hdrMode) screen.setHdrRulerButtonVisible(true);
+        if (settings.quorinModeTag.get() == hdrMode) screen.hdrBracket().setRulerButtonVisible(true);
         screen.setOutletAlpha(screen.hdriCont.get(), 0.3);
         if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(false);
         settings.isCameraManual = false;
@@ -312,7 +315,7 @@ std::vector<std::pair<std::string, SettingsMenuController::Action>> SettingsMenu
              // The recorder is made after this turn, once the icon shows.
              ui::Weak<MainView> weak(&screen_);
              dispatch::Queue::main().async([weak] {
-                 if (auto* screen = weak.get()) screen->setupStereoRecorderForMicType();
+                 if (auto* screen = weak.get()) screen->settingsMenu().setupStereoRecorderForMicType();
              });
          }},
         {"ratioSwitchAction:", [this](ui::Object* sender) { selectAspectRatio(tagOf(sender)); }},
@@ -423,7 +426,7 @@ void SettingsMenuController::setupStereoRecorderForMicType() {
 void SettingsMenuController::updateHDRModeIcon() {
     if (auto* icon = row(hdrModeIcons, S::defaultSettings.isHDRManual.get()))
         setImage(screen_.hdriSettingButton.get(), *icon);
-    if (S::defaultSettings.quorinModeTag.get() == hdrMode) screen_.setHdrRulerButtonVisible(true);
+    if (S::defaultSettings.quorinModeTag.get() == hdrMode) screen_.hdrBracket().setRulerButtonVisible(true);
 }
 
 }  // namespace quorin

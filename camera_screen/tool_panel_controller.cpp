@@ -7,7 +7,10 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
@@ -182,7 +185,7 @@ void ToolPanelController::toggleFilmPanel() {
             screen.view().layoutIfNeeded();
         });
     }
-    ui::animate(kPanelAnimation, [&screen] { screen.hideNDSelectionMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
 }
 
 // ---- the tool panel
@@ -207,12 +210,12 @@ void ToolPanelController::didSelectHdrShutterSpeed(float value) {
         foundation::debug("found unsupported shutter value");
         return;
     }
-    screen_.setShutterSpeed(value);
+    screen_.exposurePanelController().setShutterSpeed(value);
     screen_.currentShutter = value;
 }
 
-void ToolPanelController::hdrReset() { screen_.hdrReset(); }
-void ToolPanelController::hdrFinish() { screen_.hdrFinish(); }
+void ToolPanelController::hdrReset() { screen_.hdrBracket().reset(); }
+void ToolPanelController::hdrFinish() { screen_.hdrBracket().finish(); }
 
 void ToolPanelController::flipDepthEffect() {
     auto& flipValue = screen_.cameraFeedManager().depthMixFilter().flipValue;

@@ -30,7 +30,7 @@ public:
         step.showHelp();
         if (tag == videoMode) screen.recording().setVideoModeControls(true);
         if (tag == ndVideoMode) {
-            screen.prepareNDVideoControls();
+            screen.recording().prepareNDVideoControls();
             screen.setExposurePeakingActive(true);
         }
         if (tag == timeLapseMode) screen.recording().prepareTimeLapseControls();

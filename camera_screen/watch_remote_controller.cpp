@@ -8,7 +8,9 @@
 #include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 
@@ -67,7 +69,7 @@ std::string numberText(float value) {
     return text;
 }
 
-void sendGhostModeOn(MainView& screen) { screen.sendMesageToWatch({{"ghostModeOn", true}}); }
+void sendGhostModeOn(MainView& screen) { screen.watchRemote().send({{"ghostModeOn", true}}); }
 
 // A crown value goes to the exposure panel's main ruler when the ruler holds
 // exactly that entry; the ruler reports it like a user's choice.
@@ -77,7 +79,7 @@ void offerCrownValue(MainView& screen, const char* name, float value) {
         ruler->selectExactValue(true, value);
 }
 
-void selectWhiteBalance(MainView& screen, WbType preset) { screen.didSelectWhiteBalanceMode(preset); }
+void selectWhiteBalance(MainView& screen, WbType preset) { screen.exposurePanelController().didSelectWhiteBalanceMode(preset); }
 
 struct WatchKey {
     const char* key;
@@ -93,7 +95,7 @@ const WatchKey kWatchKeys[] = {
     {"shutterAction", K::integer,
      [](MainView& s, const WatchValue& v) {
          if (v.integer == 0 && inNDPhotoMode()) return sendGhostModeOn(s);
-         s.handleShutterWithTimer();
+         s.shutter().press();
      }},
     {"exposureValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "exposureValue", v.number); }},
     {"shutterSpeedValue", K::number,

@@ -103,7 +103,7 @@ TEST_F(CameraActions, TheBlinkUsesTheFilteredPreviewWhileItShows) {
     inMode(1);
     S::runTimeValues.isNDCaptureRunning = true;
     ui::clearAnimationLog();
-    screen->playCaptureBlink();
+    screen->ndExposure().playCaptureBlink();
     clock.drain();
     EXPECT_TRUE(blinked(*screen->previewMetalView));
     EXPECT_FALSE(blinked(*screen->previewView));

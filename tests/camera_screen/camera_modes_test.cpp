@@ -146,7 +146,7 @@ TEST_F(ModeSwitch, TheModeButtonOpensTheMenuAndAChoiceClosesItOnTheModesControls
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "5S");
     choose(*screen, *screen->videoNDButton);
     S::defaultSettings.selectedNDFrameValue = 24.6f;
-    screen->prepareNDVideoControls();
+    screen->recording().prepareNDVideoControls();
     EXPECT_EQ(title(screen->nsRulerButton1.get()), "24F");
     EXPECT_EQ(screen->nsRulerButton1->alpha(), 1);
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
@@ -464,7 +464,7 @@ TEST_F(ModeSwitch, ProResLocksTheFrameRateHDRDoesNotAndAChosenRateEndsHDR) {
     EXPECT_EQ(manager(*screen).hdrVideoMode(), quorin::QuorinCameraFeedManager::HDRVideoMode::on);
     S::defaultSettings.isHDRVideoEnable = true;
 
-    screen->didselectCameraFramerateListValue(60.7f);
+    screen->recording().didselectCameraFramerateListValue(60.7f);
     settle(*screen);
     EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
     EXPECT_EQ(manager(*screen).hdrVideoMode(), quorin::QuorinCameraFeedManager::HDRVideoMode::off);
@@ -543,7 +543,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         auto screen = inMode(5);
         std::size_t before = assets(*screen);
         S::runTimeValues.isLiveFilterSelected = look;
-        screen->toggleVideoRecording();
+        screen->recording().toggleVideo();
         settle(*screen);
         EXPECT_EQ(screen->timerView->alpha(), 1);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:00");
@@ -558,7 +558,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:02");
 
-        stopAndSave(*screen, [&] { screen->toggleVideoRecording(); });
+        stopAndSave(*screen, [&] { screen->recording().toggleVideo(); });
         EXPECT_TRUE(settleUntilUnlocked(*screen)) << "the saved movie's reset frees the controls";
         EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
         EXPECT_EQ(screen->timerView->alpha(), 0);
@@ -578,7 +578,7 @@ TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
         saves = 0;
         auto screen = inMode(5);
         S::runTimeValues.isLiveFilterSelected = look;
-        screen->toggleVideoRecording();
+        screen->recording().toggleVideo();
         settle(*screen);
         ASSERT_EQ(screen->timerView->alpha(), 1);
         ASSERT_EQ(S::runTimeValues.isWriterRecording.get(), look);
@@ -586,7 +586,7 @@ TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
         record(*screen, 30, 1.0);
         bool modesLocked = false, shutterLocked = false;
         stopAndSave(*screen, [&] {
-            screen->toggleVideoRecording();
+            screen->recording().toggleVideo();
             modesLocked = !screen->modeSlectionButton->isUserInteractionEnabled();
             shutterLocked = !screen->shutterButton->isUserInteractionEnabled();
         });
@@ -603,7 +603,7 @@ TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
 TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
     auto screen = inMode(6);  // ND video: no movie-file output to record with
     ASSERT_FALSE(manager(*screen).movieFileOutput());
-    screen->toggleVideoRecording();
+    screen->recording().toggleVideo();
     settle(*screen, 2.0);
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(screen->recording().isRecordTimerTicking());
@@ -615,19 +615,19 @@ TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
 
 TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     auto screen = inMode(9);
-    screen->didSelectTimeLapseInterval(10);
+    screen->recording().didSelectTimeLapseInterval(10);
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "10S");
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10);
-    screen->didSelectTimeLapseInterval(0);
+    screen->recording().didSelectTimeLapseInterval(0);
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10) << "an interval below 1 is ignored";
     screen->selectCameraMode(9);
     settle(*screen, 1.0);
     EXPECT_EQ(title(screen->nsRulerButton1.get()), "5S");
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "5S");
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10) << "the titles reset, the interval stays";
-    screen->didSelectTimeLapseInterval(5);
+    screen->recording().didSelectTimeLapseInterval(5);
 
-    screen->toggleTimeLapseRecording();
+    screen->recording().toggleTimeLapse();
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
     EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1);
@@ -636,7 +636,7 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
         EXPECT_EQ(screen->timerRecordLabel->text(), foundation::positionalDurationText(second));
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), foundation::positionalDurationText(second / 5)) << second;
     }
-    screen->toggleTimeLapseRecording();
+    screen->recording().toggleTimeLapse();
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerRecordLabel->text(), "");
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "");
@@ -644,16 +644,16 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
     settle(*screen, 1.0);
 
-    screen->toggleTimeLapseRecording();
+    screen->recording().toggleTimeLapse();
     EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:00") << "the next start counts from zero";
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
-    screen->toggleTimeLapseRecording();
+    screen->recording().toggleTimeLapse();
     settle(*screen, 1.0);
 }
 
 TEST_F(Recording, NDVideoShowsTheStackWhileRecordingAndKeepsNoneAfter) {
     auto screen = inMode(6);
-    screen->toggleNDVideoRecording();
+    screen->recording().toggleNDVideo();
     EXPECT_TRUE(S::runTimeValues.isNDVideoRecording.get());
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->previewMetalView->alpha(), 1);
@@ -661,7 +661,7 @@ TEST_F(Recording, NDVideoShowsTheStackWhileRecordingAndKeepsNoneAfter) {
     EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 0);
     record(*screen, 10, 1.0);
     EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
-    stopAndSave(*screen, [&] { screen->toggleNDVideoRecording(); });
+    stopAndSave(*screen, [&] { screen->recording().toggleNDVideo(); });
     EXPECT_FALSE(S::runTimeValues.isNDVideoRecording.get());
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->previewView->alpha(), 1);
@@ -674,26 +674,26 @@ TEST_F(Recording, NDVideoShowsTheStackWhileRecordingAndKeepsNoneAfter) {
 TEST_F(Recording, DepthVideoRecordsThroughTheWriterOnlyWithAnEffect) {
     auto screen = inMode(10);
     S::runTimeValues.isDepthEffectActive = true;
-    screen->toggleDepthVideoRecording();
+    screen->recording().toggleDepthVideo();
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerView->alpha(), 1);
-    screen->toggleDepthVideoRecording();
+    screen->recording().toggleDepthVideo();
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerView->alpha(), 0);
     settle(*screen, 2.0);
     S::runTimeValues.isDepthEffectActive = false;
-    screen->toggleDepthVideoRecording();
+    screen->recording().toggleDepthVideo();
     settle(*screen);
     EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
-    screen->toggleDepthVideoRecording();
+    screen->recording().toggleDepthVideo();
     settle(*screen, 2.0);
     EXPECT_FALSE(manager(*screen).movieFileOutput()->isRecording());
 }
 
 TEST_F(Recording, TheRecordingScreenShowsTheStopImageAndTheClockOverThePreview) {
     auto screen = inMode(5);
-    screen->toggleVideoRecording();
+    screen->recording().toggleVideo();
     record(*screen, 30, 1.0);
     window->layoutIfNeeded();
     imageio::Image picture = ui::render(*window, 1);
@@ -721,7 +721,7 @@ TEST_F(Recording, TheRecordingScreenShowsTheStopImageAndTheClockOverThePreview) 
         return total;
     };
     double stopping = sum(picture);
-    stopAndSave(*screen, [&] { screen->toggleVideoRecording(); });
+    stopAndSave(*screen, [&] { screen->recording().toggleVideo(); });
     window->layoutIfNeeded();
     EXPECT_NE(sum(ui::render(*window, 1)), stopping);
 }
@@ -740,7 +740,7 @@ TEST_F(Recording, SlowMotionCodesChooseAPresetAndARateAndAnythingElseTheHighOneA
         EXPECT_EQ(got.frameRate, want.frameRate);
     }
     auto screen = inMode(8);
-    screen->didselectSlowMotionMode(5);
+    screen->recording().didselectSlowMotionMode(5);
     EXPECT_EQ(S::runTimeValues.frameRateText.get(), "240");
     EXPECT_EQ(screen->recording().currentSlowMotionFrameRate(), 240);
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "240F");
@@ -755,10 +755,10 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         saves = 0;
         auto screen = inMode(8);
         std::size_t before = assets(*screen);
-        screen->didselectSlowMotionMode(code);
+        screen->recording().didselectSlowMotionMode(code);
         settle(*screen);
         const double tick = code == 0 ? 0.25 : 0.125;
-        screen->toggleSlowMotionRecording();
+        screen->recording().toggleSlowMotion();
         settle(*screen);
         EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
         EXPECT_EQ(screen->timerView->alpha(), 1);
@@ -772,7 +772,7 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
 
-        stopAndSave(*screen, [&] { screen->toggleSlowMotionRecording(); });
+        stopAndSave(*screen, [&] { screen->recording().toggleSlowMotion(); });
         EXPECT_EQ(assets(*screen), before + 1);
         EXPECT_EQ(screen->timerView->alpha(), 0);
         EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1) << "the second box stays";
@@ -790,7 +790,7 @@ TEST_F(Recording, ASlowMotionStartWithoutAMovieOutputKeepsTheIdleLook) {
     manager(*screen).setMovieOutput(true);
     settle(*screen);
     ASSERT_FALSE(manager(*screen).movieFileOutput());
-    screen->toggleSlowMotionRecording();
+    screen->recording().toggleSlowMotion();
     settle(*screen, 1.0);
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(screen->recording().isRecordTimerTicking());

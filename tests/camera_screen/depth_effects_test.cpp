@@ -193,7 +193,7 @@ TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
     show();
     tapRow(0);
     auto [before, beforePhoto] = installed();
-    screen->didSelectDepthFilterList1Value(20);
+    screen->depthEffects().didSelectDepthFilterList1Value(20);
     auto [video, photo] = installed();
     ASSERT_TRUE(video && photo);
     EXPECT_NE(video, before);
@@ -208,7 +208,7 @@ TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
     ASSERT_TRUE(blur->renderPixelBuffer(testframes::solid(21, 21, {40, 80, 120, 255})));
     EXPECT_EQ(blur->kernelSigma(), 20.0f);
     // The second ruler brings new ones again, with the first number's sigma.
-    screen->didSelectDepthFilterList2Value(3);
+    screen->depthEffects().didSelectDepthFilterList2Value(3);
     auto [again, againPhoto] = installed();
     EXPECT_NE(again, video);
     EXPECT_EQ(float(again->intensity), 20);
@@ -218,7 +218,7 @@ TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
 TEST_F(DepthEffects, TheStrengthGoesToTheDepthMixAndTheLog) {
     show();
     foundation::ConsoleCapture console;
-    screen->didSelectDepthRulerValue(1.5f);
+    screen->depthEffects().didSelectDepthRulerValue(1.5f);
     EXPECT_EQ(float(screen->cameraFeedManager().depthMixFilter().intensity), 1.5f);
     EXPECT_TRUE(console.contains("didGetRulerValue : 1.5"));
 }
@@ -262,10 +262,10 @@ TEST_F(DepthEffects, TheDepthButtonOpensWithTheTextAndClosesWithout) {
 
 TEST_F(DepthEffects, TheFilmViewFades) {
     show();
-    screen->setDepthFilmViewVisible(true);
+    screen->depthEffects().setFilmViewVisible(true);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 1);
-    screen->setDepthFilmViewVisible(false);
+    screen->depthEffects().setFilmViewVisible(false);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 0);
 }
@@ -277,7 +277,7 @@ TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
     showStill();
     enterDepthPhotoMode();
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
-    screen->setDepthFilmViewVisible(true);
+    screen->depthEffects().setFilmViewVisible(true);
     clock.advance(0.6);
     tap(*screen->openDepthRulerButton);
     ASSERT_EQ(screen->modeToolsHeight->constant(), 172);
@@ -353,7 +353,7 @@ TEST_F(DepthEffects, InversionShowsTheNearZoneInvertedAndTheWallAsTheScene) {
     };
     frames();
     const imageio::Image effect = screenshot("camera_depth_inversion");
-    screen->didSelectDepthRulerValue(2);
+    screen->depthEffects().didSelectDepthRulerValue(2);
     frames();
     const imageio::Image scene = screenshot("camera_depth_inversion_scene");
     manager.stopSession();

@@ -40,14 +40,14 @@ TEST_F(DeviceControls, ShutterValuesMapOntoTheFormatsDurationsAndUnlockAfterTheC
     const double hi = format->maxExposureDuration.seconds();
     device().resetLockCountersForTesting();
 
-    screen->setShutterSpeed(0);
+    screen->exposurePanelController().setShutterSpeed(0);
     EXPECT_EQ(screen->exposurePanelController().configShutterSpeed(), double(1.0f / 12000.0f));
     EXPECT_TRUE(device().isLockedForConfiguration()) << "held until the change reached a frame";
     expectBalanced("shutter 0");
     EXPECT_NEAR(device().exposureDuration().seconds(), 1.0 / 12000, 1e-9);
     EXPECT_EQ(device().exposureMode(), capture::ExposureMode::custom);
 
-    screen->setShutterSpeed(0.5f);
+    screen->exposurePanelController().setShutterSpeed(0.5f);
     EXPECT_DOUBLE_EQ(screen->exposurePanelController().configShutterSpeed(), lo + (hi - lo) * 0.03125);
     expectBalanced("shutter 0.5");
     EXPECT_NEAR(device().exposureDuration().seconds(), lo + (hi - lo) * 0.03125, 1e-9);
@@ -55,7 +55,7 @@ TEST_F(DeviceControls, ShutterValuesMapOntoTheFormatsDurationsAndUnlockAfterTheC
     for (float refused : {1.0f, 1.2f}) {
         foundation::ConsoleCapture console;
         auto before = device().exposureDuration();
-        screen->setShutterSpeed(refused);
+        screen->exposurePanelController().setShutterSpeed(refused);
         EXPECT_TRUE(console.contains("could not set exposureDuration and iso val")) << refused;
         expectBalanced("refused shutter");
         EXPECT_EQ(device().exposureDuration().seconds(), before.seconds()) << refused;
@@ -71,7 +71,7 @@ TEST_F(DeviceControls, ARefusedLockChangesNothingAndPrintsWhy) {
     const double zoom = d.videoZoomFactor();
     foundation::ConsoleCapture console;
     d.failLocksForTesting(-1);
-    screen->setShutterSpeed(0.5f);
+    screen->exposurePanelController().setShutterSpeed(0.5f);
     screen->setISO(duration.seconds(), 400);
     screen->setExposureTargetBias(-1);
     screen->setZoomFactor(3);

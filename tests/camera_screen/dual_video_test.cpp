@@ -81,7 +81,7 @@ protected:
     // What the mode switch does when the dual-video mode is chosen.
     void enterDualVideo() {
         S::defaultSettings.quorinModeTag = 7;
-        screen->showDualVideoControls(true);
+        screen->dualVideo().showControls(true);
         screen->dualContainer->setHidden(false);
         // The single-camera session lets its cameras go first.
         std::atomic<bool> stopped{false};
@@ -89,8 +89,8 @@ protected:
         single.stopSession([&stopped](bool) { stopped = true; });
         single.sessionQueue().sync([] {});
         EXPECT_TRUE(stopped);
-        screen->startMultiCameraManager();
-        screen->layoutMultiCameraPreviews();
+        screen->dualVideo().startManager();
+        screen->dualVideo().layoutPreviews();
         settle();
     }
     void settle() {
@@ -120,7 +120,7 @@ protected:
 
 TEST_F(DualVideo, LayoutsPlaceTheWindowsAsTheirTableSays) {
     showStill();
-    screen->layoutMultiCameraPreviews();
+    screen->dualVideo().layoutPreviews();
     usePhoneArea();
     auto& back = *screen->backCameraVideoPreviewView;
     auto& front = *screen->frontCameraVideoPreviewView;
@@ -166,20 +166,20 @@ TEST_F(DualVideo, LayoutsPlaceTheWindowsAsTheirTableSays) {
 
 TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
     showStill();
-    screen->layoutMultiCameraPreviews();
+    screen->dualVideo().layoutPreviews();
     usePhoneArea();
     screen->applyMultiCameraLayout(0, DevicePosition::front, 0.3f);
     auto& back = *screen->backCameraVideoPreviewView;
     auto& front = *screen->frontCameraVideoPreviewView;
     const ui::Rect small = front.frame();
-    screen->togglePiP();
+    screen->dualVideo().togglePiP();
     EXPECT_EQ(screen->dualVideo().pipDevicePosition(), DevicePosition::back);
     expectFrame(front, {0, 0, 390, 844});
     expectFrame(back, small);
     EXPECT_EQ(screen->dualContainer->subviews().front().get(), &front) << "the full window goes lowest";
     EXPECT_FALSE(front.layer().hasAnimations());
     EXPECT_FALSE(back.layer().hasAnimations()) << "the swap is instant";
-    screen->togglePiP();
+    screen->dualVideo().togglePiP();
     EXPECT_EQ(screen->dualVideo().pipDevicePosition(), DevicePosition::front);
     expectFrame(back, {0, 0, 390, 844});
     expectFrame(front, small);
@@ -187,12 +187,12 @@ TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
 
     // Outside the dual-video mode a size is only logged.
     console.clear();
-    screen->didselectDualWindowSizeValue(0.5f);
+    screen->dualVideo().didselectDualWindowSizeValue(0.5f);
     EXPECT_TRUE(console.contains("didselectDualWindowSizeValue : 0.5"));
     EXPECT_FLOAT_EQ(screen->dualVideo().multiCamSize(), 0.3f);
     expectFrame(front, small);
     S::defaultSettings.quorinModeTag = 7;
-    screen->didselectDualWindowSizeValue(0.5f);
+    screen->dualVideo().didselectDualWindowSizeValue(0.5f);
     EXPECT_FLOAT_EQ(screen->dualVideo().multiCamSize(), 0.5f);
     expectFrame(front, {390 - 195 - 10, 10, 195, 422});
 }
@@ -200,8 +200,8 @@ TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
 TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     show();
     // Before the manager exists a layout still places the windows.
-    screen->layoutMultiCameraPreviews();
-    screen->didselectDualWindow(6);
+    screen->dualVideo().layoutPreviews();
+    screen->dualVideo().didselectDualWindow(6);
     EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 6);
     EXPECT_TRUE(screen->backUltraCameraVideoPreviewView->isHidden());
 
@@ -211,7 +211,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
     for (int layout = 0; layout < 10; ++layout) {
         SCOPED_TRACE(layout);
-        screen->didselectDualWindow(layout);
+        screen->dualVideo().didselectDualWindow(layout);
         settle();
         EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), layout);
         EXPECT_EQ(manager.isUltraCameraStoped(), layout >= 5);
@@ -225,7 +225,7 @@ TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
         EXPECT_NEAR(manager.normalizedPipFrame().minX(), pip.minX() / area.width(), 1e-3);
     }
     // A layout outside 0 to 9 starts the ultra-wide stream and keeps the rest.
-    screen->didselectDualWindow(42);
+    screen->dualVideo().didselectDualWindow(42);
     settle();
     EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 9);
     EXPECT_FALSE(manager.isUltraCameraStoped());
@@ -242,7 +242,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     settings.isMultiCam3CanWrite = false;
     settings.isMultiMixedCanWrite = false;
     enterDualVideo();
-    screen->toggleMultiCameraRecording();
+    screen->dualVideo().toggleRecording();
     clock.advance(1);
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(screen->recording().isRecordTimerTicking());
@@ -251,7 +251,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     settings.isMultiCam1CanWrite = true;
     settings.isMultiCam2CanWrite = true;
     settings.isMultiCam3CanWrite = true;
-    screen->toggleMultiCameraRecording();
+    screen->dualVideo().toggleRecording();
     EXPECT_EQ(screen->timerRecordLabel->text(), std::optional<std::string>("00:00:00"));
     clock.advance(0.6);
     settle();
@@ -267,7 +267,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     EXPECT_EQ(screen->timerRecordLabel->text(), std::optional<std::string>("00:00:01"));
 
     // The next press stops them all.
-    screen->toggleMultiCameraRecording();
+    screen->dualVideo().toggleRecording();
     clock.advance(1);
     settle();
     for (int camera : {1, 2, 3}) EXPECT_FALSE(manager.isRecording(camera)) << camera;

@@ -9,6 +9,7 @@
 #include "app/core/help_topics.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/watch_remote_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
@@ -96,19 +97,19 @@ TEST_F(ExposureAnswers, AnEventFreesTheControlsOnlyWhileNoRecordingShows) {
 TEST_F(ExposureAnswers, TheOverExposureFlashEndsThreeSecondsAfterTheLastChange) {
     showStill();
     auto& active = S::runTimeValues.isOverexposureActive;
-    screen->didselectExposureValue(-1);
+    screen->exposurePanelController().didselectExposureValue(-1);
     EXPECT_TRUE(active.get());
     EXPECT_EQ(S::runTimeValues.exposureOffsetText.get(), "-1");
     EXPECT_FLOAT_EQ(screen->activeVideoDevice()->exposureTargetBias(), -1);
     clock.advance(2);
-    screen->didSelectShutterSpeedValue(0.3f);
+    screen->exposurePanelController().didSelectShutterSpeedValue(0.3f);
     clock.advance(2);
     EXPECT_TRUE(active.get()) << "the second change restarted the countdown";
     clock.advance(1);
     EXPECT_FALSE(active.get());
 
     S::runTimeValues.isLiveFilterSelected = true;
-    screen->didSelectISOValue(400);
+    screen->exposurePanelController().didSelectISOValue(400);
     EXPECT_FALSE(active.get()) << "never over a live look";
     S::runTimeValues.isLiveFilterSelected = false;
     expectBalanced();
@@ -118,7 +119,7 @@ TEST_F(ExposureAnswers, UnsupportedShutterValuesChangeNothing) {
     showStill();
     screen->currentShutter = 0.2f;
     foundation::ConsoleCapture console;
-    for (float value : {0.0f, -0.5f, 1.2f}) screen->didSelectShutterSpeedValue(value);
+    for (float value : {0.0f, -0.5f, 1.2f}) screen->exposurePanelController().didSelectShutterSpeedValue(value);
     EXPECT_EQ(console.count("found unsupported shutter value"), 3u);
     EXPECT_EQ(screen->currentShutter, 0.2f);
     EXPECT_FALSE(S::runTimeValues.isOverexposureActive.get());
@@ -128,10 +129,10 @@ TEST_F(ExposureAnswers, IsoInDepthVideoChangesNothing) {
     showStill();
     screen->currentIso = 100;
     S::defaultSettings.quorinModeTag = 10;
-    screen->didSelectISOValue(800);
+    screen->exposurePanelController().didSelectISOValue(800);
     EXPECT_EQ(screen->currentIso, 100);
     S::defaultSettings.quorinModeTag = 0;
-    screen->didSelectISOValue(800);
+    screen->exposurePanelController().didSelectISOValue(800);
     EXPECT_EQ(screen->currentIso, 800);
     EXPECT_FLOAT_EQ(screen->activeVideoDevice()->iso(), 800);
 }
@@ -139,15 +140,15 @@ TEST_F(ExposureAnswers, IsoInDepthVideoChangesNothing) {
 TEST_F(ExposureAnswers, WhiteBalancePresetsSetTheirTemperatureAndText) {
     showStill();
     auto& text = S::runTimeValues.whiteBalanceText;
-    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);
     EXPECT_EQ(text.get(), "5200");
     EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 5200, 60);
-    screen->didSelectWhiteBalanceMode(quorin::WbType::tungsten);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::tungsten);
     EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 3000, 40);
     const float kept = screen->currentTemperatureAndTint().temperature;
-    screen->didSelectWhiteBalanceMode(quorin::WbType::custom);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::custom);
     EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, kept, 40) << "custom keeps the temperature";
-    screen->didSelectWhiteBalanceMode(quorin::WbType::automatic);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::automatic);
     auto& camera = *screen->activeVideoDevice();
     EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
     // Automatic drops the last Kelvin value: the line reads the camera's.
@@ -164,9 +165,9 @@ TEST_F(ExposureAnswers, WhiteBalancePresetsSetTheirTemperatureAndText) {
 
 TEST_F(ExposureAnswers, TheWatchsAutomaticWhiteBalanceDropsTheKelvinText) {
     showStill();
-    screen->didselectWBValue(4100);
+    screen->exposurePanelController().didselectWBValue(4100);
     ASSERT_EQ(S::runTimeValues.whiteBalanceText.get(), "4100");
-    screen->handleWatchMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
+    screen->watchRemote().handleMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
     clock.drain();
     EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
     EXPECT_NE(S::runTimeValues.whiteBalanceText.get(), "4100");
@@ -176,7 +177,7 @@ TEST_F(ExposureAnswers, TheBiasRulerWritesTheOffsetReadingAndLeavesTheBias) {
     showStill();
     auto& values = S::runTimeValues;
     values.exposureBiasText = "0.00";
-    screen->didselectExposureValue(1.5f);
+    screen->exposurePanelController().didselectExposureValue(1.5f);
     EXPECT_EQ(values.exposureOffsetText.get(), "1.5");
     EXPECT_EQ(values.exposureBiasText.get(), "0.00");
     EXPECT_FLOAT_EQ(screen->currentExposure, 1.5f);
@@ -216,7 +217,7 @@ TEST_F(ExposureAnswers, TheSectionEventsSetTheExposureModeAndCentreTheRulersOnTh
         EXPECT_LT(iso.valuesArray[static_cast<std::size_t>(iso.filterListSelected - 1)], camera.iso());
 
     // Custom white balance puts both rulers on the camera's temperature and tint.
-    screen->didSelectWhiteBalanceMode(quorin::WbType::cloudy);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::cloudy);
     const auto now = screen->currentTemperatureAndTint();
     panel.wbRulerList->filterListSelected = -1;
     panel.tiltRulerList->filterListSelected = -1;
@@ -271,12 +272,12 @@ TEST_F(ExposureAnswers, EachMenuTypeSetsItsRulersRangeAndThePhotoPriority) {
 TEST_F(ExposureAnswers, TemperatureAndTintRulersLockTheCamerasGains) {
     showStill();
     auto& camera = *screen->activeVideoDevice();
-    screen->didselectWBValue(6500);
+    screen->exposurePanelController().didselectWBValue(6500);
     EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::locked);
     EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 6500, 80);
     EXPECT_FLOAT_EQ(screen->exposurePanelController().currentWb(), 6500);
     EXPECT_EQ(S::runTimeValues.whiteBalanceText.get(), "6500");
-    screen->didselectTiltValue(20);
+    screen->exposurePanelController().didselectTiltValue(20);
     const auto after = screen->currentTemperatureAndTint();
     EXPECT_NEAR(after.tint, 20, 2);
     EXPECT_NEAR(after.temperature, 6500, 80) << "the tint keeps the temperature";
@@ -290,7 +291,7 @@ TEST_F(ExposureAnswers, ZoomPresetsZoomOutsideManualModeAndSwitchLensesInIt) {
     S::defaultSettings.isCameraManual = false;
     const float factors[] = {1, 2, 5};
     for (int preset = 0; preset < 3; ++preset) {
-        screen->didSelectZoomPreset(preset);
+        screen->exposurePanelController().didSelectZoomPreset(preset);
         clock.advance(2);
         EXPECT_EQ(quorin::currentZoomFactor.load(), factors[preset]);
         EXPECT_DOUBLE_EQ(screen->activeVideoDevice()->videoZoomFactor(), factors[preset]);
@@ -304,7 +305,7 @@ TEST_F(ExposureAnswers, ZoomPresetsZoomOutsideManualModeAndSwitchLensesInIt) {
                   {2, capture::DeviceType::builtInTelephotoCamera, true},
                   {1, capture::DeviceType::builtInWideAngleCamera, true}};
     for (auto c : lenses) {
-        screen->didSelectZoomPreset(c.preset);
+        screen->exposurePanelController().didSelectZoomPreset(c.preset);
         screen->cameraFeedManager().sessionQueue().sync([] {});
         clock.advance(1);
         EXPECT_EQ(screen->activeVideoDevice()->deviceType(), c.type);
@@ -319,7 +320,7 @@ TEST_F(ExposureAnswers, RawZoomOutsideManualModeIsRefusedWithItsMessage) {
     S::defaultSettings.selectedFileFormatId = 3;
     S::defaultSettings.isCameraManual = false;
     const double before = screen->activeVideoDevice()->videoZoomFactor();
-    screen->didSelectZoomValue(3);
+    screen->exposurePanelController().didSelectZoomValue(3);
     clock.advance(2);
     EXPECT_EQ(screen->activeVideoDevice()->videoZoomFactor(), before);
     EXPECT_EQ(infoText(), quorin::LocalizationTool::shared().lookupLocalizedString("bayerRawZoomError"));
@@ -405,18 +406,18 @@ TEST_F(ExposureAnswers, RulerChoicesReachTheLiveFrames) {
             }
         return sum;
     };
-    screen->didSelectISOValue(100);
-    screen->didSelectShutterSpeedValue(0.2f);
+    screen->exposurePanelController().didSelectISOValue(100);
+    screen->exposurePanelController().didSelectShutterSpeedValue(0.2f);
     clock.drain();
     auto shortShutter = frameMeans();
-    screen->didSelectShutterSpeedValue(0.35f);
+    screen->exposurePanelController().didSelectShutterSpeedValue(0.35f);
     clock.drain();
     auto longShutter = frameMeans();
     EXPECT_GT(longShutter[1], shortShutter[1] * 1.3) << "a longer shutter brightens the frames";
 
-    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);
     auto daylight = frameMeans();
-    screen->didSelectWhiteBalanceMode(quorin::WbType::tungsten);
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::tungsten);
     auto tungsten = frameMeans();
     EXPECT_LT(tungsten[0] / tungsten[2], daylight[0] / daylight[2] * 0.85) << "tungsten gains cool a daylight scene";
     expectBalanced();

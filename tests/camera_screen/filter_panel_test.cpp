@@ -124,7 +124,7 @@ TEST_F(LookPanelScreen, ALookPickedInThePanelIsInstalledAndItsDropUndoesIt) {
 
 TEST_F(LookPanelScreen, AFilmStockShowsItsRollPicture) {
     showStill();
-    screen->didSelectFilm(*quorin::filterEntry(2));
+    screen->toolPanel().didSelectFilm(*quorin::filterEntry(2));
     EXPECT_EQ(screen->filmRollImage->image()->name(), "KodakPortra400");
     EXPECT_EQ(installed().first, screen->filterRenderersVideo[0]);
 }
@@ -156,13 +156,13 @@ TEST_F(LookPanelScreen, ChoosingAndDroppingFollowTheCameraMode) {
         screen->filmSlotView->setAlpha(0.3);
         screen->filmOpenButton->setUserInteractionEnabled(false);
 
-        screen->didSelectFilm(*quorin::filterEntry(kToonCode));
+        screen->toolPanel().didSelectFilm(*quorin::filterEntry(kToonCode));
         const bool video = c.mode == 5;
         EXPECT_NEAR(screen->nsRulerButton1->alpha(), video ? 0.3 : 1, 1e-6);
         EXPECT_EQ(screen->nsRulerButton1->isUserInteractionEnabled(), !video);
         EXPECT_FALSE(hasMovieOutput());
 
-        screen->didFiltersReset();
+        screen->toolPanel().didFiltersReset();
         EXPECT_NEAR(screen->nsRulerButton1->alpha(), c.hdrButtonAlphaAfterDrop, 1e-6);
         EXPECT_EQ(screen->nsRulerButton1->isUserInteractionEnabled(), c.hdrButtonAlphaAfterDrop == 1);
         EXPECT_NEAR(screen->filmSlotView->alpha(), c.slotBack ? 1 : 0.3, 1e-6);
@@ -174,11 +174,11 @@ TEST_F(LookPanelScreen, ChoosingAndDroppingFollowTheCameraMode) {
 
 TEST_F(LookPanelScreen, RulerValuesSetTheRenderersAndTheBlurGetsFreshOnes) {
     showStill();
-    screen->didSelectFilm(*quorin::filterEntry(kToonCode));
+    screen->toolPanel().didSelectFilm(*quorin::filterEntry(kToonCode));
     const auto& video = screen->filterRenderersVideo[93];
     const auto& photo = screen->filterRenderersPhoto[93];
-    screen->didSelectFilterValue2(12);
-    screen->didSelectFilterValue1(0.5f);
+    screen->toolPanel().didSelectFilterValue2(12);
+    screen->toolPanel().didSelectFilterValue1(0.5f);
     for (const auto& renderer : {video, photo}) {
         EXPECT_FLOAT_EQ(renderer->intensity.get(), 0.5f);
         EXPECT_FLOAT_EQ(renderer->threshold.get(), 12);
@@ -186,10 +186,10 @@ TEST_F(LookPanelScreen, RulerValuesSetTheRenderersAndTheBlurGetsFreshOnes) {
     EXPECT_EQ(installed().first, video);
     EXPECT_EQ(installed().second, photo);
 
-    screen->didSelectFilm(*quorin::filterEntry(kGaussianBlurCode));
+    screen->toolPanel().didSelectFilm(*quorin::filterEntry(kGaussianBlurCode));
     ASSERT_EQ(screen->toolPanel().selectedFilterCode(), 104);
     const float shared = screen->filterRenderersVideo[104]->intensity.get();
-    screen->didSelectFilterValue1(7);
+    screen->toolPanel().didSelectFilterValue1(7);
     auto first = installed();
     ASSERT_TRUE(std::dynamic_pointer_cast<quorin::GaussianBlurFilter>(first.first));
     ASSERT_TRUE(std::dynamic_pointer_cast<quorin::GaussianBlurFilter>(first.second));
@@ -197,7 +197,7 @@ TEST_F(LookPanelScreen, RulerValuesSetTheRenderersAndTheBlurGetsFreshOnes) {
     EXPECT_NE(first.first, screen->filterRenderersVideo[104]);
     EXPECT_FLOAT_EQ(first.first->intensity.get(), 7);
     EXPECT_FLOAT_EQ(first.second->threshold.get(), 12);
-    screen->didSelectFilterValue2(3);
+    screen->toolPanel().didSelectFilterValue2(3);
     auto second = installed();
     EXPECT_NE(second.first, first.first) << "every value brings new blurs";
     EXPECT_FLOAT_EQ(second.first->threshold.get(), 3);
@@ -206,25 +206,25 @@ TEST_F(LookPanelScreen, RulerValuesSetTheRenderersAndTheBlurGetsFreshOnes) {
 
 TEST_F(LookPanelScreen, AnEntryWithoutACodeKeepsTheIndexAndACodeWithoutARendererInstallsNothing) {
     showStill();
-    screen->didSelectFilm(*quorin::filterEntry(kToonCode));
+    screen->toolPanel().didSelectFilm(*quorin::filterEntry(kToonCode));
     screen->filmRollImage->setImage(ui::Image::named("KodakGold200"));
     manager().clearFilters();
     foundation::ConsoleCapture console;
-    screen->didSelectFilm(FilterEntry::empty());
+    screen->toolPanel().didSelectFilm(FilterEntry::empty());
     EXPECT_EQ(screen->toolPanel().selectedFilterCode(), 93);
     EXPECT_EQ(installed().first, screen->filterRenderersVideo[93]);
     EXPECT_EQ(screen->filmRollImage->image()->name(), "KodakGold200") << "no picture named, none changed";
     EXPECT_FALSE(console.contains("didselectItem name: "));
 
     manager().clearFilters();
-    screen->didSelectFilm(FilterEntry(200, "Stray", ""));
+    screen->toolPanel().didSelectFilm(FilterEntry(200, "Stray", ""));
     EXPECT_TRUE(console.contains("ignored filter code 200: no renderer"));
     EXPECT_EQ(screen->toolPanel().selectedFilterCode(), 93);
     EXPECT_EQ(installed().first, nullptr);
     EXPECT_TRUE(S::runTimeValues.isLiveFilterSelected.get()) << "the other steps run";
     EXPECT_EQ(screen->filmRollImage->image()->name(), "filmsAndFxReadyIcon");
     // A value then still has a renderer to reach.
-    screen->didSelectFilterValue1(0.4f);
+    screen->toolPanel().didSelectFilterValue1(0.4f);
     EXPECT_FLOAT_EQ(screen->filterRenderersVideo[93]->intensity.get(), 0.4f);
 }
 
@@ -235,12 +235,12 @@ TEST_F(LookPanelScreen, TabsShowTheirNamesOnlyWithInfoTextsOn) {
         const char* key;
     } cases[] = {{0, "filmButton"}, {1, "filterButton"}, {2, "dovizazaButton"}};
     for (const auto& c : cases) {
-        screen->didSelectFilterTab(c.tab);
+        screen->toolPanel().didSelectFilterTab(c.tab);
         EXPECT_EQ(infoText(), localized(c.key));
         EXPECT_EQ(screen->infoView->alpha(), 1);
     }
     screen->infoLabel->setText("kept");
-    screen->didSelectFilterTab(3);
+    screen->toolPanel().didSelectFilterTab(3);
     EXPECT_EQ(infoText(), "kept");
     EXPECT_EQ(played("mec1"), 4u);
 
@@ -250,7 +250,7 @@ TEST_F(LookPanelScreen, TabsShowTheirNamesOnlyWithInfoTextsOn) {
     screen->setControlsLocked(true);
     screen->doNotShowThisMessageAgain->setHidden(true);
     screen->dontShowThisMessageAgainIcon->setHidden(true);
-    screen->didSelectFilterTab(0);
+    screen->toolPanel().didSelectFilterTab(0);
     EXPECT_EQ(infoText(), "kept");
     EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
     EXPECT_FALSE(screen->doNotShowThisMessageAgain->isHidden());
@@ -297,7 +297,7 @@ TEST_F(LookPanelScreen, TurningTheScreenTurnsThePanel) {
 TEST_F(LookPanelScreen, ScreenshotOfThePanelAfterToonShowsTheSecondRulerInPlaceOfTheTabs) {
     showStill();
     clock.advance(2.1);
-    screen->filmOpenButtonAction(nullptr);
+    screen->toolPanel().toggleFilmPanel();
     clock.advance(0.6);
     window->layoutIfNeeded();
     auto& panel = *screen->filmList;

@@ -12,6 +12,7 @@
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/dual_video_controller.h"
 #include "camera_screen/recording_controller.h"
+#include "camera_screen/tool_panel_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/renderer.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -178,7 +179,7 @@ TEST_F(ToolPanel, TheScreenFlipsTheDepthEffectBetweenZeroAndOne) {
     screen->modeTools->flipButton->sendActions(ui::ControlEvent::touchUpInside);
     EXPECT_EQ(flipValue.get(), 0.0f);
     flipValue = 0.5f;
-    screen->flipDepthEffect();
+    screen->toolPanel().flipDepthEffect();
     EXPECT_EQ(flipValue.get(), 0.0f);
 }
 

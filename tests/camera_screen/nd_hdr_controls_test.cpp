@@ -176,8 +176,8 @@ TEST_F(NDAndHDRControls, TheRulerButtonsShowTheStoredValuesAndTheRulersStoreAndA
         for (const auto& range : format->videoSupportedFrameRateRanges)
             if (range.contains(120)) device().setActiveFormat(format);
     device().unlockForConfiguration();
-    screen->didSelectNDFrameValue(120);
-    screen->didSelectNDSecondsValue(40);
+    screen->ndExposure().didSelectNDFrameValue(120);
+    screen->ndExposure().didSelectNDSecondsValue(40);
     settle(0.6);
     EXPECT_EQ(title(screen->nsRulerButton1.get()), "120F");
     EXPECT_EQ(title(screen->nsRulerButton2.get()), "40");
@@ -191,7 +191,7 @@ TEST_F(NDAndHDRControls, TheRulerButtonsShowTheStoredValuesAndTheRulersStoreAndA
     // Leaving ND photo hides the buttons, the stop button and the countdown.
     screen->multiPurposeButton->setAlpha(1);
     screen->progressLoaderView->setAlpha(1);
-    screen->setNDRulerButtonsVisible(false);
+    screen->ndExposure().setRulerButtonsVisible(false);
     settle(0.6);
     for (ui::View* v : std::initializer_list<ui::View*>{screen->nsRulerButton1.get(), screen->nsRulerButton2.get(),
                                                         screen->multiPurposeButton.get(), screen->progressLoaderView.get()})
@@ -215,7 +215,7 @@ TEST_F(NDAndHDRControls, StoredNDValuesOffTheRulersAreClampedBeforeTheyAreShown)
     for (const auto& c : cases) {
         S::defaultSettings.selectedNDFrameValue = c.frames;
         S::defaultSettings.selectedNDsecondValue = c.seconds;
-        screen->setNDRulerButtonsVisible(true);
+        screen->ndExposure().setRulerButtonsVisible(true);
         EXPECT_EQ(title(screen->nsRulerButton1.get()), c.frameTitle);
         EXPECT_EQ(title(screen->nsRulerButton2.get()), c.secondsTitle);
     }
@@ -229,14 +229,14 @@ TEST_F(NDAndHDRControls, TheHDRRulerButtonShowsTheCaptureModesIcon) {
         SCOPED_TRACE(mode);
         S::defaultSettings.isHDRManual = mode;
         screen->nsRulerButton2->setTitle(std::string("x"), ui::ControlStates::normal);
-        screen->setHdrRulerButtonVisible(true);
+        screen->hdrBracket().setRulerButtonVisible(true);
         settle(0.6);
         EXPECT_EQ(title(screen->nsRulerButton2.get()), "");
         EXPECT_EQ(background(screen->nsRulerButton2.get()), icons[mode == 3 ? 2 : mode]) << "3 keeps the image";
         EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
         EXPECT_EQ(screen->nsRulerButton1->alpha(), 0);
     }
-    screen->setHdrRulerButtonVisible(false);
+    screen->hdrBracket().setRulerButtonVisible(false);
     settle(0.6);
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 0);
 }
@@ -264,27 +264,27 @@ TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticH
     setDuration(1.0 / 250);
 
     screen->hdrBracket().isFirstOpenHDR = true;  // as the screen is made
-    screen->didSelectHdrExposure3(-1.5f);
+    screen->hdrBracket().didSelectHdrExposure3(-1.5f);
     EXPECT_EQ(values.hdrExposure3.get(), -1.5f);
     EXPECT_EQ(values.hdrTime3.get(), 250);
     EXPECT_EQ(device().exposureTargetBias(), setUpBias) << "the third ruler's first report leaves the camera";
     EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR);
 
-    screen->didSelectHdrExposure1(1.0f);
+    screen->hdrBracket().didSelectHdrExposure1(1.0f);
     EXPECT_EQ(values.hdrExposure1.get(), 1.0f);
     EXPECT_EQ(values.hdrTime1.get(), 250);
     EXPECT_EQ(device().exposureTargetBias(), 1.0f);
     EXPECT_EQ(device().exposureMode(), capture::ExposureMode::continuousAutoExposure);
     EXPECT_EQ(values.exposureBiasText.get(), "1");
     EXPECT_EQ(screen->currentExposure, 1.0f);
-    screen->didSelectHdrExposure3(-2.0f);
+    screen->hdrBracket().didSelectHdrExposure3(-2.0f);
     EXPECT_EQ(device().exposureTargetBias(), -2.0f) << "the next report previews";
 
     for (int manual : {1, 2}) {
         SCOPED_TRACE(manual);
         S::defaultSettings.isHDRManual = manual;
         setDuration(1.0 / 60);
-        screen->didSelectHdrExposure2(0.5f);
+        screen->hdrBracket().didSelectHdrExposure2(0.5f);
         EXPECT_EQ(values.hdrExposure2.get(), 0.5f);
         EXPECT_EQ(values.hdrTime2.get(), 60);
         EXPECT_EQ(device().exposureTargetBias(), -2.0f);
@@ -327,7 +327,7 @@ TEST_F(NDAndHDRControls, WithoutACameraTheBiasIsStoredAndTheTimeKept) {
     showStill();
     EXPECT_EQ(screen->activeVideoDevice(), nullptr);
     S::runTimeValues.hdrTime2 = 125;
-    screen->didSelectHdrExposure2(0.7f);
+    screen->hdrBracket().didSelectHdrExposure2(0.7f);
     EXPECT_EQ(S::runTimeValues.hdrExposure2.get(), 0.7f);
     EXPECT_EQ(S::runTimeValues.hdrTime2.get(), 125);
     capture::setAuthorizationStatus(capture::MediaType::video, capture::AuthorizationStatus::authorized);

@@ -96,7 +96,7 @@ TEST_F(Orientation, NDPhotoAsksForFullSizeBuffersOnEveryTurn) {
         S::defaultSettings.quorinModeTag = tag;
         auto& output = *screen->cameraFeedManager().videoDataOutput();
         output.setDeliversPreviewSizedOutputBuffers(true);
-        screen->rotatedWithOrinetation(tag == 0 ? 3 : 1);
+        screen->orientation().rotatedWithOrinetation(tag == 0 ? 3 : 1);
         screen->cameraFeedManager().sessionQueue().sync([] {});
         EXPECT_EQ(output.deliversPreviewSizedOutputBuffers(), tag == 0);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/view_helpers.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/renderer.h"
@@ -33,7 +34,7 @@ protected:
         S::defaultSettings.selectedZoomRate = 1000.0f;
         screen->setZoomFactor(2);
         screen->setLensPosition(0.5f);
-        screen->didselectExposureValue(-1);
+        screen->exposurePanelController().didselectExposureValue(-1);
         clock.advance(4);
     }
     ui::AlertController* shownAlert() { return dynamic_cast<ui::AlertController*>(nav->presentedViewController()); }
@@ -43,8 +44,8 @@ TEST_F(SavedPrograms, SavingStoresBiasLensCodeAndZoomAndSurvivesASettingsReload)
     showStill();
     ASSERT_EQ(device().deviceType(), capture::DeviceType::builtInWideAngleCamera);
     setUpWide();
-    screen->showProgramAddView();
-    screen->updateProgramAddLabel();
+    screen->exposurePanelController().showProgramAddView();
+    screen->exposurePanelController().updateProgramAddLabel();
     EXPECT_EQ(screen->presetAddView->alpha(), 1);
     EXPECT_EQ(screen->programAddLabel->text().value_or(""), "E:-1.00 F:0.50   CAM:Wide   ZOOM:2.00");
     screen->performAction("saveProgram:", nullptr);
@@ -65,17 +66,17 @@ TEST_F(SavedPrograms, FrontProgramsGetCodeFourAndVirtualCamerasSaveNothing) {
     showStill();
     switchTo(capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::front);
     ASSERT_EQ(device().position(), capture::DevicePosition::front);
-    screen->updateProgramAddLabel();
+    screen->exposurePanelController().updateProgramAddLabel();
     EXPECT_NE(screen->programAddLabel->text().value_or("").find("CAM:Front"), std::string::npos);
-    screen->saveProgramForActiveCamera();
+    screen->exposurePanelController().saveProgramForActiveCamera();
     ASSERT_EQ(S::defaultSettings.programList.get().size(), 1u);
     EXPECT_EQ(S::defaultSettings.programList.get()[0][2], 4);
 
     switchTo(capture::DeviceType::builtInTripleCamera);
     ASSERT_TRUE(device().isVirtualDevice());
     screen->programAddLabel->setText("before");
-    screen->updateProgramAddLabel();
-    screen->saveProgramForActiveCamera();
+    screen->exposurePanelController().updateProgramAddLabel();
+    screen->exposurePanelController().saveProgramForActiveCamera();
     EXPECT_EQ(screen->programAddLabel->text().value_or(""), "before");
     EXPECT_EQ(S::defaultSettings.programList.get().size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/motion/motion_manager.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/drawn_controls.h"
@@ -104,7 +105,7 @@ protected:
     // The grid the settings menu's grid row stores (0 thirds, 4 none), shown.
     void chooseGrid(int id) {
         S::defaultSettings.selectedGridId = id;
-        screen->updateGridOverlay();
+        screen->settingsMenu().updateGridOverlay();
     }
     // The pixels the grid changes: the screen with the thirds grid against
     // the same screen with the grid off.

@@ -11,6 +11,10 @@
 #include <string>
 
 #include "app/core/audio_haptic.h"
+#include "camera_screen/exposure_panel_controller.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
@@ -143,7 +147,7 @@ TEST_F(SettingsMenu, GridAndFileFormatOpenSilentlyOtherEntriesTickAndTheMicropho
         hardware.clearCalls();
         tap(entry(c.tag));
         EXPECT_EQ(ticks(), c.ticks);
-        screen->closeSettingsSubmenus();
+        screen->settingsMenu().closeSubmenus();
     }
     tap(entry(5));
     hardware.clearCalls();
@@ -233,7 +237,7 @@ TEST_F(SettingsMenu, RawIconsAskForSpeedAndProRawDoesNot) {
         manager.setPhotoQualityPrioritization(2);
         manager.sessionQueue().sync([] {});
         S::defaultSettings.selectedFileFormatId = format;
-        screen->updateFileFormatIcon();
+        screen->settingsMenu().updateFileFormatIcon();
         manager.sessionQueue().sync([] {});
         clock.drain();
         EXPECT_EQ(manager.photoQualityPrioritizationMode() == capture::QualityPrioritization::speed, format != 5);
@@ -273,7 +277,7 @@ TEST_F(SettingsMenu, AutomaticTakesTheMultiLensCameraAndManualTheWideLensAtOneX)
     settle(1);
     S::defaultSettings.isCameraManual = true;
     // Manual on the ultra-wide lens, zoomed in.
-    screen->didSelectZoomPreset(0);
+    screen->exposurePanelController().didSelectZoomPreset(0);
     settle(1);
     ASSERT_EQ(device().deviceType(), T::builtInUltraWideCamera);
     screen->setZoomFactor(1.5);
@@ -323,7 +327,7 @@ TEST_F(SettingsMenu, AspectRatiosSetTitleAndFrameAndFourByThreeClearsIt) {
     };
     for (const Case& c : {Case{0, "1:1", "1_1Grid"}, Case{6, "16:9", "9_16Grid"}, Case{3, "4:3", ""}, Case{9, "4:3", ""}}) {
         SCOPED_TRACE(c.id);
-        screen->selectAspectRatio(c.id);
+        screen->settingsMenu().selectAspectRatio(c.id);
         EXPECT_EQ(screen->ratioMainButton->title(ui::ControlStates::normal).value_or(""), c.title);
         auto frame = screen->ratioGrid->image();
         EXPECT_EQ(frame ? frame->name() : "", c.frame);
@@ -373,7 +377,7 @@ protected:
 };
 
 TEST_F(PickerAnswers, TimerSecondsAreStoredAndSavedWithATick) {
-    screen->didSelectTimerValue(10);
+    screen->shutter().didSelectTimerValue(10);
     EXPECT_EQ(S::defaultSettings.selectedSelfTimerValue.get(), 10.0f);
     EXPECT_EQ(stored()["selectedSelfTimerValue"], 10.0);
     EXPECT_EQ(ticks(), 1u);
@@ -381,9 +385,9 @@ TEST_F(PickerAnswers, TimerSecondsAreStoredAndSavedWithATick) {
 
 TEST_F(PickerAnswers, TheLowestBrightnessIsNotAppliedTheNextIs) {
     ui::Screen::main().setBrightness(0.5);
-    screen->didselectBrightnessValue(0.1f);
+    screen->exposurePanelController().didselectBrightnessValue(0.1f);
     EXPECT_EQ(ui::Screen::main().brightness(), 0.5);
-    screen->didselectBrightnessValue(0.11f);
+    screen->exposurePanelController().didselectBrightnessValue(0.11f);
     EXPECT_NEAR(ui::Screen::main().brightness(), 0.11, 1e-6);
     EXPECT_EQ(ticks(), 2u);
 }
@@ -391,16 +395,16 @@ TEST_F(PickerAnswers, TheLowestBrightnessIsNotAppliedTheNextIs) {
 TEST_F(PickerAnswers, TheTorchLevelFollowsOnlyATorchThatIsOn) {
     auto* device = screen->activeVideoDevice();
     ASSERT_TRUE(device && device->hasTorch());
-    screen->didSelectTorchLevel(0.8f);
+    screen->exposurePanelController().didSelectTorchLevel(0.8f);
     EXPECT_EQ(device->torchMode(), capture::TorchMode::off) << "the ruler never turns the torch on";
     ASSERT_FALSE(device->lockForConfiguration());
     ASSERT_FALSE(device->setTorchModeOn(0.5f));
     device->unlockForConfiguration();
     S::defaultSettings.selectedFlashModeId = 7;
-    screen->didSelectTorchLevel(0.8f);
+    screen->exposurePanelController().didSelectTorchLevel(0.8f);
     EXPECT_EQ(device->torchLevel(), 0.5f) << "flash mode 7 keeps the torch";
     S::defaultSettings.selectedFlashModeId = 0;
-    screen->didSelectTorchLevel(0.8f);
+    screen->exposurePanelController().didSelectTorchLevel(0.8f);
     EXPECT_EQ(device->torchLevel(), 0.8f);
     EXPECT_EQ(ticks(), 3u);
 }
@@ -408,7 +412,7 @@ TEST_F(PickerAnswers, TheTorchLevelFollowsOnlyATorchThatIsOn) {
 TEST_F(PickerAnswers, AVideoPresetIsStoredInRangeAndAlwaysLeavesHdrVideo) {
     S::defaultSettings.isHDRVideoEnable = true;
     setBackground(screen->nsRulerButton1.get(), "selectedButton");
-    screen->didSelectVideoPreset(1);
+    screen->recording().didSelectVideoPreset(1);
     EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1);
     EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd1080Icon");
     EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
@@ -416,7 +420,7 @@ TEST_F(PickerAnswers, AVideoPresetIsStoredInRangeAndAlwaysLeavesHdrVideo) {
     EXPECT_EQ(stored()["selectedVideoPresetId"], 1);
 
     S::defaultSettings.isHDRVideoEnable = true;
-    screen->didSelectVideoPreset(9);
+    screen->recording().didSelectVideoPreset(9);
     EXPECT_EQ(S::defaultSettings.selectedVideoPresetId.get(), 1) << "a row outside the table stores nothing";
     EXPECT_EQ(imageOf(screen->videoQualityButton.get()), "hd1080Icon");
     EXPECT_FALSE(S::defaultSettings.isHDRVideoEnable.get());
@@ -475,21 +479,21 @@ TEST_F(SettingsMenu, IdsOutsideTheirTablesLeaveTheIconsAsTheyAre) {
     S::defaultSettings.isHDRManual = 2;
     S::defaultSettings.selectedVideoPresetId = 0;
     S::defaultSettings.selectedFileFormatId = 4;
-    screen->updateGridOverlay();
-    screen->updateMicTypeButton();
-    screen->updateHDRModeIcon();
+    screen->settingsMenu().updateGridOverlay();
+    screen->settingsMenu().updateMicTypeButton();
+    screen->settingsMenu().updateHDRModeIcon();
     screen->updateVideoQualityIcon();
-    screen->updateFileFormatIcon();
+    screen->settingsMenu().updateFileFormatIcon();
     S::defaultSettings.selectedGridId = 7;
     S::defaultSettings.selectedFileFormatId = 9;
     S::defaultSettings.selectedMicTypeId = 5;
     S::defaultSettings.isHDRManual = 3;
     S::defaultSettings.selectedVideoPresetId = 8;
-    screen->updateGridOverlay();
-    screen->updateMicTypeButton();
-    screen->updateHDRModeIcon();
+    screen->settingsMenu().updateGridOverlay();
+    screen->settingsMenu().updateMicTypeButton();
+    screen->settingsMenu().updateHDRModeIcon();
     screen->updateVideoQualityIcon();
-    screen->updateFileFormatIcon();
+    screen->settingsMenu().updateFileFormatIcon();
     EXPECT_EQ(imageOf(screen->gridButton.get()), "gridTick");
     EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGridTick");
     EXPECT_EQ(imageOf(screen->micTypeButton.get()), "frontMicOn");
@@ -508,7 +512,7 @@ TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoMod
     S::runTimeValues.isFrontCameraSelected = true;
     S::runTimeValues.isDepthOfFieldOn = true;
     S::defaultSettings.quorinModeTag = 0;
-    screen->applySelectedVideoPreset();
+    screen->recording().applySelectedVideoPreset();
     EXPECT_TRUE(S::runTimeValues.isFrontCameraSelected.get()) << "outside video mode nothing happens";
 
     // The stored photo mode's configuration (a second after set-up) is done.
@@ -518,7 +522,7 @@ TEST_F(SettingsMenu, AVideoPresetEndsOnTheBackWideCameraAtThirtyFramesInVideoMod
     }
     S::defaultSettings.quorinModeTag = 5;
     S::defaultSettings.selectedVideoPresetId = 3;
-    screen->applySelectedVideoPreset();
+    screen->recording().applySelectedVideoPreset();
     for (int i = 0; i < 20; ++i) {
         manager.sessionQueue().sync([] {});
         clock.advance(0.1);
@@ -556,7 +560,7 @@ TEST_F(SettingsMenu, TheAdapterTurnsTheFramesAndThePreviewUpsideDownAndBack) {
 TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
     showStill();
     S::defaultSettings.selectedGridId = 4;
-    screen->updateGridOverlay();
+    screen->settingsMenu().updateGridOverlay();
     tap(screen->menuButton.get());
     tap(entry(0));
     clock.advance(1);
@@ -579,7 +583,7 @@ TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
                                                     : nullptr);
     EXPECT_EQ(S::defaultSettings.selectedGridId.get(), 0);
     EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGrid1");
-    screen->closeMenus();
+    screen->settingsMenu().close();
     clock.advance(1);
     auto gridded = ui::render(*window, 1);
     ui::Rect preview = screen->quorinGrid->convertRect(screen->quorinGrid->bounds(), nullptr);

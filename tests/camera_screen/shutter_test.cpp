@@ -93,7 +93,7 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
         device().unlockForConfiguration();
         console.clear();
 
-        screen->handleShutterWithTimer();
+        screen->shutter().press();
         clock.advance(2.0);
         if (format == 5) {
             EXPECT_EQ(requests(), 1u) << "ProRAW keeps its zoom";
@@ -103,7 +103,7 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
             EXPECT_EQ(requests(), 0u);
             EXPECT_EQ(device().videoZoomFactor(), 1.0);
             EXPECT_NE(notice().find(warning), std::string::npos);
-            screen->handleShutterWithTimer();
+            screen->shutter().press();
             clock.advance(2.0);
             EXPECT_EQ(requests(), 1u);
         }
@@ -135,7 +135,7 @@ TEST_F(Shutter, AOneSecondTimerShowsOneThenTakesThePhotoAndGivesTheShutterBack) 
     inMode(0);
     arm(1);
     EXPECT_EQ(background(screen->timerButton.get()), "timerOn");
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     EXPECT_EQ(label(), "1");
     EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 150);
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
@@ -158,7 +158,7 @@ TEST_F(Shutter, TheLedBlinksHalfASecondOnEachTickAndIsOffBeforeTheCapture) {
     inMode(0);
     ASSERT_TRUE(device().hasTorch());
     arm(3);
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     for (int tick = 1; tick <= 2; ++tick) {
         SCOPED_TRACE(tick);
         clock.advance(tick == 1 ? 1.0 : 0.5);
@@ -179,7 +179,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     inMode(0);
     arm(3, 1);
     EXPECT_EQ(background(screen->timerButton.get()), "continiousModeIconOn");
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     for (int photo = 1; photo <= 3; ++photo) {
         SCOPED_TRACE(photo);
         clock.advance(2.5);
@@ -192,7 +192,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     }
     clock.advance(1.0);
     EXPECT_TRUE(torchOn());
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     EXPECT_FALSE(torchOn());
     EXPECT_EQ(label(), "");
     EXPECT_FALSE(screen->shutter().isCountingDown());
@@ -205,7 +205,7 @@ TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
     inMode(4);
     arm(3, 1);
     const std::string shutterBefore = background(screen->shutterButton.get());
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     EXPECT_NE(notice().find(quorin::localizedText("continuousShootingHDRiWarning")), std::string::npos);
     EXPECT_EQ(label(), "");
     EXPECT_FALSE(screen->shutter().isCountingDown());
@@ -217,7 +217,7 @@ TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
 TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheBracketIsDone) {
     inMode(4);
     arm(2);
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     {
         // The camera has not answered the request yet: it waits behind this
         // gate on the session queue (the stopped session would otherwise
@@ -253,7 +253,7 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         console.clear();
         const std::string shutterBefore = background(screen->shutterButton.get());
         arm(2, type);
-        screen->handleShutterWithTimer();
+        screen->shutter().press();
         EXPECT_TRUE(screen->shutter().isCountingDown());
         clock.advance(2.0);
         EXPECT_EQ(requests(), 1u);
@@ -272,7 +272,7 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
 TEST_F(Shutter, TheTimerButtonFlipsArmedAndOffWithoutTouchingARunningCountdown) {
     inMode(0);
     arm(3);
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
     EXPECT_FALSE(screen->shutter().isArmed());
     EXPECT_EQ(background(screen->timerButton.get()), "timerOff");
@@ -294,7 +294,7 @@ TEST_F(Shutter, AStoredCountdownOutsideWholeSecondsFromOneToSixtyIsTakenAsTheNea
     }
     inMode(0);
     arm(2.6f);
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     EXPECT_EQ(label(), "3");
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u);
@@ -321,12 +321,12 @@ TEST_F(Shutter, ScreenshotShowsTheCountdownDigitsLargeAtThePreviewsCentre) {
     const ui::Rect middle{centre.x - 60, centre.y - 80, 120, 160};
     const ui::Rect aside{preview.minX() + 10, preview.minY() + 100, 120, 160};
     const int whiteBefore = whiteIn(ui::render(*window, 1), middle);
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
     window->layoutIfNeeded();
     auto shot = ui::render(*window, 1);
     EXPECT_GT(whiteIn(shot, middle) - whiteBefore, 1500) << "a 150-point \"5\"";
     EXPECT_LT(whiteIn(shot, aside), 50);
-    screen->handleShutterWithTimer();
+    screen->shutter().press();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/status_texts.h"
 #include "platform/foundation/device_profile.h"
@@ -88,7 +89,7 @@ TEST(ShutterSpeedText, FractionsBelowASecondSecondsFromThere) {
 
 TEST_F(StatusRefresh, CameraStateLineReadsTheActiveDevice) {
     showStill();
-    screen->didSelectWhiteBalanceMode(quorin::WbType::sunny);  // a chosen Kelvin value stays shown
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);  // a chosen Kelvin value stays shown
     auto* camera = screen->activeVideoDevice();
     ASSERT_NE(camera, nullptr);
     ASSERT_FALSE(camera->lockForConfiguration());

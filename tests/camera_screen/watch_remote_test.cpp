@@ -199,7 +199,7 @@ TEST_F(WatchRemote, SendingNeedsAnActivatedSessionAndARefusalIsLoggedWithTheFlag
     showStill();
     S::runTimeValues.isWatchViewActive = true;
     peer.setPaired(false);
-    screen->sendMesageToWatch(ghost());
+    screen->watchRemote().send(ghost());
     EXPECT_EQ(console.count("sendMesageToWatch error :No watch is paired"), 1u);
     EXPECT_TRUE(S::runTimeValues.isWatchViewActive.get());
     peer.setPaired(true);
