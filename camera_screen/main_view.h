@@ -130,7 +130,7 @@ public:
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
-    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0;
+    float currentShutter = 0, currentExposure = 0, currentIso = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;
