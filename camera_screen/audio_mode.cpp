@@ -35,7 +35,9 @@ public:
         manager.applyPhotoConfiguration(
             preset, step.done.configured(preset, {.frameRates = true, .mirror = false,
                                                   .then = [](const ModeSwitchCompletion& c, auto) {
-                                                      c.onMain([](MainView& s) { s.settingsMenu().setupStereoRecorderForMicType(); });
+                                                      c.onMain([](MainView& s) {
+                                                          s.settingsMenu().setupStereoRecorderForMicType();
+                                                      });
                                                   }}));
     }
 };

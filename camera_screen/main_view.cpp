@@ -19,6 +19,8 @@
 #include "camera_screen/tool_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 #include "capture/focus_peak_filter.h"
+#include "capture/histogram_display.h"
+#include "crop/panorama_capture_controls.h"
 #include "filters/core/chroma_key_blend_filter.h"
 #include "filters/factory/filter_factory.h"
 #include "filters/looks/named_colour_looks.h"

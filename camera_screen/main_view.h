@@ -29,8 +29,6 @@
 #include "camera_screen/grid_overlay_view.h"
 #include "camera_screen/main_view_outlets.h"
 #include "camera_screen/settings_menu_view.h"
-#include "crop/panorama_capture_controls.h"
-#include "capture/histogram_display.h"
 #include "capture/preview_metal_view.h"
 #include "capture/preview_view.h"
 #include "capture/quorin_camera_delegate.h"
@@ -41,13 +39,10 @@
 #include "multicam/audio_recording_stereo.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/brightness_control_list.h"
-#include "pickers/timer_bars.h"
-#include "pickers/video_format_bars.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layout_constraint.h"
@@ -65,6 +60,7 @@ enum class ThermalState;
 
 namespace quorin {
 
+class HistogramDisplay;
 class PanoramaCaptureControls;
 
 class AudioHaptic;
@@ -134,7 +130,7 @@ public:
     std::shared_ptr<HistogramDisplay> histogramDisplay;
 
     // ---- device control and readouts
-    float currentShutter = 0, highHDRShutter = 0, currentExposure = 0, currentIso = 0;
+    float currentShutter = 0, currentExposure = 0, currentIso = 0;
     float selectedFilterValue1 = 0, selectedFilterValue2 = 0;
     bool bwMode = false;
     bool hdrVideoMode = false, proResVideoMode = false;

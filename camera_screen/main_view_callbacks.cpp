@@ -19,6 +19,8 @@
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
+#include "capture/histogram_display.h"
+#include "crop/panorama_capture_controls.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -208,7 +210,8 @@ void MainView::showCaptureError(const QuorinError& error) {
         resetCaptureUI(screen);
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
-        if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) endRecordLook(screen);
+        if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode)
+            endRecordLook(screen);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/orientation_controller.h"
 #include "camera_screen/shutter_controller.h"
+#include "capture/histogram_display.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/bundle.h"

@@ -203,7 +203,7 @@ void ToolPanelController::didSelectHdrShutterSpeed(float value) {
     auto& values = MainSettings::runTimeValues;
     foundation::debug("hdr times: " + std::to_string(values.hdrShutter1.get()) + " " +
                       std::to_string(values.hdrShutter2.get()) + " " + std::to_string(values.hdrShutter3.get()));
-    if (values.hdrBracketFrameIndex.get() == 2) screen_.highHDRShutter = value;
+    if (values.hdrBracketFrameIndex.get() == 2) highHDRShutter_ = value;
     foundation::debug("times 1: " + std::to_string(hdrShutterRulerMaximum));
     foundation::debug("value 1: " + std::to_string(value));
     if (value <= 0 || value > hdrShutterRulerMaximum) {

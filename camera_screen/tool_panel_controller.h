@@ -54,6 +54,8 @@ public:
     void hdrFinish() override;
     void flip() override { flipDepthEffect(); }
     void flipDepthEffect();
+    // The shutter value last chosen for the bracket's third (longest) frame.
+    float highHDRShutter() const { return highHDRShutter_; }
 
 private:
     // The chosen look's renderers with the panel's two numbers, installed
@@ -62,6 +64,7 @@ private:
 
     MainView& screen_;
     int selectedFilterCode_ = 0;
+    float highHDRShutter_ = 0;
 };
 
 }  // namespace quorin

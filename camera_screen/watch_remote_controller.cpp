@@ -79,7 +79,9 @@ void offerCrownValue(MainView& screen, const char* name, float value) {
         ruler->selectExactValue(true, value);
 }
 
-void selectWhiteBalance(MainView& screen, WbType preset) { screen.exposurePanelController().didSelectWhiteBalanceMode(preset); }
+void selectWhiteBalance(MainView& screen, WbType preset) {
+    screen.exposurePanelController().didSelectWhiteBalanceMode(preset);
+}
 
 struct WatchKey {
     const char* key;

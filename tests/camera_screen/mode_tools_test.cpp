@@ -209,7 +209,7 @@ TEST_F(ToolPanel, TheScreenTakesBracketShuttersInsideTheRulersRangeOnly) {
     EXPECT_TRUE(console.contains("found unsupported shutter value"));
     screen->modeTools->didSelectHdrShutterSpeed(0.8f);
     EXPECT_EQ(screen->currentShutter, 0.8f);
-    EXPECT_EQ(screen->highHDRShutter, 0.8f) << "the third frame is the bracket's longest";
+    EXPECT_EQ(screen->toolPanel().highHDRShutter(), 0.8f) << "the third frame is the bracket's longest";
     EXPECT_EQ(S::runTimeValues.hdrShutter3.get(), 0.8f);
 
     screen->modeTools->didSelectHdrISO(400);

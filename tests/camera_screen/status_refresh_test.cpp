@@ -89,7 +89,8 @@ TEST(ShutterSpeedText, FractionsBelowASecondSecondsFromThere) {
 
 TEST_F(StatusRefresh, CameraStateLineReadsTheActiveDevice) {
     showStill();
-    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);  // a chosen Kelvin value stays shown
+    // A chosen Kelvin value stays shown.
+    screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);
     auto* camera = screen->activeVideoDevice();
     ASSERT_NE(camera, nullptr);
     ASSERT_FALSE(camera->lockForConfiguration());
