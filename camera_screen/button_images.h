@@ -13,8 +13,9 @@ inline void setBackgroundNamed(ui::Button* button, const char* name) {
     if (button) button->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
 }
 
+// A null name takes the image away.
 inline void setImageNamed(ui::Button* button, const char* name) {
-    if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
+    if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
 }
 
 // The sender's tag; -1 for a sender that is not a view.

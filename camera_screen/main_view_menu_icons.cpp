@@ -4,20 +4,13 @@
 #include <cstdint>
 
 #include "app/core/main_settings.h"
+#include "camera_screen/button_images.h"
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
 
 namespace quorin {
 
-namespace {
-
 namespace S = MainSettings;
-
-void setImage(ui::Button* button, const char* name) {
-    if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
-}
-
-}  // namespace
 
 // ---- the video preset
 
@@ -25,7 +18,7 @@ void MainView::updateVideoQualityIcon() {
     std::int64_t id = S::defaultSettings.selectedVideoPresetId.get();
     const char* icon = videoPresetIcon(id);
     if (!icon) return;
-    setImage(videoQualityButton.get(), icon);
+    setImageNamed(videoQualityButton.get(), icon);
     if (auto* list = settingsVideoQualitySelectorList.get()) {
         list->filterListSelected = static_cast<int>(id);
         list->scrollToItem({0, static_cast<int>(id)}, ui::ScrollPosition::centeredHorizontally, true);

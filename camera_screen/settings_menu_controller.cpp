@@ -40,10 +40,6 @@ using namespace settings_menu_icons;
 constexpr double menuAnimation = 0.5;
 constexpr double submenuHeight = 90;
 
-void setImage(ui::Button* button, const char* name) {
-    if (button) button->setImage(name ? ui::Image::named(name) : std::nullopt, ui::ControlStates::normal);
-}
-
 }  // namespace
 
 SettingsMenuController::SettingsMenuController(MainView& screen) : screen_(screen) {}
@@ -233,7 +229,7 @@ void SettingsMenuController::togglePreviewFraming() {
     bool full = !settings.isHoodFullScreen;
     settings.isHoodFullScreen = full;
     auto& screen = screen_;
-    setImage(screen.camCaseButton.get(), full ? "fullScreenIcon" : "camCaseIcon");
+    setImageNamed(screen.camCaseButton.get(), full ? "fullScreenIcon" : "camCaseIcon");
     ui::animate(menuAnimation, [&screen, full] {
         if (screen.previewViewContainerTop) screen.previewViewContainerTop->setConstant(full ? 0 : screen.previewContainerTop);
         if (screen.previewViewContainerBottom)
@@ -252,12 +248,12 @@ void SettingsMenuController::toggleCameraManual() {
     if (settings.isCameraManual) {
         // Automatic: the HDR mode follows and cannot be changed.
         settings.isHDRManual = 0;
-        setImage(screen.hdriSettingButton.get(), "autoIcon");
+        setImageNamed(screen.hdriSettingButton.get(), "autoIcon");
         if (settings.quorinModeTag.get() == hdrMode) screen.hdrBracket().setRulerButtonVisible(true);
         screen.setOutletAlpha(screen.hdriCont.get(), 0.3);
         if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(false);
         settings.isCameraManual = false;
-        setImage(screen.manualButton.get(), "autoIcon");
+        setImageNamed(screen.manualButton.get(), "autoIcon");
         if (screen.settingsManualLabel) screen.settingsManualLabel->setText(localizedText("autoLabel"));
         // Automatic runs on the multi-lens camera, whatever lens manual chose.
         screen.selectBackCamera(true);
@@ -265,7 +261,7 @@ void SettingsMenuController::toggleCameraManual() {
         screen.setOutletAlpha(screen.hdriCont.get(), 1);
         if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(true);
         settings.isCameraManual = true;
-        setImage(screen.manualButton.get(), "manualIcon");
+        setImageNamed(screen.manualButton.get(), "manualIcon");
         if (screen.settingsManualLabel) screen.settingsManualLabel->setText(localizedText("manualLabel"));
         // The wide lens at 1x: the device's zoom too, not only the ruler.
         screen.selectBackCamera(false);
@@ -350,7 +346,7 @@ void SettingsMenuController::toggleDepthOfFieldAdapter() {
     auto& adapter = S::runTimeValues.isDepthOfFieldOn;
     bool on = !adapter.get();
     adapter = on;
-    setImage(screen_.dofButton.get(), on ? "doficonOn" : "doficonOff");
+    setImageNamed(screen_.dofButton.get(), on ? "doficonOn" : "doficonOff");
     // The adapter turns the image upside down; the frames are turned back.
     auto orientation = on ? capture::VideoOrientation::portraitUpsideDown : capture::VideoOrientation::portrait;
     if (auto output = screen_.cameraFeedManager().videoDataOutput()) {
@@ -367,7 +363,7 @@ void SettingsMenuController::toggleDepthOfFieldAdapter() {
 void SettingsMenuController::updateGridOverlay() {
     const GridRow* chosen = row(gridRows, S::defaultSettings.selectedGridId.get());
     if (!chosen) return;
-    setImage(screen_.gridButton.get(), chosen->button);
+    setImageNamed(screen_.gridButton.get(), chosen->button);
     const char* overlay = S::defaultSettings.quorinModeTag.get() > hdrMode ? chosen->video : chosen->photo;
     if (screen_.quorinGrid) screen_.quorinGrid->setImage(overlay ? ui::Image::named(overlay) : std::nullopt);
 }
@@ -383,14 +379,14 @@ void SettingsMenuController::updateFileFormatIcon() {
         default: id = settings.selectedFileFormatId.get(); photoModes = true; break;
     }
     if (id < 0 || id >= count) return;
-    setImage(screen_.fileformatButton.get(), fileFormatIcons[static_cast<std::size_t>(id)]);
+    setImageNamed(screen_.fileformatButton.get(), fileFormatIcons[static_cast<std::size_t>(id)]);
     // RAW favours speed; ProRAW keeps the stored prioritisation.
     if (photoModes && (id == 3 || id == 4)) screen_.cameraFeedManager().setPhotoQualityPrioritization(0);
 }
 
 void SettingsMenuController::updateTimerTypeIcons() {
     if (const TimerRow* chosen = row(timerRows, S::defaultSettings.selectedSelfTimerId.get())) {
-        setImage(screen_.timerSettingsButton.get(), chosen->settingsButton);
+        setImageNamed(screen_.timerSettingsButton.get(), chosen->settingsButton);
         if (screen_.timerButton)
             screen_.timerButton->setBackgroundImage(ui::Image::named(chosen->timerButton), ui::ControlStates::normal);
     }
@@ -407,7 +403,7 @@ void SettingsMenuController::updateTimerTypeIcons() {
 void SettingsMenuController::updateMicTypeButton() {
     const MicRow* chosen = row(micRows, S::defaultSettings.selectedMicTypeId.get());
     if (!chosen) return;
-    setImage(screen_.micTypeButton.get(), chosen->image);
+    setImageNamed(screen_.micTypeButton.get(), chosen->image);
     if (screen_.settingsMicTypeLabel) screen_.settingsMicTypeLabel->setText(chosen->caption);
 }
 
@@ -425,7 +421,7 @@ void SettingsMenuController::setupStereoRecorderForMicType() {
 
 void SettingsMenuController::updateHDRModeIcon() {
     if (auto* icon = row(hdrModeIcons, S::defaultSettings.isHDRManual.get()))
-        setImage(screen_.hdriSettingButton.get(), *icon);
+        setImageNamed(screen_.hdriSettingButton.get(), *icon);
     if (S::defaultSettings.quorinModeTag.get() == hdrMode) screen_.hdrBracket().setRulerButtonVisible(true);
 }
 
