@@ -28,6 +28,16 @@ function(quorin_build_light target level)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${level}>)
 endfunction()
 
+# Test code: -Og in the optimised build. The sanitized build compiles it at
+# -O0: instrumented test bodies, run once each, cost far more to optimise
+# than they gain at run time; the code under test stays at -O1.
+function(quorin_build_test_code target)
+  quorin_build_light(${target} -Og)
+  if(QUORIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # quorin_test(<target> DEPS ... [TIER screen|road] [SANITIZED_SHARDS n] [BOTH_VECTOR_PATHS]
 #             [COST seconds] [ALONE file.cpp...])
 # One test program from every .cpp in the calling folder, run by CTest with a
@@ -92,7 +102,7 @@ function(quorin_test target)
   target_link_libraries(${target} PRIVATE ${Q_DEPS} quorin_test_support)
   # Test bodies are many small functions run once: compile them for speed
   # of building, from one precompiled GoogleTest header, several at a time.
-  quorin_build_light(${target} -Og)
+  quorin_build_test_code(${target})
   quorin_test_pch(${target})
   quorin_test_unity(${target} ALONE ${Q_ALONE})
   # Sanitized builds run several times slower.
