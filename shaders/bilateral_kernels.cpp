@@ -255,8 +255,7 @@ struct Bilateral {
 // Smoothing between 8-bit frames of one size with rows of taps above and
 // below, strip by strip of columns: the rows of taps a strip reads stay in
 // the second-level cache (widened rows of the whole width, 33 of them for
-// the 4-pixel steps of the skin smoothing's second pass and of the filter
-// alone, take 2 to 2.5 MB a thread at 4K).
+// the filter's own 4-pixel steps, take 2 to 2.5 MB a thread at 4K).
 constexpr int columnStrip = 256;
 
 QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelArguments& arguments,
