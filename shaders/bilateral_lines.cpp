@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "shaders/bilateral_lanes.h"
 #include "shaders/row_window.h"
@@ -28,9 +29,25 @@ struct Line {
     const float* behind[lineSide];
 };
 
-// Sixteen pixels from `p` through the nine taps, into `out`.
-template <bool Wide>
-[[gnu::always_inline]] inline void sumLanes(const LineTaps& taps, const Line& line, int p, const RowOut& out) {
+// Sixteen 32-bit pixels.
+typedef std::uint32_t Words __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
+typedef std::int32_t Ints __attribute__((vector_size(lanes * sizeof(std::int32_t))));
+
+// Sixteen values of a channel as Texture2D::unorm8 rounds them (NaN to 0),
+// moved to the byte at `shift`.
+inline Words channelBytes(Lanes v, int shift) {
+    const Lanes one = zero + 1.0f;
+    v = v > zero ? v : zero;
+    v = v < one ? v : one;
+    return reinterpret_cast<Words>(__builtin_convertvector(v * 255.0f + 0.5f, Ints)) << shift;
+}
+
+// Sixteen pixels from `p` through the nine taps, packed into `to` in the
+// byte order of `BGRA`, with the alpha of `alpha` (16 pixels in memory
+// order).
+template <bool Wide, bool BGRA>
+[[gnu::always_inline]] inline void sumLanes(const LineTaps& taps, const Line& line, int p, const std::uint8_t* alpha,
+                                            std::uint8_t* to) {
     constexpr int c = lineSide;
     const Lanes cr = loadLanes(line.r[c] + p), cg = loadLanes(line.g[c] + p), cb = loadLanes(line.b[c] + p);
     Lanes tr[lineSide], tg[lineSide], tb[lineSide], ahead[lineSide];
@@ -53,18 +70,35 @@ template <bool Wide>
     add(zero + taps.spatial[0], cr, cg, cb);
     for (int j = 0; j < lineSide; ++j) add(ahead[j], tr[j], tg[j], tb[j]);
     const Lanes inverse = 1.0f / total;
-    storeLanes(out.r + p, sr * inverse), storeLanes(out.g + p, sg * inverse), storeLanes(out.b + p, sb * inverse);
+    constexpr int R = byteShift(BGRA ? 2 : 0), G = byteShift(1), B = byteShift(BGRA ? 0 : 2), A = byteShift(3);
+    Words pixels;
+    std::memcpy(&pixels, alpha, sizeof pixels);
+    pixels = (pixels & (std::uint32_t{0xff} << A)) | channelBytes(sr * inverse, R) | channelBytes(sg * inverse, G) |
+             channelBytes(sb * inverse, B);
+    std::memcpy(to, &pixels, sizeof pixels);
 }
 
-// `n` pixels from the first of `line` (whole runs of sixteen: the
-// buffers hold the last run's extra pixels), stored into `dst` with the
-// alpha of `src`.
+// `n` pixels from the first of `line` (the buffers hold the last run of
+// sixteen's extra pixels), stored into `dst` with the alpha of `src`.
+template <bool Wide, bool BGRA>
+[[gnu::always_inline]] inline void sumRun(const LineTaps& taps, const Line& line, int n, const std::uint8_t* src,
+                                          std::uint8_t* dst) {
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) sumLanes<Wide, BGRA>(taps, line, i, src + 4 * i, dst + 4 * i);
+    if (i == n) return;
+    // The last pixels through a buffer of a whole run: the frame ends with them.
+    const auto bytes = 4 * static_cast<std::size_t>(n - i);
+    alignas(64) std::uint8_t alpha[4 * lanes] = {}, rest[4 * lanes];
+    std::memcpy(alpha, src + 4 * i, bytes);
+    sumLanes<Wide, BGRA>(taps, line, i, alpha, rest);
+    std::memcpy(dst + 4 * i, rest, bytes);
+}
+
 template <bool Wide>
-[[gnu::always_inline]] inline void sumRun(const LineTaps& taps, const Line& line, int n, const RowOut& row, bool bgra,
+[[gnu::always_inline]] inline void sumRun(const LineTaps& taps, const Line& line, int n, bool bgra,
                                           const std::uint8_t* src, std::uint8_t* dst) {
-    for (int i = 0; i < n; i += lanes) sumLanes<Wide>(taps, line, i, row);
-    if (bgra) storeComputedRow8<true, false, true>(row, n, src, dst);
-    else storeComputedRow8<false, false, true>(row, n, src, dst);
+    if (bgra) sumRun<Wide, true>(taps, line, n, src, dst);
+    else sumRun<Wide, false>(taps, line, n, src, dst);
 }
 
 // Along the rows: each row widened once with the reach either side (edge
@@ -80,9 +114,6 @@ template <bool Wide>
     float* ahead[lineSide];
     for (int c = 0; c < 4; ++c) colour[c] = scratch + static_cast<std::size_t>(c) * width;
     for (int j = 0; j < lineSide; ++j) ahead[j] = scratch + static_cast<std::size_t>(4 + j) * width;
-    const auto stride = static_cast<std::size_t>(n + lanes);
-    float* o = threadScratch(4 * stride, 1);
-    const RowOut row{o, o + stride, o + 2 * stride, o + 3 * stride};
     Line line;
     for (int t = -lineSide; t <= lineSide; ++t)
         line.r[t + lineSide] = colour[0] + reach + t * s, line.g[t + lineSide] = colour[1] + reach + t * s,
@@ -109,7 +140,7 @@ template <bool Wide>
             tapWeights(d, taps.spatial[j + 1], taps.k, centre[0] + d, centre[1] + d, centre[2] + d, centre[0], centre[1],
                        centre[2], line.ahead[j] - d);
         }
-        sumRun<Wide>(taps, line, n, row, outBGRA, in.row(y) + offset, out.row(y) + offset);
+        sumRun<Wide>(taps, line, n, outBGRA, in.row(y) + offset, out.row(y) + offset);
     }
 }
 
@@ -121,9 +152,7 @@ template <bool Wide>
                                                 int y1, const LineTaps& taps) {
     const int s = taps.step, reach = lineSide * s, slots = reach + 1;
     StripWindow window(in, columnStrip, 0, reach);
-    float* o = threadScratch(4 * columnStrip, 1);
-    const RowOut row{o, o + columnStrip, o + 2 * columnStrip, o + 3 * columnStrip};
-    float* ring = threadScratch(static_cast<std::size_t>(slots) * lineSide * columnStrip, 2);
+    float* ring = threadScratch(static_cast<std::size_t>(slots) * lineSide * columnStrip, 1);
     auto weights = [&](int y, int j) {
         const auto slot = static_cast<std::size_t>((y % slots + slots) % slots);
         return ring + (slot * lineSide + static_cast<std::size_t>(j)) * columnStrip;
@@ -149,7 +178,7 @@ template <bool Wide>
                 line.r[t + lineSide] = tap.r, line.g[t + lineSide] = tap.g, line.b[t + lineSide] = tap.b;
             }
             for (int j = 0; j < lineSide; ++j) line.ahead[j] = weights(y, j), line.behind[j] = weights(y - (j + 1) * s, j);
-            sumRun<Wide>(taps, line, n, row, outBGRA, in.row(y) + offset, out.row(y) + offset);
+            sumRun<Wide>(taps, line, n, outBGRA, in.row(y) + offset, out.row(y) + offset);
         }
     }
 }

@@ -33,7 +33,7 @@ namespace shaders {
 // row of whole lines loads in whole lines: a 16-lane load across two lines
 // costs two (the motion blur's taps about a tenth of its time).
 inline float* threadScratch(std::size_t count, int slot) {
-    thread_local std::vector<float> buffers[3];
+    thread_local std::vector<float> buffers[2];
     auto& buffer = buffers[slot];
     constexpr std::size_t line = 64 / sizeof(float);
     if (buffer.size() < count + line) buffer.resize(count + line);
