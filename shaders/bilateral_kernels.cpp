@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "shaders/bilateral_lanes.h"
+#include "shaders/bilateral_lines.h"
 #include "shaders/kernel.h"
 #include "shaders/kernel_families.h"
 #include "shaders/row_window.h"
@@ -20,68 +22,19 @@ namespace {
 // every tap is added in.
 constexpr int bilateralChunk = 64;
 
-// Sixteen floats as one value, for loops whose sums stay in registers (one
-// AVX-512 register, two AVX ones, four SSE ones).
-constexpr int lanes = 16;
-// The helpers below are inlined into each processor's copy of the loops, so
-// the ABI of passing a 64-byte vector never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef float Lanes __attribute__((vector_size(lanes * sizeof(float))));
-constexpr Lanes zero{};
-inline Lanes loadLanes(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+using bilateral::cutAtZero;
+using bilateral::Lanes;
+using bilateral::lanes;
+using bilateral::loadLanes;
+using bilateral::storeLanes;
+using bilateral::tapLanes;
+using bilateral::tapWeights;
+using bilateral::zero;
 
 #if defined(QUORIN_HAS_WIDE_VECTORS)
 #define QUORIN_BILATERAL_WIDE QUORIN_WIDE
 const bool wideBilateral = pix::wideVectors();
 #endif
-
-// These two hints are GCC's: clang checks an asm operand against the
-// helper's own (baseline) target, where a 16-float register does not exist.
-//
-// A tap's colours. `Wide` code (only ever inlined into AVX-512 functions,
-// where 16 floats are one register) holds them in a register: left alone,
-// the compiler reads them from memory again for the sums, and those reads
-// straddle cache lines.
-template <bool Wide>
-[[gnu::always_inline]] inline Lanes tapLanes(const float* p) {
-    Lanes v = loadLanes(p);
-#if defined(QUORIN_BILATERAL_WIDE) && !defined(__clang__)
-    if constexpr (Wide) asm("" : "+v"(v));
-#endif
-    return v;
-}
-
-// t cut at 0 (0 for NaN, as the compare gives it), as one maximum on
-// AVX-512 in place of a compare and a masked move.
-template <bool Wide>
-[[gnu::always_inline]] inline Lanes cutAtZero(Lanes t) {
-#if defined(QUORIN_BILATERAL_WIDE) && !defined(__clang__)
-    if constexpr (Wide) {
-        Lanes cut;
-        asm("vmaxps %2, %1, %0" : "=v"(cut) : "v"(t), "v"(zero));
-        return cut;
-    }
-#endif
-    return zero < t ? t : zero;
-}
-
-// One tap's weight for a run of pixels: its spatial weight times
-// (1 - k x squared colour distance), cut at 0. Separate pointers, so the
-// loop is vector code. The distance is symmetric, so the weight of pixel p's
-// tap at p + d is the weight of p + d's tap at p, bit for bit.
-inline void tapWeights(int n, float spatial, float k, const float* __restrict r, const float* __restrict g,
-                       const float* __restrict b, const float* __restrict cr, const float* __restrict cg,
-                       const float* __restrict cb, float* __restrict weight) {
-    for (int i = 0; i < n; ++i) {
-        float dr = r[i] - cr[i], dg = g[i] - cg[i], db = b[i] - cb[i];
-        weight[i] = spatial * std::max(0.0f, 1.0f - k * (dr * dr + dg * dg + db * db));
-    }
-}
 
 // Adds a tap's colours, by their weights, into the sums.
 inline void addWeighted(int n, const float* __restrict weight, const float* __restrict r, const float* __restrict g,
@@ -302,8 +255,7 @@ struct Bilateral {
 // Smoothing between 8-bit frames of one size with rows of taps above and
 // below, strip by strip of columns: the rows of taps a strip reads stay in
 // the second-level cache (widened rows of the whole width, 33 of them for
-// the 4-pixel steps of the skin smoothing's second pass and of the filter
-// alone, take 2 to 2.5 MB a thread at 4K).
+// the filter's own 4-pixel steps, take 2 to 2.5 MB a thread at 4K).
 constexpr int columnStrip = 256;
 
 QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelArguments& arguments,
@@ -311,6 +263,16 @@ QUORIN_KERNEL_LOOP QUORIN_KERNEL_FLATTEN void bilateralKernel(const gpu::KernelA
     const Pass pass(arguments);
     const Texture2D out = pass.texture(0), in = pass.texture(1);
     const Bilateral kernel(pass);
+    // The skin smoothing's passes: four taps either side along one axis.
+    if (kernel.side == bilateral::lineSide && (kernel.sideX == 0) != (kernel.sideY == 0) &&
+        std::isfinite(kernel.sensitivity2) && eightBitFramesOfOneSize(out, in)) {
+        const bool alongRows = kernel.sideX > 0;
+        bilateral::LineTaps taps{kernel.sensitivity2, {}, alongRows ? kernel.stepX : kernel.stepY, alongRows};
+        for (int d = 0; d <= bilateral::lineSide; ++d)
+            taps.spatial[d] = alongRows ? kernel.spatialWeight(d, 0) : kernel.spatialWeight(0, d);
+        bilateral::smoothLines(in, out, region, taps);
+        return;
+    }
     // A single row of taps, or other formats and sizes: the rows of the
     // whole width, as every neighbourhood kernel reads them.
     if (!(kernel.sideY > 0 && eightBitFramesOfOneSize(out, in))) {

@@ -132,6 +132,11 @@ Difference gaussianDifference() {
     return d;
 }
 
+// The skin smoothing's smoothing passes, benchmarked apart: name, and
+// whether the pass runs along the rows (else along the columns).
+const std::pair<const char*, bool> beautyPasses[] = {{"BeautyFilter pass along rows", true},
+                                                     {"BeautyFilter pass along columns", false}};
+
 // Pairs of (effect, the OpenCV call it is held against at full HD).
 const std::map<std::string, std::string> counterparts{{"GaussianBlurFilter", "cv::GaussianBlur"},
                                                       {"BoxBlurFilter", "cv::blur"}};
@@ -175,6 +180,12 @@ public:
                         size.name().c_str(), time(benchmarkName(copy, size)), cpuTime(benchmarkName(copy, size)),
                         time(benchmarkName("copy", size)));
         std::printf("Effects over 6x the faster copy at 4K (wall): %d of %zu.\n", over, effects_.size());
+        for (const auto& [pass, alongRows] : beautyPasses) {
+            const std::string name = benchmarkName(pass, sizes[1]);
+            if (time(name) > 0)
+                std::printf("%-32s 4K %7.2f ms %5.1f x mt, cpu %7.2f ms %5.1f x mt\n", pass, time(name),
+                            ratio(time(name), floorTime(sizes[1])), cpuTime(name), ratio(cpuTime(name), floorCpu(sizes[1])));
+        }
         printFloors();
         benchsupport::printMachineLoad();
     }
@@ -247,6 +258,15 @@ void registerAll() {
     add("cv::blur", openCVBox);
     addEffect<BilateralBlurFilter>("BilateralBlurFilter");
     addEffect<BeautyFilter>("BeautyFilter");
+    // The skin smoothing's two smoothing passes alone (its edge pass is the
+    // Sobel filter's row), to tell where its time goes.
+    for (const auto& [name, alongRows] : beautyPasses)
+        for (auto size : sizes)
+            add(benchmarkName(name, size), [alongRows, size](benchmark::State& s) {
+                renderEffect<BilateralBlurFilter>(s, size, [alongRows](BilateralBlurFilter& f) {
+                    (alongRows ? f.stepOffsetY : f.stepOffsetX) = 0.0f;
+                });
+            });
     for (const auto& floor : smoothingfloors::floors())
         add(benchmarkName(floor.name, sizes[1]), [&floor](benchmark::State& s) { smoothingfloors::runFloor(s, floor); });
 }
