@@ -398,8 +398,8 @@ struct Prepared {
     // stepLower the lower row's, it was worked out for.
     Line step;
     int stepLower = -1;
-    // Every texel of the image is opaque: each pixel mixes by the amount
-    // alone, as an alpha of exactly 1 gives.
+    // Every texel of the image (a layer's or a tile's) is opaque: each pixel
+    // mixes by the amount alone, as an alpha of exactly 1 gives.
     bool opaque = false;
     std::vector<float> rowR, rowG, rowB, rowA;  // the image row being stretched
     float uScale = 0, vScale = 0;
@@ -491,6 +491,7 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
         p.image = Image8(bound);
         p.active = p.image.valid();
         if (p.active) {
+            p.opaque = everyTexelOpaque(p.image);
             p.tileScale = pixelsPerTexel(frame.height);
             p.tileColumn.resize(static_cast<std::size_t>(frame.width));
             for (int x = 0; x < frame.width; ++x) p.tileColumn[static_cast<std::size_t>(x)] = (x / p.tileScale) % p.image.width;
@@ -892,15 +893,16 @@ LOOK_LOOP void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
 }
 
 LOOK_LOOP void applyTile(const Prepared& p, Pixels& px, int n, int x0) {
-    const int* columns = p.tileColumn.data() + x0;
-    const std::uint32_t* row = p.tileRow;
     const int rs = p.image.redShift, bs = p.image.blueShift;
+    alignas(64) std::uint32_t texels[chunk];
+    gather(p.tileRow, p.tileColumn.data() + x0, n, texels);
     Fetched f;
     for (int i = 0; i < n; ++i) {
-        std::uint32_t texel = row[columns[i]];
-        f.r[i] = p.image.channel(texel, rs), f.g[i] = p.image.channel(texel, 8);
-        f.b[i] = p.image.channel(texel, bs), f.a[i] = p.image.channel(texel, 24);
+        f.r[i] = p.image.channel(texels[i], rs), f.g[i] = p.image.channel(texels[i], 8);
+        f.b[i] = p.image.channel(texels[i], bs);
     }
+    if (p.opaque) return blendFetched(*p.stage, px, n, f, false);
+    for (int i = 0; i < n; ++i) f.a[i] = p.image.channel(texels[i], 24);
     blendFetched(*p.stage, px, n, f, true);
 }
 
