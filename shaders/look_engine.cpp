@@ -424,12 +424,15 @@ struct Prepared {
 // keep their size on the picture at any resolution.
 int pixelsPerTexel(int frameHeight) { return std::max(1, (frameHeight + 540) / 1080); }
 
-// Whether every texel of the image has full alpha.
-bool everyTexelOpaque(const Image8& image) {
+// Whether every texel of the image has full alpha. Each band of every frame
+// asks, so a row is one pass of ands the compiler vectorises, not a test a
+// texel.
+LOOK_LOOP bool everyTexelOpaque(const Image8& image) {
     for (int y = 0; y < image.height; ++y) {
         const std::uint32_t* row = image.row(y);
-        for (int x = 0; x < image.width; ++x)
-            if ((row[x] >> 24) != 0xffu) return false;
+        std::uint32_t all = 0xffffffffu;
+        for (int x = 0; x < image.width; ++x) all &= row[x];
+        if ((all >> 24) != 0xffu) return false;
     }
     return true;
 }
