@@ -147,6 +147,15 @@ std::shared_ptr<const ColourTable> colourTableFor(const ColourTableKey& key, std
     std::shared_ptr<const ColourTable> table;
     {
         std::lock_guard lock(heldMutex);
+        table = held;
+    }
+    // Every band of every frame asks, and comparing the images' bytes takes
+    // a while: the table held is compared outside the lock, so the bands do
+    // not wait on each other's comparisons. Under the lock only when it does
+    // not stand for the key (another band may have made one meanwhile).
+    if (table && !table->standsFor(key)) table.reset();
+    if (!table) {
+        std::lock_guard lock(heldMutex);
         if (held && held->standsFor(key)) {
             table = held;
         } else {

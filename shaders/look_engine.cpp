@@ -392,6 +392,15 @@ struct Prepared {
     };
     Line upper, lower;
     float between = 0;
+    // The lower line less the upper (worked out once for each pair of image
+    // rows, where a frame row took a subtraction a pixel): a frame row's
+    // pixel is upper + step x between. Its imageRow is the upper row's, and
+    // stepLower the lower row's, it was worked out for.
+    Line step;
+    int stepLower = -1;
+    // Every texel of the image (a layer's or a tile's) is opaque: each pixel
+    // mixes by the amount alone, as an alpha of exactly 1 gives.
+    bool opaque = false;
     std::vector<float> rowR, rowG, rowB, rowA;  // the image row being stretched
     float uScale = 0, vScale = 0;
     // The band's columns by the pair of image entries they lie between:
@@ -414,6 +423,19 @@ struct Prepared {
 // A tile shows one texel per this many frame pixels, so grain and textures
 // keep their size on the picture at any resolution.
 int pixelsPerTexel(int frameHeight) { return std::max(1, (frameHeight + 540) / 1080); }
+
+// Whether every texel of the image has full alpha. Each band of every frame
+// asks, so a row is one pass of ands the compiler vectorises, not a test a
+// texel.
+LOOK_LOOP bool everyTexelOpaque(const Image8& image) {
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t* row = image.row(y);
+        std::uint32_t all = 0xffffffffu;
+        for (int x = 0; x < image.width; ++x) all &= row[x];
+        if ((all >> 24) != 0xffu) return false;
+    }
+    return true;
+}
 
 // Splits columns x0...x1 - 1 into runs between image entries: column x
 // takes the entry at u = (x + 0.5) * scale - 0.5, held at both ends.
@@ -460,8 +482,9 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
             auto w = static_cast<std::size_t>(p.image.width);
             p.rowR.resize(w), p.rowG.resize(w), p.rowB.resize(w), p.rowA.resize(w);
             auto columns = static_cast<std::size_t>(frame.width);
-            for (auto* line : {&p.upper, &p.lower})
+            for (auto* line : {&p.upper, &p.lower, &p.step})
                 line->r.resize(columns), line->g.resize(columns), line->b.resize(columns), line->a.resize(columns);
+            p.opaque = everyTexelOpaque(p.image);
             p.uScale = static_cast<float>(p.image.width) * frame.invWidth;
             p.vScale = static_cast<float>(p.image.height) * frame.invHeight;
             planStretch(p, p.image.width, p.uScale, x0, x1);
@@ -471,6 +494,7 @@ Prepared prepare(const Stage& s, const gpu::KernelArguments& arguments, const Fr
         p.image = Image8(bound);
         p.active = p.image.valid();
         if (p.active) {
+            p.opaque = everyTexelOpaque(p.image);
             p.tileScale = pixelsPerTexel(frame.height);
             p.tileColumn.resize(static_cast<std::size_t>(frame.width));
             for (int x = 0; x < frame.width; ++x) p.tileColumn[static_cast<std::size_t>(x)] = (x / p.tileScale) % p.image.width;
@@ -536,6 +560,18 @@ LOOK_LOOP void stretchRow(Prepared& p, int y, Prepared::Line& line) {
     }
 }
 
+// The step from the upper line to the lower over the band's columns.
+LOOK_LOOP void takeStep(Prepared& p) {
+    p.step.imageRow = p.upper.imageRow, p.stepLower = p.lower.imageRow;
+    if (p.runs.empty()) return;
+    const auto x0 = static_cast<std::size_t>(p.runs.front().begin), x1 = static_cast<std::size_t>(p.runs.back().end);
+    auto difference = [&](const std::vector<float>& upper, const std::vector<float>& lower, std::vector<float>& step) {
+        for (std::size_t x = x0; x < x1; ++x) step[x] = lower[x] - upper[x];
+    };
+    difference(p.upper.r, p.lower.r, p.step.r), difference(p.upper.g, p.lower.g, p.step.g);
+    difference(p.upper.b, p.lower.b, p.step.b), difference(p.upper.a, p.lower.a, p.step.a);
+}
+
 // Layers follow the frame row: the image's two nearest rows, stretched
 // (kept from the row before where they are the same). Tiles pick their row.
 LOOK_INLINE void prepareRow(Prepared& p, int y) {
@@ -555,6 +591,7 @@ LOOK_INLINE void prepareRow(Prepared& p, int y) {
             stretchRow(p, y0, p.upper);
     }
     if (p.lower.imageRow != y1) stretchRow(p, y1, p.lower);
+    if (p.step.imageRow != y0 || p.stepLower != y1) takeStep(p);
 }
 
 // --- The stages over one chunk: pixels x0 ... x0 + n - 1 of row y.
@@ -843,30 +880,32 @@ LOOK_LOOP void applyGradientMap(const Prepared& p, Pixels& px, int n) {
 LOOK_LOOP void applyLayer(const Prepared& p, Pixels& px, int n, int x0) {
     const float *ur = p.upper.r.data() + x0, *ug = p.upper.g.data() + x0, *ub = p.upper.b.data() + x0,
                 *ua = p.upper.a.data() + x0;
-    const float *lr = p.lower.r.data() + x0, *lg = p.lower.g.data() + x0, *lb = p.lower.b.data() + x0,
-                *la = p.lower.a.data() + x0;
+    const float *sr = p.step.r.data() + x0, *sg = p.step.g.data() + x0, *sb = p.step.b.data() + x0,
+                *sa = p.step.a.data() + x0;
     const float t = p.between, amount = p.stage->amount;
     // The frame row's layer pixel, mixed from the two image rows, straight
     // into the blend.
     withBlend(p.stage->blend, [&](auto blendWith) LOOK_LAMBDA {
+        auto layerAt = [&](int i) LOOK_LAMBDA { return float3(ur[i] + sr[i] * t, ug[i] + sg[i] * t, ub[i] + sb[i] * t); };
+        if (p.opaque)
+            return eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA { return mix(c, blendWith(c, layerAt(i)), amount); });
         eachPixel(px, n, [&](float3 c, int i) LOOK_LAMBDA {
-            const float3 layer(ur[i] + (lr[i] - ur[i]) * t, ug[i] + (lg[i] - ug[i]) * t, ub[i] + (lb[i] - ub[i]) * t);
-            const float alpha = ua[i] + (la[i] - ua[i]) * t;
-            return mix(c, blendWith(c, layer), amount * alpha);
+            return mix(c, blendWith(c, layerAt(i)), amount * (ua[i] + sa[i] * t));
         });
     });
 }
 
 LOOK_LOOP void applyTile(const Prepared& p, Pixels& px, int n, int x0) {
-    const int* columns = p.tileColumn.data() + x0;
-    const std::uint32_t* row = p.tileRow;
     const int rs = p.image.redShift, bs = p.image.blueShift;
+    alignas(64) std::uint32_t texels[chunk];
+    gather(p.tileRow, p.tileColumn.data() + x0, n, texels);
     Fetched f;
     for (int i = 0; i < n; ++i) {
-        std::uint32_t texel = row[columns[i]];
-        f.r[i] = p.image.channel(texel, rs), f.g[i] = p.image.channel(texel, 8);
-        f.b[i] = p.image.channel(texel, bs), f.a[i] = p.image.channel(texel, 24);
+        f.r[i] = p.image.channel(texels[i], rs), f.g[i] = p.image.channel(texels[i], 8);
+        f.b[i] = p.image.channel(texels[i], bs);
     }
+    if (p.opaque) return blendFetched(*p.stage, px, n, f, false);
+    for (int i = 0; i < n; ++i) f.a[i] = p.image.channel(texels[i], 24);
     blendFetched(*p.stage, px, n, f, true);
 }
 

@@ -55,6 +55,7 @@ constexpr Recipe lookupOnly = recipe({lut(2)});
 constexpr Recipe partLookup = recipe({lut(2, 0.6f)});
 constexpr Recipe curvesOnly = recipe({curves(2)});
 constexpr Recipe layerOnly = recipe({layer(2, Blend::normal)});
+constexpr Recipe tileOnly = recipe({tile(2, Blend::normal)});
 constexpr Recipe radialOnly = recipe({radialCurves(2)});
 constexpr Recipe swapThenWarm = recipe({lut(2), temperature(1.0f)});
 constexpr Recipe curvesThenDarker = recipe({curves(2), exposure(-0.5f)});
@@ -208,6 +209,32 @@ TEST(LookEngine, LayersStretchOverTheFrameHeldAtTheEdgesAndUseTheirAlpha) {
     EXPECT_NEAR(at(out, 0, 0).r, 0.0f, 1.0f / 255);    // held at the left texel
     EXPECT_NEAR(at(out, 39, 1).r, 0.75f, 1.5f / 255);  // white at half coverage
     for (int x = 1; x < 40; ++x) EXPECT_GE(at(out, x, 0).r + 0.5f / 255, at(out, x - 1, 0).r) << x;
+}
+
+TEST(LookEngine, LayersMixTheirImageRowsDownTheFrameWhetherOpaqueOrNot) {
+    // Rows black, white, black over 30 frame rows: each frame row lies
+    // between two image rows, first going up to white, then back down.
+    for (float alpha : {1.0f, 0.5f}) {
+        auto layer = texture(PixelFormat::rgba32, 2, 3, [&](int, int y) { return float4(float3(y == 1), alpha); });
+        auto input = texture(PixelFormat::bgra32, 4, 30, [](int, int) { return float4(0.5f, 0.5f, 0.5f, 1.0f); });
+        auto out = run(look::lookKernel<layerOnly>, input, {layer}, 1.0f);
+        for (int y = 0; y < 30; ++y) {
+            const float v = std::clamp((static_cast<float>(y) + 0.5f) * 0.1f - 0.5f, 0.0f, 2.0f);
+            const float white = v <= 1.0f ? v : 2.0f - v;
+            EXPECT_NEAR(at(out, 2, y).g, 0.5f + (white - 0.5f) * alpha, 1.0f / 255) << alpha << " row " << y;
+        }
+    }
+}
+
+TEST(LookEngine, TilesRepeatTheirImageAcrossTheFrameAndUseItsAlpha) {
+    // Two texels: opaque white, and white at `alpha`, repeated across.
+    for (float alpha : {1.0f, 0.5f, 0.0f}) {
+        auto tile = texture(PixelFormat::rgba32, 2, 1, [&](int x, int) { return float4(1, 1, 1, x == 0 ? 1.0f : alpha); });
+        auto input = texture(PixelFormat::bgra32, 37, 3, [](int, int) { return float4(0.5f, 0.5f, 0.5f, 1.0f); });
+        auto out = run(look::lookKernel<tileOnly>, input, {tile}, 1.0f);
+        for (int x = 0; x < 37; ++x)
+            EXPECT_NEAR(at(out, x, 1).b, x % 2 == 0 ? 1.0f : 0.5f + 0.5f * alpha, 1.0f / 255) << alpha << " column " << x;
+    }
 }
 
 TEST(LookEngine, RadialCurvesFollowTheDistanceWhateverTheirRowCount) {
