@@ -69,7 +69,7 @@ std::string creationTimeText(double date) {
     const auto whole = static_cast<std::time_t>(std::floor(date));
     std::tm utc{};
     gmtime_r(&whole, &utc);
-    char text[40];
+    char text[64];  // room for any year the int can hold, so nothing is cut
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(std::lround((date - std::floor(date)) * 1e6)) % 1000000);

@@ -199,7 +199,9 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
             store.setData(quorin::defaultSettingsKey, broken);
         }
         const auto before = *foundation::readFile(file);
-        if (c.wholeFileLost) ASSERT_TRUE(foundation::writeFileAtomically(file, broken));
+        if (c.wholeFileLost) {
+            ASSERT_TRUE(foundation::writeFileAtomically(file, broken));
+        }
 
         AppDelegate& app = launch();
         // A lost file lost the first run's end too: the pager leads to the camera.

@@ -213,8 +213,9 @@ TEST_F(ExposureAnswers, TheSectionEventsSetTheExposureModeAndCentreTheRulersOnTh
     ASSERT_GE(iso.filterListSelected, 0);
     const float chosen = iso.valuesArray[static_cast<std::size_t>(iso.filterListSelected)];
     EXPECT_GE(chosen, camera.iso());
-    if (iso.filterListSelected > 0)
+    if (iso.filterListSelected > 0) {
         EXPECT_LT(iso.valuesArray[static_cast<std::size_t>(iso.filterListSelected - 1)], camera.iso());
+    }
 
     // Custom white balance puts both rulers on the camera's temperature and tint.
     screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::cloudy);
@@ -232,7 +233,9 @@ TEST_F(ExposureAnswers, TheSectionEventsSetTheExposureModeAndCentreTheRulersOnTh
     for (const auto& [ruler, value] : rulers) {
         const auto row = static_cast<std::size_t>(ruler->filterListSelected);
         EXPECT_GE(ruler->valuesArray[row], value);
-        if (row > 0) EXPECT_LT(ruler->valuesArray[row - 1], value);
+        if (row > 0) {
+            EXPECT_LT(ruler->valuesArray[row - 1], value);
+        }
     }
     expectBalanced();
 }

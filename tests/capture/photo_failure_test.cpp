@@ -145,9 +145,10 @@ TEST_F(UnsavedPhotoTest, ALibraryThatCannotOpenIsReportedOnceWithoutItsDetailAnd
     EXPECT_NE(reports[0].message.find("library unavailable"), std::string::npos) << reports[0].message;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const auto& message = reports[i].message;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary))
                 << message;
+        }
         // SQLite's own words and the library's path stay in the log.
         for (const char* detail : {"unable to open", "cannot open the catalogue", "Photo Library", "/"})
             EXPECT_EQ(message.find(detail), std::string::npos) << message;
