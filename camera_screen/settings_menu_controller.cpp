@@ -245,27 +245,21 @@ void SettingsMenuController::toggleCameraManual() {
     auto& settings = S::defaultSettings;
     auto& screen = screen_;
     screen.resetManualZoom();
-    if (settings.isCameraManual) {
+    const bool manual = !settings.isCameraManual;
+    if (!manual) {
         // Automatic: the HDR mode follows and cannot be changed.
         settings.isHDRManual = 0;
         setImageNamed(screen.hdriSettingButton.get(), "autoIcon");
         if (settings.quorinModeTag.get() == hdrMode) screen.hdrBracket().setRulerButtonVisible(true);
-        screen.setOutletAlpha(screen.hdriCont.get(), 0.3);
-        if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(false);
-        settings.isCameraManual = false;
-        setImageNamed(screen.manualButton.get(), "autoIcon");
-        if (screen.settingsManualLabel) screen.settingsManualLabel->setText(localizedText("autoLabel"));
-        // Automatic runs on the multi-lens camera, whatever lens manual chose.
-        screen.selectBackCamera(true);
-    } else {
-        screen.setOutletAlpha(screen.hdriCont.get(), 1);
-        if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(true);
-        settings.isCameraManual = true;
-        setImageNamed(screen.manualButton.get(), "manualIcon");
-        if (screen.settingsManualLabel) screen.settingsManualLabel->setText(localizedText("manualLabel"));
-        // The wide lens at 1x: the device's zoom too, not only the ruler.
-        screen.selectBackCamera(false);
     }
+    screen.setOutletAlpha(screen.hdriCont.get(), manual ? 1 : 0.3);
+    if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(manual);
+    settings.isCameraManual = manual;
+    setImageNamed(screen.manualButton.get(), manual ? "manualIcon" : "autoIcon");
+    if (screen.settingsManualLabel) screen.settingsManualLabel->setText(localizedText(manual ? "manualLabel" : "autoLabel"));
+    // Manual takes the wide lens at 1x (the device's zoom too, not only the
+    // ruler); automatic runs on the multi-lens camera, whatever lens manual chose.
+    screen.selectBackCamera(!manual);
     ui::animate(menuAnimation, [&screen] {
         if (screen.exposurePanel) screen.exposurePanel->configureZoomPresets();
         screen.view().layoutIfNeeded();
