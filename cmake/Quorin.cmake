@@ -90,7 +90,7 @@ function(quorin_test_unity target)
 endfunction()
 
 function(quorin_test target)
-  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SANITIZED_SHARDS;TIER;COST" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(Q "BOTH_VECTOR_PATHS" "SHARDS;SANITIZED_SHARDS;TIER;COST" "DEPS;ALONE" ${ARGN})
   if(NOT Q_COST)
     set(Q_COST 0)
   endif()
@@ -111,15 +111,21 @@ function(quorin_test target)
   else()
     set(timeout 900)
   endif()
-  if(QUORIN_SANITIZE AND Q_SANITIZED_SHARDS GREATER 1)
-    # A program that would outlast the time limit sanitized runs as
-    # GoogleTest shards, separate CTest tests that can run side by side.
-    math(EXPR last "${Q_SANITIZED_SHARDS} - 1")
-    math(EXPR shard_cost "${Q_COST} / ${Q_SANITIZED_SHARDS}")
+  # A program that would be the suite's long pole (or, sanitized, outlast
+  # the time limit) runs as GoogleTest shards, separate CTest tests that can
+  # run side by side.
+  if(QUORIN_SANITIZE)
+    set(shards "${Q_SANITIZED_SHARDS}")
+  else()
+    set(shards "${Q_SHARDS}")
+  endif()
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    math(EXPR shard_cost "${Q_COST} / ${shards}")
     foreach(shard RANGE ${last})
       add_test(NAME ${target}_shard${shard} COMMAND ${target})
       set_tests_properties(${target}_shard${shard} PROPERTIES
-        ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${Q_SANITIZED_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
         TIMEOUT ${timeout} LABELS ${Q_TIER} COST ${shard_cost})
     endforeach()
     return()
