@@ -65,7 +65,7 @@ void DualVideoController::connectPickers(ModeTools& tools) {
         ruler->selectDelegate = static_cast<DualWindowSizeRulerDelegate*>(this);
 }
 
-void DualVideoController::startManager() {
+void DualVideoController::startDualVideoCapture() {
     const bool running = screen_.hasCameraFeedManager() && screen_.cameraFeedManager().session().isRunning();
     foundation::debug(std::string("self.session.isRunning : ") + (running ? "true" : "false"));
     auto& manager = screen_.multiCameraFeedManager;

@@ -27,7 +27,7 @@ public:
     void connectPickers(ModeTools& tools);
 
     // Made when the mode is first chosen, started again on later entries.
-    void startManager();
+    void startDualVideoCapture();
     void showControls(bool on);
     // The one place that sets the three windows' frames.
     void applyLayout(int layout, capture::DevicePosition position, float size);

@@ -25,7 +25,7 @@ public:
         // Once the single session has stopped, the multi-camera one starts.
         auto stopThenStartDual = [done = step.done](bool) {
             done.manager->stopSession([done](bool) {
-                done.onMain([](MainView& s) { s.dualVideo().startManager(); });
+                done.onMain([](MainView& s) { s.dualVideo().startDualVideoCapture(); });
             });
         };
         if (step.depthCameraActive) {

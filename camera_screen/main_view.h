@@ -232,8 +232,8 @@ public:
     void removeSaliencyLayers();
     void setPanoramaPanelVisible(bool visible);
     void resetPanoramaCapture();
-    void setPhotoRulerButtonsVisible(bool visible);
-    void showSlowMotionControls(bool visible);
+    void setupPhotoModeRulerButtons(bool visible);
+    void setSlowMotionControls(bool visible);
     void setupAudioModeControls(bool visible);
 
     // ---- dual video (main_view_dual_video.cpp, dual_video_controller.h)

@@ -43,7 +43,7 @@ void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<vo
     screen.setBlurVisible(false);
     if (afterBlur) afterBlur();
     currentZoomFactor = 1;
-    rt.currentCameraCode = storedCode(to.code);
+    setCurrentCameraType(to.code);
     rt.isFrontCameraSelected = to.trueDepthFront;
     if (auto* zoom = screen.exposurePanel ? screen.exposurePanel->ManualZoomList.get() : nullptr)
         zoom->selectDirectly(1.0f, false);
@@ -92,7 +92,7 @@ void MainView::switchFrontBackCamera() {
                 connections.front()->setVideoOrientation(capture::VideoOrientation::portrait);
         }
     }
-    const bool front = isCameraCode(rt.currentCameraCode.get(), CameraCode::front);
+    const bool front = currentCameraType() == CameraCode::front;
     if (front && isDepthMode(mode)) {
         // The dual-wide camera, else the dual camera.
         foundation::debug("frontBackSwitch 1");

@@ -16,7 +16,7 @@ void MainView::removeSaliencyLayers() {
     if (saliencyOverlay) saliencyOverlay->removeSaliencyLayers();
 }
 
-void MainView::setPhotoRulerButtonsVisible(bool visible) {
+void MainView::setupPhotoModeRulerButtons(bool visible) {
     if (!visible) {
         nsRulerButton1->setAlpha(0);
         return;
@@ -31,7 +31,7 @@ void MainView::setPhotoRulerButtonsVisible(bool visible) {
     nsRulerButton1->setAlpha(1);
 }
 
-void MainView::showSlowMotionControls(bool visible) {
+void MainView::setSlowMotionControls(bool visible) {
     setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     if (visible) {
         nsRulerButton2->setTitle("120F", ui::ControlStates::normal);

@@ -97,7 +97,7 @@ void MainView::resetModeControls() {
     depthEffects().setFilmViewVisible(false);
     // Nothing chosen in the depth strip: its clear drops any effect.
     if (auto* strip = modeTools->depthFilterTypeList.get()) strip->resetSelection();
-    setPhotoRulerButtonsVisible(false);
+    setupPhotoModeRulerButtons(false);
     manualButton->setUserInteractionEnabled(true);
     ManualCont->setAlpha(1);
     dofButton->setUserInteractionEnabled(true);
@@ -129,7 +129,7 @@ void MainView::modeSlectionButtonAction(ui::Object*) {
 
 void MainView::modesCloseButtonAction(ui::Object*) {
     if (modesMenuContainer->alpha() != 0) {
-        settingsMenu().close();
+        settingsMenu().closeMenus();
         return;
     }
     ui::animate(0.5, [this] {
@@ -143,7 +143,7 @@ void MainView::modeSelectButtonsActions(ui::Object* sender) {
     auto* button = dynamic_cast<ui::View*>(sender);
     if (!button) return;
     selectCameraMode(button->tag());
-    settingsMenu().close();
+    settingsMenu().closeMenus();
 }
 
 }  // namespace quorin

@@ -36,13 +36,13 @@ void setResolution(capture::Dimensions size) {
 std::string presetName(capture::SessionPreset preset) { return std::string(capture::name(preset)); }
 
 bool isDepthCameraActive() {
-    const auto code = S::runTimeValues.currentCameraCode.get();
-    return isCameraCode(code, CameraCode::dual) || isCameraCode(code, CameraCode::dualWide) ||
-           isCameraCode(code, CameraCode::lidarDepth) || S::runTimeValues.isFrontCameraSelected.get();
+    const auto code = currentCameraType();
+    return code == CameraCode::dual || code == CameraCode::dualWide || code == CameraCode::lidarDepth ||
+           S::runTimeValues.isFrontCameraSelected.get();
 }
 
 void mirrorByCamera(MainView& screen) {
-    screen.previewMetalView->setMirroring(isCameraCode(S::runTimeValues.currentCameraCode.get(), CameraCode::front));
+    screen.previewMetalView->setMirroring(currentCameraType() == CameraCode::front);
 }
 
 void dimFilmControls(MainView& screen) {
@@ -61,7 +61,7 @@ void lockDepthControls(MainView& screen) {
     screen.filmSlotView->setAlpha(0);
     screen.filmSlotView->setUserInteractionEnabled(false);
     hideCaptureFormats(screen, true);
-    S::runTimeValues.currentCameraCode = storedCode(CameraCode::dualWide);
+    setCurrentCameraType(CameraCode::dualWide);
     screen.manualButton->setUserInteractionEnabled(false);
     screen.dofButton->setUserInteractionEnabled(false);
     screen.ManualCont->setAlpha(0.3);
@@ -157,9 +157,8 @@ void ModeSwitch::returnToWideCamera(capture::SessionPreset preset, std::function
             // A refused camera was reported by the manager: the screen keeps
             // claiming the camera it still has.
             if (selected) {
-                auto& rt = S::runTimeValues;
-                rt.isFrontCameraSelected = false;
-                rt.currentCameraCode = storedCode(CameraCode::backWideAngle);
+                S::runTimeValues.isFrontCameraSelected = false;
+                setCurrentCameraType(CameraCode::backWideAngle);
                 screen->exposurePanel->selectWideZoomPreset();
                 screen->previewMetalView->setMirroring(false);
                 clearDepthOfField(*screen);
@@ -186,7 +185,7 @@ void ModeSwitch::selectDepthCamera() const {
                              auto* shown = weak.get();
                              if (!shown) return;
                              if (ok) return selected(*shown);
-                             S::runTimeValues.currentCameraCode = storedCode(CameraCode::dual);
+                             setCurrentCameraType(CameraCode::dual);
                              target->selectCamera(DeviceType::builtInDualCamera, DevicePosition::back,
                                                   [weak, selected](bool dualOk) {
                                                       auto* again = weak.get();

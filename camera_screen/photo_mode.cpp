@@ -22,7 +22,7 @@ public:
         auto& manager = step.manager;
         step.startPhotoSession();
         screen.histogramContainer->setHidden(false);
-        screen.setPhotoRulerButtonsVisible(true);
+        screen.setupPhotoModeRulerButtons(true);
         manager.setMovieOutput(true);
         foundation::debug("selected camera : " + std::to_string(MainSettings::runTimeValues.currentCameraCode.get()));
         step.showIcons(&MainView::photoModeButton);

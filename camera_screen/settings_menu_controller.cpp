@@ -139,7 +139,7 @@ void SettingsMenuController::closeToolPanels() {
     screen_.view().layoutIfNeeded();
 }
 
-void SettingsMenuController::close() {
+void SettingsMenuController::closeMenus() {
     auto& screen = screen_;
     ui::animate(menuAnimation, [this] { closeSubmenus(); });
     ui::animate(menuAnimation, [&screen] {
@@ -196,15 +196,15 @@ void SettingsMenuController::chooseEntry(SettingsMenuTag tag) {
         case T::previewFraming: tick(); togglePreviewFraming(); break;
         case T::cameraManual: tick(); toggleCameraManual(); break;
         case T::settings:
-            close();
+            closeMenus();
             screen_.isFirstOpen = true;
             pushSettingsScreen(false);
             break;
         case T::multiCamera:
-            close();
+            closeMenus();
             if (settings.builtInTripleCamera && settings.builtInUltraWideCamera && settings.builtInDualWideCamera) {
                 screen_.isFirstOpen = true;
-                close();
+                closeMenus();
                 pushSettingsScreen(true);
             } else if (auto* navigation = screen_.navigationController()) {
                 navigation->pushViewController(ui::ViewControllerRegistry::shared().make("TutorialView"), true);

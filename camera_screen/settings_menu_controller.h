@@ -38,7 +38,7 @@ public:
     // The menu button: both menus open, the tool panels and ND menu close,
     // 10-bit video left.
     void open();
-    void close();
+    void closeMenus();
     void closeToolPanels();
     // The entry with tag `tag` was touched.
     void chooseEntry(SettingsMenuTag tag);

@@ -23,7 +23,7 @@ public:
         dimFilmControls(screen);
         step.showIcons(&MainView::slowMotionButton);
         step.showHelp();
-        screen.showSlowMotionControls(true);
+        screen.setSlowMotionControls(true);
         mirrorByCamera(screen);
         hideCaptureFormats(screen);
         const auto high = capture::SessionPreset::high;

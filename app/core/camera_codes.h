@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "app/core/run_time_values.h"
+
 namespace quorin {
 
 // The camera in use, as MainSettings::runTimeValues.currentCameraCode holds it.
@@ -22,6 +24,14 @@ enum class CameraCode : std::int64_t {
 // The integer the run-time value stores for `code`.
 constexpr std::int64_t storedCode(CameraCode code) { return static_cast<std::int64_t>(code); }
 constexpr bool isCameraCode(std::int64_t stored, CameraCode code) { return stored == storedCode(code); }
+
+// The camera in use as the camera screen reads and writes it: the run-time
+// value currentCameraCode, typed. A stored number outside the enum reads as
+// itself and matches no named camera.
+inline CameraCode currentCameraType() {
+    return static_cast<CameraCode>(MainSettings::runTimeValues.currentCameraCode.get());
+}
+inline void setCurrentCameraType(CameraCode code) { MainSettings::runTimeValues.currentCameraCode = storedCode(code); }
 
 // The camera code of a saved program (the third of its four numbers); a
 // numbering of its own, older than the run-time one.

@@ -89,7 +89,7 @@ protected:
         single.stopSession([&stopped](bool) { stopped = true; });
         single.sessionQueue().sync([] {});
         EXPECT_TRUE(stopped);
-        screen->dualVideo().startManager();
+        screen->dualVideo().startDualVideoCapture();
         screen->dualVideo().layoutPreviews();
         settle();
     }

@@ -583,7 +583,7 @@ TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
                                                     : nullptr);
     EXPECT_EQ(S::defaultSettings.selectedGridId.get(), 0);
     EXPECT_EQ(screen->quorinGrid->image()->name(), "quorinGrid1");
-    screen->settingsMenu().close();
+    screen->settingsMenu().closeMenus();
     clock.advance(1);
     auto gridded = ui::render(*window, 1);
     ui::Rect preview = screen->quorinGrid->convertRect(screen->quorinGrid->bounds(), nullptr);
