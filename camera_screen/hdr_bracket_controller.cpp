@@ -131,7 +131,7 @@ std::shared_ptr<ui::ViewController> HdrBracketController::makeEditor(const std::
     return editor;
 }
 
-void HdrBracketController::finish() {
+void HdrBracketController::finishHDRBracket() {
     // The photo processor wrote the metadata with the third frame; an empty
     // dictionary goes over when it did not.
     auto metadata = S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{});
@@ -140,19 +140,19 @@ void HdrBracketController::finish() {
     ui::Weak<HdrBracketController> weak(this);
     screen_.present(editor, true, [weak] {
         dispatch::Queue::main().async([weak] {
-            if (auto* bracket = weak.get()) bracket->resetFrames();
+            if (auto* bracket = weak.get()) bracket->resetHDRFrames();
         });
     });
 }
 
-void HdrBracketController::reset() {
+void HdrBracketController::resetHDRBracket() {
     ui::Weak<HdrBracketController> weak(this);
     dispatch::Queue::main().async([weak] {
-        if (auto* bracket = weak.get()) bracket->resetFrames();
+        if (auto* bracket = weak.get()) bracket->resetHDRFrames();
     });
 }
 
-void HdrBracketController::resetFrames() {
+void HdrBracketController::resetHDRFrames() {
     if (screen_.selfTimerLabel) screen_.selfTimerLabel->setText(std::string());
     auto& tools = *screen_.modeTools;
     if (auto* finish = tools.hdrFinishButton.get()) {

@@ -46,10 +46,10 @@ public:
     // The collection dropped (the capture manager presented its own bracket).
     void dropFrames();
     // The collection cleared with its thumbnails and finish disabled.
-    void resetFrames();
+    void resetHDRFrames();
     // The tool panel's reset and finish.
-    void reset();
-    void finish();
+    void resetHDRBracket();
+    void finishHDRBracket();
     // The frames collected so far and their exposure times.
     const std::vector<imageio::Image>& frames() const { return images_; }
     const std::vector<float>& frameTimes() const { return imageTimes_; }

@@ -74,12 +74,12 @@ void MainView::shutterButtonAction(ui::Object*) {
 
 bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     switch (mode) {
-        case videoMode: recording().toggleVideo(); return true;
-        case ndVideoMode: recording().toggleNDVideo(); return true;
+        case videoMode: recording().toggleVideoRecording(); return true;
+        case ndVideoMode: recording().toggleNDVideoRecording(); return true;
         case dualVideoMode: dualVideo().toggleRecording(); return true;
-        case slowMotionMode: recording().toggleSlowMotion(); return true;
-        case timeLapseMode: recording().toggleTimeLapse(); return true;
-        case depthVideoMode: recording().toggleDepthVideo(); return true;
+        case slowMotionMode: recording().toggleSlowMotionRecording(); return true;
+        case timeLapseMode: recording().toggleTimeLapseRecording(); return true;
+        case depthVideoMode: recording().toggleDepthVideoRecording(); return true;
         case audioMode: toggleAudioRecording(); return true;
         default: return false;
     }

@@ -50,7 +50,7 @@ void setTitle(ui::Button* button, const std::string& title) {
 NDExposureController::NDExposureController(MainView& screen) : screen_(screen) {}
 
 NDExposureController::~NDExposureController() {
-    if (countdown_) countdown_->invalidate();
+    if (ndTimer_) ndTimer_->invalidate();
 }
 
 void NDExposureController::connectRulers(ModeTools& tools) {
@@ -133,8 +133,8 @@ void NDExposureController::selectShutterType(int tag) {
     if (tag < 1 || tag > 3) return;
     if (progress) progress->setUserInteractionEnabled(true);
     screen.setOutletAlpha(digits, 1);
-    chosenSeconds_ = secondsLeft_ = kTimedSeconds[tag - 1];
-    if (digits) digits->setText(wholeNumberText(secondsLeft_));
+    selectedNDTime_ = ndTime_ = kTimedSeconds[tag - 1];
+    if (digits) digits->setText(wholeNumberText(ndTime_));
     screen.setControlsLocked(true);
     // The shutter stays usable during the countdown, so the menu can be
     // chosen from again: the new countdown replaces the running one, which
@@ -142,25 +142,27 @@ void NDExposureController::selectShutterType(int tag) {
     startCountdown();
 }
 
-bool NDExposureController::isCountingDown() const { return countdown_ && countdown_->isValid(); }
+bool NDExposureController::isCountingDown() const { return ndTimer_ && ndTimer_->isValid(); }
+
+bool NDExposureController::isNDStackingActive() { return S::runTimeValues.isNDCaptureRunning.get(); }
 
 void NDExposureController::startCountdown() {
-    if (countdown_) countdown_->invalidate();
+    if (ndTimer_) ndTimer_->invalidate();
     ui::Weak<NDExposureController> weak(this);
-    countdown_ = dispatch::Timer::scheduled(kNDTick, true, [weak](dispatch::Timer&) {
-        if (auto* controller = weak.get()) controller->countdownTick();
+    ndTimer_ = dispatch::Timer::scheduled(kNDTick, true, [weak](dispatch::Timer&) {
+        if (auto* controller = weak.get()) controller->updateNDTimer();
     });
 }
 
-void NDExposureController::countdownTick() {
+void NDExposureController::updateNDTimer() {
     auto* digits = screen_.progressLoaderLabel.get();
-    secondsLeft_ -= 1;
-    if (digits) digits->setText(wholeNumberText(secondsLeft_));
-    if (secondsLeft_ != 0) return;
-    if (countdown_) countdown_->invalidate();
-    secondsLeft_ = chosenSeconds_;
+    ndTime_ -= 1;
+    if (digits) digits->setText(wholeNumberText(ndTime_));
+    if (ndTime_ != 0) return;
+    if (ndTimer_) ndTimer_->invalidate();
+    ndTime_ = selectedNDTime_;
     takeStackedPhoto();
-    if (digits) digits->setText(wholeNumberText(secondsLeft_));
+    if (digits) digits->setText(wholeNumberText(ndTime_));
     screen_.setControlsLocked(true);
     startCountdown();
 }
@@ -183,7 +185,7 @@ void NDExposureController::endExposure() {
     });
     if (auto* loader = screen.bulbShutterLoader.get()) stopRotationAnimation(*loader);
     bulbActive_ = false;
-    if (countdown_) countdown_->invalidate();
+    if (ndTimer_) ndTimer_->invalidate();
     if (auto* digits = screen.progressLoaderLabel.get()) digits->setText(std::string());
     screen.setCapturePreviewVisible(true);
     screen.setControlsLocked(false);

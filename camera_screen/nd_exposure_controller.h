@@ -50,18 +50,21 @@ public:
 
     bool isBulbActive() const { return bulbActive_; }
     bool isCountingDown() const;
+    // Whether the frame path is blending frames into the ND stack (the
+    // run-time flag it reads on every frame).
+    static bool isNDStackingActive();
 
 private:
     void placeMenuButtonBesideStop(bool beside);
     // Starts the 1 s countdown, ending any running one.
     void startCountdown();
-    void countdownTick();
+    void updateNDTimer();
     void takeStackedPhoto();
 
     MainView& screen_;
-    std::shared_ptr<dispatch::Timer> countdown_;
-    float secondsLeft_ = 0;
-    float chosenSeconds_ = 0;
+    std::shared_ptr<dispatch::Timer> ndTimer_;
+    float ndTime_ = 0;
+    float selectedNDTime_ = 0;
     bool bulbActive_ = false;
 };
 

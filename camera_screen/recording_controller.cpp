@@ -109,7 +109,7 @@ bool RecordingController::toggleClocked(Recorder recorder) {
     return ran;
 }
 
-void RecordingController::toggleVideo() {
+void RecordingController::toggleVideoRecording() {
     const bool manual = S::defaultSettings.isCameraManual.get();
     const bool stopping = isClockShown();
     if (manual) screen_.setZoomPresetButtonsLocked(true);
@@ -120,11 +120,11 @@ void RecordingController::toggleVideo() {
     if (manual && !stopping && !recording) screen_.setZoomPresetButtonsLocked(false);
 }
 
-void RecordingController::toggleDepthVideo() {
+void RecordingController::toggleDepthVideoRecording() {
     toggleClocked(S::runTimeValues.isDepthEffectActive.get() ? Recorder::writer : Recorder::movieFile);
 }
 
-void RecordingController::toggleTimeLapse() {
+void RecordingController::toggleTimeLapseRecording() {
     const bool stopping = isClockShown();
     const bool ran = runRecorder(screen_.cameraFeedManager(), Recorder::writer, stopping);
     if (stopping) {
@@ -138,7 +138,7 @@ void RecordingController::toggleTimeLapse() {
     }
 }
 
-void RecordingController::toggleNDVideo() {
+void RecordingController::toggleNDVideoRecording() {
     auto& rt = S::runTimeValues;
     auto& manager = screen_.cameraFeedManager();
     if (isClockShown()) {
@@ -168,7 +168,7 @@ void RecordingController::toggleNDVideo() {
     showRecording(false);
 }
 
-void RecordingController::toggleSlowMotion() {
+void RecordingController::toggleSlowMotionRecording() {
     auto& manager = screen_.cameraFeedManager();
     const bool stopping = isClockShown();
     // Without a movie-file output nothing starts, and the look stays idle.
@@ -198,7 +198,7 @@ void RecordingController::startPrimaryClock() {
     if (recordTimer_) recordTimer_->invalidate();
     ui::Weak<RecordingController> weak(this);
     recordTimer_ = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
-        if (auto* controller = weak.get()) controller->tickPrimary();
+        if (auto* controller = weak.get()) controller->updatePrimaryRecordingTimer();
     });
 }
 
@@ -229,16 +229,16 @@ void RecordingController::startSecondaryClock(bool timeLapse, double divider) {
     if (recordSecondaryTimer_) recordSecondaryTimer_->invalidate();
     ui::Weak<RecordingController> weak(this);
     recordSecondaryTimer_ = dispatch::Timer::scheduled(interval, true, [weak](dispatch::Timer&) {
-        if (auto* controller = weak.get()) controller->tickSecondary();
+        if (auto* controller = weak.get()) controller->updateSeconderyRecordingTimer();
     });
 }
 
-void RecordingController::tickPrimary() {
+void RecordingController::updatePrimaryRecordingTimer() {
     ++recordTimerTime_;
     screen_.timerRecordLabel->setText(foundation::positionalDurationText(recordTimerTime_));
 }
 
-void RecordingController::tickSecondary() {
+void RecordingController::updateSeconderyRecordingTimer() {
     ++seconderyRecordTimerTime_;
     screen_.secondaryTimerRecordLabel->setText(foundation::positionalDurationText(seconderyRecordTimerTime_));
 }

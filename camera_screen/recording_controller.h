@@ -52,11 +52,11 @@ public:
     void connectPickers(ModeTools& tools);
 
     // ---- the record toggles (what the shutter does in each recording mode)
-    void toggleVideo();
-    void toggleDepthVideo();
-    void toggleTimeLapse();
-    void toggleNDVideo();
-    void toggleSlowMotion();
+    void toggleVideoRecording();
+    void toggleDepthVideoRecording();
+    void toggleTimeLapseRecording();
+    void toggleNDVideoRecording();
+    void toggleSlowMotionRecording();
 
     // ---- the record clocks
     // Whether the record clock shows (a recording runs, as the screen sees it).
@@ -104,8 +104,8 @@ private:
     // After a stop: waiting for the recorder's end, or idle at once.
     void showStopped(bool stopReachedRecorder);
     void hideClock();
-    void tickPrimary();
-    void tickSecondary();
+    void updatePrimaryRecordingTimer();
+    void updateSeconderyRecordingTimer();
     // On the session queue: the run-time values and the manager here, the
     // controller through the main queue.
     static void finishSlowMotionPreset(ui::Weak<RecordingController> controller, QuorinCameraFeedManager& manager,

@@ -214,8 +214,8 @@ void ToolPanelController::didSelectHdrShutterSpeed(float value) {
     screen_.currentShutter = value;
 }
 
-void ToolPanelController::hdrReset() { screen_.hdrBracket().reset(); }
-void ToolPanelController::hdrFinish() { screen_.hdrBracket().finish(); }
+void ToolPanelController::hdrReset() { screen_.hdrBracket().resetHDRBracket(); }
+void ToolPanelController::hdrFinish() { screen_.hdrBracket().finishHDRBracket(); }
 
 void ToolPanelController::flipDepthEffect() {
     auto& flipValue = screen_.cameraFeedManager().depthMixFilter().flipValue;

@@ -543,7 +543,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         auto screen = inMode(5);
         std::size_t before = assets(*screen);
         S::runTimeValues.isLiveFilterSelected = look;
-        screen->recording().toggleVideo();
+        screen->recording().toggleVideoRecording();
         settle(*screen);
         EXPECT_EQ(screen->timerView->alpha(), 1);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:00");
@@ -558,7 +558,7 @@ TEST_F(Recording, VideoGoesToTheMovieFileWithoutALookAndToTheWriterWithOne) {
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:02");
 
-        stopAndSave(*screen, [&] { screen->recording().toggleVideo(); });
+        stopAndSave(*screen, [&] { screen->recording().toggleVideoRecording(); });
         EXPECT_TRUE(settleUntilUnlocked(*screen)) << "the saved movie's reset frees the controls";
         EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
         EXPECT_EQ(screen->timerView->alpha(), 0);
@@ -578,7 +578,7 @@ TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
         saves = 0;
         auto screen = inMode(5);
         S::runTimeValues.isLiveFilterSelected = look;
-        screen->recording().toggleVideo();
+        screen->recording().toggleVideoRecording();
         settle(*screen);
         ASSERT_EQ(screen->timerView->alpha(), 1);
         ASSERT_EQ(S::runTimeValues.isWriterRecording.get(), look);
@@ -586,7 +586,7 @@ TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
         record(*screen, 30, 1.0);
         bool modesLocked = false, shutterLocked = false;
         stopAndSave(*screen, [&] {
-            screen->recording().toggleVideo();
+            screen->recording().toggleVideoRecording();
             modesLocked = !screen->modeSlectionButton->isUserInteractionEnabled();
             shutterLocked = !screen->shutterButton->isUserInteractionEnabled();
         });
@@ -603,7 +603,7 @@ TEST_F(Recording, AStoppedRecordingKeepsTheControlsLockedUntilItsMovieIsSaved) {
 TEST_F(Recording, AStartThatDoesNotBeginLeavesTheClockAndControlsIdle) {
     auto screen = inMode(6);  // ND video: no movie-file output to record with
     ASSERT_FALSE(manager(*screen).movieFileOutput());
-    screen->recording().toggleVideo();
+    screen->recording().toggleVideoRecording();
     settle(*screen, 2.0);
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(screen->recording().isRecordTimerTicking());
@@ -627,7 +627,7 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     EXPECT_EQ(S::runTimeValues.timeLapseInterval.get(), 10) << "the titles reset, the interval stays";
     screen->recording().didSelectTimeLapseInterval(5);
 
-    screen->recording().toggleTimeLapse();
+    screen->recording().toggleTimeLapseRecording();
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
     EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1);
@@ -636,7 +636,7 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
         EXPECT_EQ(screen->timerRecordLabel->text(), foundation::positionalDurationText(second));
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), foundation::positionalDurationText(second / 5)) << second;
     }
-    screen->recording().toggleTimeLapse();
+    screen->recording().toggleTimeLapseRecording();
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerRecordLabel->text(), "");
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "");
@@ -644,16 +644,16 @@ TEST_F(Recording, TimeLapseCountsMovieSecondsEveryIntervalOnTheSecondClock) {
     EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
     settle(*screen, 1.0);
 
-    screen->recording().toggleTimeLapse();
+    screen->recording().toggleTimeLapseRecording();
     EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:00") << "the next start counts from zero";
     EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
-    screen->recording().toggleTimeLapse();
+    screen->recording().toggleTimeLapseRecording();
     settle(*screen, 1.0);
 }
 
 TEST_F(Recording, NDVideoShowsTheStackWhileRecordingAndKeepsNoneAfter) {
     auto screen = inMode(6);
-    screen->recording().toggleNDVideo();
+    screen->recording().toggleNDVideoRecording();
     EXPECT_TRUE(S::runTimeValues.isNDVideoRecording.get());
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->previewMetalView->alpha(), 1);
@@ -661,7 +661,7 @@ TEST_F(Recording, NDVideoShowsTheStackWhileRecordingAndKeepsNoneAfter) {
     EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 0);
     record(*screen, 10, 1.0);
     EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
-    stopAndSave(*screen, [&] { screen->recording().toggleNDVideo(); });
+    stopAndSave(*screen, [&] { screen->recording().toggleNDVideoRecording(); });
     EXPECT_FALSE(S::runTimeValues.isNDVideoRecording.get());
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->previewView->alpha(), 1);
@@ -674,26 +674,26 @@ TEST_F(Recording, NDVideoShowsTheStackWhileRecordingAndKeepsNoneAfter) {
 TEST_F(Recording, DepthVideoRecordsThroughTheWriterOnlyWithAnEffect) {
     auto screen = inMode(10);
     S::runTimeValues.isDepthEffectActive = true;
-    screen->recording().toggleDepthVideo();
+    screen->recording().toggleDepthVideoRecording();
     EXPECT_TRUE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerView->alpha(), 1);
-    screen->recording().toggleDepthVideo();
+    screen->recording().toggleDepthVideoRecording();
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
     EXPECT_EQ(screen->timerView->alpha(), 0);
     settle(*screen, 2.0);
     S::runTimeValues.isDepthEffectActive = false;
-    screen->recording().toggleDepthVideo();
+    screen->recording().toggleDepthVideoRecording();
     settle(*screen);
     EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
     EXPECT_FALSE(S::runTimeValues.isWriterRecording.get());
-    screen->recording().toggleDepthVideo();
+    screen->recording().toggleDepthVideoRecording();
     settle(*screen, 2.0);
     EXPECT_FALSE(manager(*screen).movieFileOutput()->isRecording());
 }
 
 TEST_F(Recording, TheRecordingScreenShowsTheStopImageAndTheClockOverThePreview) {
     auto screen = inMode(5);
-    screen->recording().toggleVideo();
+    screen->recording().toggleVideoRecording();
     record(*screen, 30, 1.0);
     window->layoutIfNeeded();
     imageio::Image picture = ui::render(*window, 1);
@@ -721,7 +721,7 @@ TEST_F(Recording, TheRecordingScreenShowsTheStopImageAndTheClockOverThePreview) 
         return total;
     };
     double stopping = sum(picture);
-    stopAndSave(*screen, [&] { screen->recording().toggleVideo(); });
+    stopAndSave(*screen, [&] { screen->recording().toggleVideoRecording(); });
     window->layoutIfNeeded();
     EXPECT_NE(sum(ui::render(*window, 1)), stopping);
 }
@@ -758,7 +758,7 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         screen->recording().didselectSlowMotionMode(code);
         settle(*screen);
         const double tick = code == 0 ? 0.25 : 0.125;
-        screen->recording().toggleSlowMotion();
+        screen->recording().toggleSlowMotionRecording();
         settle(*screen);
         EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
         EXPECT_EQ(screen->timerView->alpha(), 1);
@@ -772,7 +772,7 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
 
-        stopAndSave(*screen, [&] { screen->recording().toggleSlowMotion(); });
+        stopAndSave(*screen, [&] { screen->recording().toggleSlowMotionRecording(); });
         EXPECT_EQ(assets(*screen), before + 1);
         EXPECT_EQ(screen->timerView->alpha(), 0);
         EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1) << "the second box stays";
@@ -790,7 +790,7 @@ TEST_F(Recording, ASlowMotionStartWithoutAMovieOutputKeepsTheIdleLook) {
     manager(*screen).setMovieOutput(true);
     settle(*screen);
     ASSERT_FALSE(manager(*screen).movieFileOutput());
-    screen->recording().toggleSlowMotion();
+    screen->recording().toggleSlowMotionRecording();
     settle(*screen, 1.0);
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(screen->recording().isRecordTimerTicking());

@@ -186,7 +186,7 @@ TEST_F(CaptureCallbacks, PanoramaKeepsThreeFramesAndAFourthOnlyTurnsTheCheckButt
 TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFramesAndTimesInOrder) {
     auto screen = inMode(4);
     auto& tools = *screen->modeTools;
-    screen->hdrBracket().resetFrames();
+    screen->hdrBracket().resetHDRFrames();
     screen->didCaptureManualHDRFrame(std::nullopt, 0.1);
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     screen->didCaptureManualHDRFrame(solid(10), 0.01);
@@ -195,7 +195,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
     EXPECT_EQ(tools.hdrFinishButton->alpha(), 0.5);
     EXPECT_TRUE(tools.hdrImgView2->image());
 
-    screen->hdrBracket().reset();
+    screen->hdrBracket().resetHDRBracket();
     clock.drain();
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     EXPECT_TRUE(screen->hdrBracket().frameTimes().empty());
@@ -211,7 +211,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
 
     foundation::PlistDict metadata{{"ISO", foundation::PlistValue{std::int64_t(100)}}};
     S::runTimeValues.lastCaptureMetadata = metadata;
-    screen->hdrBracket().finish();
+    screen->hdrBracket().finishHDRBracket();
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);
@@ -234,7 +234,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
 TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
     auto screen = inMode(4);
     for (std::uint8_t shade : {1, 2, 3}) screen->didCaptureManualHDRFrame(solid(shade), 0.1);
-    screen->hdrBracket().finish();
+    screen->hdrBracket().finishHDRBracket();
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);

@@ -95,7 +95,7 @@ TEST_F(NDAndHDRControls, FifteenSecondsCountsDownTakesAnNDPhotoAtZeroAndStartsAg
     choose(2);
     settle(0.6);
     EXPECT_EQ(countdown(), "15");
-    EXPECT_TRUE(S::runTimeValues.isNDCaptureRunning.get());
+    EXPECT_TRUE(screen->ndExposure().isNDStackingActive());
     EXPECT_EQ(screen->NDSelectionMenu->alpha(), 0);
     EXPECT_EQ(background(screen->multiPurposeButton.get()), "ndStopIcon");
     EXPECT_EQ(screen->multiPurposeButton->alpha(), 1);
@@ -133,6 +133,7 @@ TEST_F(NDAndHDRControls, ASecondChoiceReplacesTheCountdownAndStopEndsIt) {
     EXPECT_EQ(countdown(), "12") << "one countdown ticks, not two";
     screen->multiPurposeButtonAction(nullptr);
     settle(0.6);
+    EXPECT_FALSE(screen->ndExposure().isNDStackingActive());
     clock.advance(60);
     EXPECT_EQ(console.count("takeNDPhoto"), 0u);
     EXPECT_EQ(stored(), before);
