@@ -230,13 +230,7 @@ void ExposurePanel::showISOMenu() {
 void ExposurePanel::openWhiteBalanceMenu() {
     // No toggle: pressed again while open, the rows collapse and open anew.
     resetMenuButtons();
-    if (isCustomWBOn) {
-        ui::animate(0.5, [this] {
-            setConstant(wbRulerListHeight.get(), 40);
-            setConstant(tiltRulerListHeight.get(), 40);
-            layoutIfNeeded();
-        });
-    }
+    if (isCustomWBOn) ui::animate(0.5, [this] { setWhiteBalanceRulersHeight(40); });
     iswbOn = true;
     if (auto* owner = delegate.get()) owner->updateExposurePanelHeight(isZoomOn, true, isProgramOn);
     ui::animate(0.3, [this] {

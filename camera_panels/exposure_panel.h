@@ -203,7 +203,13 @@ public:
 
     // ---- the rulers' and the strip's answers (exposure_panel_answers.cpp)
     void didSelectExposureListValue(float value) override;
+    // The preset strip's choice, passed on as its preset number.
     void didSelectWbType(WbType preset) override;
+    // Preset 0 ... 6 in WbType order applied, shown on the button, and the
+    // custom rulers opened for 6 and closed for the others; others ignored.
+    void didSelectWhiteBalancePreset(int preset);
+    // The kelvin and tint rulers' height: 40 open, 0 closed.
+    void setWhiteBalanceRulersHeight(double height);
     void didSelectShutterSpeedValue(float value) override;
     void didSelectISOValue(float value) override;
     void didEndISOScrolling() override;

@@ -39,22 +39,25 @@ void ExposurePanel::didselectTiltValue(float tint) {
     if (auto* owner = delegate.get()) owner->didselectTiltValue(tint);
 }
 
-void ExposurePanel::didSelectWbType(WbType preset) {
+void ExposurePanel::didSelectWbType(WbType preset) { didSelectWhiteBalancePreset(static_cast<int>(preset)); }
+
+void ExposurePanel::didSelectWhiteBalancePreset(int preset) {
     static constexpr std::array<const char*, 7> images = {"wbAuto",  "wbSunny", "wbCloudy", "wbTungsten",
                                                           "wbShade", "wbFlash", "wbCustom"};
-    int raw = static_cast<int>(preset);
-    if (raw < 0 || raw >= static_cast<int>(images.size())) return;
-    if (auto* owner = delegate.get()) owner->didSelectWhiteBalanceMode(preset);
-    isCustomWBOn = preset == WbType::custom;
+    auto type = wbTypeFromRaw(preset);
+    if (!type) return;
+    if (auto* owner = delegate.get()) owner->didSelectWhiteBalanceMode(*type);
+    isCustomWBOn = *type == WbType::custom;
     if (auto* button = wbButton.get())
-        button->setImage(ui::Image::named(images[static_cast<std::size_t>(raw)]), ui::ControlStates::normal);
-    double height = isCustomWBOn ? 40 : 0;
-    ui::animate(0.5, [this, height] {
-        if (auto* c = wbRulerListHeight.get()) c->setConstant(height);
-        if (auto* c = tiltRulerListHeight.get()) c->setConstant(height);
-        layoutIfNeeded();
-    });
-    if (auto* owner = delegate.get()) owner->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(8 + raw));
+        button->setImage(ui::Image::named(images[static_cast<std::size_t>(preset)]), ui::ControlStates::normal);
+    ui::animate(0.5, [this, height = isCustomWBOn ? 40.0 : 0.0] { setWhiteBalanceRulersHeight(height); });
+    if (auto* owner = delegate.get()) owner->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(8 + preset));
+}
+
+void ExposurePanel::setWhiteBalanceRulersHeight(double height) {
+    if (auto* c = wbRulerListHeight.get()) c->setConstant(height);
+    if (auto* c = tiltRulerListHeight.get()) c->setConstant(height);
+    layoutIfNeeded();
 }
 
 void ExposurePanel::didSelectZoomValue(float factor) {

@@ -116,7 +116,7 @@ void DepthEffectsController::toggleToolPanel() {
         screen.exposurePanelBottom->setConstant(open ? 0 : 2);
         screen.view().layoutIfNeeded();
     });
-    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
 }
 
 void DepthEffectsController::setFilmViewVisible(bool visible) {

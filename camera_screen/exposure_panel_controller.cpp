@@ -72,7 +72,7 @@ const char* exposurePanelEventKey(int event) {
 
 ExposurePanelController::ExposurePanelController(MainView& screen) : screen_(screen) {}
 
-void ExposurePanelController::connectPanel() {
+void ExposurePanelController::setupExposurePanel() {
     if (auto* panel = screen_.exposurePanel.get()) {
         panel->delegate = ui::Weak<ExposurePanelDelegate>(this);
         panel->setUpPanel();
@@ -252,7 +252,7 @@ void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event)
 
 void ExposurePanelController::closeAfterLensSwitch() {
     MainView& screen = screen_;
-    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
     screen.ifFocusPanelActive = false;
     ui::animate(kPanelAnimation, [&screen] { screen.settingsMenu().closeToolPanels(); });
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();

@@ -37,7 +37,7 @@ public:
     explicit ExposurePanelController(MainView& screen);
 
     // The screen's panel reports here.
-    void connectPanel();
+    void setupExposurePanel();
 
     // ---- the panel's sections and rulers
     void handleExposurePanelEvent(ExposurePanelEvent event) override;

@@ -42,7 +42,7 @@ void HdrBracketController::connectRulers(ModeTools& tools) {
     if (auto* ruler = tools.hdrExposure3List.get()) ruler->selectDelegate = static_cast<HdrExposure3ListDelegate*>(this);
 }
 
-void HdrBracketController::setRulerButtonVisible(bool visible) {
+void HdrBracketController::setHdrRulerButtonVisible(bool visible) {
     MainView& screen = screen_;
     if (!visible) {
         ui::animate(kHdrAnimation, [&screen] {

@@ -32,7 +32,7 @@ public:
 
     // The three bias rulers of `tools` report here.
     void connectRulers(ModeTools& tools);
-    void setRulerButtonVisible(bool visible);
+    void setHdrRulerButtonVisible(bool visible);
 
     void didSelectHdrExposure1(float bias) override { storeBias(1, bias); }
     void didSelectHdrExposure2(float bias) override { storeBias(2, bias); }

@@ -22,7 +22,7 @@ public:
         dimFilmControls(screen);
         step.showIcons(&MainView::hdrButton);
         step.showHelp();
-        screen.hdrBracket().setRulerButtonVisible(true);
+        screen.hdrBracket().setHdrRulerButtonVisible(true);
         screen.setTimerButtonDimmed(false);
         const auto photo = capture::SessionPreset::photo;
         if (step.depthCameraActive) {

@@ -221,7 +221,7 @@ void MainView::ndRulerButtonAction(ui::Object* sender) {
     if (mode == ndPhotoMode && modeTools) {
         if (auto* seconds = modeTools->ndSecondsList.get()) showSeconds(*seconds, settings.selectedNDsecondValue.get());
         if (auto* frames = modeTools->ndFrameList.get()) frames->selectDirectly(settings.selectedNDFrameValue.get(), false);
-        ui::animate(panelAnimation, [this] { ndExposure().hideMenu(); });
+        ui::animate(panelAnimation, [this] { ndExposure().hideNDSelectionMenu(); });
     }
     const bool opening = !modeToolsHeight || modeToolsHeight->constant() == 0;
     // The opt-out shows with the message on opening only.

@@ -84,7 +84,7 @@ void MainView::resetModeControls() {
     setBackgroundNamed(shutterButton.get(), "shutterButton");
     // Dual video draws its record icon as the shutter's own image.
     shutterButton->setImage(std::nullopt, ui::ControlStates::normal);
-    ndExposure().setRulerButtonsVisible(false);
+    ndExposure().setNDRulerButtonsVisible(false);
     setPanoramaPanelVisible(false);
     setTimerButtonDimmed(true);
     filmList->selectAnalogTab([](bool) {});
@@ -121,7 +121,7 @@ void MainView::modeSlectionButtonAction(ui::Object*) {
         settingsMenuBottom->setConstant(parkedMenuBottom(*settingsMenuView));
         view().layoutIfNeeded();
     });
-    ui::animate(0.5, [this] { ndExposure().hideMenu(); });
+    ui::animate(0.5, [this] { ndExposure().hideNDSelectionMenu(); });
     ifFocusPanelActive = false;
     ui::animate(0.5, [this] { settingsMenu().closeToolPanels(); });
     exposurePanel->closeSubPanels();

@@ -91,7 +91,7 @@ void MainView::setUpScreen() {
     previewMetalView->setTextureCache(nullptr);
 
     configureForDevice();
-    exposurePanelController().connectPanel();
+    exposurePanelController().setupExposurePanel();
     updateGalleryThumbnail();
 
     filmListHeight->setConstant(0);
@@ -155,7 +155,7 @@ void MainView::showCameraManualState() {
     } else {
         settings.isHDRManual = 0;
         setImage(hdriSettingButton.get(), "autoIcon");
-        if (settings.quorinModeTag.get() == hdrMode) hdrBracket().setRulerButtonVisible(true);
+        if (settings.quorinModeTag.get() == hdrMode) hdrBracket().setHdrRulerButtonVisible(true);
         hdriCont->setAlpha(0.3);
         hdriSettingButton->setUserInteractionEnabled(false);
         setImage(manualButton.get(), "autoIcon");

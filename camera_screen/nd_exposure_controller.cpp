@@ -58,7 +58,7 @@ void NDExposureController::connectRulers(ModeTools& tools) {
     if (auto* list = tools.ndSecondsList.get()) list->selectDelegate = static_cast<NDsecondsListDelegate*>(this);
 }
 
-void NDExposureController::setRulerButtonsVisible(bool visible) {
+void NDExposureController::setNDRulerButtonsVisible(bool visible) {
     MainView& screen = screen_;
     if (visible) {
         const auto& settings = S::defaultSettings;
@@ -104,15 +104,15 @@ void NDExposureController::didSelectNDSecondsValue(float seconds) {
     saveSettings();
 }
 
-void NDExposureController::showMenu() { screen_.setOutletAlpha(screen_.NDSelectionMenu.get(), 1); }
+void NDExposureController::showNDSelectionMenu() { screen_.setOutletAlpha(screen_.NDSelectionMenu.get(), 1); }
 
-void NDExposureController::hideMenu() { screen_.setOutletAlpha(screen_.NDSelectionMenu.get(), 0); }
+void NDExposureController::hideNDSelectionMenu() { screen_.setOutletAlpha(screen_.NDSelectionMenu.get(), 0); }
 
 void NDExposureController::selectShutterType(int tag) {
     MainView& screen = screen_;
     screen.setCapturePreviewVisible(false);
     S::runTimeValues.isNDCaptureRunning = true;
-    ui::animate(kNDAnimation, [this] { hideMenu(); });
+    ui::animate(kNDAnimation, [this] { hideNDSelectionMenu(); });
     if (auto* loader = screen.bulbShutterLoader.get()) startRotationAnimation(*loader);
     screen.setControlsLocked(true);
     setBackgroundNamed(screen.multiPurposeButton.get(), "ndStopIcon");

@@ -30,13 +30,13 @@ public:
     void connectRulers(ModeTools& tools);
     // The ruler buttons with the stored values (shown), or every ND control
     // faded out (hidden).
-    void setRulerButtonsVisible(bool visible);
+    void setNDRulerButtonsVisible(bool visible);
     void didSelectNDFrameValue(float frames) override;
     void didSelectNDSecondsValue(float seconds) override;
 
     // The shutter-type menu.
-    void showMenu();
-    void hideMenu();
+    void showNDSelectionMenu();
+    void hideNDSelectionMenu();
     // The menu's choice `tag`: 0 the bulb, 1, 2 and 3 a countdown of 5, 15
     // or 30 seconds, which replaces a running one.
     void selectShutterType(int tag);

@@ -22,7 +22,7 @@ public:
         auto& manager = step.manager;
         step.startPhotoSession();
         step.showIcons(&MainView::photoNDButton);
-        screen.ndExposure().setRulerButtonsVisible(true);
+        screen.ndExposure().setNDRulerButtonsVisible(true);
         step.showHelp();
         const auto photo = capture::SessionPreset::photo;
         if (step.depthCameraActive) {
@@ -48,7 +48,7 @@ public:
             nd.takeBulbPhoto();
             return;
         }
-        ui::animate(kMenuAnimation, [&nd] { nd.showMenu(); });
+        ui::animate(kMenuAnimation, [&nd] { nd.showNDSelectionMenu(); });
     }
 
 private:

@@ -285,7 +285,7 @@ void RecordingController::prepareNDVideoControls() {
     setBackgroundNamed(screen_.shutterButton.get(), "shutterButtonVideo");
     setBackgroundNamed(screen_.multiPurposeButton.get(), "photoModeOff");
     // The ruler buttons titled with the frame count and seconds, shown.
-    screen_.ndExposure().setRulerButtonsVisible(true);
+    screen_.ndExposure().setNDRulerButtonsVisible(true);
 }
 
 // ---- the pickers' answers

@@ -159,7 +159,7 @@ void SettingsMenuController::open() {
         if (screen.modesMenuBottom) screen.modesMenuBottom->setConstant(screen.modeAndSettingsMenuBottom);
         screen.view().layoutIfNeeded();
     });
-    ui::animate(menuAnimation, [&screen] { screen.ndExposure().hideMenu(); });
+    ui::animate(menuAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
     screen.ifFocusPanelActive = false;
     ui::animate(menuAnimation, [this] { closeToolPanels(); });
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
@@ -250,7 +250,7 @@ void SettingsMenuController::toggleCameraManual() {
         // Automatic: the HDR mode follows and cannot be changed.
         settings.isHDRManual = 0;
         setImageNamed(screen.hdriSettingButton.get(), "autoIcon");
-        if (settings.quorinModeTag.get() == hdrMode) screen.hdrBracket().setRulerButtonVisible(true);
+        if (settings.quorinModeTag.get() == hdrMode) screen.hdrBracket().setHdrRulerButtonVisible(true);
     }
     screen.setOutletAlpha(screen.hdriCont.get(), manual ? 1 : 0.3);
     if (screen.hdriSettingButton) screen.hdriSettingButton->setUserInteractionEnabled(manual);
@@ -416,7 +416,7 @@ void SettingsMenuController::setupStereoRecorderForMicType() {
 void SettingsMenuController::updateHDRModeIcon() {
     if (auto* icon = row(hdrModeIcons, S::defaultSettings.isHDRManual.get()))
         setImageNamed(screen_.hdriSettingButton.get(), *icon);
-    if (S::defaultSettings.quorinModeTag.get() == hdrMode) screen_.hdrBracket().setRulerButtonVisible(true);
+    if (S::defaultSettings.quorinModeTag.get() == hdrMode) screen_.hdrBracket().setHdrRulerButtonVisible(true);
 }
 
 }  // namespace quorin

@@ -185,7 +185,7 @@ void ToolPanelController::toggleFilmPanel() {
             screen.view().layoutIfNeeded();
         });
     }
-    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideMenu(); });
+    ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
 }
 
 // ---- the tool panel

@@ -179,10 +179,10 @@ void WatchRemoteController::disconnect() {
 
 void WatchRemoteController::didReceiveMessage(watch::Session&, const watch::Message& message, watch::ReplyHandler) {
     // The watch must not wait for an answer: the reply handler is never called.
-    handleMessage(message);
+    handleWatchMessage(message);
 }
 
-void WatchRemoteController::handleMessage(const watch::Message& message) {
+void WatchRemoteController::handleWatchMessage(const watch::Message& message) {
     foundation::debug("message : " + foundation::describe(foundation::PlistValue(message)));
     const ui::Weak<MainView> weak = weakScreen_;
     for (const auto& entry : kWatchKeys) {

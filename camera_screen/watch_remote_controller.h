@@ -25,7 +25,7 @@ public:
     void disconnect();
     // Called on the session's queue: reads the message there and moves each
     // recognised key's effect onto the main queue, in the protocol's order.
-    void handleMessage(const watch::Message& message);
+    void handleWatchMessage(const watch::Message& message);
     // Replaces the watch's application context with `message`.
     void send(const watch::Message& message);
     void sendFrame(const foundation::Data& jpeg);

@@ -167,7 +167,7 @@ TEST_F(ExposureAnswers, TheWatchsAutomaticWhiteBalanceDropsTheKelvinText) {
     showStill();
     screen->exposurePanelController().didselectWBValue(4100);
     ASSERT_EQ(S::runTimeValues.whiteBalanceText.get(), "4100");
-    screen->watchRemote().handleMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
+    screen->watchRemote().handleWatchMessage(foundation::PlistDict{{"wbAuto", foundation::PlistValue{true}}});
     clock.drain();
     EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
     EXPECT_NE(S::runTimeValues.whiteBalanceText.get(), "4100");

@@ -192,7 +192,7 @@ TEST_F(NDAndHDRControls, TheRulerButtonsShowTheStoredValuesAndTheRulersStoreAndA
     // Leaving ND photo hides the buttons, the stop button and the countdown.
     screen->multiPurposeButton->setAlpha(1);
     screen->progressLoaderView->setAlpha(1);
-    screen->ndExposure().setRulerButtonsVisible(false);
+    screen->ndExposure().setNDRulerButtonsVisible(false);
     settle(0.6);
     for (ui::View* v : std::initializer_list<ui::View*>{screen->nsRulerButton1.get(), screen->nsRulerButton2.get(),
                                                         screen->multiPurposeButton.get(), screen->progressLoaderView.get()})
@@ -216,7 +216,7 @@ TEST_F(NDAndHDRControls, StoredNDValuesOffTheRulersAreClampedBeforeTheyAreShown)
     for (const auto& c : cases) {
         S::defaultSettings.selectedNDFrameValue = c.frames;
         S::defaultSettings.selectedNDsecondValue = c.seconds;
-        screen->ndExposure().setRulerButtonsVisible(true);
+        screen->ndExposure().setNDRulerButtonsVisible(true);
         EXPECT_EQ(title(screen->nsRulerButton1.get()), c.frameTitle);
         EXPECT_EQ(title(screen->nsRulerButton2.get()), c.secondsTitle);
     }
@@ -230,14 +230,14 @@ TEST_F(NDAndHDRControls, TheHDRRulerButtonShowsTheCaptureModesIcon) {
         SCOPED_TRACE(mode);
         S::defaultSettings.isHDRManual = mode;
         screen->nsRulerButton2->setTitle(std::string("x"), ui::ControlStates::normal);
-        screen->hdrBracket().setRulerButtonVisible(true);
+        screen->hdrBracket().setHdrRulerButtonVisible(true);
         settle(0.6);
         EXPECT_EQ(title(screen->nsRulerButton2.get()), "");
         EXPECT_EQ(background(screen->nsRulerButton2.get()), icons[mode == 3 ? 2 : mode]) << "3 keeps the image";
         EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
         EXPECT_EQ(screen->nsRulerButton1->alpha(), 0);
     }
-    screen->hdrBracket().setRulerButtonVisible(false);
+    screen->hdrBracket().setHdrRulerButtonVisible(false);
     settle(0.6);
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 0);
 }
