@@ -92,7 +92,7 @@ fs::path LibraryFiles::stagedItemFolder(const std::string& assetIdentifier) cons
 std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, const std::string& folder) {
     fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
-    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directories(into, ec), ec))) return std::nullopt;
+    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
     fs::path target = into / (foundation::makeUUIDString() + ".part");
     std::ofstream out(target, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -107,7 +107,7 @@ std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, co
 std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool link, const std::string& folder) {
     fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
-    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directories(into, ec), ec))) return std::nullopt;
+    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
     fs::path target = into / (foundation::makeUUIDString() + ".part");
     if (link) {
         fs::create_hard_link(source, target, ec);
