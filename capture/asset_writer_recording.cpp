@@ -35,6 +35,8 @@ struct QuorinCameraFeedManager::WriterRecording {
 namespace {
 
 constexpr auto kMovieType = media::FileType::quickTimeMovie;
+// A crash keeps the movie up to the last fragment written.
+const auto kFragmentInterval = pix::MediaTime::make(1, 1);
 
 }  // namespace
 
@@ -79,6 +81,7 @@ void QuorinCameraFeedManager::startWriterRecording() {
     recording->writer = *made;
     auto& writer = *recording->writer;
     writer.setMetadata(recordingMetadata(geotagLocation()));
+    writer.setMovieFragmentInterval(kFragmentInterval);
 
     recording->video = media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
     recording->video->setExpectsMediaDataInRealTime(true);

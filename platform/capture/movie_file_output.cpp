@@ -117,6 +117,16 @@ std::vector<media::MetadataItem> MovieFileOutput::metadata() const {
     return metadata_;
 }
 
+pix::MediaTime MovieFileOutput::movieFragmentInterval() const {
+    std::lock_guard lock(mutex_);
+    return fragmentInterval_;
+}
+
+void MovieFileOutput::setMovieFragmentInterval(pix::MediaTime interval) {
+    std::lock_guard lock(mutex_);
+    fragmentInterval_ = interval;
+}
+
 bool MovieFileOutput::isRecording() const {
     std::lock_guard lock(mutex_);
     return recording_ != nullptr;
@@ -175,6 +185,7 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
         }
         r.writer = *made;
         r.writer->setMetadata(metadata_);
+        r.writer->setMovieFragmentInterval(fragmentInterval_);
         r.video = media::AssetWriterInput::video(settings);
         r.video->setExpectsMediaDataInRealTime(true);
         r.video->setTransform(media::AffineTransform::rotation(displayRotation(video->videoOrientation())));

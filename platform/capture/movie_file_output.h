@@ -6,7 +6,9 @@
 // of the start and, after the file is complete, of the finish with an error
 // when something went wrong (the file is kept whenever it could be
 // completed). Reaching the maximum duration or the session stopping ends a
-// recording with an error too.
+// recording with an error too. The file is written in fragments (a second
+// each unless set), so that a crash keeps what was recorded up to the last
+// one; a recording that ends is made whole.
 #pragma once
 
 #include <filesystem>
@@ -63,6 +65,9 @@ public:
     // Items the next recordings' files carry (where they were made, ...).
     void setMetadata(std::vector<media::MetadataItem> items);
     std::vector<media::MetadataItem> metadata() const;
+    // Invalid or zero: the file is written whole at the end only.
+    pix::MediaTime movieFragmentInterval() const;
+    void setMovieFragmentInterval(pix::MediaTime interval);
 
 protected:
     void deliverFrame(FrameContext& context) override;
@@ -79,6 +84,7 @@ private:
     std::optional<media::VideoCodec> codec_;
     pix::MediaTime maxDuration_ = pix::MediaTime::invalid();
     std::vector<media::MetadataItem> metadata_;
+    pix::MediaTime fragmentInterval_ = pix::MediaTime::make(1, 1);
     dispatch::Queue queue_{"movie file output queue"};
 };
 

@@ -249,6 +249,12 @@ void AssetWriter::setShouldOptimizeForNetworkUse(bool fastStart) {
     if (core_->status == WriterStatus::unknown) core_->options.fastStart = fastStart;
 }
 
+void AssetWriter::setMovieFragmentInterval(const pix::MediaTime& interval) {
+    std::lock_guard lock(core_->mutex);
+    if (core_->status == WriterStatus::unknown)
+        core_->options.fragmentInterval = interval.isNumeric() && interval.seconds() > 0 ? interval.seconds() : 0;
+}
+
 bool AssetWriter::canApply(const VideoSettings& s) const {
     return canCarry(core_->type, s.codec) && s.width >= 0 && s.height >= 0;
 }

@@ -8,8 +8,11 @@
 // refused. Samples are placed on the movie's timeline relative to the session
 // start; pictures before it are dropped, sound before it is cut off.
 //
-// Left out: passthrough of compressed samples, multi-pass encoding, movie
-// fragments, metadata tracks.
+// A movie fragment interval writes a recording so that a crash keeps all but
+// its last fragment; the finished file is whole, as one written in one go.
+//
+// Left out: passthrough of compressed samples, multi-pass encoding,
+// metadata tracks.
 #pragma once
 
 #include <filesystem>
@@ -114,6 +117,8 @@ public:
     // Set before writing starts.
     void setMetadata(std::vector<MetadataItem> items);
     void setShouldOptimizeForNetworkUse(bool fastStart);
+    // Invalid or zero (the default): no fragments.
+    void setMovieFragmentInterval(const pix::MediaTime& interval);
     bool canApply(const VideoSettings& settings) const;
     bool canApply(const AudioSettings& settings) const;
     bool canAdd(const AssetWriterInput& input) const;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/media/yuv_conversion.h"
 #include "platform/pix/format_description.h"
 
@@ -142,6 +145,9 @@ bool codecSmallLast(const AVCodecContext* c) {
 
 struct WriterEngine::State {
     std::filesystem::path path;
+    // Where the movie is written: `path`, or beside its fragmented twin there.
+    std::filesystem::path moviePath;
+    std::unique_ptr<FragmentedTwin> twin;
     FileType type = FileType::quickTimeMovie;
     WriterOptions options;
     AVFormatContext* fmt = nullptr;
@@ -160,10 +166,12 @@ struct WriterEngine::State {
             avformat_free_context(fmt);
             fmt = nullptr;
         }
+        twin.reset();
         closed = true;
         if (removeFile) {
             std::error_code ec;
             std::filesystem::remove(path, ec);
+            if (moviePath != path) std::filesystem::remove(moviePath, ec);
         }
     }
 
@@ -178,6 +186,10 @@ struct WriterEngine::State {
     bool emit(int index, ff::Packet packet);
     bool write(int index, AVPacket* packet);
     bool maybeWriteHeader(bool finishing);
+    // The muxer's options for the movie, or for its twin in fragments.
+    AVDictionary* muxerOptions(bool inFragments) const;
+    bool reverseDNS = false;
+    std::int32_t videoTimescale = 0;
     bool encodeSound(int index, bool flushAll);
     std::int64_t endTicks(const Track& t) const { return end ? ff::toTicks(*end, t.timeBase) : INT64_MAX; }
 };
@@ -203,11 +215,19 @@ foundation::Expected<std::unique_ptr<WriterEngine>, Error> WriterEngine::create(
     state->path = path;
     state->type = type;
     state->options = std::move(options);
+    const bool inFragments = state->options.fragmentInterval > 0 && type != FileType::wave;
+    state->moviePath = inFragments ? movieBesideTwin(path) : path;
     int rc = avformat_alloc_output_context2(&state->fmt, nullptr, muxerName(type), path.c_str());
     if (rc < 0 || !state->fmt)
         return foundation::unexpected(ff::avError(ErrorCode::unsupportedFileType, "No muxer", rc));
-    if ((rc = avio_open(&state->fmt->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+    if ((rc = avio_open(&state->fmt->pb, state->moviePath.c_str(), AVIO_FLAG_WRITE)) < 0)
         return foundation::unexpected(ff::avError(ErrorCode::writeFailed, "Cannot create " + path.string(), rc));
+    // The file is there from the start, as a movie written whole is; its
+    // twin fills it once the tracks are known.
+    if (inFragments && !std::ofstream(path, std::ios::binary)) {
+        state->close(true);
+        return foundation::unexpected(makeError(ErrorCode::writeFailed, "Cannot create " + path.string()));
+    }
     return std::unique_ptr<WriterEngine>(new WriterEngine(std::move(state)));
 }
 
@@ -409,6 +429,7 @@ bool WriterEngine::State::write(int index, AVPacket* packet) {
     if (!t.stream) return true;  // a track left out of the file
     av_packet_rescale_ts(packet, t.timeBase, t.stream->time_base);
     packet->stream_index = t.stream->index;
+    if (twin) twin->write(*packet, t.stream->time_base.num, t.stream->time_base.den);
     int rc = av_interleaved_write_frame(fmt, packet);
     if (rc < 0) {
         fail(ff::avError(ErrorCode::writeFailed, "Writing the file failed", rc));
@@ -455,7 +476,6 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
     for (const auto& t : tracks)
         if (!t->open && !finishing) return true;  // waits for that track's first sample
     bool any = false;
-    std::int32_t videoTimescale = 0;
     for (auto& t : tracks) {
         if (!t->open) continue;
         any = true;
@@ -487,7 +507,6 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
         fail(makeError(ErrorCode::writeFailed, "Nothing was written to " + path.filename().string()));
         return false;
     }
-    bool reverseDNS = false;
     for (const auto& item : options.metadata) {
         av_dict_set(&fmt->metadata, item.key.c_str(), item.stringValue.c_str(), 0);
         reverseDNS |= item.key.find('.') != std::string::npos;
@@ -496,16 +515,7 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
     // (mvhd and the tracks' times), unless the caller gave a date.
     if (!av_dict_get(fmt->metadata, "creation_time", nullptr, 0))
         av_dict_set(&fmt->metadata, "creation_time", creationTimeText(dispatch::date()).c_str(), 0);
-    AVDictionary* muxOptions = nullptr;
-    std::string flags;
-    if (options.fastStart) flags += "+faststart";
-    if (reverseDNS) flags += "+use_metadata_tags";
-    bool isoFamily = type != FileType::wave;
-    if (isoFamily && !flags.empty()) av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
-    if (isoFamily && videoTimescale)
-        av_dict_set(&muxOptions, "video_track_timescale", std::to_string(videoTimescale).c_str(), 0);
-    if (type == FileType::m4v) av_dict_set(&muxOptions, "brand", "M4V ", 0);
-    if (type == FileType::m4a) av_dict_set(&muxOptions, "brand", "M4A ", 0);
+    AVDictionary* muxOptions = muxerOptions(false);
     int rc = avformat_write_header(fmt, &muxOptions);
     av_dict_free(&muxOptions);
     if (rc < 0) {
@@ -513,11 +523,36 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
         return false;
     }
     headerWritten = true;
+    if (moviePath != path) {
+        AVDictionary* twinOptions = muxerOptions(true);
+        twin = FragmentedTwin::open(*fmt, path, muxerName(type), twinOptions);
+        av_dict_free(&twinOptions);
+        if (!twin) foundation::warning("Recording without fragments: cannot write " + path.filename().string());
+    }
     auto pending = std::move(early);
     early.clear();
     for (auto& [index, packet] : pending)
         if (!write(index, packet.get())) return false;
     return true;
+}
+
+AVDictionary* WriterEngine::State::muxerOptions(bool inFragments) const {
+    AVDictionary* muxOptions = nullptr;
+    std::string flags;
+    // The first fragment's index comes with it, so that it carries the
+    // tracks' edit lists as a whole movie's index would.
+    if (inFragments) flags += "+delay_moov";
+    else if (options.fastStart) flags += "+faststart";
+    if (reverseDNS) flags += "+use_metadata_tags";
+    bool isoFamily = type != FileType::wave;
+    if (isoFamily && !flags.empty()) av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
+    if (isoFamily && inFragments)
+        av_dict_set(&muxOptions, "frag_duration", std::to_string(std::llround(options.fragmentInterval * 1e6)).c_str(), 0);
+    if (isoFamily && videoTimescale)
+        av_dict_set(&muxOptions, "video_track_timescale", std::to_string(videoTimescale).c_str(), 0);
+    if (type == FileType::m4v) av_dict_set(&muxOptions, "brand", "M4V ", 0);
+    if (type == FileType::m4a) av_dict_set(&muxOptions, "brand", "M4A ", 0);
+    return muxOptions;
 }
 
 bool WriterEngine::State::encodeSound(int index, bool flushAll) {
@@ -663,6 +698,15 @@ std::optional<Error> WriterEngine::finish() {
     }
     bool failed = s.error.has_value();
     s.close(failed);
+    if (!failed && s.moviePath != s.path) {
+        // The movie, whole, takes its twin's place.
+        std::error_code ec;
+        std::filesystem::rename(s.moviePath, s.path, ec);
+        if (ec) {
+            s.fail(makeError(ErrorCode::writeFailed, "Cannot complete the file " + s.path.filename().string()));
+            s.close(true);
+        }
+    }
     return s.error;
 }
 

@@ -31,6 +31,11 @@ enum class EncoderSpeed { realTime, balanced, best };
 struct WriterOptions {
     bool fastStart = false;  // the index before the samples (for network use)
     std::vector<MetadataItem> metadata;
+    // Seconds: above 0, a QuickTime or MPEG-4 file holds, while it is
+    // written, a twin of the movie in fragments of about this length (a
+    // crash keeps all but the last); the movie replaces it, whole, when it
+    // finishes (movie_fragments.h).
+    double fragmentInterval = 0;
 };
 
 // Why a new file cannot be made at `path` (one is there, or its folder is

@@ -6,6 +6,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/uuid.h"
 #include "platform/photos/library_state.h"
 #include "platform/photos/resource_inspection.h"
 #include "platform/photos/thumbnail_store.h"
@@ -27,27 +28,49 @@ PhotosError invalidRequest(std::string message) { return {ErrorCode::invalidRequ
 PhotosError invalidResource(std::string message) { return {ErrorCode::invalidResource, std::move(message)}; }
 
 // Files staged for this change; removed again unless the change commits.
+// A new item's files are staged in a folder of their own, which its list
+// marks whole once they all are, so that a process killed before the
+// change commits leaves a capture the next opening takes back.
 class Staging {
 public:
     explicit Staging(detail::LibraryFiles& files) : files_(files) {}
     ~Staging() {
-        if (released_) return;
-        for (const auto& p : staged_) {
-            std::error_code ec;
-            fs::remove(p, ec);
-        }
+        std::error_code ec;
+        if (!released_)
+            for (const auto& p : staged_) fs::remove(p, ec);
+        for (const auto& id : items_) files_.unmarkStagedItem(id);
     }
-    std::optional<fs::path> data(const Data& bytes) { return keep(files_.stageData(bytes)); }
-    std::optional<fs::path> file(const fs::path& source, bool link) { return keep(files_.stageFile(source, link)); }
-    void release() { released_ = true; }
+    std::optional<fs::path> data(const Data& bytes, const std::string& item) {
+        return keep(files_.stageData(bytes, item), item);
+    }
+    std::optional<fs::path> file(const fs::path& source, bool link, const std::string& item) {
+        return keep(files_.stageFile(source, link, item), item);
+    }
+    // Gives a staged file its final name.
+    std::optional<fs::path> name(const fs::path& staged, const std::string& finalName) {
+        auto named = files_.nameStaged(staged, finalName);
+        if (named) std::replace(staged_.begin(), staged_.end(), staged, *named);
+        return named;
+    }
+    bool markWhole(const std::string& item, const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
+        return files_.markStagedItemWhole(item, filesAndSources);
+    }
+    // Saved: the files are the catalogue's (moved in, or left for the next
+    // opening's pending moves), no longer a capture to take back.
+    void release() {
+        released_ = true;
+        for (const auto& id : items_) files_.unmarkStagedItem(id);
+    }
 
 private:
-    std::optional<fs::path> keep(std::optional<fs::path> p) {
+    std::optional<fs::path> keep(std::optional<fs::path> p, const std::string& item) {
         if (p) staged_.push_back(*p);
+        if (!item.empty() && std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
         return p;
     }
     detail::LibraryFiles& files_;
     std::vector<fs::path> staged_;
+    std::vector<std::string> items_;  // new items' folders
     bool released_ = false;
 };
 
@@ -74,16 +97,19 @@ bool isInside(const fs::path& file, const fs::path& folder) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
+// A new item's resource is staged in the item's folder (`newItem`), an
+// edit's beside the change's other files.
 Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& staging, const std::string& assetId,
-                                         const AssetCreationRequest::Resource& r) {
+                                         const AssetCreationRequest::Resource& r, bool newItem) {
     std::optional<fs::path> staged;
+    const std::string folder = newItem ? assetId : std::string();
     if (r.data) {
-        staged = staging.data(*r.data);
+        staged = staging.data(*r.data, folder);
     } else if (r.file) {
         std::error_code ec;
         if (!fs::is_regular_file(*r.file, ec))
             return foundation::unexpected(invalidResource("no file at " + r.file->string()));
-        staged = staging.file(*r.file, r.options.shouldMoveFile && !isInside(*r.file, files.folder()));
+        staged = staging.file(*r.file, r.options.shouldMoveFile && !isInside(*r.file, files.folder()), folder);
     } else {
         return foundation::unexpected(invalidResource("a resource needs data or a file"));
     }
@@ -92,8 +118,10 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
     if (!content) return foundation::unexpected(content.error());
     Placed p;
     p.type = r.type;
-    p.staged = *staged;
     p.finalPath = files.newResourcePath(assetId, r.type, content->extension);
+    staged = staging.name(*staged, fs::path(p.finalPath).filename().string());
+    if (!staged) return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage a resource file"});
+    p.staged = *staged;
     p.uti = r.options.uniformTypeIdentifier.empty() ? content->uti : r.options.uniformTypeIdentifier;
     if (!r.options.originalFilename.empty())
         p.originalFilename = r.options.originalFilename;
@@ -127,11 +155,16 @@ Result<NewAsset> prepareCreation(detail::LibraryFiles& files, Staging& staging, 
                 invalidRequest("edits are added through a content editing output, not as resources"));
         if (contents.count(resource.type))
             return foundation::unexpected(invalidRequest(std::string("two ") + resourceTypeName(resource.type) + " resources"));
-        auto placed = place(files, staging, r.identifier, resource);
+        auto placed = place(files, staging, r.identifier, resource, true);
         if (!placed) return foundation::unexpected(placed.error());
         contents[resource.type] = placed->second;
         a.files.push_back(std::move(placed->first));
     }
+    std::vector<std::pair<std::string, std::string>> whole;
+    for (const auto& f : a.files)
+        whole.emplace_back(f.staged.filename().string(), f.moveSource ? f.moveSource->string() : std::string());
+    if (!whole.empty() && !staging.markWhole(r.identifier, whole))
+        return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage a resource file"});
     bool photo = contents.count(ResourceType::photo) > 0;
     if ((contents.count(ResourceType::pairedVideo) || contents.count(ResourceType::alternatePhoto)) && !photo)
         return foundation::unexpected(invalidRequest("a paired video or alternate photo needs a photo"));
@@ -169,10 +202,11 @@ Result<Edit> prepareEdit(detail::LibraryFiles& files, Staging& staging, const Co
     bool video = output.mediaType() == MediaType::video;
     AssetCreationRequest::Resource rendered{video ? ResourceType::fullSizeVideo : ResourceType::fullSizePhoto,
                                             std::nullopt, output.renderedContentURL(), {true, "", ""}};
-    auto placed = place(files, staging, output.assetIdentifier(), rendered);
+    auto placed = place(files, staging, output.assetIdentifier(), rendered, false);
     if (!placed) return foundation::unexpected(placed.error());
     Edit e{output.assetIdentifier(), std::move(placed->first), {}, std::move(placed->second)};
-    auto plist = staging.data(adjustmentPlist(*output.adjustmentData));
+    auto plist = staging.data(adjustmentPlist(*output.adjustmentData), {});
+    if (plist) plist = staging.name(*plist, foundation::makeUUIDString());
     if (!plist) return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage adjustment data"});
     e.adjustment.type = ResourceType::adjustmentData;
     e.adjustment.staged = *plist;

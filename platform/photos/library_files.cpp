@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 
+#include "platform/foundation/console.h"
+#include "platform/foundation/plist.h"
 #include "platform/foundation/uuid.h"
 
 namespace photos::detail {
@@ -70,22 +74,41 @@ std::string LibraryFiles::relative(const fs::path& absolute) const {
     return absolute.lexically_relative(folder_).generic_string();
 }
 
-std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data) {
-    fs::path target = stagingFolder() / owner_ / foundation::makeUUIDString();
+namespace {
+
+constexpr const char* kItemList = "Item";
+
+// A name that stays inside one folder.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+fs::path LibraryFiles::stagedItemFolder(const std::string& assetIdentifier) const {
+    return stagingFolder() / owner_ / assetIdentifier;
+}
+
+std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, const std::string& folder) {
+    fs::path into = stagingFolder() / owner_ / folder;
+    std::error_code ec;
+    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
+    fs::path target = into / (foundation::makeUUIDString() + ".part");
     std::ofstream out(target, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     out.close();
     if (!out) {
-        std::error_code ec;
         fs::remove(target, ec);
         return std::nullopt;
     }
     return target;
 }
 
-std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool link) {
-    fs::path target = stagingFolder() / owner_ / foundation::makeUUIDString();
+std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool link, const std::string& folder) {
+    fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
+    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
+    fs::path target = into / (foundation::makeUUIDString() + ".part");
     if (link) {
         fs::create_hard_link(source, target, ec);
         if (!ec) return target;
@@ -94,6 +117,58 @@ std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool lin
     fs::copy_file(source, target, ec);
     if (ec) return std::nullopt;
     return target;
+}
+
+std::optional<fs::path> LibraryFiles::nameStaged(const fs::path& staged, const std::string& name) {
+    if (!isPlainName(name)) return std::nullopt;
+    fs::path named = staged.parent_path() / name;
+    std::error_code ec;
+    fs::rename(staged, named, ec);
+    if (ec) return std::nullopt;
+    return named;
+}
+
+bool LibraryFiles::markStagedItemWhole(const std::string& assetIdentifier,
+                                       const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
+    foundation::PlistDict list;
+    for (const auto& [name, source] : filesAndSources) list[name] = source;
+    return foundation::writeFileAtomically(stagedItemFolder(assetIdentifier) / kItemList,
+                                           foundation::xmlPlist(foundation::PlistValue(std::move(list))));
+}
+
+void LibraryFiles::unmarkStagedItem(const std::string& assetIdentifier) {
+    std::error_code ec;
+    fs::remove(stagedItemFolder(assetIdentifier) / kItemList, ec);
+    fs::remove(stagedItemFolder(assetIdentifier), ec);  // once its files have moved in
+}
+
+std::vector<std::string> LibraryFiles::recoverStagedItems(const std::string& owner) {
+    std::vector<std::string> recovered;
+    if (!isPlainName(owner)) return recovered;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(stagingFolder() / owner, ec)) {
+        const std::string id = entry.path().filename().string();
+        std::error_code ignored;
+        if (!entry.is_directory(ignored) || id.size() < 2) continue;
+        auto parsed = foundation::readPlistFile(entry.path() / kItemList);
+        const auto* list = parsed ? parsed->get<foundation::PlistDict>() : nullptr;
+        if (!list || list->empty()) continue;  // its files were not all staged: not an item
+        bool whole = true;
+        for (const auto& [name, source] : *list)
+            whole = whole && isPlainName(name) && name != kItemList && fs::is_regular_file(entry.path() / name, ignored);
+        if (!whole) continue;
+        const fs::path itemFolder = resourcesFolder() / id.substr(0, 2) / id;
+        bool placed = true;
+        for (const auto& [name, source] : *list) placed = moveIntoPlace(entry.path() / name, itemFolder / name) && placed;
+        for (const auto& [name, source] : *list) {
+            const auto* from = source.get<std::string>();
+            if (from && !from->empty() && sameContent(*from, itemFolder / name)) fs::remove(*from, ignored);
+        }
+        if (!placed) continue;
+        foundation::print("Photo library: took back the staged files of " + id + ", whose save was cut short");
+        recovered.push_back(id);
+    }
+    return recovered;
 }
 
 std::optional<fs::path> LibraryFiles::setCatalogueAside(double date) const {
@@ -158,6 +233,16 @@ bool moveIntoPlace(const fs::path& from, const fs::path& to) {
     fs::create_directories(to.parent_path(), ec);
     fs::rename(from, to, ec);
     return !ec;
+}
+
+bool sameContent(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+    if (sa.st_size != sb.st_size) return false;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb));
 }
 
 }  // namespace photos::detail

@@ -6,6 +6,8 @@
 //   <library>/resources/<ab>/<id>/...   resource files, named by the catalogue
 //   <library>/staging/<owner>.lock      held (flock) while its owner runs
 //   <library>/staging/<owner>/...       that owner's staged files
+//   <library>/staging/<owner>/<id>/     the files of a new item, named as in resources/,
+//                                       with its "Item" list once all are staged
 #pragma once
 
 #include <filesystem>
@@ -43,9 +45,28 @@ public:
     std::string relative(const std::filesystem::path& absolute) const;
 
     // Puts bytes, a copy of a file, or the file itself (a second link, so the
-    // original stays until the change is saved) into the staging area.
-    std::optional<std::filesystem::path> stageData(const foundation::Data& data);
-    std::optional<std::filesystem::path> stageFile(const std::filesystem::path& source, bool link);
+    // original stays until the change is saved) into the staging area: into
+    // `folder` under it when given (a new item's), under a name that says it
+    // is not whole yet until nameStaged gives it its own.
+    std::optional<std::filesystem::path> stageData(const foundation::Data& data, const std::string& folder = {});
+    std::optional<std::filesystem::path> stageFile(const std::filesystem::path& source, bool link,
+                                                   const std::string& folder = {});
+    // Renames a staged file to `name` in its folder; the new path.
+    std::optional<std::filesystem::path> nameStaged(const std::filesystem::path& staged, const std::string& name);
+    // The folder of a new item's staged files.
+    std::filesystem::path stagedItemFolder(const std::string& assetIdentifier) const;
+    // Writes the list that makes a new item's staged files whole: each file's
+    // name with the outside file it was moved from (empty when none).
+    bool markStagedItemWhole(const std::string& assetIdentifier,
+                             const std::vector<std::pair<std::string, std::string>>& filesAndSources);
+    // Drops the list (the item's change has saved: its files are the catalogue's).
+    void unmarkStagedItem(const std::string& assetIdentifier);
+
+    // The whole new items an abandoned owner staged: their files go to their
+    // places under resources/ ("resources/<ab>/<id>/<name>"), where an
+    // opening takes them back, and an outside file moved in goes once the
+    // library holds the same bytes. Gives the identifiers of the items.
+    std::vector<std::string> recoverStagedItems(const std::string& owner);
 
     // Renames the catalogue (with its write-ahead log) to a dated name beside
     // it, "Catalogue damaged <date>.sqlite"; gives the new path.
@@ -64,5 +85,8 @@ private:
 
 // Makes a file's folder and renames it there; false on failure.
 bool moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether two files hold the same bytes (one file under two names does).
+bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace photos::detail

@@ -48,16 +48,6 @@ std::vector<ResourceRow> resourceRows(Database& db) {
     return rows;
 }
 
-bool sameContent(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
-    if (sa.st_size != sb.st_size) return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(fb));
-}
-
 // Relative paths of every regular file under resources/.
 std::vector<std::string> filesOnDisk(const LibraryFiles& files) {
     std::vector<std::string> found;
@@ -104,9 +94,12 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
         Statement done = db.prepare("DELETE FROM pending_moves WHERE id = ?1");
         if (!done.bind(1, m.id).run()) return fail("cannot tidy the library");
     }
-    // Staged files of changes that never committed (their originals, when
-    // moved in, are still where they were).
+    // Changes that never committed: the new items whose files were all
+    // staged are captures, put in their places to be taken back below; the
+    // rest goes (an edit not saved, an item half staged: the originals of
+    // files moved in are still where they were).
     for (const auto& owner : files.abandonedOwners()) {
+        files.recoverStagedItems(owner);
         foundation::print("Photo library: removing the staged files of a change that was never saved");
         files.removeOwnerArea(owner);
     }

@@ -18,6 +18,48 @@ using media::VideoCodec;
 using media::WriterStatus;
 using pix::MediaTime;
 
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A recording written in fragments: a copy taken while it is written (what a
+// crash would leave) is a movie readers open, holding all but the last
+// fragments; finished, the file is whole, as a movie written in one go.
+TEST(AssetWriter, AMovieWrittenInFragmentsReadsMidWayAndEndsWhole) {
+    testsupport::TempFolder folder;
+    const auto midWay = folder.path() / "mid-way.mov";
+    mediatest::MovieRecipe recipe;
+    recipe.frames = 120;
+    recipe.fragmentInterval = 1;
+    recipe.appended = [&](int index) {
+        if (index == 100) std::filesystem::copy_file(folder.path() / "fragments.mov", midWay);
+    };
+    ASSERT_EQ(mediatest::writeMovie(folder.path() / "fragments.mov", recipe), WriterStatus::completed);
+    auto cut = mediatest::ffprobe(midWay);
+    ASSERT_EQ(cut.streams.size(), 1u) << "the copy taken mid-way is no movie";
+    EXPECT_GE(cut.streamNumber(0, "nb_read_packets"), 30);  // a second at least
+    EXPECT_LE(cut.streamNumber(0, "nb_read_packets"), 100);
+
+    // With sound too, the finished file probes as the same movie written whole.
+    recipe.appended = nullptr;
+    recipe.toneSeconds = 4;
+    ASSERT_EQ(mediatest::writeMovie(folder.path() / "finished.mov", recipe), WriterStatus::completed);
+    recipe.fragmentInterval = 0;
+    ASSERT_EQ(mediatest::writeMovie(folder.path() / "whole.mov", recipe), WriterStatus::completed);
+    auto finished = mediatest::ffprobe(folder.path() / "finished.mov");
+    auto whole = mediatest::ffprobe(folder.path() / "whole.mov");
+    ASSERT_EQ(finished.streams.size(), 2u);
+    ASSERT_EQ(whole.streams.size(), 2u);
+    EXPECT_EQ(finished.format.at("duration"), whole.format.at("duration"));
+    for (std::size_t i = 0; i < 2; ++i)
+        for (const char* key : {"codec_name", "duration", "nb_frames", "nb_read_packets", "time_base", "start_time"})
+            EXPECT_EQ(finished.stream(i, key), whole.stream(i, key)) << key << " of stream " << i;
+    EXPECT_EQ(fileBytes(folder.path() / "finished.mov").find("moof"), std::string::npos) << "still in fragments";
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 4);
+}
+
 TEST(AssetWriter, EachVideoCodecWritesAMovieThatProbesRight) {
     struct Case {
         VideoCodec codec;

@@ -70,6 +70,7 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
         w->add(audio);
     }
     auto adaptor = input ? media::PixelBufferAdaptor::make(input) : nullptr;
+    if (recipe.fragmentInterval > 0) w->setMovieFragmentInterval(pix::MediaTime::makeWithSeconds(recipe.fragmentInterval, 600));
     if (!w->startWriting()) return w->status();
     w->startSession(pix::MediaTime::zero());
     int width = video && video->width ? video->width : 64, height = video && video->height ? video->height : 48;
@@ -80,6 +81,7 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
         }
         adaptor->append(recipe.frame ? recipe.frame(width, height, i) : numberedFrame(width, height, i),
                         pix::MediaTime::make(i, recipe.fps));
+        if (recipe.appended) recipe.appended(i);
     }
     if (audio) {
         const int rate = 44100, chunk = 4410;

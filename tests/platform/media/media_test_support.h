@@ -29,6 +29,10 @@ struct MovieRecipe {
     media::AffineTransform transform;
     // Frame i of w x h (BGRA); numbered frames when empty.
     std::function<pix::PixelBufferRef(int w, int h, int index)> frame;
+    // Seconds of each fragment while the movie is written; 0 for none.
+    double fragmentInterval = 0;
+    // Called after each picture is appended, with its number.
+    std::function<void(int index)> appended;
 };
 // Writes a movie of numbered frames (frame i at i / fps) and waits for it.
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);

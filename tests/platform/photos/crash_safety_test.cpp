@@ -4,7 +4,9 @@
 // a delete of several items) and is killed with SIGKILL at one chosen
 // point inside it. The library is then opened again and must hold every
 // item whose save was reported done, with all its files, name no missing
-// file, and have lost no file that no saved change let go of.
+// file, and have lost no file that no saved change let go of. A new item
+// whose files were all staged when the writer died is a capture: it is
+// taken back whole.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -46,7 +48,7 @@ std::shared_ptr<PhotoLibrary> openAuthorised(const fs::path& folder) {
 
 // The writer. After each step it reports "done <step> <item>" on the pipe;
 // at the chosen occurrence of the chosen phase in the chosen step it
-// reports "stop" and waits for the parent's SIGKILL.
+// reports "stop <step> <item in flight>" and waits for the parent's SIGKILL.
 TEST(DISABLED_CrashChild, WritesUntilKilled) {
     fs::path folder = env("PHOTOS_CHILD_LIBRARY");
     fs::path incoming = folder.parent_path() / "incoming";
@@ -55,15 +57,15 @@ TEST(DISABLED_CrashChild, WritesUntilKilled) {
     const int stopOccurrence = std::atoi(env("PHOTOS_CHILD_OCCURRENCE"));
     const int fd = std::atoi(env("PHOTOS_CHILD_FD"));
     int step = 0, seen = 0;
+    std::map<int, std::string> items;
     PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase p) {
         if (step != stopStep || static_cast<int>(p) != stopPhase || ++seen != stopOccurrence) return;
-        say(fd, "stop\n");
+        say(fd, "stop " + std::to_string(step) + " " + items[step] + "\n");
         ::pause();
     });
     fs::create_directories(incoming);
     auto library = openAuthorised(folder);
     ASSERT_TRUE(library);
-    std::map<int, std::string> items;
     auto create = [&](const std::function<void(AssetCreationRequest&)>& fill) {
         return library->performChangesAndWait([&](ChangeTransaction& t) {
             auto& r = t.creationRequestForAsset();
@@ -163,9 +165,10 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
     using P = ChangePhase;
     const KillPoint points[] = {
         {photo, P::staged, 1},          {photo, P::committed, 1},          {photo, P::fileInPlace, 1},
-        {rawPair, P::committed, 1},     {rawPair, P::fileInPlace, 1},      {rawPair, P::filesInPlace, 1},
-        {movie, P::staged, 1},          {movie, P::committed, 1},          {movie, P::fileInPlace, 1},
-        {livePhoto, P::fileInPlace, 1}, {livePhoto, P::fileInPlace, 2},    {edit, P::committed, 1},
+        {rawPair, P::staged, 1},        {rawPair, P::committed, 1},        {rawPair, P::fileInPlace, 1},
+        {rawPair, P::filesInPlace, 1},  {movie, P::staged, 1},             {movie, P::committed, 1},
+        {movie, P::fileInPlace, 1},     {livePhoto, P::staged, 1},         {livePhoto, P::fileInPlace, 1},
+        {livePhoto, P::fileInPlace, 2}, {edit, P::staged, 1},              {edit, P::committed, 1},
         {edit, P::fileInPlace, 1},      {reEdit, P::committed, 1},         {reEdit, P::fileRemoved, 1},
         {repair, P::catalogueSetAside, 1}, {repair, P::itemAdopted, 1}, {repair, P::itemAdopted, 3},
         {deleteSeveral, P::staged, 1},  {deleteSeveral, P::committed, 1},  {deleteSeveral, P::fileRemoved, 1},
@@ -186,6 +189,7 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
         ASSERT_GT(child, 0);
         ::close(pipeFds[1]);
         std::map<int, std::string> done;  // step -> the item it created
+        std::string inFlight;             // the item being created when the writer stopped
         bool stopped = false;
         {
             std::string line;
@@ -199,8 +203,12 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
                 std::string word, item;
                 int step = 0;
                 words >> word >> step >> item;
-                if (word == "stop") stopped = true;
-                else done[step] = item;
+                if (word == "stop") {
+                    stopped = true;
+                    if (kCreated.count(step)) inFlight = item;
+                } else {
+                    done[step] = item;
+                }
                 line.clear();
             }
         }
@@ -231,12 +239,18 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
         // killed midway, each is there whole or not at all.
         const bool deleted = done.count(deleteSeveral) > 0;
         const bool deleting = deleted || point.step == deleteSeveral;
+        // Killed with all its files staged, the item in flight is taken back too.
+        if (point.phase == P::staged && !inFlight.empty()) done[point.step] = inFlight;
         for (const auto& [step, types] : kCreated) {
             if (!done.count(step)) continue;
             const std::string& id = done[step];
             const bool doomed = step != photo;
-            if (doomed && deleted) EXPECT_EQ(present.count(id), 0u) << "item of step " << step;
-            if (!(doomed && deleting)) EXPECT_EQ(present.count(id), 1u) << "item of step " << step;
+            if (doomed && deleted) {
+                EXPECT_EQ(present.count(id), 0u) << "item of step " << step;
+            }
+            if (!(doomed && deleting)) {
+                EXPECT_EQ(present.count(id), 1u) << "item of step " << step;
+            }
             if (!present.count(id)) continue;
             auto asset = reopened->fetchAssets(std::vector<std::string>{id}, everything).firstObject();
             std::set<ResourceType> has;

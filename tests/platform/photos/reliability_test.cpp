@@ -107,6 +107,8 @@ TEST(DISABLED_ReliabilityChild, EndsWhilePhotoWorkHoldsTheLibrary) {
 
 TEST(Reliability, AProcessKilledMidChangeLeavesAnOpenableConsistentLibrary) {
     // The third change creates asset 3 (moving incoming-3.jpg in) and deletes asset 2.
+    // Killed before it saved, the change is not made, but asset 3, whose
+    // files were all staged, is a capture: it is taken back.
     struct Case {
         ChangePhase phase;
         bool saved;  // whether the third change took effect
@@ -132,12 +134,14 @@ TEST(Reliability, AProcessKilledMidChangeLeavesAnOpenableConsistentLibrary) {
         auto reopened = openAuthorised(library);
         EXPECT_EQ(reopened->verifyConsistency(), std::vector<std::string>{});
         auto assets = reopened->fetchAssets();
-        ASSERT_EQ(assets.count(), 1u);  // one asset survives each change: the newest
-        for (const auto& resource : reopened->resources(assets.firstObject()))
-            EXPECT_TRUE(fs::exists(reopened->resourceFile(assets.firstObject(), resource.type)->path));
-        // The moved file is in the library exactly when the change was saved.
-        EXPECT_EQ(fs::exists(folder.path() / "incoming-3.jpg"), !c.saved);
-        EXPECT_EQ(reopened->changeLog().size(), c.saved ? 5u : 3u);  // 1 + 2 + 2 inserts and deletes
+        // One asset survives each saved change, the newest; asset 3 taken back joins asset 2.
+        ASSERT_EQ(assets.count(), c.saved ? 1u : 2u);
+        for (std::size_t i = 0; i < assets.count(); ++i)
+            for (const auto& resource : reopened->resources(assets.object(i)))
+                EXPECT_TRUE(fs::exists(reopened->resourceFile(assets.object(i), resource.type)->path));
+        // The moved file is in the library, saved or taken back.
+        EXPECT_FALSE(fs::exists(folder.path() / "incoming-3.jpg"));
+        EXPECT_EQ(reopened->changeLog().size(), c.saved ? 5u : 4u);  // 1 + 2 + 2 inserts and deletes, or 1 + 2 + 1 taken back
     }
 }
 
