@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,40 @@ protected:
         settle(3);
         edit->bottomMenu->reloadData();
     }
+    // The textured depth photo, opened with its depth panel showing.
+    void openTexturedDepthPhoto() {
+        depthAsset = addPhoto(editortest::texturedDepthHEIF(160, 120), "IMG_0004.HEIC");
+        open(depthAsset);
+        ASSERT_TRUE(edit->isAssetDepth);
+        ASSERT_TRUE(edit->depthMap);
+        settle(3);  // past the rulers' start-up guard
+        edit->bottomMenu->reloadData();
+        tapMenu(4);
+    }
+    // How far the shown picture lies from the photo as loaded.
+    double fromLoaded() {
+        if (!edited() || !edit->editMetalTexture) return 255;
+        return editortest::meanDifference(*edited(), *edit->editMetalTexture);
+    }
+    // The depth strip's chosen row and the row whose icon is the chosen one.
+    std::pair<int, int> stripMarks() {
+        auto& strip = *edit->adjustDepthFilters->depthFilterTypeList;
+        int shown = -1;
+        for (int row = 0; row < quorin::DepthFilterList::rowCount; ++row) {
+            auto cell = strip.cellForItemAt(strip, {0, row});
+            auto* depthCell = dynamic_cast<quorin::DepthFilterCell*>(cell.get());
+            if (depthCell && testscreens::imageName(depthCell->cellImage.get()) == "depthCellIconSelected") shown = row;
+        }
+        return {strip.filterListSelected, shown};
+    }
+    // Drags a ruler by `ticks` of its 45-point ticks, as a finger does.
+    void dragRuler(ui::CollectionView& ruler, int ticks) {
+        ruler.beginDragging();
+        ruler.dragBy({ticks * 45.0, 0});
+        ruler.endDragging({0, 0});
+        settle(3);
+    }
+    photos::AssetRef depthAsset;
     // Taps effect `item` of the depth panel's strip.
     void tapDepthEffect(int item) {
         auto& strip = *edit->adjustDepthFilters->depthFilterTypeList;
@@ -468,6 +504,50 @@ TEST_F(EditMenu, RevertPutsTheToolTilesBackToTheFreshValues) {
     EXPECT_EQ(raw.brightness, 0);
     EXPECT_EQ(tileText(), "");
     EXPECT_EQ(raw.filterList->brightness, 0);
+}
+
+TEST_F(EditMenu, AFilmRemovedInTheRawPanelStaysOffWhenItsRulerMoves) {
+    openPhoto();
+    tapMenu(6);  // film stocks
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filmsList, 2);
+    ASSERT_GE(edit->adjustmentModel->selectedFilterId, 0);
+    const auto withFilm = edited();
+    tapTile(*raw.filmsList, 2);  // the chosen film again: removed
+    ASSERT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    const double removed = editortest::meanDifference(*edited(), *edit->editMetalTexture);
+    EXPECT_EQ(raw.primaryRulerPanel->alpha(), 0);
+    dragRuler(*raw.primaryRulerList, 6);
+    EXPECT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    EXPECT_EQ(editortest::meanDifference(*edited(), *edit->editMetalTexture), removed);
+    EXPECT_TRUE(withFilm);
+}
+
+TEST_F(EditMenu, ChoosingARawToolOnlyPositionsItsRulers) {
+    openPhoto();
+    ASSERT_FALSE(edit->isUnsaved);
+    const auto before = texels(*edited());
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    for (int tool : {12, 0, 14, 3}) {  // White Balance (unset), Brightness, Haze, Contrast
+        tapTile(*raw.filterList, tool);
+        EXPECT_FALSE(edit->isUnsaved) << raw.selectedRawName;
+        EXPECT_TRUE(*edit->adjustmentModel == quorin::freshAdjustmentModel()) << raw.selectedRawName;
+        EXPECT_TRUE(texels(*edited()) == before) << raw.selectedRawName;
+    }
+    // Back closes without asking: nothing was edited.
+    tap(*edit->backButton);
+    settle();
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(edit->presentingViewController());
+
+    // A user's move does edit.
+    openPhoto();
+    tapMenu(5);
+    tapTile(*edit->rawFilterList->filterList, 12);
+    dragRuler(*edit->rawFilterList->primaryRulerList, 10);
+    EXPECT_TRUE(edit->isUnsaved);
+    EXPECT_GT(edit->adjustmentModel->whiteBalance, 1000);
 }
 
 }  // namespace
