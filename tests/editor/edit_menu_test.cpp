@@ -446,6 +446,7 @@ TEST_F(EditMenu, TheFlipPressedIsDrawnAtOnceAndMatchesAFreshRender) {
     tapMenu(4);
     tapDepthEffect(8);  // colour inversion: one zone of the picture inverted
     ASSERT_EQ(edit->adjustmentModel->selectedDepthFilterId, 8);
+    std::vector<std::uint8_t> shownWith[2];
     for (float flip : {1.0f, 0.0f, 1.0f}) {
         tap(*edit->adjustDepthFilters->flipButton);
         settle();
@@ -458,7 +459,10 @@ TEST_F(EditMenu, TheFlipPressedIsDrawnAtOnceAndMatchesAFreshRender) {
         settle();
         ASSERT_TRUE(edited());
         EXPECT_TRUE(texels(*edited()) == shown) << flip;
+        shownWith[static_cast<int>(flip)] = shown;
     }
+    // The flip reaches the mix: the other zone takes the effect.
+    EXPECT_FALSE(shownWith[0] == shownWith[1]);
 }
 
 TEST_F(EditMenu, ClearingTheDepthEffectTakesItOffThePicture) {
@@ -506,6 +510,109 @@ TEST_F(EditMenu, RevertPutsTheToolTilesBackToTheFreshValues) {
     EXPECT_EQ(raw.filterList->brightness, 0);
 }
 
+// What a blur looks like on this picture: far from the photo as loaded.
+constexpr double blurred = 12;
+// A picture shown as loaded, through the neutral adjustments.
+constexpr double asLoaded = 3;
+
+TEST_F(EditMenu, ADepthPhotoOpensWithNoDepthEffectAndItsStripAndRulerAgree) {
+    openTexturedDepthPhoto();
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_FALSE(edit->isUnsaved);
+    auto& depth = *edit->adjustDepthFilters;
+    EXPECT_TRUE(depth.depthFilterList1->isHidden());  // no effect, no parameter
+    EXPECT_EQ(depth.depthRulerList->valuesArray.at(static_cast<std::size_t>(depth.depthRulerList->filterListSelected)), 0);
+
+    // On the screen: the squares keep their edges, so pure red, white and blue show.
+    auto shot = screenshot("edit_depth_photo_opened");
+    const ui::Rect picture = onScreen(*edit->metalView);
+    int red = 0, white = 0, blue = 0, samples = 0;
+    for (double y = picture.y() + 4; y < picture.maxY() - 4; y += 3)
+        for (double x = picture.x() + 4; x < picture.maxX() - 4; x += 3) {
+            const Rgba c = shotPixel(shot, x, y);
+            if (c.r + c.g + c.b < 60) continue;  // outside the picture
+            ++samples;
+            red += c.r > 190 && c.g < 60 && c.b < 60;
+            white += c.r > 200 && c.g > 200 && c.b > 200;
+            blue += c.b > 190 && c.r < 60 && c.g < 80;
+        }
+    ASSERT_GT(samples, 1000);
+    for (int n : {red, white, blue}) EXPECT_GT(n, samples / 5) << red << " " << white << " " << blue << " of " << samples;
+
+    // The picture can show a blur: chosen, it is far from the photo.
+    tapDepthEffect(0);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 0);
+    EXPECT_GT(fromLoaded(), blurred);
+    EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
+}
+
+TEST_F(EditMenu, ASavedDepthEditReopensAndRevertsWithoutTheEffectAndTheStripFollows) {
+    openTexturedDepthPhoto();
+    tapDepthEffect(0);
+    tap(*edit->adjustDepthFilters->flipButton);
+    settle();
+    ASSERT_GT(fromLoaded(), blurred);
+    ASSERT_EQ(edit->adjustDepthFilters->flipValue, 1);
+    tapMenu(0);  // save: the blur is baked into the library's picture
+    settle();
+    ASSERT_FALSE(edit->isUnsaved);
+    ASSERT_TRUE(refreshed(depthAsset)->hasAdjustments);
+
+    // Reopened: the photo as loaded, nothing marked, the flip as the model holds it.
+    closeScreen();
+    open(refreshed(depthAsset));
+    settle(3);
+    edit->bottomMenu->reloadData();
+    tapMenu(4);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_FALSE(edit->isUnsaved);
+
+    // Blur again, flipped, then Revert: the panel follows the reverted model.
+    tapDepthEffect(0);
+    tap(*edit->adjustDepthFilters->flipButton);
+    settle();
+    ASSERT_GT(fromLoaded(), blurred);
+    tapMenu(2);
+    settle();
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_EQ(edit->adjustDepthFilters->flipValue, edit->adjustmentModel->flipValue);
+    // The row marked before the revert chooses again, with the model's flip.
+    if (edit->adjustDepthFilters->alpha() == 0) tapMenu(4);
+    tapDepthEffect(0);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 0);
+    EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
+    EXPECT_GT(fromLoaded(), blurred);
+}
+
+TEST_F(EditMenu, AClearedDepthEffectStaysOffWhateverRulerOrFlipMoves) {
+    openTexturedDepthPhoto();
+    auto& depth = *edit->adjustDepthFilters;
+    tapDepthEffect(0);
+    ASSERT_GT(fromLoaded(), blurred);
+    tapDepthEffect(0);  // cleared
+    ASSERT_LT(fromLoaded(), asLoaded);
+    EXPECT_TRUE(depth.depthFilterList1->isHidden());
+    edit->isUnsaved = false;
+
+    dragRuler(*depth.depthRulerList, -4);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    tap(*depth.flipButton);
+    settle();
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(edit->adjustmentModel->flipValue, depth.flipValue);  // kept for the next effect
+    EXPECT_FALSE(edit->isUnsaved);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+}
+
 TEST_F(EditMenu, AFilmRemovedInTheRawPanelStaysOffWhenItsRulerMoves) {
     openPhoto();
     tapMenu(6);  // film stocks
@@ -548,6 +655,24 @@ TEST_F(EditMenu, ChoosingARawToolOnlyPositionsItsRulers) {
     dragRuler(*edit->rawFilterList->primaryRulerList, 10);
     EXPECT_TRUE(edit->isUnsaved);
     EXPECT_GT(edit->adjustmentModel->whiteBalance, 1000);
+}
+
+TEST_F(EditMenu, ChoosingADepthEffectDrawsOnlyThatEffect) {
+    openTexturedDepthPhoto();
+    // Every value the screen hears after a tap carries the tapped effect's code.
+    const auto codesHeard = [](const foundation::ConsoleCapture& console) {
+        std::set<std::string> codes;
+        const std::string mark = "selectedDepthFilterCode : ";
+        for (const auto& line : console.lines())
+            if (auto at = line.find(mark); at != std::string::npos) codes.insert(line.substr(at + mark.size()));
+        return codes;
+    };
+    for (int row : {8, 1, 7}) {
+        foundation::ConsoleCapture console;
+        tapDepthEffect(row);
+        EXPECT_EQ(codesHeard(console), std::set<std::string>{std::to_string(row)}) << row;
+        EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, row);
+    }
 }
 
 }  // namespace
