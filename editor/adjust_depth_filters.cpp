@@ -4,6 +4,17 @@
 
 namespace quorin {
 
+namespace {
+
+// The value a ruler marks, if it marks one.
+std::optional<float> restingValue(const RulerList& ruler) {
+    const int row = ruler.filterListSelected;
+    if (row < 0 || row >= static_cast<int>(ruler.valuesArray.size())) return std::nullopt;
+    return ruler.valuesArray[static_cast<std::size_t>(row)];
+}
+
+}  // namespace
+
 AdjustDepthFilters::AdjustDepthFilters(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::clear());
     registerDepthPickerNibs();
@@ -30,6 +41,7 @@ AdjustDepthFilters::AdjustDepthFilters(const ui::Rect& frame) : ui::View(frame) 
     depthFilterList1->parent = this;
     depthFilterList1->selectDelegate = this;
     depthFilterList1->setUpRuler();
+    showNoEffect();  // until an effect is chosen
 }
 
 DepthParameterRow AdjustDepthFilters::parameterRow() const {
@@ -37,16 +49,50 @@ DepthParameterRow AdjustDepthFilters::parameterRow() const {
             depthFilterListSuperViewConstrait.get()};
 }
 
+void AdjustDepthFilters::showNoEffect() {
+    selectedDepthFilterCode = noDepthEffect;
+    showDepthParameterRulers(parameterRow(), false);
+    depthFilterList1->setHidden(true);
+}
+
+void AdjustDepthFilters::loadValues(const AdjustmentModelEncode& model) {
+    flipValue = model.flipValue != 0 ? 1 : 0;
+    const auto row = static_cast<int>(model.selectedDepthFilterId);
+    if (model.selectedDepthFilterId == noDepthEffect || !depthFilterTypeForRow(row)) {
+        showNoEffect();
+        depthFilterTypeList->filterListSelected = -1;
+    } else {
+        selectedDepthFilterCode = row;
+        depthFilterTypeList->filterListSelected = row;
+    }
+    depthFilterTypeList->reloadData();
+}
+
 void AdjustDepthFilters::configureForEffect(DepthFilterSelectorType type) {
+    const DepthEffectRulers& rulers = depthEffectRulers(type);
+    // The new code first: nothing of this choice is drawn as the last one.
+    if (rulers.code) selectedDepthFilterCode = *rulers.code;
+    configuring_ = true;
     const float strength = strengthStart();
     depthRulerList->setRange(0, 2, 0.1f, strength);
-    const DepthEffectRulers& rulers = depthEffectRulers(type);
-    if (rulers.code) selectedDepthFilterCode = *rulers.code;
     applyDepthEffectRulers(parameterRow(), rulers);
-
-    // The strength the effect starts with, under its own code: a choice
-    // whose rulers do not move would otherwise leave the previous effect.
-    if (delegate) delegate->didselectDepthRulerListValue(selectedDepthFilterCode, strength);
+    configuring_ = false;
+    if (selectedDepthFilterCode == noDepthEffect) return showNoEffect();
+    if (!delegate) return;
+    // The effect's starting values in the table's order, the strength last:
+    // moved or not, every ruler's value is this effect's.
+    const auto reportFirst = [&] {
+        if (auto value = restingValue(*depthFilterList1); value && rulers.first)
+            delegate->didselectDepthFilterList1Value(selectedDepthFilterCode, *value);
+    };
+    const auto reportSecond = [&] {
+        if (auto value = restingValue(*depthFilterList2); value && rulers.second)
+            delegate->didselectDepthFilterList2Value(selectedDepthFilterCode, *value);
+    };
+    if (rulers.secondFirst) reportSecond();
+    reportFirst();
+    if (!rulers.secondFirst) reportSecond();
+    delegate->didselectDepthRulerListValue(selectedDepthFilterCode, restingValue(*depthRulerList).value_or(strength));
 }
 
 void AdjustDepthFilters::toggleFlip() {
@@ -59,19 +105,24 @@ void AdjustDepthFilters::toggleFlip() {
 void AdjustDepthFilters::flipButtonAction(ui::Object*) { toggleFlip(); }
 
 void AdjustDepthFilters::didClearDepthFilter() {
+    // The strip marks nothing: no ruler may bring the effect back.
+    showNoEffect();
     if (delegate) delegate->didResetDepthFilterType();
 }
 
 void AdjustDepthFilters::didSelectDepthRulerValue(float value) {
-    if (delegate) delegate->didselectDepthRulerListValue(selectedDepthFilterCode, value);
+    if (forwardsValues())
+        delegate->didselectDepthRulerListValue(selectedDepthFilterCode, value);
 }
 
 void AdjustDepthFilters::didSelectDepthFilterList1Value(float value) {
-    if (delegate) delegate->didselectDepthFilterList1Value(selectedDepthFilterCode, value);
+    if (forwardsValues())
+        delegate->didselectDepthFilterList1Value(selectedDepthFilterCode, value);
 }
 
 void AdjustDepthFilters::didSelectDepthFilterList2Value(float value) {
-    if (delegate) delegate->didselectDepthFilterList2Value(selectedDepthFilterCode, value);
+    if (forwardsValues())
+        delegate->didselectDepthFilterList2Value(selectedDepthFilterCode, value);
 }
 
 }  // namespace quorin

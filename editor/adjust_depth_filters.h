@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "editor/adjustment_model.h"
 #include "editor/edit_panel_delegates.h"
 #include "pickers/depth_effect_table.h"
 #include "pickers/depth_filter_list.h"
@@ -40,9 +41,14 @@ public:
     ui::Weak<AdjustDepthRulerListDelegate> delegate;
     DepthFilterSelectorType selectedDepthType = DepthFilterSelectorType::Blur;
     float flipValue = 0;
-    int selectedDepthFilterCode = 0;
+    // The chosen effect's code; noDepthEffect while the strip marks none,
+    // when the rulers' values go nowhere.
+    int selectedDepthFilterCode = noDepthEffect;
     std::shared_ptr<ui::View> view;
 
+    // The panel shows `model`'s choice: the strip marks its effect (none for
+    // a loaded or reverted edit), the flip follows it. Nothing is reported.
+    void loadValues(const AdjustmentModelEncode& model);
     void configureForEffect(DepthFilterSelectorType type);
     void toggleFlip();
     void flipButtonAction(ui::Object* sender);
@@ -55,6 +61,12 @@ public:
 
 private:
     DepthParameterRow parameterRow() const;
+    // No effect: the parameter rulers hidden, the rulers' values dropped.
+    void showNoEffect();
+    // Set while an effect's rulers are set up: their reports wait, so the
+    // host hears the new effect's values only, and once.
+    bool configuring_ = false;
+    bool forwardsValues() const { return delegate && !configuring_ && selectedDepthFilterCode != noDepthEffect; }
     // The strength restarts at 0.1 with the flip on, else 0.5.
     float strengthStart() const { return flipValue == 1 ? 0.1f : 0.5f; }
 };

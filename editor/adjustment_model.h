@@ -32,6 +32,11 @@ struct CropInfosEncode {
     friend bool operator==(const CropInfosEncode&, const CropInfosEncode&) = default;
 };
 
+// `selectedDepthFilterId` when no depth effect is chosen: a fresh model, a
+// model read from adjustment data (which never holds the depth fields) and
+// a model whose effect strip was cleared. It renders no depth effect.
+inline constexpr std::int64_t noDepthEffect = -1;
+
 struct AdjustmentModelEncode {
     CropInfosEncode cropInfos;
     float brightness = 0;
@@ -58,7 +63,7 @@ struct AdjustmentModelEncode {
     float selectedFilterVal1 = 0;
     float selectedFilterVal2 = 0;
     // Never written; a read sets these values.
-    std::int64_t selectedDepthFilterId = 0;  // noDepthEffect once the effect strip is cleared
+    std::int64_t selectedDepthFilterId = noDepthEffect;  // depth filter code 0 to 14
     float selectedDepthFilterVal1 = 30;
     float selectedDepthFilterVal2 = 0;
     float selectedDepthRulerVal = 0.5f;
@@ -66,11 +71,8 @@ struct AdjustmentModelEncode {
     friend bool operator==(const AdjustmentModelEncode&, const AdjustmentModelEncode&) = default;
 };
 
-// `selectedDepthFilterId` when no depth effect is chosen.
-inline constexpr std::int64_t noDepthEffect = -1;
-
 // The model the editor starts from: no crop, neutral adjustments (contrast,
-// saturation and gamma 1), no filter.
+// saturation and gamma 1), no filter, no depth effect.
 AdjustmentModelEncode freshAdjustmentModel();
 
 // The JSON members, in writing order.

@@ -179,6 +179,7 @@ bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
         self.adjustmentModel = model;
         // Restored or fresh (after a revert too), the tiles show the values drawn.
         if (self.rawFilterList) self.rawFilterList->loadValues(model);
+        if (self.adjustDepthFilters) self.adjustDepthFilters->loadValues(*model);
     });
     if (restored) {
         restoreCropAndRender(model);

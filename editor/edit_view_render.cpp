@@ -186,8 +186,10 @@ void EditView::didselectDepthFilterList2Value(int code, float value) {
 
 void EditView::didselectFlipButton(float value) {
     foundation::debug("didselectFlipButton : " + valueText(value));
-    if (adjustmentModel) adjustmentModel->flipValue = value;
-    renderEditedTexture();
+    if (!adjustmentModel) return;
+    adjustmentModel->flipValue = value;
+    // Without an effect the flip is kept for the next one: nothing to draw.
+    if (adjustmentModel->selectedDepthFilterId != noDepthEffect) renderEditedTexture();
 }
 
 void EditView::didResetDepthFilterType() {

@@ -152,6 +152,8 @@ void RawFilterList::didSelectTool(const std::string& name) {
     leadFromWall();
     const AdjustmentTool* tool = adjustmentTool(name);
     if (!tool) return;
+    // Only the user's move reports: the rulers are positioned silently.
+    Positioning positioning(*this);
     if (tool->secondValue) animateTo(Layout::twoRulers);
     // A restored value beyond the range rests the ruler at its end.
     const float value = this->*(tool->value);
@@ -171,28 +173,15 @@ void RawFilterList::didSelectFilm(const FilterEntry& entry, FilterType kind) {
     selectedFilterDict = entry;
     animateTo(Layout::oneRuler);
     leadFromWall();
-    ExposurePanelList& first = *primaryRulerList;
-    if (kind == FilterType::dovizaza) {
-        first.setRange(0, 10, 0.05f, 1);
-        first.selectValue(true, 1.3f);
-        return;
-    }
+    if (kind == FilterType::dovizaza) return startFirstRuler({0, 10, 0.05f, 1}, 1.3f);
     auto name = entry.text("name");
     if (!name) return;
     switch (kind) {
     case FilterType::analog:
-        first.setRange(0, 10, 0.05f, name->find("Purple") != std::string::npos ? 3.2f : 1.3f);
-        first.selectValue(true, 1.3f);
-        return;
+        return startFirstRuler({0, 10, 0.05f, name->find("Purple") != std::string::npos ? 3.2f : 1.3f}, 1.3f);
     case FilterType::filters:
-        if (name->find("Beauty") != std::string::npos) {
-            first.setRange(-5, 5, 0.05f, 0);
-            first.selectValue(true, 1.3f);
-        } else {
-            first.setRange(0, 10, 0.05f, 1);
-            first.selectValue(true, 1);
-        }
-        return;
+        if (name->find("Beauty") != std::string::npos) return startFirstRuler({-5, 5, 0.05f, 0}, 1.3f);
+        return startFirstRuler({0, 10, 0.05f, 1}, 1);
     case FilterType::fxfilter:
         animateTo(Layout::oneRuler);
         setUpEffect(*name);
@@ -201,14 +190,18 @@ void RawFilterList::didSelectFilm(const FilterEntry& entry, FilterType kind) {
     }
 }
 
+void RawFilterList::startFirstRuler(const RulerRange& range, float chosen) {
+    {
+        Positioning positioning(*this);
+        primaryRulerList->setRange(range.min, range.max, range.step, range.start);
+    }
+    primaryRulerList->selectValue(true, chosen);
+}
+
 void RawFilterList::setUpEffect(const std::string& name) {
     ExposurePanelList& first = *primaryRulerList;
     const EffectRulers* row = effectRulersFor(name);
-    if (!row) {
-        first.setRange(0, 10, 0.05f, 1.3f);
-        first.selectValue(true, 1.3f);
-        return;
-    }
+    if (!row) return startFirstRuler({0, 10, 0.05f, 1.3f}, 1.3f);
     if (!row->first) {
         // No parameter: the rulers go, and the effect is applied at 0.5
         // whatever range the first ruler held.
@@ -218,9 +211,12 @@ void RawFilterList::setUpEffect(const std::string& name) {
         return;
     }
     if (row->second) animateTo(Layout::twoRulers);
-    first.setRange(row->first->min, row->first->max, row->first->step, row->first->start);
-    if (row->second)
-        seconderyRulerList->setRange(row->second->min, row->second->max, row->second->step, row->second->start);
+    {
+        Positioning positioning(*this);
+        first.setRange(row->first->min, row->first->max, row->first->step, row->first->start);
+        if (row->second)
+            seconderyRulerList->setRange(row->second->min, row->second->max, row->second->step, row->second->start);
+    }
     float chosen = row->first->start;
     if (row->reportsLanding && first.filterListSelected >= 0 &&
         first.filterListSelected < static_cast<int>(first.valuesArray.size()))
@@ -230,12 +226,15 @@ void RawFilterList::setUpEffect(const std::string& name) {
 }
 
 void RawFilterList::didDeselectFilm() {
+    // Nothing chosen: the rulers go, so none brings the film back.
+    selectedFilterDict.reset();
+    animateTo(Layout::hiddenRuler);
     if (delegate) delegate->didRemoveFilter();
 }
 
 void RawFilterList::didSelectDepthEntry(const FilterEntry&) {
     selectedRawName.clear();
-    selectedFilterDict.reset();
+    selectedFilterDict = FilterEntry::empty();
     animateTo(Layout::hiddenRuler);
     leadFromWall();
 }
@@ -246,11 +245,15 @@ void RawFilterList::didDeselectDepthEntry() {
 
 std::optional<FilterEntry> RawFilterList::reportedEntry() const {
     if (!selectedRawName.empty()) return std::nullopt;
-    // After a depth entry the host gets an empty entry: one without keys.
-    return selectedFilterDict ? selectedFilterDict : std::optional<FilterEntry>(FilterEntry::empty());
+    return selectedFilterDict;  // after a depth entry: an entry without keys
+}
+
+bool RawFilterList::rulersReport() const {
+    return !positioning_ && (!selectedRawName.empty() || selectedFilterDict);
 }
 
 void RawFilterList::didselectExposureValue(float value) {
+    if (!rulersReport()) return;
     if (delegate) delegate->didSelectPrimaryValue(selectedRawName, reportedEntry(), value);
     if (const AdjustmentTool* tool = adjustmentTool(selectedRawName)) {
         this->*(tool->value) = value;
@@ -260,6 +263,7 @@ void RawFilterList::didselectExposureValue(float value) {
 }
 
 void RawFilterList::didselectFocusValue(float value) {
+    if (!rulersReport()) return;
     if (delegate) delegate->didSelectSecondaryValue(selectedRawName, reportedEntry(), value);
     if (const AdjustmentTool* tool = adjustmentTool(selectedRawName); tool && tool->secondValue) {
         this->*(tool->secondValue) = value;

@@ -54,7 +54,9 @@ public:
     ui::Weak<RawFilterListDelegate> delegate;
     std::shared_ptr<ui::View> view;
     std::string selectedRawName;
-    std::optional<FilterEntry> selectedFilterDict;  // none: no tool chosen yet
+    // None with no tool either: nothing chosen (at first, and once the
+    // chosen film is removed), when the rulers report nothing.
+    std::optional<FilterEntry> selectedFilterDict;
 
     // The tools list, at once.
     void showFilterList();
@@ -77,6 +79,21 @@ public:
     static constexpr double rulerBandHeight = 55;
 
 private:
+    // Holds the rulers' reports while the panel itself moves them.
+    struct Positioning {
+        explicit Positioning(RawFilterList& panel) : panel_(panel), was_(panel.positioning_) { panel.positioning_ = true; }
+        ~Positioning() { panel_.positioning_ = was_; }
+        RawFilterList& panel_;
+        bool was_;
+    };
+    bool rulersReport() const;
+    // The first ruler set to `range`, positioned at its start silently,
+    // then `chosen` selected and reported.
+    struct RulerRange {
+        float min, max, step, start;
+    };
+    void startFirstRuler(const RulerRange& range, float chosen);
+    bool positioning_ = false;
     enum class Layout { toolsList, filmsList, oneRuler, hiddenRuler, twoRulers };
     void apply(Layout layout);
     void animateTo(Layout layout);

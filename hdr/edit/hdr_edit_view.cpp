@@ -227,6 +227,8 @@ void HDREditView::showTexture(const gpu::TextureRef& texture) {
 }
 
 void HDREditView::cancelButtonAction() {
+    // A save asked for is never dropped: the screen stays until it has ended.
+    if (savesRunning_ > 0) return;
     closed_ = true;
     images.clear();
     imageTimes.clear();

@@ -257,6 +257,10 @@ private:
         bool editMode = false;
         std::optional<foundation::PlistDict> metadata;  // lastCaptureMetadata
     };
+    // Main thread: the end of a final save, told or failed; × works again
+    // once no save is left.
+    void endSave();
+    void saveFailed(const std::string& reason);
     // hdrprocess.
     void finalSave(const SaveRequest& request);
     void uncorrectedSave(const SaveRequest& request);
@@ -267,6 +271,7 @@ private:
 
     std::shared_ptr<EditMetalView> display_;
     bool hasResult_ = false;  // main thread: Save is on once a result shows
+    int savesRunning_ = 0;    // main thread: saves asked for and not yet ended
     std::atomic<bool> closed_{false};
     // Last: destroyed first, so queued work finishes while the rest lives.
     dispatch::Queue hdrprocessSessionQueue_{"hdrprocess"};

@@ -40,6 +40,10 @@ bool isRawFormat(std::int64_t format) { return format >= 3 && format <= 5; }
 void HDREditView::saveButtonAction() {
     if (!hasResult_) return;
     showLoader();
+    // The overlay leaves the top bar free: × waits until the save has ended,
+    // so a save asked for always ends in its alert.
+    ++savesRunning_;
+    if (cancelButton) cancelButton->setEnabled(false);
     SaveRequest request;
     request.format = S::defaultSettings.selectedFileFormatId.get();
     request.manual = S::defaultSettings.isHDRManual.get();
@@ -50,17 +54,27 @@ void HDREditView::saveButtonAction() {
     enqueue([request](HDREditView& self) { self.finalSave(request); });
 }
 
+void HDREditView::endSave() {
+    if (savesRunning_ > 0) --savesRunning_;
+    if (savesRunning_ == 0 && cancelButton) cancelButton->setEnabled(true);
+}
+
+void HDREditView::saveFailed(const std::string& reason) {
+    endSave();
+    presentFailure(reason);
+}
+
 void HDREditView::finalSave(const SaveRequest& request) {
     auto shown = editedMetalTexture ? makeUIImage(*editedMetalTexture) : std::nullopt;
     if (!shown || !finalImage) {
-        onMain([](HDREditView& self) { self.presentFailure("no result to save"); });
+        onMain([](HDREditView& self) { self.saveFailed("no result to save"); });
         return;
     }
     const bool large = request.manual == 1 && request.format == 5 && finalImage->size().width > 3024;
     const auto geometry = finalSaveGeometry(shown->size(), large, request.editMode);
     auto image = redrawnAndTurned(*shown, geometry);
     if (!image) {
-        onMain([](HDREditView& self) { self.presentFailure("the result cannot be redrawn"); });
+        onMain([](HDREditView& self) { self.saveFailed("the result cannot be redrawn"); });
         return;
     }
     writeToLibrary(*image, geometry.shownAs, true, request);
@@ -79,7 +93,7 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
                                  const SaveRequest& request) {
     const auto fail = [this, notify](std::string why) {
         foundation::error("HDR save failed: " + why);
-        if (notify) onMain([why](HDREditView& self) { self.presentFailure(why); });
+        if (notify) onMain([why](HDREditView& self) { self.saveFailed(why); });
     };
     auto jpeg = imageio::jpegData(image, 1.0);
     // The capture's orientation describes the camera's frames, not the
@@ -105,7 +119,7 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
             std::error_code ignored;
             if (file) std::filesystem::remove(*file, ignored);
             postToMain(std::move(self), [notify](HDREditView& screen) {
-                if (notify) screen.presentFailure("photo library access refused");
+                if (notify) screen.saveFailed("photo library access refused");
             });
             return;
         }
@@ -122,6 +136,7 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
                     foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
                 postToMain(std::move(self), [notify, failed = error.has_value()](HDREditView& screen) {
                     if (!notify) return;
+                    screen.endSave();
                     screen.hideLoader();
                     if (!failed) screen.presentAlert("HDRi file successfully saved.", false);
                 });

@@ -41,10 +41,12 @@ protected:
     std::shared_ptr<DepthPanelReports> reports;
 };
 
-TEST_F(DepthPanel, StartsWithTheDefaultRangesAndOneParameterRuler) {
+TEST_F(DepthPanel, StartsWithTheDefaultRangesAndNoEffectNorParameterRuler) {
     auto p = make();
+    EXPECT_EQ(p->selectedDepthFilterCode, noDepthEffect);
     EXPECT_EQ(p->depthRulerList->valuesArray.size(), 61u);
     EXPECT_EQ(p->depthFilterList1->valuesArray.back(), 50);
+    EXPECT_TRUE(p->depthFilterList1->isHidden());
     EXPECT_TRUE(p->depthFilterList2->isHidden());
     EXPECT_TRUE(p->centerView->isHidden());
     EXPECT_TRUE(reports->events.empty());
@@ -59,24 +61,25 @@ TEST_F(DepthPanel, EveryEffectSetsItsCodeRulersLayoutAndReportsInOrder) {
     };
     using T = DepthFilterSelectorType;
     const Case cases[] = {
-        {T::Blur, 0, true, false, {"strength 0 0.5", "first 0 10.0", "strength 0 0.5"}},
-        {T::Color, 1, true, false, {"strength 0 0.5", "first 1 1.0", "strength 1 0.5"}},
-        {T::Comic, 2, true, true, {"strength 0 0.5", "first 2 0.2", "second 2 10.0", "strength 2 0.5"}},
-        {T::spotlight, 3, true, false, {"strength 0 0.5", "first 3 1.3", "strength 3 0.5"}},
-        {T::Pixellate, 4, true, false, {"strength 0 0.5", "first 4 0.001", "strength 4 0.5"}},
-        {T::Posterize, 5, true, false, {"strength 0 0.5", "first 5 10.0", "strength 5 0.5"}},
-        {T::ZoomBlur, 6, true, false, {"strength 0 0.5", "first 6 5.0", "strength 6 0.5"}},
-        {T::MotionBlur, 7, true, true, {"strength 0 0.5", "first 7 10.0", "second 7 90.0", "strength 7 0.5"}},
-        {T::ColorInversion, 8, false, false, {"strength 0 0.5", "strength 8 0.5"}},
-        {T::Swirl, 9, true, true, {"strength 0 0.5", "first 9 0.5", "second 9 1.0", "strength 9 0.5"}},
-        {T::SobelEdge, 10, true, false, {"strength 0 0.5", "first 10 1.3", "strength 10 0.5"}},
-        {T::BoxBlur, 11, false, false, {"strength 0 0.5", "strength 11 0.5"}},
-        {T::PolarPixellate, 12, true, false, {"strength 0 0.5", "first 12 0.02", "strength 12 0.5"}},
-        {T::PolkaDot, 13, true, true, {"strength 0 0.5", "second 13 0.9", "first 13 0.02", "strength 13 0.5"}},
-        {T::Halftone, 14, true, false, {"strength 0 0.5", "first 14 0.01", "strength 14 0.5"}},
-        {T::BilateralBlur, 15, true, true, {"strength 0 0.5", "first 15 4.0", "second 15 4.0", "strength 15 0.5"}},
-        {T::Background, 0, true, false, {"strength 0 0.5", "strength 0 0.5"}},
-        {T::GaussianBlur, 0, true, false, {"strength 0 0.5", "strength 0 0.5"}},
+        {T::Blur, 0, true, false, {"first 0 10.0", "strength 0 0.5"}},
+        {T::Color, 1, true, false, {"first 1 1.0", "strength 1 0.5"}},
+        {T::Comic, 2, true, true, {"first 2 0.2", "second 2 10.0", "strength 2 0.5"}},
+        {T::spotlight, 3, true, false, {"first 3 1.3", "strength 3 0.5"}},
+        {T::Pixellate, 4, true, false, {"first 4 0.001", "strength 4 0.5"}},
+        {T::Posterize, 5, true, false, {"first 5 10.0", "strength 5 0.5"}},
+        {T::ZoomBlur, 6, true, false, {"first 6 5.0", "strength 6 0.5"}},
+        {T::MotionBlur, 7, true, true, {"first 7 10.0", "second 7 90.0", "strength 7 0.5"}},
+        {T::ColorInversion, 8, false, false, {"strength 8 0.5"}},
+        {T::Swirl, 9, true, true, {"first 9 0.5", "second 9 1.0", "strength 9 0.5"}},
+        {T::SobelEdge, 10, true, false, {"first 10 1.3", "strength 10 0.5"}},
+        {T::BoxBlur, 11, false, false, {"strength 11 0.5"}},
+        {T::PolarPixellate, 12, true, false, {"first 12 0.02", "strength 12 0.5"}},
+        {T::PolkaDot, 13, true, true, {"second 13 0.9", "first 13 0.02", "strength 13 0.5"}},
+        {T::Halftone, 14, true, false, {"first 14 0.01", "strength 14 0.5"}},
+        {T::BilateralBlur, 15, true, true, {"first 15 4.0", "second 15 4.0", "strength 15 0.5"}},
+        // Cases the strip never offers: no effect, no parameter ruler.
+        {T::Background, noDepthEffect, false, false, {}},
+        {T::GaussianBlur, noDepthEffect, false, false, {}},
     };
     for (const Case& c : cases) {
         auto p = make();
@@ -129,7 +132,7 @@ TEST_F(DepthPanel, FlipRestartsTheStrengthAndReportsTheNewValue) {
     EXPECT_EQ(reports->events, (std::vector<std::string>{"flip 0.0", "strength 9 0.5"}));
 }
 
-TEST_F(DepthPanel, ClearingTheStripSendsOnlyTheReset) {
+TEST_F(DepthPanel, ClearingTheStripSendsOnlyTheResetAndNoRulerBringsTheEffectBack) {
     auto p = make();
     auto& strip = *p->depthFilterTypeList;
     strip.didSelectItemAt(strip, {0, 7});
@@ -137,8 +140,35 @@ TEST_F(DepthPanel, ClearingTheStripSendsOnlyTheReset) {
     reports->events.clear();
     strip.didSelectItemAt(strip, {0, 7});
     EXPECT_EQ(reports->events, (std::vector<std::string>{"reset"}));
-    EXPECT_EQ(p->selectedDepthFilterCode, 7);
+    EXPECT_EQ(p->selectedDepthFilterCode, noDepthEffect);
     EXPECT_EQ(p->depthFilterList1->valuesArray, before);
+    EXPECT_TRUE(p->depthFilterList1->isHidden());
+    EXPECT_TRUE(p->depthFilterList2->isHidden());
+    // The strength ruler and the flip stay: their moves report no effect.
+    reports->events.clear();
+    p->depthRulerList->setRange(0, 2, 0.1f, 1.5f);
+    p->didSelectDepthFilterList1Value(3);
+    p->toggleFlip();
+    EXPECT_EQ(reports->events, (std::vector<std::string>{"flip 1.0"}));
+}
+
+TEST_F(DepthPanel, LoadedValuesClearTheStripAndTakeTheModelsFlip) {
+    auto p = make();
+    auto& strip = *p->depthFilterTypeList;
+    strip.didSelectItemAt(strip, {0, 7});
+    p->toggleFlip();
+    reports->events.clear();
+    AdjustmentModelEncode model = freshAdjustmentModel();
+    p->loadValues(model);
+    EXPECT_TRUE(reports->events.empty());
+    EXPECT_EQ(strip.filterListSelected, -1);
+    EXPECT_EQ(p->selectedDepthFilterCode, noDepthEffect);
+    EXPECT_EQ(p->flipValue, 0);
+    EXPECT_TRUE(p->depthFilterList1->isHidden());
+    // The row chosen before chooses again.
+    strip.didSelectItemAt(strip, {0, 7});
+    EXPECT_EQ(p->selectedDepthFilterCode, 7);
+    EXPECT_EQ(reports->events.back(), "strength 7 0.5");
 }
 
 }  // namespace

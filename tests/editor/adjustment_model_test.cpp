@@ -41,7 +41,7 @@ TEST(AdjustmentModel, RoundTripKeepsThePersistedMembersAndResetsTheDepthFields) 
     auto read = quorin::decodeAdjustmentModel(written(model).dump());
     ASSERT_TRUE(read) << read.error().description();
     auto expected = model;
-    expected.selectedDepthFilterId = 0;
+    expected.selectedDepthFilterId = quorin::noDepthEffect;  // read back: no depth effect chosen
     expected.selectedDepthFilterVal1 = 30;
     expected.selectedDepthFilterVal2 = 0;
     expected.selectedDepthRulerVal = 0.5f;
@@ -181,7 +181,7 @@ TEST(AdjustmentModel, ExtraMembersAreIgnored) {
     json["cropInfos"]["extra"] = "x";
     auto read = quorin::decodeAdjustmentModel(json.dump());
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->selectedDepthFilterId, 0);
+    EXPECT_EQ(read->selectedDepthFilterId, quorin::noDepthEffect);
     EXPECT_EQ(read->flipValue, 0);
 }
 

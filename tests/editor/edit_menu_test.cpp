@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,40 @@ protected:
         settle(3);
         edit->bottomMenu->reloadData();
     }
+    // The textured depth photo, opened with its depth panel showing.
+    void openTexturedDepthPhoto() {
+        depthAsset = addPhoto(editortest::texturedDepthHEIF(160, 120), "IMG_0004.HEIC");
+        open(depthAsset);
+        ASSERT_TRUE(edit->isAssetDepth);
+        ASSERT_TRUE(edit->depthMap);
+        settle(3);  // past the rulers' start-up guard
+        edit->bottomMenu->reloadData();
+        tapMenu(4);
+    }
+    // How far the shown picture lies from the photo as loaded.
+    double fromLoaded() {
+        if (!edited() || !edit->editMetalTexture) return 255;
+        return editortest::meanDifference(*edited(), *edit->editMetalTexture);
+    }
+    // The depth strip's chosen row and the row whose icon is the chosen one.
+    std::pair<int, int> stripMarks() {
+        auto& strip = *edit->adjustDepthFilters->depthFilterTypeList;
+        int shown = -1;
+        for (int row = 0; row < quorin::DepthFilterList::rowCount; ++row) {
+            auto cell = strip.cellForItemAt(strip, {0, row});
+            auto* depthCell = dynamic_cast<quorin::DepthFilterCell*>(cell.get());
+            if (depthCell && testscreens::imageName(depthCell->cellImage.get()) == "depthCellIconSelected") shown = row;
+        }
+        return {strip.filterListSelected, shown};
+    }
+    // Drags a ruler by `ticks` of its 45-point ticks, as a finger does.
+    void dragRuler(ui::CollectionView& ruler, int ticks) {
+        ruler.beginDragging();
+        ruler.dragBy({ticks * 45.0, 0});
+        ruler.endDragging({0, 0});
+        settle(3);
+    }
+    photos::AssetRef depthAsset;
     // Taps effect `item` of the depth panel's strip.
     void tapDepthEffect(int item) {
         auto& strip = *edit->adjustDepthFilters->depthFilterTypeList;
@@ -410,6 +446,7 @@ TEST_F(EditMenu, TheFlipPressedIsDrawnAtOnceAndMatchesAFreshRender) {
     tapMenu(4);
     tapDepthEffect(8);  // colour inversion: one zone of the picture inverted
     ASSERT_EQ(edit->adjustmentModel->selectedDepthFilterId, 8);
+    std::vector<std::uint8_t> shownWith[2];
     for (float flip : {1.0f, 0.0f, 1.0f}) {
         tap(*edit->adjustDepthFilters->flipButton);
         settle();
@@ -422,7 +459,10 @@ TEST_F(EditMenu, TheFlipPressedIsDrawnAtOnceAndMatchesAFreshRender) {
         settle();
         ASSERT_TRUE(edited());
         EXPECT_TRUE(texels(*edited()) == shown) << flip;
+        shownWith[static_cast<int>(flip)] = shown;
     }
+    // The flip reaches the mix: the other zone takes the effect.
+    EXPECT_FALSE(shownWith[0] == shownWith[1]);
 }
 
 TEST_F(EditMenu, ClearingTheDepthEffectTakesItOffThePicture) {
@@ -468,6 +508,171 @@ TEST_F(EditMenu, RevertPutsTheToolTilesBackToTheFreshValues) {
     EXPECT_EQ(raw.brightness, 0);
     EXPECT_EQ(tileText(), "");
     EXPECT_EQ(raw.filterList->brightness, 0);
+}
+
+// What a blur looks like on this picture: far from the photo as loaded.
+constexpr double blurred = 12;
+// A picture shown as loaded, through the neutral adjustments.
+constexpr double asLoaded = 3;
+
+TEST_F(EditMenu, ADepthPhotoOpensWithNoDepthEffectAndItsStripAndRulerAgree) {
+    openTexturedDepthPhoto();
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_FALSE(edit->isUnsaved);
+    auto& depth = *edit->adjustDepthFilters;
+    EXPECT_TRUE(depth.depthFilterList1->isHidden());  // no effect, no parameter
+    EXPECT_EQ(depth.depthRulerList->valuesArray.at(static_cast<std::size_t>(depth.depthRulerList->filterListSelected)), 0);
+
+    // On the screen: the squares keep their edges, so pure red, white and blue show.
+    auto shot = screenshot("edit_depth_photo_opened");
+    const ui::Rect picture = onScreen(*edit->metalView);
+    int red = 0, white = 0, blue = 0, samples = 0;
+    for (double y = picture.y() + 4; y < picture.maxY() - 4; y += 3)
+        for (double x = picture.x() + 4; x < picture.maxX() - 4; x += 3) {
+            const Rgba c = shotPixel(shot, x, y);
+            if (c.r + c.g + c.b < 60) continue;  // outside the picture
+            ++samples;
+            red += c.r > 190 && c.g < 60 && c.b < 60;
+            white += c.r > 200 && c.g > 200 && c.b > 200;
+            blue += c.b > 190 && c.r < 60 && c.g < 80;
+        }
+    ASSERT_GT(samples, 1000);
+    for (int n : {red, white, blue}) EXPECT_GT(n, samples / 5) << red << " " << white << " " << blue << " of " << samples;
+
+    // The picture can show a blur: chosen, it is far from the photo.
+    tapDepthEffect(0);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 0);
+    EXPECT_GT(fromLoaded(), blurred);
+    EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
+}
+
+TEST_F(EditMenu, ASavedDepthEditReopensAndRevertsWithoutTheEffectAndTheStripFollows) {
+    openTexturedDepthPhoto();
+    tapDepthEffect(0);
+    tap(*edit->adjustDepthFilters->flipButton);
+    settle();
+    ASSERT_GT(fromLoaded(), blurred);
+    ASSERT_EQ(edit->adjustDepthFilters->flipValue, 1);
+    tapMenu(0);  // save: the blur is baked into the library's picture
+    settle();
+    ASSERT_FALSE(edit->isUnsaved);
+    ASSERT_TRUE(refreshed(depthAsset)->hasAdjustments);
+
+    // Reopened: the photo as loaded, nothing marked, the flip as the model holds it.
+    closeScreen();
+    open(refreshed(depthAsset));
+    settle(3);
+    edit->bottomMenu->reloadData();
+    tapMenu(4);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_FALSE(edit->isUnsaved);
+
+    // Blur again, flipped, then Revert: the panel follows the reverted model.
+    tapDepthEffect(0);
+    tap(*edit->adjustDepthFilters->flipButton);
+    settle();
+    ASSERT_GT(fromLoaded(), blurred);
+    tapMenu(2);
+    settle();
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_EQ(edit->adjustDepthFilters->flipValue, edit->adjustmentModel->flipValue);
+    // The row marked before the revert chooses again, with the model's flip.
+    if (edit->adjustDepthFilters->alpha() == 0) tapMenu(4);
+    tapDepthEffect(0);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 0);
+    EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
+    EXPECT_GT(fromLoaded(), blurred);
+}
+
+TEST_F(EditMenu, AClearedDepthEffectStaysOffWhateverRulerOrFlipMoves) {
+    openTexturedDepthPhoto();
+    auto& depth = *edit->adjustDepthFilters;
+    tapDepthEffect(0);
+    ASSERT_GT(fromLoaded(), blurred);
+    tapDepthEffect(0);  // cleared
+    ASSERT_LT(fromLoaded(), asLoaded);
+    EXPECT_TRUE(depth.depthFilterList1->isHidden());
+    edit->isUnsaved = false;
+
+    dragRuler(*depth.depthRulerList, -4);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    tap(*depth.flipButton);
+    settle();
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
+    EXPECT_LT(fromLoaded(), asLoaded);
+    EXPECT_EQ(edit->adjustmentModel->flipValue, depth.flipValue);  // kept for the next effect
+    EXPECT_FALSE(edit->isUnsaved);
+    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+}
+
+TEST_F(EditMenu, AFilmRemovedInTheRawPanelStaysOffWhenItsRulerMoves) {
+    openPhoto();
+    tapMenu(6);  // film stocks
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filmsList, 2);
+    ASSERT_GE(edit->adjustmentModel->selectedFilterId, 0);
+    const auto withFilm = edited();
+    tapTile(*raw.filmsList, 2);  // the chosen film again: removed
+    ASSERT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    const double removed = editortest::meanDifference(*edited(), *edit->editMetalTexture);
+    EXPECT_EQ(raw.primaryRulerPanel->alpha(), 0);
+    dragRuler(*raw.primaryRulerList, 6);
+    EXPECT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    EXPECT_EQ(editortest::meanDifference(*edited(), *edit->editMetalTexture), removed);
+    EXPECT_TRUE(withFilm);
+}
+
+TEST_F(EditMenu, ChoosingARawToolOnlyPositionsItsRulers) {
+    openPhoto();
+    ASSERT_FALSE(edit->isUnsaved);
+    const auto before = texels(*edited());
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    for (int tool : {12, 0, 14, 3}) {  // White Balance (unset), Brightness, Haze, Contrast
+        tapTile(*raw.filterList, tool);
+        EXPECT_FALSE(edit->isUnsaved) << raw.selectedRawName;
+        EXPECT_TRUE(*edit->adjustmentModel == quorin::freshAdjustmentModel()) << raw.selectedRawName;
+        EXPECT_TRUE(texels(*edited()) == before) << raw.selectedRawName;
+    }
+    // Back closes without asking: nothing was edited.
+    tap(*edit->backButton);
+    settle();
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(edit->presentingViewController());
+
+    // A user's move does edit.
+    openPhoto();
+    tapMenu(5);
+    tapTile(*edit->rawFilterList->filterList, 12);
+    dragRuler(*edit->rawFilterList->primaryRulerList, 10);
+    EXPECT_TRUE(edit->isUnsaved);
+    EXPECT_GT(edit->adjustmentModel->whiteBalance, 1000);
+}
+
+TEST_F(EditMenu, ChoosingADepthEffectDrawsOnlyThatEffect) {
+    openTexturedDepthPhoto();
+    // Every value the screen hears after a tap carries the tapped effect's code.
+    const auto codesHeard = [](const foundation::ConsoleCapture& console) {
+        std::set<std::string> codes;
+        const std::string mark = "selectedDepthFilterCode : ";
+        for (const auto& line : console.lines())
+            if (auto at = line.find(mark); at != std::string::npos) codes.insert(line.substr(at + mark.size()));
+        return codes;
+    };
+    for (int row : {8, 1, 7}) {
+        foundation::ConsoleCapture console;
+        tapDepthEffect(row);
+        EXPECT_EQ(codesHeard(console), std::set<std::string>{std::to_string(row)}) << row;
+        EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, row);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "tests/editor/edit_screen_fixture.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_source.h"
+#include "platform/pix/pixel_buffer.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/window.h"
 
@@ -33,6 +38,29 @@ foundation::Data redBlueJPEG(int w, int h, int orientation) {
 
 foundation::Data plainJPEG(int w, int h, Rgba colour) {
     return jpegOf(w, h, 1, [colour](int, int) { return colour; });
+}
+
+foundation::Data texturedDepthHEIF(int w, int h) {
+    const Rgba colours[3] = {{220, 20, 20}, {235, 235, 235}, {20, 40, 220}};
+    auto picture = imageio::decodeImage(jpegOf(w, h, 1, [&](int x, int y) { return colours[(x / 8 + y / 8) % 3]; }));
+    auto map = pix::PixelBuffer::create(w / 2, h / 2, pix::PixelFormat::disparityFloat32);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            const float v = 0.2f + static_cast<float>(x) / static_cast<float>(w / 2);
+            std::memcpy(map->row(y) + x * 4, &v, 4);
+        }
+    return *imageio::encodeImage(*picture, imageio::ImageFormat::heif, {}, {{imageio::AuxiliaryType::disparity, map}});
+}
+
+double meanDifference(const gpu::Texture& a, const gpu::Texture& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgba p = texel(a, x, y), q = texel(b, x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 foundation::Data modelData(const quorin::AdjustmentModelEncode& model) {

@@ -23,6 +23,13 @@ namespace editortest {
 foundation::Data redBlueJPEG(int w, int h, int orientation = 1);
 // The same picture in one colour.
 foundation::Data plainJPEG(int w, int h, Rgba colour);
+// A depth photo (HEIF) of w x h: squares of 8 pixels, red, white and blue,
+// whose stored disparity map (half size) runs from far on the left to near
+// on the right, so a depth effect shows on the picture's edges.
+foundation::Data texturedDepthHEIF(int w, int h);
+// How far two pictures of one size lie apart: the mean absolute difference
+// of their colour channels, 0 to 255.
+double meanDifference(const gpu::Texture& a, const gpu::Texture& b);
 // Adjustment data bytes of `model`, as the editor writes them.
 foundation::Data modelData(const quorin::AdjustmentModelEncode& model);
 

@@ -528,16 +528,33 @@ TEST_F(EditScreenTest, ASecondaryValueBeforeAnyModelRendersNothingNew) {
 }
 
 TEST_F(EditScreenTest, FlipIsStoredAndRendered) {
-    open(addPhoto(editortest::redBlueJPEG(200, 100)));
-    gpu::TraceRecorder trace;
+    open(addPhoto(editortest::texturedDepthHEIF(160, 120), "IMG_0004.HEIC"));
+    ASSERT_TRUE(edit->depthMap);
+    edit->didselectDepthRulerListValue(0, 1.0f);  // a blur, mixed in by depth
+    settle();
+    ASSERT_TRUE(edited());
+    const double unflipped = editortest::meanDifference(*edited(), *edit->editMetalTexture);
+    std::vector<std::uint8_t> before(edited()->contents(), edited()->contents() + edited()->bytesPerRow() * edited()->height());
     foundation::ConsoleCapture console;
     edit->didselectFlipButton(1);
     settle();
     EXPECT_FLOAT_EQ(edit->adjustmentModel->flipValue, 1);
     EXPECT_TRUE(console.contains("didselectFlipButton : 1"));
-    int adjusts = 0;
-    for (const auto& pass : trace.passes()) adjusts += pass.kernel == "adjustKernel";
-    EXPECT_GT(adjusts, 0);
+    // The other depth zone is blurred now: the picture differs from before.
+    ASSERT_TRUE(edited());
+    std::vector<std::uint8_t> after(edited()->contents(), edited()->contents() + edited()->bytesPerRow() * edited()->height());
+    EXPECT_FALSE(before == after);
+    EXPECT_GT(editortest::meanDifference(*edited(), *edit->editMetalTexture), 1);
+    EXPECT_GT(unflipped, 1);
+
+    // Without an effect the flip is kept, and nothing is drawn for it.
+    edit->didResetDepthFilterType();
+    settle();
+    edit->isUnsaved = false;
+    edit->didselectFlipButton(0);
+    settle();
+    EXPECT_FLOAT_EQ(edit->adjustmentModel->flipValue, 0);
+    EXPECT_FALSE(edit->isUnsaved);
 }
 
 TEST_F(EditScreenTest, ACropAnswerStoresItsEightNumbersAndACancelNothing) {

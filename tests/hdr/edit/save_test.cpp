@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <numbers>
 
 #include "app/core/localization_tool.h"
@@ -13,6 +14,8 @@
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
 #include "platform/imageio/metadata.h"
+#include "platform/ui/accessibility.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 
@@ -83,6 +86,42 @@ protected:
         return n;
     }
 };
+
+TEST_F(HdrSave, XTappedWhileASaveWaitsLeavesTheSaveToFinishAndSaySo) {
+    openBracket();
+    const auto point = [&](const char* name) {
+        const auto views = ui::reachableViewsNamed(*window, name);
+        EXPECT_EQ(views.size(), 1u) << name;
+        return views.empty() ? ui::Point{} : views.front().centre;
+    };
+    const ui::Point reset = point("resetHdriButton"), save = point("saveButton"), close = point("cancelButton");
+    // A merge held on the queue keeps the save waiting behind it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    quorin::OpencvWrapper::setFusionMergeObserverForTesting([&, released](const std::vector<imageio::Image>&) {
+        if (!held.exchange(true)) released.wait();
+    });
+    ui::TouchDriver finger(*window);
+    finger.tap(reset);
+    while (!held) dispatch::drainMain();
+    finger.tap(save);
+    clock.advance(1);
+    finger.tap(close);
+    clock.advance(1);
+    release.set_value();
+    settle();
+    quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
+    EXPECT_EQ(assetCount(), 1u);
+    EXPECT_EQ(alertMessage(), "HDRi file successfully saved.");
+    EXPECT_FALSE(loaderShown());
+    // Once the save has ended, × closes the screen again.
+    if (auto* told = alert()) told->dismiss(false);
+    settle();
+    finger.tap(close);
+    settle();
+    EXPECT_FALSE(screen->presentingViewController());
+}
 
 TEST_F(HdrSave, ARawFormatGoesThroughATemporaryJpgThatIsRemovedAfterwards) {
     S::defaultSettings.selectedFileFormatId = 3;
