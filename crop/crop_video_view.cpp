@@ -69,6 +69,8 @@ void CropVideoView::storeNormalizedCropCorners() {
 }
 
 VideoCropResult CropVideoView::cropImage(const imageio::Image& picture) {
+    // Cropped as the picture stands once a running turn is over.
+    finishQuarterTurn();
     const CropInfo info = currentCropInfo();
     // The box, as a diagnostic line.
     foundation::debug(cropNumberText(info.cropSize.width) + " x " + cropNumberText(info.cropSize.height));

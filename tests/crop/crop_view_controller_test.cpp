@@ -201,6 +201,46 @@ TEST_F(CropScreenTest, ARotateTapWhileATurnRunsIsIgnored) {
     EXPECT_FALSE(toolbar().resetButton->isHidden());
 }
 
+TEST_F(CropScreenTest, DoneAndResetDuringATurnTakeTheTurnedPicture) {
+    embed(photo());
+    const ui::Rect first = box();
+    // Done before the turn's half second is over crops the turned picture.
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.2);
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 1u);
+    const auto midTurn = recorder->crops[0];
+    EXPECT_NEAR(midTurn.info.rotation, -3.141592653589793 / 2, 1e-12);
+    EXPECT_NEAR(midTurn.info.cropSize.width / midTurn.info.cropSize.height, first.height() / first.width(), 1e-9);
+    // Portrait and covered to its corners: no transparent band.
+    const auto& cropped = midTurn.image;
+    ASSERT_FALSE(cropped.empty());
+    EXPECT_LT(cropped.pixelWidth(), cropped.pixelHeight());
+    for (auto [x, y] : {std::pair{0, 0}, {cropped.pixelWidth() - 1, 0}, {0, cropped.pixelHeight() - 1},
+                        {cropped.pixelWidth() - 1, cropped.pixelHeight() - 1}})
+        EXPECT_EQ(cropped.pixel(x, y).a, 255) << x << " " << y;
+    // The turn's own end counts nothing more: Done after it gives the same crop.
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise90);
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 2u);
+    EXPECT_EQ(recorder->crops[1].info, midTurn.info);
+
+    // Reset during the next turn leaves no quarter behind.
+    ASSERT_FALSE(toolbar().resetButton->isHidden());
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.2);
+    toolbar().resetButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::none);
+    EXPECT_TRUE(nearRect(box(), first));
+    EXPECT_TRUE(toolbar().resetButton->isHidden());
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 3u);
+    EXPECT_EQ(recorder->crops[2].info.rotation, 0);
+    EXPECT_GT(recorder->crops[2].image.pixelWidth(), recorder->crops[2].image.pixelHeight());
+}
+
 TEST_F(CropScreenTest, APresetTransformationIsAppliedOnAppearance) {
     Config config;
     config.presetTransformationType =
