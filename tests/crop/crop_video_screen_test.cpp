@@ -289,6 +289,11 @@ TEST_F(CropVideoScreenTest, LandscapeLeftPutsTheToolbarFirstAndUpsideDownChanges
     screen->rotated();
     EXPECT_EQ(first(), &screen->cropView());
     EXPECT_EQ(stack.axis(), ui::StackAxis::vertical);
+    // The box and the dial, hidden as the size change began, come back.
+    clock.advance(1);
+    EXPECT_FALSE(screen->cropView().gridOverlayView->isHidden());
+    ASSERT_TRUE(screen->cropView().rotationDial);
+    EXPECT_FALSE(screen->cropView().rotationDial->isHidden());
 
     ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
     screen->rotated();

@@ -135,16 +135,23 @@ TEST_F(CropScreenTest, UpsideDownIsIgnoredOnAPhoneOnly) {
     for (auto idiom : {foundation::UserInterfaceIdiom::phone, foundation::UserInterfaceIdiom::pad}) {
         SCOPED_TRACE(int(idiom));
         setIdiom(idiom);
-        ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+        ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
         embed(photo());
         screen->rotated();  // first handled orientation
         clock.advance(1);
-        const auto* dial = cropView().rotationDial.get();
+        ASSERT_EQ(arranged(*screen->stackView), (std::vector<ui::View*>{&toolbar(), &cropView()}));
         ui::Application::shared().setInterfaceOrientation(Orientation::portraitUpsideDown);
         clock.advance(1);
         EXPECT_EQ(screen->orientation, Orientation::portraitUpsideDown);
-        // Only a pad re-lays out and restores the crop (with a new dial).
-        EXPECT_EQ(cropView().rotationDial.get() != dial, idiom == foundation::UserInterfaceIdiom::pad);
+        // Only a pad lays the screen out again, crop view above the toolbar.
+        const bool pad = idiom == foundation::UserInterfaceIdiom::pad;
+        EXPECT_EQ(screen->stackView->axis(), pad ? ui::StackAxis::vertical : ui::StackAxis::horizontal);
+        EXPECT_EQ(arranged(*screen->stackView).front(), pad ? static_cast<ui::View*>(&cropView()) : &toolbar());
+        // Either way the box and the dial, hidden while the size changed, are back.
+        EXPECT_FALSE(cropView().gridOverlayView->isHidden());
+        ASSERT_TRUE(cropView().rotationDial);
+        EXPECT_FALSE(cropView().rotationDial->isHidden());
+        EXPECT_TRUE(cropView().isOnContent(box()));
         TearDown();
         SetUp();
     }
