@@ -107,4 +107,8 @@ std::string description(const CropInfo& i) {
            pair(i.imageViewSize.width, i.imageViewSize.height) + ")";
 }
 
+std::string description(const ui::Rect& r) {
+    return "(" + pair(r.minX(), r.minY()) + ", " + pair(r.width(), r.height()) + ")";
+}
+
 }  // namespace quorin

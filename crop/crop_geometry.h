@@ -61,9 +61,10 @@ struct CropInfo {
 };
 
 // Text forms of the diagnostic lines: a number in its shortest exact form,
-// a CropInfo field by field.
+// a CropInfo field by field, a rectangle as its origin and size.
 std::string cropNumberText(double value);
 std::string description(const CropInfo& info);
+std::string description(const ui::Rect& rect);
 
 struct CropResult {
     std::optional<imageio::Image> image;

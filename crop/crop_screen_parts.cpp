@@ -115,7 +115,7 @@ bool followOrientation(Orientation& handled, ui::StackView& stack, ui::View& cro
     handled = o;
     if (ui::Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::phone &&
         o == Orientation::portraitUpsideDown) {
-        return false;
+        return true;
     }
     updateStackAxis(stack);
     toolbar.arrangeForOrientation();

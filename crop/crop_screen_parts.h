@@ -55,8 +55,10 @@ void replayPresetTransformation(CropSurface& surface, const Config& config);
 // The toolbar's rotate: a quarter turn, unless one is running (a second
 // would start from a half-turned box).
 void turnCounterclockwise(CropSurface& surface);
-// Stack and toolbar follow a new status-bar orientation. False when there is
-// nothing to restore: unknown, unchanged, or upside down on a phone.
+// Stack and toolbar follow a new status-bar orientation; on a phone upside
+// down they stay as they are. False when there is nothing to restore
+// (unknown or unchanged); otherwise the crop view, which hid its box and
+// dial as the size change began, is to be restored.
 bool followOrientation(ui::InterfaceOrientation& handled, ui::StackView& stack, ui::View& cropView,
                        CropToolbarProtocol& toolbar, ui::View& root);
 

@@ -92,7 +92,11 @@ public:
 
     // ---- commands of the crop screens
     void turnCounterclockwise();
-    bool isQuarterTurnRunning() const { return quarterTurnRunning_; }
+    bool isQuarterTurnRunning() const { return static_cast<bool>(quarterTurnEnd_); }
+    // Ends a running quarter turn at once in the state its animation ends
+    // in (the quarter counted, the box settled), so that a crop or a reset
+    // starts from the turned picture; nothing without a running turn.
+    void finishQuarterTurn();
     void resetCrop();
     void applyFixedAspectRatio();
     void applyStoredTransformation(bool manualZoomed, ui::Point offset, double rotation, double scale,
@@ -149,7 +153,8 @@ private:
     std::shared_ptr<CropScrollView> scrollView_;
     std::unique_ptr<CropMaskViewManager> maskManager_;
     dispatch::ObserverToken cropFrameKVO_;
-    bool quarterTurnRunning_ = false;
+    // What a running quarter turn does when it ends; empty otherwise.
+    std::function<void()> quarterTurnEnd_;
 };
 
 }  // namespace quorin

@@ -2,6 +2,7 @@
 // fixed ratio, stored transformation, keeping the crop across a size change,
 // and whether a reset is possible.
 #include <cmath>
+#include <utility>
 
 #include "crop/crop_surface.h"
 #include "platform/ui/animation.h"
@@ -20,7 +21,6 @@ bool turnsSides(ImageRotationType type) {
 
 void CropSurface::turnCounterclockwise() {
     setStatus(CropViewStatus::degree90Rotated());
-    quarterTurnRunning_ = true;
     if (forceFixedRatio) {
         turnWithForcedRatio();
     } else {
@@ -28,20 +28,25 @@ void CropSurface::turnCounterclockwise() {
     }
 }
 
+void CropSurface::finishQuarterTurn() {
+    // Taken out first: the animation's own completion then finds nothing to do.
+    if (auto end = std::exchange(quarterTurnEnd_, nullptr)) end();
+}
+
 void CropSurface::turnWithForcedRatio() {
     // The box keeps its shape: the fine angle takes the quarter turn.
     const double radians = viewModel_->degrees * cropPi / 180;
     setStatus(CropViewStatus::rotating(CGAngle::fromRadians(radians)));
+    quarterTurnEnd_ = [this] {
+        viewModel_->advanceRotationType();
+        setStatus(CropViewStatus::betweenOperation());
+    };
     ui::Weak<CropSurface> weak(this);
     ui::animate(
         quarterTurnDuration,
         [this, radians] { setStatus(CropViewStatus::rotating(CGAngle::fromRadians(radians - cropPi / 2))); },
         [weak](bool) {
-            auto* self = weak.get();
-            if (!self) return;
-            self->quarterTurnRunning_ = false;
-            self->viewModel_->advanceRotationType();
-            self->setStatus(CropViewStatus::betweenOperation());
+            if (auto* self = weak.get()) self->finishQuarterTurn();
         });
 }
 
@@ -50,6 +55,11 @@ void CropSurface::turnWithBox() {
     const ui::Rect newBox = aspectFitRect(cropAreaBounds(), {old.height, old.width});
     auto& sv = scrollView();
     const ui::AffineTransform turned = sv.transform().rotatedBy(-cropPi / 2);
+    quarterTurnEnd_ = [this] {
+        scrollView().setMinimumZoomScale(minZoom());
+        viewModel_->advanceRotationType();
+        setStatus(CropViewStatus::betweenOperation());
+    };
     ui::Weak<CropSurface> weak(this);
     ui::animate(
         quarterTurnDuration,
@@ -63,12 +73,7 @@ void CropSurface::turnWithBox() {
             sv.clampContentOffset();
         },
         [weak](bool) {
-            auto* self = weak.get();
-            if (!self) return;
-            self->quarterTurnRunning_ = false;
-            self->scrollView().setMinimumZoomScale(self->minZoom());
-            self->viewModel_->advanceRotationType();
-            self->setStatus(CropViewStatus::betweenOperation());
+            if (auto* self = weak.get()) self->finishQuarterTurn();
         });
 }
 
@@ -86,6 +91,8 @@ double CropSurface::quarterTurnResize(double angle) {
 // ---- reset
 
 void CropSurface::resetCrop() {
+    // A turn still running would count its quarter after the reset.
+    finishQuarterTurn();
     if (scrollView_) scrollView_->removeFromSuperview();
     gridOverlayView->removeFromSuperview();
     if (rotationDial) rotationDial->removeFromSuperview();

@@ -25,17 +25,20 @@ void VideoContainer::layoutSubviews() {
 
 CropVideoView::CropVideoView(std::shared_ptr<PlayerLayer> layer, std::shared_ptr<CropViewModel> viewModel)
     : CropSurface(std::move(viewModel), ui::make<VideoContainer>()), playerLayer(std::move(layer)) {
-    if (playerLayer) videoContainer().setFrame(playerLayer->frame());
+    if (playerLayer) {
+        foundation::debug("playerLayer.frame : " + description(playerLayer->frame()));
+        videoContainer().setFrame(playerLayer->frame());
+        movieSize_ = playerLayer->frame().size;
+    }
     finishConstruction();
     scrollView().setBackgroundColor(ui::Color::redColor());
 }
 
 ui::Size CropVideoView::contentShape() const {
-    // The box is made only for a layer with a size.
-    if (!playerLayer) return {};
-    const ui::Size size = playerLayer->frame().size;
-    if (size.width <= 0 || size.height <= 0) return {};
-    return videoContainer().frame().size;
+    foundation::debug("videoContainer.frame.size.width : " + cropNumberText(videoContainer().frame().width()));
+    // The box is made only for a layer handed over with a size.
+    if (!playerLayer || movieSize_.width <= 0 || movieSize_.height <= 0) return {};
+    return movieSize_;
 }
 
 void CropVideoView::prepareContent() {
@@ -46,6 +49,8 @@ void CropVideoView::prepareContent() {
 
 void CropVideoView::replacePlayerLayer(std::shared_ptr<PlayerLayer> layer) {
     playerLayer = std::move(layer);
+    if (playerLayer && playerLayer->frame().width() > 0 && playerLayer->frame().height() > 0)
+        movieSize_ = playerLayer->frame().size;
     auto& container = videoContainer();
     container.playerLayer = playerLayer;
     if (playerLayer) container.videoView().layer().addSublayer(playerLayer);
@@ -69,9 +74,11 @@ void CropVideoView::storeNormalizedCropCorners() {
 }
 
 VideoCropResult CropVideoView::cropImage(const imageio::Image& picture) {
+    // Cropped as the picture stands once a running turn is over.
+    finishQuarterTurn();
     const CropInfo info = currentCropInfo();
     // The box, as a diagnostic line.
-    foundation::debug(cropNumberText(info.cropSize.width) + " x " + cropNumberText(info.cropSize.height));
+    foundation::debug(description(gridOverlayView->frame()));
     auto cropped = clippedToCropShape(picture.empty() ? std::nullopt : applyCropTransform(picture, info), cropShapeType);
     return VideoCropResult{cropped, scrollView().contentOffset(), info.rotation, info.scale, manualZoomed,
                            gridOverlayView->frame()};

@@ -55,6 +55,7 @@ public:
     VideoContainer& videoContainer() const { return static_cast<VideoContainer&>(content()); }
     void layoutForCurrentVideo() { layoutForCurrentContent(); }
     // Hands a new layer to the container; the previous one stays in place.
+    // A layer handed over with a size gives the movie's size anew.
     void replacePlayerLayer(std::shared_ptr<PlayerLayer> layer);
     // `picture` cropped as framed (none without pixels) and the transformation.
     VideoCropResult cropImage(const imageio::Image& picture);
@@ -68,6 +69,12 @@ protected:
     void prepareContent() override;
     void tellResetAvailability(bool canReset) override;
     void cropBoxDidChange(const ui::Rect& box) override;
+
+private:
+    // The movie's size: the frame its layer was handed over with, before the
+    // crop box took the layer over (a reset empties the box, and the layer
+    // with it, yet the box is made again from this). Zero: no box.
+    ui::Size movieSize_;
 };
 
 }  // namespace quorin

@@ -70,6 +70,8 @@ bool CropView::displayedImageIsPortrait(bool imageIsLandscape) const {
 }
 
 CropResult CropView::cropImage(const imageio::Image& picture) {
+    // Cropped as the picture stands once a running turn is over.
+    finishQuarterTurn();
     const CropInfo info = currentCropInfo();
     foundation::debug("image : " + cropNumberText(picture.size().width));
     foundation::debug("crop info : " + description(info));

@@ -3,11 +3,14 @@
 // panel, a 10-point spacer, the RAW tools and the four filter lists. A tap
 // hides the open panel and opens what the item names; the plates of the save
 // items turn red while the edit is unsaved, revert's orange while adjusted.
+// A films list opens with the film in use marked.
 #include <array>
+#include <optional>
 
 #include "app/core/localization_tool.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "editor/edit_view.h"
+#include "editor/films_collection.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
@@ -49,6 +52,20 @@ constexpr std::array<FilterType, 4> filmKinds{FilterType::analog, FilterType::fi
 
 void fade(ui::View* view, double alpha) {
     if (view) view->setAlpha(alpha);
+}
+
+// Marks the tile of the film the edit holds when the list shows it, so that
+// a tap on it takes the film off again (a movie has no Revert to do so).
+void markChosenFilm(FilmsCollection& films, const std::optional<AdjustmentModelEncode>& model) {
+    if (!model || model->selectedFilterId < 0) return;
+    const auto& list = films.shownList();
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        if (list[row].integer("FilterCode") == model->selectedFilterId + 2) {
+            films.selectedIndex = static_cast<int>(row);
+            films.reloadData();
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -157,7 +174,10 @@ void EditView::didTapBottomMenuItem(int item) {
         }
         return;
     default:
-        if (auto* panel = rawFilterList.get()) panel->showFilmsList(false, filmKinds[static_cast<std::size_t>(item - 6)]);
+        if (auto* panel = rawFilterList.get()) {
+            panel->showFilmsList(false, filmKinds[static_cast<std::size_t>(item - 6)]);
+            if (auto* films = panel->filmsList.get()) markChosenFilm(*films, adjustmentModel);
+        }
         return;
     }
 }

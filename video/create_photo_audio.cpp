@@ -44,10 +44,15 @@ void CreatePhotoAudio::removeFile(const fs::path& url) {
     const auto name = url.filename().string();
     foundation::debug("about to delete " + name);
     std::error_code ec;
-    if (fs::remove(url, ec))
+    if (fs::remove(url, ec)) {
         foundation::debug("deleted " + name);
-    else
-        foundation::warning("Could not remove file at url: " + name);
+    } else if (ec) {
+        foundation::warning("Could not remove file at url: " + name + " (" + ec.message() + ")");
+    } else {
+        // Nothing there: a path the screen chose but never wrote ("temp.mp4"
+        // on the mono road) is no fault.
+        foundation::debug("Could not remove file at url: " + name);
+    }
 }
 
 void CreatePhotoAudio::viewDidLoad() {

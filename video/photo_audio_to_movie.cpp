@@ -109,9 +109,11 @@ void PhotoAudioToMovie::writeSingleImageToMovie(const imageio::Image& image, con
         job->input->markAsFinished();
         job->writer->finishWriting([job, done, outputFileURL] {
             auto error = job->writer->error();
-            foundation::error("videoWriter.error : " + (error ? error->description() : std::string("nil")));
-            if (job->writer->status() != media::WriterStatus::completed)
+            if (job->writer->status() != media::WriterStatus::completed) {
+                foundation::error("videoWriter.error : " + (error ? error->description() : std::string("none")));
                 return done->fail(error ? *error : generic("Writing did not complete"));
+            }
+            foundation::debug("videoWriter.error : nil");
             done->complete(outputFileURL);
         });
     });

@@ -1,5 +1,6 @@
 #include "video/video_generator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <system_error>
@@ -89,12 +90,13 @@ double soundSeconds(const fs::path& url) {
 
 // Where the writer's session ends: at the set maximum length, unless that
 // would cut off a picture (one shown at or after it); otherwise at the
-// movie's duration, so the last picture lasts to the end of the sound.
+// movie's duration, so the last picture lasts to the end of the sound, and
+// never before every picture has had its time.
 double sessionEnd(const VideoGenerator::Run& run) {
     const auto& limit = run.settings.maximumMovieLength;
     const double lastFrame = run.frameTimes.empty() ? 0 : run.frameTimes.back();
     if (limit && std::isfinite(*limit) && *limit > lastFrame) return *limit;
-    return run.duration;
+    return std::max(run.duration, run.picturesEnd);
 }
 
 }  // namespace
@@ -172,10 +174,7 @@ double VideoGenerator::presentationTime(std::size_t i, const VideoGeneratorSetti
     case VideoGeneratorType::single: return std::ceil(duration.value_or(0) / n) * static_cast<double>(i);
     case VideoGeneratorType::multiple: {
         double t = 0;
-        for (std::size_t k = 0; k < i; ++k) {
-            const double d = k < audioDurations.size() ? audioDurations[k] : 0;
-            t += d > 1 ? d : minSingleVideoDuration;
-        }
+        for (std::size_t k = 0; k < i; ++k) t += multipleFrameLength(k);
         return t;
     }
     case VideoGeneratorType::singleAudioMultipleImage: {
@@ -187,6 +186,18 @@ double VideoGenerator::presentationTime(std::size_t i, const VideoGeneratorSetti
     }
     }
     return 0;
+}
+
+double VideoGenerator::multipleFrameLength(std::size_t k) const {
+    const double d = k < audioDurations.size() ? audioDurations[k] : 0;
+    return d > 1 ? d : minSingleVideoDuration;
+}
+
+double VideoGenerator::picturesEnd() const {
+    if (images.empty() || !type) return 0;
+    if (*type != VideoGeneratorType::multiple) return duration.value_or(0);
+    const std::size_t last = images.size() - 1;
+    return presentationTime(last) + multipleFrameLength(last);
 }
 
 std::optional<fs::path> VideoGenerator::prepareScratchMovie() {
@@ -212,6 +223,7 @@ void VideoGenerator::generateMovie(std::vector<imageio::Image> given, std::vecto
         run->duration = duration.value_or(0);
         run->type = runType;
         for (std::size_t i = 0; i < images.size(); ++i) run->frameTimes.push_back(presentationTime(i));
+        run->picturesEnd = picturesEnd();
         if (images.empty()) {
             // Nothing to show has no frame size: no writer is made.
             run->fail(MovieFailure(Code::kFailedToStartAssetWriterError));

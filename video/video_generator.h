@@ -102,6 +102,10 @@ public:
 
     // Where frame i of the prepared run is shown, in seconds.
     double presentationTime(std::size_t index, const VideoGeneratorSettings& runSettings = settings) const;
+    // Where the prepared run's last picture stops being shown, in seconds:
+    // a `multiple` run's last picture keeps its own length, so the movie
+    // may outlast `duration` when sounds are short or missing.
+    double picturesEnd() const;
 
     // The export preset of the media layer for an override; none for an unknown name.
     static std::optional<std::string> exportPresetName(const std::optional<std::string>& override);
@@ -121,6 +125,9 @@ public:
     struct ReverseRun;
 
 private:
+    // How long picture k of a `multiple` run is shown: its sound's length,
+    // or the shortest showing for a sound of a second or less.
+    double multipleFrameLength(std::size_t k) const;
     void createAssetWriter(const std::shared_ptr<Run>& run);
     void appendImageFrames(const std::shared_ptr<Run>& run);
     void finishGeneration(const std::shared_ptr<Run>& run);

@@ -54,6 +54,8 @@ struct VideoGenerator::Run : OnceCompletion {
 
     std::vector<imageio::Image> images;
     std::vector<double> frameTimes;  // seconds
+    // Where the last picture's showing ends (seconds): the movie lasts at least this long.
+    double picturesEnd = 0;
     std::vector<std::filesystem::path> audioURLs;
     std::vector<double> audioDurations;
     double duration = 0;

@@ -4,6 +4,8 @@
 // pause, the crop and cancel reports, orientation changes and fixed ratios.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/core/run_time_values.h"
 #include "crop/crop_video_view_controller.h"
 #include "platform/media/player.h"
@@ -212,16 +214,69 @@ TEST_F(CropVideoScreenTest, WithoutAPictureTheCropReportsNothing) {
 TEST_F(CropVideoScreenTest, ASizeChangeBlursTheMasksAndKeepsTheCorners) {
     open();
     auto& crop = screen->cropView();
+    // The box pulled in from the left, so that its corners are not the untouched ones.
+    const ui::Rect whole = crop.viewModel().cropBoxFrame.get();
+    crop.viewModel().cropBoxFrame = ui::Rect{whole.minX() + whole.width() / 4, whole.minY(), whole.width() * 3 / 4,
+                                             whole.height()};
     crop.viewModel().setViewStatus(quorin::CropViewStatus::betweenOperation());
     clock.advance(1);
     ASSERT_FALSE(crop.gridOverlayView->isHidden());
+    // Where the box's corners lie on the movie, as shares of it.
+    auto& movie = crop.videoContainer();
+    const ui::Size shown = movie.bounds().size;
+    const ui::Rect onMovie = crop.gridOverlayView->convertRect(crop.gridOverlayView->bounds(), &movie);
+    const ui::Point leftTop{onMovie.minX() / shown.width, onMovie.minY() / shown.height};
+    const ui::Point rightBottom{onMovie.maxX() / shown.width, onMovie.maxY() / shown.height};
+    ASSERT_GT(std::abs(leftTop.x) + std::abs(rightBottom.x - 1), 0.1);
+
     // The platform tells the window's root; the presented screen hears it.
     ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
     EXPECT_TRUE(crop.gridOverlayView->isHidden());
     EXPECT_EQ(crop.cropMaskViewManager().visualEffectView->alpha(), 1);
-    EXPECT_EQ(crop.viewModel().cropLeftTopOnImage, (ui::Point{0, 0}));
-    EXPECT_NEAR(crop.viewModel().cropRightBottomOnImage.x, 1, 1e-6);
-    EXPECT_NEAR(crop.viewModel().cropRightBottomOnImage.y, 1, 1e-6);
+    const auto& model = crop.viewModel();
+    EXPECT_NEAR(model.cropLeftTopOnImage.x, leftTop.x, 1e-6);
+    EXPECT_NEAR(model.cropLeftTopOnImage.y, leftTop.y, 1e-6);
+    EXPECT_NEAR(model.cropRightBottomOnImage.x, rightBottom.x, 1e-6);
+    EXPECT_NEAR(model.cropRightBottomOnImage.y, rightBottom.y, 1e-6);
+    // Once the turn is over the box is shown again, in landscape.
+    clock.advance(1);
+    EXPECT_FALSE(crop.gridOverlayView->isHidden());
+    EXPECT_EQ(screen->stackView->axis(), ui::StackAxis::horizontal);
+}
+
+TEST_F(CropVideoScreenTest, ResetRebuildsTheBoxFromTheMovie) {
+    open();
+    screen->videoTimelineView->seekToTime(5, false);
+    clock.advance(1);
+    auto& crop = screen->cropView();
+    const ui::Rect first = crop.viewModel().cropBoxFrame.get();
+    ASSERT_GT(first.width(), 100);
+    // A quarter turn is a change to reset.
+    auto& toolbar = static_cast<quorin::CropToolbar&>(*screen->cropToolbar);
+    tap(*toolbar.anticlockRotateButton);
+    ASSERT_NE(crop.viewModel().cropBoxFrame.get(), first);
+    // This screen leaves its reset button as the toolbar built it (hidden):
+    // its action is sent as the button would.
+    toolbar.resetButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    EXPECT_EQ(crop.viewModel().rotationType, quorin::ImageRotationType::none);
+    const ui::Rect box = crop.viewModel().cropBoxFrame.get();
+    EXPECT_EQ(box, first);
+    EXPECT_EQ(screen->playerLayer()->frame(), (ui::Rect{0, 0, box.width(), box.height()}));
+    EXPECT_EQ(crop.videoContainer().frame().size, box.size);
+    EXPECT_FALSE(crop.hasChanges());
+
+    // The movie fills the box again: cyan inside it, not the scroll view's red.
+    const auto shot = screenshot("crop_video_after_reset");
+    const ui::Rect inBox = boxInWindow();
+    const auto cyan = timelinetest::frameColour(10, 20);
+    for (auto p : {ui::Point{inBox.midX(), inBox.midY()}, ui::Point{inBox.minX() + 8, inBox.minY() + 8},
+                   ui::Point{inBox.maxX() - 8, inBox.maxY() - 8}}) {
+        const auto inside = at(shot, p);
+        EXPECT_NEAR(inside.r, cyan.red * 255, 40) << p.x << " " << p.y;
+        EXPECT_NEAR(inside.g, cyan.green * 255, 40) << p.x << " " << p.y;
+        EXPECT_NEAR(inside.b, cyan.blue * 255, 40) << p.x << " " << p.y;
+    }
 }
 
 TEST_F(CropVideoScreenTest, LandscapeLeftPutsTheToolbarFirstAndUpsideDownChangesNothing) {
@@ -234,6 +289,11 @@ TEST_F(CropVideoScreenTest, LandscapeLeftPutsTheToolbarFirstAndUpsideDownChanges
     screen->rotated();
     EXPECT_EQ(first(), &screen->cropView());
     EXPECT_EQ(stack.axis(), ui::StackAxis::vertical);
+    // The box and the dial, hidden as the size change began, come back.
+    clock.advance(1);
+    EXPECT_FALSE(screen->cropView().gridOverlayView->isHidden());
+    ASSERT_TRUE(screen->cropView().rotationDial);
+    EXPECT_FALSE(screen->cropView().rotationDial->isHidden());
 
     ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
     screen->rotated();

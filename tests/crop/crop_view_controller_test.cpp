@@ -135,16 +135,23 @@ TEST_F(CropScreenTest, UpsideDownIsIgnoredOnAPhoneOnly) {
     for (auto idiom : {foundation::UserInterfaceIdiom::phone, foundation::UserInterfaceIdiom::pad}) {
         SCOPED_TRACE(int(idiom));
         setIdiom(idiom);
-        ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+        ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
         embed(photo());
         screen->rotated();  // first handled orientation
         clock.advance(1);
-        const auto* dial = cropView().rotationDial.get();
+        ASSERT_EQ(arranged(*screen->stackView), (std::vector<ui::View*>{&toolbar(), &cropView()}));
         ui::Application::shared().setInterfaceOrientation(Orientation::portraitUpsideDown);
         clock.advance(1);
         EXPECT_EQ(screen->orientation, Orientation::portraitUpsideDown);
-        // Only a pad re-lays out and restores the crop (with a new dial).
-        EXPECT_EQ(cropView().rotationDial.get() != dial, idiom == foundation::UserInterfaceIdiom::pad);
+        // Only a pad lays the screen out again, crop view above the toolbar.
+        const bool pad = idiom == foundation::UserInterfaceIdiom::pad;
+        EXPECT_EQ(screen->stackView->axis(), pad ? ui::StackAxis::vertical : ui::StackAxis::horizontal);
+        EXPECT_EQ(arranged(*screen->stackView).front(), pad ? static_cast<ui::View*>(&cropView()) : &toolbar());
+        // Either way the box and the dial, hidden while the size changed, are back.
+        EXPECT_FALSE(cropView().gridOverlayView->isHidden());
+        ASSERT_TRUE(cropView().rotationDial);
+        EXPECT_FALSE(cropView().rotationDial->isHidden());
+        EXPECT_TRUE(cropView().isOnContent(box()));
         TearDown();
         SetUp();
     }
@@ -199,6 +206,46 @@ TEST_F(CropScreenTest, ARotateTapWhileATurnRunsIsIgnored) {
     clock.advance(1);
     EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise180);
     EXPECT_FALSE(toolbar().resetButton->isHidden());
+}
+
+TEST_F(CropScreenTest, DoneAndResetDuringATurnTakeTheTurnedPicture) {
+    embed(photo());
+    const ui::Rect first = box();
+    // Done before the turn's half second is over crops the turned picture.
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.2);
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 1u);
+    const auto midTurn = recorder->crops[0];
+    EXPECT_NEAR(midTurn.info.rotation, -3.141592653589793 / 2, 1e-12);
+    EXPECT_NEAR(midTurn.info.cropSize.width / midTurn.info.cropSize.height, first.height() / first.width(), 1e-9);
+    // Portrait and covered to its corners: no transparent band.
+    const auto& cropped = midTurn.image;
+    ASSERT_FALSE(cropped.empty());
+    EXPECT_LT(cropped.pixelWidth(), cropped.pixelHeight());
+    for (auto [x, y] : {std::pair{0, 0}, {cropped.pixelWidth() - 1, 0}, {0, cropped.pixelHeight() - 1},
+                        {cropped.pixelWidth() - 1, cropped.pixelHeight() - 1}})
+        EXPECT_EQ(cropped.pixel(x, y).a, 255) << x << " " << y;
+    // The turn's own end counts nothing more: Done after it gives the same crop.
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise90);
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 2u);
+    EXPECT_EQ(recorder->crops[1].info, midTurn.info);
+
+    // Reset during the next turn leaves no quarter behind.
+    ASSERT_FALSE(toolbar().resetButton->isHidden());
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.2);
+    toolbar().resetButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::none);
+    EXPECT_TRUE(nearRect(box(), first));
+    EXPECT_TRUE(toolbar().resetButton->isHidden());
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 3u);
+    EXPECT_EQ(recorder->crops[2].info.rotation, 0);
+    EXPECT_GT(recorder->crops[2].image.pixelWidth(), recorder->crops[2].image.pixelHeight());
 }
 
 TEST_F(CropScreenTest, APresetTransformationIsAppliedOnAppearance) {

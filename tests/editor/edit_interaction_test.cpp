@@ -188,7 +188,8 @@ protected:
     }
     // A 400 x 300 bitmap tagged to turn right: shown 300 x 400, red on top.
     void openPortraitPhoto() {
-        open(addPhoto(editortest::redBlueJPEG(400, 300, 6)));
+        asset = addPhoto(editortest::redBlueJPEG(400, 300, 6));
+        open(asset);
         settle(3);
         edit->didTapBottomMenuItem(3);
         settle();
@@ -207,7 +208,51 @@ protected:
         return {r.x() / b.width(), r.y() / b.height(), r.width() / b.width(), r.height() / b.height()};
     }
     std::shared_ptr<quorin::CropViewController> crop;
+    photos::AssetRef asset;
 };
+
+// Red on the left half and blue on the right of a picture (a texture).
+void expectRedLeftBlueRight(const gpu::Texture& t) {
+    EXPECT_GT(t.width(), t.height());
+    EXPECT_TRUE(isRed(texel(t, t.width() / 4, t.height() / 2)));
+    EXPECT_TRUE(isBlue(texel(t, t.width() * 3 / 4, t.height() / 2)));
+}
+
+TEST_F(EditCropTest, ATurnDoneMidwayIsSavedAndReopensTurnedUpright) {
+    // Shown upright (300 x 400, red above blue), turned a quarter to the
+    // left: red comes to the left. Done lands inside the turn's half second.
+    openPortraitPhoto();
+    auto& tools = static_cast<quorin::CropToolbar&>(*crop->cropToolbar);
+    tap(*tools.anticlockRotateButton, 0.2);
+    tap(*tools.cropButton, 0);
+    settle();
+    ASSERT_TRUE(edit->cropInfo);
+    EXPECT_NEAR(edit->cropInfo->rotation, -M_PI / 2, 1e-9);
+    ASSERT_TRUE(edit->editMetalTexture);
+    expectRedLeftBlueRight(*edit->editMetalTexture);
+    EXPECT_EQ(edit->cropContainer->alpha(), 0);
+    // The editor shows the turned picture, filled to its corners.
+    auto shot = screenshot("edit_crop_turned_mid_turn");
+    const ui::Rect area = edit->scrollView->convertRect(edit->scrollView->bounds(), nullptr);
+    EXPECT_TRUE(isRed(shotPixel(shot, {area.minX() + area.width() / 4, area.midY()})));
+    EXPECT_TRUE(isBlue(shotPixel(shot, {area.maxX() - area.width() / 4, area.midY()})));
+
+    edit->didTapBottomMenuItem(0);  // Save
+    settle();
+    ASSERT_FALSE(edit->isUnsaved);
+    ASSERT_TRUE(refreshed(asset)->hasAdjustments);
+    closeScreen();
+    // Opened again, the stored crop goes onto the photo as it is shown.
+    open(refreshed(asset));
+    settle(3);
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_NEAR(edit->adjustmentModel->cropInfos.rotation, -M_PI / 2, 1e-6);
+    ASSERT_TRUE(edit->editMetalTexture);
+    expectRedLeftBlueRight(*edit->editMetalTexture);
+    shot = screenshot("edit_crop_turned_reopened");
+    EXPECT_TRUE(isRed(shotPixel(shot, {area.minX() + area.width() / 4, area.midY()})));
+    EXPECT_TRUE(isBlue(shotPixel(shot, {area.maxX() - area.width() / 4, area.midY()})));
+}
 
 TEST_F(EditCropTest, APortraitPhotoGetsUprightRatiosAndAnUprightOriginalBox) {
     openPortraitPhoto();

@@ -432,6 +432,39 @@ TEST_F(EditMenu, AVideoDimsSaveAsNewRevertAndCropFromTheStartAndTheyDoNothing) {
     EXPECT_EQ(edit->rawFilterList->alpha(), 0);  // only the open panel hides
 }
 
+TEST_F(EditMenu, AFilmChosenOnAMovieComesOffWithASecondTap) {
+    openMovie();
+    ASSERT_TRUE(edited());
+    const auto plain = texels(*edited());
+    tapMenu(6);
+    auto& films = *edit->rawFilterList->filmsList;
+    tapTile(films, 0);
+    ASSERT_TRUE(edit->adjustmentModel);
+    EXPECT_EQ(edit->adjustmentModel->selectedFilterId, 0);
+    ASSERT_TRUE(edited());
+    EXPECT_TRUE(texels(*edited()) != plain);
+    screenshot("edit_video_film_chosen");
+
+    // Back to the list after a look at the tools: the film in use is marked,
+    // and a tap on it takes the film off the frame (a movie has no Revert).
+    tapMenu(5);
+    tapMenu(6);
+    EXPECT_EQ(films.selectedIndex, 0);
+    auto* marked = dynamic_cast<quorin::FilterCell*>(films.cellForItem({0, 0}));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->selectedView->backgroundColor(), quorin::FilterCell::selectionColor());
+    tapTile(films, 0);
+    EXPECT_EQ(films.selectedIndex, -1);
+    EXPECT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    ASSERT_TRUE(edited());
+    EXPECT_TRUE(texels(*edited()) == plain);
+    // And it stays off as the timeline moves on.
+    edit->videoTimelineView->seekToTime(0.3, false);
+    settle();
+    EXPECT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    screenshot("edit_video_film_removed");
+}
+
 TEST_F(EditMenu, APhotoOpensWithoutADrawBeforeItsPicture) {
     foundation::ConsoleCapture console;
     openPhoto();

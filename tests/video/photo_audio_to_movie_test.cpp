@@ -7,6 +7,7 @@
 
 #include "platform/dispatch/queue.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/shown_console.h"
 #include "tests/support/temp_folder.h"
 #include "tests/video/movie_completion.h"
 #include "tests/video/timeline_fixture.h"
@@ -32,8 +33,12 @@ protected:
 TEST_F(PhotoAudioToMovieTest, ThePictureRunsUnderTheWholeSound) {
     const fs::path sound = folder.path() / "ten.mov";
     ASSERT_TRUE(timelinetest::writeSoundOnly(sound, 10));
+    testsupport::ShownConsole console(foundation::LogLevel::debug);
     auto result = make(*imageio::Image::filled(1080, 1920, 0.2, 0.6, 0.9), sound);
     ASSERT_TRUE(result) << result.error().description();
+    // Success is no error: the writer's state is a diagnostic line.
+    EXPECT_EQ(console.errors(), "");
+    EXPECT_NE(console.output().find("videoWriter.error : nil"), std::string::npos);
     EXPECT_EQ(*result, out);
     auto probe = mediatest::ffprobe(out);
     EXPECT_NE(probe.format["format_name"].find("mov"), std::string::npos);

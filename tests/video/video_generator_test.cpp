@@ -318,6 +318,38 @@ TEST_F(VideoGeneratorTest, ASoundThatRoundsToNothingStillGivesEachPictureItsShar
     EXPECT_NEAR(std::stod(mediatest::ffprobe(*result).format["duration"]), 3, 0.05);
 }
 
+TEST_F(VideoGeneratorTest, ARefusedPictureEndsTheRunWithOneCodeOneCompletionAndNoScratchFile) {
+    // Seven hundred pictures share one second of sound: two of them fall on
+    // the same 1/600 s, and the writer refuses the later one.
+    const std::vector<imageio::Image> many(700, picture(16, 16));
+    auto refused = generate(many, sounds({"0.8.mov"}), VideoGeneratorType::singleAudioMultipleImage);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().generatorCode(), 1);
+    EXPECT_FALSE(fs::exists(foundation::documentsFolder() / "test.m4v"));
+    EXPECT_FALSE(fs::exists(*VideoGenerator::settings.movieOutputURL));
+}
+
+TEST_F(VideoGeneratorTest, EveryPictureOfAMultipleMovieIsShownForItsTime) {
+    // Sounds of a second or less, or none that can be read, show each
+    // picture for the shortest time, the last one included.
+    const auto red = *imageio::Image::filled(64, 48, 0.9, 0.1, 0.1);
+    const auto blue = *imageio::Image::filled(64, 48, 0.1, 0.1, 0.9);
+    for (const std::vector<const char*>& names : {std::vector<const char*>{"0.8.mov", "0.8.mov"},
+                                                   std::vector<const char*>{"missing.m4a", "missing.m4a"}}) {
+        SCOPED_TRACE(names.front());
+        auto result = generate({red, blue}, sounds(names), VideoGeneratorType::multiple);
+        ASSERT_TRUE(result) << result.error().description();
+        auto times = videoPacketTimes(*result);
+        ASSERT_EQ(times.size(), 2u);
+        EXPECT_NEAR(times[1], 3, 0.01);
+        EXPECT_NEAR(std::stod(mediatest::ffprobe(*result).format["duration"]), 6, 0.05);
+        const auto first = pixelAt(*result, 1.5), second = pixelAt(*result, 4.5);
+        EXPECT_GT(first[2], 180);  // red
+        EXPECT_GT(second[0], 180);  // blue, halfway through its three seconds
+        EXPECT_LT(second[2], 80);
+    }
+}
+
 TEST_F(VideoGeneratorTest, SettingsAreTakenWhenTheRunStarts) {
     std::vector<MovieResult> results;
     generator.generateMovie({picture()}, {}, VideoGeneratorType::single, {},

@@ -18,6 +18,7 @@
 #include "platform/ui/controller_registry.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/shown_console.h"
 #include "video/create_photo_audio.h"
 
 namespace fs = std::filesystem;
@@ -170,6 +171,21 @@ TEST_F(CreatePhotoAudioTest, AFullRunSavesOneVideoAndKeepsTheFileUntilExit) {
     tap(*screen->cancelButton);
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_TRUE(documents(".m4a").empty());
+}
+
+TEST_F(CreatePhotoAudioTest, ANormalRunAndCloseShowNoWarningOrError) {
+    testsupport::ShownConsole console(foundation::LogLevel::debug);
+    openWithPhoto();
+    recordToTheEnd();
+    ASSERT_TRUE(screen->movieSavedToLibrary);
+    screen->presentedViewController()->dismiss(true);
+    clock.advance(1);
+    tap(*screen->cancelButton);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    // The mono road never writes the image-only movie: not finding it to
+    // delete is a diagnostic line, not a warning.
+    EXPECT_EQ(console.errors(), "");
+    EXPECT_NE(console.output().find("Could not remove file at url: temp.mp4"), std::string::npos);
 }
 
 TEST_F(CreatePhotoAudioTest, AFailedSaveShowsTheMessageAndKeepsTheMovie) {
