@@ -199,14 +199,18 @@ TEST_F(Albums, ATileReusedForAnEmptyAlbumShowsNoPicture) {
     auto* albums = openAlbums();
     ASSERT_NE(albums, nullptr);
     auto& list = *albums->albumsList;
+    // Every item, the recent items, the favourites: their pictures come.
     ASSERT_TRUE(waitFor([&] {
-        auto* first = dynamic_cast<AlbumsCell*>(list.cellForItem({0, 0}));
-        return first && first->albumThumbImage->image();
+        for (int item = 0; item < 3; ++item) {
+            auto* t = dynamic_cast<AlbumsCell*>(list.cellForItem({0, item}));
+            if (!t || !t->albumThumbImage->image()) return false;
+        }
+        return true;
     }));
     std::set<ui::CollectionViewCell*> pictured;
     for (auto& cell : list.visibleCells())
         if (auto* t = dynamic_cast<AlbumsCell*>(cell.get()); t && t->albumThumbImage->image()) pictured.insert(t);
-    ASSERT_GE(pictured.size(), 3u);  // every item, the recent items, the favourites
+    ASSERT_GE(pictured.size(), 3u);
     ui::TouchDriver touch(*window);
     const ui::Point middle = ui::TouchDriver::centreInWindow(list);
     for (int drag = 0; drag < 3; ++drag) {
