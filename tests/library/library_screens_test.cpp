@@ -47,6 +47,21 @@ bool hasWhite(const imageio::Image& shot, const ui::View& view) {
 
 using librarytest::identifiers;
 
+// A finger drawn across the grid's first row, from its first cell to its
+// third, in ten steps of a twentieth of a second.
+void swipeAcrossTheFirstRow(ui::Window& window, dispatch::ManualClock& clock, quorin::VelmoraLite& grid) {
+    ui::TouchDriver touch(window);
+    const ui::Point from = ui::TouchDriver::centreInWindow(*cellAt(grid, 0));
+    const ui::Point to = ui::TouchDriver::centreInWindow(*cellAt(grid, 2));
+    int finger = touch.down(from);
+    for (int step = 1; step <= 10; ++step) {
+        touch.move(finger, from + ui::Point{(to.x - from.x) * step / 10, 0});
+        clock.advance(0.05);
+    }
+    touch.up(finger);
+    clock.advance(1);
+}
+
 TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumList) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
@@ -230,16 +245,7 @@ TEST_F(LibraryScreens, APanAcrossCellsTicksEachCellItCrosses) {
     ASSERT_TRUE(grid->selectedDeleteMediaNew.empty());
     tap(*select);
 
-    ui::TouchDriver touch(*window);
-    const ui::Point from = ui::TouchDriver::centreInWindow(*cellAt(*grid, 0));
-    const ui::Point to = ui::TouchDriver::centreInWindow(*cellAt(*grid, 2));
-    int finger = touch.down(from);
-    for (int step = 1; step <= 10; ++step) {
-        touch.move(finger, from + ui::Point{(to.x - from.x) * step / 10, 0});
-        clock.advance(0.05);
-    }
-    touch.up(finger);
-    clock.advance(1);
+    swipeAcrossTheFirstRow(*window, clock, *grid);
     EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{0, 1, 2}));
     for (int item = 0; item < 3; ++item)
         EXPECT_EQ(testscreens::imageName(cellAt(*grid, item)->selectionImage.get()), "checkBoxIcon") << item;
@@ -255,18 +261,6 @@ TEST_F(LibraryScreens, ASwipeFromACellLeftSelectedTicksEveryCellItCrosses) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
     auto* select = grid->bottomMenu->subviews()[0].get();
-    const auto swipeAcrossTheRow = [&] {
-        ui::TouchDriver touch(*window);
-        const ui::Point from = ui::TouchDriver::centreInWindow(*cellAt(*grid, 0));
-        const ui::Point to = ui::TouchDriver::centreInWindow(*cellAt(*grid, 2));
-        int finger = touch.down(from);
-        for (int step = 1; step <= 10; ++step) {
-            touch.move(finger, from + ui::Point{(to.x - from.x) * step / 10, 0});
-            clock.advance(0.05);
-        }
-        touch.up(finger);
-        clock.advance(1);
-    };
     struct Way {
         const char* name;
         std::function<void()> leaveTheFirstCellSelected;
@@ -306,7 +300,7 @@ TEST_F(LibraryScreens, ASwipeFromACellLeftSelectedTicksEveryCellItCrosses) {
         way.leaveTheFirstCellSelected();
         ASSERT_TRUE(grid->isSelectionActive) << way.name;
         ASSERT_TRUE(grid->selectedDeleteMediaNew.empty()) << way.name;
-        swipeAcrossTheRow();
+        swipeAcrossTheFirstRow(*window, clock, *grid);
         EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{0, 1, 2})) << way.name;
         EXPECT_EQ(grid->selectedDeleteMediaNew.size(), 3u) << way.name;
         for (int item = 0; item < 3; ++item)

@@ -438,6 +438,23 @@ protected:
         ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
         library->setCloudOnlyForTesting(movie, true);
     }
+    // A one-second movie, taken off the device once the pager is open on
+    // it, and its play button tapped: the progress alert once it shows how
+    // far the download is.
+    struct CloudPlay {
+        photos::AssetRef movie;
+        VelmoraLiteDetail* pager = nullptr;
+        quorin::DownloadProgressAlert* progress = nullptr;
+    };
+    CloudPlay playOffTheDevice() {
+        CloudPlay play;
+        play.movie = addMovie(30, 30, "clip.mov");
+        play.pager = play.movie ? open(0) : nullptr;
+        if (!play.pager) return play;
+        offTheDevice(play.movie);
+        play.progress = tapAndSeeProgress(*play.pager, *play.pager->playNormalVideoButton);
+        return play;
+    }
     // Taps `button`; the progress alert once it shows how far the download is.
     quorin::DownloadProgressAlert* tapAndSeeProgress(VelmoraLiteDetail& pager, const ui::View& button) {
         tap(button, 0);
@@ -563,12 +580,10 @@ TEST_F(Movies, ThePlayerAndThePreviewCloseInTheUsersLanguage) {
 // video. Off the device once its page has loaded (the page's own picture
 // request would download it too).
 TEST_F(Movies, ACloudOnlyVideoShowsItsDownloadProgressThenPlays) {
-    auto movie = addMovie(30, 30, "clip.mov");
-    ASSERT_TRUE(movie);
-    auto* pager = open(0);
-    ASSERT_NE(pager, nullptr);
-    offTheDevice(movie);
-    auto* progress = tapAndSeeProgress(*pager, *pager->playNormalVideoButton);
+    const auto play = playOffTheDevice();
+    const auto& movie = play.movie;
+    auto* pager = play.pager;
+    auto* progress = play.progress;
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->alert().presentingViewController(), pager);
     EXPECT_NE(progress->textField()->text(), "%100.0");  // part of the way
@@ -616,12 +631,10 @@ TEST_F(Movies, ACancelledVideoRequestClosesTheAlertQuietly) {
 // the device: its field, disabled and centred, rises in "%" texts; the
 // user's Cancel closes only the alert, and the download goes on to play.
 TEST_F(Movies, TheProgressFieldRisesAndCancelClosesOnlyTheAlert) {
-    auto movie = addMovie(30, 30, "clip.mov");
-    ASSERT_TRUE(movie);
-    auto* pager = open(0);
-    ASSERT_NE(pager, nullptr);
-    offTheDevice(movie);
-    auto* progress = tapAndSeeProgress(*pager, *pager->playNormalVideoButton);
+    const auto play = playOffTheDevice();
+    const auto& movie = play.movie;
+    auto* pager = play.pager;
+    auto* progress = play.progress;
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->textField()->textAlignment, ui::TextAlignment::center);
     EXPECT_FALSE(progress->textField()->isEnabled());
