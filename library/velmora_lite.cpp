@@ -216,7 +216,12 @@ void VelmoraLite::deleteTickedAssets() {
                                      grid->isSelectionActive = false;
                                      grid->ticksChanged();
                                      if (auto* list = grid->galleryList.get()) list->reloadData();
-                                     grid->fadeDeleteControls(0, 0.75);
+                                     // The strip goes with the mode, as the tick boxes do: not
+                                     // fading out over a screen that has already left it.
+                                     grid->fadeDeleteControls(0, 0);
+                                     ui::animate(0.75, 0, ui::AnimationOptions::none, [self] {
+                                         if (auto* g = self.get()) g->view().layoutIfNeeded();
+                                     }, [](bool) {});
                                  });
                              });
 }

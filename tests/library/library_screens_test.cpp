@@ -380,6 +380,34 @@ TEST_F(LibraryScreens, GridDeleteAsksTwoDifferentQuestionsThenLeavesSelectionAnd
     photos::PhotoLibrary::setDeletionConfirmer({});
 }
 
+// The Cancel/Delete strip belongs to selection mode: once a delete has ended
+// the mode (the tick boxes gone), the next picture of the screen shows the
+// grid's black where the strip was, not the strip fading out after it.
+TEST_F(LibraryScreens, TheDeleteStripLeavesWithSelectionMode) {
+    quorin::installDeletionPrompt();
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    tap(*grid->bottomMenu->subviews()[0]);
+    tap(*cellAt(*grid, 0));
+    tap(*grid->deleteLabel);
+    ASSERT_TRUE(ui::presentedAlert(*window));
+    ASSERT_TRUE(ui::presentedAlert(*window)->tapAction("Delete"));
+    ASSERT_TRUE(waitFor([&] { return ui::presentedAlert(*window) && ui::presentedAlert(*window)->alertTitle() != "Attention"; }));
+    ASSERT_TRUE(ui::presentedAlert(*window)->tapAction("Delete"));
+    ASSERT_TRUE(waitFor([&] { return !grid->isSelectionActive; }));
+    EXPECT_TRUE(cellAt(*grid, 0)->selectionImage->isHidden());
+    auto shot = screenshot("library_grid_delete_strip_gone");
+    const ui::Point strip = ui::TouchDriver::centreInWindow(*grid->deleteView);
+    const ui::Point text = ui::TouchDriver::centreInWindow(*grid->deleteLabel);
+    EXPECT_LT(int(pixelAt(shot, {4, strip.y}).r) + pixelAt(shot, {4, strip.y}).g + pixelAt(shot, {4, strip.y}).b, 10);
+    for (double dx = -40; dx < 40; dx += 1) {
+        const auto p = pixelAt(shot, text + ui::Point{dx, 0});
+        EXPECT_FALSE(p.r > 120 && p.g < 90) << "the red Delete is still drawn at " << dx;
+        if (p.r > 120 && p.g < 90) break;
+    }
+    photos::PhotoLibrary::setDeletionConfirmer({});
+}
+
 TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
