@@ -93,6 +93,10 @@ double slowMotionFactor(float f) {
     return 1;
 }
 
+bool playsSlowed(const photos::Asset& asset) {
+    return asset.mediaType == photos::MediaType::video && asset.hasSubtype(photos::media_subtype::videoHighFrameRate);
+}
+
 std::string pagerTitle(std::size_t row, std::size_t count) {
     return std::to_string(row) + " / " + std::to_string(count);
 }

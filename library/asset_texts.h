@@ -47,6 +47,11 @@ PagerButtons pagerButtonsForPage(const photos::Asset& asset);
 // exactly 120), 2 strictly between 30 and 60, else 1.
 double slowMotionFactor(float framesPerSecond);
 
+// Whether the page's play button plays the video slowed: only a slow-motion
+// (high-frame-rate) clip is; an ordinary video of 31 to 59 frames a second
+// plays as recorded.
+bool playsSlowed(const photos::Asset& asset);
+
 // "k / n" with k counted from 0.
 std::string pagerTitle(std::size_t row, std::size_t count);
 

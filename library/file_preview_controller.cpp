@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/localization_tool.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/duration_text.h"
@@ -101,7 +102,7 @@ void FilePreviewController::viewDidLoad() {
     topBar_ = ui::make<ui::View>(ui::Rect{});
     topBar_->setBackgroundColor(ui::Color::gray(0.12, 0.92));
     done_ = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::system);
-    done_->setTitle("Done", ui::ControlStates::normal);
+    done_->setTitle(LocalizationTool::shared().lookupLocalizedString("closeButton"), ui::ControlStates::normal);
     done_->setTitleColor(barTint(), ui::ControlStates::normal);
     done_->titleLabel().setFont(ui::Font::boldSystem(17));
     done_->addAction(ui::ControlEvent::touchUpInside, [weak = ui::Weak<FilePreviewController>(this)](ui::Control&) {
@@ -174,13 +175,16 @@ void FilePreviewController::layOutBar() {
     const ui::Rect b = view().bounds();
     const double safeTop = view().safeAreaInsets().top;
     topBar_->setFrame({0, 0, b.width(), safeTop + barHeight});
-    done_->setFrame({8, safeTop, 64, barHeight});
+    // As wide as its title in the user's language ("Schließen" is wider than "Close").
+    const double doneWidth = std::max(64.0, done_->intrinsicContentSize().width + 8);
+    done_->setFrame({8, safeTop, doneWidth, barHeight});
     double x = b.width() - 8;
     for (auto it = rightItems_.begin(); it != rightItems_.end(); ++it) {
         x -= barButtonSide;
         (*it)->setFrame({x, safeTop, barButtonSide, barHeight});
     }
-    title_->setFrame({80, safeTop, std::max(0.0, x - 88), barHeight});
+    const double titleLeft = 16 + doneWidth;
+    title_->setFrame({titleLeft, safeTop, std::max(0.0, x - 8 - titleLeft), barHeight});
 }
 
 void FilePreviewController::showCurrentItem() {

@@ -1,6 +1,6 @@
 // FilePreviewController: the full-screen preview of the files a data source
-// lists, one at a time at the current index. A top bar holds "Done" at the
-// left and the owner's buttons at the right; a movie shows its first frame
+// lists, one at a time at the current index. A top bar holds the close
+// button ("closeButton") at the left and the owner's buttons at the right; a movie shows its first frame
 // and a sound the "audioThumbnail" picture, each with a play button that
 // plays the file in place (a movie's pictures over the first frame), a bar
 // of progress and the time played; the button pauses while it plays and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 #include "app/core/kept_captures.h"
@@ -45,6 +46,16 @@ ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
     frame.root->addSubview(list);
     owner->audioList = list.get();
     return {{frame.root}};
+}
+
+// A capture the library has not taken yet: its only copy, never swept by
+// "delete all".
+bool isKeptCapture(const std::filesystem::path& file) { return file.parent_path() == keptCapturesFolder(); }
+
+// "%d" or "%@" in a text replaced by `value`.
+std::string filledIn(std::string text, const char* placeholder, const std::string& value) {
+    if (auto at = text.find(placeholder); at != std::string::npos) text.replace(at, 2, value);
+    return text;
 }
 
 bool isMovieName(const std::filesystem::path& file) {
@@ -125,8 +136,8 @@ void FileRecovery::backButtonAction() {
     if (auto* nav = navigationController()) nav->popViewController(true);
 }
 
-void FileRecovery::confirmDeletion(ui::ViewController& host, std::function<void()> confirmed) {
-    auto alert = ui::AlertController::make(text("attentionTitle"), text("permenentDeleteWarning"), ui::AlertStyle::alert);
+void FileRecovery::confirmDeletion(ui::ViewController& host, const std::string& message, std::function<void()> confirmed) {
+    auto alert = ui::AlertController::make(text("attentionTitle"), message, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(text("cancelButton"), ui::AlertActionStyle::defaultStyle));
     alert->addAction(ui::AlertAction::make(text("deleteButton"), ui::AlertActionStyle::defaultStyle,
                                            [confirmed = std::move(confirmed)](ui::AlertAction&) {
@@ -135,12 +146,22 @@ void FileRecovery::confirmDeletion(ui::ViewController& host, std::function<void(
     host.present(alert, true);
 }
 
+std::vector<std::filesystem::path> FileRecovery::sweptFiles() const {
+    std::vector<std::filesystem::path> swept;
+    std::copy_if(audioFiles.begin(), audioFiles.end(), std::back_inserter(swept),
+                 [](const std::filesystem::path& file) { return !isKeptCapture(file); });
+    return swept;
+}
+
 void FileRecovery::deleteAll() {
     ui::Weak<FileRecovery> self(this);
-    confirmDeletion(*this, [self] {
+    // The leftover movies listed now go; the kept captures stay, and the
+    // warning says so.
+    auto swept = sweptFiles();
+    confirmDeletion(*this, filledIn(text("recoveryDeleteAllMessage"), "%d", std::to_string(swept.size())), [self, swept] {
         auto* screen = self.get();
         if (!screen) return;
-        for (const auto& file : screen->audioFiles) removeFile(file);
+        for (const auto& file : swept) removeFile(file);
         screen->scan();
         screen->reloadPreview();
     });
@@ -150,7 +171,10 @@ void FileRecovery::deleteTapped() {
     auto* preview = quickLookPreviewController.get();
     if (!preview) return;
     ui::Weak<FileRecovery> self(this);
-    confirmDeletion(*preview, [self] {
+    const int shown = currentPreviewItemIndex();
+    const std::string name =
+        shown >= 0 && std::size_t(shown) < audioFileNames.size() ? audioFileNames[std::size_t(shown)] : std::string();
+    confirmDeletion(*preview, filledIn(text("recoveryDeleteOneMessage"), "%@", name), [self] {
         auto* screen = self.get();
         if (!screen || !screen->quickLookPreviewController) return;
         // Closed from under it, so that the alert over it goes too.
@@ -179,10 +203,11 @@ std::shared_ptr<ui::CollectionViewCell> FileRecovery::cellForItemAt(ui::Collecti
         std::abort();
     }
     if (auto* picture = cell->albumThumbImage.get()) picture->setImage(ui::Image::named("albumsIconLarge"));
-    if (auto* name = cell->albumNameLabel.get())
-        name->setText(indexPath.item >= 0 && std::size_t(indexPath.item) < audioFileNames.size()
-                          ? audioFileNames[std::size_t(indexPath.item)]
-                          : "");
+    const bool listed = indexPath.item >= 0 && std::size_t(indexPath.item) < audioFiles.size();
+    if (auto* name = cell->albumNameLabel.get()) name->setText(listed ? audioFileNames[std::size_t(indexPath.item)] : "");
+    // A kept capture says it is not in the library yet: apart from the leftovers.
+    if (auto* note = cell->albumItemCountLabel.get())
+        note->setText(listed && isKeptCapture(audioFiles[std::size_t(indexPath.item)]) ? text("keptCaptureLabel") : "");
     return cell;
 }
 

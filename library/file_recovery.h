@@ -2,16 +2,19 @@
 // (recordings never moved into the library, temporary movies), as tiles two
 // to a row: Documents first, then the temporary folder, shallow, regular
 // files ending ".mov", ".mp4" or ".m4v" in any case; then the captures the
-// library did not take (app/core/kept_captures.h), pictures and movies. A tap previews the file;
-// the preview's trash button and the delete-all button delete after a
-// confirmation; every deletion scans again. The grid's recovery button
-// pushes it.
+// library did not take (app/core/kept_captures.h), pictures and movies,
+// each marked as not in the library yet. A tap previews the file; the
+// preview's trash button deletes the file shown, and the delete-all button
+// the leftover movies only (kept captures are their only copy and would
+// join the library once it opens), each after a confirmation that says what
+// goes; every deletion scans again. The grid's recovery button pushes it.
 //
 // The file preview is the library's QLSPreviewController, fed by this
 // screen as its data source; its trash button sends "deleteTapped:" here.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,7 @@ public:
 
     void viewDidLoad() override;
     void backButtonAction();
+    // Deletes the listed files but the kept captures.
     void deleteAll();
     void deleteTapped();
     // Lists both folders again and reloads the tiles.
@@ -72,8 +76,10 @@ public:
     std::optional<std::filesystem::path> previewItemAtIndex(int index) const override;
 
 private:
-    // The confirmation alert; "deleteButton" runs `confirmed` on the main queue.
-    void confirmDeletion(ui::ViewController& host, std::function<void()> confirmed);
+    // The confirmation alert saying `message`; "deleteButton" runs `confirmed` on the main queue.
+    void confirmDeletion(ui::ViewController& host, const std::string& message, std::function<void()> confirmed);
+    // What "delete all" removes: the listed files less the kept captures.
+    std::vector<std::filesystem::path> sweptFiles() const;
     void reloadPreview();
 };
 

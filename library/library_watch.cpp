@@ -4,8 +4,9 @@
 
 namespace quorin {
 
-std::shared_ptr<LibraryWatch> LibraryWatch::start(const std::shared_ptr<photos::PhotoLibrary>& library, Handler handler) {
-    auto watch = std::shared_ptr<LibraryWatch>(new LibraryWatch(std::move(handler)));
+std::shared_ptr<LibraryWatch> LibraryWatch::start(const std::shared_ptr<photos::PhotoLibrary>& library,
+                                                  const ui::Object& owner, Handler handler) {
+    auto watch = std::shared_ptr<LibraryWatch>(new LibraryWatch(owner.lifetime(), std::move(handler)));
     if (library) {
         watch->library_ = library;
         library->registerChangeObserver(watch);
@@ -37,7 +38,8 @@ void LibraryWatch::photoLibraryDidChange(const photos::Change& change) {
     std::weak_ptr<LibraryWatch> weak = weak_from_this();
     dispatch::Queue::main().async([weak, details = std::move(*details), generation] {
         auto self = weak.lock();
-        if (!self) return;
+        // The screen gone (the library's walk may still hold the watch): nobody to tell.
+        if (!self || self->owner_.expired()) return;
         bool stale;
         {
             std::lock_guard lock(self->mutex_);

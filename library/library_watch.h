@@ -22,9 +22,12 @@ public:
     // `stale` is true when the screen's result changed after the details were made.
     using Handler = std::function<void(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale)>;
 
-    // Registers with `library`; `handler` runs on the main queue until the
-    // watch is gone.
-    static std::shared_ptr<LibraryWatch> start(const std::shared_ptr<photos::PhotoLibrary>& library, Handler handler);
+    // Registers with `library`; `handler` runs on the main queue while both
+    // the watch and `owner` (the screen it serves) live. The library keeps
+    // its observers while it walks them, so the watch can outlive its
+    // screen for a moment: a change heard then reaches nobody.
+    static std::shared_ptr<LibraryWatch> start(const std::shared_ptr<photos::PhotoLibrary>& library,
+                                               const ui::Object& owner, Handler handler);
     ~LibraryWatch() override;
 
     // The result the screen shows now (main queue); none ignores changes.
@@ -33,8 +36,10 @@ public:
     void photoLibraryDidChange(const photos::Change& change) override;
 
 private:
-    explicit LibraryWatch(Handler handler) : handler_(std::move(handler)) {}
+    LibraryWatch(std::weak_ptr<const void> owner, Handler handler)
+        : owner_(std::move(owner)), handler_(std::move(handler)) {}
 
+    std::weak_ptr<const void> owner_;
     Handler handler_;
     std::weak_ptr<photos::PhotoLibrary> library_;
     std::mutex mutex_;

@@ -176,7 +176,14 @@ void MediaInfo::buildMovieList() {
     ui::Weak<MediaInfo> self(this);
     const std::vector<std::string> keys{media::asset_key::duration, media::asset_key::tracks,
                                         media::asset_key::availableMetadataFormats};
+    // Counted as work in flight until its lines are on the main queue, so that
+    // a step of a scripted run (or a test) waits for the movie to be read
+    // rather than showing an empty screen for as long as the reading takes.
+    dispatch::outsideWorkQueued();
     asset->loadValuesAsynchronously(keys, [asset, self, keys] {
+        struct Finished {
+            ~Finished() { dispatch::outsideWorkFinished(); }
+        } finished;
         for (const auto& key : keys)
             if (asset->statusOfValue(key) != media::LoadStatus::loaded) return;
         auto lines = movieLines(*asset);

@@ -1,5 +1,8 @@
 #include "library/player_view_controller.h"
 
+#include <algorithm>
+
+#include "app/core/localization_tool.h"
 #include "platform/imageio/pixel_conversion.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/device.h"
@@ -21,8 +24,10 @@ void PlayerViewController::loadView() {
     picture->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     root->addSubview(picture);
     auto done = ui::make<ui::Button>(ui::Rect{12, 20, 80, 40});
-    done->setTitle("Done", ui::ControlStates::normal);
+    done->setTitle(LocalizationTool::shared().lookupLocalizedString("closeButton"), ui::ControlStates::normal);
     done->setTitleColor(ui::Color::white(), ui::ControlStates::normal);
+    // As wide as its title in the user's language.
+    done->setFrame({12, 20, std::max(80.0, done->intrinsicContentSize().width + 16), 40});
     done->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) { dismiss(true); });
     ui::setAccessibilityIdentifier(*done, "doneButton");
     root->addSubview(done);

@@ -1,6 +1,6 @@
 // The player screen the pager presents for a library video (registered as
 // "AVPlayerViewController"): the player's current picture over black, a
-// "Done" button that dismisses it. It starts playing once on screen and
+// button that dismisses it ("closeButton", in the user's language). It starts playing once on screen and
 // pauses when it goes.
 #pragma once
 

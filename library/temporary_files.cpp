@@ -26,7 +26,8 @@ std::filesystem::path freshTemporaryFile(const std::string& prefix, const std::s
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     auto path = folder / (prefix + std::to_string(number(random)) + extension);
-    removeFile(path);
+    // Only an older file of the drawn name goes; a free name has nothing to remove.
+    if (std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) removeFile(path);
     return path;
 }
 

@@ -1,6 +1,7 @@
 // Files the library's actions write for a while: exported clips, shared
 // copies. Named "<prefix><n><extension>" with n drawn from 0...5999 in the
-// temporary folder; a drawn name's older file is removed first, so a failed
+// temporary folder; a drawn name's older file is removed first (a free name
+// is left alone, with nothing said), so a failed
 // export cannot leave it to be taken for the new one.
 #pragma once
 

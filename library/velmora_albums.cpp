@@ -26,6 +26,13 @@ photos::FetchOptions newestFirst() {
 
 double albumTileSide(double width) { return width * 0.5 - 5; }
 
+void AlbumsCell::prepareForReuse() {
+    ui::CollectionViewCell::prepareForReuse();
+    representedAssetIdentifier.reset();
+    shownAssetIdentifier.reset();
+    if (auto* picture = albumThumbImage.get()) picture->setImage(std::nullopt);
+}
+
 void prepareTileGrid(ui::CollectionView& grid, ui::CollectionViewDataSource& source,
                      ui::CollectionViewDelegateFlowLayout& delegate, ui::Weak<ui::FlowLayout>& flowLayout) {
     if (auto* flow = dynamic_cast<ui::FlowLayout*>(&grid.collectionViewLayout())) {

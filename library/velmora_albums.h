@@ -34,6 +34,10 @@ public:
     std::optional<std::string> representedAssetIdentifier;
     // The asset whose picture the tile shows, once it came.
     std::optional<std::string> shownAssetIdentifier;
+
+    // A tile handed out again starts blank: no picture, waiting for none,
+    // so an empty album never shows (or later receives) another's picture.
+    void prepareForReuse() override;
 };
 
 // The side of a two-to-a-row tile on a list `width` points wide.

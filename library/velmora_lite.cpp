@@ -75,7 +75,7 @@ void VelmoraLite::viewDidLoad() {
         });
     }
     resetCachedAssets();
-    watch_ = LibraryWatch::start(library_, [this](const auto& details, bool stale) { applyLibraryChange(details, stale); });
+    watch_ = LibraryWatch::start(library_, *this, [this](const auto& details, bool stale) { applyLibraryChange(details, stale); });
     if (!fetchResult) {
         photos::FetchOptions options;
         options.sort = photos::FetchOptions::Sort::creationDateDescending;
@@ -171,6 +171,7 @@ void VelmoraLite::fadeDeleteControls(double alpha, double duration) {
 
 void VelmoraLite::activateSelectionButtonAction() {
     isSelectionActive = !isSelectionActive;
+    syncGridSelection();
     fadeDeleteControls(isSelectionActive ? 1 : 0, 0.4);
     if (auto* grid = galleryList.get()) grid->reloadData();
 }
@@ -186,7 +187,7 @@ void VelmoraLite::cancelButtonAction() {
     isSelectionActive = false;
     fadeDeleteControls(0, 0.4);
     selectedDeleteMediaNew.clear();
-    publishSelection();
+    ticksChanged();
     if (auto* grid = galleryList.get()) grid->reloadData();
 }
 
@@ -213,9 +214,14 @@ void VelmoraLite::deleteTickedAssets() {
                                      if (!grid) return;
                                      grid->selectedDeleteMediaNew.clear();
                                      grid->isSelectionActive = false;
-                                     grid->publishSelection();
+                                     grid->ticksChanged();
                                      if (auto* list = grid->galleryList.get()) list->reloadData();
-                                     grid->fadeDeleteControls(0, 0.75);
+                                     // The strip goes with the mode, as the tick boxes do: not
+                                     // fading out over a screen that has already left it.
+                                     grid->fadeDeleteControls(0, 0);
+                                     ui::animate(0.75, 0, ui::AnimationOptions::none, [self] {
+                                         if (auto* g = self.get()) g->view().layoutIfNeeded();
+                                     }, [](bool) {});
                                  });
                              });
 }
@@ -235,8 +241,23 @@ void VelmoraLite::toggleTick(ui::IndexPath indexPath) {
                               [&](const photos::AssetRef& a) { return photos::sameAsset(a, asset); });
     if (found != selectedDeleteMediaNew.end()) selectedDeleteMediaNew.erase(found);
     else selectedDeleteMediaNew.push_back(asset);
-    publishSelection();
+    ticksChanged();
     reloadAfterTicks();
+}
+
+void VelmoraLite::ticksChanged() {
+    publishSelection();
+    syncGridSelection();
+}
+
+void VelmoraLite::syncGridSelection() {
+    auto* grid = galleryList.get();
+    if (!grid) return;
+    for (const auto& path : grid->indexPathsForSelectedItems()) grid->deselectItem(path, false);
+    if (!isSelectionActive || !fetchResult) return;
+    for (const auto& asset : selectedDeleteMediaNew)
+        if (auto index = fetchResult->indexOf(asset->localIdentifier))
+            grid->selectItem(ui::IndexPath{0, int(*index)}, false, ui::ScrollPosition::none);
 }
 
 void VelmoraLite::publishSelection() {
@@ -360,7 +381,7 @@ void VelmoraLite::didPanToSelectCells(ui::GestureRecognizer& recognizer) {
     auto asset = fetchResult->object(std::size_t(std::max(0, indexPath->item)));
     if (asset && !isTicked(*asset)) {
         selectedDeleteMediaNew.push_back(asset);
-        publishSelection();
+        ticksChanged();
     }
     reloadAfterTicks();
 }
@@ -423,7 +444,7 @@ void VelmoraLite::applyLibraryChange(const photos::FetchResultChangeDetails<phot
     std::erase_if(selectedDeleteMediaNew, [&](const photos::AssetRef& a) { return !fetchResult->contains(a->localIdentifier); });
     if (auto* grid = galleryList.get()) applyChangeDetails(*grid, details, stale);
     updateCountsLine();
-    publishSelection();
+    ticksChanged();
     resetCachedAssets();
 }
 

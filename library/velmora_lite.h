@@ -119,7 +119,14 @@ public:
 
 private:
     void toggleTick(ui::IndexPath indexPath);
+    // After the ticks changed: the shared rows and the grid view's selection follow.
+    void ticksChanged();
     void publishSelection();
+    // The grid view's own selection, which its swipe takes its mode from,
+    // shows exactly the ticks in selection mode and nothing outside it: a
+    // cell left selected by a tap that opened the pager, or by ticks that
+    // Cancel or a delete cleared, never turns a swipe into a deselecting one.
+    void syncGridSelection();
     void updateCountsLine();
     void reloadAfterTicks();
     void fadeDeleteControls(double alpha, double duration);

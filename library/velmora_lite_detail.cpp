@@ -35,7 +35,7 @@ VelmoraLiteDetail::VelmoraLiteDetail()
     defineAction("shareButtonAction:", [this](ui::Object* sender) { shareButtonAction(dynamic_cast<ui::View*>(sender)); });
 }
 
-VelmoraLiteDetail::~VelmoraLiteDetail() = default;
+VelmoraLiteDetail::~VelmoraLiteDetail() { stopCountdown(); }
 
 void VelmoraLiteDetail::viewDidLoad() {
     auto* list = detailList.get();
@@ -64,7 +64,7 @@ void VelmoraLiteDetail::viewDidLoad() {
     tap->addAction([this](ui::GestureRecognizer&) { hidePlayer(); });
     list->addGestureRecognizer(tap);
 
-    watch_ = LibraryWatch::start(library_, [this](const auto& details, bool stale) { applyLibraryChange(details, stale); });
+    watch_ = LibraryWatch::start(library_, *this, [this](const auto& details, bool stale) { applyLibraryChange(details, stale); });
     watch_->setFetchResult(fetchResult);
 }
 
@@ -152,11 +152,12 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::Col
     if (!item->uniformTypeIdentifier.empty()) showFavourite(item->isFavorite);
     cell->representedAssetIdentifier = item->localIdentifier;
     if (auto* play = cell->playButton.get()) {
-        // A video's page has a play button below its middle (a tap on the
-        // page itself plays the video as recorded): the video slowed by its frame rate.
+        // A video's page has a play button below its middle: a slow-motion
+        // clip plays slowed by its frame rate, under the slow-motion icon;
+        // any other video plays as recorded, under the play icon.
         const bool video = item->mediaType == photos::MediaType::video;
         play->setHidden(!video);
-        play->setImage(ui::Image::named("playIcon"), ui::ControlStates::normal);
+        play->setImage(ui::Image::named(playsSlowed(*item) ? "slowMotionModeOn" : "playIcon"), ui::ControlStates::normal);
         play->setBackgroundColor(ui::Color::gray(0, 0.45));
         play->layer().setCornerRadius(play->bounds().width() / 2);
         const ui::Rect page = cell->contentView().bounds();
@@ -225,6 +226,15 @@ std::optional<ui::Size> VelmoraLiteDetail::referenceSizeForHeaderInSection(ui::C
 }
 
 void VelmoraLiteDetail::scrollViewDidEndDecelerating(ui::ScrollView&) { updateForCentredItem(); }
+
+void VelmoraLiteDetail::scrollViewDidScroll(ui::ScrollView&) {
+    // The bars follow the page shown as soon as another one is in the
+    // middle, not only once the list has come to rest.
+    // Only the user's own paging: a library change moves the list itself.
+    auto* list = detailList.get();
+    if (!list || list->isHidden() || !(list->isDragging() || list->isDecelerating())) return;
+    if (auto centred = centredIndexPath(); centred && centred != indexp) updateForCentredItem();
+}
 
 void VelmoraLiteDetail::applyLibraryChange(const photos::FetchResultChangeDetails<photos::Asset>& details, bool stale) {
     fetchResult = details.fetchResultAfterChanges;

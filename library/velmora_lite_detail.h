@@ -108,6 +108,8 @@ public:
     // slowed, exported and added to the library as a new video.
     void saveSlowMotionButtonAction();
     void runMainLoop();
+    // Stops the countdown for good (the save ended, or the pager goes).
+    void stopCountdown();
     void didFinishSavingVideo() override;
     void didFailSavingVideo(const std::string& messageKey) override;
     std::shared_ptr<ui::AlertController> alertController;
@@ -124,6 +126,7 @@ public:
     std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
     void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
+    void scrollViewDidScroll(ui::ScrollView&) override;
 
     // The alert of the file fetch in progress (tests look at it).
     DownloadProgressAlert* progressAlert() const { return progress_.get(); }

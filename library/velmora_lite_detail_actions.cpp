@@ -88,7 +88,7 @@ void VelmoraLiteDetail::didSelectItemAt(ui::CollectionView&, ui::IndexPath) {
 
 void VelmoraLiteDetail::playButtonTapped() {
     auto item = centredItem();
-    if (item && item->mediaType == photos::MediaType::video) playVideo(item, true);
+    if (item && item->mediaType == photos::MediaType::video) playVideo(item, playsSlowed(*item));
 }
 
 void VelmoraLiteDetail::playNormalVideoButtonAction() {

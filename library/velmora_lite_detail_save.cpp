@@ -120,13 +120,17 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
 void VelmoraLiteDetail::runMainLoop() {
     --countDown;
     if (textField) textField->setText(text("remainingProcess") + " : " + std::to_string(countDown));
-    if (countDown <= 0 && timerLoop) {
-        timerLoop->invalidate();
-        timerLoop = nullptr;
-    }
+    if (countDown <= 0) stopCountdown();
+}
+
+void VelmoraLiteDetail::stopCountdown() {
+    if (timerLoop) timerLoop->invalidate();
+    timerLoop = nullptr;
 }
 
 void VelmoraLiteDetail::didFinishSavingVideo() {
+    // The save is over: its countdown with it (the pager may go before it reaches zero).
+    stopCountdown();
     ui::Weak<VelmoraLiteDetail> self(this);
     auto closePager = [self] {
         auto* pager = self.get();
@@ -144,8 +148,7 @@ void VelmoraLiteDetail::didFinishSavingVideo() {
 }
 
 void VelmoraLiteDetail::didFailSavingVideo(const std::string& messageKey) {
-    if (timerLoop) timerLoop->invalidate();
-    timerLoop = nullptr;
+    stopCountdown();
     ui::Weak<VelmoraLiteDetail> self(this);
     auto tell = [self, messageKey] {
         if (auto* pager = self.get()) presentMessageSheet(*pager, text(messageKey), true, true);  // the pager stays open

@@ -61,6 +61,8 @@ ui::NibContents buildTutorialView(ui::Object& ownerObject) {
     page.root().addSubview(toggle);
     page.skip(-8);
     auto web = placeWebView(page);
+    ui::setAccessibilityIdentifier(*exit, "exitButton");
+    ui::setAccessibilityIdentifier(*toggle, "supportButton");
     owner->exitButton = exit.get();
     owner->webView = web.get();
     return page.contents();

@@ -25,9 +25,11 @@ void loadHelpPage(ui::WebView* webView, HelpAddress which) {
 
 void removeLeftoverTutorial(const std::filesystem::path& documents) {
     std::error_code error;
+    // A fresh install has no Documents folder yet: nothing was left there.
+    if (std::filesystem::symlink_status(documents, error).type() == std::filesystem::file_type::not_found) return;
     std::filesystem::directory_iterator entries(documents, error);
     if (error || !std::filesystem::is_directory(documents)) {
-        foundation::error("could not locate pdf file !!!!!!!");
+        foundation::debug("could not locate pdf file !!!!!!!");
         return;
     }
     std::vector<std::filesystem::path> found;

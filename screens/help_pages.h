@@ -23,8 +23,9 @@ namespace quorin {
 void loadHelpPage(ui::WebView* webView, HelpAddress which);
 
 // Removes every entry of `documents` whose path contains
-// "quorin_tutorial.pdf", printing each; a missing folder prints
-// "could not locate pdf file !!!!!!!".
+// "quorin_tutorial.pdf", printing each. A missing folder (a fresh install)
+// holds nothing to remove and prints nothing; one that cannot be listed
+// prints "could not locate pdf file !!!!!!!" (debug).
 void removeLeftoverTutorial(const std::filesystem::path& documents);
 
 class UserManualView : public ui::ViewController, public ui::WebNavigationDelegate {

@@ -3,6 +3,8 @@
 // folders), their pictures in a screenshot, and a tap opening a new grid.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/core/localization_tool.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
@@ -187,6 +189,54 @@ TEST_F(Albums, ALatePictureOnAReusedTileShowsThePlaceholderUnlessItsOwnCameFirst
     clock.advance(1);
     dispatch::settle(10);  // blue's late picture comes
     EXPECT_FALSE(tile->albumThumbImage->image().has_value());
+}
+
+// Scrolled down by a finger, the tiles of the first rows (every item, the
+// recent items, the favourites: each with a picture) are reused for the empty
+// albums at the end: those show no picture, neither kept from the tile's
+// earlier album nor arriving late for it.
+TEST_F(Albums, ATileReusedForAnEmptyAlbumShowsNoPicture) {
+    auto* albums = openAlbums();
+    ASSERT_NE(albums, nullptr);
+    auto& list = *albums->albumsList;
+    // Every item, the recent items, the favourites: their pictures come.
+    ASSERT_TRUE(waitFor([&] {
+        for (int item = 0; item < 3; ++item) {
+            auto* t = dynamic_cast<AlbumsCell*>(list.cellForItem({0, item}));
+            if (!t || !t->albumThumbImage->image()) return false;
+        }
+        return true;
+    }));
+    std::set<ui::CollectionViewCell*> pictured;
+    for (auto& cell : list.visibleCells())
+        if (auto* t = dynamic_cast<AlbumsCell*>(cell.get()); t && t->albumThumbImage->image()) pictured.insert(t);
+    ASSERT_GE(pictured.size(), 3u);
+    ui::TouchDriver touch(*window);
+    const ui::Point middle = ui::TouchDriver::centreInWindow(list);
+    for (int drag = 0; drag < 3; ++drag) {
+        touch.drag(middle + ui::Point{0, 250}, middle + ui::Point{0, -250}, 10);
+        clock.advance(3);
+    }
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+    clock.advance(1);
+    int reusedEmpty = 0;
+    for (auto& cell : list.visibleCells()) {
+        auto* t = dynamic_cast<AlbumsCell*>(cell.get());
+        ASSERT_NE(t, nullptr);
+        if (t->albumItemCountLabel->text() != "0") continue;
+        if (pictured.count(t)) ++reusedEmpty;
+        EXPECT_FALSE(t->albumThumbImage->image()) << t->albumNameLabel->text().value_or("");
+    }
+    ASSERT_GT(reusedEmpty, 0) << "the scroll reused a pictured tile for an empty album";
+    auto shot = screenshot("library_albums_scrolled_to_empty");
+    for (auto& cell : list.visibleCells()) {
+        auto* t = dynamic_cast<AlbumsCell*>(cell.get());
+        if (t->albumItemCountLabel->text() != "0") continue;
+        // The tile's own dark grey where a picture would be, not red, green or blue.
+        const auto p = ui::TouchDriver::centreInWindow(*t->albumThumbImage);
+        const auto px = shot.pixel(int(p.x), int(p.y));
+        EXPECT_LT(int(px.r) + px.g + px.b, 120) << t->albumNameLabel->text().value_or("");
+    }
 }
 
 TEST_F(Albums, AnEmptyLibraryShowsTheFirstTileWithZero) {

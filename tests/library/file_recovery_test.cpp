@@ -4,11 +4,13 @@
 
 #include <fstream>
 
+#include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "library/file_recovery.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/imageio/image_encoding.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
@@ -81,7 +83,8 @@ TEST_F(Recovery, TilesShowTheIconAndNameAndDeleteAllKeepsOtherFiles) {
     auto* alert = alertOnTop();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), text("attentionTitle"));
-    EXPECT_EQ(alert->message, text("permenentDeleteWarning"));
+    EXPECT_EQ(alert->message,
+              "Leftover movies to delete from this device: 2. Captures not yet in your photo library are kept.");
     ASSERT_TRUE(alert->tapAction(text("cancelButton")));
     clock.advance(1);
     EXPECT_EQ(screen->audioFiles.size(), 2u);
@@ -93,6 +96,71 @@ TEST_F(Recovery, TilesShowTheIconAndNameAndDeleteAllKeepsOtherFiles) {
     EXPECT_FALSE(fs::exists(documents / "one.mov"));
     EXPECT_TRUE(fs::exists(documents / "remove-me.txt"));
     EXPECT_EQ(screen->audioList->numberOfItemsInSection(0), 0);
+}
+
+// Captures the library could not take are kept for it, listed after the
+// leftover movies and marked as not in the library yet. Delete all says how
+// many leftover movies it removes and that the kept captures stay, and keeps
+// them; one is deleted only from its own preview, whose warning names it.
+TEST_F(Recovery, DeleteAllLeavesTheKeptCapturesAndSaysSo) {
+    const auto documents = foundation::documentsFolder();
+    touchMovie(documents / "left.mov");
+    // Kept while the grid is up (an open library takes them in when the grid
+    // appears), as when the library refused them.
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    quorin::KeptCapture first, second;
+    auto picture = imageio::encodeImage(*imageio::Image::filled(64, 48, 1, 0, 0), imageio::ImageFormat::jpeg);
+    auto kept = first.keep(*picture);
+    ASSERT_TRUE(kept && second.keep(*picture));
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    clock.advance(1);
+    ASSERT_EQ(names(*screen).size(), 3u);
+    EXPECT_EQ(names(*screen).front(), "left.mov");
+    for (int item = 0; item < 3; ++item) {
+        auto* tile = dynamic_cast<quorin::AlbumsCell*>(screen->audioList->cellForItem({0, item}));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->albumItemCountLabel->text().value_or(""), item == 0 ? "" : text("keptCaptureLabel")) << item;
+    }
+    auto shot = screenshot("library_file_recovery_kept");
+    // The note is drawn under each kept capture's name, none under the movie's.
+    auto drawn = [&](int item) {
+        auto* tile = dynamic_cast<quorin::AlbumsCell*>(screen->audioList->cellForItem({0, item}));
+        const auto c = ui::TouchDriver::centreInWindow(*tile->albumItemCountLabel);
+        const double half = tile->albumItemCountLabel->bounds().width() / 2;
+        for (double dx = -half; dx < half; dx += 1) {
+            const auto p = shot.pixel(int(c.x + dx), int(c.y));
+            if (int(p.r) + p.g + p.b > 300) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(drawn(0));
+    EXPECT_TRUE(drawn(1));
+    EXPECT_TRUE(drawn(2));
+
+    tap(*buttonSending(*screen, "deleteAll:"));
+    ASSERT_NE(alertOnTop(), nullptr);
+    EXPECT_EQ(alertOnTop()->message,
+              "Leftover movies to delete from this device: 1. Captures not yet in your photo library are kept.");
+    ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.size() == 2; })) << ::testing::PrintToString(names(*screen));
+    EXPECT_FALSE(fs::exists(documents / "left.mov"));
+    EXPECT_TRUE(fs::exists(*kept));
+    EXPECT_EQ(quorin::keptCaptures().size(), 2u);
+
+    // From its preview a kept capture can go, after a warning that names it.
+    tap(*screen->audioList->cellForItem({0, 0}));
+    ASSERT_NE(dynamic_cast<quorin::QLSPreviewController*>(window->topViewController()), nullptr);
+    const auto shown = screen->audioFiles[0];
+    screen->deleteTapped();
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
+    EXPECT_EQ(alertOnTop()->message,
+              shown.filename().string() + " will be deleted from this device for good. It is not in your photo library.");
+    ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.size() == 1; }));
+    EXPECT_FALSE(fs::exists(shown));
 }
 
 // Three files in two columns: the third, alone on the second row, lies in

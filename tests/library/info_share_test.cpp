@@ -12,6 +12,7 @@
 #include "library/media_info.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite_detail.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
@@ -185,6 +186,40 @@ TEST_F(InfoAndShare, InfoOnAMovieShowsItsFirstFrameLengthCodecSizeAndRate) {
     EXPECT_LT(int(beside.r) + beside.g + beside.b, 10);
 }
 
+// Reached as a user does, a tap on the info button with the clock moving as
+// a scripted run moves it (a tenth of a second at a time, the program's
+// queues settled between): within a second the movie's screen shows its
+// first frame and its lines.
+TEST_F(InfoAndShare, InfoOnAMovieShowsWithinASecond) {
+    ASSERT_TRUE(addMovie(30, 30, "clip.mov"));
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*infoButton(*pager), 0);
+    auto filled = [&] {
+        auto* info = presentedOver<MediaInfo>(*pager);
+        if (!info || info->mediaInfoList.size() < 2 || !info->mediaInfoCollection->cellForItem({0, 1})) return false;
+        auto* picture = dynamic_cast<MediaInfoCell*>(info->mediaInfoCollection->cellForItem({0, 0}));
+        return picture && picture->thumbImage->image().has_value();
+    };
+    ASSERT_TRUE(dispatch::runMainUntil(filled, 1.0));
+    auto* info = presentedOver<MediaInfo>(*pager);
+    auto shot = screenshot("library_media_info_movie_within_a_second");
+    auto* picture = info->mediaInfoCollection->cellForItem({0, 0});
+    const auto centre = ui::TouchDriver::centreInWindow(*picture);
+    const auto p = shot.pixel(int(centre.x), int(centre.y));
+    EXPECT_GT(int(p.r) + p.g + p.b, 30) << "the first frame in the picture row";
+    auto* line = dynamic_cast<MediaInfoCell*>(info->mediaInfoCollection->cellForItem({0, 1}));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->infoLabel->text().value_or(""), "Duration : 1.00 s");
+    bool white = false;
+    const auto row = ui::TouchDriver::centreInWindow(*line->infoLabel);
+    for (double x = 16; x < 200 && !white; x += 1) {
+        const auto q = shot.pixel(int(x), int(row.y));
+        white = q.r > 180 && q.g > 180 && q.b > 180;
+    }
+    EXPECT_TRUE(white) << "the duration line is drawn";
+}
+
 TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheButton) {
     auto* pager = open(1);
     ASSERT_NE(pager, nullptr);
@@ -203,6 +238,22 @@ TEST_F(InfoAndShare, APhotoIsSharedAsADecodableJpegWithoutAirDropPointingAtTheBu
     EXPECT_FALSE(sheet->perform(ui::ActivityType::airDrop));
     EXPECT_EQ(sheet->popoverPresentationController().sourceView.get(), shareButton(*pager));
     EXPECT_EQ(pager->indexp, indexBefore);
+}
+
+// A share into a free name removes nothing and says nothing about removing:
+// no warning on the console for a file that was never there.
+TEST_F(InfoAndShare, AShareIntoAFreeNameWarnsOfNoRemoval) {
+    foundation::ConsoleCapture console;
+    auto* pager = open(1);
+    ASSERT_NE(pager, nullptr);
+    tap(*shareButton(*pager));
+    ASSERT_TRUE(waitFor([&] { return presentedOver<ui::ActivityViewController>(*pager) != nullptr; }));
+    std::filesystem::path file = presentedOver<ui::ActivityViewController>(*pager)->activityItems().front().value.substr(7);
+    expectSharedJpeg(file);
+    for (const auto& line : console.lines()) {
+        EXPECT_EQ(line.find("Could not remove file at url: "), std::string::npos) << line;
+        EXPECT_EQ(line.find("about to delete " + file.filename().string()), std::string::npos) << line;
+    }
 }
 
 // A Live Photo is shared as its still, re-encoded; a file already holding

@@ -3,6 +3,9 @@
 // changes, outside changes; then the pager over it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -43,6 +46,21 @@ bool hasWhite(const imageio::Image& shot, const ui::View& view) {
 }
 
 using librarytest::identifiers;
+
+// A finger drawn across the grid's first row, from its first cell to its
+// third, in ten steps of a twentieth of a second.
+void swipeAcrossTheFirstRow(ui::Window& window, dispatch::ManualClock& clock, quorin::VelmoraLite& grid) {
+    ui::TouchDriver touch(window);
+    const ui::Point from = ui::TouchDriver::centreInWindow(*cellAt(grid, 0));
+    const ui::Point to = ui::TouchDriver::centreInWindow(*cellAt(grid, 2));
+    int finger = touch.down(from);
+    for (int step = 1; step <= 10; ++step) {
+        touch.move(finger, from + ui::Point{(to.x - from.x) * step / 10, 0});
+        clock.advance(0.05);
+    }
+    touch.up(finger);
+    clock.advance(1);
+}
 
 TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumList) {
     auto* grid = openLibrary();
@@ -215,9 +233,8 @@ TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
     EXPECT_EQ(grid->deleteView->alpha(), 0);
 }
 
-// A cancel clears the ticks but leaves the tapped cells selected in the grid
-// view, whose own swipe then skips them: the drag-to-select handler still
-// ticks every cell the finger crosses.
+// A cancel clears the ticks, and the grid view's selection with them: a swipe
+// from a cell before the one ticked and cancelled ticks every cell it crosses.
 TEST_F(LibraryScreens, APanAcrossCellsTicksEachCellItCrosses) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
@@ -228,21 +245,75 @@ TEST_F(LibraryScreens, APanAcrossCellsTicksEachCellItCrosses) {
     ASSERT_TRUE(grid->selectedDeleteMediaNew.empty());
     tap(*select);
 
-    ui::TouchDriver touch(*window);
-    const ui::Point from = ui::TouchDriver::centreInWindow(*cellAt(*grid, 0));
-    const ui::Point to = ui::TouchDriver::centreInWindow(*cellAt(*grid, 2));
-    int finger = touch.down(from);
-    for (int step = 1; step <= 10; ++step) {
-        touch.move(finger, from + ui::Point{(to.x - from.x) * step / 10, 0});
-        clock.advance(0.05);
-    }
-    touch.up(finger);
-    clock.advance(1);
+    swipeAcrossTheFirstRow(*window, clock, *grid);
     EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{0, 1, 2}));
     for (int item = 0; item < 3; ++item)
         EXPECT_EQ(testscreens::imageName(cellAt(*grid, item)->selectionImage.get()), "checkBoxIcon") << item;
     EXPECT_TRUE(grid->galleryList->isScrollEnabled());
     EXPECT_EQ(presented(), nullptr) << "a swipe in selection mode opens nothing";
+}
+
+// A swipe that starts on a cell the grid view still held selected from
+// before selection mode (the photo viewed in the pager and closed, a tick
+// cleared by Cancel, a tick left by a refused delete) ticks that cell and
+// every cell it crosses, as a swipe from any unticked cell does.
+TEST_F(LibraryScreens, ASwipeFromACellLeftSelectedTicksEveryCellItCrosses) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* select = grid->bottomMenu->subviews()[0].get();
+    struct Way {
+        const char* name;
+        std::function<void()> leaveTheFirstCellSelected;
+    };
+    const Way ways[] = {
+        {"viewed in the pager",
+         [&] {
+             auto* pager = openPager(*grid, 0);
+             ASSERT_NE(pager, nullptr);
+             pager->backButtonAction();
+             ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+             clock.advance(1);
+             tap(*select);
+         }},
+        {"ticked, then cancelled",
+         [&] {
+             tap(*select);
+             tap(*cellAt(*grid, 0));
+             tap(*grid->cancelLabel);
+             tap(*select);
+         }},
+        {"ticked, then a refused delete",
+         [&] {
+             library->setDeletionConfirmation(photos::DeletionConfirmation::refuse);
+             tap(*select);
+             tap(*cellAt(*grid, 0));
+             tap(*grid->deleteLabel);
+             ASSERT_TRUE(ui::presentedAlert(*window));
+             ui::presentedAlert(*window)->tapAction("Delete");
+             ASSERT_TRUE(waitFor([&] { return !grid->isSelectionActive; }));
+             library->setDeletionConfirmation(photos::DeletionConfirmation::confirm);
+             clock.advance(1);
+             tap(*select);
+         }},
+    };
+    for (const auto& way : ways) {
+        way.leaveTheFirstCellSelected();
+        ASSERT_TRUE(grid->isSelectionActive) << way.name;
+        ASSERT_TRUE(grid->selectedDeleteMediaNew.empty()) << way.name;
+        swipeAcrossTheFirstRow(*window, clock, *grid);
+        EXPECT_EQ(S::runTimeValues.librarySelection.get(), (std::vector<std::int64_t>{0, 1, 2})) << way.name;
+        EXPECT_EQ(grid->selectedDeleteMediaNew.size(), 3u) << way.name;
+        for (int item = 0; item < 3; ++item)
+            EXPECT_EQ(testscreens::imageName(cellAt(*grid, item)->selectionImage.get()), "checkBoxIcon")
+                << way.name << " " << item;
+        if (&way == &ways[0]) {
+            ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+            auto shot = screenshot("library_swipe_from_viewed_cell");
+            for (int item = 0; item < 3; ++item) EXPECT_TRUE(hasWhite(shot, *cellAt(*grid, item)->selectionImage)) << item;
+        }
+        EXPECT_EQ(presented(), nullptr) << way.name;
+        tap(*grid->cancelLabel);
+    }
 }
 
 TEST_F(LibraryScreens, DeletingTheTickedItemsAcceptedAndRefused) {
@@ -309,6 +380,34 @@ TEST_F(LibraryScreens, GridDeleteAsksTwoDifferentQuestionsThenLeavesSelectionAnd
     photos::PhotoLibrary::setDeletionConfirmer({});
 }
 
+// The Cancel/Delete strip belongs to selection mode: once a delete has ended
+// the mode (the tick boxes gone), the next picture of the screen shows the
+// grid's black where the strip was, not the strip fading out after it.
+TEST_F(LibraryScreens, TheDeleteStripLeavesWithSelectionMode) {
+    quorin::installDeletionPrompt();
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    tap(*grid->bottomMenu->subviews()[0]);
+    tap(*cellAt(*grid, 0));
+    tap(*grid->deleteLabel);
+    ASSERT_TRUE(ui::presentedAlert(*window));
+    ASSERT_TRUE(ui::presentedAlert(*window)->tapAction("Delete"));
+    ASSERT_TRUE(waitFor([&] { return ui::presentedAlert(*window) && ui::presentedAlert(*window)->alertTitle() != "Attention"; }));
+    ASSERT_TRUE(ui::presentedAlert(*window)->tapAction("Delete"));
+    ASSERT_TRUE(waitFor([&] { return !grid->isSelectionActive; }));
+    EXPECT_TRUE(cellAt(*grid, 0)->selectionImage->isHidden());
+    auto shot = screenshot("library_grid_delete_strip_gone");
+    const ui::Point strip = ui::TouchDriver::centreInWindow(*grid->deleteView);
+    const ui::Point text = ui::TouchDriver::centreInWindow(*grid->deleteLabel);
+    EXPECT_LT(int(pixelAt(shot, {4, strip.y}).r) + pixelAt(shot, {4, strip.y}).g + pixelAt(shot, {4, strip.y}).b, 10);
+    for (double dx = -40; dx < 40; dx += 1) {
+        const auto p = pixelAt(shot, text + ui::Point{dx, 0});
+        EXPECT_FALSE(p.r > 120 && p.g < 90) << "the red Delete is still drawn at " << dx;
+        if (p.r > 120 && p.g < 90) break;
+    }
+    photos::PhotoLibrary::setDeletionConfirmer({});
+}
+
 TEST_F(LibraryScreens, OutsideChangesMatchAFreshFetchAndTicksFollowTheirItems) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
@@ -357,6 +456,54 @@ TEST_F(LibraryScreens, ChangesAgainstAReplacedResultReloadTheWholeGrid) {
         EXPECT_EQ(cell->representedAssetIdentifier, expected[std::size_t(item)]) << item;
     }
     EXPECT_EQ(grid->infoLabel->text(), "0 Videos, 5 Photos, Storage " + S::runTimeValues.diskSpaceText.get());
+}
+
+// The library keeps its observers while it walks them: a change can still be
+// on its way to the grid when the user leaves it. Gone by the time the change
+// arrives, the grid hears nothing of it (its counts line, kept here, shows
+// what it showed).
+TEST_F(LibraryScreens, AChangeInFlightReachesNoGridThatIsGone) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    // Heard after the grid, it holds the library's walk until told.
+    class Gate : public photos::ChangeObserver {
+    public:
+        void photoLibraryDidChange(const photos::Change&) override {
+            if (heard.exchange(true)) return;
+            entered.set_value();
+            release.wait();
+        }
+        std::atomic<bool> heard{false};
+        std::promise<void> entered, released;
+        std::shared_future<void> release = released.get_future().share();
+    };
+    auto gate = std::make_shared<Gate>();
+    library->registerChangeObserver(gate);
+    // Whatever happens below, the library's walk goes on at the end.
+    struct Release {
+        Gate& gate;
+        ~Release() {
+            if (gate.release.wait_for(std::chrono::seconds(0)) != std::future_status::ready) gate.released.set_value();
+        }
+    } releaseAtEnd{*gate};
+    auto counts = std::static_pointer_cast<ui::Label>(grid->infoLabel->shared());
+    const auto countsBefore = counts->text();
+    ui::Weak<quorin::VelmoraLite> gridAlive(grid);
+
+    add({1, 1, 0}, 4000);
+    gate->entered.get_future().wait();  // the grid's watch has posted what it heard
+    // The whole library let go at once (as the window's screens are when the
+    // application closes them), before what the watch posted has run.
+    window->setRootViewController(nullptr);
+    nav.reset();
+    ASSERT_FALSE(gridAlive.get());
+    clock.drain();  // what the watch posted arrives
+    EXPECT_EQ(counts->text(), countsBefore);
+    gate->released.set_value();
+    photos::detail::callbackQueue().sync([] {});
+    clock.advance(1);
+    EXPECT_EQ(counts->text(), countsBefore);
+    library->unregisterChangeObserver(gate.get());
 }
 
 TEST_F(LibraryFromCamera, BackReturnsToTheCameraScreen) {

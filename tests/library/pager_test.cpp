@@ -15,11 +15,13 @@
 #include "video/create_photo_audio.h"
 #include "library/deletion_prompt.h"
 #include "library/download_progress_alert.h"
+#include "library/file_preview_controller.h"
 #include "library/movie_frames.h"
 #include "library/photos_cell.h"
 #include "library/player_view_controller.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/dispatch/queue.h"
+#include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
@@ -92,6 +94,29 @@ TEST_F(Pager, OpensOnTheTappedItemAndSwipesToTheNext) {
     EXPECT_GT(red.r, 200);
 }
 
+// After a swipe the list glides on to the next page; the title and the type
+// follow the page in the middle all the way, not only once it has stopped.
+TEST_F(Pager, TheTitleFollowsThePageShownDuringTheGlide) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_EQ(pager->titleLabel->text(), "0 / 3");
+    ui::TouchDriver touch(*window);
+    const double y = window->bounds().height() / 2, w = window->bounds().width();
+    touch.drag({w * 0.8, y}, {w * 0.1, y}, 8);
+    int glidingOnTheNewPage = 0;
+    for (int step = 0; step < 200 && (step < 2 || pager->detailList->isDecelerating()); ++step) {
+        auto centred = pager->centredIndexPath();
+        ASSERT_TRUE(centred);
+        EXPECT_EQ(pager->titleLabel->text(), std::to_string(centred->item) + " / 3") << step;
+        EXPECT_EQ(pager->typeLabel->text(), centred->item == 1 ? "HDR" : "JPEG") << step;
+        if (pager->detailList->isDecelerating() && centred->item == 1) ++glidingOnTheNewPage;
+        clock.advance(0.05);
+    }
+    EXPECT_GT(glidingOnTheNewPage, 0) << "the list glided with the next page in the middle";
+    EXPECT_FALSE(pager->detailList->isDecelerating());
+    EXPECT_EQ(pager->titleLabel->text(), "1 / 3");
+}
+
 TEST_F(Pager, TapsFadeTheBarsAndBackCloses) {
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
@@ -115,11 +140,20 @@ TEST_F(Pager, FavouriteShowsTheNewFlagAndARefusalChangesNothing) {
     ASSERT_TRUE(waitFor([&] { return backgroundName(pager->favButton.get()) == "favFilledIcon"; }));
     EXPECT_TRUE(library->fetchAssets(std::vector<std::string>{blue->localIdentifier}).firstObject()->isFavorite);
 
+    // Refused: the change ends with its console line; the icon and the
+    // item's flag in the library are as they were.
+    foundation::ConsoleCapture console;
     library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    pager->favButtonAction();  // the item in hand still says "favourite"
-    waitFor([] { return false; });
-    EXPECT_EQ(backgroundName(pager->favButton.get()), "favFilledIcon");
+    tap(*pager->favButton);
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& line : console.lines())
+            if (line.rfind("Can't mark the asset as a Favorite: ", 0) == 0) return true;
+        return false;
+    }));
+    clock.advance(1);
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(backgroundName(pager->favButton.get()), "favFilledIcon");
+    EXPECT_TRUE(library->fetchAssets(std::vector<std::string>{blue->localIdentifier}).firstObject()->isFavorite);
 }
 
 TEST_F(Pager, DeleteAsksThroughTheInstalledPromptAndClosesThePagerEitherWay) {
@@ -296,30 +330,6 @@ TEST_F(Pager, CropOnACloudOnlyPhotoShowsProgressThenTheDecodedImage) {
     EXPECT_EQ(pager->indexp, (ui::IndexPath{0, 0}));
 }
 
-TEST_F(Pager, TheProgressFieldRisesAndCancelClosesOnlyTheAlert) {
-    auto* pager = open(0);
-    ASSERT_NE(pager, nullptr);
-    auto progress = std::make_shared<quorin::DownloadProgressAlert>();
-    progress->show(*pager);
-    clock.advance(1);
-    std::vector<std::string> texts;
-    for (double fraction : {0.0, 0.375, 0.5, 1.0}) {
-        progress->progress(fraction);
-        clock.drain();
-        texts.push_back(progress->textField()->text().value_or(""));
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"%0.0", "%37.5", "%50.0", "%100.0"}));
-    EXPECT_EQ(progress->textField()->textAlignment, ui::TextAlignment::center);
-    // Cancelled by the user: the step after the request still runs.
-    progress->alert().tapAction("Cancel");
-    clock.advance(1);
-    EXPECT_EQ(pager->presentedViewController(), nullptr);
-    bool ran = false;
-    progress->closeAndContinue([&] { ran = true; });
-    clock.advance(1);
-    EXPECT_TRUE(ran);
-}
-
 TEST_F(Pager, CropOpensTheCropScreenOnTheFullSizeImage) {
     quorin::registerPanaromaEditView();
     auto* pager = open(1);
@@ -428,6 +438,23 @@ protected:
         ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
         library->setCloudOnlyForTesting(movie, true);
     }
+    // A one-second movie, taken off the device once the pager is open on
+    // it, and its play button tapped: the progress alert once it shows how
+    // far the download is.
+    struct CloudPlay {
+        photos::AssetRef movie;
+        VelmoraLiteDetail* pager = nullptr;
+        quorin::DownloadProgressAlert* progress = nullptr;
+    };
+    CloudPlay playOffTheDevice() {
+        CloudPlay play;
+        play.movie = addMovie(30, 30, "clip.mov");
+        play.pager = play.movie ? open(0) : nullptr;
+        if (!play.pager) return play;
+        offTheDevice(play.movie);
+        play.progress = tapAndSeeProgress(*play.pager, *play.pager->playNormalVideoButton);
+        return play;
+    }
     // Taps `button`; the progress alert once it shows how far the download is.
     quorin::DownloadProgressAlert* tapAndSeeProgress(VelmoraLiteDetail& pager, const ui::View& button) {
         tap(button, 0);
@@ -468,17 +495,84 @@ TEST_F(Movies, AMovieCellShowsItsDurationAndFrameAndATapPlaysTheOriginal) {
     photos::setVideoFrameProvider({});
 }
 
-// The page's own play button, found by its name as a script finds it.
-TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
-    addMovie(240, 48, "fast.mov");
+// The page's own play button, found by its name as a script finds it: a
+// slow-motion clip plays slowed by its frame rate, under the slow-motion
+// icon; an ordinary clip of 50 frames a second (the camera offers 31 to 59)
+// plays as recorded, under the play icon.
+TEST_F(Movies, ThePlayButtonSlowsOnlyASlowMotionClip) {
+    struct Case {
+        int fps;
+        const char* icon;
+        double factor;
+    };
+    const Case cases[] = {{50, "playIcon", 1}, {240, "slowMotionModeOn", 8}};
+    for (const auto& c : cases) {
+        const std::string name = "clip" + std::to_string(c.fps) + ".mov";
+        ASSERT_TRUE(addMovie(c.fps, c.fps, name.c_str()));  // one second, the newest item
+        auto* pager = open(0);
+        ASSERT_NE(pager, nullptr) << c.fps;
+        auto play = ui::reachableViewsNamed(*window, "playButton");
+        ASSERT_EQ(play.size(), 1u) << c.fps;
+        auto* button = dynamic_cast<ui::Button*>(play[0].view);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->image(ui::ControlStates::normal));
+        EXPECT_EQ(button->image(ui::ControlStates::normal)->name(), c.icon) << c.fps;
+        tap(*play[0].view);
+        ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; })) << c.fps;
+        auto* player = playerOf(*pager);
+        EXPECT_EQ(player->slowMotionFactor, c.factor) << c.fps;
+        ASSERT_TRUE(player->player && player->player->currentItem());
+        EXPECT_NEAR(player->player->currentItem()->duration().seconds(), c.factor, 0.05) << c.fps;
+        EXPECT_EQ(player->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
+        tap(*player->doneButton);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+        pager->backButtonAction();
+        ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+        nav->popToRootViewController(false);
+        clock.advance(1);
+    }
+}
+
+// The save is over once the slowed copy is in the library: its countdown
+// stops with it, though the clip was long enough for it to go on counting.
+TEST_F(Movies, AFinishedSaveStopsItsCountdown) {
+    addMovie(240, 2400, "long.mov");  // ten seconds: sixteen of countdown
+    const auto before = library->fetchAssets().count();
     auto* pager = open(0);
     ASSERT_NE(pager, nullptr);
-    auto play = ui::reachableViewsNamed(*window, "playButton");
-    ASSERT_EQ(play.size(), 1u);
-    tap(*play[0].view);
-    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
-    EXPECT_EQ(playerOf(*pager)->slowMotionFactor, 8.0);
-    EXPECT_EQ(playerOf(*pager)->modalTransitionStyle, ui::ModalTransitionStyle::crossDissolve);
+    tap(*pager->saveSlowMotionButton);
+    std::weak_ptr<dispatch::Timer> countdown = pager->timerLoop;
+    ASSERT_FALSE(countdown.expired());
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<ui::AlertController*>(presented()) != nullptr; }));
+    auto timer = countdown.lock();
+    EXPECT_FALSE(timer && timer->isValid()) << "the countdown still fires every 1.6 s";
+}
+
+// The player's and the file preview's close buttons speak the user's
+// language, as every other button does.
+TEST_F(Movies, ThePlayerAndThePreviewCloseInTheUsersLanguage) {
+    addMovie(30, 30, "clip.mov");
+    for (const char* language : {"de", "ja", "en"}) {
+        quorin::LocalizationTool().loadLanguageTable(language);
+        const std::string close = quorin::LocalizationTool::shared().lookupLocalizedString("closeButton");
+        auto* pager = open(0);
+        ASSERT_NE(pager, nullptr) << language;
+        tap(*pager->playNormalVideoButton);
+        ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; })) << language;
+        auto* done = playerOf(*pager)->doneButton.get();
+        EXPECT_EQ(done->title(ui::ControlStates::normal).value_or(""), close) << language;
+        EXPECT_GE(done->bounds().width(), done->intrinsicContentSize().width) << language;
+        tap(*done);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; })) << language;
+
+        auto preview = std::make_shared<quorin::QLSPreviewController>();
+        EXPECT_EQ(preview->doneButton().title(ui::ControlStates::normal).value_or(""), close) << language;
+        pager->backButtonAction();
+        ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+        nav->popToRootViewController(false);
+        clock.advance(1);
+    }
 }
 
 // A video kept only in the cloud is downloaded behind the progress alert,
@@ -486,12 +580,10 @@ TEST_F(Movies, ThePlayButtonSlowsByTheNominalFrameRate) {
 // video. Off the device once its page has loaded (the page's own picture
 // request would download it too).
 TEST_F(Movies, ACloudOnlyVideoShowsItsDownloadProgressThenPlays) {
-    auto movie = addMovie(30, 30, "clip.mov");
-    ASSERT_TRUE(movie);
-    auto* pager = open(0);
-    ASSERT_NE(pager, nullptr);
-    offTheDevice(movie);
-    auto* progress = tapAndSeeProgress(*pager, *pager->playNormalVideoButton);
+    const auto play = playOffTheDevice();
+    const auto& movie = play.movie;
+    auto* pager = play.pager;
+    auto* progress = play.progress;
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->alert().presentingViewController(), pager);
     EXPECT_NE(progress->textField()->text(), "%100.0");  // part of the way
@@ -533,6 +625,26 @@ TEST_F(Movies, ACancelledVideoRequestClosesTheAlertQuietly) {
     clock.advance(3);
     EXPECT_EQ(pager->presentedViewController(), nullptr);
     EXPECT_TRUE(library->isCloudOnly(movie->localIdentifier));
+}
+
+// The pager's own progress alert, shown by the play button for a video off
+// the device: its field, disabled and centred, rises in "%" texts; the
+// user's Cancel closes only the alert, and the download goes on to play.
+TEST_F(Movies, TheProgressFieldRisesAndCancelClosesOnlyTheAlert) {
+    const auto play = playOffTheDevice();
+    const auto& movie = play.movie;
+    auto* pager = play.pager;
+    auto* progress = play.progress;
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->textField()->textAlignment, ui::TextAlignment::center);
+    EXPECT_FALSE(progress->textField()->isEnabled());
+    EXPECT_NE(progress->textField()->text(), "%100.0");  // part of the way
+    ASSERT_TRUE(progress->alert().tapAction("Cancel"));
+    EXPECT_TRUE(library->isCloudOnly(movie->localIdentifier));
+    // Not cancelled with it: the file still comes and the player opens.
+    ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
+    EXPECT_FALSE(library->isCloudOnly(movie->localIdentifier));
+    EXPECT_EQ(progress->textField()->text(), "%100.0");
 }
 
 // A clip kept only in the cloud is saved slowed too: its download shows

@@ -20,7 +20,7 @@ public:
         return view.dequeueReusableCell("cell", p);
     }
     void didSelectItemAt(ui::CollectionView& view, ui::IndexPath p) override {
-        EXPECT_FALSE(view.isSelected(p)) << "told after the change";
+        EXPECT_FALSE(view.isSelected(p)) << "told before the view selects the item";
         log.push_back(p.item);
     }
     void didDeselectItemAt(ui::CollectionView&, ui::IndexPath p) override { log.push_back(-p.item); }

@@ -8,6 +8,7 @@
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/application.h"
 #include "screens/help_pages.h"
 #include "tests/screens/screen_fixture.h"
@@ -47,14 +48,41 @@ TEST_F(HelpPages, TheManualRemovesEveryLeftoverTutorialAndLoadsItsPage) {
     EXPECT_TRUE(console.contains("link : " + request.url));
 }
 
-TEST_F(HelpPages, AnEmptyOrMissingDocumentsFolder) {
+TEST_F(HelpPages, AnEmptyMissingOrUnlistableDocumentsFolder) {
     fs::create_directories(documents());
     removeLeftoverTutorial(documents());
     EXPECT_TRUE(console.lines().empty()) << "an empty folder prints nothing";
     fs::remove_all(documents());
     removeLeftoverTutorial(documents());
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"could not locate pdf file !!!!!!!"});
+    EXPECT_TRUE(console.lines().empty()) << "a fresh install has no folder, and nothing to say about it";
     EXPECT_FALSE(fs::exists(documents())) << "looking does not create it";
+    // A file where the folder should be cannot be listed: that is said.
+    ASSERT_TRUE(foundation::writeFileAtomically(documents(), foundation::dataFromString("not a folder")));
+    removeLeftoverTutorial(documents());
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"could not locate pdf file !!!!!!!"});
+}
+
+// The manual opened the way a user first opens it, on a fresh install (no
+// Documents folder): it loads its page and does not complain of the folder.
+TEST_F(HelpPages, TheManualOnAFreshInstallDoesNotComplainOfTheFolder) {
+    ASSERT_FALSE(fs::exists(documents()));
+    auto page = std::make_shared<UserManualView>();
+    push(page);
+    EXPECT_TRUE(page->webView->request());
+    EXPECT_EQ(console.count("could not locate pdf file !!!!!!!"), 0u);
+}
+
+// The support page's buttons carry names, so a script or a screen reader
+// finds its Close button; tapped by name, it leaves the page.
+TEST_F(HelpPages, TheSupportPageCloseButtonIsFoundByName) {
+    auto page = std::make_shared<TutorialView>();
+    push(page);
+    auto exit = ui::reachableViewsNamed(*window, "exitButton");
+    ASSERT_EQ(exit.size(), 1u);
+    EXPECT_EQ(exit[0].view, page->exitButton.get());
+    EXPECT_EQ(ui::reachableViewsNamed(*window, "supportButton").size(), 1u);
+    tap(*exit[0].view);
+    EXPECT_NE(nav->topViewController(), page.get());
 }
 
 TEST_F(HelpPages, TheSupportButtonSwitchesBetweenSupportAndTutorials) {

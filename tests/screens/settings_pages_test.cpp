@@ -432,9 +432,15 @@ TEST_F(SettingsPages, ZoomPageFindsTheStoredRate) {
     TorchLevelControlList& ruler = *page->videoZoomRateList;
     ASSERT_GE(ruler.filterListSelected, 0);
     EXPECT_EQ(ruler.valuesArray.at(std::size_t(ruler.filterListSelected)), 10.0f);
+    // The ruler shows it: the item under the middle of what is visible is 10.0.
+    const ui::Point middle{ruler.contentOffset().x + ruler.bounds().width() / 2,
+                           ruler.contentOffset().y + ruler.bounds().height() / 2};
+    auto centred = ruler.indexPathForItemAt(middle);
+    ASSERT_TRUE(centred);
+    EXPECT_EQ(centred->item, ruler.filterListSelected);
+    EXPECT_EQ(ruler.valuesArray.at(std::size_t(centred->item)), 10.0f);
     page->didSelectTorchLevel(12.5f);
     EXPECT_EQ(storedSettings().selectedZoomRate.get(), 12.5f);
-
 }
 
 }  // namespace
