@@ -143,6 +143,15 @@ void RawFilterList::loadValues(const std::optional<AdjustmentModelEncode>& model
     selectedFilterVal2 = model->selectedFilterVal2;
     filterList->copyAdjustments(*model);
     filterList->reloadData();
+    // A film the loaded edit does not hold (a revert took it off) is chosen
+    // no more: its ruler must not bring it back.
+    if (!selectedFilterDict) return;
+    const auto code = selectedFilterDict->integer("FilterCode");
+    if (code && *code - 2 == model->selectedFilterId) return;
+    selectedFilterDict.reset();
+    filmsList->selectedIndex = -1;
+    filmsList->reloadData();
+    animateTo(Layout::hiddenRuler);
 }
 
 void RawFilterList::didSelectTool(const std::string& name) {

@@ -663,6 +663,24 @@ TEST_F(EditMenu, AFilmRemovedInTheRawPanelStaysOffWhenItsRulerMoves) {
     EXPECT_TRUE(withFilm);
 }
 
+TEST_F(EditMenu, AFilmTakenOffByRevertStaysOffWhenItsRulerMoves) {
+    openPhoto();
+    tapMenu(6);
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filmsList, 2);
+    ASSERT_GE(edit->adjustmentModel->selectedFilterId, 0);
+    tapMenu(0);  // saved, then reverted
+    tapMenu(2);
+    settle();
+    ASSERT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    EXPECT_EQ(raw.filmsList->selectedIndex, -1);
+    EXPECT_EQ(raw.primaryRulerPanel->alpha(), 0);
+    const auto reverted = texels(*edited());
+    dragRuler(*raw.primaryRulerList, 6);
+    EXPECT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+    EXPECT_TRUE(texels(*edited()) == reverted);
+}
+
 TEST_F(EditMenu, ChoosingARawToolOnlyPositionsItsRulers) {
     openPhoto();
     ASSERT_FALSE(edit->isUnsaved);
