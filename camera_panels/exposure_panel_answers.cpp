@@ -48,6 +48,7 @@ void ExposurePanel::didSelectWhiteBalancePreset(int preset) {
     if (!type) return;
     if (auto* owner = delegate.get()) owner->didSelectWhiteBalanceMode(*type);
     isCustomWBOn = *type == WbType::custom;
+    if (auto* strip = wbPresetRulerList.get()) strip->markPreset(preset);
     if (auto* button = wbButton.get())
         button->setImage(ui::Image::named(images[static_cast<std::size_t>(preset)]), ui::ControlStates::normal);
     ui::animate(0.5, [this, height = isCustomWBOn ? 40.0 : 0.0] { setWhiteBalanceRulersHeight(height); });

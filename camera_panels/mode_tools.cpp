@@ -170,7 +170,9 @@ void ModeTools::didSelectHdrShutterSpeed(float value) {
         case 2: values.hdrShutter3 = value; break;
         default: break;
     }
-    showOnFrameStrip(&HdrModeSelectorList::shrt1val, &HdrModeSelectorList::shrt2val, &HdrModeSelectorList::shrt3val, value);
+    // The strip shows the shutter the bracket will take, the kept one too.
+    const float taken = values.hdrBracketFrameIndex.get() == 0 ? values.hdrShutter1.get() : value;
+    showOnFrameStrip(&HdrModeSelectorList::shrt1val, &HdrModeSelectorList::shrt2val, &HdrModeSelectorList::shrt3val, taken);
 }
 
 void ModeTools::didSelectHdrISO(float iso) {

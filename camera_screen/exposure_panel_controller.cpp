@@ -63,6 +63,14 @@ const std::array<EventAnswer, 15>& eventAnswers() {
     return table;
 }
 
+// The entry of `entries` closest to `value`; none for an empty list.
+std::optional<float> nearestEntry(const std::vector<float>& entries, float value) {
+    std::optional<float> best;
+    for (float entry : entries)
+        if (!best || std::fabs(entry - value) < std::fabs(*best - value)) best = entry;
+    return best;
+}
+
 }  // namespace
 
 const char* exposurePanelEventKey(int event) {
@@ -227,8 +235,11 @@ void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event)
     auto* panel = screen_.exposurePanel.get();
     switch (event) {
         case ExposurePanelEvent::zoomAndFocusOpened:
+            // The lens stands anywhere between the ruler's entries: the
+            // nearest entry is centred.
             if (auto* focus = panel ? panel->manualFocusList.get() : nullptr)
-                focus->selectValue(false, false, device ? device->lensPosition() : 0);
+                if (auto entry = nearestEntry(focus->valuesArray, device ? device->lensPosition() : 0))
+                    focus->selectValue(false, false, *entry);
             screen_.ifFocusPanelActive = true;
             break;
         case ExposurePanelEvent::exposureChosen:
@@ -253,7 +264,7 @@ void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event)
 void ExposurePanelController::closeAfterLensSwitch() {
     MainView& screen = screen_;
     ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
-    screen.ifFocusPanelActive = false;
+    screen.leaveFocusPanel();
     ui::animate(kPanelAnimation, [&screen] { screen.settingsMenu().closeToolPanels(); });
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
 }

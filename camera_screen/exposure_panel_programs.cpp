@@ -104,18 +104,25 @@ void ExposurePanelController::applyProgram(int lens, const std::vector<float>& p
         return;
     }
     T type;
+    CameraCode code;
     switch (lens) {
-        case 2: S::runTimeValues.currentCameraCode = storedCode(CameraCode::telephoto), type = T::builtInTelephotoCamera; break;
-        case 1: S::runTimeValues.currentCameraCode = storedCode(CameraCode::backWideAngle), type = T::builtInWideAngleCamera; break;
-        case 0: type = T::builtInUltraWideCamera; break;
+        case 2: code = CameraCode::telephoto, type = T::builtInTelephotoCamera; break;
+        case 1: code = CameraCode::backWideAngle, type = T::builtInWideAngleCamera; break;
+        case 0: code = CameraCode::ultraWide, type = T::builtInUltraWideCamera; break;
         default: return;
     }
     ui::Weak<ExposurePanelController> weak(this);
-    screen_.cameraFeedManager().selectCamera(type, capture::DevicePosition::back, [weak, lens, program](bool) {
+    screen_.cameraFeedManager().selectCamera(type, capture::DevicePosition::back, [weak, lens, code, program](bool ok) {
         auto* self = weak.get();
         if (!self) return;
+        // The program belongs to its lens: on the camera left in place its
+        // focus and zoom would mean something else.
+        if (!ok) {
+            foundation::debug("program not applied: its camera could not be selected");
+            return;
+        }
         MainView& screen = self->screen_;
-        if (lens == 0) S::runTimeValues.currentCameraCode = storedCode(CameraCode::ultraWide);
+        S::runTimeValues.currentCameraCode = storedCode(code);
         self->closeAfterLensSwitch();
         const float zoom = std::max(program[3], 1.0f);
         currentZoomFactor = zoom;

@@ -315,6 +315,9 @@ void GesturesController::pinch(ui::GestureRecognizer& recognizer) {
     if (!pinch || !input || !input->device()) return;
     double formatMaximum = maximumZoom;
     if (auto format = input->device()->activeFormat()) formatMaximum = format->videoMaxZoomFactor;
+    // A pinch starts from the camera's zoom, whatever set it since the last
+    // pinch (a preset, the ruler, a lens switch, the watch).
+    if (recognizer.state() == ui::GestureState::began) lastZoomFactor_ = input->device()->videoZoomFactor();
     double factor = pinch->scale() * lastZoomFactor_;
     if (!(factor >= 1)) factor = 1;  // also a scale that is not a number
     factor = std::min({factor, maximumZoom, std::max(1.0, formatMaximum)});

@@ -3,8 +3,8 @@
 // to meter elsewhere, touched to go back to automatic), and the preview's
 // pinch to zoom. The point requests run on the capture manager's session
 // queue between a lock and an unlock of the camera; the focus ruler follows
-// the lens on the main queue; a pinch multiplies the zoom reached by the
-// previous one.
+// the lens on the main queue; a pinch multiplies the camera's zoom at its
+// start.
 #pragma once
 
 #include <functional>
@@ -54,9 +54,8 @@ public:
     static bool isMetalPreviewInUse();
     void showLensPositionOnRuler(const capture::CaptureDevice& device);
 
-    // The zoom the last pinch ended at; the next one multiplies it.
+    // The zoom the last pinch ended at.
     double lastZoomFactor() const { return lastZoomFactor_; }
-    void setLastZoomFactor(double factor) { lastZoomFactor_ = factor; }
     ui::ImageView& focusIcon() const { return *focusIcon_; }
     ui::ImageView& exposureTapIcon() const { return *exposureTapIcon_; }
     ui::Button& focusIconButton() const { return *focusIconButton_; }

@@ -91,7 +91,7 @@ void HdrBracketController::storeBias(int frame, float bias) {
     }
     screen_.setExposureMode(capture::ExposureMode::continuousAutoExposure);
     screen_.setExposureTargetBias(bias);
-    S::runTimeValues.exposureBiasText = biasText(bias);
+    S::runTimeValues.exposureOffsetText = biasText(bias);
     screen_.currentExposure = bias;
 }
 

@@ -372,8 +372,11 @@ public:
     // ---- peaking overlays (main_view_peaking.cpp): three seconds after the
     // last focus or exposure change, counted by 1 s ticks.
     void setFocusPeakingActive(bool active);
+    // The focus rows closed: the focus peaking they showed ends with them.
+    void leaveFocusPanel();
     void setExposurePeakingActive(bool active);
     void focusPeakTick();
+    void endFocusPeaking();
     void exposurePeakTick();
     // Installs `renderer` (null: removes the overlay) and restarts its countdown.
     void showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,

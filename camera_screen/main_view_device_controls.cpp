@@ -171,7 +171,13 @@ void MainView::selectBackCamera(bool preferVirtual) {
     } else {
         completion = zoomTo(1);
     }
-    cameraFeedManager().selectCamera(type, capture::DevicePosition::back, std::move(completion));
+    // A back camera shows unmirrored, whatever camera came before it.
+    auto unmirrored = [weak, completion = std::move(completion)](bool ok) {
+        if (auto* screen = weak.get(); ok && screen && screen->previewMetalView)
+            screen->previewMetalView->setMirroring(false);
+        completion(ok);
+    };
+    cameraFeedManager().selectCamera(type, capture::DevicePosition::back, std::move(unmirrored));
     if (auto* panel = exposurePanel.get()) panel->resetZoomPresetToWide();
 }
 

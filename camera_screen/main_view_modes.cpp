@@ -122,7 +122,7 @@ void MainView::modeSlectionButtonAction(ui::Object*) {
         view().layoutIfNeeded();
     });
     ui::animate(0.5, [this] { ndExposure().hideNDSelectionMenu(); });
-    ifFocusPanelActive = false;
+    leaveFocusPanel();
     ui::animate(0.5, [this] { settingsMenu().closeToolPanels(); });
     exposurePanel->closeSubPanels();
 }

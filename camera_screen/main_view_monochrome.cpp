@@ -18,7 +18,7 @@ namespace {
 // A toggle switched on closes the focus ruler, the tool panels and the
 // exposure panel's rulers, so the picture is seen whole.
 void clearPanelsForToggle(MainView& screen) {
-    screen.ifFocusPanelActive = false;
+    screen.leaveFocusPanel();
     ui::animate(0.5, [&screen] { screen.settingsMenu().closeToolPanels(); });
     if (auto* panel = screen.exposurePanel.get()) panel->closeSubPanels();
 }

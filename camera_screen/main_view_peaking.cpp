@@ -26,6 +26,24 @@ void MainView::setFocusPeakingActive(bool active) {
     showPeaking(active ? focusPeak : nullptr, focusPeakTimer, focusPeakTime, &MainView::focusPeakTick);
 }
 
+void MainView::leaveFocusPanel() {
+    ifFocusPanelActive = false;
+    if (focusPeakTimer) focusPeakTimer->invalidate();
+    focusPeakTimer.reset();
+    endFocusPeaking();
+}
+
+// The flag always drops, so the next focus change starts peaking again; the
+// overlay goes only where peaking is what the preview shows (a look or
+// another mode has replaced it otherwise).
+void MainView::endFocusPeaking() {
+    if (!S::runTimeValues.isFocusPeakingActive.get()) return;
+    S::runTimeValues.isFocusPeakingActive = false;
+    if (!peakingAllowed(S::defaultSettings.isFocusPeakOn.get())) return;
+    cameraFeedManager().clearFilters();
+    setPeakingOverlayHidden(true);
+}
+
 void MainView::showPeaking(const std::shared_ptr<FilterRenderer>& renderer, std::shared_ptr<dispatch::Timer>& timer,
                            float& secondsLeft, void (MainView::*tick)()) {
     if (!renderer) {
@@ -49,10 +67,7 @@ void MainView::focusPeakTick() {
     if (focusPeakTime != 0) return;
     if (focusPeakTimer) focusPeakTimer->invalidate();
     focusPeakTimer.reset();
-    if (!peakingAllowed(S::defaultSettings.isFocusPeakOn.get()) || !ifFocusPanelActive) return;
-    S::runTimeValues.isFocusPeakingActive = false;
-    cameraFeedManager().clearFilters();
-    setPeakingOverlayHidden(true);
+    endFocusPeaking();
 }
 
 void MainView::setExposurePeakingActive(bool active) {

@@ -165,7 +165,10 @@ void OrientationController::applyOrientationLayout(bool landscape, bool listFlag
         s.tifButton.get(), s.heicButton.get(), s.jpgButton.get(), s.frontMicView.get(), s.backMicView.get(),
         s.monoMicView.get(), s.settingsContinuousTimerButton.get(), s.seetingsSelfTimerButton.get(),
         s.torchLevelCont.get(), s.selfTimerLabel.get(), s.progressLoaderView.get(), s.shutterButton.get(),
-        s.DOFContView.get()};
+        s.DOFContView.get(),
+        // The help card and the menu's aspect-ratio entry (whose cell has no
+        // outlet) read the same way as the rest.
+        s.helperInfoView.get(), s.ratioMainButton ? s.ratioMainButton->superview() : nullptr};
     const auto turn = ui::AffineTransform::rotation(angle);
     for (ui::View* view : turning)
         if (view) view->setTransform(turn);

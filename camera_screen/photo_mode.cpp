@@ -44,7 +44,6 @@ public:
             const auto photo = capture::SessionPreset::photo;
             done.manager->applyPhotoConfiguration(
                 photo, done.configured(photo, {.previewBuffers = false,
-                                               .resolution = false,
                                                .proRAW = true,
                                                .maxDimensions = true,
                                                .then = [](const ModeSwitchCompletion& c, auto) {

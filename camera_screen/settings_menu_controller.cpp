@@ -160,13 +160,15 @@ void SettingsMenuController::open() {
         screen.view().layoutIfNeeded();
     });
     ui::animate(menuAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
-    screen.ifFocusPanelActive = false;
+    screen.leaveFocusPanel();
     ui::animate(menuAnimation, [this] { closeToolPanels(); });
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
     // The menu leaves 10-bit video (ProRes or HDR) and re-applies the
-    // preset; dual video keeps its own session.
+    // preset. Only the video mode has those toggles: elsewhere the first
+    // ruler button is another mode's control, whose image must stay, and
+    // the mode switch has already left 10-bit video.
     const auto& settings = S::defaultSettings;
-    if (settings.quorinModeTag.get() == dualVideoMode) return;
+    if (settings.quorinModeTag.get() != videoMode) return;
     if (settings.isProResSelected.get())
         screen.setProResVideoMode(false);
     else

@@ -109,7 +109,9 @@ void ToolPanelController::dropLiveLook() {
     S::runTimeValues.isLiveFilterSelected = false;
     if (screen_.filmRollImage) screen_.filmRollImage->setImage(ui::Image::named("emptyRoll"));
     screen_.bwMode = false;
-    setBackgroundNamed(screen_.nsRulerButton2.get(), "selectionButtonBlack");
+    // In dual video the second ruler button is the picture-in-picture
+    // layout button, whose image shows the layout: it is not a look's.
+    if (cameraMode() != dualVideoMode) setBackgroundNamed(screen_.nsRulerButton2.get(), "selectionButtonBlack");
 }
 
 void ToolPanelController::didSelectFilterValue1(float value) {

@@ -241,15 +241,19 @@ void QuorinCameraFeedManager::applyMaxPhotoDimensions(const capture::CaptureDevi
         photo.isAppleProRAWEnabled() && MainSettings::defaultSettings.isApplePRoRawSupport48mpEnabled ? 8064 : 4032;
     auto active = device.activeFormat();
     if (!active) return;
+    // The photos are W wide: the active format's W-wide size is taken, not
+    // whichever size its list happens to end with (a 48-megapixel entry
+    // after the 12-megapixel one would name a size no photo has).
+    bool offered = false;
     for (const auto& format : device.formats())
-        for (const auto& size : format->supportedMaxPhotoDimensions) {
-            if (size.width != wide) continue;
-            for (const auto& entry : active->supportedMaxPhotoDimensions) {
-                auto chosen = entry.width == wide ? capture::Dimensions{wide, size.height} : entry;
-                photo.setMaxPhotoDimensions(chosen);
-                MainSettings::runTimeValues.resolutionText = std::to_string(chosen.width) + "x" + std::to_string(chosen.height);
-            }
-        }
+        for (const auto& size : format->supportedMaxPhotoDimensions) offered |= size.width == wide;
+    if (!offered) return;
+    for (const auto& entry : active->supportedMaxPhotoDimensions) {
+        if (entry.width != wide) continue;
+        photo.setMaxPhotoDimensions(entry);
+        MainSettings::runTimeValues.resolutionText = std::to_string(entry.width) + "x" + std::to_string(entry.height);
+        return;
+    }
 }
 
 void QuorinCameraFeedManager::startSession() {

@@ -41,11 +41,23 @@ WbRulerList::WbRulerList(PickerNibKey key, const ui::Rect& frame)
 std::shared_ptr<ui::CollectionViewCell> WbRulerList::cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto cell = dequeueReusableCell<WbRulerCell>(WbRulerCell::nibName, indexPath);
     if (!cell) stopProgram("Fatal error: the nib \"WbRulerCell\" does not make a preset cell");
+    if (auto bg = cell->cellBg.get())
+        bg->setImage(ui::Image::named(indexPath.item == filterListSelected ? "selectionButtonSelected" : "selectionButton"));
     if (auto icon = cell->wbType.get()) {
         turnForLandscape(*icon, isLandscape);
         icon->setImage(ui::Image::named(wbTypeImageName(wbTypeFromRaw(indexPath.item).value_or(WbType::automatic))));
     }
     return cell;
+}
+
+void WbRulerList::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (indexPath.item >= 0 && indexPath.item < rowCount()) selectRow(indexPath.item, true);
+}
+
+void WbRulerList::markPreset(int preset) {
+    if (preset < 0 || preset >= rowCount() || preset == filterListSelected) return;
+    filterListSelected = preset;
+    reloadData();
 }
 
 void WbRulerList::reportRow(int row) {

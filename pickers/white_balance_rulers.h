@@ -51,7 +51,8 @@ protected:
     bool report(float value) override;
 };
 
-// The seven presets, row = raw value of WbType; chooses only at rest.
+// The seven presets, row = raw value of WbType; a tap on a preset or a
+// rest over one chooses it, and the chosen preset is drawn marked.
 class WbRulerList : public SelectionBarList {
 public:
     WbRulerList(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout) : SelectionBarList(frame, layout) {}
@@ -60,6 +61,9 @@ public:
     ui::Weak<ExposurePanelListDelegate> selectDelegate;
 
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
+    // Marks `preset` (0 ... 6) as the chosen one without reporting it.
+    void markPreset(int preset);
 
 protected:
     int rowCount() const override { return 7; }

@@ -110,6 +110,13 @@ Size Button::sizeThatFits(Size) const { return intrinsicContentSize(); }
 void Button::layoutSubviews() {
     Control::layoutSubviews();
     Rect content = bounds().inset(contentEdgeInsets);
+    // A button collapsed to nothing shows nothing: its image and title
+    // would otherwise be drawn at their natural size around its edge.
+    if (content.width() <= 0 || content.height() <= 0) {
+        imageView_->setFrame({content.minX(), content.minY(), 0, 0});
+        titleLabel_->setFrame({content.minX(), content.minY(), 0, 0});
+        return;
+    }
     Size title = titleLabel_->text() ? titleLabel_->intrinsicContentSize() : Size{};
     Size image = imageView_->image() ? imageView_->image()->size() : Size{};
     title.width = std::min(title.width, std::max(0.0, content.width() - image.width));

@@ -7,6 +7,7 @@
 #include "camera_screen/camera_modes.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/platform/capture/capture_test_support.h"
 
@@ -109,18 +110,25 @@ TEST_F(DualVideoScreen, TheModeHidesTheZoomPresetsAndTheNextModeDropsTheRecordIc
     EXPECT_EQ(imageName(screen->shutterButton->backgroundImage(ui::ControlStates::normal)), "shutterButton");
     // The photo shutter draws as the nib draws it, without the record icon.
     screenshot("dual-video-then-photo");
-    auto fresh = ui::render(*screen->shutterButton, 1);
-    auto plain = ui::make<ui::Button>(screen->shutterButton->bounds());
-    plain->setBackgroundImage(ui::Image::named("shutterButton"), ui::ControlStates::normal);
-    auto expected = ui::render(*plain, 1);
-    ASSERT_EQ(fresh.pixelWidth(), expected.pixelWidth());
-    int differing = 0;
-    for (int y = 0; y < fresh.pixelHeight(); y += 2)
-        for (int x = 0; x < fresh.pixelWidth(); x += 2) {
-            ui::Color a = fresh.colorAt(x, y), b = expected.colorAt(x, y);
-            differing += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.1;
-        }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(testcamera::pixelsUnlikeBackground(*screen->shutterButton, "shutterButton"), 0);
+}
+
+// A visit to the library drops the live look; in dual video the second
+// ruler button is the picture-in-picture layout button and keeps its image.
+TEST_F(DualVideoScreen, AVisitToTheLibraryKeepsTheLayoutButtonsImage) {
+    showStill();
+    chooseMode(quorin::dualVideoMode);
+    ui::Button& layout = *screen->nsRulerButton2;
+    const std::string before = imageName(layout.backgroundImage(ui::ControlStates::normal));
+    ASSERT_EQ(before, "multiIcon2On_2");
+    ui::TouchDriver(*window).tap(*screen->galleryButtonView);
+    settleAll(ui::ViewController::transitionDuration + 0.5);
+    ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
+    nav->popToRootViewController(false);
+    settleAll(ui::ViewController::transitionDuration + 0.5);
+    EXPECT_EQ(imageName(layout.backgroundImage(ui::ControlStates::normal)), before);
+    screenshot("dual-video-after-library");
+    EXPECT_EQ(testcamera::pixelsUnlikeBackground(layout, before.c_str()), 0) << "the button draws the layout's image";
 }
 
 TEST_F(DualVideoScreen, AFailedStreamLeavesTheOthersRecordingAndTheNextPressStopsThem) {

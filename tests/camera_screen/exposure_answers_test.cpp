@@ -4,6 +4,7 @@
 // height, and focus peaking started once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/core/help_topics.h"
@@ -363,6 +364,60 @@ TEST_F(ExposureAnswers, TheFocusRulerStartsPeakingOnceAndMovesTheLens) {
     screen->handleExposurePanelEvent(ExposurePanelEvent::exposureChosen);
     EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
     EXPECT_FALSE(screen->ifFocusPanelActive);
+}
+
+// Leaving the focus rows another way within the three seconds (the menu,
+// the modes button, a lens preset, BW, the third eye) ends the peaking at
+// once: the edge overlay goes and the next focus change shows it again.
+TEST_F(ExposureAnswers, LeavingTheFocusRowsAnyWayEndsPeakingAndItStartsAgain) {
+    showStill();
+    struct Exit {
+        const char* name;
+        std::function<void()> leave;
+    } exits[] = {
+        {"menu", [&] { screen->menuButton->sendActions(ui::ControlEvent::touchUpInside); }},
+        {"modes button", [&] { screen->modeSlectionButton->sendActions(ui::ControlEvent::touchUpInside); }},
+        {"lens preset", [&] { screen->exposurePanel->button05->sendActions(ui::ControlEvent::touchUpInside); }},
+        {"third eye", [&] { screen->nsRulerButton1->sendActions(ui::ControlEvent::touchUpInside); }},
+    };
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        if (S::runTimeValues.isThirdEyeOn.get()) screen->setSaliencyOverlayActive(false);
+        screen->exposurePanel->zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+        clock.advance(0.6);
+        if (!screen->ifFocusPanelActive) {  // the button closed rows left open: open them again
+            screen->exposurePanel->zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+            clock.advance(0.6);
+        }
+        ASSERT_TRUE(screen->ifFocusPanelActive);
+        screen->exposurePanel->didselectFocusValue(0.3f);
+        ASSERT_TRUE(S::runTimeValues.isFocusPeakingActive.get());
+        ASSERT_EQ(screen->previewMetalView->alpha(), 1) << "the edge overlay shows";
+        clock.advance(1);
+        exit.leave();
+        settle(4);
+        EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
+        EXPECT_EQ(screen->previewMetalView->alpha(), 0) << "the overlay went with the rows";
+        EXPECT_EQ(screen->previewView->alpha(), 1);
+    }
+}
+
+// The lens stands between the focus ruler's entries (0.4537): opening the
+// zoom and focus rows centres the nearest entry.
+TEST_F(ExposureAnswers, OpeningTheFocusRowsCentresTheLensOnTheRuler) {
+    showStill();
+    auto& camera = *screen->activeVideoDevice();
+    ASSERT_FALSE(camera.lockForConfiguration());
+    (void)camera.setFocusModeLocked(0.4537f);
+    camera.unlockForConfiguration();
+    settle();
+    ASSERT_NEAR(camera.lensPosition(), 0.4537f, 1e-4);
+    auto& ruler = *screen->exposurePanel->manualFocusList;
+    ruler.filterListSelected = -1;
+    screen->exposurePanel->zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.6);
+    ASSERT_GE(ruler.filterListSelected, 0) << "the lens is shown on the ruler";
+    EXPECT_NEAR(ruler.valuesArray.at(std::size_t(ruler.filterListSelected)), 0.45f, 0.006f);
 }
 
 // A zoom value marks the preset whose open range holds it, outside manual mode.

@@ -39,14 +39,23 @@ TEST_F(HdrToolPanel, ThePanelSetsUpItsBracketRulersAndAnswersShutterAndIso) {
     clock.advance(0);
     EXPECT_EQ(tools.hdrISOList->valuesArray.size(), 265u);
     EXPECT_EQ(tools.hdrExposure2List->filterListSelected, 180);
-    // The follow-up's shutter report reached the panel and the strip.
-    EXPECT_EQ(stripText(tools, 0), "0.00");
+    // The follow-up's shutter report (the ruler at rest on 0) reached the
+    // panel and the strip: the first frame keeps its shutter, and the strip
+    // shows the one the bracket will take.
+    EXPECT_EQ(S::runTimeValues.hdrShutter1.get(), 0.21f);
+    EXPECT_EQ(stripText(tools, 0), "0.21");
+    S::runTimeValues.hdrBracketFrameIndex = 0;
+    tools.didSelectHdrShutterSpeed(0.3f);
+    EXPECT_EQ(stripText(tools, 0), "0.30");
+    tools.didSelectHdrShutterSpeed(0);
+    EXPECT_EQ(S::runTimeValues.hdrShutter1.get(), 0.3f);
+    EXPECT_EQ(stripText(tools, 0), "0.30") << "the strip shows the shutter the first frame keeps";
     S::runTimeValues.hdrBracketFrameIndex = 1;
     tools.didSelectHdrShutterSpeed(0.25f);
     tools.didSelectHdrISO(400);
     EXPECT_EQ(stripText(tools, 1), "0.25");
     EXPECT_EQ(tools.hdrMainSetsList->iso2val, 400.0f);
-    EXPECT_EQ(stripText(tools, 0), "0.00");
+    EXPECT_EQ(stripText(tools, 0), "0.30");
     S::runTimeValues.hdrBracketFrameIndex = 5;  // no such frame: the strip keeps its values
     tools.didSelectHdrShutterSpeed(0.5f);
     EXPECT_EQ(stripText(tools, 2), "0.00");
@@ -59,7 +68,8 @@ TEST_F(HdrToolPanel, ThePanelSetsUpItsBracketRulersAndAnswersShutterAndIso) {
     EXPECT_TRUE(tools.hdrMainSetsList->isLandscape);
 }
 
-// Semi-manual: the frame strip with its centred cell green and "0.00",
+// Semi-manual: the frame strip with its centred cell green and the first
+// frame's shutter,
 // beside the shutter and ISO rulers. The camera screen keeps its panel
 // closed (zero high) until the ruler button opens it, so the panel is
 // drawn here at its open height over the shown camera screen.
@@ -76,7 +86,7 @@ TEST_F(HdrToolPanel, TheSemiManualSetIsDrawnWithTheCentredFrameGreen) {
     EXPECT_EQ(tools.hdrExposure1View->alpha(), 0);
     auto& strip = *tools.hdrMainSetsList;
     ASSERT_EQ(strip.filterListSelected, 0);
-    EXPECT_EQ(stripText(tools, 0), "0.00");
+    EXPECT_EQ(stripText(tools, 0), "0.21") << "the first frame's kept shutter";
     window->layoutIfNeeded();
     strip.layoutIfNeeded();
     auto picture = ui::render(*window, 1);

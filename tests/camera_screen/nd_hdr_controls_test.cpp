@@ -271,12 +271,15 @@ TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticH
     EXPECT_EQ(device().exposureTargetBias(), setUpBias) << "the third ruler's first report leaves the camera";
     EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR);
 
+    values.exposureBiasText = "0.00";
+    values.exposureOffsetText = "0.00";
     screen->hdrBracket().didSelectHdrExposure1(1.0f);
     EXPECT_EQ(values.hdrExposure1.get(), 1.0f);
     EXPECT_EQ(values.hdrTime1.get(), 250);
     EXPECT_EQ(device().exposureTargetBias(), 1.0f);
     EXPECT_EQ(device().exposureMode(), capture::ExposureMode::continuousAutoExposure);
-    EXPECT_EQ(values.exposureBiasText.get(), "1");
+    EXPECT_EQ(values.exposureOffsetText.get(), "1") << "the bias shows as the exposure value, as the bias ruler's does";
+    EXPECT_EQ(values.exposureBiasText.get(), "0.00") << "the bias reading comes from the camera";
     EXPECT_EQ(screen->currentExposure, 1.0f);
     screen->hdrBracket().didSelectHdrExposure3(-2.0f);
     EXPECT_EQ(device().exposureTargetBias(), -2.0f) << "the next report previews";

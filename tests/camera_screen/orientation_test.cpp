@@ -10,6 +10,7 @@
 #include "platform/capture/video_data_output.h"
 #include "platform/foundation/console.h"
 #include "platform/motion/motion_manager.h"
+#include "platform/ui/accessibility.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -35,8 +36,9 @@ protected:
         const auto turn = landscape ? ui::AffineTransform::rotation(angle) : ui::AffineTransform::identity();
         for (const ui::View* view : std::initializer_list<const ui::View*>{
                  screen->flashButton.get(), screen->shutterButton.get(), screen->thumbGalleryImage.get(),
-                 screen->gridTargetCont.get(), screen->DOFContView.get(), screen->selfTimerLabel.get()}) {
-            EXPECT_EQ(view->transform(), turn);
+                 screen->gridTargetCont.get(), screen->DOFContView.get(), screen->selfTimerLabel.get(),
+                 screen->helperInfoView.get(), screen->ratioMainButton->superview()}) {
+            EXPECT_EQ(view->transform(), turn) << ui::accessibilityIdentifier(*view);
         }
         EXPECT_EQ(screen->timerViewCenterY->priority(), landscape ? 750 : 250);
         EXPECT_EQ(screen->timerViewTrailing->priority(), landscape ? 750 : 250);

@@ -14,6 +14,7 @@
 #include "platform/foundation/console.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/renderer.h"
+#include "platform/foundation/device_profile.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -132,6 +133,29 @@ TEST_F(SavedPrograms, ApplyingSwitchesTheLensThenSetsZoomFocusAndBias) {
     EXPECT_FALSE(screen->exposurePanel->manualFocusList->isUserInteractionEnabled());
     auto counters = d.lockCounters();
     EXPECT_EQ(counters.locks, counters.unlocks);
+}
+
+// A telephoto program on a phone without a telephoto camera: the switch
+// fails and the camera in use keeps its zoom, focus, bias and code.
+TEST_F(SavedPrograms, AProgramWhoseLensCannotBeSelectedChangesNothing) {
+    foundation::setDeviceProfile("dual");
+    capture::resetDevices();
+    showStill();
+    S::defaultSettings.selectedZoomRate = 1000.0f;
+    auto& d = device();
+    const auto type = d.deviceType();
+    const float lens = d.lensPosition(), bias = d.exposureTargetBias();
+    const double zoom = d.videoZoomFactor();
+    const auto code = S::runTimeValues.currentCameraCode.get();
+    screen->exposurePanel->didSelectProgram({1.0f, 0.8f, 3, 3.0f});
+    screen->cameraFeedManager().sessionQueue().sync([] {});
+    clock.advance(2);
+    auto& now = device();
+    EXPECT_EQ(now.deviceType(), type);
+    EXPECT_EQ(now.videoZoomFactor(), zoom);
+    EXPECT_EQ(now.lensPosition(), lens);
+    EXPECT_EQ(now.exposureTargetBias(), bias);
+    EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), code);
 }
 
 TEST_F(SavedPrograms, MalformedStoredProgramsApplyNothingWrong) {

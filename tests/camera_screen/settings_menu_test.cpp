@@ -11,9 +11,11 @@
 #include <string>
 
 #include "app/core/audio_haptic.h"
+#include "app/core/camera_codes.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/settings_menu_tags.h"
 #include "camera_screen/shutter_controller.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
@@ -446,10 +448,11 @@ TEST_F(PickerAnswers, AStereoMicrophoneMakesItsRecorderAfterTheIconMonoKeepsIt) 
     EXPECT_EQ(screen->streoRecording, front);
 }
 
-// The menu closes the exposure panel's rows and leaves 10-bit video, except
-// in dual video.
+// The menu closes the exposure panel's rows and leaves 10-bit video in the
+// video mode, whose toggles they are; dual video keeps its session.
 TEST_F(SettingsMenu, TheMenuButtonClosesTheExposureRowsAndLeavesTenBitVideo) {
     showStill();
+    S::defaultSettings.quorinModeTag = quorin::videoMode;
     auto& panel = *screen->exposurePanel;
     panel.zoomButton->sendActions(ui::ControlEvent::touchUpInside);
     clock.advance(1);
@@ -599,6 +602,44 @@ TEST_F(SettingsMenu, TheOpenMenuAndTheChosenGridAreDrawn) {
         lit += found;
     }
     EXPECT_GT(lit, 20) << "the grid's line at a third";
+}
+
+// Opening the menu leaves 10-bit video in the video mode only: in the photo
+// mode the first ruler button is the third eye and keeps its icon, off or on.
+TEST_F(SettingsMenu, OpeningTheMenuInThePhotoModeKeepsTheThirdEyesIcon) {
+    showStill();
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), quorin::photoMode);
+    ui::Button& thirdEye = *screen->nsRulerButton1;
+    for (const char* icon : {"thirdEyeOffIcon", "thirdEyeOnIcon"}) {
+        SCOPED_TRACE(icon);
+        if (std::string(icon) == "thirdEyeOnIcon") tap(&thirdEye);
+        ASSERT_EQ(background(&thirdEye), icon);
+        tap(screen->menuButton.get());
+        settle(0.6);
+        EXPECT_EQ(background(&thirdEye), icon);
+        EXPECT_EQ(testcamera::pixelsUnlikeBackground(thirdEye, icon), 0) << "the button draws its icon";
+        screen->settingsMenu().close();
+        settle(0.6);
+        screenshot(std::string("photo-mode-after-menu-") + icon);
+    }
+}
+
+// The front camera, then the menu's automatic or manual camera: the back
+// camera it switches to shows unmirrored.
+TEST_F(SettingsMenu, TheCameraModeEntryAfterTheFrontCameraShowsTheBackCameraUnmirrored) {
+    showStill();
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        tap(screen->fronCamerButton.get());
+        settle(1.5);
+        ASSERT_EQ(screen->activeVideoDevice()->position(), capture::DevicePosition::front);
+        ASSERT_TRUE(screen->previewMetalView->mirroring());
+        tap(screen->menuButton.get());
+        tap(entry(static_cast<int>(quorin::SettingsMenuTag::cameraManual)));
+        settle(1.5);
+        EXPECT_EQ(screen->activeVideoDevice()->position(), capture::DevicePosition::back);
+        EXPECT_FALSE(screen->previewMetalView->mirroring());
+    }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "app/core/default_settings.h"
@@ -42,6 +44,30 @@ inline constexpr const char* kRequestLine = "maxBracketedCapturePhotoCount : 5";
 inline std::string background(const ui::Button* button) {
     auto image = button ? button->backgroundImage(ui::ControlStates::normal) : std::nullopt;
     return image ? image->name() : "";
+}
+
+// How many pixels of `area` (the whole picture when none) differ between two
+// pictures of one size by more than `threshold` over the three channels.
+inline int pixelsDiffering(const imageio::Image& a, const imageio::Image& b, std::optional<ui::Rect> area = {},
+                           double threshold = 0.05) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    const ui::Rect all{0, 0, double(a.pixelWidth()), double(a.pixelHeight())};
+    const ui::Rect r = area ? area->intersection(all).value_or(ui::Rect{}) : all;
+    int differing = 0;
+    for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+        for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+            auto p = a.colorAt(x, y), q = b.colorAt(x, y);
+            differing += std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue) > threshold;
+        }
+    return differing;
+}
+
+// How many pixels of `button` as drawn differ from a plain button of its
+// size showing only the background image `name`: 0 when it draws just that.
+inline int pixelsUnlikeBackground(const ui::Button& button, const char* name) {
+    auto plain = ui::make<ui::Button>(button.bounds());
+    plain->setBackgroundImage(ui::Image::named(name), ui::ControlStates::normal);
+    return pixelsDiffering(ui::render(button, 1), ui::render(*plain, 1), std::nullopt, 0.1);
 }
 
 class ShownCameraScreen : public ::testing::Test {

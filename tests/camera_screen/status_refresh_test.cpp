@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/exposure_panel_controller.h"
@@ -167,6 +168,33 @@ TEST_F(StatusRefresh, ScreenshotOfTheStatusStrip) {
     ui::Rect charge = inWindow(*screen->batteryMainImage);
     EXPECT_EQ(charge.width(), 3) << "nearly empty: 30 points of the gauge uncovered";
     EXPECT_GT(count(charge, red), 10) << "the red charge";
+}
+
+// The status line's size is what the next capture will be, mode after mode
+// as the modes menu switches them on the running camera.
+TEST_F(StatusRefresh, TheStatusLineNamesTheNextCapturesSize) {
+    S::defaultSettings.isHelpOn = false;
+    showRunning(quorin::photoMode);
+    settle(ui::ViewController::transitionDuration + 2.0);
+    auto choose = [&](ui::Button& mode) {
+        mode.sendActions(ui::ControlEvent::touchUpInside);
+        settle(2.5);
+        refresh();
+    };
+    auto sizeShown = [&] {
+        const std::string line = screen->statusInfoLabel->text().value_or("");
+        return line.substr(0, line.find(' '));
+    };
+    refresh();
+    EXPECT_EQ(sizeShown(), "4032x3024") << "a photo";
+    choose(*screen->videoModeButton);
+    const std::string video = sizeShown();
+    EXPECT_EQ(video, "1920x1080") << "the stored video preset";
+    choose(*screen->photoModeButton);
+    EXPECT_EQ(sizeShown(), "4032x3024") << "a photo again, not the video's size";
+    screenshot("status-line-photo-after-video");
+    choose(*screen->audioButton);
+    EXPECT_EQ(sizeShown(), video) << "sound mode runs on the video preset, its photos too";
 }
 
 }  // namespace

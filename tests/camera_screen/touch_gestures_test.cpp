@@ -222,7 +222,7 @@ TEST_F(TouchGestures, IndicatorDragMovesWithTheFingerAndMetersOnRelease) {
 
 // ---- pinch
 
-TEST_F(TouchGestures, PinchMultipliesTheLastZoomWithinLimits) {
+TEST_F(TouchGestures, PinchMultipliesTheCamerasZoomWithinLimits) {
     const double formatMaximum = device().activeFormat()->videoMaxZoomFactor;
     ASSERT_GT(formatMaximum, 6);
     struct Case {
@@ -230,7 +230,8 @@ TEST_F(TouchGestures, PinchMultipliesTheLastZoomWithinLimits) {
     };
     for (Case c : {Case{2, 100, 300, 6}, Case{6, 300, 30, 1}, Case{10, 100, 300, formatMaximum}}) {
         SCOPED_TRACE(c.last);
-        screen->gestures().setLastZoomFactor(c.last);
+        screen->setZoomFactor(c.last);
+        settle(5);
         const auto centre = previewCentre();
         fingers->pinch(inPreview(centre.x, 150), c.from, c.to, 8);
         settle(5);
@@ -245,8 +246,10 @@ TEST_F(TouchGestures, RawFormatsKeepTheDeviceZoomWhileTheRulerMoves) {
     S::defaultSettings.isCameraManual = false;
     for (int format : {3, 4}) {
         SCOPED_TRACE(format);
+        S::defaultSettings.selectedFileFormatId = 0;
+        screen->setZoomFactor(2);
+        settle(5);
         S::defaultSettings.selectedFileFormatId = format;
-        screen->gestures().setLastZoomFactor(2);
         const double before = device().videoZoomFactor();
         fingers->pinch(inPreview(previewCentre().x, 150), 100, 300, 8);
         settle(5);
@@ -260,11 +263,29 @@ TEST_F(TouchGestures, RawFormatsKeepTheDeviceZoomWhileTheRulerMoves) {
 
 TEST_F(TouchGestures, PinchDoesNothingWithFlashModeSeven) {
     S::defaultSettings.selectedFlashModeId = 7;
-    screen->gestures().setLastZoomFactor(2);
     fingers->pinch(inPreview(previewCentre().x, 150), 100, 300, 8);
     settle(5);
-    EXPECT_EQ(screen->gestures().lastZoomFactor(), 2);
+    EXPECT_EQ(screen->gestures().lastZoomFactor(), 1);
     EXPECT_EQ(device().videoZoomFactor(), 1);
+}
+
+// Pinched to 4x, then back to 1x with the zoom preset: a slight pinch stays
+// near 1x instead of jumping back to where the last pinch ended.
+TEST_F(TouchGestures, APinchStartsFromTheZoomAPresetSet) {
+    S::defaultSettings.isCameraManual = false;
+    screen->exposurePanel->configureZoomPresets();
+    settle();
+    const auto centre = previewCentre();
+    fingers->pinch(inPreview(centre.x, 150), 100, 400, 8);
+    settle(5);
+    ASSERT_NEAR(device().videoZoomFactor(), 4, 1e-6);
+    fingers->tap(*screen->exposurePanel->button1);
+    settle(5);
+    const double preset = device().videoZoomFactor();
+    ASSERT_LT(preset, 3) << "the 1x preset zoomed out";
+    fingers->pinch(inPreview(centre.x, 150), 100, 110, 8);
+    settle(5);
+    EXPECT_NEAR(device().videoZoomFactor(), preset * 1.1, 1e-6);
 }
 
 // ---- screenshot

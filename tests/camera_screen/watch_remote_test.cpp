@@ -10,6 +10,7 @@
 #include <string>
 
 #include "camera_panels/exposure_panel.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
@@ -143,6 +144,83 @@ TEST_F(WatchRemote, KeysTakeOnlyValuesOfTheirKind) {
     EXPECT_EQ(replies, 0) << "the reply handler is never called";
 }
 
+// Every key of the protocol, sent as the watch sends it, one message each,
+// and what the phone does with it; the ghost keys are taken and do nothing.
+TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
+    using quorin::selectedExposureMenuType;
+    auto bias = [this] { return device().exposureTargetBias(); };
+    auto kelvin = [this] { return device().temperatureAndTintValues(device().deviceWhiteBalanceGains()).temperature; };
+    auto menu = [this] { return screen->exposurePanel->selectMenuType; };
+    auto wbLocked = [this] { return device().whiteBalanceMode() == capture::WhiteBalanceMode::locked; };
+    auto nothingHappened = [&] {
+        return requests() == 0 && contexts().empty() && bias() == 0 && !S::runTimeValues.isWatchViewActive.get() &&
+               linesStartingWith("Crown ") == 0 && device().deviceType() == DeviceType::builtInWideAngleCamera;
+    };
+    struct Case {
+        const char* key;
+        PlistValue value;
+        std::function<bool()> effect;
+    } cases[] = {
+        {"shutterAction", PlistValue(1), [&] { return requests() == 1; }},
+        {"exposureValue", PlistValue(1.0), [&] { return bias() == 1.0f; }},
+        {"shutterSpeedValue", PlistValue(0.5), [&] { return bias() == 0.5f; }},
+        {"isoValue", PlistValue(1.5), [&] { return bias() == 1.5f; }},
+        {"wbValue", PlistValue(-1.0), [&] { return bias() == -1.0f; }},
+        {"zoomValue", PlistValue(3), [&] { return console.count("Crown zoomValue: 3") == 1 && bias() == 0; }},
+        {"focusValue", PlistValue(0.5), [&] { return console.count("Crown focusValue: 0.5") == 1 && bias() == 0; }},
+        {"activateWatchView", PlistValue(true), [] { return S::runTimeValues.isWatchViewActive.get(); }},
+        {"setShutterSpeedAction", PlistValue(true), [&] { return menu() == selectedExposureMenuType::shutterSpeed; }},
+        {"setExposureAction", PlistValue(true), [&] { return menu() == selectedExposureMenuType::exposure; }},
+        {"setIsoAction", PlistValue(true), [&] { return menu() == selectedExposureMenuType::iso; }},
+        {"setWbCustom", PlistValue(true), [&] { return menu() == selectedExposureMenuType::whiteBalance; }},
+        {"wbAuto", PlistValue(true), [&] { return !wbLocked(); }},
+        {"wbSunny", PlistValue(true), [&] { return wbLocked() && std::abs(kelvin() - 5200) < 60; }},
+        {"wbCloudy", PlistValue(true), [&] { return wbLocked() && std::abs(kelvin() - 6000) < 60; }},
+        {"wbTungsten", PlistValue(true), [&] { return wbLocked() && std::abs(kelvin() - 3000) < 60; }},
+        {"wbShade", PlistValue(true), [&] { return wbLocked() && std::abs(kelvin() - 7500) < 90; }},
+        {"wbFlash", PlistValue(true), [&] { return wbLocked() && std::abs(kelvin() - 4000) < 60; }},
+        {"teleCameraSelection", PlistValue(true), [&] { return device().deviceType() == DeviceType::builtInTelephotoCamera; }},
+        {"ultraWideCameraSelection", PlistValue(true),
+         [&] { return device().deviceType() == DeviceType::builtInUltraWideCamera; }},
+        {"wideCameraSelection", PlistValue(false), [&] { return device().deviceType() == DeviceType::builtInWideAngleCamera; }},
+        {"frontCameraSelection", PlistValue(true),
+         [&] { return device().position() == capture::DevicePosition::front; }},
+        {"ghostOff", PlistValue(true), nothingHappened},
+        {"ghostBulb", PlistValue(true), nothingHappened},
+        {"ghost5Sec", PlistValue(true), nothingHappened},
+        {"ghost15Sec", PlistValue(true), nothingHappened},
+        {"ghost30Sec", PlistValue(true), nothingHappened},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        // A fresh screen for each key: one key's effect is not the next one's ground.
+        showStill();
+        settle(1.0);
+        screen->exposurePanel->showISOMenu();
+        screen->exposurePanel->showExposureMenu();
+        if (std::string(c.key) == "setExposureAction") screen->exposurePanel->showISOMenu();
+        screen->exposurePanel->selectionList->selectExactValue(false, 0);
+        screen->setExposureTargetBias(0);
+        if (std::string(c.key) == "wbAuto") screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);
+        if (std::string(c.key) == "wideCameraSelection") send({{"teleCameraSelection", true}});
+        clock.drain();
+        console.clear();
+        S::runTimeValues.isWatchViewActive = false;
+        const std::size_t before = requests();
+        send({{c.key, c.value}});
+        settle(1.0);
+        EXPECT_EQ(linesStartingWith("message : "), 1u);
+        EXPECT_TRUE(c.effect()) << "requests " << requests() - before;
+        finish();
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+        session.resetForTesting();
+    }
+    EXPECT_EQ(replies, 0) << "the reply handler is never called";
+}
+
 TEST_F(WatchRemote, NDPhotoModeAnswersShutterZeroAndTheViewSwitchWithGhostMode) {
     S::defaultSettings.quorinModeTag = 1;
     showStill();
@@ -216,35 +294,35 @@ TEST_F(WatchRemote, SendingNeedsAnActivatedSessionAndARefusalIsLoggedWithTheFlag
     EXPECT_TRUE(contexts().empty());
 }
 
-// The lens handlers by camera mode: a depth camera, a zoom, or a lens; a
-// switch that fails keeps the camera code and the zoom.
+// The lens keys by camera mode, sent as the watch sends them: a depth
+// camera, a zoom, or a lens; a switch that fails keeps the camera code and
+// the zoom.
 TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
-    using Handler = void (MainView::*)();
     struct Case {
         const char* profile;
         const char* system;
         int mode;
         bool manual;
-        Handler handler;
+        const char* key;
         DeviceType type;
         std::int64_t code;
         float zoom;
     } cases[] = {
-        {"pro", "17.2", 0, false, &MainView::selectTelephotoFromWatch, DeviceType::builtInWideAngleCamera, 0, 5},
-        {"pro", "17.2", 0, false, &MainView::selectWideFromWatch, DeviceType::builtInWideAngleCamera, 0, 2},
-        {"pro", "17.2", 0, false, &MainView::selectUltraWideFromWatch, DeviceType::builtInWideAngleCamera, 0, 1},
-        {"pro", "17.2", 0, true, &MainView::selectTelephotoFromWatch, DeviceType::builtInTelephotoCamera, 1, 1},
-        {"pro", "17.2", 0, true, &MainView::selectUltraWideFromWatch, DeviceType::builtInUltraWideCamera, 5, 1},
-        {"pro", "17.2", 0, true, &MainView::selectWideFromWatch, DeviceType::builtInWideAngleCamera, 0, 1},
-        {"pro", "17.2", 3, false, &MainView::selectTelephotoFromWatch, DeviceType::builtInDualCamera, 4, 7},
-        {"pro", "17.2", 3, false, &MainView::selectWideFromWatch, DeviceType::builtInDualWideCamera, 6, 7},
-        {"pro", "17.2", 10, false, &MainView::selectUltraWideFromWatch, DeviceType::builtInLiDARDepthCamera, 7, 7},
-        {"pro", "15.3", 3, false, &MainView::selectUltraWideFromWatch, DeviceType::builtInDualWideCamera, 9, 7},
+        {"pro", "17.2", 0, false, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 0, 5},
+        {"pro", "17.2", 0, false, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 2},
+        {"pro", "17.2", 0, false, "ultraWideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1},
+        {"pro", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInTelephotoCamera, 1, 1},
+        {"pro", "17.2", 0, true, "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera, 5, 1},
+        {"pro", "17.2", 0, true, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1},
+        {"pro", "17.2", 3, false, "teleCameraSelection", DeviceType::builtInDualCamera, 4, 7},
+        {"pro", "17.2", 3, false, "wideCameraSelection", DeviceType::builtInDualWideCamera, 6, 7},
+        {"pro", "17.2", 10, false, "ultraWideCameraSelection", DeviceType::builtInLiDARDepthCamera, 7, 7},
+        {"pro", "15.3", 3, false, "ultraWideCameraSelection", DeviceType::builtInDualWideCamera, 9, 7},
         // No telephoto on this phone: the switch fails.
-        {"dual", "17.2", 0, true, &MainView::selectTelephotoFromWatch, DeviceType::builtInWideAngleCamera, 9, 7},
+        {"dual", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 9, 7},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.profile) + " " + c.system + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::string(c.profile) + " " + c.system + " mode " + std::to_string(c.mode) + " " + c.key);
         foundation::DeviceProfile profile;
         for (const auto& p : foundation::builtInDeviceProfiles())
             if (p.name == c.profile) profile = p;
@@ -262,7 +340,7 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
         if (c.code == 9) {
             ASSERT_NE(before, DeviceType::builtInLiDARDepthCamera);
         }
-        (screen.get()->*c.handler)();
+        send({{c.key, true}});
         settle(1.0);
         const bool zooms = c.mode == 0 && !c.manual;
         EXPECT_EQ(device().deviceType(), c.code == 9 || zooms ? before : c.type);

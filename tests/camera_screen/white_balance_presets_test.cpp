@@ -1,0 +1,92 @@
+// The white-balance preset strip of the exposure panel as a person uses it:
+// the white-balance button opens the strip, a tap on a preset applies it to
+// the camera, shows it on the button and marks it on the strip; the custom
+// preset opens the kelvin and tint rulers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pickers/ruler_cells.h"
+#include "platform/capture/capture_device.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+std::string imageName(const std::optional<ui::Image>& image) { return image ? image->name() : ""; }
+
+class WhiteBalancePresets : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        showStill();
+        tap(*screen->exposurePanel->wbButton);
+        ASSERT_EQ(screen->exposurePanel->wbPresetRulerList->alpha(), 1) << "the strip shows";
+    }
+    void tap(const ui::View& view) {
+        ui::TouchDriver(*window).tap(view);
+        settle(0.6);
+    }
+    quorin::WbRulerList& strip() { return *screen->exposurePanel->wbPresetRulerList; }
+    // The preset's tile, scrolled into view as a person would.
+    quorin::WbRulerCell& tile(int row) {
+        strip().scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, false);
+        window->layoutIfNeeded();
+        auto* cell = dynamic_cast<quorin::WbRulerCell*>(strip().cellForItem({0, row}));
+        EXPECT_TRUE(cell);
+        return *cell;
+    }
+    static std::string tileBackground(quorin::WbRulerCell& cell) {
+        return cell.cellBg ? imageName(cell.cellBg->image()) : "";
+    }
+    ui::Rect inWindow(const ui::View& view) { return view.convertRect(view.bounds(), nullptr); }
+};
+
+TEST_F(WhiteBalancePresets, ATapAppliesThePresetAndMarksIt) {
+    struct Case {
+        int row;
+        const char* image;
+        float kelvin;  // 0: the camera's automatic white balance
+    } cases[] = {{1, "wbSunny", 5200}, {3, "wbTungsten", 3000}, {5, "wbFlash", 4000}, {0, "wbAuto", 0},
+                 {4, "wbShade", 7500}, {2, "wbCloudy", 6000}};
+    auto& camera = *screen->activeVideoDevice();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        quorin::WbRulerCell& cell = tile(c.row);
+        tap(cell);
+        EXPECT_EQ(imageName(screen->exposurePanel->wbButton->image(ui::ControlStates::normal)), c.image);
+        if (c.kelvin == 0) {
+            EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
+        } else {
+            EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::locked);
+            EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, c.kelvin, 80);
+        }
+        EXPECT_EQ(strip().filterListSelected, c.row);
+        for (int row = 0; row < 7; ++row) {
+            if (auto* other = dynamic_cast<quorin::WbRulerCell*>(strip().cellForItem({0, row}))) {
+                EXPECT_EQ(tileBackground(*other), row == c.row ? "selectionButtonSelected" : "selectionButton") << row;
+            }
+        }
+        EXPECT_EQ(screen->exposurePanel->wbRulerListHeight->constant(), 0) << "the custom rulers stay closed";
+    }
+}
+
+TEST_F(WhiteBalancePresets, TheMarkShowsOnTheScreenAndCustomOpensItsRulers) {
+    quorin::WbRulerCell& sunny = tile(1);
+    const ui::Rect place = inWindow(sunny);
+    const imageio::Image before = screenshot("wb-presets-open");
+    tap(sunny);
+    const imageio::Image after = screenshot("wb-presets-sunny-marked");
+    EXPECT_GT(testcamera::pixelsDiffering(before, after, place), 40) << "the tapped tile is drawn marked";
+
+    tap(tile(6));
+    EXPECT_TRUE(screen->exposurePanel->isCustomWBOn);
+    EXPECT_EQ(screen->exposurePanel->wbRulerListHeight->constant(), 40);
+    EXPECT_EQ(screen->exposurePanel->tiltRulerListHeight->constant(), 40);
+    EXPECT_EQ(imageName(screen->exposurePanel->wbButton->image(ui::ControlStates::normal)), "wbCustom");
+    screenshot("wb-presets-custom");
+}
+
+}  // namespace
