@@ -180,8 +180,8 @@ TEST_F(CapturingActions, ThePhotoShutterAndTheVideoModesSecondButtonPutAPhotoInT
 }
 
 // The second button's photo in each mode that shows it: video saves it,
-// sound mode hands it to the sound-photo recorder; live photo has no
-// second button, and its action asks for nothing.
+// sound mode saves it and hands it to the sound-photo recorder; live photo
+// has no second button, and its action asks for nothing.
 TEST_F(CapturingActions, TheMultiPurposeButtonTakesAPhotoOnlyInVideoAndAudioModes) {
     quorin::registerCreatePhotoAudio();
     for (int tag : {5, 11, 12}) {
@@ -198,7 +198,7 @@ TEST_F(CapturingActions, TheMultiPurposeButtonTakesAPhotoOnlyInVideoAndAudioMode
         clock.advance(ui::ViewController::transitionDuration);
         auto* shown = nav->presentedViewController();
         auto* soundPhoto = dynamic_cast<quorin::CreatePhotoAudio*>(shown);
-        EXPECT_EQ(after, tag == 5 ? before + 1 : before);
+        EXPECT_EQ(after, tag == 11 ? before : before + 1) << "sound mode keeps the original photo too";
         EXPECT_EQ(soundPhoto != nullptr, tag == 12) << "the sound-photo recorder opens with the photo";
         if (soundPhoto) {
             ASSERT_TRUE(soundPhoto->imageFile);

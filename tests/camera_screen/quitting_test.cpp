@@ -57,9 +57,10 @@ TEST_F(Quitting, TheManualFramesTakenSoFarAreKept) {
     const std::size_t before = photos();
     for (std::size_t frame = 1; frame <= 2; ++frame) {
         shoot();
-        manager().waitForPhotoCaptures();
-        settle(1.0);
+        // The capture's steps run on the clock: it moves until the frame is in.
+        for (int round = 0; round < 100 && screen->hdrBracket().frames().size() < frame; ++round) settle(0.1);
         ASSERT_EQ(screen->hdrBracket().frames().size(), frame);
+        settle(1.0);
     }
     EXPECT_EQ(photos(), before) << "single manual frames wait for the bracket";
     screen->finishCapturesForQuit();
