@@ -1,17 +1,21 @@
 #include "camera_screen/hdr_bracket_controller.h"
 
 #include <cmath>
+#include <future>
 #include <string>
 
 #include "app/core/camera_codes.h"
 #include "app/core/capture_hand_offs.h"
 #include "app/core/default_settings.h"
+#include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/image_encoding.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -21,6 +25,14 @@ namespace {
 namespace S = MainSettings;
 
 constexpr double kHdrAnimation = 0.5;
+constexpr double kKeptFrameQuality = 0.9;
+
+// Asks the library for access and waits for the answer (given off the main queue).
+bool isAuthorized(photos::PhotoLibrary& library) {
+    std::promise<photos::AuthorizationStatus> answer;
+    library.requestAuthorization([&answer](photos::AuthorizationStatus status) { answer.set_value(status); });
+    return answer.get_future().get() == photos::AuthorizationStatus::authorized;
+}
 
 // The ruler button's icon by HDR capture mode (automatic, manual, semi-manual).
 const char* hdrModeIcon(std::int64_t mode) {
@@ -162,6 +174,42 @@ void HdrBracketController::resetHDRFrames() {
     dropFrames();
     for (auto* view : {tools.hdrImgView3.get(), tools.hdrImgView2.get(), tools.hdrImgView1.get()})
         if (view) view->setImage(std::nullopt);
+}
+
+// ---- the application quitting
+
+void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket) {
+    // The capture saved each frame as it came.
+    if (bracket.empty() || S::defaultSettings.isSaveHDRUnprocessed.get()) return;
+    std::vector<foundation::Data> pictures;
+    for (const auto& frame : bracket)
+        if (auto jpeg = imageio::jpegData(frame, kKeptFrameQuality)) pictures.push_back(std::move(*jpeg));
+    auto library = screen_.hasCameraFeedManager() ? screen_.cameraFeedManager().photoLibrary()
+                                                  : photos::PhotoLibrary::shared();
+    std::optional<std::string> refused;
+    if (!isAuthorized(*library)) {
+        refused = "Photo library access was not granted";
+    } else if (auto error = library->performChangesAndWait([&pictures](photos::ChangeTransaction& transaction) {
+                   for (const auto& picture : pictures)
+                       transaction.creationRequestForAsset().addResource(photos::ResourceType::photo, picture);
+               })) {
+        refused = photos::describe(*error);
+    }
+    std::size_t kept = pictures.size();
+    if (refused) {
+        foundation::error("The library did not take the HDR bracket's frames: " + *refused);
+        kept = 0;
+        for (const auto& picture : pictures) kept += KeptCapture().keep(picture).has_value();
+    }
+    const std::size_t lost = bracket.size() - kept;
+    foundation::print("Quitting before the HDR bracket was merged: " + std::to_string(kept) + " of its " +
+                      std::to_string(bracket.size()) + " frames kept as photos" +
+                      (refused ? " among the kept captures" : "") + (lost ? ", " + std::to_string(lost) + " lost" : ""));
+}
+
+void HdrBracketController::keepCollectedFrames() {
+    keepFrames(images_);
+    dropFrames();
 }
 
 }  // namespace quorin

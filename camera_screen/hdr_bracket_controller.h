@@ -58,12 +58,25 @@ public:
                                                    const std::vector<float>& exposureTimes,
                                                    const foundation::PlistDict& metadata) const;
 
+    // ---- the application quitting: a bracket can no longer reach the HDR
+    // editor (its merge would hold the quit for minutes), so from
+    // beginQuit on a bracket reported ready is kept as photos, and
+    // keepCollectedFrames keeps the manual frames collected so far.
+    void beginQuit() { quitting_ = true; }
+    bool isQuitting() const { return quitting_; }
+    // Each frame a JPEG photo in the library (among the kept captures when
+    // the library does not take them); the console says what was kept and
+    // what was lost. Nothing when the capture already saved its frames.
+    void keepFrames(const std::vector<imageio::Image>& bracket);
+    void keepCollectedFrames();
+
     // The third ruler's first report after the screen is made is its
     // set-up's, not the user's.
     bool isFirstOpenHDR = true;
 
 private:
     MainView& screen_;
+    bool quitting_ = false;
     std::vector<imageio::Image> images_;
     std::vector<float> imageTimes_;
 };

@@ -274,6 +274,8 @@ public:
     void handleMicrophonePermission(bool granted);
     void startAudioRecording();
     void stopAudioRecording();
+    // Whether the mono or stereo recorder is taking sound now.
+    bool isAudioRecorderRunning() const;
     void showMicrophoneDeniedAlert();
     void openApplicationSettings();
     void setRecordingIndicators(const char* shutterImage, double alpha);

@@ -59,9 +59,9 @@ void MainView::toggleAudioRecording() {
         endAudioRecordingLook();
         return;
     }
-    // A stereo type whose recorder was never made cannot record: say so
-    // and stay idle.
-    if (!monoMicChosen() && !streoRecording) {
+    // A stereo type whose recorder was never made, or that the microphone
+    // does not offer, cannot record: say so and stay idle.
+    if (!monoMicChosen() && !(streoRecording && streoRecording->canRecord())) {
         showErrorMessage(localizedText(S::defaultSettings.selectedMicTypeId.get() == kFrontStereoMic
                                            ? "stereoFrontNotSupportedError"
                                            : "stereoNotSupportedError"));
@@ -116,6 +116,11 @@ void MainView::stopAudioRecording() {
     }
     if (!audioRecoding) return;
     presentRecordingPlayback(audioRecoding->finishRecording());
+}
+
+bool MainView::isAudioRecorderRunning() const {
+    if (monoMicChosen()) return audioRecoding && audioRecoding->audioRecorder && audioRecoding->audioRecorder->isRecording();
+    return streoRecording && streoRecording->controller->recorder && streoRecording->controller->recorder->isRecording();
 }
 
 void MainView::showMicrophoneDeniedAlert() {

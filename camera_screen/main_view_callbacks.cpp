@@ -108,7 +108,8 @@ void MainView::didFinishTakingPhoto() {
     switch (S::defaultSettings.quorinModeTag.get()) {
         case photoMode: case panoramaMode: case depthPhotoMode: case hdrMode: case videoMode: case dualVideoMode:
         case livePhotoMode:
-            setControlsLocked(false);
+            // A photo taken during a video leaves the recording's locks.
+            unlockControlsUnlessRecording();
             hideProgress(*this);
             if (auto* label = selfTimerLabel.get()) {
                 label->setText(std::string());
@@ -200,13 +201,21 @@ void MainView::reapplyCameraMode() {
 void MainView::showCaptureError(const QuorinError& error) {
     onMain(*this, 0, [message = messageOf(error)](MainView& screen) {
         screen.showErrorMessage(message);
-        // The message frees the controls; dual-video streams still recording keep them.
-        if (isDualRecording(screen)) screen.setControlsLocked(true);
+        // The message frees the controls; a recording still running (a
+        // dual-video stream, or one a failed photo left alone) keeps them.
+        if (isDualRecording(screen) || screen.recording().isRecorderRunning()) screen.setControlsLocked(true);
     });
     onMain(*this, captureResetDelay, [](MainView& screen) {
         // One dual-video stream failing leaves the others recording, with
         // their clock and their locked controls.
         if (isDualRecording(screen)) return;
+        // An error that did not end the recording (a photo taken during it
+        // failed) leaves it running under its clock and its locks.
+        if (screen.recording().isRecorderRunning()) {
+            screen.updateGalleryThumbnail();
+            hideProgress(screen);
+            return;
+        }
         resetCaptureUI(screen);
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
@@ -268,6 +277,11 @@ void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& ima
 
 void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
                                 const foundation::PlistDict& metadata) {
+    if (hdrBracket_->isQuitting()) {
+        hdrBracket_->keepFrames(bracket);
+        hdrBracket_->dropFrames();
+        return;
+    }
     auto editor = hdrBracket_->makeEditor(bracket, exposureTimes, metadata);
     hdrBracket_->dropFrames();
     if (editor) present(editor, true);

@@ -128,6 +128,8 @@ void MainView::viewDidAppear(bool animated) {
 void MainView::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     orientation_->stopUpdates();
+    // A countdown or a continuous series belongs to the visible camera.
+    if (shutter_->isCountingDown()) shutter_->stopCountdown();
     if (timerLoop) {
         timerLoop->invalidate();
         timerLoop.reset();

@@ -1,7 +1,10 @@
 // The camera screen when the application quits: nothing it was capturing is
 // lost. A running recording stops as the shutter would stop it and goes into
-// the library; photos in flight end and are saved.
+// the library; photos in flight end and are saved; an HDR bracket, in flight
+// or partly collected, is kept as its frames rather than opened in the
+// editor, whose merge would hold the quit for minutes.
 #include "app/core/main_settings.h"
+#include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
@@ -19,6 +22,7 @@ constexpr double recordingFinishGrace = 120;
 }  // namespace
 
 void MainView::finishCapturesForQuit() {
+    hdrBracket_->beginQuit();
     if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
     if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();
     // The single camera's recordings and the dual video's, whichever ran.
@@ -29,6 +33,9 @@ void MainView::finishCapturesForQuit() {
     };
     if (!dispatch::runMainUntil([&unfinished] { return unfinished() == 0; }, recordingFinishGrace))
         foundation::print("Quitting before the recording reached the photo library; its file is kept");
+    // The waits above ran the main queue, where a bracket in flight reports
+    // itself ready; the manual frames collected so far are kept now.
+    hdrBracket_->keepCollectedFrames();
 }
 
 }  // namespace quorin

@@ -193,6 +193,14 @@ void RecordingController::toggleSlowMotionRecording() {
 
 bool RecordingController::isClockShown() const { return screen_.timerView && screen_.timerView->alpha() != 0; }
 
+bool RecordingController::isRecorderRunning() const {
+    if (screen_.isAudioRecorderRunning()) return true;
+    if (!screen_.hasCameraFeedManager()) return false;
+    auto& manager = screen_.cameraFeedManager();
+    auto movieFile = manager.movieFileOutput();
+    return manager.isRecording() || (movieFile && movieFile->isRecording());
+}
+
 void RecordingController::startPrimaryClock() {
     screen_.timerRecordLabel->setText(clockStartText);
     if (recordTimer_) recordTimer_->invalidate();

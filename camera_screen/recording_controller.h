@@ -61,6 +61,10 @@ public:
     // ---- the record clocks
     // Whether the record clock shows (a recording runs, as the screen sees it).
     bool isClockShown() const;
+    // Whether a recorder still takes the recording (the camera's movie file,
+    // the movie writer, or the sound mode's recorder), whatever the clock
+    // shows: a capture error that did not end it leaves its look alone.
+    bool isRecorderRunning() const;
     // Started with "00:00:00" and a tick, stopped with the label emptied and
     // the count at zero.
     void startPrimaryClock();

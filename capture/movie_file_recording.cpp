@@ -109,15 +109,21 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
             toLibrary = library;
             where = location;
         }
-        if (error) {
-            foundation::error("Movie file finishing error: " + error->text());
-            reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary);
-        }
         auto self = shared_from_this();
         auto cleanUp = [self, url, hold](bool saved) { self->cleanUp(url, saved); };
-        // A recording that ended badly is still offered when it left a file.
         std::error_code ec;
-        if (fs::exists(url, ec)) {
+        const bool leftAFile = fs::exists(url, ec);
+        if (!leftAFile && error && error->code == capture::CaptureErrorCode::noDataCaptured) {
+            // A take stopped before its first frame: nothing to save or to
+            // report; the screen waiting for its end is free again.
+            foundation::info("Dropped an empty recording: " + error->message);
+            if (screen) screen->scheduleCaptureUIReset();
+        } else if (error) {
+            foundation::error("Movie file finishing error: " + error->text());
+            reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary, error->message);
+        }
+        // A recording that ended badly is still offered when it left a file.
+        if (leftAFile) {
             saveRecordingToLibrary(screen, toLibrary, url, where, cleanUp, "DORaz couldn't save the movie to your photo library: ");
         } else {
             // No movie at all: the screen hears of it and is free again.

@@ -72,10 +72,11 @@ AudioRecordingStereo::AudioRecordingStereo(std::size_t optionIndex, int orientat
     presentMessageSheet(owner, localizedText(messageKey), true, false);
 }
 
+bool AudioRecordingStereo::canRecord() const { return levelMeter.get() && controller->recorder; }
+
 void AudioRecordingStereo::startRecording() {
-    auto* meter = levelMeter.get();
-    if (!meter || !controller->recorder) return;
-    meter->startMetering();
+    if (!canRecord()) return;
+    levelMeter.get()->startMetering();
     controller->recorder->record();
     controller->state = AudioControllerState::recording;
 }

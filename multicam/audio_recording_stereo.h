@@ -42,6 +42,9 @@ public:
     // that changes the simulated microphone).
     static void forgetRecordingOptions();
 
+    // Whether a start reaches a recorder: false on an unsupported device (no
+    // level meter kept) or when the recorder could not be made.
+    bool canRecord() const;
     void startRecording();
     void stopRecording();
 

@@ -128,13 +128,25 @@ TEST_F(LevelMeter, PollsFifteenTimesASecondUntilStoppedThenGoesDark) {
     stereo->stopMetering();
     EXPECT_DOUBLE_EQ(stereo->leftChannelMeter->level, 0.3);
 
-    // A provider that has gone away is not read.
+    // A provider that has gone away is not read: the bars it lit go dark
+    // and stay so while the meter polls.
     {
         auto gone = std::make_unique<FixedLevels>();
+        gone->values.left = {0.75f, 0};
         stereo->setLevelProvider(gone.get());
+        stereo->startMetering();
+        clock.advance(0.2);
+        EXPECT_DOUBLE_EQ(stereo->leftChannelMeter->level, 0.75);
+        stereo->stopMetering();
     }
+    EXPECT_EQ(stereo->levelProvider(), nullptr);
+    EXPECT_EQ(stereo->leftChannelMeter->levelProvider.get(), nullptr);
     stereo->startMetering();
     clock.advance(0.5);
+    EXPECT_EQ(stereo->leftChannelMeter->level, 0);
+    const imageio::Image picture = ui::render(*stereo, 1);
+    const ui::Color firstLed = picture.colorAt(5, 5);
+    EXPECT_LT(firstLed.green, 0.5) << "the first LED is drawn dark";
     stereo->stopMetering();
 }
 

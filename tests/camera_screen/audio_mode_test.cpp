@@ -17,6 +17,7 @@
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/application.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -129,6 +130,67 @@ TEST_F(AudioMode, AStereoTypeWithoutARecorderSaysSoAndStaysIdle) {
         window.reset();
         nav.reset();
     }
+}
+
+// A microphone without its three data sources makes a stereo recorder that
+// records nothing: once its notice is closed, the shutter says so and stays
+// idle rather than show a recording that saves nothing.
+TEST_F(AudioMode, AStereoTypeTheMicrophoneDoesNotOfferSaysSoAndStaysIdle) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    auto inputs = media::AudioSession::defaultInputs();
+    auto& sources = inputs.front().dataSources;
+    std::erase_if(sources, [](const media::AudioDataSource& s) { return s.dataSourceName == "Bottom"; });
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        media::AudioSession::shared().setInputs(inputs);
+        quorin::AudioRecordingStereo::forgetRecordingOptions();
+        S::defaultSettings.selectedMicTypeId = type;
+        enterAudioMode();
+        const std::string message =
+            quorin::localizedText(type == 2 ? "stereoFrontNotSupportedError" : "stereoNotSupportedError");
+        auto* notice = dynamic_cast<ui::AlertController*>(presented());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->message, message);
+        ASSERT_TRUE(notice->tapAction("OK"));
+        clock.advance(1.0);
+        ASSERT_EQ(presented(), nullptr);
+
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(1.0);
+        EXPECT_TRUE(idle()) << "no recording look over a recorder that cannot record";
+        EXPECT_NE(errorText().find(message), std::string::npos);
+        EXPECT_FALSE(screen->isAudioRecorderRunning());
+        window.reset();
+        nav.reset();
+    }
+    quorin::AudioRecordingStereo::forgetRecordingOptions();
+}
+
+// A capture error during a sound recording (a photo from the second button
+// that failed) is not the recording's: it goes on under its look until the
+// shutter stops it, and then plays back.
+TEST_F(AudioMode, ACaptureErrorDuringASoundRecordingLeavesItRunning) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    enterAudioMode();
+    ui::TouchDriver fingers(*window);
+    fingers.tap(*screen->shutterButton);
+    clock.advance(1.0);
+    ASSERT_TRUE(recordingLook());
+    ASSERT_TRUE(screen->isAudioRecorderRunning());
+    // As the capture manager reports a photo the library refused.
+    screen->showCaptureError(quorin::makeError(quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary));
+    clock.advance(1.0);
+    EXPECT_TRUE(recordingLook());
+    EXPECT_TRUE(screen->isAudioRecorderRunning());
+    EXPECT_FALSE(screen->modeSlectionButton->isUserInteractionEnabled());
+    EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:02") << "the clock goes on";
+
+    fingers.tap(*screen->shutterButton);
+    clock.advance(1.0);
+    EXPECT_TRUE(idle());
+    auto* player = dynamic_cast<playback::PlayerViewController*>(presented());
+    ASSERT_NE(player, nullptr) << "the press stopped the recording, not started one";
+    EXPECT_NEAR(player->player()->currentItem()->asset()->duration().seconds(), 2.0, 0.1);
 }
 
 // A stereo recording is handed over by its recorder: the stop itself shows

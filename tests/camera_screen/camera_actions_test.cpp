@@ -18,6 +18,8 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/touch_driver.h"
+#include "video/create_photo_audio.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -132,20 +134,6 @@ TEST_F(CameraActions, TheMultiPurposeButtonEndsAnNDExposureWithoutAPicture) {
     EXPECT_FALSE(manager().currentPixelBuffer()) << "the stacked frame is dropped";
 }
 
-TEST_F(CameraActions, TheMultiPurposeButtonTakesAPhotoOnlyInVideoAndAudioModes) {
-    for (int tag : {5, 11, 12}) {
-        SCOPED_TRACE(tag);
-        inMode(tag);
-        foundation::ConsoleCapture console;
-        screen->multiPurposeButtonAction(nullptr);
-        EXPECT_EQ(console.count("take photo in video mode"), tag == 5 ? 1u : 0u);
-        EXPECT_EQ(console.count("take photo audio"), tag == 12 ? 1u : 0u);
-        settle();
-        window.reset();
-        nav.reset();
-    }
-}
-
 // A running session on the quick 12-megapixel phone: captures reach the library.
 class CapturingActions : public CameraActions {
 protected:
@@ -162,25 +150,87 @@ protected:
         settle(0.5);
         return manager().photoLibrary()->fetchAssets().count();
     }
+    std::size_t ofType(photos::MediaType type) {
+        std::size_t n = 0;
+        auto assets = manager().photoLibrary()->fetchAssets();
+        for (const auto& asset : assets.objects()) n += asset->mediaType == type;
+        return n;
+    }
+    std::size_t images() { return ofType(photos::MediaType::image); }
+    std::size_t movies() { return ofType(photos::MediaType::video); }
 };
 
 TEST_F(CapturingActions, ThePhotoShutterAndTheVideoModesSecondButtonPutAPhotoInTheLibrary) {
-    running(0);
-    const std::size_t before = manager().photoLibrary()->fetchAssets().count();
-    screen->shutterButtonAction(nullptr);
-    EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());  // unlocked once the photo is asked for
-    EXPECT_EQ(stored(), before + 1);
+    for (int mode : {0, 5}) {
+        SCOPED_TRACE(mode);
+        running(mode);
+        ui::Button* button = mode == 0 ? screen->shutterButton.get() : screen->multiPurposeButton.get();
+        ASSERT_GT(button->alpha(), 0) << "the button shows in this mode";
+        const std::size_t before = manager().photoLibrary()->fetchAssets().count();
+        ui::TouchDriver(*window).tap(*button);
+        EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());  // unlocked once the photo is asked for
+        EXPECT_EQ(stored(), before + 1);
+        EXPECT_EQ(images(), before + 1) << "a photo, no movie";
+        EXPECT_FALSE(manager().movieFileOutput() && manager().movieFileOutput()->isRecording());
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
 }
 
-TEST_F(CapturingActions, TheVideoShutterStartsAndStopsARecording) {
+// The second button's photo in each mode that shows it: video saves it,
+// sound mode saves it and hands it to the sound-photo recorder; live photo
+// has no second button, and its action asks for nothing.
+TEST_F(CapturingActions, TheMultiPurposeButtonTakesAPhotoOnlyInVideoAndAudioModes) {
+    quorin::registerCreatePhotoAudio();
+    for (int tag : {5, 11, 12}) {
+        SCOPED_TRACE(tag);
+        running(tag);
+        const std::size_t before = manager().photoLibrary()->fetchAssets().count();
+        if (tag == 11) {
+            EXPECT_EQ(screen->multiPurposeButton->alpha(), 0);
+            screen->multiPurposeButtonAction(nullptr);
+        } else {
+            ui::TouchDriver(*window).tap(*screen->multiPurposeButton);
+        }
+        const std::size_t after = stored();
+        clock.advance(ui::ViewController::transitionDuration);
+        auto* shown = nav->presentedViewController();
+        auto* soundPhoto = dynamic_cast<quorin::CreatePhotoAudio*>(shown);
+        EXPECT_EQ(after, tag == 11 ? before : before + 1) << "sound mode keeps the original photo too";
+        EXPECT_EQ(soundPhoto != nullptr, tag == 12) << "the sound-photo recorder opens with the photo";
+        if (soundPhoto) {
+            ASSERT_TRUE(soundPhoto->imageFile);
+            EXPECT_GT(soundPhoto->imageFile->pixelWidth(), 0);
+            soundPhoto->cancelAction();
+            clock.advance(ui::ViewController::transitionDuration);
+        }
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+TEST_F(CapturingActions, TheVideoShutterRecordsAMovieIntoTheLibrary) {
     running(5);
-    screen->shutterButtonAction(nullptr);
+    ui::TouchDriver fingers(*window);
+    fingers.tap(*screen->shutterButton);
     settle(0.6);
     EXPECT_TRUE(manager().movieFileOutput() && manager().movieFileOutput()->isRecording());
     EXPECT_EQ(screen->timerView->alpha(), 1);
-    screen->shutterButtonAction(nullptr);
-    settle(0.6);
+    for (int i = 0; i < 30; ++i) {
+        manager().session().deliverFrames(1);
+        manager().dataOutputQueue().sync([] {});
+    }
+    clock.advance(1.0);
+    fingers.tap(*screen->shutterButton);
+    for (int round = 0; round < 100 && movies() == 0; ++round) settle(0.1);
     EXPECT_FALSE(manager().movieFileOutput()->isRecording());
+    ASSERT_EQ(movies(), 1u);
+    auto assets = manager().photoLibrary()->fetchAssets();
+    EXPECT_NEAR(assets.objects().front()->duration, 1.0, 0.1);
 }
 
 // ---- flash and torch

@@ -15,6 +15,7 @@
 #include "platform/media/audio_session.h"
 #include "platform/ui/hardware_buttons.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
 #include "camera_screen/shutter_controller.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -199,6 +200,47 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
     clock.advance(9.0);
     EXPECT_EQ(requests(), 3u);
+}
+
+// The series belongs to the camera screen: going to the library ends it
+// (no photos or torch blinks while the library shows), and back on the
+// camera nothing of it is left to end.
+TEST_F(Shutter, LeavingForTheLibraryEndsAContinuousSeries) {
+    S::defaultSettings.isLedBlinkIsOn = true;
+    inMode(0);
+    arm(3, 1);
+    ui::TouchDriver fingers(*window);
+    fingers.tap(*screen->shutterButton);
+    clock.advance(3.0);
+    ASSERT_EQ(requests(), 1u);
+    ASSERT_TRUE(screen->shutter().isCountingDown());
+
+    fingers.tap(*screen->galleryButtonView);
+    clock.drain();
+    clock.advance(ui::ViewController::transitionDuration);
+    ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
+    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isTicking());
+    EXPECT_FALSE(torchOn());
+    int blinks = 0;
+    // Each blink lights the torch for half a second: a look every quarter sees it.
+    for (int quarter = 0; quarter < 48; ++quarter) {
+        clock.advance(0.25);
+        blinks += torchOn();
+    }
+    EXPECT_EQ(blinks, 0) << "no torch blinks behind the library";
+    EXPECT_EQ(requests(), 1u) << "no photos behind the library";
+
+    nav->popToRootViewController(false);
+    clock.drain();
+    clock.advance(ui::ViewController::transitionDuration);
+    ASSERT_EQ(nav->topViewController(), screen.get());
+    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_EQ(label(), "");
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
+    EXPECT_FALSE(locked());
+    clock.advance(6.0);
+    EXPECT_EQ(requests(), 1u);
 }
 
 TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {

@@ -1,0 +1,72 @@
+// The camera screen when the application quits in the middle of an HDR
+// bracket: the bracket cannot reach the HDR editor any more, so what the
+// camera took is kept as photos in the library and the console says so.
+#include <gtest/gtest.h>
+
+#include "camera_screen/hdr_bracket_controller.h"
+#include "hdr/edit/hdr_edit_view.h"
+#include "platform/foundation/console.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/touch_driver.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+class Quitting : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        quorin::registerHDREditView();
+    }
+    // HDR mode on a running session: 0 the automatic bracket, 1 single manual shots.
+    void inHDRMode(int capture) {
+        S::defaultSettings.isHDRManual = capture;
+        showRunning(4);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        screen->isVolumeShutterActive = false;
+    }
+    void shoot() {
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        manager().sessionQueue().sync([] {});
+    }
+    std::size_t photos() { return manager().photoLibrary()->fetchAssets().count(); }
+    bool editorShown() const {
+        auto* shown = nav->presentedViewController();
+        if (!shown) shown = screen->presentedViewController();
+        return dynamic_cast<quorin::HDREditView*>(shown) != nullptr;
+    }
+    foundation::ConsoleCapture console;
+};
+
+TEST_F(Quitting, ABracketInFlightIsKeptAsItsThreeFramesWithoutOpeningTheEditor) {
+    inHDRMode(0);
+    const std::size_t before = photos();
+    shoot();
+    screen->finishCapturesForQuit();
+    EXPECT_FALSE(editorShown()) << "no merge holds the quit";
+    EXPECT_EQ(photos(), before + 3);
+    EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
+    settle(1.0);
+    EXPECT_FALSE(editorShown());
+}
+
+TEST_F(Quitting, TheManualFramesTakenSoFarAreKept) {
+    inHDRMode(1);
+    const std::size_t before = photos();
+    for (std::size_t frame = 1; frame <= 2; ++frame) {
+        shoot();
+        // The capture's steps run on the clock: it moves until the frame is in.
+        for (int round = 0; round < 100 && screen->hdrBracket().frames().size() < frame; ++round) settle(0.1);
+        ASSERT_EQ(screen->hdrBracket().frames().size(), frame);
+        settle(1.0);
+    }
+    EXPECT_EQ(photos(), before) << "single manual frames wait for the bracket";
+    screen->finishCapturesForQuit();
+    EXPECT_EQ(photos(), before + 2);
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
+    EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 2 of its 2 frames kept as photos"));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// A video recording on the simulated camera meeting what else the screen
+// does while it runs: a photo from the watch's shutter (saved or refused by
+// the library) and a take stopped before any frame arrived. The shutter is
+// tapped through the window; what counts is what the recorder does and what
+// reaches the library.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/core/localization_tool.h"
+#include "camera_screen/recording_controller.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/touch_driver.h"
+#include "platform/watch/watch_session.h"
+#include "tests/camera_screen/shown_camera_screen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+using testcamera::background;
+
+class RecordingWithCaptures : public testcamera::ShownCameraScreen {
+protected:
+    void SetUp() override {
+        S::defaultSettings.isHelpOn = false;
+        watch::Session::defaultSession().resetForTesting();
+    }
+    void TearDown() override { watch::Session::defaultSession().resetForTesting(); }
+    // Video mode on a running session whose frames come on demand.
+    void inVideoMode() {
+        showRunning(5);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        screen->isVolumeShutterActive = false;
+    }
+    void tap(const ui::View& control) { ui::TouchDriver(*window).tap(control); }
+    // The paired watch's shutter: a photo whatever the phone's mode.
+    void watchShutter() { watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {}); }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            manager().session().deliverFrames(1);
+            manager().dataOutputQueue().sync([] {});
+        }
+    }
+    std::size_t items(photos::MediaType type) {
+        std::size_t n = 0;
+        auto assets = manager().photoLibrary()->fetchAssets();
+        for (const auto& asset : assets.objects()) n += asset->mediaType == type;
+        return n;
+    }
+    // The queues and the clock run until the library holds `count` items
+    // of `type` (a movie's finish and save are work the settling waits
+    // for; the bound only keeps a broken build from hanging).
+    bool settleUntilStored(photos::MediaType type, std::size_t count) {
+        for (int round = 0; round < 100 && items(type) < count; ++round) settle(0.1);
+        return items(type) == count;
+    }
+    bool recorderRunning() { return manager().movieFileOutput() && manager().movieFileOutput()->isRecording(); }
+    bool recordLook() const {
+        return screen->timerView->alpha() == 1 && background(screen->shutterButton.get()) == "shutterButtonVideoStop";
+    }
+    bool locked() const { return !screen->modeSlectionButton->isUserInteractionEnabled(); }
+    std::string card() const { return screen->helperLabel->text().value_or(""); }
+};
+
+// A photo that fails during a recording leaves the recording running, under
+// its clock and its locks: the next shutter press stops it and the movie
+// reaches the library; a photo that succeeds leaves the locks too.
+TEST_F(RecordingWithCaptures, APhotoDuringARecordingLeavesItRunningUnderItsClockAndLocks) {
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "the library refuses the photo" : "the photo is saved");
+        inVideoMode();
+        const std::size_t photosBefore = items(photos::MediaType::image);
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        ASSERT_TRUE(recorderRunning());
+        ASSERT_TRUE(recordLook());
+
+        if (refused) manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+        watchShutter();
+        settle(1.0);
+        frames(10);
+        settle(1.0);
+        if (refused) {
+            EXPECT_NE(card().find(quorin::localizedText("couldntsavethephototoyourphotolibrary")), std::string::npos);
+            manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        } else {
+            EXPECT_EQ(items(photos::MediaType::image), photosBefore + 1);
+        }
+        EXPECT_TRUE(recorderRunning());
+        EXPECT_TRUE(recordLook()) << "the record look stays while the recorder runs";
+        EXPECT_TRUE(screen->recording().isRecordTimerTicking());
+        EXPECT_TRUE(locked()) << "no mode switch under a running recording";
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1)) << "the press stops the movie and saves it";
+        settle(1.0);  // the saved movie's reset frees the screen
+        EXPECT_FALSE(recorderRunning());
+        EXPECT_EQ(screen->timerView->alpha(), 0);
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        tap(*screen->shutterButton);
+        settle(0.6);
+        EXPECT_TRUE(recorderRunning()) << "the next press starts a new recording";
+        tap(*screen->shutterButton);
+        settle(1.0);
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+// Three quick taps: a take stopped before its first frame leaves no movie
+// and no error, and the screen records normally afterwards.
+TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {
+    inVideoMode();
+    tap(*screen->shutterButton);
+    tap(*screen->shutterButton);
+    tap(*screen->shutterButton);
+    settle(1.0);
+    EXPECT_EQ(card(), "") << "no error card for an empty take";
+    EXPECT_FALSE(recorderRunning());
+    EXPECT_EQ(screen->timerView->alpha(), 0);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+    EXPECT_EQ(items(photos::MediaType::video), 0u);
+
+    tap(*screen->shutterButton);
+    settle(0.6);
+    frames(30);
+    clock.advance(1.0);
+    tap(*screen->shutterButton);
+    EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
+    EXPECT_EQ(card(), "");
+}
+
+}  // namespace
