@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/recording_controller.h"
@@ -385,6 +386,34 @@ TEST_F(ModeSwitch, DepthModesTakeTheDualWideThenTheDualCameraOrReport) {
         }
     }
     capture::resetDevices();
+}
+
+// Depth photo on a phone without the dual-wide camera, left for photo before
+// the dual-wide camera has answered: the dual camera is not chosen under the
+// photo mode, which runs on the wide camera it claims.
+TEST_F(ModeSwitch, ADepthModeLeftBeforeItsCameraAnswersLeavesTheNextModeOnItsCamera) {
+    auto profile = foundation::deviceProfile();
+    profile.hasUltraWideCamera = false;
+    profile.hasTrueDepth = false;
+    profile.hasLiDAR = false;
+    foundation::setDeviceProfile(profile);
+    capture::resetDevices();
+    auto screen = showReady();
+    for (int depth : {3, 10}) {
+        SCOPED_TRACE(depth);
+        screen->selectCameraMode(depth);
+        screen->selectCameraMode(0);
+        settle(*screen, 1.0);
+        EXPECT_EQ(camera(*screen), capture::DeviceType::builtInWideAngleCamera);
+        EXPECT_EQ(quorin::currentCameraType(), quorin::CameraCode::backWideAngle);
+        EXPECT_EQ(screen->blurView->alpha(), 0);
+        EXPECT_FALSE(screen->isVolumeShutterActive) << "the photo mode's switch has finished";
+    }
+    // Not left: the depth mode still falls back to the dual camera.
+    screen->selectCameraMode(3);
+    settle(*screen, 1.0);
+    EXPECT_EQ(camera(*screen), capture::DeviceType::builtInDualCamera);
+    EXPECT_EQ(quorin::currentCameraType(), quorin::CameraCode::dual);
 }
 
 TEST_F(ModeSwitch, DualVideoShowsNoBlurStopsTheSingleSessionAndKeepsOneManager) {
