@@ -778,15 +778,34 @@ TEST_F(Recording, SlowMotionCodesChooseAPresetAndARateAndAnythingElseTheHighOneA
     EXPECT_EQ(S::runTimeValues.resolutionText.get(), "1280x720");
 }
 
+// One screen throughout: at 120 fps the playback clock counts every quarter
+// second, at 240 fps every eighth; slow motion left and chosen again runs at
+// 120 fps, and its clock counts by 120 again.
 TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondBoxEmpty) {
-    for (int code : {0, 1}) {
-        SCOPED_TRACE(code);
-        saves = 0;
-        auto screen = inMode(8);
+    struct Step {
+        const char* name;
+        std::optional<int> code;  // the slow-motion bar's choice
+        bool reenter;             // video mode, then slow motion again
+        double tick;
+    };
+    const Step steps[] = {{"120 fps", 0, false, 0.25}, {"240 fps", 1, false, 0.125}, {"chosen again", {}, true, 0.25}};
+    auto screen = inMode(8);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
         std::size_t before = assets(*screen);
-        screen->recording().didselectSlowMotionMode(code);
-        settle(*screen);
-        const double tick = code == 0 ? 0.25 : 0.125;
+        if (step.reenter) {
+            screen->selectCameraMode(5);
+            settle(*screen, 1.0);
+            screen->selectCameraMode(8);
+            settle(*screen, 1.0);
+            EXPECT_EQ(title(screen->nsRulerButton2.get()), "120F");
+            auto duration = manager(*screen).videoDeviceInput()->device()->activeVideoMinFrameDuration();
+            EXPECT_NEAR(duration.seconds(), 1.0 / 120, 1e-6) << "the camera runs at 120 fps";
+        }
+        if (step.code) {
+            screen->recording().didselectSlowMotionMode(*step.code);
+            settle(*screen);
+        }
         screen->recording().toggleSlowMotion();
         settle(*screen);
         EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
@@ -794,9 +813,9 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1);
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
-        clock.advance(tick * 0.9);
+        clock.advance(step.tick * 0.9);
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
-        clock.advance(tick * 0.2);
+        clock.advance(step.tick * 0.2);
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:01");
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
@@ -809,8 +828,6 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
-        window.reset();
-        nav.reset();
     }
 }
 
