@@ -182,7 +182,8 @@ TEST_F(ModeSwitch, EachModeReconfiguresTheSessionAsItsRowSays) {
         {8, true, Stab::automatic, Preset::high, true, true, false, "slowMotionModeOn", false, H::videoSlowmotionMode},
         {9, true, Stab::off, Preset::hd1920x1080, false, true, true, "timelapseModeOn", false, H::videoTimelapseMode},
         {11, false, Stab::off, Preset::photo, false, true, false, "livePhotoOn", true, std::nullopt},
-        {12, {}, Stab::off, Preset::hd1920x1080, {}, true, true, "audioRecordingModeOn", false, H::microphoneMode},
+        // Sound mode records through its own recorder: the session's microphone stays as live photo left it.
+        {12, false, Stab::off, Preset::hd1920x1080, {}, true, true, "audioRecordingModeOn", false, H::microphoneMode},
         {13, {}, Stab::off, {}, {}, {}, false, "photoModeOn", false, H::photographyMode},
     };
     for (const auto& row : rows) {

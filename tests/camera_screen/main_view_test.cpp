@@ -260,24 +260,37 @@ TEST_F(CameraScreen, WhatsNewShowsOncePerVersionAndEachTimeWithoutOne) {
     EXPECT_TRUE(shows(std::nullopt));
 }
 
+// Each tier starts just above its threshold; at a threshold the tier below
+// holds, and at or below the first nothing is written.
 TEST_F(CameraScreen, SetUpFollowsMemoryHeightAndStoredIds) {
     struct Case {
         std::uint64_t memory;
-        std::int64_t quality;
-        double imageQuality;
+        bool automatic;
+        std::int64_t quality, compression;
+        double imageQuality, imageCompression;
     };
-    const Case cases[] = {{3ull << 29, 85, 1.0}, {7ull << 29, 50, 1.5}, {6ull << 30, 100, 1.0}};
+    const Case cases[] = {
+        {3ull << 29, true, 85, 85, 1.0, 0.75},         {2'008'037'631, true, 85, 85, 1.0, 0.75},
+        {2'008'037'632, true, 50, 80, 1.5, 0.8},       {7ull << 29, true, 50, 80, 1.5, 0.8},
+        {4'008'836'223, true, 50, 80, 1.5, 0.8},       {4'008'836'224, true, 80, 70, 1.2, 0.7},
+        {9ull << 29, true, 80, 70, 1.2, 0.7},          {5'097'977'855, true, 80, 70, 1.2, 0.7},
+        {5'097'977'856, true, 100, 70, 1.0, 0.7},      {6ull << 30, true, 100, 70, 1.0, 0.7},
+        {6ull << 30, false, 85, 85, 1.0, 0.75},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.memory);
+        SCOPED_TRACE(std::to_string(c.memory) + (c.automatic ? "" : " stored quality"));
         auto profile = foundation::deviceProfile();
         profile.physicalMemory = c.memory;
         foundation::setDeviceProfile(profile);
         S::defaultSettings = quorin::makeDefaultSettings();
+        S::defaultSettings.autoCalculateHDRImageQuality = c.automatic;
         MainView screen;
         screen.loadViewIfNeeded();
         screen.configureForDevice();
         EXPECT_EQ(S::defaultSettings.hdrQualityValue.get(), c.quality);
+        EXPECT_EQ(S::defaultSettings.hdrCompressionValue.get(), c.compression);
         EXPECT_DOUBLE_EQ(S::defaultSettings.hdrImageQuality.get(), c.imageQuality);
+        EXPECT_DOUBLE_EQ(S::defaultSettings.hdrImageCompression.get(), c.imageCompression);
     }
 }
 
