@@ -22,10 +22,14 @@ public:
         screen.previewMetalView->setHidden(true);
         // The presets drive the single camera, which stops here.
         if (auto* presets = screen.exposurePanel->zoomPresetView.get()) presets->setHidden(true);
-        // Once the single session has stopped, the multi-camera one starts.
+        // Once the single session has stopped, the multi-camera one starts;
+        // a mode chosen meanwhile keeps the single session and its cameras.
         auto stopThenStartDual = [done = step.done](bool) {
+            if (done.stale()) return;
             done.manager->stopSession([done](bool) {
-                done.onMain([](MainView& s) { s.dualVideo().startDualVideoCapture(); });
+                done.onMain([done](MainView& s) {
+                    if (!done.stale()) s.dualVideo().startDualVideoCapture();
+                });
             });
         };
         if (step.depthCameraActive) {

@@ -212,6 +212,11 @@ public:
     std::shared_ptr<std::atomic<int>> modeSwitchSerial = std::make_shared<std::atomic<int>>(0);
     // The help topic the last mode switch showed (none for Live Photo).
     std::optional<QuorinHelp> shownHelpTopic;
+    // Photo mode's preset, due a second after the switch; a photo asked for
+    // sooner applies it first, and the capture follows it on the session
+    // queue. Empty once applied, or when a newer switch came.
+    std::function<void()> pendingPhotoConfiguration;
+    void applyPendingPhotoConfiguration();
     void finishModeSwitch();
     void setPeakingOverlayHidden(bool hidden);
     void setProResVideoMode(bool on);

@@ -137,6 +137,10 @@ void MainView::viewWillDisappear(bool animated) {
     if (S::defaultSettings.quorinModeTag.get() != dualVideoMode) cameraFeedManager().stopSession([](bool) {});
     else if (multiCameraFeedManager) multiCameraFeedManager->stopMultiCamSession();
     thermalObservation_.remove();
+    // Volume changes while another screen shows are not the camera's: they
+    // would count towards a photo on the stopped session. The next
+    // appearance observes again.
+    volumeObservation_.remove();
 }
 
 void MainView::viewDidLayoutSubviews() {

@@ -5,6 +5,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "crop/panorama_capture_controls.h"
 #include "platform/ui/animation.h"
 
@@ -34,6 +35,8 @@ void MainView::setupPhotoModeRulerButtons(bool visible) {
 void MainView::setSlowMotionControls(bool visible) {
     setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     if (visible) {
+        // The mode starts at 120 fps: the playback clock counts by it too.
+        recording().resetSlowMotionFrameRate();
         nsRulerButton2->setTitle("120F", ui::ControlStates::normal);
         setBackgroundNamed(nsRulerButton2.get(), "selectionButtonBlack");
         setBackgroundNamed(multiPurposeButton.get(), "photoModeOff");

@@ -1,6 +1,8 @@
 // Camera mode switching: the steps every switch takes, the modes menu, the
 // hand-over to the multi-camera manager and the icons repainted from the
 // settings record. Each mode's own steps are its CameraMode object (camera_mode.h).
+#include <utility>
+
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
@@ -31,6 +33,7 @@ constexpr ui::Weak<ui::Button> MainView::*modeButtons[cameraModeCount] = {
 
 void MainView::selectCameraMode(int tag) {
     ++*modeSwitchSerial;
+    pendingPhotoConfiguration = nullptr;
     shownHelpTopic.reset();
     auto& settings = S::defaultSettings;
     auto& rt = S::runTimeValues;
@@ -103,6 +106,10 @@ void MainView::resetModeControls() {
     dofButton->setUserInteractionEnabled(true);
     DOFContView->setAlpha(1);
     tifButton->setHidden(false);
+}
+
+void MainView::applyPendingPhotoConfiguration() {
+    if (auto apply = std::exchange(pendingPhotoConfiguration, nullptr)) apply();
 }
 
 void MainView::finishModeSwitch() {

@@ -252,7 +252,7 @@ void MainView::applySettingsToScreen() {
     if (session.setActive(true)) {
         foundation::error("Error");
     } else if (!volumeObservation_.active()) {
-        // One observation for the life of the screen: a second would shoot twice.
+        // One observation while the screen shows: a second would shoot twice.
         ui::Weak<MainView> weak(this);
         volumeObservation_ = session.observeOutputVolume([weak](float) {
             if (auto* screen = weak.get()) screen->handleVolumeChange();

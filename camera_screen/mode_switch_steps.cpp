@@ -179,22 +179,24 @@ void ModeSwitch::selectDepthCamera() const {
         mirrorByCamera(screen);
         return;
     }
-    auto* target = &manager;
+    // The dual-wide camera, else the dual one. A mode chosen before a camera
+    // answers has its own camera coming: neither the fallback nor these
+    // steps run under it.
+    const ModeSwitchCompletion switched = done;
+    auto dualAnswered = [switched, selected](bool ok) {
+        auto* shown = switched.screen.get();
+        if (!shown || switched.stale()) return;
+        if (ok) return selected(*shown);
+        shown->showErrorMessage(LocalizationTool::shared().lookupLocalizedString("cannotconnectDualCamera"));
+    };
     manager.selectCamera(DeviceType::builtInDualWideCamera, DevicePosition::back,
-                         [weak = done.screen, selected, target](bool ok) {
-                             auto* shown = weak.get();
-                             if (!shown) return;
+                         [switched, selected, dualAnswered](bool ok) {
+                             auto* shown = switched.screen.get();
+                             if (!shown || switched.stale()) return;
                              if (ok) return selected(*shown);
                              setCurrentCameraType(CameraCode::dual);
-                             target->selectCamera(DeviceType::builtInDualCamera, DevicePosition::back,
-                                                  [weak, selected](bool dualOk) {
-                                                      auto* again = weak.get();
-                                                      if (!again) return;
-                                                      if (dualOk) return selected(*again);
-                                                      again->showErrorMessage(
-                                                          LocalizationTool::shared().lookupLocalizedString(
-                                                              "cannotconnectDualCamera"));
-                                                  });
+                             switched.manager->selectCamera(DeviceType::builtInDualCamera, DevicePosition::back,
+                                                            dualAnswered);
                          });
 }
 

@@ -38,9 +38,9 @@ public:
             });
             return;
         }
-        // The photo preset after a second; a quicker switch elsewhere drops it.
-        dispatch::Queue::main().asyncAfter(1.0, [done] {
-            if (done.stale() || !done.screen) return;
+        // The photo preset after a second, or sooner for a photo asked for
+        // meanwhile; a quicker switch elsewhere drops it.
+        screen.pendingPhotoConfiguration = [done] {
             const auto photo = capture::SessionPreset::photo;
             done.manager->applyPhotoConfiguration(
                 photo, done.configured(photo, {.previewBuffers = false,
@@ -49,6 +49,10 @@ public:
                                                .then = [](const ModeSwitchCompletion& c, auto) {
                                                    c.onMain([](MainView& s) { s.isVolumeShutterActive = false; });
                                                }}));
+        };
+        dispatch::Queue::main().asyncAfter(1.0, [done] {
+            if (done.stale()) return;
+            if (auto* shown = done.screen.get()) shown->applyPendingPhotoConfiguration();
         });
     }
 

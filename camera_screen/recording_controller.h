@@ -95,6 +95,8 @@ public:
     bool isRecordTimerTicking() const { return recordTimer_ != nullptr; }
     bool isSecondaryTimerTicking() const { return recordSecondaryTimer_ != nullptr; }
     int currentSlowMotionFrameRate() const { return currentSlowMotionFrameRate_; }
+    // Slow motion entered afresh records at 120 fps until the bar chooses.
+    void resetSlowMotionFrameRate() { currentSlowMotionFrameRate_ = 120; }
 
 private:
     enum class Recorder { movieFile, writer };

@@ -70,6 +70,8 @@ void ShutterController::takePhoto() {
         }
     }
     const int mode = S::defaultSettings.quorinModeTag.get();
+    // A photo right after a switch into photo mode waits for the mode's preset.
+    screen_.applyPendingPhotoConfiguration();
     screen_.cameraFeedManager().startPhotoCapture();
     foundation::debug("takePhoto called");
     // The HDR bracket keeps the screen locked until its capture reports the end.

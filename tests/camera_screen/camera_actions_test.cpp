@@ -4,6 +4,7 @@
 // capture blink and the thermal state on the status strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -177,6 +178,26 @@ TEST_F(CapturingActions, ThePhotoShutterAndTheVideoModesSecondButtonPutAPhotoInT
         screen.reset();
         settle();
     }
+}
+
+// The shutter a tenth of a second after video was left for photo: the photo
+// is taken with the photo mode's preset (4:3), not the video one (16:9).
+TEST_F(CapturingActions, AShutterPressDuringTheSwitchFromVideoToPhotoTakesAFourByThreePhoto) {
+    running(5);
+    const std::size_t before = manager().photoLibrary()->fetchAssets().count();
+    screen->modeSlectionButton->sendActions(ui::ControlEvent::touchUpInside);
+    screen->photoModeButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.1);
+    screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(stored(), before + 1);
+    auto photo = manager().photoLibrary()->fetchAssets().lastObject();
+    ASSERT_TRUE(photo);
+    // Upright or turned, its sides are 4 to 3.
+    const int longSide = std::max(photo->pixelWidth, photo->pixelHeight);
+    const int shortSide = std::min(photo->pixelWidth, photo->pixelHeight);
+    EXPECT_EQ(longSide * 3, shortSide * 4) << photo->pixelWidth << " x " << photo->pixelHeight;
+    EXPECT_EQ(manager().session().sessionPreset(), capture::SessionPreset::photo);
+    EXPECT_FALSE(screen->isVolumeShutterActive) << "the switch and the photo have finished";
 }
 
 // The second button's photo in each mode that shows it: video saves it,

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/recording_controller.h"
@@ -181,7 +182,8 @@ TEST_F(ModeSwitch, EachModeReconfiguresTheSessionAsItsRowSays) {
         {8, true, Stab::automatic, Preset::high, true, true, false, "slowMotionModeOn", false, H::videoSlowmotionMode},
         {9, true, Stab::off, Preset::hd1920x1080, false, true, true, "timelapseModeOn", false, H::videoTimelapseMode},
         {11, false, Stab::off, Preset::photo, false, true, false, "livePhotoOn", true, std::nullopt},
-        {12, {}, Stab::off, Preset::hd1920x1080, {}, true, true, "audioRecordingModeOn", false, H::microphoneMode},
+        // Sound mode records through its own recorder: the session's microphone stays as live photo left it.
+        {12, false, Stab::off, Preset::hd1920x1080, {}, true, true, "audioRecordingModeOn", false, H::microphoneMode},
         {13, {}, Stab::off, {}, {}, {}, false, "photoModeOn", false, H::photographyMode},
     };
     for (const auto& row : rows) {
@@ -385,6 +387,34 @@ TEST_F(ModeSwitch, DepthModesTakeTheDualWideThenTheDualCameraOrReport) {
         }
     }
     capture::resetDevices();
+}
+
+// Depth photo on a phone without the dual-wide camera, left for photo before
+// the dual-wide camera has answered: the dual camera is not chosen under the
+// photo mode, which runs on the wide camera it claims.
+TEST_F(ModeSwitch, ADepthModeLeftBeforeItsCameraAnswersLeavesTheNextModeOnItsCamera) {
+    auto profile = foundation::deviceProfile();
+    profile.hasUltraWideCamera = false;
+    profile.hasTrueDepth = false;
+    profile.hasLiDAR = false;
+    foundation::setDeviceProfile(profile);
+    capture::resetDevices();
+    auto screen = showReady();
+    for (int depth : {3, 10}) {
+        SCOPED_TRACE(depth);
+        screen->selectCameraMode(depth);
+        screen->selectCameraMode(0);
+        settle(*screen, 1.0);
+        EXPECT_EQ(camera(*screen), capture::DeviceType::builtInWideAngleCamera);
+        EXPECT_EQ(quorin::currentCameraType(), quorin::CameraCode::backWideAngle);
+        EXPECT_EQ(screen->blurView->alpha(), 0);
+        EXPECT_FALSE(screen->isVolumeShutterActive) << "the photo mode's switch has finished";
+    }
+    // Not left: the depth mode still falls back to the dual camera.
+    screen->selectCameraMode(3);
+    settle(*screen, 1.0);
+    EXPECT_EQ(camera(*screen), capture::DeviceType::builtInDualCamera);
+    EXPECT_EQ(quorin::currentCameraType(), quorin::CameraCode::dual);
 }
 
 TEST_F(ModeSwitch, DualVideoShowsNoBlurStopsTheSingleSessionAndKeepsOneManager) {
@@ -749,15 +779,34 @@ TEST_F(Recording, SlowMotionCodesChooseAPresetAndARateAndAnythingElseTheHighOneA
     EXPECT_EQ(S::runTimeValues.resolutionText.get(), "1280x720");
 }
 
+// One screen throughout: at 120 fps the playback clock counts every quarter
+// second, at 240 fps every eighth; slow motion left and chosen again runs at
+// 120 fps, and its clock counts by 120 again.
 TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondBoxEmpty) {
-    for (int code : {0, 1}) {
-        SCOPED_TRACE(code);
-        saves = 0;
-        auto screen = inMode(8);
+    struct Step {
+        const char* name;
+        std::optional<int> code;  // the slow-motion bar's choice
+        bool reenter;             // video mode, then slow motion again
+        double tick;
+    };
+    const Step steps[] = {{"120 fps", 0, false, 0.25}, {"240 fps", 1, false, 0.125}, {"chosen again", {}, true, 0.25}};
+    auto screen = inMode(8);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
         std::size_t before = assets(*screen);
-        screen->recording().didselectSlowMotionMode(code);
-        settle(*screen);
-        const double tick = code == 0 ? 0.25 : 0.125;
+        if (step.reenter) {
+            screen->selectCameraMode(5);
+            settle(*screen, 1.0);
+            screen->selectCameraMode(8);
+            settle(*screen, 1.0);
+            EXPECT_EQ(title(screen->nsRulerButton2.get()), "120F");
+            auto duration = manager(*screen).videoDeviceInput()->device()->activeVideoMinFrameDuration();
+            EXPECT_NEAR(duration.seconds(), 1.0 / 120, 1e-6) << "the camera runs at 120 fps";
+        }
+        if (step.code) {
+            screen->recording().didselectSlowMotionMode(*step.code);
+            settle(*screen);
+        }
         screen->recording().toggleSlowMotionRecording();
         settle(*screen);
         EXPECT_TRUE(manager(*screen).movieFileOutput()->isRecording());
@@ -765,9 +814,9 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         EXPECT_EQ(screen->secondaryRecordTimerView->alpha(), 1);
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
-        clock.advance(tick * 0.9);
+        clock.advance(step.tick * 0.9);
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:00");
-        clock.advance(tick * 0.2);
+        clock.advance(step.tick * 0.2);
         EXPECT_EQ(screen->secondaryTimerRecordLabel->text(), "00:00:01");
         record(*screen, 30, 1.0);
         EXPECT_EQ(screen->timerRecordLabel->text(), "00:00:01");
@@ -780,8 +829,6 @@ TEST_F(Recording, SlowMotionRecordsAMovieWithItsPlaybackClockAndLeavesTheSecondB
         EXPECT_FALSE(screen->recording().isSecondaryTimerTicking());
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
-        window.reset();
-        nav.reset();
     }
 }
 

@@ -170,4 +170,24 @@ TEST_F(DualVideoScreen, AFailedStreamLeavesTheOthersRecordingAndTheNextPressStop
     EXPECT_EQ(screen->timerView->alpha(), 0);
 }
 
+// Dual video chosen, then photo before the single session has stopped for
+// it: the photo mode keeps the single camera running and no dual camera or
+// microphone starts behind it.
+TEST_F(DualVideoScreen, LeftBeforeItsStartHasRunItStartsNothingBehindTheNextMode) {
+    showStill();
+    screen->dualVideoButton->sendActions(ui::ControlEvent::touchUpInside);
+    screen->photoModeButton->sendActions(ui::ControlEvent::touchUpInside);
+    settleAll(1.5);
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), quorin::photoMode);
+    EXPECT_TRUE(manager().session().isRunning()) << "the photo mode's camera";
+    EXPECT_FALSE(multi_() && multi_()->session().isRunning()) << "no dual cameras behind the photo mode";
+    EXPECT_TRUE(screen->dualContainer->isHidden());
+    EXPECT_FALSE(screen->previewView->isHidden());
+    // The dual video chosen again still starts.
+    chooseMode(quorin::dualVideoMode);
+    ASSERT_TRUE(multi_());
+    EXPECT_TRUE(multi_()->session().isRunning());
+    EXPECT_FALSE(manager().session().isRunning());
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 // switches, and the screen drawn with the three cameras running.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 
 #include "app/core/default_settings.h"
@@ -78,19 +77,19 @@ protected:
         screen->cameraFeedManager().sessionQueue().sync([] {});
         clock.drain();
     }
-    // What the mode switch does when the dual-video mode is chosen.
+    // The modes menu's dual-video button, tapped as a user taps it: the
+    // single session stops, then the multi-camera one starts.
     void enterDualVideo() {
-        S::defaultSettings.quorinModeTag = 7;
-        screen->dualVideo().showControls(true);
-        screen->dualContainer->setHidden(false);
-        // The single-camera session lets its cameras go first.
-        std::atomic<bool> stopped{false};
+        screen->modeSlectionButton->sendActions(ui::ControlEvent::touchUpInside);
+        screen->dualVideoButton->sendActions(ui::ControlEvent::touchUpInside);
         auto& single = screen->cameraFeedManager();
-        single.stopSession([&stopped](bool) { stopped = true; });
-        single.sessionQueue().sync([] {});
-        EXPECT_TRUE(stopped);
-        screen->dualVideo().startDualVideoCapture();
-        screen->dualVideo().layoutPreviews();
+        for (int round = 0; round < 10 && !screen->multiCameraFeedManager; ++round) {
+            single.sessionQueue().sync([] {});
+            clock.drain();
+        }
+        ASSERT_TRUE(screen->multiCameraFeedManager) << "started once the single session has stopped";
+        EXPECT_FALSE(single.session().isRunning());
+        EXPECT_EQ(S::defaultSettings.quorinModeTag.get(), 7);
         settle();
     }
     void settle() {

@@ -22,6 +22,8 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/media/audio_session.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -29,6 +31,7 @@
 #include "platform/ui/visual_effect_view.h"
 #include "platform/ui/window.h"
 #include "screens/help_pages.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -83,29 +86,102 @@ TEST_F(CameraScreen, TheNibBindsEveryOutletAndTheManagerIsMadeOnce) {
     EXPECT_FALSE(screen->setOutlet("noSuchOutlet", nullptr));
 }
 
-TEST_F(CameraScreen, VolumeChangesShootFromTheFifthInPhotoModesOnly) {
+// A shown screen on the quick 12-megapixel phone, its session running with
+// frames on demand, and the volume buttons pressed as a user presses them.
+class VolumeShutter : public CameraScreen {
+protected:
+    std::shared_ptr<MainView> showRunning(int tag) {
+        foundation::setDeviceProfile("dual");
+        capture::resetDevices();
+        S::defaultSettings.quorinModeTag = tag;
+        auto screen = show();
+        screen->cameraFeedManager().session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+        settle(*screen, 1.0);  // the stored mode's switch runs to its end
+        return screen;
+    }
+    void settle(MainView&, double seconds = 0) {
+        testcamera::settleEveryQueue(clock);
+        clock.advance(seconds);
+        testcamera::settleEveryQueue(clock);
+    }
+    // One step of the volume, down or up, whichever changes it.
+    static void pressVolume() {
+        auto& session = media::AudioSession::shared();
+        session.pressVolumeButton(session.outputVolume() < 0.5f);
+    }
+    // The photos in the library once every capture asked for has finished.
+    std::size_t stored(MainView& screen) {
+        auto& manager = screen.cameraFeedManager();
+        manager.sessionQueue().sync([] {});
+        clock.advance(3.0);
+        manager.waitForPhotoCaptures();
+        settle(screen, 0.5);
+        return manager.photoLibrary()->fetchAssets().count();
+    }
+    testsupport::FreshDataFolder data;
+};
+
+TEST_F(VolumeShutter, VolumeChangesShootFromTheFifthInPhotoModesOnly) {
     struct Case {
         int tag;
         bool switchOn;
-        bool shoots;
+        bool counts;  // the presses count down towards the fifth
+        bool shoots;  // the fifth takes a photo (panorama and depth photo: held until a shutter photo)
     };
-    const Case cases[] = {{0, true, true}, {2, true, true}, {3, true, true}, {1, true, false},
-                          {4, true, false}, {5, true, false}, {12, true, false}, {0, false, false}};
+    const Case cases[] = {{0, true, true, true},    {2, true, true, false},  {3, true, true, false},
+                          {1, true, false, false},  {4, true, false, false}, {5, true, false, false},
+                          {12, true, false, false}, {0, false, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tag);
-        MainView screen;
+        SCOPED_TRACE(std::to_string(c.tag) + (c.switchOn ? " on" : " off"));
+        S::defaultSettings = quorin::makeDefaultSettings();
         S::defaultSettings.isVolumeButtonShutterOn = c.switchOn;
-        S::defaultSettings.quorinModeTag = c.tag;
-        for (int i = 0; i < 4; ++i) screen.handleVolumeChange();
-        EXPECT_FALSE(screen.isVolumeShutterActive);
-        EXPECT_EQ(screen.isFirstOpen, !c.shoots);
-        if (!c.shoots) continue;
-        screen.isVolumeShutterActive = true;  // as if a photo were under way: nothing is taken
-        screen.handleVolumeChange();
-        EXPECT_EQ(screen.volumeButtonShootCount, 3);
-        screen.didFinishTakingPhoto();
-        EXPECT_FALSE(screen.isVolumeShutterActive);
+        auto screen = showRunning(c.tag);
+        const std::size_t before = stored(*screen);
+        for (int i = 0; i < 4; ++i) pressVolume();
+        EXPECT_EQ(screen->isFirstOpen, !c.counts);
+        EXPECT_EQ(stored(*screen), before) << "the first four take none";
+        pressVolume();
+        EXPECT_EQ(stored(*screen), before + (c.shoots ? 1 : 0));
+        EXPECT_EQ(screen->volumeButtonShootCount, c.counts && !c.shoots ? 3 : 4);
+        if (c.counts) {
+            EXPECT_EQ(screen->isVolumeShutterActive, !c.shoots) << "freed by the photo, held by the switch";
+        }
+        if (c.shoots) {
+            pressVolume();
+            EXPECT_EQ(stored(*screen), before + 2) << "after the photo the next press takes one";
+        }
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
     }
+}
+
+// Presses while the library shows take no photo and leave nothing set; back
+// on the camera, four presses are swallowed and the fifth takes a photo.
+TEST_F(VolumeShutter, PressesWhileTheLibraryShowsNeitherShootNorHoldTheVolumeShutter) {
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    auto screen = showRunning(0);
+    const std::size_t before = stored(*screen);
+    for (int i = 0; i < 4; ++i) pressVolume();
+    ASSERT_FALSE(screen->isFirstOpen);
+
+    screen->galleryButtonAction(nullptr);
+    settle(*screen, ui::ViewController::transitionDuration);
+    ASSERT_NE(nav->topViewController(), screen.get());
+    for (int i = 0; i < 5; ++i) pressVolume();
+    EXPECT_FALSE(screen->isVolumeShutterActive);
+    EXPECT_EQ(screen->volumeButtonShootCount, 4) << "nothing counted while hidden";
+    EXPECT_EQ(stored(*screen), before);
+
+    nav->popToRootViewController(false);
+    settle(*screen, ui::ViewController::transitionDuration);
+    ASSERT_EQ(nav->topViewController(), screen.get());
+    for (int i = 0; i < 4; ++i) pressVolume();
+    EXPECT_EQ(stored(*screen), before) << "opening the library swallows the next four";
+    pressVolume();
+    EXPECT_EQ(stored(*screen), before + 1);
+    EXPECT_FALSE(screen->isVolumeShutterActive);
 }
 
 TEST_F(CameraScreen, AShownScreenObservesTheVolumeOnceAcrossReturns) {
@@ -117,6 +193,7 @@ TEST_F(CameraScreen, AShownScreenObservesTheVolumeOnceAcrossReturns) {
     clock.advance(0.1);
     EXPECT_FALSE(screen->timerLoop);
     EXPECT_FALSE(first->isValid());
+    EXPECT_FALSE(screen->isObservingOutputVolume()) << "the volume is not the camera's while hidden";
     nav->popViewController(false);
     clock.advance(0.1);
     ASSERT_TRUE(screen->timerLoop);
@@ -183,24 +260,37 @@ TEST_F(CameraScreen, WhatsNewShowsOncePerVersionAndEachTimeWithoutOne) {
     EXPECT_TRUE(shows(std::nullopt));
 }
 
+// Each tier starts just above its threshold; at a threshold the tier below
+// holds, and at or below the first nothing is written.
 TEST_F(CameraScreen, SetUpFollowsMemoryHeightAndStoredIds) {
     struct Case {
         std::uint64_t memory;
-        std::int64_t quality;
-        double imageQuality;
+        bool automatic;
+        std::int64_t quality, compression;
+        double imageQuality, imageCompression;
     };
-    const Case cases[] = {{3ull << 29, 85, 1.0}, {7ull << 29, 50, 1.5}, {6ull << 30, 100, 1.0}};
+    const Case cases[] = {
+        {3ull << 29, true, 85, 85, 1.0, 0.75},         {2'008'037'631, true, 85, 85, 1.0, 0.75},
+        {2'008'037'632, true, 50, 80, 1.5, 0.8},       {7ull << 29, true, 50, 80, 1.5, 0.8},
+        {4'008'836'223, true, 50, 80, 1.5, 0.8},       {4'008'836'224, true, 80, 70, 1.2, 0.7},
+        {9ull << 29, true, 80, 70, 1.2, 0.7},          {5'097'977'855, true, 80, 70, 1.2, 0.7},
+        {5'097'977'856, true, 100, 70, 1.0, 0.7},      {6ull << 30, true, 100, 70, 1.0, 0.7},
+        {6ull << 30, false, 85, 85, 1.0, 0.75},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.memory);
+        SCOPED_TRACE(std::to_string(c.memory) + (c.automatic ? "" : " stored quality"));
         auto profile = foundation::deviceProfile();
         profile.physicalMemory = c.memory;
         foundation::setDeviceProfile(profile);
         S::defaultSettings = quorin::makeDefaultSettings();
+        S::defaultSettings.autoCalculateHDRImageQuality = c.automatic;
         MainView screen;
         screen.loadViewIfNeeded();
         screen.configureForDevice();
         EXPECT_EQ(S::defaultSettings.hdrQualityValue.get(), c.quality);
+        EXPECT_EQ(S::defaultSettings.hdrCompressionValue.get(), c.compression);
         EXPECT_DOUBLE_EQ(S::defaultSettings.hdrImageQuality.get(), c.imageQuality);
+        EXPECT_DOUBLE_EQ(S::defaultSettings.hdrImageCompression.get(), c.imageCompression);
     }
 }
 
