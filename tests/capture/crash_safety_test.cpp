@@ -119,6 +119,98 @@ int picturesIn(const fs::path& movie) {
     return video && video->count("nb_read_packets") ? std::atoi(video->at("nb_read_packets").c_str()) : 0;
 }
 
+// One row: the child killed at the point, then the next opening.
+void killAndReopen(const KillPoint& point) {
+    testsupport::FreshDataFolder data;
+    const bool photo = point.capture == Capture::photo || point.capture == Capture::rawPair;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = testsupport::spawnChild(
+        photo ? "DISABLED_CapturingChild.ShootsUntilKilled" : "DISABLED_RecordingChild.RecordsUntilKilled",
+        {"CAPTURE_CHILD_DATA=" + data.path().string(), "CAPTURE_CHILD_FD=" + std::to_string(pipeFds[1]),
+         "CAPTURE_CHILD_PHASE=" + std::to_string(point.phase ? static_cast<int>(*point.phase) : -1),
+         std::string("CAPTURE_CHILD_CAPTURE=") + (point.capture == Capture::rawPair ? "pair" : "one"),
+         "TMPDIR=" + data.path().string()});
+    ASSERT_GT(child, 0);
+    ::close(pipeFds[1]);
+    std::string said;
+    char c;
+    while (!said.ends_with("stop\n") && ::read(pipeFds[0], &c, 1) == 1) said += c;
+    ::kill(child, SIGKILL);
+    const int status = testsupport::waitFor(child);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(said.ends_with("stop\n")) << "the child never reached the moment: " << said;
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    // The next opening.
+    auto library = photos::PhotoLibrary::shared();
+    ASSERT_FALSE(library->openError());
+    quorin::keepLeftoverCaptures();
+    std::optional<int> joined;
+    quorin::joinKeptCaptures(library, [&](int n) { joined = n; });
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+    EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
+
+    std::vector<std::vector<ResourceType>> items;
+    std::vector<fs::path> files;  // each item's photo or movie
+    auto fetched = library->fetchAssets();
+    for (std::size_t i = 0; i < fetched.count(); ++i) {
+        std::vector<ResourceType> types;
+        for (const auto& resource : library->resources(fetched.object(i))) types.push_back(resource.type);
+        items.push_back(types);
+        auto file = library->resourceFile(fetched.object(i), photo ? ResourceType::photo : ResourceType::video);
+        files.push_back(file ? file->path : fs::path());
+    }
+    const auto leftovers = recordingtest::leftoverMovies();
+    // Nothing written in part is left, nothing waits where no screen shows it.
+    EXPECT_EQ(filesEndingIn(data.path(), ".tmp"), std::vector<fs::path>{});
+    EXPECT_EQ(filesEndingIn(foundation::temporaryFolder(), ".dng"), std::vector<fs::path>{});
+    EXPECT_EQ(filesEndingIn(library->folder() / "staging", ".jpg"), std::vector<fs::path>{});
+
+    switch (point.capture) {
+    case Capture::photo:
+        // The photo saved first, and the one killed in its save.
+        EXPECT_EQ(items, (std::vector<std::vector<ResourceType>>{{ResourceType::photo}, {ResourceType::photo}}));
+        break;
+    case Capture::rawPair: {
+        ASSERT_EQ(items.size(), 2u);
+        // Killed before its save began, the RAW alone is the capture.
+        const bool staged = point.phase == ChangePhase::staged;
+        const std::vector<ResourceType> pair =
+            staged ? std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}
+                   : std::vector<ResourceType>{ResourceType::photo};
+        EXPECT_TRUE(items[0] == pair || items[1] == pair);
+        if (!staged) {
+            EXPECT_TRUE(files[0].extension() == ".dng" || files[1].extension() == ".dng");
+        }
+        const auto raws = filesEndingIn(library->folder() / "resources", ".dng");
+        ASSERT_EQ(raws.size(), 1u);
+        EXPECT_TRUE(imageio::readRawInfo(*foundation::readFile(raws[0])));
+        break;
+    }
+    case Capture::recording:
+        // The movie stays where the recovery screen lists it, and opens
+        // with what was recorded up to its last fragment.
+        EXPECT_TRUE(items.empty());
+        ASSERT_EQ(leftovers.size(), 1u);
+        EXPECT_GE(picturesIn(leftovers[0]), 30);
+        break;
+    case Capture::finishedMovie:
+        // Whole, with every picture: in the library once its files were
+        // staged, else where the recovery screen lists it.
+        if (point.phase == ChangePhase::staged) {
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_TRUE(leftovers.empty());
+            EXPECT_EQ(picturesIn(files[0]), 105);
+        } else {
+            EXPECT_TRUE(items.empty());
+            ASSERT_EQ(leftovers.size(), 1u);
+            EXPECT_EQ(picturesIn(leftovers[0]), 105);
+        }
+        break;
+    }
+}
+
 TEST(CrashSafety, ACaptureKilledInFlightKeepsEveryWholeCapture) {
     const KillPoint points[] = {
         {"a photo between staging and commit", Capture::photo, ChangePhase::staged},
@@ -130,94 +222,7 @@ TEST(CrashSafety, ACaptureKilledInFlightKeepsEveryWholeCapture) {
     };
     for (const auto& point : points) {
         SCOPED_TRACE(point.name);
-        testsupport::FreshDataFolder data;
-        const bool photo = point.capture == Capture::photo || point.capture == Capture::rawPair;
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        pid_t child = testsupport::spawnChild(
-            photo ? "DISABLED_CapturingChild.ShootsUntilKilled" : "DISABLED_RecordingChild.RecordsUntilKilled",
-            {"CAPTURE_CHILD_DATA=" + data.path().string(), "CAPTURE_CHILD_FD=" + std::to_string(pipeFds[1]),
-             "CAPTURE_CHILD_PHASE=" + std::to_string(point.phase ? static_cast<int>(*point.phase) : -1),
-             std::string("CAPTURE_CHILD_CAPTURE=") + (point.capture == Capture::rawPair ? "pair" : "one"),
-             "TMPDIR=" + data.path().string()});
-        ASSERT_GT(child, 0);
-        ::close(pipeFds[1]);
-        std::string said;
-        char c;
-        while (!said.ends_with("stop\n") && ::read(pipeFds[0], &c, 1) == 1) said += c;
-        ::kill(child, SIGKILL);
-        const int status = testsupport::waitFor(child);
-        ::close(pipeFds[0]);
-        ASSERT_TRUE(said.ends_with("stop\n")) << "the child never reached the moment: " << said;
-        EXPECT_TRUE(WIFSIGNALED(status));
-
-        // The next opening.
-        auto library = photos::PhotoLibrary::shared();
-        ASSERT_FALSE(library->openError());
-        quorin::keepLeftoverCaptures();
-        std::optional<int> joined;
-        quorin::joinKeptCaptures(library, [&](int n) { joined = n; });
-        ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
-        EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
-
-        std::vector<std::vector<ResourceType>> items;
-        std::vector<fs::path> files;  // each item's photo or movie
-        auto fetched = library->fetchAssets();
-        for (std::size_t i = 0; i < fetched.count(); ++i) {
-            std::vector<ResourceType> types;
-            for (const auto& resource : library->resources(fetched.object(i))) types.push_back(resource.type);
-            items.push_back(types);
-            auto file = library->resourceFile(fetched.object(i), photo ? ResourceType::photo : ResourceType::video);
-            files.push_back(file ? file->path : fs::path());
-        }
-        const auto leftovers = recordingtest::leftoverMovies();
-        // Nothing written in part is left, nothing waits where no screen shows it.
-        EXPECT_EQ(filesEndingIn(data.path(), ".tmp"), std::vector<fs::path>{});
-        EXPECT_EQ(filesEndingIn(foundation::temporaryFolder(), ".dng"), std::vector<fs::path>{});
-        EXPECT_EQ(filesEndingIn(library->folder() / "staging", ".jpg"), std::vector<fs::path>{});
-
-        switch (point.capture) {
-        case Capture::photo:
-            // The photo saved first, and the one killed in its save.
-            EXPECT_EQ(items, (std::vector<std::vector<ResourceType>>{{ResourceType::photo}, {ResourceType::photo}}));
-            break;
-        case Capture::rawPair: {
-            ASSERT_EQ(items.size(), 2u);
-            // Killed before its save began, the RAW alone is the capture.
-            const bool staged = point.phase == ChangePhase::staged;
-            const std::vector<ResourceType> pair =
-                staged ? std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}
-                       : std::vector<ResourceType>{ResourceType::photo};
-            EXPECT_TRUE(items[0] == pair || items[1] == pair);
-            if (!staged) {
-                EXPECT_TRUE(files[0].extension() == ".dng" || files[1].extension() == ".dng");
-            }
-            const auto raws = filesEndingIn(library->folder() / "resources", ".dng");
-            ASSERT_EQ(raws.size(), 1u);
-            EXPECT_TRUE(imageio::readRawInfo(*foundation::readFile(raws[0])));
-            break;
-        }
-        case Capture::recording:
-            // The movie stays where the recovery screen lists it, and opens
-            // with what was recorded up to its last fragment.
-            EXPECT_TRUE(items.empty());
-            ASSERT_EQ(leftovers.size(), 1u);
-            EXPECT_GE(picturesIn(leftovers[0]), 30);
-            break;
-        case Capture::finishedMovie:
-            // Whole, with every picture: in the library once its files were
-            // staged, else where the recovery screen lists it.
-            if (point.phase == ChangePhase::staged) {
-                ASSERT_EQ(items.size(), 1u);
-                EXPECT_TRUE(leftovers.empty());
-                EXPECT_EQ(picturesIn(files[0]), 105);
-            } else {
-                EXPECT_TRUE(items.empty());
-                ASSERT_EQ(leftovers.size(), 1u);
-                EXPECT_EQ(picturesIn(leftovers[0]), 105);
-            }
-            break;
-        }
+        killAndReopen(point);
     }
 }
 
