@@ -6,6 +6,7 @@
 #include "app/core/asset_editing.h"
 #include "app/core/button_touches.h"
 #include "app/core/default_settings.h"
+#include "app/core/kept_captures.h"
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -51,6 +52,10 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
     }
     LocalizationTool().loadLanguageTable(code);
     KeychainWrapper::shared().setString(code, "LanguageCode");
+    // What a killed capture left: the library's opening takes back the saves
+    // it had staged first, then the temporary folder's RAW photos are kept.
+    photos::PhotoLibrary::shared();
+    keepLeftoverCaptures();
 
     makeRootWindow();
     window->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);

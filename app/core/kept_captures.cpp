@@ -1,5 +1,7 @@
 #include "app/core/kept_captures.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -10,6 +12,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/uuid.h"
 #include "platform/imageio/image_format.h"
+#include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -67,6 +70,24 @@ std::vector<Resources> itemsOfOneCapture(const std::vector<fs::path>& files) {
     return items;
 }
 
+// "<name>.<uuid>.tmp": what a write through a temporary file leaves when it
+// is cut short; the finished file never has that name.
+bool isWriteCutShort(const fs::path& file) {
+    return file.extension() == ".tmp" && file.stem().extension().string().size() == 37;
+}
+
+// A second name of the file: a save into the library that was under way,
+// which the library's own opening finishes or lets go.
+bool isHeldElsewhere(const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && info.st_nlink > 1;
+}
+
+bool isWholePicture(const fs::path& file) {
+    auto source = imageio::ImageSource::createFromFile(file);
+    return source && source->pixelSize();
+}
+
 }  // namespace
 
 fs::path keptCapturesFolder() { return foundation::documentsFolder() / "Kept Captures"; }
@@ -117,6 +138,28 @@ std::optional<fs::path> KeptCapture::keep(const fs::path& file) {
     }
     files_.push_back(kept);
     return kept;
+}
+
+void keepLeftoverCaptures() {
+    for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()}) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            std::error_code ignored;
+            if (entry.symlink_status(ignored).type() == fs::file_type::regular) files.push_back(entry.path());
+        }
+        for (const auto& file : files) {
+            std::error_code ignored;
+            if (isWriteCutShort(file)) {
+                foundation::print("Removed what a write cut short left: " + file.filename().string());
+                fs::remove(file, ignored);
+            } else if (folder == foundation::temporaryFolder() && isRaw(file) && !isHeldElsewhere(file) &&
+                       isWholePicture(file)) {
+                KeptCapture kept;
+                if (kept.keep(file)) foundation::print("Kept a RAW photo whose save was cut short: " + file.filename().string());
+            }
+        }
+    }
 }
 
 void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {

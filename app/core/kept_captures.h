@@ -47,6 +47,13 @@ private:
     std::vector<std::filesystem::path> files_;
 };
 
+// What a process killed while capturing left in the temporary folder, for
+// a new launch to call before anything captures: a whole RAW photo (one no
+// staged library save holds as well) joins the kept captures; a file
+// written only in part ("<name>.<n>.tmp", of a write cut short) goes, there
+// and in Documents. Movies stay where the recovery screen lists them.
+void keepLeftoverCaptures();
+
 // Adds each kept capture to `library` (moved in, one change per capture, so
 // that a capture the library refuses holds back no other) when the library
 // is open; files it refuses stay kept, logged. `done` runs on the main queue

@@ -450,6 +450,7 @@ std::optional<PhotosError> PhotoLibrary::stageChanges(const ChangeBlock& block, 
 std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, bool deletionAllowed) {
     if (!t.deletions.empty() && !deletionAllowed)
         return PhotosError{ErrorCode::userCancelled, "the user did not allow the deletion"};
+    detail::reportPhase(ChangePhase::begun);
 
     Staging staging(s_->files);
     std::vector<NewAsset> creations;

@@ -70,8 +70,9 @@ enum class DeletionConfirmation { confirm, refuse };
 // Points inside a change or an opening, for tests that stop a process
 // there: a change's files staged, its catalogue transaction committed, each
 // file moved into place, each replaced or deleted file removed, all done;
-// an opening's damaged catalogue set aside, each file taken back as an item.
-enum class ChangePhase { staged, committed, filesInPlace, fileInPlace, fileRemoved, catalogueSetAside, itemAdopted };
+// an opening's damaged catalogue set aside, each file taken back as an item;
+// a change begun, nothing of it staged yet.
+enum class ChangePhase { staged, committed, filesInPlace, fileInPlace, fileRemoved, catalogueSetAside, itemAdopted, begun };
 
 // How an asset's picture or movie is stored, for the readers of this area.
 struct ResourceFile {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "app/app_delegate.h"
 #include "app/core/default_settings.h"
 #include "app/core/keychain_wrapper.h"
+#include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "crop/crop_video_view_controller.h"
@@ -20,6 +22,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
+#include "platform/imageio/raw_image.h"
 #include "platform/media/asset.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert_controller.h"
@@ -391,6 +394,44 @@ TEST_F(Launch, APhotoTakenBeforeTheCatalogueWasDamagedShowsOnTheGridAfterTheRepa
         ui::Application::shared().reset();
         delegate.reset();
     }
+}
+
+// What a capture killed in flight left in the temporary folder: a RAW photo
+// written whole is kept where the recovery screen lists it (and joins the
+// library from there), a file written only in part goes, a movie stays for
+// the recovery screen, and a RAW photo that a staged library save holds too
+// is left to the library.
+TEST_F(Launch, ARawPhotoLeftInTheTemporaryFolderIsKeptAndWhatWasWrittenInPartGoes) {
+    namespace fs = std::filesystem;
+    const fs::path tmp = foundation::temporaryFolder();
+    fs::create_directories(tmp);
+    imageio::RawImage raw;
+    raw.width = 48;
+    raw.height = 32;
+    raw.samples.assign(48 * 32, 2000);
+    const auto dng = *imageio::encodeDNG(raw, {});
+    auto write = [](const fs::path& file, const foundation::Data& bytes) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(tmp / "A1B2.dng", dng);
+    write(tmp / "C3D4.dng.0F8E1C5A-0D4B-4C56-9B1E-2F7A6D3C9E10.tmp", foundation::Data(dng.begin(), dng.begin() + 300));
+    write(tmp / "E5F6.mov", foundation::Data(64, 0));
+    write(tmp / "held.dng", dng);
+    testsupport::TempFolder staging;
+    fs::create_hard_link(tmp / "held.dng", staging.path() / "held.dng");
+    fs::create_directories(foundation::documentsFolder());
+    write(foundation::documentsFolder() / "Settings.plist.9D2C4B1A-5E6F-4A70-8B9C-0D1E2F3A4B5C.tmp", foundation::Data(10, 1));
+
+    launch();
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tmp)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"E5F6.mov", "held.dng"}));
+    EXPECT_FALSE(fs::exists(foundation::documentsFolder() / "Settings.plist.9D2C4B1A-5E6F-4A70-8B9C-0D1E2F3A4B5C.tmp"));
+    auto kept = quorin::keptCaptures();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].extension(), ".dng");
+    EXPECT_EQ(*foundation::readFile(kept[0]), dng);
 }
 
 TEST_F(Launch, OutsideServicesStartInOrderWithTheirConfiguredIdentifiers) {

@@ -13,7 +13,9 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
+#include "platform/media/asset.h"
 #include "tests/library/library_fixture.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -198,6 +200,35 @@ TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
     EXPECT_FALSE(fs::exists(shown));
     EXPECT_TRUE(fs::exists(screen->audioFiles.front()));
     EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
+}
+
+// A recording cut short (the copy of a movie taken while it was written, as
+// a crash leaves it) previews as the movie it is: its first picture, and a
+// length to play.
+TEST_F(Recovery, ARecordingCutShortPreviewsAsAMovie) {
+    const auto documents = foundation::documentsFolder();
+    fs::create_directories(documents);
+    const auto cut = documents / "1700000000000.mov";
+    mediatest::MovieRecipe recipe;
+    recipe.frames = 120;
+    recipe.fragmentInterval = 1;
+    recipe.appended = [&](int index) {
+        if (index == 100) fs::copy_file(documents / "recording.mov.part", cut);
+    };
+    ASSERT_EQ(mediatest::writeMovie(documents / "recording.mov.part", recipe), media::WriterStatus::completed);
+    fs::remove(documents / "recording.mov.part");
+
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(names(*screen), std::vector<std::string>{"1700000000000.mov"});
+    clock.advance(1);
+    tap(*screen->audioList->cellForItem({0, 0}));
+    auto* preview = dynamic_cast<quorin::QLSPreviewController*>(window->topViewController());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->currentKind(), quorin::FilePreviewController::ItemKind::movie);
+    ASSERT_TRUE(preview->previewImageView().image());
+    EXPECT_EQ(preview->previewImageView().image()->size().width, 64);
+    EXPECT_GE(media::Asset::make(cut)->duration().seconds(), 1.0);
 }
 
 }  // namespace

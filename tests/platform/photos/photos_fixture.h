@@ -15,6 +15,7 @@
 #include "platform/foundation/data.h"
 #include "platform/imageio/image.h"
 #include "platform/photos/photo_library.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace photostest {
@@ -31,14 +32,10 @@ foundation::Data dng();
 void writeMovie(const std::filesystem::path& path, const char* brand, int w, int h, double fps, double seconds);
 void writeFile(const std::filesystem::path& path, const foundation::Data& data);
 
-// Child processes: this test program run again with one (disabled) child
-// test selected, its orders in the environment. A child is started by
-// running the program anew, not by a bare fork: the library's queues are
-// threads, which a forked copy of a process that ran tests would not have.
-const char* env(const char* name);  // "" when unset
-// Returns the child's pid, or -1.
-pid_t spawnChild(const std::string& test, const std::vector<std::string>& variables);
-int waitFor(pid_t pid);  // the wait status
+// Child processes (tests/support/child_process.h).
+using testsupport::env;
+using testsupport::spawnChild;
+using testsupport::waitFor;
 
 class LibraryTest : public ::testing::Test {
 protected:
