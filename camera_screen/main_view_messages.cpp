@@ -37,6 +37,11 @@ ui::AttributedString helperMessage(const char* icon, const std::string& heading,
     return message;
 }
 
+// " Error \n" and " Notification \n", in the interface language.
+std::string cardHeading(std::string_view key) {
+    return " " + LocalizationTool::shared().lookupLocalizedString(key) + " \n";
+}
+
 }  // namespace
 
 void MainView::setManualLinkShown(bool shown) {
@@ -112,7 +117,7 @@ void MainView::showErrorMessage(const std::string& message) {
     setManualLinkShown(false);
     if (helperLabel) {
         helperLabel->setTextColor(ui::Color::white());
-        helperLabel->setAttributedText(helperMessage("errorInfoIcon", " Error \n", "\n" + message + " \n"));
+        helperLabel->setAttributedText(helperMessage("errorInfoIcon", cardHeading("errorCardTitle"), "\n" + message + " \n"));
     }
     ui::animate(overlayFade, [this] { setOutletAlpha(helperInfoView.get(), 1); });
 }
@@ -127,7 +132,7 @@ void MainView::showNotificationMessage(const std::string& message) {
     if (helperLabel) {
         helperLabel->setTextColor(ui::Color::white());
         helperLabel->setAttributedText(
-            helperMessage("notificati\xC4\xB1nIcon", " Notification \n", "\n" + message + " \n"));
+            helperMessage("notificati\xC4\xB1nIcon", cardHeading("notificationCardTitle"), "\n" + message + " \n"));
     }
     ui::animate(overlayFade, [this] { setOutletAlpha(helperInfoView.get(), 1); });
 }

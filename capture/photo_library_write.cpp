@@ -10,6 +10,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
+#include "capture/library_failure_text.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
@@ -33,19 +34,17 @@ photos::ResourceCreationOptions movedFile() {
     return options;
 }
 
-constexpr const char* kAccessRefused = "Photo library access was not granted";
-
 // Saves one change after asking for access; none when it was saved, else why not.
 std::optional<std::string> saveToLibrary(photos::PhotoLibrary* library,
                                          const photos::PhotoLibrary::ChangeBlock& changes,
                                          const std::string& failurePrefix) {
     if (!library) return std::string("No photo library");
-    if (!isAuthorized(*library)) return std::string(kAccessRefused);
+    if (!isAuthorized(*library)) return libraryFailureText(photos::ErrorCode::accessDenied);
     auto error = library->performChangesAndWait(changes);
     if (!error) return std::nullopt;
     // The log keeps the detail; the user hears what kind of failure it was.
     foundation::error(failurePrefix + photos::describe(*error));
-    return photos::describeKind(*error);
+    return libraryFailureText(error->code);
 }
 
 // The modes whose photo is stored as data whatever the file format.

@@ -3,6 +3,7 @@
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "capture/library_failure_text.h"
 #include "platform/foundation/console.h"
 #include "platform/location/location_manager.h"
 #include "platform/media/asset_writer.h"
@@ -26,7 +27,7 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
     if (auto openError = library.openErrorToReport()) {
         type = QuorinErrorType::photolibrarycouldnotbeopened;
         foundation::error("Photo library unavailable: " + photos::describe(*openError));
-        why = photos::describeKind(*openError);
+        why = libraryFailureText(openError->code);
     }
     // The user is told where to find the capture, not the path of its file.
     std::optional<std::string> where;
@@ -105,7 +106,7 @@ void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
     library->requestAuthorization([library, url, location, finish, failurePrefix](photos::AuthorizationStatus status) {
         // Only full access takes a new movie; the file waits for a later try.
         if (status != photos::AuthorizationStatus::authorized)
-            return finish(false, std::string("Photo library access was not granted"));
+            return finish(false, libraryFailureText(photos::ErrorCode::accessDenied));
         library->performChanges(
             [url, location](photos::ChangeTransaction& changes) {
                 auto& request = changes.creationRequestForAsset();
@@ -116,7 +117,7 @@ void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
             },
             [finish, failurePrefix](bool success, const std::optional<photos::PhotosError>& error) {
                 std::optional<std::string> reason;
-                if (error) reason = photos::describeKind(*error);
+                if (error) reason = libraryFailureText(error->code);
                 if (!success && !failurePrefix.empty())
                     foundation::error(failurePrefix + (error ? photos::describe(*error) : std::string("nil")));
                 else if (error)

@@ -9,8 +9,11 @@
 #include "app/core/main_settings.h"
 #include "crop/cv_wrapper.h"
 #include "crop/image_cropping.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/metadata.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/controller_registry.h"
 
@@ -26,6 +29,26 @@ std::string rectText(const ui::Rect& r) {
 }
 
 bool hasArea(ui::Size size) { return size.width > 0 && size.height > 0; }
+
+// The tags the camera gives its own photos, for a picture made here at
+// `milliseconds` since 1970: the date to the millisecond (so that a library
+// rebuilt from its files dates and orders it as it was) and the phone; the
+// encoder adds the size.
+foundation::PlistDict panoramaProperties(std::int64_t milliseconds) {
+    namespace p = imageio::property;
+    const auto profile = foundation::deviceProfile();
+    const std::string taken = imageio::exifDateText(static_cast<double>(milliseconds / 1000));
+    std::string fraction = std::to_string(milliseconds % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    foundation::PlistDict exif{{p::exif_key::dateTimeOriginal, taken},
+                               {"DateTimeDigitized", taken},
+                               {p::exif_key::subsecTimeOriginal, fraction}};
+    foundation::PlistDict tiff{{"Make", std::string("Quorin")},
+                               {"Model", profile.machineIdentifier},
+                               {"Software", profile.systemName + " " + profile.systemVersion},
+                               {"DateTime", taken}};
+    return {{p::exif, exif}, {p::tiff, tiff}, {p::lossyCompressionQuality, 1.0}};
+}
 
 }  // namespace
 
@@ -214,6 +237,8 @@ std::optional<CropInfo> PanaromaEditView::cropAndFinish() {
     scroll->setZoomScale(1);
     filteredImageView->setImage(ui::Image(*band));
     fitImageView(ui::ContentMode::scaleAspectFit);
+    finishedAt = std::floor(dispatch::date() * 1000) / 1000;
+    picturesSaved = 0;
     for (int part : {3, 1, 2}) saveCropThird(*band, part);
     savePhotoToLibrary(*band);
     if (MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn) savePhotoToLibrary(image);
@@ -237,14 +262,18 @@ void PanaromaEditView::saveCropThird(const imageio::Image& band, int part) {
 
 void PanaromaEditView::savePhotoToLibrary(const imageio::Image& image) {
     auto library = photos::PhotoLibrary::shared();
-    library->requestAuthorization([library, image](photos::AuthorizationStatus status) {
+    if (finishedAt == 0) finishedAt = std::floor(dispatch::date() * 1000) / 1000;
+    const std::int64_t milliseconds = std::llround(finishedAt * 1000) + picturesSaved++;
+    library->requestAuthorization([library, image, milliseconds](photos::AuthorizationStatus status) {
         if (status != photos::AuthorizationStatus::authorized) return;
         // Encoded here, off the main thread: full-size pictures take a while.
-        auto jpeg = imageio::jpegData(image, 1.0);
+        auto jpeg = imageio::encodeImage(image, imageio::ImageFormat::jpeg, panoramaProperties(milliseconds));
         if (!jpeg) return;
         library->performChanges(
-            [jpeg = std::move(*jpeg)](photos::ChangeTransaction& transaction) {
-                transaction.creationRequestForAsset().addResource(photos::ResourceType::photo, jpeg);
+            [jpeg = std::move(*jpeg), milliseconds](photos::ChangeTransaction& transaction) {
+                auto& request = transaction.creationRequestForAsset();
+                request.addResource(photos::ResourceType::photo, jpeg);
+                request.creationDate = static_cast<double>(milliseconds) / 1000;
             },
             [](bool, const std::optional<photos::PhotosError>& error) {
                 if (error)

@@ -75,12 +75,17 @@ public:
     // none when nothing was cropped.
     std::optional<CropInfo> cropAndFinish();
     void saveCropThird(const imageio::Image& band, int part);
+    // Saves a JPEG with the camera's own tags (the phone, when it was taken,
+    // its size); each picture of one confirm is dated a millisecond after
+    // the one saved before it, from the moment of the confirm.
     void savePhotoToLibrary(const imageio::Image& image);
 
     ui::View* viewForZooming(ui::ScrollView&) override { return filteredImageView.get(); }
     void scrollViewDidZoom(ui::ScrollView&) override { recentreZoomedImage(); }
 
 private:
+    double finishedAt = 0;   // the moment of the confirm, to the millisecond
+    int picturesSaved = 0;   // since that moment
     void buildCropFrame();
     // Shows `image` in a new filteredImageView, fitted to the scroll view.
     void showImage();

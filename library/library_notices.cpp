@@ -1,5 +1,7 @@
 #include "library/library_notices.h"
 
+#include <vector>
+
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "platform/foundation/console.h"
@@ -12,6 +14,27 @@ namespace {
 
 std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
+// The key's text with the count in place of its "%@".
+std::string counted(std::string_view key, std::int64_t count) {
+    std::string message = text(key);
+    if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, std::to_string(count));
+    return message;
+}
+
+struct Notice {
+    std::string title;
+    std::vector<std::string> sentences;
+};
+
+// What a repair did and what it could not keep.
+Notice repairNotice(const photos::RepairReport& report) {
+    if (!report.rebuilt) return {text("libraryTakenBackTitle"), {counted("libraryTakenBackMessage", report.takenBack)}};
+    Notice notice{text("libraryRepairedTitle"), {counted("libraryRepairedMessage", report.items)}};
+    if (report.takenBack > 0) notice.sentences.push_back(counted("libraryRepairItemsAloneMessage", report.takenBack));
+    if (report.albumsLost) notice.sentences.push_back(text("libraryRepairAlbumsLostMessage"));
+    return notice;
+}
+
 }  // namespace
 
 std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& library) {
@@ -22,12 +45,21 @@ std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& li
 void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photos::PhotoLibrary>& library) {
     if (!library || library->openError()) return;
     joinKeptCaptures(library);
-    auto items = library->repairToReport();
-    if (!items) return;
-    std::string message = text("libraryRepairedMessage");
-    if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, std::to_string(*items));
-    foundation::print("Photo library: told the user of the repair");
-    auto alert = ui::AlertController::make(text("libraryRepairedTitle"), message, ui::AlertStyle::alert);
+    std::optional<Notice> notice;
+    if (auto report = library->repairToReport()) {
+        notice = repairNotice(*report);
+        foundation::print("Photo library: told the user of the repair");
+    }
+    // Items whose files are missing (storage not mounted): kept, and said so.
+    if (auto unreachable = library->unreachableItemsToReport()) {
+        if (!notice) notice = Notice{text("libraryUnreachableTitle"), {}};
+        notice->sentences.push_back(counted("libraryUnreachableMessage", *unreachable));
+        foundation::print("Photo library: told the user of " + std::to_string(*unreachable) + " items out of reach");
+    }
+    if (!notice) return;
+    std::string message;
+    for (const auto& sentence : notice->sentences) message += (message.empty() ? "" : "\n\n") + sentence;
+    auto alert = ui::AlertController::make(notice->title, message, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
     host.present(alert, true);
 }

@@ -1,7 +1,8 @@
 // What the grid says about the library itself rather than its items: that
-// it cannot be opened (in place of its counts), and, once, that it was
-// repaired and how many items it holds again. Captures kept while it could
-// not open join it here, once it opens.
+// it cannot be opened (in place of its counts); once, that it was repaired
+// (how many items it holds again, what it could not keep) or took items
+// back from their files; once per opening, how many items it cannot reach.
+// Captures kept while it could not open join it here, once it opens.
 #pragma once
 
 #include <memory>
@@ -21,8 +22,8 @@ namespace quorin {
 // The line the grid shows in place of its counts; none when the library is open.
 std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& library);
 
-// Tells the user of a repair (an alert over `host`, once per repair) and
-// adds the captures kept meanwhile to an open library.
+// Tells the user of a repair and of items out of reach (one alert over
+// `host`) and adds the captures kept meanwhile to an open library.
 void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photos::PhotoLibrary>& library);
 
 }  // namespace quorin

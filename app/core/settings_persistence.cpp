@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/core/default_settings.h"
+#include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/settings_reset_notice.h"
@@ -176,9 +177,17 @@ void keepUndecodableRecord(foundation::UserDefaults& store) {
 }
 
 // A defaults file that was unreadable as a whole was set aside by the store;
-// every setting (the language too) starts again, and the user hears it.
+// every setting starts again, and the user hears it. The language is the
+// one the keychain kept (each launch writes the language it chose there),
+// when it survived: the launch must not write its fallback over that copy.
 void noteUnreadableDefaultsFile(foundation::UserDefaults& store) {
-    if (store.takeSetAsideAtLoad()) raiseSettingsResetNotice(SettingsResetNotice{});
+    if (!store.takeSetAsideAtLoad()) return;
+    SettingsResetNotice notice;
+    if (auto kept = KeychainWrapper::shared().stringValue("LanguageCode"); kept && !kept->empty() && *kept != "0") {
+        notice.languageCode = *kept;
+        MainSettings::defaultSettings.languageCode = *kept;
+    }
+    raiseSettingsResetNotice(std::move(notice));
 }
 
 }  // namespace

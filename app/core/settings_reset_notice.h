@@ -10,8 +10,8 @@ namespace quorin {
 
 struct SettingsResetNotice {
     // The interface language the message is written in: the one last used
-    // when it survived the loss (the rest of the defaults file read well),
-    // English when the whole defaults file was lost.
+    // when it survived the loss (the rest of the defaults file read well,
+    // or the keychain's copy when the whole file was lost), else English.
     std::string languageCode = "en";
 };
 

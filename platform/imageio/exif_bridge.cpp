@@ -38,6 +38,12 @@ void initialiseExiv2() {
 
 // ---- properties -> EXIF --------------------------------------------------
 
+double rationalValue(const Exiv2::Exifdatum& d, long i) {
+    Exiv2::Rational r = d.toRational(i);
+    return r.second == 0 ? 0.0 : static_cast<double>(r.first) / r.second;
+}
+
+
 struct Rational {
     std::int64_t numerator, denominator;
 };
@@ -148,12 +154,22 @@ void applyProperties(const PlistDict& properties, Exiv2::ExifData& exif) {
     if (const PlistDict* gps = dict(property::gps)) setGPS(exif, *gps);
     if (auto orientation = orientationInProperties(properties))
         exif["Exif.Image.Orientation"].setValue(std::to_string(exifValue(*orientation)));
+    // A phone's lens has one aperture, so it is the widest one too: raw
+    // readers show the lens from MaxApertureValue (an APEX value), f/0.0
+    // without it.
+    const Exiv2::ExifKey maxAperture("Exif.Photo.MaxApertureValue");
+    auto fNumber = exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"));
+    if (fNumber != exif.end() && exif.findKey(maxAperture) == exif.end()) {
+        const double f = rationalValue(*fNumber, 0);
+        if (f >= 1) setTag(exif, maxAperture.key(), PlistValue(2 * std::log2(f)));
+    }
 }
 
 // The tags a validator expects of an EXIF block, where the properties left
 // them out: versions, colour space and resolution for every picture; the
-// order and siting of the colour components for YCbCr pictures (JPEG, HEIF)
-// and their order for uncompressed RGB (TIFF). Raw files are left as made.
+// order and siting of the colour components for YCbCr pictures (JPEG,
+// HEIF), a tag TIFF does not allow; in TIFF, how a GPS position was found.
+// Raw files are left as made.
 void completeRequiredTags(Exiv2::ExifData& exif, ImageFormat format) {
     if (exif.empty() || format == ImageFormat::dng || format == ImageFormat::png) return;
     auto setDefault = [&](const char* key, const char* text) {
@@ -168,8 +184,12 @@ void completeRequiredTags(Exiv2::ExifData& exif, ImageFormat format) {
     setDefault("Exif.Image.YResolution", "72/1");
     setDefault("Exif.Image.ResolutionUnit", "2");  // inches
     const bool ycbcr = format == ImageFormat::jpeg || format == ImageFormat::heif;
-    setDefault("Exif.Photo.ComponentsConfiguration", ycbcr ? "1 2 3 0" : "4 5 6 0");
-    if (ycbcr) setDefault("Exif.Image.YCbCrPositioning", "1");  // centred
+    if (ycbcr) {
+        setDefault("Exif.Photo.ComponentsConfiguration", "1 2 3 0");
+        setDefault("Exif.Image.YCbCrPositioning", "1");  // centred
+    }
+    const bool located = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude")) != exif.end();
+    if (format == ImageFormat::tiff && located) setDefault("Exif.GPSInfo.GPSProcessingMethod", "charset=Ascii GPS");
 }
 
 // ---- EXIF -> properties --------------------------------------------------
@@ -181,11 +201,6 @@ const std::set<std::string> kTIFFTags = {"Make",      "Model",       "Software",
 // Tags that may hold several values read as arrays even when they hold one.
 const std::set<std::string> kListTags = {"ISOSpeedRatings", "LensSpecification", "SubjectArea", "SubjectLocation",
                                          "ComponentsConfiguration", "VersionID"};
-
-double rationalValue(const Exiv2::Exifdatum& d, long i) {
-    Exiv2::Rational r = d.toRational(i);
-    return r.second == 0 ? 0.0 : static_cast<double>(r.first) / r.second;
-}
 
 std::optional<PlistValue> convert(const Exiv2::Exifdatum& d) {
     long count = d.count();

@@ -155,7 +155,7 @@ std::optional<ItemProperties> readItemProperties(const Data& file, const IsoBox&
 
 }  // namespace
 
-std::optional<Data> withStoredSizeFirst(const Data& file) {
+std::optional<Data> withPropertiesInOrder(const Data& file) {
     auto meta = findIsoBox(file, 0, file.size(), "meta");
     if (!meta) return std::nullopt;
     auto iprp = findIsoBox(file, meta->payload() + 4, meta->end(), "iprp");
@@ -183,25 +183,34 @@ std::optional<Data> withStoredSizeFirst(const Data& file) {
     for (auto& [item, list] : map->entries) {
         auto size = std::find_if(list.begin(), list.end(), [&](const auto& a) { return typeOf(a) == "ispe"; });
         auto firstTransform = std::find_if(list.begin(), list.end(), isTransform);
-        if (size == list.end() || firstTransform == list.end() || size < firstTransform) continue;
-        // The size was written as turned by the quarter turns listed before it.
-        int quarterTurns = 0;
-        for (auto it = list.begin(); it != size; ++it) {
-            if (typeOf(*it) != "irot") continue;
-            const IsoBox& irot = properties[it->index - 1];
-            if (irot.payload() < irot.end()) quarterTurns += file[irot.payload()] & 3;
+        if (size != list.end() && firstTransform != list.end() && size > firstTransform) {
+            // The size was written as turned by the quarter turns listed before it.
+            int quarterTurns = 0;
+            for (auto it = list.begin(); it != size; ++it) {
+                if (typeOf(*it) != "irot") continue;
+                const IsoBox& irot = properties[it->index - 1];
+                if (irot.payload() < irot.end()) quarterTurns += file[irot.payload()] & 3;
+            }
+            const IsoBox& ispe = properties[size->index - 1];
+            if (quarterTurns % 2 == 1 && users[size->index] == 1 && ispe.payload() + 12 <= ispe.end()) {
+                const std::uint32_t width = readBigEndian(file, ispe.payload() + 4, 4);
+                const std::uint32_t height = readBigEndian(file, ispe.payload() + 8, 4);
+                writeBigEndian(out, ispe.payload() + 4, height, 4);
+                writeBigEndian(out, ispe.payload() + 8, width, 4);
+            }
         }
-        const IsoBox& ispe = properties[size->index - 1];
-        if (quarterTurns % 2 == 1 && users[size->index] == 1 && ispe.payload() + 12 <= ispe.end()) {
-            const std::uint32_t width = readBigEndian(file, ispe.payload() + 4, 4);
-            const std::uint32_t height = readBigEndian(file, ispe.payload() + 8, 4);
-            writeBigEndian(out, ispe.payload() + 4, height, 4);
-            writeBigEndian(out, ispe.payload() + 8, width, 4);
-        }
-        const auto before = firstTransform - list.begin();
-        const PropertyAssociation moved = *size;
-        list.erase(size);
-        list.insert(list.begin() + before, moved);
+        // Descriptive properties first, the transforms after them in their
+        // own order; a reader that does not know a transform must not show
+        // the picture untransformed, so each is essential.
+        auto ordered = list;
+        std::stable_partition(ordered.begin(), ordered.end(), [&](const auto& a) { return !isTransform(a); });
+        for (auto& a : ordered)
+            if (isTransform(a)) a.essential = true;
+        const bool same = std::equal(ordered.begin(), ordered.end(), list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return a.index == b.index && a.essential == b.essential;
+        });
+        if (same) continue;
+        list = std::move(ordered);
         changed = true;
     }
     if (!changed) return file;

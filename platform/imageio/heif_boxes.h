@@ -40,12 +40,14 @@ std::optional<foundation::Data> withDistinctBrands(const foundation::Data& file)
 // The brands of the ftyp box: major, then the compatible ones.
 std::vector<std::string> fileBrands(const foundation::Data& file);
 
-// The file with each item's stored-size property (ispe) giving the stored,
-// untransformed size and listed before its transform properties (irot,
-// imir, clap), which readers apply in order. libheif lists it after the
-// rotation it was asked for, with the turned size; a file already in order
-// is returned as it is. None when the boxes cannot be read.
-std::optional<foundation::Data> withStoredSizeFirst(const foundation::Data& file);
+// The file with each item's properties in the order readers apply them:
+// the descriptive ones (ispe, pixi, colr, the codec's) before the transforms
+// (irot, imir, clap), which are marked essential. The stored-size property
+// (ispe) gives the stored, untransformed size: libheif lists it after the
+// rotation it was asked for, with the turned size, and the pixel depth
+// (pixi) after the rotation too, and marks no transform essential. A file
+// already in order is returned as it is. None when the boxes cannot be read.
+std::optional<foundation::Data> withPropertiesInOrder(const foundation::Data& file);
 
 // How the primary item's transform properties (irot, imir, in their order)
 // turn its stored pixels for showing; none when it has neither.

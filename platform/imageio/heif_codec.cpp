@@ -349,7 +349,7 @@ std::optional<Data> encodeHEIF(const Image& image, double quality, Orientation o
     if (heif_context_write(ctx.get(), &writer, &out).code != heif_error_Ok) return std::nullopt;
     auto tidy = withDistinctBrands(out);
     if (!tidy) return std::nullopt;
-    tidy = withStoredSizeFirst(*tidy);
+    tidy = withPropertiesInOrder(*tidy);
     if (!tidy) return std::nullopt;
     out = std::move(*tidy);
     if (properties.empty()) return out;

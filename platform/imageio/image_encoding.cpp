@@ -22,6 +22,15 @@ std::optional<Data> encodeImage(const Image& image, ImageFormat format, const Pl
     metadata.erase(property::pixelHeight);
     if (!orientationInProperties(metadata) && image.orientation() != Orientation::up)
         metadata = withOrientation(std::move(metadata), image.orientation());
+    // Validators expect the EXIF block of a JPEG or HEIF to give the size of
+    // the stored picture (a TIFF gives it in its own tags, and may not here).
+    if (!metadata.empty() && (format == ImageFormat::jpeg || format == ImageFormat::heif)) {
+        auto& exif = metadata[property::exif];
+        if (!std::holds_alternative<PlistDict>(exif.value)) exif = PlistDict{};
+        auto& tags = std::get<PlistDict>(exif.value);
+        tags.try_emplace("PixelXDimension", std::int64_t{image.pixelWidth()});
+        tags.try_emplace("PixelYDimension", std::int64_t{image.pixelHeight()});
+    }
 
     std::optional<Data> encoded;
     switch (format) {

@@ -17,6 +17,15 @@ std::optional<double> numberValue(const PlistValue* value) {
     return std::nullopt;
 }
 
+std::string exifDateText(double secondsSince1970) {
+    std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970));
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &utc);
+    return text;
+}
+
 PlistDict makeGPSDictionary(double latitude, double longitude, double altitude, double date) {
     PlistDict gps;
     gps[property::gps_key::latitude] = std::fabs(latitude);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/plist.h"
@@ -38,6 +39,7 @@ inline constexpr const char* focalLength = "FocalLength";
 inline constexpr const char* lensModel = "LensModel";
 inline constexpr const char* lensMake = "LensMake";
 inline constexpr const char* dateTimeOriginal = "DateTimeOriginal";
+inline constexpr const char* subsecTimeOriginal = "SubSecTimeOriginal";
 inline constexpr const char* exposureBiasValue = "ExposureBiasValue";
 }  // namespace exif_key
 
@@ -52,6 +54,10 @@ inline constexpr const char* timeStamp = "TimeStamp";
 inline constexpr const char* dateStamp = "DateStamp";
 }  // namespace gps_key
 }  // namespace property
+
+// "YYYY:MM:DD HH:MM:SS" of a moment (seconds since 1970), in UTC, as the
+// date tags hold it.
+std::string exifDateText(double secondsSince1970);
 
 // The {GPS} dictionary of a position (signed degrees, metres above sea
 // level) at a moment (seconds since 1970, UTC).

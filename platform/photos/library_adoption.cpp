@@ -10,6 +10,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/uuid.h"
 #include "platform/photos/library_state.h"
+#include "platform/photos/repair_report.h"
 #include "platform/photos/resource_inspection.h"
 
 namespace photos::detail {
@@ -83,13 +84,18 @@ bool addAssetRow(Database& db, const std::string& id, const std::map<ResourceTyp
         if (auto it = item.find(rendered); it != item.end()) shown = &it->second.content;
     Statement q = db.prepare(
         "INSERT INTO assets (id, media_type, media_subtypes, creation_date, modification_date, duration,"
-        " pixel_width, pixel_height, original_width, original_height, uti, orientation, original_orientation)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        " pixel_width, pixel_height, original_width, original_height, uti, orientation, original_orientation,"
+        " has_location, latitude, longitude, altitude, horizontal_accuracy, location_date)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
     q.bind(1, id).bind(2, static_cast<std::int64_t>(c.mediaType)).bind(3, std::int64_t{subtypes});
     q.bind(4, c.recordedDate.value_or(primary.file.modified)).bind(5, dispatch::date());
     q.bind(6, c.mediaType == MediaType::image ? 0.0 : c.duration);
     q.bind(7, shown->width).bind(8, shown->height).bind(9, c.width).bind(10, c.height).bind(11, c.uti);
     q.bind(12, imageio::exifValue(shown->orientation)).bind(13, imageio::exifValue(c.orientation));
+    // Where the file says it was taken: the place it had in the catalogue.
+    const Location place = c.location.value_or(Location{});
+    q.bind(14, std::int64_t{c.location.has_value()}).bind(15, place.latitude).bind(16, place.longitude);
+    q.bind(17, place.altitude).bind(18, place.horizontalAccuracy).bind(19, place.timestamp);
     Statement log = db.prepare("INSERT INTO change_log (date, kind, object_id) VALUES (?1, 'insert', ?2)");
     return q.run() && log.bind(1, dispatch::date()).bind(2, id).run();
 }
@@ -188,6 +194,8 @@ foundation::Expected<std::int64_t, PhotosError> adoptUnnamedFiles(Database& db, 
         }
         reportPhase(ChangePhase::itemAdopted);
     }
+    // The user hears of them, even when this process ends before it can say so.
+    if (adopted > 0 && !noteTakenBack(db, adopted)) return failed();
     return adopted;
 }
 

@@ -50,24 +50,19 @@ std::optional<AuthorizationStatus> answerInCatalogue(Database& db) {
     return fromValue(q.integer(0));
 }
 
-std::optional<AuthorizationStatus> answerInDamagedCatalogue(const std::filesystem::path& file) {
-    auto db = Database::openToSalvage(file);
-    return db ? answerInCatalogue(*db) : std::nullopt;
-}
-
 bool storeAnswer(Database& db, const LibraryFiles& files, AuthorizationStatus status) {
     if (!storeInCatalogue(db, status)) return false;
     keepBeside(files, status);
     return true;
 }
 
-void carryAnswerOver(Database& db, const LibraryFiles& files, std::optional<AuthorizationStatus> damaged) {
+void carryAnswerOver(Database& db, const LibraryFiles& files) {
     auto kept = answerBeside(files);
     if (auto current = answerInCatalogue(db)) {
         if (current != kept) keepBeside(files, *current);
         return;
     }
-    auto answer = damaged ? damaged : kept;
+    auto answer = kept;
     if (!answer) return;
     if (storeAnswer(db, files, *answer))
         foundation::print("Photo library: the user's access answer carried over to the new catalogue");

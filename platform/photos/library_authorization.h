@@ -5,7 +5,6 @@
 // shows nothing, and one whose user said no must stay refused.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 
 #include "platform/photos/library_files.h"
@@ -16,16 +15,14 @@ namespace photos::detail {
 
 // The answer the catalogue holds; none when it holds none or cannot be read.
 std::optional<AuthorizationStatus> answerInCatalogue(Database& db);
-// The answer a damaged catalogue (set aside) still gives, when it gives one.
-std::optional<AuthorizationStatus> answerInDamagedCatalogue(const std::filesystem::path& file);
 
 // Stores the answer in the catalogue and beside it; false when the
 // catalogue did not take it.
 bool storeAnswer(Database& db, const LibraryFiles& files, AuthorizationStatus status);
 
-// On opening: a catalogue without an answer (new, or rebuilt) takes the one
-// its damaged predecessor held (`damaged`), else the one kept beside it; a
-// catalogue with an answer brings the file beside it in line.
-void carryAnswerOver(Database& db, const LibraryFiles& files, std::optional<AuthorizationStatus> damaged);
+// On opening: a catalogue without an answer (new, or rebuilt where its
+// damaged predecessor's answer did not read back) takes the one kept beside
+// it; a catalogue with an answer brings the file beside it in line.
+void carryAnswerOver(Database& db, const LibraryFiles& files);
 
 }  // namespace photos::detail

@@ -36,8 +36,9 @@ struct PhotoLibrary::State {
     // Without a catalogue the user's answer is kept for the session only.
     std::optional<AuthorizationStatus> sessionStatus;
     bool openErrorReported = false;
-    std::int64_t adoptedItems = 0;              // files this opening took back as items
-    std::optional<std::int64_t> repairedItems;  // items a rebuilt catalogue holds, until reported
+    std::int64_t adoptedItems = 0;       // files this opening took back as items
+    std::int64_t unreachableItems = 0;   // items this opening could not reach
+    bool unreachableReported = false;
     DeletionConfirmation deletion = DeletionConfirmation::confirm;
     std::vector<std::weak_ptr<ChangeObserver>> observers;
     std::int64_t lastSeenSequence = 0;

@@ -10,9 +10,11 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/plist.h"
+#include "platform/photos/catalogue_salvage.h"
 #include "platform/photos/library_authorization.h"
 #include "platform/photos/library_maintenance.h"
 #include "platform/photos/library_state.h"
+#include "platform/photos/repair_report.h"
 
 namespace photos {
 
@@ -224,14 +226,27 @@ bool PhotoLibrary::Borrowed::use(const std::function<void(const std::shared_ptr<
 namespace {
 
 // Opens the catalogue, checks it and brings catalogue and files into line.
-std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state) {
+// A catalogue built anew in place of a damaged one (`damaged`, set aside)
+// first takes every row that still reads there.
+std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::filesystem::path* damaged = nullptr) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(state.files.catalogue(), ec);
     auto db = detail::Database::open(state.files.catalogue());
     if (!db) return db.error();
     state.db = std::move(*db);
     if (auto error = prepareCatalogue(*state.db)) return error;
+    if (damaged) {
+        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged);
+        if (!detail::noteRebuilt(*state.db, salvaged.albumsWhole))
+            return state.db->lastError("cannot note the repair");
+    }
     auto swept = detail::sweep(state);
     if (!swept) return swept.error();
+    // A lost catalogue whose items came back from their files: a repair too.
+    if (!existed && !damaged && swept->adoptedItems > 0 && !detail::noteRebuilt(*state.db, true))
+        return state.db->lastError("cannot note the repair");
     state.adoptedItems = swept->adoptedItems;
+    state.unreachableItems = swept->missingItems;
     return std::nullopt;
 }
 
@@ -242,12 +257,10 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
     if (!state->files.prepare())
         return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot create the library folder " + folder.string()});
     auto error = openCatalogue(*state);
-    bool repaired = false;
-    std::optional<AuthorizationStatus> damagedAnswer;
     if (error && error->code == ErrorCode::catalogueCorrupt) {
         // A damaged catalogue is kept beside, under its date, and a new one
         // is built from the files: they are the library, the catalogue only
-        // lists them.
+        // lists them. What still reads in the damaged one is kept.
         std::string detail = describe(*error);
         foundation::warning("Photo library: the catalogue is damaged (" + detail.substr(0, detail.find('\n')) +
                           "); rebuilding it from the files");
@@ -255,25 +268,16 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
         auto aside = state->files.setCatalogueAside(dispatch::date());
         if (!aside) return foundation::unexpected(*error);
         foundation::warning("Photo library: the damaged catalogue is kept as " + aside->filename().string());
-        // The user's access answer, when the damaged catalogue still gives it.
-        damagedAnswer = detail::answerInDamagedCatalogue(*aside);
         detail::reportPhase(ChangePhase::catalogueSetAside);
-        repaired = true;
-        error = openCatalogue(*state);
+        error = openCatalogue(*state, &*aside);
     }
     if (error) {
         state->db.reset();
         return foundation::unexpected(*error);
     }
-    detail::carryAnswerOver(*state->db, state->files, damagedAnswer);
-    // A catalogue set aside just now, or one that lacked items whose files
-    // are there (lost, put back from an older copy, a repair cut short):
-    // the library was repaired.
-    if (repaired || state->adoptedItems > 0) {
-        Statement count = state->db->prepare("SELECT COUNT(*) FROM assets a WHERE a.id NOT IN (SELECT asset_id FROM temp.missing_assets)");
-        state->repairedItems = count.next() ? count.integer(0) : 0;
-        foundation::warning("Photo library: repaired; it holds " + std::to_string(*state->repairedItems) + " items");
-    }
+    detail::carryAnswerOver(*state->db, state->files);
+    if (state->adoptedItems > 0)
+        foundation::warning("Photo library: repaired; took back " + std::to_string(state->adoptedItems) + " items");
     Statement last = state->db->prepare("SELECT COALESCE(MAX(seq), 0) FROM change_log");
     if (last.next()) state->lastSeenSequence = last.integer(0);
     return std::shared_ptr<PhotoLibrary>(new PhotoLibrary(std::move(state)));
@@ -313,9 +317,21 @@ std::optional<PhotosError> PhotoLibrary::openErrorToReport() {
     return s_->openError;
 }
 
-std::optional<std::int64_t> PhotoLibrary::repairToReport() {
+std::optional<RepairReport> PhotoLibrary::repairToReport() {
+    if (!s_->db) return std::nullopt;
+    std::lock_guard lock(s_->dbMutex);
+    auto report = detail::takeRepairReport(*s_->db);
+    if (!report) return std::nullopt;
+    Statement count = s_->db->prepare(
+        "SELECT COUNT(*) FROM assets a WHERE a.id NOT IN (SELECT asset_id FROM temp.missing_assets)");
+    report->items = count.next() ? count.integer(0) : 0;
+    return report;
+}
+
+std::optional<std::int64_t> PhotoLibrary::unreachableItemsToReport() {
     std::lock_guard lock(s_->mutex);
-    return std::exchange(s_->repairedItems, std::nullopt);
+    if (s_->unreachableItems == 0 || std::exchange(s_->unreachableReported, true)) return std::nullopt;
+    return s_->unreachableItems;
 }
 
 // ---- authorisation -----------------------------------------------------------

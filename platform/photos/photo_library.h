@@ -15,7 +15,9 @@
 // whose file is gone is kept but left out of fetches and counts until the
 // file is back, and a file no row names is taken back as the item it is.
 // Two processes may share one library (SQLite locking with a busy timeout).
-// A damaged catalogue is set aside, dated, and rebuilt from the files.
+// A damaged catalogue is set aside, dated, and rebuilt from the files,
+// keeping every row of it that still reads (favourites, albums, places);
+// items whose rows are lost take their dates and places from their files.
 //
 // Left out: cloud storage (an item can be marked as not on the device for
 // tests: requests then report download progress), shared and hidden
@@ -84,6 +86,14 @@ struct ResourceFile {
 
 enum class ContentVersion { current, unadjusted };
 
+// What a repair did, for the user.
+struct RepairReport {
+    bool rebuilt = false;        // the catalogue was damaged or lost and was built again
+    std::int64_t items = 0;      // the items the library holds now
+    std::int64_t takenBack = 0;  // items taken back from their files alone (no catalogue row read)
+    bool albumsLost = false;     // albums the damaged catalogue held did not all read back
+};
+
 class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
 public:
     // The library in the data folder ("Photo Library"), opened on first use
@@ -101,10 +111,14 @@ public:
     // library that cannot open is reported to the user once, however many
     // saves fail because of it.
     std::optional<PhotosError> openErrorToReport();
-    // When this opening rebuilt the catalogue from the library's files (the
-    // old one damaged or lost), the number of items it holds again; given
+    // A repair the user has not heard of (kept in the catalogue until then,
+    // so that a process killed first tells it at the next opening); given
     // once, so that the user hears of the repair once.
-    std::optional<std::int64_t> repairToReport();
+    std::optional<RepairReport> repairToReport();
+    // The items this opening could not reach (their files missing, as on
+    // storage not mounted: kept, left out of fetches until the files are
+    // back); given once per opening, none when every item is there.
+    std::optional<std::int64_t> unreachableItemsToReport();
 
     // ---- authorisation
     AuthorizationStatus authorizationStatus() const;

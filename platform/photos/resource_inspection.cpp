@@ -1,6 +1,8 @@
 #include "platform/photos/resource_inspection.h"
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/metadata.h"
@@ -12,18 +14,48 @@ namespace {
 
 PhotosError invalidResource(std::string message) { return {ErrorCode::invalidResource, std::move(message)}; }
 
-// "YYYY:MM:DD HH:MM:SS" as the camera writes it, in UTC.
+const foundation::PlistDict* dictionary(const foundation::PlistDict& properties, const char* key) {
+    auto found = properties.find(key);
+    return found == properties.end() ? nullptr : std::get_if<foundation::PlistDict>(&found->second.value);
+}
+
+// "YYYY:MM:DD HH:MM:SS" as the camera writes it, in UTC, with the fraction
+// of the second the sub-second tag gives (pictures saved within one second
+// keep their order).
 std::optional<double> exifDate(const foundation::PlistDict& properties) {
-    auto exif = properties.find(imageio::property::exif);
-    if (exif == properties.end()) return std::nullopt;
-    const auto* dict = std::get_if<foundation::PlistDict>(&exif->second.value);
+    const auto* dict = dictionary(properties, imageio::property::exif);
     if (!dict) return std::nullopt;
     auto date = dict->find(imageio::property::exif_key::dateTimeOriginal);
     if (date == dict->end()) return std::nullopt;
     const auto* text = std::get_if<std::string>(&date->second.value);
     std::tm tm{};
     if (!text || !strptime(text->c_str(), "%Y:%m:%d %H:%M:%S", &tm)) return std::nullopt;
-    return static_cast<double>(timegm(&tm));
+    double seconds = static_cast<double>(timegm(&tm));
+    if (auto sub = dict->find(imageio::property::exif_key::subsecTimeOriginal); sub != dict->end())
+        if (const auto* digits = std::get_if<std::string>(&sub->second.value);
+            digits && !digits->empty() && digits->size() <= 9 &&
+            std::all_of(digits->begin(), digits->end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            seconds += std::stod("0." + *digits);
+    return seconds;
+}
+
+// The {GPS} position, with the moment its date and time stamps give (else
+// when the picture was taken) and its stated error.
+std::optional<Location> gpsLocation(const foundation::PlistDict& properties, std::optional<double> taken) {
+    const auto* gps = dictionary(properties, imageio::property::gps);
+    if (!gps) return std::nullopt;
+    auto position = imageio::positionFromGPSDictionary(*gps);
+    if (!position) return std::nullopt;
+    Location l{position->latitude, position->longitude, position->altitude.value_or(0), 0, taken.value_or(0)};
+    if (auto error = gps->find("HPositioningError"); error != gps->end())
+        l.horizontalAccuracy = imageio::numberValue(&error->second).value_or(0);
+    auto day = gps->find(imageio::property::gps_key::dateStamp), time = gps->find(imageio::property::gps_key::timeStamp);
+    const auto* dayText = day == gps->end() ? nullptr : std::get_if<std::string>(&day->second.value);
+    const auto* timeText = time == gps->end() ? nullptr : std::get_if<std::string>(&time->second.value);
+    std::tm tm{};
+    if (dayText && timeText && strptime((*dayText + " " + *timeText).c_str(), "%Y:%m:%d %H:%M:%S", &tm))
+        l.timestamp = static_cast<double>(timegm(&tm));
+    return l;
 }
 
 std::optional<std::int64_t> integerProperty(const foundation::PlistDict& properties, const std::string& key) {
@@ -59,6 +91,7 @@ foundation::Expected<Content, PhotosError> inspect(const std::filesystem::path& 
         c.uti = source->typeIdentifier();
         c.extension = imageio::fileExtension(source->format());
         c.recordedDate = exifDate(properties);
+        c.location = gpsLocation(properties, c.recordedDate);
         return c;
     }
     auto movie = probeMovie(file);

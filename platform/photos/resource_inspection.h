@@ -20,6 +20,7 @@ struct Content {
     bool hasDepth = false;
     std::string uti, extension;
     std::optional<double> recordedDate;  // when the file says it was taken, seconds since 1970
+    std::optional<Location> location;    // where the file says it was taken
 };
 
 bool isPhotoType(ResourceType type);

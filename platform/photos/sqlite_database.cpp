@@ -51,6 +51,12 @@ Statement& Statement::bindNull(int index) {
     return *this;
 }
 
+Statement& Statement::bindColumn(int index, const Statement& row, int column) {
+    if (statement_ && sqlite3_bind_value(statement_, index, sqlite3_column_value(row.statement_, column)) != SQLITE_OK)
+        failed_ = true;
+    return *this;
+}
+
 bool Statement::next() {
     if (!statement_ || failed_) return false;
     result_ = sqlite3_step(statement_);

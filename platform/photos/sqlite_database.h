@@ -34,6 +34,9 @@ public:
     Statement& bind(int index, const std::optional<double>& value);
     Statement& bind(int index, const std::optional<std::string>& value);
     Statement& bindNull(int index);
+    // The value of `column` of the row `row` stands at (another connection's
+    // statement will do), whatever its type.
+    Statement& bindColumn(int index, const Statement& row, int column);
 
     // Steps once: true while rows come; false when done or failed (see failed()).
     bool next();

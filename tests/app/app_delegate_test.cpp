@@ -170,21 +170,26 @@ TEST_F(Launch, TheLanguageComesFromTheSettingsOrTheDevice) {
 // Stored settings that cannot be used: the defaults file is kept aside
 // before any save replaces it, and the camera screen says once that the
 // settings went back to their first values, in the language last used when
-// it survived, in English when the whole file was lost.
+// it survived (in the defaults file, or the keychain's copy when the whole
+// file was lost), in English when no copy did.
 TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
     struct Case {
         const char* name;
         bool wholeFileLost;     // garbage in place of the defaults file
+        const char* keptCopy;   // the keychain's copy of the language, none when null
         const char* language;   // the interface language after the launch
         const char* messageIn;  // the table the message comes from
     };
     const Case cases[] = {
-        {"record cut in half", false, "de", "de"},
-        {"defaults file of garbage", true, "fr", "en"},
+        {"record cut in half", false, nullptr, "de", "de"},
+        {"defaults file of garbage", true, nullptr, "fr", "en"},
+        {"defaults file of garbage, the keychain's copy kept", true, "ar", "ar", "ar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::FreshDataFolder folder;
+        if (c.keptCopy) quorin::KeychainWrapper::shared().setString(c.keptCopy, "LanguageCode");
+        ui::View::appearance() = {};
         ui::setPreferredLanguages({"fr-FR"});
         MainSettings::defaultSettings.quorinModeTag = 4;
         storeLanguage("de");
@@ -219,6 +224,11 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
         EXPECT_EQ(MainSettings::defaultSettings.quorinModeTag, 0);
         EXPECT_EQ(quorin::LocalizationTool::shared().lookupLocalizedString("languagesTitle"),
                   quorin::localizedTextIn(c.language, "languagesTitle"));
+        // The launch keeps the surviving copy: it does not write its fallback over it.
+        if (c.keptCopy) {
+            EXPECT_EQ(quorin::KeychainWrapper::shared().stringValue("LanguageCode"), std::optional<std::string>(c.keptCopy));
+            EXPECT_EQ(ui::make<ui::View>()->effectiveLayoutDirection(), ui::LayoutDirection::rightToLeft);
+        }
         const std::string message = quorin::localizedTextIn(c.messageIn, "settingsResetMessage");
         ASSERT_FALSE(message.empty());
         auto card = camera->helperLabel->attributedText().value_or(ui::AttributedString{}).string();

@@ -82,6 +82,16 @@ TEST_F(Messages, ErrorAndNotificationCardsComposeIconHeadingAndBody) {
     }
 }
 
+TEST_F(Messages, CardHeadingsAreInTheInterfaceLanguage) {
+    showStill();
+    quorin::LocalizationTool().loadLanguageTable("ar");
+    screen->showErrorMessage("x");
+    EXPECT_EQ(cardText(), icon + " خطأ \n\nx \n");
+    screen->showNotificationMessage("x");
+    EXPECT_EQ(cardText(), icon + " إشعار \n\nx \n");
+    quorin::LocalizationTool().loadLanguageTable("en");
+}
+
 TEST_F(Messages, HelpShowsTitleAndTheTopicsOwnTrailerOrFixedBody) {
     showStill();
     struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "app/core/kept_captures.h"
@@ -83,7 +84,7 @@ TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndRepor
     };
     EXPECT_EQ(count(".dng"), 1);
     EXPECT_EQ(count(".mov"), 2);
-    expectReports(2, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary, "access was not granted");
+    expectReports(2, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary, "access denied");
     EXPECT_EQ(photoDelegate->started, 2);
     expectEnded();
     library()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
@@ -161,6 +162,26 @@ TEST_F(UnsavedPhotoTest, ALibraryThatCannotOpenIsReportedOnceWithoutItsDetailAnd
     }
     EXPECT_EQ(photoDelegate->started, 5);
     expectEnded();
+}
+
+// In Arabic the report reads in Arabic throughout: the library's kind of
+// failure too, not its English name.
+TEST_F(UnsavedPhotoTest, TheReasonOfAnUnsavedCaptureIsInTheUsersLanguage) {
+    std::filesystem::create_directories(foundation::dataFolder() / "Photo Library" / "Catalogue.sqlite");
+    quorin::LocalizationTool().loadLanguageTable("ar");
+    start();
+    ASSERT_TRUE(library()->openError());
+    shoot();
+    auto reports = delegate->reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string& message = reports[0].message;
+    EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::photolibrarycouldnotbeopened)) << message;
+    EXPECT_NE(message.find(quorin::localizedTextIn("ar", "photosErrorLibraryUnavailable")), std::string::npos) << message;
+    EXPECT_EQ(message.find("library unavailable"), std::string::npos) << message;
+    EXPECT_EQ(std::find_if(message.begin(), message.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }),
+              message.end())
+        << "no Latin letters in " << message;
+    quorin::LocalizationTool().loadLanguageTable("en");
 }
 
 TEST_F(PhotoTest, ACaptureTheCameraRefusesIsReported) {

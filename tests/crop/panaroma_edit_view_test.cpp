@@ -17,6 +17,8 @@
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/imageio/metadata.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/controller_registry.h"
@@ -289,6 +291,59 @@ TEST_F(PanoramaEditScreen, TheUncroppedPanoramaIsSavedWhenTheSettingsAskForIt) {
     ASSERT_EQ(photos.size(), 5u);
     EXPECT_EQ(photos[0].pixelWidth(), screen->imageToCrop->pixelWidth());
     EXPECT_EQ(photos[0].pixelHeight(), screen->imageToCrop->pixelHeight());
+}
+
+// The band, its thirds and the uncropped copy carry the tags the camera
+// gives its photos: when they were made (each a millisecond after the one
+// before), the phone, their size. A library rebuilt from the files dates
+// and orders them as the library did.
+TEST_F(PanoramaEditScreen, SavedPicturesCarryTheirDateAndCameraAndKeepTheirPlaceThroughARebuild) {
+    quorin::MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn = true;
+    presentFrames(croptest::threePanoramaViews());
+    letTheStitchRun();
+    tap(checkButton());
+    ASSERT_EQ(savedPhotos().size(), 5u);
+    const auto saved = library->fetchAssets();
+    std::vector<std::string> order;
+    std::vector<double> dates;
+    for (const auto& asset : saved) {
+        order.push_back(asset->localIdentifier);
+        dates.push_back(asset->creationDate.value_or(0));
+        auto file = library->resourceFile(asset, photos::ResourceType::photo);
+        ASSERT_TRUE(file);
+        const auto metadata = imageio::readMetadata(*foundation::readFile(file->path));
+        auto text = [&](const char* dictionary, const char* key) {
+            auto dict = metadata.find(dictionary);
+            const auto* value = dict == metadata.end() ? nullptr : dict->second.find(key);
+            const auto* string = value ? value->get<std::string>() : nullptr;
+            return string ? *string : std::string("(missing)");
+        };
+        auto number = [&](const char* key) {
+            auto dict = metadata.find("{Exif}");
+            return imageio::numberValue(dict == metadata.end() ? nullptr : dict->second.find(key)).value_or(-1);
+        };
+        EXPECT_EQ(text("{TIFF}", "Make"), "Quorin");
+        EXPECT_NE(text("{TIFF}", "Model"), "(missing)");
+        EXPECT_EQ(text("{Exif}", "DateTimeOriginal"), imageio::exifDateText(*asset->creationDate));
+        EXPECT_EQ(text("{Exif}", "SubSecTimeOriginal").size(), 3u);
+        EXPECT_EQ(number("PixelXDimension"), asset->pixelWidth);
+        EXPECT_EQ(number("PixelYDimension"), asset->pixelHeight);
+    }
+    for (std::size_t i = 1; i < dates.size(); ++i) EXPECT_NEAR(dates[i] - dates[i - 1], 0.001, 1e-5);  // oldest first
+
+    // The catalogue lost: the files alone give the same dates and order.
+    const auto copy = foundation::dataFolder() / "Rebuilt";
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy(library->folder() / "resources", copy / "resources", std::filesystem::copy_options::recursive);
+    auto rebuilt = *photos::PhotoLibrary::open(copy);
+    rebuilt->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    std::vector<std::string> rebuiltOrder;
+    std::size_t i = 0;
+    for (const auto& asset : rebuilt->fetchAssets()) {
+        rebuiltOrder.push_back(asset->localIdentifier);
+        if (i < dates.size()) EXPECT_NEAR(asset->creationDate.value_or(0), dates[i++], 1e-6);
+    }
+    EXPECT_EQ(rebuiltOrder, order);
 }
 
 TEST_F(PanoramaEditScreen, RefusedAccessSavesNothing) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
@@ -115,8 +116,11 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Mediathek repariert"));
+    // Nothing of the catalogue read back: what could not be kept is said too.
     EXPECT_EQ(alert->message,
-              "Die Fotomediathek war beschädigt und wurde aus ihren Dateien neu aufgebaut. Sie enthält wieder 2 Objekte.");
+              "Die Fotomediathek war beschädigt und wurde aus ihren Dateien neu aufgebaut. Sie enthält wieder 2 Objekte."
+              "\n\n2 Objekte kamen allein aus ihren Dateien zurück, ohne Favoritenmarkierung und Alben."
+              "\n\nEinige Alben konnten nicht wiederhergestellt werden.");
     EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 2);
     screenshot("library-repaired");
     EXPECT_EQ(alert->actionTitles(), std::vector<std::string>{"OK"});
@@ -128,6 +132,104 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     clock.drain();
     showGrid();
     EXPECT_EQ(nav->presentedViewController(), nullptr);
+}
+
+// A repair whose process ended before the grid could say so (killed just
+// after the new catalogue was saved) is told at the next visit; files found
+// beside the catalogue's items are told as taken back, not as damage.
+TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesAreToldAsTakenBack) {
+    struct Case {
+        const char* name;
+        bool damaged;  // else a stray picture in the library's folder
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {"damaged, repaired by an earlier process", true, "Library repaired",
+         "The photo library was damaged and has been rebuilt from its files. It holds 2 items again.\n\n"
+         "2 items came back from their files alone, without their favourite marks or albums.\n\n"
+         "Some albums could not be read back."},
+        {"a stray picture", false, "Items taken back",
+         "1 items found among the library's files were taken back into it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FreshDataFolder fresh;
+        {
+            auto library = *photos::PhotoLibrary::open(libraryFolder());
+            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+            for (auto shade : {0.0, 0.5})
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(shade, 1, 0));
+                }));
+        }
+        if (c.damaged) {
+            std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage";
+            ASSERT_TRUE(photos::PhotoLibrary::open(libraryFolder()));  // repairs, then ends without a word
+        } else {
+            fs::create_directories(libraryFolder() / "resources" / "zz");
+            std::ofstream out(libraryFolder() / "resources" / "zz" / "stray.jpg", std::ios::binary);
+            auto bytes = picture(0, 0, 1);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+
+        showGrid();
+        auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(c.title));
+        EXPECT_EQ(alert->message, c.message);
+        EXPECT_TRUE(alert->tapAction("OK"));
+        clock.advance(1);
+        nav->popToRootViewController(false);
+        clock.drain();
+    }
+}
+
+// Storage not mounted for one launch: the items whose files cannot be
+// reached are counted to the user, in their language, and nothing is lost.
+TEST_F(LibraryNotices, ItemsOutOfReachAreCountedInTheUsersLanguageAndKept) {
+    {
+        auto library = *photos::PhotoLibrary::open(libraryFolder());
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        for (auto shade : {0.0, 0.3, 0.6})
+            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(shade, 0, 1));
+            }));
+    }
+    auto files = [&] {
+        std::set<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(libraryFolder()))
+            if (entry.is_regular_file() && entry.path().string().find("/resources/") != std::string::npos)
+                found.insert(entry.path().lexically_relative(libraryFolder()));
+        return found;
+    };
+    const auto before = files();
+    ASSERT_EQ(before.size(), 3u);
+    const fs::path away = libraryFolder().parent_path() / "unmounted";
+    fs::rename(libraryFolder() / "resources", away);
+    quorin::LocalizationTool().loadLanguageTable("ar");
+
+    auto grid = showGrid();
+    auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("عناصر يتعذّر الوصول إليها"));
+    EXPECT_EQ(alert->message,
+              "يتعذّر الوصول إلى 3 عنصرًا: ملفاتها مفقودة، وربما هي على وحدة تخزين غير موصولة. لم يُفقد شيء: ستعود حين تعود ملفاتها.");
+    EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 0);
+    screenshot("library-items-out-of-reach");
+    EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+    clock.advance(1);
+
+    // Told once for this opening; the files come back whole.
+    nav->popToRootViewController(false);
+    clock.drain();
+    showGrid();
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    fs::remove_all(libraryFolder() / "resources");
+    fs::rename(away, libraryFolder() / "resources");
+    EXPECT_EQ(files(), before);
+    auto reopened = *photos::PhotoLibrary::open(libraryFolder());
+    EXPECT_EQ(reopened->fetchAssets().count(), 3u);
+    EXPECT_FALSE(reopened->unreachableItemsToReport());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
 #include "platform/imageio/image_transforms.h"
+#include "platform/imageio/raw_image.h"
 #include "platform/imageio/heif_boxes.h"
 #include "platform/imageio/iso_boxes.h"
 #include "tests/platform/imageio/image_fixtures.h"
@@ -152,9 +154,10 @@ TEST(HEIFForOtherReaders, ReadersThatFollowTheTransformsShowThePictureTurnedAsTh
     }
 }
 
-// The property types of the primary item, in the order readers apply them.
-std::vector<std::string> primaryPropertyOrder(const Data& file) {
-    std::vector<std::string> order;
+// The property types of the primary item, in the order readers apply them,
+// each with whether it is marked essential.
+std::vector<std::pair<std::string, bool>> primaryProperties(const Data& file) {
+    std::vector<std::pair<std::string, bool>> order;
     auto meta = imageio::findIsoBox(file, 0, file.size(), "meta");
     auto pitm = meta ? imageio::findIsoBox(file, meta->payload() + 4, meta->end(), "pitm") : std::nullopt;
     auto iprp = meta ? imageio::findIsoBox(file, meta->payload() + 4, meta->end(), "iprp") : std::nullopt;
@@ -169,7 +172,14 @@ std::vector<std::string> primaryPropertyOrder(const Data& file) {
     if (!map) return order;
     for (const auto& [item, list] : map->entries)
         if (item == primary)
-            for (const auto& a : list) order.push_back(a.index >= 1 && a.index <= types.size() ? types[a.index - 1] : "?");
+            for (const auto& a : list)
+                order.emplace_back(a.index >= 1 && a.index <= types.size() ? types[a.index - 1] : "?", a.essential);
+    return order;
+}
+
+std::vector<std::string> primaryPropertyOrder(const Data& file) {
+    std::vector<std::string> order;
+    for (const auto& [type, essential] : primaryProperties(file)) order.push_back(type);
     return order;
 }
 
@@ -195,6 +205,34 @@ TEST(HEIFForOtherReaders, TheStoredSizeIsTheUnturnedOneAndComesBeforeTheTurn) {
         ASSERT_LT(position("ispe"), static_cast<std::ptrdiff_t>(order.size()));
         for (const char* transform : {"irot", "imir", "clap"})
             EXPECT_LT(position("ispe"), position(transform)) << transform;
+    }
+}
+
+// Readers apply the descriptive properties (size, pixel depth, colour)
+// before the transforms; a file that claims the miaf brand marks each
+// transform essential, so that no reader shows the picture unturned.
+TEST(HEIFForOtherReaders, DescriptivePropertiesComeFirstAndTheTransformsAreEssential) {
+    for (auto orientation : {Orientation::right, Orientation::down, Orientation::upMirrored, Orientation::leftMirrored}) {
+        SCOPED_TRACE(imageio::exifValue(orientation));
+        auto file = imageio::encodeImage(gradient(64, 48), ImageFormat::heif, captureMetadata(orientation));
+        ASSERT_TRUE(file);
+        const auto brands = imageio::detail::fileBrands(*file);
+        EXPECT_NE(std::find(brands.begin(), brands.end(), "miaf"), brands.end());
+        const auto properties = primaryProperties(*file);
+        auto isTransform = [](const std::string& type) { return type == "irot" || type == "imir" || type == "clap"; };
+        auto firstTransform = std::find_if(properties.begin(), properties.end(), [&](const auto& p) { return isTransform(p.first); });
+        ASSERT_NE(firstTransform, properties.end());
+        for (auto it = firstTransform; it != properties.end(); ++it) {
+            EXPECT_TRUE(isTransform(it->first)) << it->first << " after a transform";
+            EXPECT_TRUE(it->second) << it->first << " not essential";
+        }
+        EXPECT_NE(std::find_if(properties.begin(), firstTransform, [](const auto& p) { return p.first == "pixi"; }),
+                  firstTransform);
+        // Still shown turned as the tag says.
+        HeifFile heif(*file);
+        ASSERT_TRUE(heif.ok);
+        auto upright = imageio::drawnUpright(gradient(64, 48).withOrientation(orientation));
+        EXPECT_LE(largestDifference(heif.shown(), *upright), 16);
     }
 }
 
@@ -270,14 +308,17 @@ Exiv2::ExifData exifOf(const Data& file, ImageFormat format) {
 }
 
 TEST(EXIFForValidators, PhotosCarryTheTagsEXIFRequiresBesideTheirOwn) {
+    // TIFF does not allow the components' order or the picture's size in
+    // the Exif directory, and wants to know how a GPS position was found.
     struct Case {
         ImageFormat format;
-        const char* components;      // ComponentsConfiguration
-        const char* ycbcrPositioning; // none for RGB pictures
+        const char* components;        // ComponentsConfiguration, none for TIFF
+        const char* ycbcrPositioning;  // none for RGB pictures
+        const char* gpsMethod;         // GPSProcessingMethod, asked of TIFF only
     } cases[] = {
-        {ImageFormat::jpeg, "1 2 3 0", "1"},
-        {ImageFormat::heif, "1 2 3 0", "1"},
-        {ImageFormat::tiff, "4 5 6 0", nullptr},
+        {ImageFormat::jpeg, "1 2 3 0", "1", nullptr},
+        {ImageFormat::heif, "1 2 3 0", "1", nullptr},
+        {ImageFormat::tiff, nullptr, nullptr, "charset=Ascii GPS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(imageio::fileExtension(c.format));
@@ -294,8 +335,13 @@ TEST(EXIFForValidators, PhotosCarryTheTagsEXIFRequiresBesideTheirOwn) {
         EXPECT_EQ(text("Exif.Image.XResolution"), "72/1");
         EXPECT_EQ(text("Exif.Image.YResolution"), "72/1");
         EXPECT_EQ(text("Exif.Image.ResolutionUnit"), "2");
-        EXPECT_EQ(text("Exif.Photo.ComponentsConfiguration"), c.components);
+        EXPECT_EQ(text("Exif.Photo.ComponentsConfiguration"), c.components ? c.components : "(missing)");
         EXPECT_EQ(text("Exif.Image.YCbCrPositioning"), c.ycbcrPositioning ? c.ycbcrPositioning : "(missing)");
+        EXPECT_EQ(text("Exif.GPSInfo.GPSProcessingMethod"), c.gpsMethod ? c.gpsMethod : "(missing)");
+        // The size of the stored picture.
+        const bool tiff = c.format == ImageFormat::tiff;
+        EXPECT_EQ(text("Exif.Photo.PixelXDimension"), tiff ? "(missing)" : "32");
+        EXPECT_EQ(text("Exif.Photo.PixelYDimension"), tiff ? "(missing)" : "24");
         // The capture's own tags are there too.
         EXPECT_EQ(text("Exif.Image.Model"), "Simulated");
         EXPECT_EQ(text("Exif.GPSInfo.GPSLatitudeRef"), "S");
@@ -336,6 +382,22 @@ TEST(EXIFForValidators, ATIFFKeepsItsExifTagsInTheExifDirectory) {
     ASSERT_EQ(TIFFGetField(tiff.get(), EXIFTAG_ISOSPEEDRATINGS, &count, &iso), 1);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(iso[0], 400);
+}
+
+// A phone's lens has one aperture: a DNG gives it as the lens's widest too,
+// which raw readers show (f/0.0 without it).
+TEST(EXIFForValidators, ADNGGivesItsLensWidestAperture) {
+    imageio::RawImage raw;
+    raw.width = 64;
+    raw.height = 48;
+    raw.samples.assign(64 * 48, 2000);
+    auto dng = imageio::encodeDNG(raw, captureMetadata(Orientation::up));
+    ASSERT_TRUE(dng);
+    auto exif = exifOf(*dng, ImageFormat::dng);
+    auto tag = exif.findKey(Exiv2::ExifKey("Exif.Photo.MaxApertureValue"));
+    ASSERT_NE(tag, exif.end());
+    const double apex = double(tag->toRational().first) / tag->toRational().second;
+    EXPECT_NEAR(std::pow(2.0, apex / 2), 1.8, 1e-3);
 }
 
 }  // namespace

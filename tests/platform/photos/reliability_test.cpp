@@ -271,7 +271,9 @@ TEST(Reliability, ADamagedCatalogueIsSetAsideAndRebuiltFromTheFiles) {
         EXPECT_EQ(library->fetchAssets().count(), 40u);
         EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
         // The user hears once how many items the repaired library holds.
-        EXPECT_EQ(library->repairToReport(), std::optional<std::int64_t>(40));
+        auto report = library->repairToReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->items, 40);
         EXPECT_FALSE(library->repairToReport());
         // The damaged catalogue is kept beside, as it was.
         auto aside = filesStartingWith(path, "Catalogue damaged ");
@@ -430,7 +432,10 @@ TEST(Reliability, ALostCatalogueIsRebuiltFromThePictures) {
     auto fresh = *PhotoLibrary::open(path);
     EXPECT_EQ(fresh->authorizationStatus(), AuthorizationStatus::authorized);  // kept beside the lost catalogue
     EXPECT_EQ(fresh->verifyConsistency(), std::vector<std::string>{});
-    EXPECT_EQ(fresh->repairToReport(), std::optional<std::int64_t>(1));
+    auto report = fresh->repairToReport();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->rebuilt);
+    EXPECT_EQ(report->items, 1);
     auto assets = fresh->fetchAssets();
     ASSERT_EQ(assets.count(), 1u);
     EXPECT_EQ(fresh->contentFile(assets.firstObject(), ContentVersion::current)->path, picture);

@@ -1,0 +1,108 @@
+#include "platform/photos/catalogue_salvage.h"
+
+#include <string>
+
+#include "platform/foundation/console.h"
+
+namespace photos::detail {
+
+namespace {
+
+struct Table {
+    const char* name;
+    const char* columns;
+    int count;
+};
+
+// Parents before what names them; the opening's tidying lets go of rows
+// whose parent did not read.
+constexpr Table kTables[] = {
+    {"collections", "id, kind, title, parent_id, position, version", 6},
+    {"assets",
+     "id, media_type, media_subtypes, creation_date, modification_date, has_location, latitude, longitude, altitude,"
+     " horizontal_accuracy, location_date, favorite, hidden, duration, pixel_width, pixel_height, original_width,"
+     " original_height, uti, orientation, original_orientation, version, cloud_only",
+     23},
+    {"resources", "asset_id, type, path, original_filename, uti, size", 6},
+    {"memberships", "collection_id, asset_id, position", 3},
+    {"library_values", "key, value", 2},
+    {"pending_moves", "owner, staged, final, source", 4},
+};
+
+struct Copied {
+    std::int64_t rows = 0;
+    bool whole = false;
+};
+
+// Reads `table` of `from` forwards by row number until it ends or fails,
+// then, after a failure, backwards from its end down to the last row read.
+Copied copyTable(Database& from, Database& into, const Table& table, bool& writeFailed) {
+    std::string placeholders;
+    for (int i = 1; i <= table.count; ++i) placeholders += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    const std::string insertSQL =
+        std::string("INSERT OR IGNORE INTO ") + table.name + " (" + table.columns + ") VALUES (" + placeholders + ")";
+    Statement insert = into.prepare(insertSQL.c_str());
+    Copied copied;
+    std::int64_t lastRow = 0;
+    bool anyRead = false;
+    auto copyFrom = [&](Statement& rows) {
+        while (rows.next()) {
+            insert.reset();
+            for (int i = 0; i < table.count; ++i) insert.bindColumn(i + 1, rows, i + 1);
+            if (!insert.run()) {
+                writeFailed = true;
+                return;
+            }
+            if (into.changes() > 0) ++copied.rows;
+            if (!anyRead || rows.integer(0) > lastRow) lastRow = rows.integer(0);
+            anyRead = true;
+        }
+    };
+    const std::string forwardSQL = std::string("SELECT rowid, ") + table.columns + " FROM " + table.name + " ORDER BY rowid";
+    Statement forward = from.prepare(forwardSQL.c_str());
+    if (!forward.prepared()) return copied;
+    copyFrom(forward);
+    if (writeFailed || !forward.failed()) {
+        copied.whole = !forward.failed();
+        return copied;
+    }
+    const std::string backwardSQL = std::string("SELECT rowid, ") + table.columns + " FROM " + table.name +
+                                    " WHERE rowid > ?1 ORDER BY rowid DESC";
+    Statement backward = from.prepare(backwardSQL.c_str());
+    backward.bind(1, anyRead ? lastRow : std::int64_t{-1});
+    copyFrom(backward);
+    return copied;
+}
+
+}  // namespace
+
+Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged) {
+    Salvaged salvaged;
+    auto from = Database::openToSalvage(damaged);
+    if (!from) return salvaged;
+    // Rows are copied as they read, before the tidying that checks what
+    // they name: references are not enforced until it has run.
+    if (!into.execute("PRAGMA foreign_keys=OFF")) return salvaged;
+    bool writeFailed = !into.execute("BEGIN IMMEDIATE");
+    bool albumsWhole = true;
+    for (const Table& table : kTables) {
+        if (writeFailed) break;
+        Copied copied = copyTable(*from, into, table, writeFailed);
+        const std::string name = table.name;
+        if (name == "assets") salvaged.items = copied.rows;
+        if (name == "collections" || name == "memberships") albumsWhole = albumsWhole && copied.whole;
+        foundation::print("Photo library: read back " + std::to_string(copied.rows) + " rows of " + name +
+                          (copied.whole ? "" : " (some did not read)") + " from the damaged catalogue");
+    }
+    if (writeFailed || !into.execute("COMMIT")) {
+        foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));
+        into.execute("ROLLBACK");
+        salvaged = {};
+        albumsWhole = false;
+    }
+    into.execute("PRAGMA foreign_keys=ON");
+    salvaged.albumsWhole = albumsWhole;
+    return salvaged;
+}
+
+}  // namespace photos::detail
