@@ -110,6 +110,8 @@ Json& Json::set(std::string key, Json value) {
     return members.emplace_back(std::move(key), std::move(value)).second;
 }
 
+Json& Json::push(Json value) { return std::get<Array>(value_).emplace_back(std::move(value)); }
+
 std::optional<std::string> Json::dump() const {
     try {
         return toOrdered(*this).dump();

@@ -63,8 +63,9 @@ public:
     const Json* find(std::string_view key) const;
     // Sets an object's member: in place when the key is there, else last.
     Json& set(std::string key, Json value);
-    // Adds an item at an array's end.
-    Json& push(Json value) { return std::get<Array>(value_).emplace_back(std::move(value)); }
+    // Adds an item at an array's end. Out of line: inlined into a loop,
+    // GCC took the moved-from variant for uninitialised and warned.
+    Json& push(Json value);
 
     // The compact text; none when a string in it is not UTF-8.
     std::optional<std::string> dump() const;
