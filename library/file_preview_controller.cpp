@@ -67,6 +67,11 @@ void FilePreviewController::reloadData() {
     if (isViewLoaded()) showCurrentItem();
 }
 
+void FilePreviewController::showOnlyForMovies(const std::shared_ptr<ui::Button>& item) {
+    movieOnlyItems_.push_back(item);
+    item->setHidden(kind_ != ItemKind::movie);
+}
+
 void FilePreviewController::setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items) {
     for (auto& old : rightItems_) old->removeFromSuperview();
     rightItems_ = std::move(items);
@@ -204,6 +209,8 @@ void FilePreviewController::showCurrentItem() {
                 if (auto picture = source->createThumbnail(2048, true)) picture_->setImage(ui::Image(std::move(*picture)));
     }
     const bool playable = kind_ == ItemKind::movie || kind_ == ItemKind::sound;
+    for (auto& held : movieOnlyItems_)
+        if (auto item = held.lock()) item->setHidden(kind_ != ItemKind::movie);
     play_->setHidden(!playable);
     showPlayIcon(false);
     progress_->setHidden(!playable);
@@ -297,13 +304,25 @@ void QLSPreviewController::barHiddenChanged(bool hidden) {
     foundation::debug(std::string("isToolBarHidden : ") + (hidden ? "true" : "false"));
 }
 
-std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source) {
+std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source,
+                                                       const char* saveAction) {
     auto preview = std::make_shared<QLSPreviewController>();
     preview->setPreviewDataSource(&source);
-    auto trash = ui::make<ui::Button>(ui::Rect{});
-    trash->setImage(ui::Image::named("trashIcon"), ui::ControlStates::normal);
-    trash->addTarget(&owner, "deleteTapped:", ui::ControlEvent::touchUpInside);
-    preview->setRightBarButtonItems({trash});
+    auto button = [&owner](const char* icon, const char* action) {
+        auto made = ui::make<ui::Button>(ui::Rect{});
+        made->setImage(ui::Image::named(icon), ui::ControlStates::normal);
+        made->addTarget(&owner, action, ui::ControlEvent::touchUpInside);
+        return made;
+    };
+    auto trash = button("trashIcon", "deleteTapped:");
+    if (!saveAction) {
+        preview->setRightBarButtonItems({trash});
+        return preview;
+    }
+    auto save = button("saveIcon", saveAction);
+    ui::setAccessibilityIdentifier(*save, "saveButton");
+    preview->setRightBarButtonItems({trash, save});
+    preview->showOnlyForMovies(save);
     return preview;
 }
 

@@ -54,6 +54,8 @@ public:
     // The owner's buttons, at the right of the top bar.
     void setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items);
     const std::vector<std::shared_ptr<ui::Button>>& rightBarButtonItems() const { return rightItems_; }
+    // One of the owner's buttons shown only while the item is a movie.
+    void showOnlyForMovies(const std::shared_ptr<ui::Button>& item);
 
     ui::View& topBar();
     ui::Button& doneButton();
@@ -96,6 +98,7 @@ private:
     int currentIndex_ = 0;
     ItemKind kind_ = ItemKind::none;
     std::vector<std::shared_ptr<ui::Button>> rightItems_;
+    std::vector<std::weak_ptr<ui::Button>> movieOnlyItems_;
     std::shared_ptr<ui::View> topBar_;
     std::shared_ptr<ui::Button> done_;
     std::shared_ptr<ui::Label> title_;
@@ -121,7 +124,9 @@ protected:
 };
 
 // The preview of `source`'s files with a trash button that sends
-// "deleteTapped:" to `owner`.
-std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source);
+// "deleteTapped:" to `owner`; with `saveAction`, a save button beside it,
+// shown for movies, sends that to `owner`.
+std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source,
+                                                       const char* saveAction = nullptr);
 
 }  // namespace quorin

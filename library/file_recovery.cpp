@@ -9,12 +9,14 @@
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "library/library_nib_parts.h"
+#include "library/recovered_movie_save.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/temporary_files.h"
 #include "library/velmora_albums.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
@@ -90,6 +92,7 @@ FileRecovery::FileRecovery() : ui::ViewController("FileRecovery") {
     defineAction("backButtonAction:", [this](ui::Object*) { backButtonAction(); });
     defineAction("deleteAll:", [this](ui::Object*) { deleteAll(); });
     defineAction("deleteTapped:", [this](ui::Object*) { deleteTapped(); });
+    defineAction("saveTapped:", [this](ui::Object*) { saveTapped(); });
     defineAction("selectionButton:", [](ui::Object*) {});  // no selection mode
 }
 
@@ -98,7 +101,7 @@ void FileRecovery::viewDidLoad() {
     // Registered before the first scan reloads the tiles.
     if (auto* list = audioList.get()) prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
     scan();
-    quickLookPreviewController = makeTrashPreview(*this, *this);
+    quickLookPreviewController = makeTrashPreview(*this, *this, "saveTapped:");
     reloadPreview();
     if (auto* list = audioList.get()) list->reloadData();
 }
@@ -192,6 +195,36 @@ void FileRecovery::deleteTapped() {
         screen->scan();
         screen->reloadPreview();
     });
+}
+
+void FileRecovery::saveTapped() {
+    const int index = currentPreviewItemIndex();
+    // One save at a time: a second tap would add the movie twice.
+    if (saving_ || index < 0 || std::size_t(index) >= audioFiles.size()) return;
+    saving_ = true;
+    const auto file = audioFiles[std::size_t(index)];
+    ui::Weak<FileRecovery> self(this);
+    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [self, file](std::optional<std::string> failure) {
+        // In the library now, so the leftover goes, even if the screen went first.
+        if (!failure) removeFile(file);
+        auto* screen = self.get();
+        if (!screen) return;
+        screen->saving_ = false;
+        if (failure) return screen->presentSaveFailure(*failure);
+        if (auto* preview = screen->quickLookPreviewController.get())
+            if (auto* presenter = preview->presentingViewController()) presenter->dismiss(true);
+        screen->scan();
+        screen->reloadPreview();
+    });
+}
+
+void FileRecovery::presentSaveFailure(const std::string& reason) {
+    auto alert = ui::AlertController::make(text("couldntsavethemovietoyourphotolibrary"), reason, ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
+    auto* preview = quickLookPreviewController.get();
+    ui::ViewController* host = this;
+    if (preview && preview->presentingViewController()) host = preview;
+    host->present(alert, true);
 }
 
 int FileRecovery::numberOfItemsIn(ui::CollectionView&, int) { return int(audioFiles.size()); }

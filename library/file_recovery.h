@@ -7,10 +7,15 @@
 // preview's trash button deletes the file shown, and the delete-all button
 // the leftover movies only (kept captures are their only copy and would
 // join the library once it opens), each after a confirmation that says what
-// goes; every deletion scans again. The grid's recovery button pushes it.
+// goes; every deletion scans again. The preview of a movie also has a save
+// button, which adds the movie to the photo library (made whole first when
+// a crash cut it short) and then deletes the file and scans again; a movie
+// the library did not take stays, and an alert says why. The grid's
+// recovery button pushes it.
 //
 // The file preview is the library's QLSPreviewController, fed by this
-// screen as its data source; its trash button sends "deleteTapped:" here.
+// screen as its data source; its trash button sends "deleteTapped:" here,
+// its save button "saveTapped:".
 #pragma once
 
 #include <filesystem>
@@ -52,6 +57,8 @@ public:
     // Deletes the listed files but the kept captures.
     void deleteAll();
     void deleteTapped();
+    // Saves the movie the preview shows to the photo library.
+    void saveTapped();
     // Lists both folders again and reloads the tiles.
     void scan();
 
@@ -81,6 +88,9 @@ private:
     // What "delete all" removes: the listed files less the kept captures.
     std::vector<std::filesystem::path> sweptFiles() const;
     void reloadPreview();
+    // The alert saying why the movie was not saved, over what shows.
+    void presentSaveFailure(const std::string& reason);
+    bool saving_ = false;
 };
 
 }  // namespace quorin

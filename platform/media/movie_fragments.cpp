@@ -1,6 +1,7 @@
 #include "platform/media/movie_fragments.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/foundation/uuid.h"
 #include "platform/media/ffmpeg_support.h"
@@ -71,6 +72,58 @@ std::filesystem::path movieBesideTwin(const std::filesystem::path& path) {
     std::filesystem::path movie = path;
     movie += "." + foundation::makeUUIDString() + ".tmp";
     return movie;
+}
+
+namespace {
+
+std::optional<Error> copyPackets(AVFormatContext& in, AVFormatContext& out, const std::filesystem::path& to) {
+    int rc = avio_open(&out.pb, to.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) return ff::avError(ErrorCode::writeFailed, "Cannot create " + to.filename().string(), rc);
+    if ((rc = avformat_write_header(&out, nullptr)) < 0) return ff::avError(ErrorCode::writeFailed, "No header", rc);
+    auto packet = ff::makePacket();
+    if (!packet) return makeError(ErrorCode::writeFailed, "Out of memory");
+    std::int64_t copied = 0;
+    // A crash cuts the last fragment short: what reads before it is kept.
+    while (av_read_frame(&in, packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        if (index >= 0 && index < static_cast<int>(out.nb_streams)) {
+            av_packet_rescale_ts(packet.get(), in.streams[index]->time_base, out.streams[index]->time_base);
+            packet->pos = -1;
+            if ((rc = av_interleaved_write_frame(&out, packet.get())) < 0)
+                return ff::avError(ErrorCode::writeFailed, "Cannot write a sample", rc);
+            ++copied;
+        }
+        av_packet_unref(packet.get());
+    }
+    if (copied == 0) return makeError(ErrorCode::damagedFile, "The movie holds no samples");
+    if ((rc = av_write_trailer(&out)) < 0) return ff::avError(ErrorCode::writeFailed, "Cannot write the index", rc);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Error> rewriteMovieWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(from, ec)) return makeError(ErrorCode::fileNotFound, "The file does not exist: " + from.filename().string());
+    if (std::filesystem::exists(to, ec)) return makeError(ErrorCode::fileExists, "The file exists: " + to.filename().string());
+    AVFormatContext* opened = nullptr;
+    int rc = avformat_open_input(&opened, from.c_str(), nullptr, nullptr);
+    if (rc < 0) return ff::avError(ErrorCode::notMediaFile, "Not a movie: " + from.filename().string(), rc);
+    ff::Input in(opened);
+    if ((rc = avformat_find_stream_info(in.get(), nullptr)) < 0)
+        return ff::avError(ErrorCode::damagedFile, "Unreadable movie: " + from.filename().string(), rc);
+    if (in->nb_streams == 0) return makeError(ErrorCode::notMediaFile, "Not a movie: " + from.filename().string());
+    AVFormatContext* made = nullptr;
+    if ((rc = avformat_alloc_output_context2(&made, nullptr, "mov", to.c_str())) < 0 || !made)
+        return ff::avError(ErrorCode::unsupportedFileType, "No muxer", rc);
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> out(made, closeContext);
+    av_dict_copy(&made->metadata, in->metadata, 0);
+    for (unsigned i = 0; i < in->nb_streams; ++i)
+        if (!copyTrack(*in->streams[i], *made)) return makeError(ErrorCode::writeFailed, "Cannot copy a track");
+    auto failed = copyPackets(*in, *made, to);
+    out.reset();
+    if (failed) std::filesystem::remove(to, ec);
+    return failed;
 }
 
 }  // namespace media

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+
+#include "platform/media/error.h"
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -39,5 +42,10 @@ private:
 
 // Where the movie is written while its twin is at `path`.
 std::filesystem::path movieBesideTwin(const std::filesystem::path& path);
+
+// Writes the movie at `from` (a twin a crash left, or any movie) whole at
+// `to`, with one index, its samples copied as they are; `to` must not exist
+// yet. None on success; on failure `to` is removed.
+std::optional<Error> rewriteMovieWhole(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace media

@@ -14,6 +14,7 @@
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/media/asset.h"
+#include "platform/media/image_generator.h"
 #include "tests/library/library_fixture.h"
 #include "tests/platform/media/media_test_support.h"
 
@@ -205,18 +206,25 @@ TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
 // A recording cut short (the copy of a movie taken while it was written, as
 // a crash leaves it) previews as the movie it is: its first picture, and a
 // length to play.
-TEST_F(Recovery, ARecordingCutShortPreviewsAsAMovie) {
-    const auto documents = foundation::documentsFolder();
-    fs::create_directories(documents);
-    const auto cut = documents / "1700000000000.mov";
+// The copy at `cut` of a 30 fps recording of numbered frames taken after
+// its 100th frame, as a crash leaves it.
+void recordCutShort(const fs::path& cut) {
+    const auto partial = cut.parent_path() / "recording.mov.part";
+    fs::create_directories(cut.parent_path());
     mediatest::MovieRecipe recipe;
     recipe.frames = 120;
     recipe.fragmentInterval = 1;
     recipe.appended = [&](int index) {
-        if (index == 100) fs::copy_file(documents / "recording.mov.part", cut);
+        if (index == 100) fs::copy_file(partial, cut);
     };
-    ASSERT_EQ(mediatest::writeMovie(documents / "recording.mov.part", recipe), media::WriterStatus::completed);
-    fs::remove(documents / "recording.mov.part");
+    ASSERT_EQ(mediatest::writeMovie(partial, recipe), media::WriterStatus::completed);
+    fs::remove(partial);
+}
+
+TEST_F(Recovery, ARecordingCutShortPreviewsAsAMovie) {
+    const auto documents = foundation::documentsFolder();
+    const auto cut = documents / "1700000000000.mov";
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(cut));
 
     auto* screen = openRecovery();
     ASSERT_NE(screen, nullptr);
@@ -229,6 +237,119 @@ TEST_F(Recovery, ARecordingCutShortPreviewsAsAMovie) {
     ASSERT_TRUE(preview->previewImageView().image());
     EXPECT_EQ(preview->previewImageView().image()->size().width, 64);
     EXPECT_GE(media::Asset::make(cut)->duration().seconds(), 1.0);
+}
+
+// The save button beside the trash, in the preview of a movie: a recording
+// a crash cut short goes into the library as a movie of what was recorded,
+// frames and all, and its leftover goes. A file that is no movie has no save
+// button; a movie the library cannot take stays, and an alert says why.
+class RecoverySave : public Recovery {
+protected:
+    quorin::QLSPreviewController* previewOf(FileRecovery& screen, int item) {
+        clock.advance(1);
+        tap(*screen.audioList->cellForItem({0, item}));
+        return dynamic_cast<quorin::QLSPreviewController*>(window->topViewController());
+    }
+    // The preview's save button: the one that sends "saveTapped:".
+    static ui::Button* saveButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
+        for (auto& item : preview.rightBarButtonItems())
+            for (const auto& action : item->actionsForTarget(&screen, ui::ControlEvent::touchUpInside))
+                if (action == "saveTapped:") return item.get();
+        return nullptr;
+    }
+    std::vector<photos::AssetRef> movies() {
+        std::vector<photos::AssetRef> found;
+        for (const auto& asset : library->fetchAssets())
+            if (asset->mediaType == photos::MediaType::video) found.push_back(asset);
+        return found;
+    }
+};
+
+TEST_F(RecoverySave, ARecordingCutShortIsSavedWholeToTheLibrary) {
+    const auto cut = foundation::documentsFolder() / "1700000000000.mov";
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(cut));
+    const double recorded = media::Asset::make(cut)->duration().seconds();
+    ASSERT_GE(recorded, 1.0);
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    auto* preview = previewOf(*screen, 0);
+    ASSERT_NE(preview, nullptr);
+    auto* save = saveButton(*preview, *screen);
+    ASSERT_NE(save, nullptr);
+    ASSERT_FALSE(save->isHidden());
+    clock.advance(1);
+    auto shot = screenshot("library_file_recovery_save");
+    // The save icon is drawn in the bar beside the trash: its frame holds
+    // pixels of another colour than the bar's.
+    const auto corner = ui::TouchDriver::centreInWindow(*save);
+    const auto bar = shot.pixel(int(corner.x - save->bounds().width() / 2), int(corner.y - 20));
+    int drawn = 0;
+    for (int dx = -10; dx <= 10; ++dx)
+        for (int dy = -10; dy <= 10; ++dy) {
+            const auto p = shot.pixel(int(corner.x) + dx, int(corner.y) + dy);
+            drawn += std::abs(int(p.r) - bar.r) + std::abs(int(p.g) - bar.g) + std::abs(int(p.b) - bar.b) > 90;
+        }
+    EXPECT_GT(drawn, 10);
+    ASSERT_TRUE(movies().empty());
+
+    tap(*save);
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); })) << ::testing::PrintToString(names(*screen));
+    EXPECT_FALSE(fs::exists(cut));
+    EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    auto saved = movies();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_NEAR(saved[0]->duration, recorded, 0.05);
+    auto file = library->resourceFile(saved[0], photos::ResourceType::video);
+    ASSERT_TRUE(file);
+    auto asset = media::Asset::make(file->path);
+    EXPECT_NEAR(asset->duration().seconds(), recorded, 0.05);
+    // Its first, a later and its last pictures read back as the ones
+    // recorded (numbered by a grey level that wraps after frame 33).
+    auto frames = media::AssetImageGenerator::make(asset);
+    frames->requestedTimeToleranceBefore = frames->requestedTimeToleranceAfter = media::MediaTime::zero();
+    const int last = int(std::lround(recorded * 30)) - 1;
+    for (int index : {0, 31, last}) {
+        auto picture = frames->copyImage(media::MediaTime::make(index, 30));
+        ASSERT_TRUE(picture) << index;
+        const int grey = std::uint8_t(20 + 7 * index);
+        EXPECT_EQ(mediatest::frameNumber(**picture), int(std::lround((grey - 20) / 7.0))) << index;
+    }
+}
+
+TEST_F(RecoverySave, WhatCannotBeSavedStaysAndTheUserIsTold) {
+    const auto documents = foundation::documentsFolder();
+    const auto cut = documents / "1700000000000.mov";
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(cut));
+    touchMovie(documents / "notes.mov");  // "mov" in its name, no movie in it
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(names(*screen).size(), 2u);
+    const int notes = names(*screen)[0] == "notes.mov" ? 0 : 1;
+    auto* preview = previewOf(*screen, notes);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(saveButton(*preview, *screen), nullptr);
+    EXPECT_TRUE(saveButton(*preview, *screen)->isHidden());
+    // Called all the same, it leaves the file and tells why.
+    screen->saveTapped();
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
+    EXPECT_EQ(alertOnTop()->alertTitle(), text("couldntsavethemovietoyourphotolibrary"));
+    EXPECT_NE(alertOnTop()->message.value_or("").find("notes.mov"), std::string::npos);
+    ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
+    clock.advance(1);
+    EXPECT_TRUE(fs::exists(documents / "notes.mov"));
+
+    // A real movie the copy cannot be written for: kept, and the alert says so.
+    takeEveryTemporaryName("recovered", ".mov");
+    preview->setCurrentPreviewItemIndex(1 - notes);
+    preview->reloadData();
+    ASSERT_FALSE(saveButton(*preview, *screen)->isHidden());
+    tap(*saveButton(*preview, *screen));
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
+    EXPECT_EQ(alertOnTop()->alertTitle(), text("couldntsavethemovietoyourphotolibrary"));
+    EXPECT_FALSE(alertOnTop()->message.value_or("").empty());
+    EXPECT_TRUE(fs::exists(cut));
+    EXPECT_EQ(names(*screen).size(), 2u);
+    EXPECT_TRUE(movies().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/asset_writer.h"
+#include "platform/media/movie_fragments.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,6 +59,43 @@ TEST(AssetWriter, AMovieWrittenInFragmentsReadsMidWayAndEndsWhole) {
     EXPECT_EQ(fileBytes(folder.path() / "finished.mov").find("moof"), std::string::npos) << "still in fragments";
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 4);
+}
+
+// A copy in fragments taken mid-way, rewritten whole: one index, no
+// fragments, every sample kept as it was. What is no movie,
+// or a target already there, is refused and nothing is written.
+TEST(AssetWriter, AMovieCutShortIsRewrittenWhole) {
+    testsupport::TempFolder folder;
+    const auto midWay = folder.path() / "mid-way.mov";
+    mediatest::MovieRecipe recipe;
+    recipe.frames = 120;
+    recipe.fragmentInterval = 1;
+    recipe.appended = [&](int index) {
+        if (index == 100) std::filesystem::copy_file(folder.path() / "fragments.mov", midWay);
+    };
+    ASSERT_EQ(mediatest::writeMovie(folder.path() / "fragments.mov", recipe), WriterStatus::completed);
+    const auto whole = folder.path() / "whole.mov";
+    auto failed = media::rewriteMovieWhole(midWay, whole);
+    ASSERT_FALSE(failed) << failed->description();
+    EXPECT_EQ(fileBytes(whole).find("moof"), std::string::npos) << "still in fragments";
+    auto cut = mediatest::ffprobe(midWay), made = mediatest::ffprobe(whole);
+    ASSERT_EQ(cut.streams.size(), 1u);
+    ASSERT_EQ(made.streams.size(), 1u);
+    EXPECT_GE(cut.streamNumber(0, "nb_read_packets"), 30);
+    for (const char* key : {"codec_name", "nb_read_packets", "width", "height"})
+        EXPECT_EQ(made.stream(0, key), cut.stream(0, key)) << key;
+    EXPECT_NEAR(std::stod(made.format.at("duration")), std::stod(cut.format.at("duration")), 0.05);
+
+    std::ofstream(folder.path() / "notes.mov") << "not a movie";
+    auto refused = media::rewriteMovieWhole(folder.path() / "notes.mov", folder.path() / "notes-whole.mov");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, media::ErrorCode::notMediaFile);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "notes-whole.mov"));
+    const auto before = fileBytes(whole);
+    auto taken = media::rewriteMovieWhole(midWay, whole);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->code, media::ErrorCode::fileExists);
+    EXPECT_EQ(fileBytes(whole), before);
 }
 
 TEST(AssetWriter, EachVideoCodecWritesAMovieThatProbesRight) {
