@@ -115,15 +115,15 @@ void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
                 auto movie = file ? media::Asset::make(file->path) : nullptr;
                 media::AssetRef played = movie;
                 double factor = 1;
+                std::string insertionMessage;
                 if (movie && slowed) {
                     auto slowedMovie = makeSlowedMovie(*movie);
                     // No video track: nothing to play slowed.
                     if (!slowedMovie) movie = nullptr;
                     else {
                         if (slowedMovie->insertionError)
-                            presentMessageSheet(*pager, texts.lookupLocalizedString("compositionTrackAError") + " : " +
-                                                            slowedMovie->insertionError->description(),
-                                                true, false);
+                            insertionMessage = texts.lookupLocalizedString("compositionTrackAError") + " : " +
+                                               slowedMovie->insertionError->description();
                         played = slowedMovie->composition;
                         factor = slowedMovie->factor;
                     }
@@ -139,8 +139,13 @@ void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
                     player->slowMotionFactor = factor;
                 }
                 screen->modalTransitionStyle = ui::ModalTransitionStyle::crossDissolve;
-                // One presentation at a time: with the insertion sheet up the player is not shown.
-                if (!pager->presentedViewController()) pager->present(screen, true);
+                // One presentation at a time: the failed insertion is told
+                // over the playing clip, so that OK leaves the player on screen.
+                ui::Weak<ui::ViewController> shownPlayer(screen.get());
+                pager->present(screen, true, [shownPlayer, insertionMessage] {
+                    auto* player = shownPlayer.get();
+                    if (player && !insertionMessage.empty()) presentMessageSheet(*player, insertionMessage, true, false);
+                });
             });
         });
 }

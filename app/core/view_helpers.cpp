@@ -64,12 +64,16 @@ void presentMessageSheet(ui::ViewController& screen, const std::string& message,
     auto close = [weakScreen, weakSheet, popsNavigation] {
         auto* host = weakScreen.get();
         if (!host) return;
+        auto* sheet = weakSheet.get();
+        bool up = sheet && sheet->presentingViewController();
         if (!popsNavigation) {
-            host->dismiss(true);
+            // OK has closed the sheet already: asking the screen to dismiss
+            // then would close the screen itself when it was presented.
+            if (up) host->dismiss(true);
             return;
         }
         // The sheet closes with the screen it was shown from.
-        if (auto* s = weakSheet.get(); s && s->presentingViewController()) s->dismiss(false);
+        if (up) sheet->dismiss(false);
         if (auto* nav = host->navigationController()) nav->popViewController(false);
     };
     if (withOKButton) {

@@ -52,9 +52,13 @@ bool startsLikeMovieFile(const std::filesystem::path& path) {
                                 std::memcmp(head + 4, "mdat", 4) == 0 || std::memcmp(head + 4, "moov", 4) == 0);
 }
 
+// QuickTime and the MPEG-4 family share one demuxer.
+bool isIsoFamily(const AVFormatContext* fmt) {
+    return fmt->iformat && std::string(fmt->iformat->name).find("mov") != std::string::npos;
+}
+
 void readMetadata(const AVFormatContext* fmt, AssetContents& out) {
-    std::string family = fmt->iformat ? fmt->iformat->name : "";
-    if (family.find("mov") == std::string::npos) return;  // the MPEG-4 family only
+    if (!isIsoFamily(fmt)) return;  // the MPEG-4 family only
     const AVDictionaryEntry* brand = av_dict_get(fmt->metadata, "major_brand", nullptr, 0);
     bool quickTime = brand && std::string(brand->value).rfind("qt", 0) == 0;
     const char* plainFormat = quickTime ? metadata::formatQuickTimeUserData : metadata::formatMPEG4ItemList;
@@ -99,6 +103,7 @@ AssetContents probeFile(const std::filesystem::path& path) {
         return out;
     }
 
+    const bool isoFamily = isIsoFamily(fmt.get());
     MediaTime longest = MediaTime::zero();
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         AVStream* st = fmt->streams[i];
@@ -140,6 +145,12 @@ AssetContents probeFile(const std::filesystem::path& path) {
             }
         }
         if (allKeys || track->mediaType != MediaType::video) track->syncSampleTimes.clear();
+        // The demuxer of the ISO family indexes every sample, those of a
+        // fragmented file's fragments too: a track it found none in (a
+        // recording's sound track the microphone never fed) covers no time,
+        // though the demuxer lends it the file's length.
+        if (isoFamily && entries == 0 && st->nb_frames == 0)
+            track->timeRange = {track->timeRange.start, MediaTime::zero()};
         if (track->sampleCount == 0 && track->mediaType == MediaType::video) track->sampleCount = entries;
 
         double seconds = track->timeRange.duration.seconds();

@@ -81,6 +81,10 @@ photos::AssetRef LibraryScreens::addMovie(int fps, int frames, const char* name,
     recipe.keyFrameInterval = fps;
     auto path = data.path() / name;
     EXPECT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
+    return addMovieFile(path);
+}
+
+photos::AssetRef LibraryScreens::addMovieFile(const std::filesystem::path& path) {
     std::string identifier;
     EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
         auto& creation = t.creationRequestForAssetFromVideo(path);

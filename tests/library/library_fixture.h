@@ -5,6 +5,7 @@
 // pictures of known colours to add.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ protected:
     // A movie of `frames` numbered frames at `fps` (with a tone of
     // `toneSeconds`), written as `name` and added as the newest item.
     photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0);
+    // The movie at `path`, added as the newest item.
+    photos::AssetRef addMovieFile(const std::filesystem::path& path);
     // A yellow still with a 2 s movie of numbered frames, the newest item.
     // The page may start playing while opening the pager still runs the
     // clock (a one-second tap): how far depends on how fast the library's

@@ -20,6 +20,7 @@
 #include "library/photos_cell.h"
 #include "library/player_view_controller.h"
 #include "library/swipe_selecting_collection_view.h"
+#include "tests/platform/media/soundless_track_movie.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -675,6 +676,49 @@ TEST_F(Movies, SavingACloudOnlyClipDownloadsItBehindTheProgressAlertFirst) {
 TEST_F(Movies, TheSlowMotionButtonPlaysPictureAndSoundStretched) { playsSlowed(0.5); }
 TEST_F(Movies, TheSlowMotionButtonPlaysASilentClipStretched) { playsSlowed(0); }
 
+
+// A slow-motion clip whose sound track holds no sample (a recording
+// the microphone never fed) cannot give the slowed copy its sound:
+// the page's play button tells so over the player, and once the user has
+// read it the clip plays on, slowed.
+TEST_F(Movies, AFailedTrackInsertionIsToldAndTheClipStillPlays) {
+    auto recorded = data.path() / "recorded.mov";
+    mediatest::MovieRecipe recipe;
+    recipe.fps = 240;
+    recipe.frames = 120;
+    recipe.keyFrameInterval = 240;
+    ASSERT_EQ(mediatest::writeMovie(recorded, recipe), media::WriterStatus::completed);
+    auto soundless = data.path() / "soundless.mov";
+    ASSERT_TRUE(mediatest::copyWithEmptySoundTrack(recorded, soundless));
+    ASSERT_TRUE(addMovieFile(soundless));
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    auto play = ui::reachableViewsNamed(*window, "playButton");
+    ASSERT_EQ(play.size(), 1u);
+    tap(*play[0].view);
+
+    auto sheetOver = [](ui::ViewController* screen) {
+        return screen ? dynamic_cast<ui::AlertController*>(screen->presentedViewController()) : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return sheetOver(playerOf(*pager)) != nullptr; }));
+    auto* player = playerOf(*pager);
+    auto* sheet = sheetOver(player);
+    const auto told = sheet->message.value_or("");
+    const auto lead = quorin::LocalizationTool::shared().lookupLocalizedString("compositionTrackAError") + " : ";
+    EXPECT_TRUE(told.starts_with(lead)) << told;
+    EXPECT_GT(told.size(), lead.size()) << "the error's description follows";
+    EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
+    ASSERT_TRUE(sheet->tapAction("OK"));
+    ASSERT_TRUE(waitFor([&] { return player->presentedViewController() == nullptr; }));
+
+    // The player stays, playing the picture slowed eight times.
+    ASSERT_EQ(playerOf(*pager), player);
+    EXPECT_EQ(player->slowMotionFactor, 8.0);
+    ASSERT_TRUE(player->player && player->player->currentItem());
+    EXPECT_NEAR(player->player->currentItem()->duration().seconds(), 4.0, 0.05);
+    ASSERT_TRUE(waitFor([&] { return player->pictureView->image().has_value(); }));
+    EXPECT_EQ(player->player->rate(), 1.0f);
+}
 
 }  // namespace
 

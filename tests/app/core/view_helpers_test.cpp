@@ -214,6 +214,21 @@ TEST_F(Screens, MessageSheetsCloseThemselvesOrOnOK) {
     }
 }
 
+// On a presented screen OK closes the sheet only: the screen stays on.
+TEST_F(Screens, MessageSheetOKLeavesThePresentingScreenUp) {
+    auto shown = std::make_shared<ui::ViewController>("Shown");
+    page->present(shown, false);
+    clock.drain();
+    quorin::presentMessageSheet(*shown, "Saved", true, false);
+    clock.advance(ui::ViewController::transitionDuration);
+    auto* sheet = ui::presentedAlert(*window);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->tapAction("OK"));
+    clock.advance(2 * ui::ViewController::transitionDuration);
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), shown.get());
+}
+
 TEST_F(Screens, DismissKeyboardIsAnActionOfEveryScreen) {
     auto field = make<ui::TextField>(Rect{0, 0, 100, 30});
     page->view().addSubview(field);

@@ -11,6 +11,7 @@
 #include "platform/media/composition.h"
 #include "platform/media/export_session.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/platform/media/soundless_track_movie.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -113,6 +114,28 @@ TEST_F(Compositions, ScalingARangeDoublesTheClipPicturesAndSound) {
     EXPECT_NEAR(std::stod(probe.firstOfType("video")->at("duration")), 2.0, 1e-6);
     EXPECT_EQ(probe.firstOfType("video")->at("nb_read_packets"), "30");
     EXPECT_NEAR(std::stod(probe.firstOfType("audio")->at("duration")), 2.0, 0.05);
+}
+
+// A movie whose sound track never got a sample: the track covers
+// no time, so inserting the movie's length of it fails rather than leaving
+// a silent stretch that claims to be sound; the picture still goes in.
+TEST_F(Compositions, ASoundTrackWithoutSamplesCoversNoTimeAndCannotBeInserted) {
+    auto path = out("soundless.mov");
+    ASSERT_TRUE(mediatest::copyWithEmptySoundTrack(clipA, path));
+    auto movie = Asset::make(path);
+    auto sound = movie->tracks(MediaType::audio);
+    auto picture = movie->tracks(MediaType::video);
+    ASSERT_EQ(sound.size(), 1u);
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(sound.front()->timeRange.duration, MediaTime::zero());
+    EXPECT_NEAR(movie->duration().seconds(), 1.0, 0.01);
+
+    const media::MediaTimeRange whole{MediaTime::zero(), movie->duration()};
+    auto composition = MutableComposition::make();
+    EXPECT_TRUE(composition->addMutableTrack(MediaType::audio)->insertTimeRange(whole, *sound.front(), MediaTime::zero()));
+    EXPECT_FALSE(
+        composition->addMutableTrack(MediaType::video)->insertTimeRange(whole, *picture.front(), MediaTime::zero()));
+    EXPECT_EQ(composition->duration(), movie->duration());
 }
 
 TEST_F(Compositions, EditsMoveWhatFollows) {
