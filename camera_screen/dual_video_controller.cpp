@@ -22,6 +22,19 @@ namespace {
 
 constexpr double kMargin = 10;
 
+// The status line names what the next capture writes: in this mode the
+// recording, whose mixed movie (and camera 1's own) has camera 1's size.
+// Read on the session queue, behind the set-up and the start queued before;
+// a mode chosen meanwhile keeps the size its own switch shows.
+void showRecordingSize(QuorinMultiCameraFeedManager& manager) {
+    manager.sessionQueue().async([&manager] {
+        if (MainSettings::defaultSettings.quorinModeTag.get() != dualVideoMode) return;
+        if (auto settings = manager.createVideoSettings())
+            MainSettings::runTimeValues.resolutionText =
+                std::to_string(settings->width) + "x" + std::to_string(settings->height);
+    });
+}
+
 std::string rectText(const ui::Rect& r) {
     char text[128];
     std::snprintf(text, sizeof text, "(%g, %g, %g, %g)", r.minX(), r.minY(), r.width(), r.height());
@@ -71,11 +84,13 @@ void DualVideoController::startDualVideoCapture() {
     auto& manager = screen_.multiCameraFeedManager;
     if (manager) {
         manager->startMultiCamSession();
+        showRecordingSize(*manager);
         return;
     }
     manager = std::make_unique<QuorinMultiCameraFeedManager>(
         screen_.backCameraVideoPreviewView, screen_.frontCameraVideoPreviewView, screen_.backUltraCameraVideoPreviewView);
     manager->setDelegate(ui::Weak<QuorinCameraDelegate>(&screen_));
+    showRecordingSize(*manager);
 }
 
 void DualVideoController::showControls(bool on) {

@@ -173,6 +173,7 @@ TEST_F(StatusRefresh, ScreenshotOfTheStatusStrip) {
 // The status line's size is what the next capture will be, mode after mode
 // as the modes menu switches them on the running camera.
 TEST_F(StatusRefresh, TheStatusLineNamesTheNextCapturesSize) {
+    ui::installDrawingTextMetrics();
     S::defaultSettings.isHelpOn = false;
     showRunning(quorin::photoMode);
     settle(ui::ViewController::transitionDuration + 2.0);
@@ -195,6 +196,19 @@ TEST_F(StatusRefresh, TheStatusLineNamesTheNextCapturesSize) {
     screenshot("status-line-photo-after-video");
     choose(*screen->audioButton);
     EXPECT_EQ(sizeShown(), video) << "sound mode runs on the video preset, its photos too";
+    // Dual video records: the line names its movies' size (camera 1 upright),
+    // whether the photo or the video mode ran before.
+    for (ui::Button* before : {screen->photoModeButton.get(), screen->videoModeButton.get()}) {
+        choose(*before);
+        choose(*screen->dualVideoButton);
+        EXPECT_EQ(sizeShown(), "1080x1920") << "the upright movie, after mode " << before->tag();
+    }
+    const auto picture = screenshot("status-line-dual-video");
+    const ui::Rect line = screen->statusInfoLabel->convertRect(screen->statusInfoLabel->bounds(), nullptr);
+    int drawn = 0;
+    for (int y = int(line.minY()); y < int(line.maxY()); ++y)
+        for (int x = int(line.minX()); x < int(line.maxX()); ++x) drawn += greenish(picture.colorAt(x, y));
+    EXPECT_GT(drawn, 40) << "the line is drawn above the dual-video windows";
 }
 
 }  // namespace
