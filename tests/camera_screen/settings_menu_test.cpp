@@ -618,7 +618,7 @@ TEST_F(SettingsMenu, OpeningTheMenuInThePhotoModeKeepsTheThirdEyesIcon) {
         settle(0.6);
         EXPECT_EQ(background(&thirdEye), icon);
         EXPECT_EQ(testcamera::pixelsUnlikeBackground(thirdEye, icon), 0) << "the button draws its icon";
-        screen->settingsMenu().close();
+        screen->settingsMenu().closeMenus();
         settle(0.6);
         screenshot(std::string("photo-mode-after-menu-") + icon);
     }
