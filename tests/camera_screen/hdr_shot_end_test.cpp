@@ -77,6 +77,16 @@ TEST_F(HdrShotEnd, TheContinuousShootingCardDoesNotOutliveTheHDREditor) {
     showRunning(4);
     settle(ui::ViewController::transitionDuration + 1.0);
     screen->isVolumeShutterActive = false;
+    // Small stills: the bracket and the editor's merge are quick.
+    auto& camera = *screen->activeVideoDevice();
+    ASSERT_TRUE(camera.lockForConfiguration() == std::nullopt);
+    for (const auto& format : camera.formats())
+        if (format->dimensions.width == 640 && !format->supportedMaxPhotoDimensions.empty()) {
+            ASSERT_FALSE(camera.setActiveFormat(format));
+            break;
+        }
+    camera.unlockForConfiguration();
+    manager().sessionQueue().sync([] {});
 
     tap(*screen->timerButton);
     ASSERT_TRUE(screen->shutter().isArmed());
