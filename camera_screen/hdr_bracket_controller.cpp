@@ -150,11 +150,20 @@ void HdrBracketController::finishHDRBracket() {
     auto editor = makeEditor(images_, imageTimes_, metadata);
     if (!editor) return;
     ui::Weak<HdrBracketController> weak(this);
-    screen_.present(editor, true, [weak] {
+    presentEditor(editor, [weak] {
         dispatch::Queue::main().async([weak] {
             if (auto* bracket = weak.get()) bracket->resetHDRFrames();
         });
     });
+}
+
+void HdrBracketController::presentEditor(const std::shared_ptr<ui::ViewController>& editor,
+                                         std::function<void()> completion) {
+    // A card shown before the bracket (the continuous-shooting warning, a
+    // help topic) is about the shot just taken: it does not wait behind the
+    // editor for the user's return.
+    screen_.fadeOutOverlay(screen_.helperInfoView.get());
+    screen_.present(editor, true, std::move(completion));
 }
 
 void HdrBracketController::resetHDRBracket() {

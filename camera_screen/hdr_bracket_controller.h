@@ -4,6 +4,7 @@
 // it to the HDR editing screen (made by name). The screen merges nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     std::shared_ptr<ui::ViewController> makeEditor(const std::vector<imageio::Image>& bracket,
                                                    const std::vector<float>& exposureTimes,
                                                    const foundation::PlistDict& metadata) const;
+    // Shows the editor over the camera screen, whose card it dismisses.
+    void presentEditor(const std::shared_ptr<ui::ViewController>& editor, std::function<void()> completion = {});
 
     // ---- the application quitting: a bracket can no longer reach the HDR
     // editor (its merge would hold the quit for minutes), so from

@@ -217,6 +217,7 @@ void MainView::showCaptureError(const QuorinError& error) {
             return;
         }
         resetCaptureUI(screen);
+        screen.shutter().endHoldStill();
         // A failed recording ends the record look in every video mode, so
         // the screen never shows a recording that is not running.
         if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode)
@@ -284,7 +285,7 @@ void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, cons
     }
     auto editor = hdrBracket_->makeEditor(bracket, exposureTimes, metadata);
     hdrBracket_->dropFrames();
-    if (editor) present(editor, true);
+    if (editor) hdrBracket_->presentEditor(editor);
 }
 
 void MainView::presentPhotoAudioRecorder(const foundation::Data& photoData) {

@@ -66,6 +66,7 @@ void ShutterController::takePhoto() {
         if (device && device->videoZoomFactor() != 1.0) {
             screen_.setZoomFactor(1.0);
             screen_.showNotificationMessage(localizedText("bayerRawZoomNotSupportWarning"));
+            endHoldStill();
             return;
         }
     }
@@ -173,6 +174,13 @@ void ShutterController::endCountdownIntoBracket() {
     setCountdownText(screen_.selfTimerLabel.get(), localizedText("holdStill"), kHoldStillFontSize);
     screen_.setTorchMode(capture::TorchMode::off);
     takePhoto();
+}
+
+void ShutterController::endHoldStill() {
+    // In HDR mode the label only asks to hold still for a bracket under way;
+    // a countdown's seconds stay.
+    if (S::defaultSettings.quorinModeTag.get() != hdrMode || running_) return;
+    setCountdownText(screen_.selfTimerLabel.get(), std::string(), kCountdownFontSize);
 }
 
 void ShutterController::blinkTorch() {

@@ -38,6 +38,9 @@ public:
     // Ends a countdown or series: timer stopped, torch off, the shutter image
     // the countdown replaced, unlocked.
     void stopCountdown();
+    // An HDR shot that was refused or failed: the label no longer asks the
+    // user to hold still.
+    void endHoldStill();
     // The seconds picker's choice, stored.
     void didSelectTimerValue(float seconds) override;
 
