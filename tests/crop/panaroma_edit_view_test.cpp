@@ -341,7 +341,9 @@ TEST_F(PanoramaEditScreen, SavedPicturesCarryTheirDateAndCameraAndKeepTheirPlace
     std::size_t i = 0;
     for (const auto& asset : rebuilt->fetchAssets()) {
         rebuiltOrder.push_back(asset->localIdentifier);
-        if (i < dates.size()) EXPECT_NEAR(asset->creationDate.value_or(0), dates[i++], 1e-6);
+        if (i < dates.size()) {
+            EXPECT_NEAR(asset->creationDate.value_or(0), dates[i++], 1e-6);
+        }
     }
     EXPECT_EQ(rebuiltOrder, order);
 }

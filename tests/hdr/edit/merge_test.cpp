@@ -149,8 +149,12 @@ TEST_F(HdrMerge, BadBracketsAndSettingsAreRefusedBeforeTheBridge) {
             EXPECT_EQ(job.error().kind, *c.refused);
             continue;
         }
-        if (c.method == 1 && c.debevec) EXPECT_EQ(job->parameters.samples, c.samples);
-        if (c.method == 1 && !c.debevec) EXPECT_EQ(job->parameters.maxIterations, c.iterations);
+        if (c.method == 1 && c.debevec) {
+            EXPECT_EQ(job->parameters.samples, c.samples);
+        }
+        if (c.method == 1 && !c.debevec) {
+            EXPECT_EQ(job->parameters.maxIterations, c.iterations);
+        }
     }
     // A single frame asked of the traditional merge has its own answer.
     S::defaultSettings.selectedHDRMethod = 1;
