@@ -50,7 +50,7 @@ void setTitle(ui::Button* button, const std::string& title) {
 NDExposureController::NDExposureController(MainView& screen) : screen_(screen) {}
 
 NDExposureController::~NDExposureController() {
-    if (ndTimer_) ndTimer_->invalidate();
+    if (ndTimer) ndTimer->invalidate();
 }
 
 void NDExposureController::connectRulers(ModeTools& tools) {
@@ -133,8 +133,8 @@ void NDExposureController::selectShutterType(int tag) {
     if (tag < 1 || tag > 3) return;
     if (progress) progress->setUserInteractionEnabled(true);
     screen.setOutletAlpha(digits, 1);
-    selectedNDTime_ = ndTime_ = kTimedSeconds[tag - 1];
-    if (digits) digits->setText(wholeNumberText(ndTime_));
+    selectedNDTime = ndTime = kTimedSeconds[tag - 1];
+    if (digits) digits->setText(wholeNumberText(ndTime));
     screen.setControlsLocked(true);
     // The shutter stays usable during the countdown, so the menu can be
     // chosen from again: the new countdown replaces the running one, which
@@ -142,27 +142,27 @@ void NDExposureController::selectShutterType(int tag) {
     startCountdown();
 }
 
-bool NDExposureController::isCountingDown() const { return ndTimer_ && ndTimer_->isValid(); }
+bool NDExposureController::isCountingDown() const { return ndTimer && ndTimer->isValid(); }
 
 bool NDExposureController::isNDStackingActive() { return S::runTimeValues.isNDCaptureRunning.get(); }
 
 void NDExposureController::startCountdown() {
-    if (ndTimer_) ndTimer_->invalidate();
+    if (ndTimer) ndTimer->invalidate();
     ui::Weak<NDExposureController> weak(this);
-    ndTimer_ = dispatch::Timer::scheduled(kNDTick, true, [weak](dispatch::Timer&) {
+    ndTimer = dispatch::Timer::scheduled(kNDTick, true, [weak](dispatch::Timer&) {
         if (auto* controller = weak.get()) controller->updateNDTimer();
     });
 }
 
 void NDExposureController::updateNDTimer() {
     auto* digits = screen_.progressLoaderLabel.get();
-    ndTime_ -= 1;
-    if (digits) digits->setText(wholeNumberText(ndTime_));
-    if (ndTime_ != 0) return;
-    if (ndTimer_) ndTimer_->invalidate();
-    ndTime_ = selectedNDTime_;
+    ndTime -= 1;
+    if (digits) digits->setText(wholeNumberText(ndTime));
+    if (ndTime != 0) return;
+    if (ndTimer) ndTimer->invalidate();
+    ndTime = selectedNDTime;
     takeStackedPhoto();
-    if (digits) digits->setText(wholeNumberText(ndTime_));
+    if (digits) digits->setText(wholeNumberText(ndTime));
     screen_.setControlsLocked(true);
     startCountdown();
 }
@@ -185,7 +185,7 @@ void NDExposureController::endExposure() {
     });
     if (auto* loader = screen.bulbShutterLoader.get()) stopRotationAnimation(*loader);
     bulbActive_ = false;
-    if (ndTimer_) ndTimer_->invalidate();
+    if (ndTimer) ndTimer->invalidate();
     if (auto* digits = screen.progressLoaderLabel.get()) digits->setText(std::string());
     screen.setCapturePreviewVisible(true);
     screen.setControlsLocked(false);

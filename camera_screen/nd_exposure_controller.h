@@ -62,9 +62,9 @@ private:
     void takeStackedPhoto();
 
     MainView& screen_;
-    std::shared_ptr<dispatch::Timer> ndTimer_;
-    float ndTime_ = 0;
-    float selectedNDTime_ = 0;
+    std::shared_ptr<dispatch::Timer> ndTimer;
+    float ndTime = 0;
+    float selectedNDTime = 0;
     bool bulbActive_ = false;
 };
 

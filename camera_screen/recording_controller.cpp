@@ -28,8 +28,8 @@ constexpr const char* clockStartText = "00:00:00";
 RecordingController::RecordingController(MainView& screen) : screen_(screen) {}
 
 RecordingController::~RecordingController() {
-    if (recordTimer_) recordTimer_->invalidate();
-    if (recordSecondaryTimer_) recordSecondaryTimer_->invalidate();
+    if (recordTimer) recordTimer->invalidate();
+    if (recordSecondaryTimer) recordSecondaryTimer->invalidate();
 }
 
 void RecordingController::connectPickers(ModeTools& tools) {
@@ -203,23 +203,23 @@ bool RecordingController::isRecorderRunning() const {
 
 void RecordingController::startPrimaryClock() {
     screen_.timerRecordLabel->setText(clockStartText);
-    if (recordTimer_) recordTimer_->invalidate();
+    if (recordTimer) recordTimer->invalidate();
     ui::Weak<RecordingController> weak(this);
-    recordTimer_ = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
+    recordTimer = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
         if (auto* controller = weak.get()) controller->updatePrimaryRecordingTimer();
     });
 }
 
 void RecordingController::stopPrimaryClock() {
-    if (recordTimer_) recordTimer_->invalidate();
-    recordTimer_.reset();
+    if (recordTimer) recordTimer->invalidate();
+    recordTimer.reset();
     screen_.timerRecordLabel->setText(std::string());
     recordTimerTime_ = 0;
 }
 
 void RecordingController::stopSecondaryClock() {
-    if (recordSecondaryTimer_) recordSecondaryTimer_->invalidate();
-    recordSecondaryTimer_.reset();
+    if (recordSecondaryTimer) recordSecondaryTimer->invalidate();
+    recordSecondaryTimer.reset();
     screen_.secondaryTimerRecordLabel->setText(std::string());
     seconderyRecordTimerTime_ = 0;
 }
@@ -234,9 +234,9 @@ void RecordingController::startSecondaryClock(bool timeLapse, double divider) {
         return;
     }
     double interval = timeLapse ? divider : 1.0 / divider;
-    if (recordSecondaryTimer_) recordSecondaryTimer_->invalidate();
+    if (recordSecondaryTimer) recordSecondaryTimer->invalidate();
     ui::Weak<RecordingController> weak(this);
-    recordSecondaryTimer_ = dispatch::Timer::scheduled(interval, true, [weak](dispatch::Timer&) {
+    recordSecondaryTimer = dispatch::Timer::scheduled(interval, true, [weak](dispatch::Timer&) {
         if (auto* controller = weak.get()) controller->updateSeconderyRecordingTimer();
     });
 }

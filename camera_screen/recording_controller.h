@@ -92,8 +92,8 @@ public:
 
     int recordTimerTime() const { return recordTimerTime_; }
     int seconderyRecordTimerTime() const { return seconderyRecordTimerTime_; }
-    bool isRecordTimerTicking() const { return recordTimer_ != nullptr; }
-    bool isSecondaryTimerTicking() const { return recordSecondaryTimer_ != nullptr; }
+    bool isRecordTimerTicking() const { return recordTimer != nullptr; }
+    bool isSecondaryTimerTicking() const { return recordSecondaryTimer != nullptr; }
     int currentSlowMotionFrameRate() const { return currentSlowMotionFrameRate_; }
     // Slow motion entered afresh records at 120 fps until the bar chooses.
     void resetSlowMotionFrameRate() { currentSlowMotionFrameRate_ = 120; }
@@ -120,7 +120,7 @@ private:
     void finishVideoPreset(capture::SessionPreset preset);
 
     MainView& screen_;
-    std::shared_ptr<dispatch::Timer> recordTimer_, recordSecondaryTimer_;
+    std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer;
     int recordTimerTime_ = 0, seconderyRecordTimerTime_ = 0;
     int currentSlowMotionFrameRate_ = 120;
 };
