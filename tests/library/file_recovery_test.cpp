@@ -211,13 +211,7 @@ TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
 void recordCutShort(const fs::path& cut) {
     const auto partial = cut.parent_path() / "recording.mov.part";
     fs::create_directories(cut.parent_path());
-    mediatest::MovieRecipe recipe;
-    recipe.frames = 120;
-    recipe.fragmentInterval = 1;
-    recipe.appended = [&](int index) {
-        if (index == 100) fs::copy_file(partial, cut);
-    };
-    ASSERT_EQ(mediatest::writeMovie(partial, recipe), media::WriterStatus::completed);
+    ASSERT_EQ(mediatest::writeCutShort(partial, cut), media::WriterStatus::completed);
     fs::remove(partial);
 }
 

@@ -30,20 +30,16 @@ std::string fileBytes(const std::filesystem::path& path) {
 TEST(AssetWriter, AMovieWrittenInFragmentsReadsMidWayAndEndsWhole) {
     testsupport::TempFolder folder;
     const auto midWay = folder.path() / "mid-way.mov";
-    mediatest::MovieRecipe recipe;
-    recipe.frames = 120;
-    recipe.fragmentInterval = 1;
-    recipe.appended = [&](int index) {
-        if (index == 100) std::filesystem::copy_file(folder.path() / "fragments.mov", midWay);
-    };
-    ASSERT_EQ(mediatest::writeMovie(folder.path() / "fragments.mov", recipe), WriterStatus::completed);
+    ASSERT_EQ(mediatest::writeCutShort(folder.path() / "fragments.mov", midWay), WriterStatus::completed);
     auto cut = mediatest::ffprobe(midWay);
     ASSERT_EQ(cut.streams.size(), 1u) << "the copy taken mid-way is no movie";
     EXPECT_GE(cut.streamNumber(0, "nb_read_packets"), 30);  // a second at least
     EXPECT_LE(cut.streamNumber(0, "nb_read_packets"), 100);
 
     // With sound too, the finished file probes as the same movie written whole.
-    recipe.appended = nullptr;
+    mediatest::MovieRecipe recipe;
+    recipe.frames = 120;
+    recipe.fragmentInterval = 1;
     recipe.toneSeconds = 4;
     ASSERT_EQ(mediatest::writeMovie(folder.path() / "finished.mov", recipe), WriterStatus::completed);
     recipe.fragmentInterval = 0;
@@ -67,13 +63,7 @@ TEST(AssetWriter, AMovieWrittenInFragmentsReadsMidWayAndEndsWhole) {
 TEST(AssetWriter, AMovieCutShortIsRewrittenWhole) {
     testsupport::TempFolder folder;
     const auto midWay = folder.path() / "mid-way.mov";
-    mediatest::MovieRecipe recipe;
-    recipe.frames = 120;
-    recipe.fragmentInterval = 1;
-    recipe.appended = [&](int index) {
-        if (index == 100) std::filesystem::copy_file(folder.path() / "fragments.mov", midWay);
-    };
-    ASSERT_EQ(mediatest::writeMovie(folder.path() / "fragments.mov", recipe), WriterStatus::completed);
+    ASSERT_EQ(mediatest::writeCutShort(folder.path() / "fragments.mov", midWay), WriterStatus::completed);
     const auto whole = folder.path() / "whole.mov";
     auto failed = media::rewriteMovieWhole(midWay, whole);
     ASSERT_FALSE(failed) << failed->description();

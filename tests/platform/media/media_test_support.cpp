@@ -48,6 +48,16 @@ void waitFor(const std::function<void(std::function<void()>)>& start) {
     future.wait();
 }
 
+media::WriterStatus writeCutShort(const std::filesystem::path& partial, const std::filesystem::path& cut) {
+    MovieRecipe recipe;
+    recipe.frames = 120;
+    recipe.fragmentInterval = 1;
+    recipe.appended = [&](int index) {
+        if (index == 100) std::filesystem::copy_file(partial, cut);
+    };
+    return writeMovie(partial, recipe);
+}
+
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe) {
     auto writer = media::AssetWriter::make(path, recipe.type);
     if (!writer) return media::WriterStatus::failed;

@@ -36,6 +36,9 @@ struct MovieRecipe {
 };
 // Writes a movie of numbered frames (frame i at i / fps) and waits for it.
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);
+// A 30 fps recording of 120 numbered frames written in one-second fragments
+// to `partial`, copied to `cut` after its 100th frame: what a crash leaves.
+media::WriterStatus writeCutShort(const std::filesystem::path& partial, const std::filesystem::path& cut);
 
 // Waits for a callback-style operation: `start` gets the function to call when done.
 void waitFor(const std::function<void(std::function<void()>)>& start);
