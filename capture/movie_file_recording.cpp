@@ -113,6 +113,23 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
         auto cleanUp = [self, url, hold](bool saved) { self->cleanUp(url, saved); };
         std::error_code ec;
         const bool leftAFile = fs::exists(url, ec);
+        if (leftAFile && error && error->code == capture::CaptureErrorCode::fileWriteFailed &&
+            keepRecordingCutShort(screen, url, error->text())) {
+            // What a write error left stays where Recovery lists it.
+            cleanUp(false);
+        } else {
+            finishTake(url, error, leftAFile, screen, toLibrary, where, cleanUp);
+        }
+        std::shared_ptr<MovieFileDelegate> release;
+        {
+            std::lock_guard lock(mutex);
+            if (--unfinished == 0) release = std::move(keepAlive);
+        }
+    }
+
+    void finishTake(const fs::path& url, const std::optional<capture::CaptureError>& error, bool leftAFile,
+                    const ui::Weak<QuorinCameraDelegate>& screen, const std::shared_ptr<photos::PhotoLibrary>& toLibrary,
+                    const std::optional<photos::Location>& where, const std::function<void(bool)>& cleanUp) {
         if (!leftAFile && error && error->code == capture::CaptureErrorCode::noDataCaptured) {
             // A take stopped before its first frame: nothing to save or to
             // report; the screen waiting for its end is free again.
@@ -129,11 +146,6 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
             // No movie at all: the screen hears of it and is free again.
             if (!error) reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary);
             cleanUp(false);
-        }
-        std::shared_ptr<MovieFileDelegate> release;
-        {
-            std::lock_guard lock(mutex);
-            if (--unfinished == 0) release = std::move(keepAlive);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/console.h"
 #include "platform/location/location_manager.h"
 #include "platform/media/asset_writer.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -69,14 +70,25 @@ std::vector<media::MetadataItem> soundRecordingMetadata() {
     return recordingMetadata(geotagLocation(places));
 }
 
+bool keepRecordingCutShort(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url,
+                           const std::string& why) {
+    if (!media::movieHoldsSamples(url)) return false;
+    foundation::warning("Kept the recording a write error cut short (" + why + "): " + url.string());
+    reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                         LocalizationTool::shared().lookupLocalizedString("recordingCutShortKept"));
+    return true;
+}
+
 void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                            std::optional<photos::Location> location, std::function<void(bool saved)> done) {
     if (writer.status() != media::WriterStatus::completed) {
-        deleteRecordingFile(target, url);
         auto error = writer.error();
-        reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                             error ? error->description() : "The movie could not be finished");
+        const std::string why = error ? error->description() : "The movie could not be finished";
+        if (!keepRecordingCutShort(target, url, why)) {
+            deleteRecordingFile(target, url);
+            reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary, why);
+        }
         if (done) done(false);
         return;
     }

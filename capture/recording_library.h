@@ -56,10 +56,19 @@ std::vector<media::MetadataItem> recordingMetadata(const std::optional<photos::L
 // The same for a sound recording, with the place known now.
 std::vector<media::MetadataItem> soundRecordingMetadata();
 
+// A recording a write error cut short whose file still holds what was
+// recorded up to then (the twin its fragments were written to): it stays
+// where the recovery screen lists it, and the user is told so (case 33 with
+// "recordingCutShortKept"); the log gets `why`. False, with nothing done,
+// when the file holds nothing.
+bool keepRecordingCutShort(const ui::Weak<QuorinCameraDelegate>& target, const std::filesystem::path& url,
+                           const std::string& why);
+
 // What a finished movie writer's completion does: a movie the writer did
-// not complete is deleted and reported (case 33 with the writer's error),
-// and `done` hears false; a completed one is saved into `library`
-// (saveRecordingToLibrary, with `done`).
+// not complete is kept when it holds what was recorded
+// (keepRecordingCutShort), else deleted and reported (case 33 with the
+// writer's error), and `done` hears false; a completed one is saved into
+// `library` (saveRecordingToLibrary, with `done`).
 void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const media::AssetWriter& writer,
                            std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                            std::optional<photos::Location> location, std::function<void(bool saved)> done = {});

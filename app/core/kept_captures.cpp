@@ -13,6 +13,7 @@
 #include "platform/foundation/uuid.h"
 #include "platform/imageio/image_format.h"
 #include "platform/imageio/image_source.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -88,6 +89,27 @@ bool isWholePicture(const fs::path& file) {
     return source && source->pixelSize();
 }
 
+// A recording's movie, cut short beside its twin in fragments: a movie whose
+// index was written (a finish cut short before its rename) is the whole
+// recording and takes the twin's place; else the twin keeps what its
+// fragments hold, and goes when they hold nothing (no empty movie is
+// listed). True when the movie was kept.
+bool settleMovieBesideTwin(const fs::path& movie) {
+    const fs::path twin = movie.parent_path() / movie.stem().stem();
+    if (!isMovie(twin)) return false;
+    std::error_code ec;
+    if (media::movieHoldsSamples(movie)) {
+        fs::rename(movie, twin, ec);
+        if (!ec) foundation::print("Kept a recording whose finishing was cut short: " + twin.filename().string());
+        return !ec;
+    }
+    if (fs::exists(twin, ec) && !media::movieHoldsSamples(twin)) {
+        foundation::print("Removed a recording that holds nothing: " + twin.filename().string());
+        fs::remove(twin, ec);
+    }
+    return false;
+}
+
 }  // namespace
 
 fs::path keptCapturesFolder() { return foundation::documentsFolder() / "Kept Captures"; }
@@ -151,6 +173,7 @@ void keepLeftoverCaptures() {
         for (const auto& file : files) {
             std::error_code ignored;
             if (isWriteCutShort(file)) {
+                if (settleMovieBesideTwin(file)) continue;
                 foundation::print("Removed what a write cut short left: " + file.filename().string());
                 fs::remove(file, ignored);
             } else if (folder == foundation::temporaryFolder() && isRaw(file) && !isHeldElsewhere(file) &&

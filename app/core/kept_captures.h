@@ -51,7 +51,9 @@ private:
 // a new launch to call before anything captures: a whole RAW photo (one no
 // staged library save holds as well) joins the kept captures; a file
 // written only in part ("<name>.<n>.tmp", of a write cut short) goes, there
-// and in Documents. Movies stay where the recovery screen lists them.
+// and in Documents, but a recording's movie whose index was written takes
+// its twin's place, and a twin that holds nothing goes with it. Movies stay
+// where the recovery screen lists them.
 void keepLeftoverCaptures();
 
 // Adds each kept capture to `library` (moved in, one change per capture, so

@@ -332,11 +332,14 @@ void AssetWriter::endSession(const pix::MediaTime& sourceTime) {
 
 void AssetWriter::finishWriting(std::function<void()> completion) {
     auto core = core_;
-    bool writing;
+    bool writing, failedWhileWriting;
     {
         std::lock_guard lock(core->mutex);
         writing = core->status == WriterStatus::writing && !core->finishing;
-        if (writing) {
+        // A file that failed while written is still closed by its engine,
+        // which keeps what a recording's twin holds.
+        failedWhileWriting = core->status == WriterStatus::failed && core->engine && !core->finishing;
+        if (writing || failedWhileWriting) {
             core->finishing = true;
             for (auto& input : core->inputs) {
                 input->state()->finished = true;
@@ -348,8 +351,8 @@ void AssetWriter::finishWriting(std::function<void()> completion) {
     // stopped on the script's clock reaches its reader however long the
     // encoder's flush takes on this machine.
     dispatch::outsideWorkQueued();
-    core->worker.post([core, writing, completion = std::move(completion)] {
-        if (writing) {
+    core->worker.post([core, writing, failedWhileWriting, completion = std::move(completion)] {
+        if (writing || failedWhileWriting) {
             auto problem = core->engine->finish();
             std::lock_guard lock(core->mutex);
             if (core->status == WriterStatus::writing) {

@@ -9,7 +9,9 @@
 // start; pictures before it are dropped, sound before it is cut off.
 //
 // A movie fragment interval writes a recording so that a crash keeps all but
-// its last fragment; the finished file is whole, as one written in one go.
+// its last fragment; the finished file is whole, as one written in one go. A
+// recording whose writing fails (storage full, a write error) keeps at its
+// path what its fragments hold, once finished.
 //
 // Left out: passthrough of compressed samples, multi-pass encoding,
 // metadata tracks.

@@ -38,13 +38,14 @@ bool copyTrack(const AVStream& in, AVFormatContext& out) {
 }  // namespace
 
 std::unique_ptr<FragmentedTwin> FragmentedTwin::open(const AVFormatContext& movie, const std::filesystem::path& path,
-                                                     const char* muxer, const AVDictionary* options) {
+                                                     const char* muxer, const AVDictionary* options, double interval) {
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, nullptr, muxer, path.c_str()) < 0 || !made) return nullptr;
-    std::unique_ptr<FragmentedTwin> twin(new FragmentedTwin(made));
+    std::unique_ptr<FragmentedTwin> twin(new FragmentedTwin(made, interval));
     av_dict_copy(&made->metadata, movie.metadata, 0);
     for (unsigned i = 0; i < movie.nb_streams; ++i)
         if (!copyTrack(*movie.streams[i], *made)) return nullptr;
+    twin->trackHasSample_.assign(made->nb_streams, false);
     // Each fragment reaches the file as it is made, not when a buffer fills.
     made->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     AVDictionary* muxOptions = nullptr;
@@ -63,9 +64,50 @@ bool FragmentedTwin::write(const AVPacket& packet, int timeBaseNum, int timeBase
     auto copy = ff::Packet(av_packet_clone(&packet));
     if (!copy) return !(failed_ = true);
     // The twin's header may have chosen other time bases than the movie's.
-    av_packet_rescale_ts(copy.get(), AVRational{timeBaseNum, timeBaseDen}, context_->streams[packet.stream_index]->time_base);
+    const AVRational timeBase = context_->streams[packet.stream_index]->time_base;
+    av_packet_rescale_ts(copy.get(), AVRational{timeBaseNum, timeBaseDen}, timeBase);
+    const std::int64_t at = copy->dts != AV_NOPTS_VALUE ? copy->dts : copy->pts;
+    const double seconds = at == AV_NOPTS_VALUE ? 0 : static_cast<double>(at) * av_q2d(timeBase);
+    if (!cutBefore(seconds)) return false;
     failed_ = av_interleaved_write_frame(context_, copy.get()) < 0;
+    if (!fragmentStart_ || seconds < *fragmentStart_) fragmentStart_ = seconds;
+    trackHasSample_[static_cast<std::size_t>(packet.stream_index)] = true;
     return !failed_;
+}
+
+bool FragmentedTwin::cutBefore(double seconds) {
+    if (!fragmentStart_) return true;
+    // Half a second: the first frames are on disk soon, yet the index
+    // written with them knows every track's start when it can.
+    constexpr double firstSeconds = 0.5;
+    const bool everyTrack = std::all_of(trackHasSample_.begin(), trackHasSample_.end(), [](bool has) { return has; });
+    const double length = fragmentsCut_ == 0 ? (everyTrack ? 0 : firstSeconds)
+                          : fragmentsCut_ == 1 ? std::min(firstSeconds, interval_)
+                                               : interval_;
+    return seconds - *fragmentStart_ < length || flush();
+}
+
+bool FragmentedTwin::flush() {
+    if (failed_) return false;
+    if (!fragmentStart_) return true;
+    // What the interleaver holds goes into the fragment; the first cut
+    // writes the index, a second one the fragment itself.
+    bool ok = av_interleaved_write_frame(context_, nullptr) >= 0;
+    for (int i = 0; ok && i < (fragmentsCut_ == 0 ? 2 : 1); ++i) ok = av_write_frame(context_, nullptr) >= 0;
+    failed_ = !ok || context_->pb->error < 0;
+    ++fragmentsCut_;
+    fragmentStart_.reset();
+    return !failed_;
+}
+
+bool movieHoldsSamples(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return false;
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0) return false;
+    ff::Input in(opened);
+    auto packet = ff::makePacket();
+    return packet && av_read_frame(in.get(), packet.get()) >= 0;
 }
 
 std::filesystem::path movieBesideTwin(const std::filesystem::path& path) {

@@ -175,6 +175,18 @@ struct WriterEngine::State {
         }
     }
 
+    // A recording that failed keeps what its twin holds, with the fragment
+    // it was making; the movie beside it, without its index, holds nothing
+    // a reader opens. Any other file goes.
+    void closeFailed() {
+        if (moviePath == path) return close(true);
+        if (twin) twin->flush();
+        close(false);
+        std::error_code ec;
+        std::filesystem::remove(moviePath, ec);
+        if (!movieHoldsSamples(path)) std::filesystem::remove(path, ec);
+    }
+
     void fail(Error e) {
         if (!error) error = std::move(e);
     }
@@ -525,7 +537,7 @@ bool WriterEngine::State::maybeWriteHeader(bool finishing) {
     headerWritten = true;
     if (moviePath != path) {
         AVDictionary* twinOptions = muxerOptions(true);
-        twin = FragmentedTwin::open(*fmt, path, muxerName(type), twinOptions);
+        twin = FragmentedTwin::open(*fmt, path, muxerName(type), twinOptions, options.fragmentInterval);
         av_dict_free(&twinOptions);
         if (!twin) foundation::warning("Recording without fragments: cannot write " + path.filename().string());
     }
@@ -540,14 +552,13 @@ AVDictionary* WriterEngine::State::muxerOptions(bool inFragments) const {
     AVDictionary* muxOptions = nullptr;
     std::string flags;
     // The first fragment's index comes with it, so that it carries the
-    // tracks' edit lists as a whole movie's index would.
-    if (inFragments) flags += "+delay_moov";
+    // tracks' edit lists as a whole movie's index would; the twin cuts its
+    // fragments itself.
+    if (inFragments) flags += "+delay_moov+frag_custom";
     else if (options.fastStart) flags += "+faststart";
     if (reverseDNS) flags += "+use_metadata_tags";
     bool isoFamily = type != FileType::wave;
     if (isoFamily && !flags.empty()) av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
-    if (isoFamily && inFragments)
-        av_dict_set(&muxOptions, "frag_duration", std::to_string(std::llround(options.fragmentInterval * 1e6)).c_str(), 0);
     if (isoFamily && videoTimescale)
         av_dict_set(&muxOptions, "video_track_timescale", std::to_string(videoTimescale).c_str(), 0);
     if (type == FileType::m4v) av_dict_set(&muxOptions, "brand", "M4V ", 0);
@@ -696,16 +707,18 @@ std::optional<Error> WriterEngine::finish() {
         int rc = av_write_trailer(s.fmt);
         if (rc < 0) s.fail(ff::avError(ErrorCode::writeFailed, "Cannot complete the file", rc));
     }
-    bool failed = s.error.has_value();
-    s.close(failed);
-    if (!failed && s.moviePath != s.path) {
-        // The movie, whole, takes its twin's place.
+    if (s.error) {
+        s.closeFailed();
+        return s.error;
+    }
+    s.close(false);
+    if (s.moviePath != s.path) {
+        // The movie, whole, takes its twin's place. When it cannot, both
+        // stay: the twin for now, the whole movie for the next launch to
+        // put in its place.
         std::error_code ec;
         std::filesystem::rename(s.moviePath, s.path, ec);
-        if (ec) {
-            s.fail(makeError(ErrorCode::writeFailed, "Cannot complete the file " + s.path.filename().string()));
-            s.close(true);
-        }
+        if (ec) s.fail(makeError(ErrorCode::writeFailed, "Cannot complete the file " + s.path.filename().string()));
     }
     return s.error;
 }

@@ -72,7 +72,9 @@ public:
 
     // Pictures at or after `end` are refused; the last picture lasts until it.
     void setEndTime(const pix::MediaTime& end);
-    // Flushes the encoders and completes the file.
+    // Flushes the encoders and completes the file. On failure (or after a
+    // failed append) the file is removed, but for a recording's twin that
+    // holds samples: it stays with what it holds.
     std::optional<Error> finish();
     // Stops and removes the file.
     void abandon();

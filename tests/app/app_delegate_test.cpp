@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -37,6 +38,7 @@
 #include "screens/first_run.h"
 #include "screens/introduction_view.h"
 #include "tests/platform/capture/capture_test_support.h"
+#include "tests/platform/media/media_test_support.h"
 #include "tests/platform/photos/catalogue_damage.h"
 #include "tests/support/temp_folder.h"
 
@@ -442,6 +444,55 @@ TEST_F(Launch, ARawPhotoLeftInTheTemporaryFolderIsKeptAndWhatWasWrittenInPartGoe
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].extension(), ".dng");
     EXPECT_EQ(*foundation::readFile(kept[0]), dng);
+}
+
+// What a recording written in fragments left when the process was killed:
+// its twin ("<name>.mov") and the movie beside it ("<name>.mov.<n>.tmp").
+// The most complete movie stays under the recording's name, where the
+// recovery screen lists it, and no empty movie is left to be listed.
+TEST_F(Launch, ARecordingCutShortKeepsItsMostCompleteMovieAndNoEmptyOne) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder made;
+    const auto whole = made.path() / "whole.mov", cut = made.path() / "cut.mov";
+    ASSERT_EQ(mediatest::writeCutShort(whole, cut), media::WriterStatus::completed);
+    const auto wholeBytes = *foundation::readFile(whole);
+    // Without its index, which comes last: what a kill leaves of the movie.
+    const foundation::Data noIndex(wholeBytes.begin(), wholeBytes.begin() + wholeBytes.size() / 2);
+    const struct {
+        const char* name;
+        std::optional<fs::path> twin;  // none: an empty twin
+        foundation::Data beside;
+        int kept;  // pictures under the recording's name; 0: nothing is left
+    } cases[] = {
+        {"killed between its index and its rename", cut, wholeBytes, 120},
+        {"killed after some fragments", cut, noIndex, mediatest::picturesIn(cut)},
+        {"killed before its first fragment", std::nullopt, noIndex, 0},
+    };
+    const fs::path documents = foundation::documentsFolder();
+    fs::create_directories(documents);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto twin = documents / (std::to_string(i) + ".mov");
+        if (cases[i].twin) {
+            fs::copy_file(*cases[i].twin, twin);
+        } else {
+            std::ofstream{twin};
+        }
+        fs::path beside = twin;
+        beside += ".0F8E1C5A-0D4B-4C56-9B1E-2F7A6D3C9E1" + std::to_string(i) + ".tmp";
+        ASSERT_TRUE(foundation::writeFileAtomically(beside, cases[i].beside));
+    }
+
+    launch();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto twin = documents / (std::to_string(i) + ".mov");
+        EXPECT_EQ(fs::exists(twin), cases[i].kept > 0);
+        EXPECT_EQ(mediatest::picturesIn(twin), cases[i].kept);
+    }
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(documents))
+        if (entry.path().extension() == ".tmp") left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{});
 }
 
 TEST_F(Launch, OutsideServicesStartInOrderWithTheirConfiguredIdentifiers) {

@@ -30,7 +30,7 @@ namespace S = quorin::MainSettings;
 using photos::ChangePhase;
 using photos::ResourceType;
 
-enum class Capture { photo, rawPair, recording, finishedMovie };
+enum class Capture { photo, rawPair, recording, recordingItsFirstSecond, recordingNoFrame, finishedMovie };
 
 struct KillPoint {
     const char* name;
@@ -87,8 +87,9 @@ TEST_F(DISABLED_RecordingChild, RecordsUntilKilled) {
     S::runTimeValues.isWriterRecording = true;
     manager->startWriterRecording();
     // 3.5 s: the fragments of the first seconds are written whatever the
-    // encoder and the writer still hold.
-    for (int i = 0; i < 105; ++i) {
+    // encoder and the writer still hold; or less, to kill it early.
+    const int frames = std::atoi(testsupport::env("CAPTURE_CHILD_FRAMES"));
+    for (int i = 0; i < frames; ++i) {
         feed(capturemgrtest::frame(pix::MediaTime::make(i, 30)));
         feedSound(capturemgrtest::sound(pix::MediaTime::make(i, 30)));
     }
@@ -112,11 +113,13 @@ std::vector<fs::path> filesEndingIn(const fs::path& folder, const std::string& e
     return found;
 }
 
-// The video pictures a movie holds, as an outside reader counts them.
-int picturesIn(const fs::path& movie) {
-    auto probe = mediatest::ffprobe(movie);
-    const auto* video = probe.firstOfType("video");
-    return video && video->count("nb_read_packets") ? std::atoi(video->at("nb_read_packets").c_str()) : 0;
+// The pictures the child records before it stops or is killed.
+int framesRecorded(Capture capture) {
+    switch (capture) {
+    case Capture::recordingItsFirstSecond: return 24;
+    case Capture::recordingNoFrame: return 0;
+    default: return 105;
+    }
 }
 
 // One row: the child killed at the point, then the next opening.
@@ -130,6 +133,7 @@ void killAndReopen(const KillPoint& point) {
         {"CAPTURE_CHILD_DATA=" + data.path().string(), "CAPTURE_CHILD_FD=" + std::to_string(pipeFds[1]),
          "CAPTURE_CHILD_PHASE=" + std::to_string(point.phase ? static_cast<int>(*point.phase) : -1),
          std::string("CAPTURE_CHILD_CAPTURE=") + (point.capture == Capture::rawPair ? "pair" : "one"),
+         "CAPTURE_CHILD_FRAMES=" + std::to_string(framesRecorded(point.capture)),
          "TMPDIR=" + data.path().string()});
     ASSERT_GT(child, 0);
     ::close(pipeFds[1]);
@@ -193,7 +197,18 @@ void killAndReopen(const KillPoint& point) {
         // with what was recorded up to its last fragment.
         EXPECT_TRUE(items.empty());
         ASSERT_EQ(leftovers.size(), 1u);
-        EXPECT_GE(picturesIn(leftovers[0]), 30);
+        EXPECT_GE(mediatest::picturesIn(leftovers[0]), 30);
+        break;
+    case Capture::recordingItsFirstSecond:
+        // Its first frames are written at once, in a fragment of their own.
+        EXPECT_TRUE(items.empty());
+        ASSERT_EQ(leftovers.size(), 1u);
+        EXPECT_GE(mediatest::picturesIn(leftovers[0]), 1);
+        break;
+    case Capture::recordingNoFrame:
+        // Nothing was recorded: no empty movie is listed.
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(leftovers, std::vector<fs::path>{});
         break;
     case Capture::finishedMovie:
         // Whole, with every picture: in the library once its files were
@@ -201,11 +216,11 @@ void killAndReopen(const KillPoint& point) {
         if (point.phase == ChangePhase::staged) {
             ASSERT_EQ(items.size(), 1u);
             EXPECT_TRUE(leftovers.empty());
-            EXPECT_EQ(picturesIn(files[0]), 105);
+            EXPECT_EQ(mediatest::picturesIn(files[0]), 105);
         } else {
             EXPECT_TRUE(items.empty());
             ASSERT_EQ(leftovers.size(), 1u);
-            EXPECT_EQ(picturesIn(leftovers[0]), 105);
+            EXPECT_EQ(mediatest::picturesIn(leftovers[0]), 105);
         }
         break;
     }
@@ -217,6 +232,8 @@ TEST(CrashSafety, ACaptureKilledInFlightKeepsEveryWholeCapture) {
         {"a RAW + JPEG pair, the RAW written and the JPEG not", Capture::rawPair, ChangePhase::begun},
         {"a RAW + JPEG pair between staging and commit", Capture::rawPair, ChangePhase::staged},
         {"a recording in progress", Capture::recording, std::nullopt},
+        {"a recording in its first second", Capture::recordingItsFirstSecond, std::nullopt},
+        {"a recording before its first frame", Capture::recordingNoFrame, std::nullopt},
         {"a movie being finished, its save begun", Capture::finishedMovie, ChangePhase::begun},
         {"a movie being finished, its files staged", Capture::finishedMovie, ChangePhase::staged},
     };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/localization_tool.h"
 #include "capture/movie_file_codec.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -301,6 +302,34 @@ TEST_F(MovieFileTest, AMovieStillRecordingWhenTheManagerGoesIsReportedAndStillSa
     EXPECT_EQ(outcomes->saves, 1);
     ASSERT_EQ(libraryAssets().size(), 1u);
     EXPECT_FALSE(fs::exists(file));
+}
+
+// The storage fills as a movie-file recording is finished (its last
+// frames, its index): what its fragments hold stays in the temporary
+// folder, where Recovery lists it, rather than going to the library, and
+// the user is told the recording was cut short and kept.
+TEST_F(MovieFileTest, StorageFillingAsTheMovieIsFinishedKeepsWhatWasRecordedForRecovery) {
+    quorin::LocalizationTool().loadLanguageTable("en");
+    manager->startOrStopMovieFile();
+    drainSession();
+    const auto file = manager->movieFileOutput()->outputFileURL();
+    clock.advance(2.0);
+    {
+        mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::temporaryFolder()));
+        manager->startOrStopMovieFile();
+        drainSession();
+        ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    }
+    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    EXPECT_EQ(outcomes->saves, 0);
+    const auto message = delegate->reports().back().message;
+    EXPECT_NE(message.find("The recording was cut short"), std::string::npos) << message;
+    EXPECT_TRUE(libraryAssets().empty());
+    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{file});
+    EXPECT_GE(mediatest::picturesIn(file), 15);
+    EXPECT_EQ(mediatest::movieBesideTwin(foundation::temporaryFolder()), fs::path());
+    dispatch::drainMain();
+    EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
 }
 
 TEST_F(MovieFileTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {

@@ -238,6 +238,50 @@ TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     EXPECT_TRUE(quorin::keptCaptures().empty());
 }
 
+// A look that paints noise, which the encoder can hardly shrink: the
+// movie's file grows with every frame.
+class NoisyLook : public capturemgrtest::RecordingRenderer {
+public:
+    pix::PixelBufferRef renderPixelBuffer(const pix::PixelBufferRef& input) override {
+        auto out = RecordingRenderer::renderPixelBuffer(input);
+        return out ? mediatest::noiseFrame(out->width(), out->height(), ++painted_) : out;
+    }
+
+private:
+    int painted_ = 0;
+};
+
+// The storage fills while a filtered recording is written: the writer
+// fails, what the movie's fragments hold stays in Documents, where Recovery
+// lists it, nothing is left beside it, and the user is told, in their
+// language, that the recording was cut short and kept.
+TEST_F(WriterRecordingTest, StorageFillingMidRecordingKeepsWhatWasRecordedForRecovery) {
+    quorin::LocalizationTool().loadLanguageTable("de");
+    S::runTimeValues.isLiveFilterSelected = true;
+    manager->setVideoFilter(std::make_shared<NoisyLook>());
+    const auto movie = expectedMovie();
+    start();
+    record(0, 45);
+    drainVideo();
+    {
+        mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::documentsFolder()));
+        record(45, 45);
+        drainVideo();
+        stop();
+        ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    }
+    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
+    EXPECT_EQ(outcomes->saves, 0);
+    const auto message = delegate->reports().back().message;
+    EXPECT_NE(message.find("Die Aufnahme wurde durch einen Schreibfehler abgebrochen"), std::string::npos) << message;
+    EXPECT_NE(message.find("Wiederherstellen"), std::string::npos) << message;
+    EXPECT_TRUE(libraryAssets().empty());
+    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{movie});
+    EXPECT_GE(mediatest::picturesIn(movie), 15);
+    EXPECT_EQ(mediatest::movieBesideTwin(foundation::documentsFolder()), fs::path());
+    quorin::LocalizationTool().loadLanguageTable("en");
+}
+
 TEST_F(WriterRecordingTest, AMovieThatCannotBeMadeIsReportedAndLeavesTheRecordingState) {
     chooseLook();
     struct Case {

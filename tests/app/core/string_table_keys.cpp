@@ -18,6 +18,8 @@ std::vector<std::string> keysLookedUp() {
         // when the library would not take it
         "settingsResetMessage",
         "captureKeptInRecovery",
+        // a recording a write error cut short, kept for Recovery
+        "recordingCutShortKept",
         // the library's repair alert
         "libraryRepairedTitle",
         "libraryRepairedMessage",

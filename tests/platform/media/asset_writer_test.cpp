@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/dispatch/queue.h"
@@ -86,6 +87,51 @@ TEST(AssetWriter, AMovieCutShortIsRewrittenWhole) {
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->code, media::ErrorCode::fileExists);
     EXPECT_EQ(fileBytes(whole), before);
+}
+
+// A recording whose storage fills up while it is written, or as its last
+// frames and its index are written: what its fragments hold stays at its
+// path, a movie readers open, and nothing is left beside it.
+TEST(AssetWriter, ARecordingWhoseStorageFillsKeepsWhatItsFragmentsHold) {
+    const struct {
+        const char* name;
+        int fullAfter;  // frames appended before the storage fills
+        bool failsWhileWritten;
+        int kept;  // pictures of the whole fragments written before
+    } cases[] = {
+        {"while it is written", 75, true, 45},
+        {"as it is finished", 120, false, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const auto path = folder.path() / "recording.mov";
+        auto made = media::AssetWriter::make(path, FileType::quickTimeMovie);
+        ASSERT_TRUE(made);
+        auto& writer = **made;
+        auto input = media::AssetWriterInput::video(media::VideoSettings::make(VideoCodec::h264, 320, 240));
+        input->setExpectsMediaDataInRealTime(true);
+        writer.add(input);
+        writer.setMovieFragmentInterval(MediaTime::make(1, 1));
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        auto adaptor = media::PixelBufferAdaptor::make(input);
+        std::optional<mediatest::FullStorage> full;
+        for (int i = 0; i < 120 && writer.status() == WriterStatus::writing; ++i) {
+            if (i == c.fullAfter) full.emplace(mediatest::movieBesideTwin(folder.path()));
+            while (!input->isReadyForMoreMediaData() && writer.status() == WriterStatus::writing) std::this_thread::yield();
+            adaptor->append(mediatest::noiseFrame(320, 240, i), MediaTime::make(i, 30));
+        }
+        if (!full) full.emplace(mediatest::movieBesideTwin(folder.path()));
+        if (c.failsWhileWritten) {
+            EXPECT_EQ(writer.status(), WriterStatus::failed) << "the storage filled before the end";
+        }
+        mediatest::waitFor([&](auto done) { writer.finishWriting(done); });
+        full.reset();
+        EXPECT_EQ(writer.status(), WriterStatus::failed);
+        EXPECT_GE(mediatest::picturesIn(path), c.kept);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+    }
 }
 
 TEST(AssetWriter, EachVideoCodecWritesAMovieThatProbesRight) {

@@ -1,5 +1,9 @@
 #include "tests/platform/media/media_test_support.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -56,6 +60,52 @@ media::WriterStatus writeCutShort(const std::filesystem::path& partial, const st
         if (index == 100) std::filesystem::copy_file(partial, cut);
     };
     return writeMovie(partial, recipe);
+}
+
+FullStorage::FullStorage(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    previousLimit_ = limit.rlim_cur;
+    // A write refused for the limit fails with an error instead of ending the process.
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = ec ? 0 : size;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FullStorage::~FullStorage() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousLimit_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, previousHandler_);
+}
+
+std::filesystem::path movieBesideTwin(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".tmp") return entry.path();
+    return {};
+}
+
+pix::PixelBufferRef noiseFrame(int w, int h, int index) {
+    auto bgra = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(index + 1);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = bgra->row(y);
+        for (int x = 0; x < 4 * w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = static_cast<std::uint8_t>(state >> 24);
+        }
+    }
+    return bgra;
+}
+
+int picturesIn(const std::filesystem::path& movie) {
+    auto probe = ffprobe(movie);
+    const auto* video = probe.firstOfType("video");
+    return video && video->count("nb_read_packets") ? std::atoi(video->at("nb_read_packets").c_str()) : 0;
 }
 
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe) {

@@ -40,6 +40,29 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
 // to `partial`, copied to `cut` after its 100th frame: what a crash leaves.
 media::WriterStatus writeCutShort(const std::filesystem::path& partial, const std::filesystem::path& cut);
 
+// Storage that lets no file of this process grow past the size `file` has
+// now (the process's file-size limit), as a full volume refuses a write,
+// while it lives: writes past that fail with an error.
+class FullStorage {
+public:
+    explicit FullStorage(const std::filesystem::path& file);
+    ~FullStorage();
+    FullStorage(const FullStorage&) = delete;
+    FullStorage& operator=(const FullStorage&) = delete;
+
+private:
+    unsigned long long previousLimit_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// The movie a recording in fragments is writing beside its twin in `folder`
+// ("<name>.<n>.tmp"); empty when there is none.
+std::filesystem::path movieBesideTwin(const std::filesystem::path& folder);
+// A w x h frame of noise (BGRA), which an encoder can hardly shrink.
+pix::PixelBufferRef noiseFrame(int w, int h, int index);
+// The video pictures a movie holds, as ffprobe counts them (0 for no movie).
+int picturesIn(const std::filesystem::path& movie);
+
 // Waits for a callback-style operation: `start` gets the function to call when done.
 void waitFor(const std::function<void(std::function<void()>)>& start);
 
