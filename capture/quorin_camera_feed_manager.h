@@ -258,7 +258,8 @@ public:
     // One-shot saves of a single frame into the photo library: the stacked
     // ND frame (turned upright, with the last photo's metadata) and the
     // filtered depth preview frame. `done` runs once the save has ended,
-    // whichever way; a failure reaches no one but the console.
+    // whichever way; a frame the library does not take is kept among the
+    // kept captures and reported to the delegate.
     using FrameSaveCompletion = std::function<void()>;
     void saveCurrentFrame(FrameSaveCompletion done = {});
     void saveCurrentDepthFrame(FrameSaveCompletion done = {});
@@ -403,9 +404,11 @@ private:
     void stopRenderingInBackground();
     // Asks for library access, then adds the JPEG as a new photo.
     void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
-    static void addPhotoDataAsset(photos::PhotoLibrary& library, photos::AuthorizationStatus status,
-                                  foundation::Data jpeg, const std::optional<photos::Location>& where,
-                                  FrameSaveCompletion done);
+    // A frame the library does not take is kept and reported to `target`.
+    static void addPhotoDataAsset(const std::shared_ptr<photos::PhotoLibrary>& library,
+                                  photos::AuthorizationStatus status, foundation::Data jpeg,
+                                  const std::optional<photos::Location>& where,
+                                  const ui::Weak<QuorinCameraDelegate>& target, FrameSaveCompletion done);
     std::vector<dispatch::ObserverToken> cameraObservationsOf(const capture::CaptureDeviceRef& device);
     std::mutex observersMutex_;
     std::vector<dispatch::ObserverToken> notificationObservers_;

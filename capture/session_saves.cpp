@@ -1,12 +1,16 @@
 // The two one-shot frame saves into the photo library: the stacked ND frame
 // once an ND photo has finished, and the filtered depth preview frame after
-// a depth-effect photo. Failures only print; the camera screen hears of none.
+// a depth-effect photo. A frame the library does not take is kept among the
+// kept captures and reported, as any other capture.
 
 #include <cstdio>
 
 #include "app/core/jpeg_encoding_helpers.h"
+#include "app/core/kept_captures.h"
 #include "app/core/run_time_values.h"
+#include "capture/library_failure_text.h"
 #include "capture/quorin_camera_feed_manager.h"
+#include "capture/recording_library.h"
 #include "platform/capture/buffer_orientation.h"
 #include "platform/capture/video_data_output.h"
 #include "platform/foundation/console.h"
@@ -50,6 +54,15 @@ std::string valueText(const foundation::PlistValue& value) {
     }
     if (const auto* dict = value.get<foundation::PlistDict>()) return dictText(*dict);
     return "";
+}
+
+// Keeps the frame for the library and tells the screen why it is not in it.
+void keepUnsavedFrame(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
+                      const foundation::Data& jpeg, const std::string& reason) {
+    KeptCapture kept;
+    std::string keptAt;
+    if (auto file = kept.keep(jpeg)) keptAt = file->string();
+    reportUnsavedCapture(target, library, QuorinErrorType::couldntsavethephototoyourphotolibrary, reason, keptAt);
 }
 
 // The frame as one BGRA plane, converting two-plane frames first.
@@ -108,25 +121,33 @@ void QuorinCameraFeedManager::savePhotoData(foundation::Data jpeg, FrameSaveComp
     // The position and the library are taken now, so the library's answer
     // needs nothing of a manager that may be gone by then.
     auto library = photoLibrary();
-    library->requestAuthorization([library, jpeg = std::move(jpeg), where = geotagLocation(),
+    library->requestAuthorization([library, jpeg = std::move(jpeg), where = geotagLocation(), target = delegate(),
                                    done = std::move(done)](photos::AuthorizationStatus status) mutable {
-        addPhotoDataAsset(*library, status, std::move(jpeg), where, std::move(done));
+        addPhotoDataAsset(library, status, std::move(jpeg), where, target, std::move(done));
     });
 }
 
-void QuorinCameraFeedManager::addPhotoDataAsset(photos::PhotoLibrary& library, photos::AuthorizationStatus status,
-                                                foundation::Data jpeg, const std::optional<photos::Location>& where,
-                                                FrameSaveCompletion done) {
+void QuorinCameraFeedManager::addPhotoDataAsset(const std::shared_ptr<photos::PhotoLibrary>& library,
+                                                photos::AuthorizationStatus status, foundation::Data jpeg,
+                                                const std::optional<photos::Location>& where,
+                                                const ui::Weak<QuorinCameraDelegate>& target, FrameSaveCompletion done) {
     SaveEnd end{std::move(done)};
-    if (status != photos::AuthorizationStatus::authorized) return end();
-    library.performChanges(
-        [jpeg = std::move(jpeg), where](photos::ChangeTransaction& transaction) {
+    if (status != photos::AuthorizationStatus::authorized) {
+        keepUnsavedFrame(target, *library, jpeg, libraryFailureText(photos::ErrorCode::accessDenied));
+        return end();
+    }
+    auto frame = std::make_shared<const foundation::Data>(std::move(jpeg));
+    library->performChanges(
+        [frame, where](photos::ChangeTransaction& transaction) {
             auto& request = transaction.creationRequestForAsset();
             request.location = where;
-            request.addResource(photos::ResourceType::photo, jpeg);
+            request.addResource(photos::ResourceType::photo, *frame);
         },
-        [end = std::move(end)](bool, const std::optional<photos::PhotosError>& error) mutable {
-            if (error) foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+        [library, frame, target, end = std::move(end)](bool, const std::optional<photos::PhotosError>& error) mutable {
+            if (error) {
+                foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+                keepUnsavedFrame(target, *library, *frame, libraryFailureText(error->code));
+            }
             end();
         });
 }

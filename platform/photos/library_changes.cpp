@@ -1,6 +1,7 @@
 // Carrying out a change block: check every request, stage the files, write
 // the catalogue in one transaction, then move the files into place.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/dispatch/clock.h"
@@ -46,10 +47,19 @@ public:
     std::optional<fs::path> file(const fs::path& source, bool link, const std::string& item) {
         return keep(files_.stageFile(source, link, item), item);
     }
-    // Gives a staged file its final name.
-    std::optional<fs::path> name(const fs::path& staged, const std::string& finalName) {
+    // Gives a staged file its final name; a new item's file (`item`) is
+    // first listed with the outside file it is moved from, so that each one
+    // named is listed.
+    std::optional<fs::path> name(const fs::path& staged, const std::string& finalName, const std::string& item = {},
+                                 const std::string& source = {}) {
+        if (!item.empty()) {
+            auto& listed = named_[item];
+            listed.emplace_back(finalName, source);
+            if (!files_.listStagedItemFiles(item, listed)) return std::nullopt;
+        }
         auto named = files_.nameStaged(staged, finalName);
         if (named) std::replace(staged_.begin(), staged_.end(), staged, *named);
+        if (named && !item.empty()) detail::reportPhase(ChangePhase::fileStaged);
         return named;
     }
     bool markWhole(const std::string& item, const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
@@ -71,6 +81,7 @@ private:
     detail::LibraryFiles& files_;
     std::vector<fs::path> staged_;
     std::vector<std::string> items_;  // new items' folders
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> named_;  // by item
     bool released_ = false;
 };
 
@@ -119,7 +130,10 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
     Placed p;
     p.type = r.type;
     p.finalPath = files.newResourcePath(assetId, r.type, content->extension);
-    staged = staging.name(*staged, fs::path(p.finalPath).filename().string());
+    // A file of the library itself (another asset's original) is copied, never taken.
+    if (r.file && r.options.shouldMoveFile && !isInside(*r.file, files.folder())) p.moveSource = *r.file;
+    staged = staging.name(*staged, fs::path(p.finalPath).filename().string(), folder,
+                          p.moveSource ? p.moveSource->string() : std::string());
     if (!staged) return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage a resource file"});
     p.staged = *staged;
     p.uti = r.options.uniformTypeIdentifier.empty() ? content->uti : r.options.uniformTypeIdentifier;
@@ -132,8 +146,6 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
                              assetId.substr(0, 4) + "." + upper(content->extension);
     std::error_code ec;
     p.size = static_cast<std::int64_t>(fs::file_size(*staged, ec));
-    // A file of the library itself (another asset's original) is copied, never taken.
-    if (r.file && r.options.shouldMoveFile && !isInside(*r.file, files.folder())) p.moveSource = *r.file;
     return std::make_pair(std::move(p), std::move(*content));
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/foundation/cache_file.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/uuid.h"
@@ -77,6 +78,7 @@ std::string LibraryFiles::relative(const fs::path& absolute) const {
 namespace {
 
 constexpr const char* kItemList = "Item";
+constexpr const char* kStagedList = "Staged";
 
 // A name that stays inside one folder.
 bool isPlainName(const std::string& name) {
@@ -128,17 +130,31 @@ std::optional<fs::path> LibraryFiles::nameStaged(const fs::path& staged, const s
     return named;
 }
 
-bool LibraryFiles::markStagedItemWhole(const std::string& assetIdentifier,
-                                       const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
+namespace {
+
+foundation::Data listData(const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
     foundation::PlistDict list;
     for (const auto& [name, source] : filesAndSources) list[name] = source;
-    return foundation::writeFileAtomically(stagedItemFolder(assetIdentifier) / kItemList,
-                                           foundation::xmlPlist(foundation::PlistValue(std::move(list))));
+    return foundation::xmlPlist(foundation::PlistValue(std::move(list)));
+}
+
+}  // namespace
+
+bool LibraryFiles::markStagedItemWhole(const std::string& assetIdentifier,
+                                       const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
+    return foundation::writeFileAtomically(stagedItemFolder(assetIdentifier) / kItemList, listData(filesAndSources));
+}
+
+// Without a sync: it serves a process killed, and the whole list is synced.
+bool LibraryFiles::listStagedItemFiles(const std::string& assetIdentifier,
+                                       const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
+    return foundation::writeCacheFile(stagedItemFolder(assetIdentifier) / kStagedList, listData(filesAndSources));
 }
 
 void LibraryFiles::unmarkStagedItem(const std::string& assetIdentifier) {
     std::error_code ec;
     fs::remove(stagedItemFolder(assetIdentifier) / kItemList, ec);
+    fs::remove(stagedItemFolder(assetIdentifier) / kStagedList, ec);
     fs::remove(stagedItemFolder(assetIdentifier), ec);  // once its files have moved in
 }
 
@@ -150,17 +166,24 @@ std::vector<std::string> LibraryFiles::recoverStagedItems(const std::string& own
         const std::string id = entry.path().filename().string();
         std::error_code ignored;
         if (!entry.is_directory(ignored) || id.size() < 2) continue;
-        auto parsed = foundation::readPlistFile(entry.path() / kItemList);
-        const auto* list = parsed ? parsed->get<foundation::PlistDict>() : nullptr;
-        if (!list || list->empty()) continue;  // its files were not all staged: not an item
-        bool whole = true;
-        for (const auto& [name, source] : *list)
-            whole = whole && isPlainName(name) && name != kItemList && fs::is_regular_file(entry.path() / name, ignored);
-        if (!whole) continue;
+        // A whole item's files, else those named before it was cut short.
+        std::optional<foundation::PlistDict> files;
+        for (const char* listName : {kItemList, kStagedList}) {
+            auto parsed = foundation::readPlistFile(entry.path() / listName);
+            const auto* list = parsed ? parsed->get<foundation::PlistDict>() : nullptr;
+            if (!list) continue;
+            files.emplace();
+            for (const auto& [name, source] : *list)
+                if (isPlainName(name) && name != kItemList && name != kStagedList &&
+                    fs::is_regular_file(entry.path() / name, ignored))
+                    files->emplace(name, source);
+            if (files->size() == list->size() || listName == kStagedList) break;
+        }
+        if (!files || files->empty()) continue;  // nothing of it was whole
         const fs::path itemFolder = resourcesFolder() / id.substr(0, 2) / id;
         bool placed = true;
-        for (const auto& [name, source] : *list) placed = moveIntoPlace(entry.path() / name, itemFolder / name) && placed;
-        for (const auto& [name, source] : *list) {
+        for (const auto& [name, source] : *files) placed = moveIntoPlace(entry.path() / name, itemFolder / name) && placed;
+        for (const auto& [name, source] : *files) {
             const auto* from = source.get<std::string>();
             if (from && !from->empty() && sameContent(*from, itemFolder / name)) fs::remove(*from, ignored);
         }

@@ -7,7 +7,8 @@
 //   <library>/staging/<owner>.lock      held (flock) while its owner runs
 //   <library>/staging/<owner>/...       that owner's staged files
 //   <library>/staging/<owner>/<id>/     the files of a new item, named as in resources/,
-//                                       with its "Item" list once all are staged
+//                                       with its "Item" list once all are staged, and
+//                                       its "Staged" list of those named so far
 #pragma once
 
 #include <filesystem>
@@ -59,12 +60,19 @@ public:
     // name with the outside file it was moved from (empty when none).
     bool markStagedItemWhole(const std::string& assetIdentifier,
                              const std::vector<std::pair<std::string, std::string>>& filesAndSources);
-    // Drops the list (the item's change has saved: its files are the catalogue's).
+    // Writes the list of a new item's files named so far, with their outside
+    // files; a file is listed before it gets its name, so a named file is
+    // always listed.
+    bool listStagedItemFiles(const std::string& assetIdentifier,
+                             const std::vector<std::pair<std::string, std::string>>& filesAndSources);
+    // Drops the lists (the item's change has saved: its files are the catalogue's).
     void unmarkStagedItem(const std::string& assetIdentifier);
 
-    // The whole new items an abandoned owner staged: their files go to their
-    // places under resources/ ("resources/<ab>/<id>/<name>"), where an
-    // opening takes them back, and an outside file moved in goes once the
+    // The new items an abandoned owner staged: the files of a whole one, and
+    // the named files of one cut short before its list was written (each a
+    // whole picture or movie: only unfinished ".part" files are left), go to
+    // their places under resources/ ("resources/<ab>/<id>/<name>"), where
+    // an opening takes them back, and an outside file moved in goes once the
     // library holds the same bytes. Gives the identifiers of the items.
     std::vector<std::string> recoverStagedItems(const std::string& owner);
 

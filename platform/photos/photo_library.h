@@ -73,8 +73,19 @@ enum class DeletionConfirmation { confirm, refuse };
 // there: a change's files staged, its catalogue transaction committed, each
 // file moved into place, each replaced or deleted file removed, all done;
 // an opening's damaged catalogue set aside, each file taken back as an item;
-// a change begun, nothing of it staged yet.
-enum class ChangePhase { staged, committed, filesInPlace, fileInPlace, fileRemoved, catalogueSetAside, itemAdopted, begun };
+// a change begun, nothing of it staged yet; one file of a new item staged
+// under its own name, before the item's files are all staged.
+enum class ChangePhase {
+    staged,
+    committed,
+    filesInPlace,
+    fileInPlace,
+    fileRemoved,
+    catalogueSetAside,
+    itemAdopted,
+    begun,
+    fileStaged
+};
 
 // How an asset's picture or movie is stored, for the readers of this area.
 struct ResourceFile {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -177,15 +178,24 @@ void killAndReopen(const KillPoint& point) {
         EXPECT_EQ(items, (std::vector<std::vector<ResourceType>>{{ResourceType::photo}, {ResourceType::photo}}));
         break;
     case Capture::rawPair: {
-        ASSERT_EQ(items.size(), 2u);
-        // Killed before its save began, the RAW alone is the capture.
+        // Killed before its save began, the RAW alone is the capture; with
+        // its JPEG staged and its list not written, the JPEG and the RAW
+        // each come back on their own; with all its files staged, the pair.
         const bool staged = point.phase == ChangePhase::staged;
+        const bool jpegStaged = point.phase == ChangePhase::fileStaged;
+        ASSERT_EQ(items.size(), jpegStaged ? 3u : 2u);
         const std::vector<ResourceType> pair =
             staged ? std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}
                    : std::vector<ResourceType>{ResourceType::photo};
-        EXPECT_TRUE(items[0] == pair || items[1] == pair);
+        EXPECT_EQ(std::count(items.begin(), items.end(), pair), staged ? 1 : static_cast<long>(items.size()));
         if (!staged) {
-            EXPECT_TRUE(files[0].extension() == ".dng" || files[1].extension() == ".dng");
+            EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const fs::path& f) { return f.extension() == ".dng"; }), 1);
+        }
+        for (const auto& file : files) {
+            if (file.extension() == ".jpg") {
+                auto source = imageio::ImageSource::createFromFile(file);
+                EXPECT_TRUE(source && source->createImage()) << file;
+            }
         }
         const auto raws = filesEndingIn(library->folder() / "resources", ".dng");
         ASSERT_EQ(raws.size(), 1u);
@@ -228,6 +238,8 @@ void killAndReopen(const KillPoint& point) {
 
 TEST(CrashSafety, ACaptureKilledInFlightKeepsEveryWholeCapture) {
     const KillPoint points[] = {
+        {"a photo between its staged file and its list", Capture::photo, ChangePhase::fileStaged},
+        {"a RAW + JPEG pair, its JPEG staged and its list not written", Capture::rawPair, ChangePhase::fileStaged},
         {"a photo between staging and commit", Capture::photo, ChangePhase::staged},
         {"a RAW + JPEG pair, the RAW written and the JPEG not", Capture::rawPair, ChangePhase::begun},
         {"a RAW + JPEG pair between staging and commit", Capture::rawPair, ChangePhase::staged},

@@ -4,12 +4,15 @@
 #include <future>
 #include <set>
 
+#include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_source.h"
 #include "platform/location/location_manager.h"
 #include "platform/photos/photo_library.h"
 #include "tests/capture/session_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -102,7 +105,7 @@ TEST_F(FrameSaves, TheStackedNDFrameIsSavedTurnedUprightWithTheLastPhotosMetadat
     EXPECT_NEAR(assets[0]->location->longitude, 2.2945, 1e-6);
 }
 
-TEST_F(FrameSaves, NDFrameSavesStopQuietlyWithoutAFrameMetadataOrLibraryAccess) {
+TEST_F(FrameSaves, NDFrameSavesStopQuietlyWithoutAFrameOrMetadata) {
     S::runTimeValues.lastCaptureMetadata = kMetadata;
     auto& m = started();
     foundation::ConsoleCapture console;
@@ -114,14 +117,65 @@ TEST_F(FrameSaves, NDFrameSavesStopQuietlyWithoutAFrameMetadataOrLibraryAccess) 
     S::runTimeValues.lastCaptureMetadata = std::nullopt;
     run([&](auto done) { m.saveCurrentFrame(done); });
     EXPECT_FALSE(console.contains("currentBufferMetaData : {{Exif} = {ExposureTime = 0.25}}"));
-
-    S::runTimeValues.lastCaptureMetadata = kMetadata;
-    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    run([&](auto done) { m.saveCurrentFrame(done); });
-    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);  // to look
     EXPECT_TRUE(added().empty());
-    EXPECT_TRUE(delegate->reports().empty());
+    EXPECT_TRUE(events->reports().empty());
     EXPECT_EQ(events->interruptions, 0);
+}
+
+// The ND result and the depth-effect frame that the library refuses (access
+// denied, or a change that fails) are kept among the kept captures, where
+// Recovery lists them, and the screen is told, as for any other capture.
+TEST_F(FrameSaves, AFrameTheLibraryDoesNotTakeIsKeptAndReported) {
+    quorin::LocalizationTool().loadLanguageTable("en");
+    testsupport::FreshDataFolder data;  // no kept capture of another test
+    testsupport::TempFolder elsewhere;
+    auto opened = photos::PhotoLibrary::open(elsewhere.path() / "Broken Library");
+    ASSERT_TRUE(opened);
+    auto broken = *opened;
+    broken->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    std::filesystem::remove_all(elsewhere.path() / "Broken Library");
+    S::runTimeValues.lastCaptureMetadata = kMetadata;
+    auto& m = started();
+    struct Case {
+        const char* name;
+        bool depth;  // else the ND result
+        bool denied;  // else the change fails
+        const char* reason;
+    } cases[] = {
+        {"ND result, access denied", false, true, "access denied"},
+        {"ND result, change failed", false, false, ""},
+        {"depth frame, access denied", true, true, "access denied"},
+        {"depth frame, change failed", true, false, ""},
+    };
+    std::size_t kept = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.setPhotoLibrary(c.denied ? library : broken);
+        library->setAuthorizationStatus(c.denied ? photos::AuthorizationStatus::denied
+                                                 : photos::AuthorizationStatus::authorized);
+        if (c.depth) {
+            preview->setPixelBuffer(halves(64, 48));
+            run([&](auto done) { m.saveCurrentDepthFrame(done); });
+        } else {
+            S::runTimeValues.isNDCaptureRunning = true;
+            feed(capturemgrtest::frame(pix::MediaTime::make(1, 30)));
+            S::runTimeValues.isNDCaptureRunning = false;
+            run([&](auto done) { m.saveCurrentFrame(done); });
+        }
+        const auto files = quorin::keptCaptures();
+        ASSERT_EQ(files.size(), ++kept);
+        auto picture = imageio::ImageSource::createFromFile(files.back());
+        ASSERT_TRUE(picture && picture->createImage()) << files.back();
+        const auto reports = events->reports();
+        ASSERT_EQ(reports.size(), kept);
+        const auto& message = reports.back().message;
+        EXPECT_TRUE(capturemgrtest::reportIs(message, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary))
+            << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("It is kept in Recovery."), std::string::npos) << message;
+    }
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_TRUE(added().empty());
 }
 
 TEST_F(FrameSaves, TheDepthFrameIsTurnedForHowThePhoneIsHeldAndSavedOnce) {

@@ -6,7 +6,8 @@
 // item whose save was reported done, with all its files, name no missing
 // file, and have lost no file that no saved change let go of. A new item
 // whose files were all staged when the writer died is a capture: it is
-// taken back whole.
+// taken back whole; one killed before its files were all staged comes back
+// with those that were.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -164,6 +165,8 @@ std::string itemOf(const std::string& relative) {
 TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
     using P = ChangePhase;
     const KillPoint points[] = {
+        {photo, P::fileStaged, 1},      {rawPair, P::fileStaged, 1},       {rawPair, P::fileStaged, 2},
+        {livePhoto, P::fileStaged, 1},
         {photo, P::staged, 1},          {photo, P::committed, 1},          {photo, P::fileInPlace, 1},
         {rawPair, P::staged, 1},        {rawPair, P::committed, 1},        {rawPair, P::fileInPlace, 1},
         {rawPair, P::filesInPlace, 1},  {movie, P::staged, 1},             {movie, P::committed, 1},
@@ -239,9 +242,14 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
         // killed midway, each is there whole or not at all.
         const bool deleted = done.count(deleteSeveral) > 0;
         const bool deleting = deleted || point.step == deleteSeveral;
-        // Killed with all its files staged, the item in flight is taken back too.
-        if (point.phase == P::staged && !inFlight.empty()) done[point.step] = inFlight;
-        for (const auto& [step, types] : kCreated) {
+        // Killed with its files staged, the item in flight is taken back too,
+        // with the files staged so far.
+        auto created = kCreated;
+        if ((point.phase == P::staged || point.phase == P::fileStaged) && !inFlight.empty()) {
+            done[point.step] = inFlight;
+            if (point.phase == P::fileStaged) created[point.step].resize(point.occurrence);
+        }
+        for (const auto& [step, types] : created) {
             if (!done.count(step)) continue;
             const std::string& id = done[step];
             const bool doomed = step != photo;
