@@ -73,6 +73,14 @@ std::optional<float> nearestEntry(const std::vector<float>& entries, float value
 
 }  // namespace
 
+bool ExposurePanelController::refusesRawZoom() {
+    switch (S::defaultSettings.quorinModeTag.get()) {
+        case videoMode: case ndVideoMode: case dualVideoMode: case slowMotionMode: case timeLapseMode:
+        case depthVideoMode: return false;
+        default: return isRawFileFormat();
+    }
+}
+
 const char* exposurePanelEventKey(int event) {
     if (event < 0 || event >= static_cast<int>(eventAnswers().size())) return nullptr;
     return eventAnswers()[static_cast<std::size_t>(event)].key;
@@ -386,7 +394,7 @@ void ExposurePanelController::applyCustomExposure() {
 
 void ExposurePanelController::didSelectZoomValue(float factor) {
     startContinuousHaptic();
-    if (isRawFileFormat() && !S::defaultSettings.isCameraManual.get()) {
+    if (refusesRawZoom() && !S::defaultSettings.isCameraManual.get()) {
         showMessage("bayerRawZoomError");
         return;
     }
