@@ -101,7 +101,9 @@ void ExposurePanelController::setFocusPeakingActive(bool active) { screen_.setFo
 void ExposurePanelController::setLensPosition(float position) { screen_.setLensPosition(position); }
 
 void ExposurePanelController::showMessage(const std::string& key) {
-    screen_.showInfoMessage(LocalizationTool::shared().lookupLocalizedString(key));
+    // A key without text in the language shows no bar rather than an empty one.
+    const std::string text = LocalizationTool::shared().lookupLocalizedString(key);
+    if (!text.empty()) screen_.showInfoMessage(text);
 }
 
 void ExposurePanelController::didSelectISOValue(float iso) {
