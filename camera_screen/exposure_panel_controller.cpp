@@ -73,6 +73,14 @@ std::optional<float> nearestEntry(const std::vector<float>& entries, float value
 
 }  // namespace
 
+bool ExposurePanelController::refusesRawZoom() {
+    switch (S::defaultSettings.quorinModeTag.get()) {
+        case videoMode: case ndVideoMode: case dualVideoMode: case slowMotionMode: case timeLapseMode:
+        case depthVideoMode: return false;
+        default: return isRawFileFormat();
+    }
+}
+
 const char* exposurePanelEventKey(int event) {
     if (event < 0 || event >= static_cast<int>(eventAnswers().size())) return nullptr;
     return eventAnswers()[static_cast<std::size_t>(event)].key;
@@ -93,7 +101,9 @@ void ExposurePanelController::setFocusPeakingActive(bool active) { screen_.setFo
 void ExposurePanelController::setLensPosition(float position) { screen_.setLensPosition(position); }
 
 void ExposurePanelController::showMessage(const std::string& key) {
-    screen_.showInfoMessage(LocalizationTool::shared().lookupLocalizedString(key));
+    // A key without text in the language shows no bar rather than an empty one.
+    const std::string text = LocalizationTool::shared().lookupLocalizedString(key);
+    if (!text.empty()) screen_.showInfoMessage(text);
 }
 
 void ExposurePanelController::didSelectISOValue(float iso) {
@@ -386,7 +396,7 @@ void ExposurePanelController::applyCustomExposure() {
 
 void ExposurePanelController::didSelectZoomValue(float factor) {
     startContinuousHaptic();
-    if (isRawFileFormat() && !S::defaultSettings.isCameraManual.get()) {
+    if (refusesRawZoom() && !S::defaultSettings.isCameraManual.get()) {
         showMessage("bayerRawZoomError");
         return;
     }

@@ -33,6 +33,10 @@ public:
     // The shutter ruler runs over 0 ... 1, the fraction setShutterSpeed maps.
     static constexpr float shutterRulerMaximum = 1.0f;
 
+    // Whether a zoom is refused: a Bayer RAW photo keeps the lens at 1x. The
+    // movie modes zoom whatever photo format stays stored.
+    static bool refusesRawZoom();
+
     // `screen` owns the controller and outlives it.
     explicit ExposurePanelController(MainView& screen);
 

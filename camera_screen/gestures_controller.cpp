@@ -8,6 +8,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/exposure_panel.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/settings_menu_controller.h"
 #include "capture/preview_view.h"
@@ -29,7 +30,6 @@ namespace S = MainSettings;
 constexpr double menuAnimation = 0.5;
 constexpr double indicatorAnimation = 0.2;
 constexpr double tapAnimation = 0.5;
-constexpr double refusedZoomFade = 0.55;
 constexpr double maximumZoom = 100;
 // Released below this a dragged menu closes, else it snaps open.
 constexpr double releaseThreshold = -100;
@@ -325,8 +325,9 @@ void GesturesController::pinch(ui::GestureRecognizer& recognizer) {
     switch (recognizer.state()) {
     case ui::GestureState::began:
     case ui::GestureState::changed:
-        applyZoomFactor(factor);
-        if (panel && panel->ManualZoomList) panel->ManualZoomList->selectDirectly(twoDecimals(factor), false);
+        // A refused zoom leaves the ruler too: its value would zoom the camera.
+        if (applyZoomFactor(factor) && panel && panel->ManualZoomList)
+            panel->ManualZoomList->selectDirectly(twoDecimals(factor), false);
         foundation::debug("changed");
         break;
     case ui::GestureState::ended:
@@ -339,24 +340,14 @@ void GesturesController::pinch(ui::GestureRecognizer& recognizer) {
     }
 }
 
-void GesturesController::applyZoomFactor(double factor) {
-    const auto format = S::defaultSettings.selectedFileFormatId.get();
-    if (format != 3 && format != 4) {
+bool GesturesController::applyZoomFactor(double factor) {
+    if (!ExposurePanelController::refusesRawZoom()) {
         screen_.setZoomFactor(factor);
-        return;
+        return true;
     }
-    // RAW captures keep the lens at 1x.
-    auto& s = screen_;
-    const std::string text = LocalizationTool().lookupLocalizedString("bayerRawZoomError");
-    s.setControlsLocked(false);
-    if (s.doNotShowThisMessageAgain) s.doNotShowThisMessageAgain->setHidden(false);
-    if (s.dontShowThisMessageAgainIcon) s.dontShowThisMessageAgainIcon->setHidden(false);
-    if (!S::defaultSettings.isInfoOn) return;
-    if (s.infoTimer) s.infoTimer->invalidate();
-    ui::Weak<MainView> weak(&s);
-    ui::animate(
-        refusedZoomFade, [weak, text] { if (auto* screen = weak.get()) screen->showInfoText(text); },
-        [weak](bool) { if (auto* screen = weak.get()) screen->startInfoTimer(); });
+    // The info card keeps a recording's lock.
+    screen_.showInfoMessage(LocalizationTool().lookupLocalizedString("bayerRawZoomError"));
+    return false;
 }
 
 }  // namespace quorin

@@ -66,7 +66,8 @@ private:
     void focusAndExposeTap(ui::GestureRecognizer& recognizer);
     void resetFocusAndExposure();
     void pinch(ui::GestureRecognizer& recognizer);
-    void applyZoomFactor(double factor);
+    // The zoom, or the refusal's info text for RAW; false when refused.
+    bool applyZoomFactor(double factor);
     // The menu pans: `resetsOnRelease` for the modes menu only.
     void dragMenu(ui::GestureRecognizer& recognizer, ui::View* menu, ui::LayoutConstraint* bottom,
                   bool resetsOnRelease);

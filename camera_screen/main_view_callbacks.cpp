@@ -105,12 +105,15 @@ void MainView::didFinishTakingPhoto() {
     if (shutterButton) shutterButton->setUserInteractionEnabled(true);
     isVolumeShutterActive = false;
     foundation::debug("didFinishTakingPhoto final");
-    switch (S::defaultSettings.quorinModeTag.get()) {
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    // The spinner the photo started stops in every mode (the watch takes
+    // photos in any); ND photo's stack save stops it.
+    if (mode != ndPhotoMode) hideProgress(*this);
+    switch (mode) {
         case photoMode: case panoramaMode: case depthPhotoMode: case hdrMode: case videoMode: case dualVideoMode:
         case livePhotoMode:
             // A photo taken during a video leaves the recording's locks.
             unlockControlsUnlessRecording();
-            hideProgress(*this);
             if (auto* label = selfTimerLabel.get()) {
                 label->setText(std::string());
                 label->setFont(label->font().withSize(150));
@@ -200,6 +203,8 @@ void MainView::reapplyCameraMode() {
 
 void MainView::showCaptureError(const QuorinError& error) {
     onMain(*this, 0, [message = messageOf(error)](MainView& screen) {
+        // A failed photo never finishes: the volume buttons shoot again.
+        screen.isVolumeShutterActive = false;
         screen.showErrorMessage(message);
         // The message frees the controls; a recording still running (a
         // dual-video stream, or one a failed photo left alone) keeps them.

@@ -121,7 +121,8 @@ void MainView::viewDidAppear(bool animated) {
     if (settings.quorinModeTag.get() == photoMode && settings.selectedFileFormatId.get() == 5 &&
         settings.isApplePRoRawSupport48mpEnabled.get() && settings.isApplePRoRawSupported.get())
         cameraFeedManager().updateMaxPhotoDimensions();
-    histogramContainer->setHidden(!settings.isHistorgramOn.get());
+    // Only photo mode shows the histogram; the others hid it on entry.
+    histogramContainer->setHidden(!settings.isHistorgramOn.get() || settings.quorinModeTag.get() != photoMode);
     orientation_->setTiltMeterHidden(!settings.isTiltmeterOn.get());
 }
 
@@ -129,7 +130,7 @@ void MainView::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     orientation_->stopUpdates();
     // A countdown or a continuous series belongs to the visible camera.
-    if (shutter_->isCountingDown()) shutter_->stopCountdown();
+    shutter_->endCountdown();
     if (timerLoop) {
         timerLoop->invalidate();
         timerLoop.reset();

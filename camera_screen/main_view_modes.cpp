@@ -13,6 +13,7 @@
 #include "camera_screen/mode_switch_steps.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 
@@ -44,6 +45,8 @@ void MainView::selectCameraMode(int tag) {
         multiCameraFeedManager->stopMultiCamSession();
     // Until a completion clears it, the volume buttons take no photo.
     isVolumeShutterActive = true;
+    // A countdown or series belongs to the mode it started in.
+    shutter().endCountdown();
     if (tag != dualVideoMode) setBlurVisible(true);
     // Before any manager call: the photo configuration reads the tag.
     settings.quorinModeTag = tag;

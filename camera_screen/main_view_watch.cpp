@@ -13,8 +13,9 @@ namespace quorin {
 void MainView::sendFrameToWatch(const foundation::Data& jpeg) { watchRemote_->sendFrame(jpeg); }
 
 
-void MainView::selectTelephotoFromWatch() { exposurePanelController().selectBackLens(2); }
-void MainView::selectUltraWideFromWatch() { exposurePanelController().selectBackLens(0); }
-void MainView::selectWideFromWatch() { exposurePanelController().selectBackLens(1); }
+// As the panel's own preset buttons: the chosen one is marked.
+void MainView::selectTelephotoFromWatch() { exposurePanel->selectZoomPreset(2); }
+void MainView::selectUltraWideFromWatch() { exposurePanel->selectZoomPreset(0); }
+void MainView::selectWideFromWatch() { exposurePanel->selectZoomPreset(1); }
 
 }  // namespace quorin

@@ -67,6 +67,8 @@ void ShutterController::takePhoto() {
             screen_.setZoomFactor(1.0);
             screen_.showNotificationMessage(localizedText("bayerRawZoomNotSupportWarning"));
             endHoldStill();
+            // No photo is coming to end a volume-button shot.
+            screen_.isVolumeShutterActive = false;
             return;
         }
     }
@@ -111,6 +113,15 @@ void ShutterController::toggleArmed() {
     const char* image = armed_ ? (selfTimer ? "timerOn" : "continiousModeIconOn")
                                : (selfTimer ? "timerOff" : "continiousModeIcon");
     setBackgroundNamed(screen_.timerButton.get(), image);
+}
+
+void ShutterController::disarm() {
+    armed_ = false;
+    endCountdown();
+}
+
+void ShutterController::endCountdown() {
+    if (running_) stopCountdown();
 }
 
 void ShutterController::stopCountdown() {

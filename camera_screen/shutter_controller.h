@@ -34,10 +34,14 @@ public:
     void press();
     // The timer button: armed flips, a running countdown goes on.
     void toggleArmed();
-    void disarm() { armed_ = false; }
+    // A new timer type: disarmed, and a countdown or series under the old one ends.
+    void disarm();
     // Ends a countdown or series: timer stopped, torch off, the shutter image
     // the countdown replaced, unlocked.
     void stopCountdown();
+    // stopCountdown when a countdown or series runs (a mode switch, the
+    // screen left); else nothing.
+    void endCountdown();
     // An HDR shot that was refused or failed: the label no longer asks the
     // user to hold still.
     void endHoldStill();

@@ -79,6 +79,12 @@ void offerCrownValue(MainView& screen, const char* name, float value) {
         ruler->selectExactValue(true, value);
 }
 
+// A tool of the exposure panel chosen as its button does: its icon lit and
+// its ruler the one shown.
+void chooseExposureTool(MainView& screen, ExposurePanelEvent tool) {
+    if (screen.exposurePanel) screen.exposurePanel->controlButtonAction(tool);
+}
+
 void selectWhiteBalance(MainView& screen, WbType preset) {
     screen.exposurePanelController().didSelectWhiteBalanceMode(preset);
 }
@@ -114,17 +120,10 @@ const WatchKey kWatchKeys[] = {
          if (inNDPhotoMode()) sendGhostModeOn(s);
      }},
     {"setShutterSpeedAction", K::boolean,
-     [](MainView& s, const WatchValue&) {
-         if (s.exposurePanel) s.exposurePanel->showShutterSpeedMenu();
-     }},
+     [](MainView& s, const WatchValue&) { chooseExposureTool(s, ExposurePanelEvent::shutterSpeedChosen); }},
     {"setExposureAction", K::boolean,
-     [](MainView& s, const WatchValue&) {
-         if (s.exposurePanel) s.exposurePanel->showExposureMenu();
-     }},
-    {"setIsoAction", K::boolean,
-     [](MainView& s, const WatchValue&) {
-         if (s.exposurePanel) s.exposurePanel->showISOMenu();
-     }},
+     [](MainView& s, const WatchValue&) { chooseExposureTool(s, ExposurePanelEvent::exposureChosen); }},
+    {"setIsoAction", K::boolean, [](MainView& s, const WatchValue&) { chooseExposureTool(s, ExposurePanelEvent::isoChosen); }},
     {"setWbCustom", K::boolean,
      [](MainView& s, const WatchValue&) {
          if (s.exposurePanel) s.exposurePanel->openWhiteBalanceMenu();

@@ -92,6 +92,28 @@ TEST_F(AudioMode, AGrantedMonoRecordingIsAnM4aWithSoundThatPlaysInThePlayerScree
     EXPECT_EQ(player->timeLabel->text(), playback::PlayerViewController::timeText(1, 3));
 }
 
+// A RAW format refuses the pinch here, and the refusal's info text keeps
+// the recording's lock on the mode button, the menu and the gallery.
+TEST_F(AudioMode, ARefusedPinchWhileRecordingKeepsTheControlsLocked) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    S::defaultSettings.selectedFileFormatId = 4;
+    enterAudioMode();
+    screen->toggleAudioRecording();
+    clock.advance(0.5);
+    ASSERT_TRUE(recordingLook());
+    auto centre = ui::TouchDriver::centreInWindow(*screen->previewContainer);
+    ui::TouchDriver(*window).pinch(centre, 100, 200, 8);
+    clock.advance(1.0);
+    EXPECT_EQ(screen->infoLabel->text(), quorin::localizedText("bayerRawZoomError"));
+    for (ui::View* control : std::initializer_list<ui::View*>{screen->modeSlectionButton.get(), screen->menuButton.get(),
+                                                              screen->galleryButtonView.get(),
+                                                              screen->fronCamerButton.get()})
+        EXPECT_FALSE(control->isUserInteractionEnabled());
+    screen->toggleAudioRecording();
+    clock.advance(0.5);
+    EXPECT_TRUE(idle());
+}
+
 TEST_F(AudioMode, ADeniedMicrophoneReturnsToIdleThenAsksForTheSettings) {
     media::AudioSession::shared().setRecordPermissionAnswer(false);
     enterAudioMode();

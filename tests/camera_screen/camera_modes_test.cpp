@@ -86,6 +86,26 @@ protected:
     }
 };
 
+// Back from the library, the histogram shows only where the mode shows it:
+// photo mode; in dual video it would cover the top-left camera window.
+TEST_F(ModeSwitch, BackFromTheLibraryTheHistogramShowsOnlyInPhotoMode) {
+    S::defaultSettings.isHistorgramOn = true;
+    auto screen = showReady();
+    for (auto [button, shown] : {std::pair{&MainView::dualVideoButton, false}, std::pair{&MainView::videoModeButton, false},
+                                 std::pair{&MainView::photoModeButton, true}}) {
+        SCOPED_TRACE(shown);
+        choose(*screen, *(screen.get()->*button).get());
+        ASSERT_EQ(screen->histogramContainer->isHidden(), !shown);
+        tap(*screen->galleryButtonView);
+        settle(*screen, ui::ViewController::transitionDuration);
+        ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
+        nav->popToRootViewController(false);
+        settle(*screen, ui::ViewController::transitionDuration);
+        ASSERT_EQ(nav->topViewController(), screen.get());
+        EXPECT_EQ(screen->histogramContainer->isHidden(), !shown);
+    }
+}
+
 TEST_F(ModeSwitch, TheModeButtonOpensTheMenuAndAChoiceClosesItOnTheModesControls) {
     auto screen = showReady();
     EXPECT_EQ(screen->modesMenuContainer->alpha(), 1) << "the nib shows the container; the menu is parked";

@@ -54,6 +54,7 @@ protected:
     static std::string errorText(MainView& screen) { return screen.helperLabel->text().value_or(""); }
 };
 
+// The spinner stops in every mode but ND photo, whose stack save stops it.
 TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStackInND) {
     const std::set<int> unlocking = {0, 2, 3, 4, 5, 7, 11};
     for (int tag = 0; tag <= 12; ++tag) {
@@ -72,8 +73,9 @@ TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStac
         EXPECT_FALSE(screen->isVolumeShutterActive);
         const bool unlocks = unlocking.count(tag) > 0;
         EXPECT_EQ(unlocked(*screen), unlocks);
-        EXPECT_EQ(screen->progressLoaderView->alpha(), unlocks ? 0 : 1);
-        EXPECT_EQ(bool(screen->bulbShutterLoader->layer().animation("rotationAnimation")), !unlocks);
+        const bool spins = tag == 1;
+        EXPECT_EQ(screen->progressLoaderView->alpha(), spins ? 1 : 0);
+        EXPECT_EQ(bool(screen->bulbShutterLoader->layer().animation("rotationAnimation")), spins);
         EXPECT_EQ(screen->selfTimerLabel->text(), unlocks ? "" : "3");
         if (unlocks) {
             EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 150);

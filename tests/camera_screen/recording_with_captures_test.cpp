@@ -112,6 +112,28 @@ TEST_F(RecordingWithCaptures, APhotoDuringARecordingLeavesItRunningUnderItsClock
     }
 }
 
+// The photo format stays stored in the video modes: a RAW one neither
+// refuses a pinch during a recording nor frees the controls it keeps locked.
+TEST_F(RecordingWithCaptures, APinchDuringARecordingZoomsWhateverPhotoFormatIsStored) {
+    S::defaultSettings.selectedFileFormatId = 3;
+    inVideoMode();
+    tap(*screen->shutterButton);
+    settle(0.6);
+    frames(10);
+    ASSERT_TRUE(recorderRunning());
+    ASSERT_TRUE(locked());
+    auto centre = ui::TouchDriver::centreInWindow(*screen->previewContainer);
+    ui::TouchDriver(*window).pinch(centre, 100, 200, 8);
+    settle(1.0);
+    EXPECT_NEAR(device().videoZoomFactor(), 2, 1e-6);
+    EXPECT_NE(screen->infoLabel->text(), quorin::localizedText("bayerRawZoomError"));
+    EXPECT_TRUE(locked());
+    EXPECT_FALSE(screen->menuButton->isUserInteractionEnabled());
+    EXPECT_FALSE(screen->galleryButtonView->isUserInteractionEnabled());
+    tap(*screen->shutterButton);
+    EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
+}
+
 // Three quick taps: a take stopped before its first frame leaves no movie
 // and no error, and the screen records normally afterwards.
 TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {

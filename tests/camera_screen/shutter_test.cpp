@@ -132,6 +132,43 @@ TEST_F(Shutter, TheVolumeKeysShootWhenTheirSettingIsOnAndTheScreenIsSettled) {
     }
 }
 
+// A volume-key shot that is refused (RAW at a zoom) or fails (no camera
+// to take it with) ends there: the next key press shoots again.
+TEST_F(Shutter, ARefusedOrFailedVolumeKeyShotLetsTheNextKeyShoot) {
+    media::AudioSession::shared().setOutputVolume(0.5f);
+    auto& keys = ui::HardwareButtons::shared();
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "failed");
+        if (refused) {
+            S::defaultSettings.selectedFileFormatId = 3;
+            inMode(0);
+        } else {
+            capture::setAuthorizationStatus(capture::MediaType::video, capture::AuthorizationStatus::denied);
+            inMode(0);
+            capture::setAuthorizationStatus(capture::MediaType::video, capture::AuthorizationStatus::authorized);
+        }
+        screen->isFirstOpen = false;
+        screen->isVolumeShutterActive = false;
+        for (int shot = 0; shot < 2; ++shot) {
+            SCOPED_TRACE(shot);
+            if (refused) {
+                ASSERT_TRUE(device().lockForConfiguration() == std::nullopt);
+                ASSERT_FALSE(device().setVideoZoomFactor(2.0));
+                device().unlockForConfiguration();
+            }
+            screen->helperLabel->setText("");
+            keys.press(ui::HardwareButton::volumeDown);
+            clock.advance(2.0);
+            EXPECT_NE(notice(), "") << "the key's shot was tried";
+            EXPECT_FALSE(screen->isVolumeShutterActive);
+        }
+        EXPECT_EQ(requests(), 0u);
+        finishCaptures();
+        S::defaultSettings.selectedFileFormatId = 0;
+    }
+}
+
 TEST_F(Shutter, AOneSecondTimerShowsOneThenTakesThePhotoAndGivesTheShutterBack) {
     inMode(0);
     arm(1);
@@ -241,6 +278,45 @@ TEST_F(Shutter, LeavingForTheLibraryEndsAContinuousSeries) {
     EXPECT_FALSE(locked());
     clock.advance(6.0);
     EXPECT_EQ(requests(), 1u);
+}
+
+// A mode switch or a new timer type ends a series under way: no photo of
+// its own afterwards, the new shutter's image, the timer shown as it is.
+TEST_F(Shutter, AModeSwitchOrANewTimerTypeEndsAContinuousSeries) {
+    struct Case {
+        const char* name;
+        void (*end)(MainView&);
+        const char* shutterImage;
+    };
+    const Case cases[] = {
+        {"video mode", [](MainView& s) { s.videoModeButton->sendActions(ui::ControlEvent::touchUpInside); },
+         "shutterButtonVideo"},
+        {"HDR mode", [](MainView& s) { s.hdrButton->sendActions(ui::ControlEvent::touchUpInside); }, "shutterButton"},
+        {"self-timer type",
+         [](MainView& s) { s.seetingsSelfTimerButton->sendActions(ui::ControlEvent::touchUpInside); },
+         "shutterButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inMode(0);
+        arm(3, 1);
+        screen->shutter().press();
+        clock.advance(3.0);
+        ASSERT_EQ(requests(), 1u);
+        ASSERT_TRUE(screen->shutter().isCountingDown());
+
+        c.end(*screen);
+        settle(1.0);
+        EXPECT_FALSE(screen->shutter().isCountingDown());
+        EXPECT_FALSE(screen->shutter().isTicking());
+        EXPECT_EQ(label(), "");
+        EXPECT_EQ(background(screen->shutterButton.get()), c.shutterImage);
+        EXPECT_FALSE(locked());
+        clock.advance(9.0);
+        EXPECT_EQ(requests(), 1u) << "no photo of the series after its end";
+        finishCaptures();
+        console.clear();
+    }
 }
 
 TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {

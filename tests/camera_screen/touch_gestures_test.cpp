@@ -240,25 +240,28 @@ TEST_F(TouchGestures, PinchMultipliesTheCamerasZoomWithinLimits) {
     }
 }
 
-TEST_F(TouchGestures, RawFormatsKeepTheDeviceZoomWhileTheRulerMoves) {
-    // The zoom ruler the pinch moves answers too; outside the manual camera
-    // it refuses RAW zoom as the pinch does (in the manual camera it zooms).
-    S::defaultSettings.isCameraManual = false;
-    for (int format : {3, 4}) {
-        SCOPED_TRACE(format);
-        S::defaultSettings.selectedFileFormatId = 0;
-        screen->setZoomFactor(2);
-        settle(5);
-        S::defaultSettings.selectedFileFormatId = format;
-        const double before = device().videoZoomFactor();
-        fingers->pinch(inPreview(previewCentre().x, 150), 100, 300, 8);
-        settle(5);
-        EXPECT_EQ(device().videoZoomFactor(), before);
-        auto& ruler = *screen->exposurePanel->ManualZoomList;
-        ASSERT_GE(ruler.filterListSelected, 0);
-        EXPECT_FLOAT_EQ(ruler.valuesArray.at(ruler.filterListSelected), 6.0f);
-        EXPECT_FALSE(screen->doNotShowThisMessageAgain->isHidden());
-    }
+// A refused pinch moves neither the camera nor the zoom ruler, whose value
+// would zoom the manual camera (the default) itself.
+TEST_F(TouchGestures, RawFormatsRefuseThePinchLeavingZoomAndRuler) {
+    auto& ruler = *screen->exposurePanel->ManualZoomList;
+    for (bool manual : {true, false})
+        for (int format : {3, 4}) {
+            SCOPED_TRACE(testing::Message() << "manual " << manual << " format " << format);
+            S::defaultSettings.isCameraManual = manual;
+            S::defaultSettings.selectedFileFormatId = 0;
+            screen->setZoomFactor(2);
+            ruler.selectDirectly(2.0f, false);
+            settle(5);
+            S::defaultSettings.selectedFileFormatId = format;
+            screen->infoLabel->setText("");
+            fingers->pinch(inPreview(previewCentre().x, 150), 100, 300, 8);
+            settle(5);
+            EXPECT_NEAR(device().videoZoomFactor(), 2, 1e-6);
+            ASSERT_GE(ruler.filterListSelected, 0);
+            EXPECT_FLOAT_EQ(ruler.valuesArray.at(ruler.filterListSelected), 2.0f);
+            EXPECT_EQ(screen->infoLabel->text(), quorin::localizedText("bayerRawZoomError"));
+            EXPECT_FALSE(screen->doNotShowThisMessageAgain->isHidden());
+        }
 }
 
 TEST_F(TouchGestures, PinchDoesNothingWithFlashModeSeven) {

@@ -365,6 +365,53 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
     }
 }
 
+// What the watch chooses shows on the screen as if chosen there: the lens
+// preset marked, the status line's Kelvin value, the tool's ruler shown.
+TEST_F(WatchRemote, WhatTheWatchChoosesShowsOnTheScreen) {
+    auto background = [](const ui::Button* b) { return testcamera::background(b); };
+    auto image = [](const ui::Button* b) {
+        auto picture = b->image(ui::ControlStates::normal);
+        return picture ? picture->name() : std::string();
+    };
+    struct Case {
+        const char* key;
+        std::function<void(MainView&)> check;
+    } cases[] = {
+        {"teleCameraSelection",
+         [&](MainView& s) {
+             EXPECT_EQ(device().deviceType(), DeviceType::builtInTelephotoCamera);
+             EXPECT_EQ(background(s.exposurePanel->Button25.get()), "selectionButtonSelected");
+             EXPECT_EQ(background(s.exposurePanel->button1.get()), "selectionButton");
+         }},
+        {"wbShade",
+         [&](MainView& s) {
+             EXPECT_NE(s.cameraStateLabel->text().value_or("").find("WB:7500"), std::string::npos)
+                 << s.cameraStateLabel->text().value_or("");
+         }},
+        {"setShutterSpeedAction",
+         [&](MainView& s) {
+             auto& panel = *s.exposurePanel;
+             EXPECT_EQ(image(panel.shutterButton.get()), "shutterSpeedIconOn");
+             EXPECT_EQ(panel.shutterSpeedPanelList->alpha(), 1);
+             EXPECT_EQ(panel.selectionList->alpha(), 0) << "the exposure scale gives way";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        showStill();
+        settle(3.0);
+        send({{c.key, true}});
+        settle(3.0);
+        c.check(*screen);
+        finish();
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+        session.resetForTesting();
+    }
+}
+
 TEST_F(WatchRemote, WhileTheWatchShowsThePreviewEachFrameGoesOutAsAJPEGOfItsSize) {
     running(0);
     send({{"activateWatchView", true}});
@@ -400,6 +447,27 @@ TEST_F(WatchRemote, AScriptedShutterMessageAddsAPhoto) {
     auto played = player.play(*steps);
     ASSERT_TRUE(played) << played.error();
     EXPECT_EQ(stored(), before + 1);
+}
+
+// The watch takes a photo in any mode: the spinner its capture starts stops
+// when the photo has ended, in the video modes too.
+TEST_F(WatchRemote, TheSpinnerOfAWatchPhotoStopsWhenThePhotoEndsInEveryVideoMode) {
+    for (int tag : {6, 8, 9, 10}) {
+        SCOPED_TRACE(tag);
+        running(tag);
+        console.clear();
+        send({{"shutterAction", 1}});
+        ASSERT_EQ(requests(), 1u);
+        finish();
+        settle(1.0);
+        EXPECT_EQ(screen->progressLoaderView->alpha(), 0);
+        EXPECT_FALSE(screen->bulbShutterLoader->layer().animation("rotationAnimation"));
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+        session.resetForTesting();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/core/localization_tool.h"
 #include "pickers/ruler_cells.h"
 #include "platform/capture/capture_device.h"
 #include "platform/ui/touch_driver.h"
@@ -87,6 +88,34 @@ TEST_F(WhiteBalancePresets, TheMarkShowsOnTheScreenAndCustomOpensItsRulers) {
     EXPECT_EQ(screen->exposurePanel->tiltRulerListHeight->constant(), 40);
     EXPECT_EQ(imageName(screen->exposurePanel->wbButton->image(ui::ControlStates::normal)), "wbCustom");
     screenshot("wb-presets-custom");
+}
+
+// A preset tapped on the strip names itself in the info bar, in each of the
+// app's languages; a panel event without a text of its own (the focus lock)
+// shows no bar at all.
+TEST_F(WhiteBalancePresets, APresetTellsItsNameInTheInfoBarInEveryLanguage) {
+    S::defaultSettings.isInfoOn = true;
+    auto& bar = *screen->infoView;
+    for (const auto& language : quorin::interfaceLanguages) {
+        SCOPED_TRACE(language.code);
+        quorin::LocalizationTool::shared().loadLanguageTable(language.code);
+        for (auto [row, key] : {std::pair{4, "wbShade"}, std::pair{1, "wbSunny"}}) {
+            SCOPED_TRACE(key);
+            tap(tile(row));
+            EXPECT_EQ(bar.alpha(), 1);
+            const std::string text = screen->infoLabel->text().value_or("");
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text, quorin::localizedText(key));
+            if (row == 4 && (std::string(language.code) == "en" || std::string(language.code) == "ja"))
+                screenshot(std::string("wb-preset-shade-info-") + language.code);
+        }
+        settle(3.0);
+        ASSERT_EQ(bar.alpha(), 0) << "the bar fades after its two seconds";
+    }
+    quorin::LocalizationTool::shared().loadLanguageTable("en");
+    tap(*screen->exposurePanel->focusLockButton);
+    ASSERT_TRUE(S::defaultSettings.isFocusLocked.get());
+    EXPECT_EQ(bar.alpha(), 0) << "no empty bar for the focus lock";
 }
 
 }  // namespace

@@ -24,6 +24,14 @@ std::vector<std::string> keysLookedUp() {
         "libraryRepairedTitle",
         "libraryRepairedMessage",
         "alertOKButton",
+        // the exposure panel's white-balance presets, told in the info bar
+        "wbAuto",
+        "wbSunny",
+        "wbCloudy",
+        "wbTungsten",
+        "wbShade",
+        "wbFlash",
+        "wbCustom",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {
