@@ -15,10 +15,6 @@ using Orientation = ui::InterfaceOrientation;
 
 Orientation interfaceOrientation() { return ui::Application::shared().interfaceOrientation(); }
 
-bool turnsSides(ImageRotationType type) {
-    return type == ImageRotationType::counterclockwise90 || type == ImageRotationType::counterclockwise270;
-}
-
 // The size of a w × h box turned by `angle`, as its bounding box.
 ui::Size turnedBoundingSize(double w, double h, double angle) {
     const double c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
@@ -100,7 +96,7 @@ ui::Rect CropSurface::cropAreaBounds() const {
 ui::Rect CropSurface::initialCropBoxFrame() const {
     ui::Size shape = contentShape();
     if (shape.width <= 0 || shape.height <= 0) return {};
-    if (turnsSides(viewModel_->rotationType)) std::swap(shape.width, shape.height);
+    if (quarterTurnsSwapSides(viewModel_->rotationType)) std::swap(shape.width, shape.height);
     return aspectFitRect(cropAreaBounds(), shape);
 }
 

@@ -94,8 +94,9 @@ public:
     void turnCounterclockwise();
     bool isQuarterTurnRunning() const { return static_cast<bool>(quarterTurnEnd_); }
     // Ends a running quarter turn at once in the state its animation ends
-    // in (the quarter counted, the box settled), so that a crop or a reset
-    // starts from the turned picture; nothing without a running turn.
+    // in (the quarter counted, the box settled), so that a crop, a reset or
+    // a size change starts from the turned picture; nothing without a
+    // running turn.
     void finishQuarterTurn();
     void resetCrop();
     void applyFixedAspectRatio();

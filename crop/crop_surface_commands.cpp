@@ -9,14 +9,6 @@
 
 namespace quorin {
 
-namespace {
-
-bool turnsSides(ImageRotationType type) {
-    return type == ImageRotationType::counterclockwise90 || type == ImageRotationType::counterclockwise270;
-}
-
-}  // namespace
-
 // ---- quarter turns
 
 void CropSurface::turnCounterclockwise() {
@@ -81,7 +73,7 @@ double CropSurface::quarterTurnResize(double angle) {
     const ui::Size box = gridOverlayView->frame().size;
     const double c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
     double w = c * box.width + s * box.height, h = s * box.width + c * box.height;
-    if (turnsSides(viewModel_->rotationType)) std::swap(w, h);
+    if (quarterTurnsSwapSides(viewModel_->rotationType)) std::swap(w, h);
     auto& sv = scrollView();
     const double old = sv.bounds().width();
     sv.resizeKeepingCenter(w, h);
@@ -151,6 +143,9 @@ void CropSurface::storeNormalizedCropCorners() {
 }
 
 void CropSurface::restoreAfterSizeChange() {
+    // A turn still running would count its quarter only after the box and
+    // the angle were rebuilt without it: the picture would stay unturned.
+    finishQuarterTurn();
     placeAtInitialBox();
     installRotationDial();
     applyTotalRotation();

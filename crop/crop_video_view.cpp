@@ -1,5 +1,7 @@
 #include "crop/crop_video_view.h"
 
+#include <utility>
+
 #include "crop/crop_geometry.h"
 #include "crop/crop_view.h"
 #include "crop/image_cropping.h"
@@ -38,7 +40,14 @@ ui::Size CropVideoView::contentShape() const {
     foundation::debug("videoContainer.frame.size.width : " + cropNumberText(videoContainer().frame().width()));
     // The box is made only for a layer handed over with a size.
     if (!playerLayer || movieSize_.width <= 0 || movieSize_.height <= 0) return {};
-    return movieSize_;
+    // The container has the current box's shape as shown, so a new size
+    // keeps the box as the user left it; only a reset, which empties the box
+    // and the container with it, starts again from the movie. The shape is
+    // asked for before quarter turns: a turned box's is handed back unturned.
+    ui::Size current = videoContainer().frame().size;
+    if (current.width <= 0 || current.height <= 0) return movieSize_;
+    if (quarterTurnsSwapSides(viewModel().rotationType)) std::swap(current.width, current.height);
+    return current;
 }
 
 void CropVideoView::prepareContent() {

@@ -72,8 +72,9 @@ protected:
 
 private:
     // The movie's size: the frame its layer was handed over with, before the
-    // crop box took the layer over (a reset empties the box, and the layer
-    // with it, yet the box is made again from this). Zero: no box.
+    // crop box took the layer over. A reset empties the box, and the layer
+    // and the container with it; the box is then made again from this.
+    // Zero: no box.
     ui::Size movieSize_;
 };
 

@@ -27,6 +27,10 @@ std::optional<ImageRotationType> imageRotationTypeFromRaw(double raw) {
 
 double quarterTurnRadians(ImageRotationType type) { return rawValue(type) * cropPi / 180; }
 
+bool quarterTurnsSwapSides(ImageRotationType type) {
+    return type == ImageRotationType::counterclockwise90 || type == ImageRotationType::counterclockwise270;
+}
+
 void CropViewModel::setViewStatus(CropViewStatus status) {
     viewStatus_ = std::move(status);
     statusChanged(viewStatus_);

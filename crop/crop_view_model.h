@@ -22,6 +22,8 @@ double rawValue(ImageRotationType type);
 std::optional<ImageRotationType> imageRotationTypeFromRaw(double raw);
 // The raw value in radians (0, −π/2, −π, −3π/2).
 double quarterTurnRadians(ImageRotationType type);
+// Whether the turn exchanges width and height (a quarter or three quarters).
+bool quarterTurnsSwapSides(ImageRotationType type);
 
 struct CropViewStatus {
     enum class Kind { initial, rotating, degree90Rotated, touchImage, touchRotationBoard, touchCropboxHandle, betweenOperation };

@@ -97,9 +97,16 @@ void AdjustDepthFilters::configureForEffect(DepthFilterSelectorType type) {
 
 void AdjustDepthFilters::toggleFlip() {
     flipValue = flipValue != 0 ? 0 : 1;
-    // The new flip first: the strength the ruler then reports is drawn with it.
+    // The new flip is stored first and draws nothing; the strength it
+    // restarts at is then told once, so one picture shows both. The ruler's
+    // own report of the restart would be a second one.
     if (delegate) delegate->didselectFlipButton(flipValue);
-    depthRulerList->setRange(0, 2, 0.1f, strengthStart());
+    const float strength = strengthStart();
+    configuring_ = true;
+    depthRulerList->setRange(0, 2, 0.1f, strength);
+    configuring_ = false;
+    if (forwardsValues())
+        delegate->didselectDepthRulerListValue(selectedDepthFilterCode, restingValue(*depthRulerList).value_or(strength));
 }
 
 void AdjustDepthFilters::flipButtonAction(ui::Object*) { toggleFlip(); }

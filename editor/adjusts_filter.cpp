@@ -11,7 +11,9 @@ const BundleImage lookupImage{"willowMap"};
 }  // namespace
 
 KernelWhiteBalance kernelWhiteBalance(float whiteBalance, float tint) {
-    if (whiteBalance == 0) return {0, tint};
+    // The tint is on the kernel's scale whether or not a white balance is
+    // set: unconverted, one tick of its ruler would be a full cast.
+    if (whiteBalance == 0) return {0, tint / 100};
     const float offset = whiteBalance - 5000;
     return {offset * (whiteBalance < 5000 ? 0.0004f : 0.00006f), tint / 100};
 }

@@ -77,7 +77,8 @@ private:
 
 // The white balance (kelvin, 0 not set) and tint as the kernel takes them:
 // below 5000 K (k - 5000) x 0.0004, from 5000 K (k - 5000) x 0.00006, and
-// the tint over 100; with no white balance, 0 and the tint as it is.
+// the tint over 100; with no white balance, 0 and the tint over 100 all the
+// same (an unset white balance is a neutral one).
 struct KernelWhiteBalance {
     float whiteBalance;
     float tint;

@@ -186,10 +186,9 @@ void EditView::didselectDepthFilterList2Value(int code, float value) {
 
 void EditView::didselectFlipButton(float value) {
     foundation::debug("didselectFlipButton : " + valueText(value));
-    if (!adjustmentModel) return;
-    adjustmentModel->flipValue = value;
-    // Without an effect the flip is kept for the next one: nothing to draw.
-    if (adjustmentModel->selectedDepthFilterId != noDepthEffect) renderEditedTexture();
+    // Drawn by the strength the depth panel tells right after it, so the
+    // picture changes once per press.
+    if (adjustmentModel) adjustmentModel->flipValue = value;
 }
 
 void EditView::didResetDepthFilterType() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "app/core/run_time_values.h"
 #include "crop/crop_video_view_controller.h"
@@ -84,6 +85,19 @@ protected:
         return crop.convertRect(crop.viewModel().cropBoxFrame.get(), nullptr);
     }
     ui::Rect inWindow(const ui::View& v) { return v.convertRect(v.bounds(), nullptr); }
+    // After a size change: the box has `ratio`, lies in the crop area and
+    // shows only the movie.
+    void expectRestoredShape(double ratio) {
+        auto& crop = screen->cropView();
+        const ui::Rect box = crop.viewModel().cropBoxFrame.get();
+        EXPECT_NEAR(box.width() / box.height(), ratio, 0.01) << box.width() << " x " << box.height();
+        EXPECT_TRUE(crop.cropAreaBounds().insetBy(-0.5, -0.5).contains(box));
+        EXPECT_TRUE(crop.isOnContent(box));
+        const ui::Rect overlay = crop.gridOverlayView->frame();
+        for (auto [a, b] : {std::pair{overlay.minX(), box.minX()}, {overlay.minY(), box.minY()},
+                            {overlay.width(), box.width()}, {overlay.height(), box.height()}})
+            EXPECT_NEAR(a, b, 1e-9);
+    }
     static imageio::Image::RGBA at(const imageio::Image& shot, ui::Point p) {
         return shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
@@ -238,10 +252,55 @@ TEST_F(CropVideoScreenTest, ASizeChangeBlursTheMasksAndKeepsTheCorners) {
     EXPECT_NEAR(model.cropLeftTopOnImage.y, leftTop.y, 1e-6);
     EXPECT_NEAR(model.cropRightBottomOnImage.x, rightBottom.x, 1e-6);
     EXPECT_NEAR(model.cropRightBottomOnImage.y, rightBottom.y, 1e-6);
-    // Once the turn is over the box is shown again, in landscape.
+    // Once the turn is over the box is shown again, in landscape, with the
+    // shape the user gave it (4 : 3, not the movie's 16 : 9) and the movie in it.
     clock.advance(1);
     EXPECT_FALSE(crop.gridOverlayView->isHidden());
     EXPECT_EQ(screen->stackView->axis(), ui::StackAxis::horizontal);
+    expectRestoredShape(4.0 / 3.0);
+    screen->videoTimelineView->seekToTime(5, false);
+    clock.advance(1);
+    // The movie runs across the whole box (its layer fits the 16 : 9 picture
+    // into the 4 : 3 box, so bands lie above and below it).
+    const auto shot = screenshot("crop_video_turned_device");
+    const ui::Rect inBox = boxInWindow();
+    const auto cyan = timelinetest::frameColour(10, 20);
+    for (auto p : {ui::Point{inBox.midX(), inBox.midY()}, ui::Point{inBox.minX() + 8, inBox.midY()},
+                   ui::Point{inBox.maxX() - 8, inBox.midY()}}) {
+        const auto inside = at(shot, p);
+        EXPECT_NEAR(inside.r, cyan.red * 255, 40) << p.x << " " << p.y;
+        EXPECT_NEAR(inside.g, cyan.green * 255, 40) << p.x << " " << p.y;
+        EXPECT_NEAR(inside.b, cyan.blue * 255, 40) << p.x << " " << p.y;
+    }
+}
+
+TEST_F(CropVideoScreenTest, ASizeChangeKeepsALockedOrQuarterTurnedBoxsShape) {
+    struct Case {
+        const char* name;
+        std::function<void()> shape;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"1 : 1 locked", [&] { screen->applyFixedRatio(1); }, 1.0},
+        {"quarter turned",
+         [&] { tap(*static_cast<quorin::CropToolbar&>(*screen->cropToolbar).anticlockRotateButton); }, 9.0 / 16.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+        open();
+        c.shape();
+        clock.advance(1);
+        const ui::Rect before = screen->cropView().viewModel().cropBoxFrame.get();
+        ASSERT_NEAR(before.width() / before.height(), c.ratio, 0.01);
+        const bool locked = screen->cropView().aspectRatioLockEnabled;
+        ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+        clock.advance(1);
+        expectRestoredShape(c.ratio);
+        EXPECT_EQ(screen->cropView().aspectRatioLockEnabled, locked);
+        screen->dismiss(false);
+        clock.advance(1);
+    }
 }
 
 TEST_F(CropVideoScreenTest, ResetRebuildsTheBoxFromTheMovie) {

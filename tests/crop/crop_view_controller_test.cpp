@@ -248,6 +248,28 @@ TEST_F(CropScreenTest, DoneAndResetDuringATurnTakeTheTurnedPicture) {
     EXPECT_GT(recorder->crops[2].image.pixelWidth(), recorder->crops[2].image.pixelHeight());
 }
 
+TEST_F(CropScreenTest, TurningThePhoneDuringATurnShowsWhatDoneCrops) {
+    embed(photo());
+    toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+    clock.advance(0.2);  // the turn's half second is not over
+    ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+    clock.advance(1);
+    EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise90);
+    // Shown turned: the picture carries the quarter turn, the box is upright on it.
+    const ui::AffineTransform shown = cropView().scrollView().transform();
+    EXPECT_NEAR(std::atan2(shown.b, shown.a), -3.141592653589793 / 2, 1e-9);
+    EXPECT_LT(box().width(), box().height());
+    EXPECT_TRUE(cropView().isOnContent(box()));
+    EXPECT_FALSE(cropView().gridOverlayView->isHidden());
+    // Done crops what is shown.
+    toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+    ASSERT_EQ(recorder->crops.size(), 1u);
+    const auto& crop = recorder->crops[0];
+    EXPECT_NEAR(crop.info.rotation, -3.141592653589793 / 2, 1e-12);
+    EXPECT_NEAR(crop.info.cropSize.width / crop.info.cropSize.height, box().width() / box().height(), 1e-9);
+    EXPECT_LT(crop.image.pixelWidth(), crop.image.pixelHeight());
+}
+
 TEST_F(CropScreenTest, APresetTransformationIsAppliedOnAppearance) {
     Config config;
     config.presetTransformationType =

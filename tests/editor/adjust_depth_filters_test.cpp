@@ -130,6 +130,11 @@ TEST_F(DepthPanel, FlipRestartsTheStrengthAndReportsTheNewValue) {
     EXPECT_EQ(selected(*p->depthRulerList), 0.5f);
     // The flip is told first, so the strength it restarts at is drawn with it.
     EXPECT_EQ(reports->events, (std::vector<std::string>{"flip 0.0", "strength 9 0.5"}));
+    // Told once, whether the ruler moves to the restart or already rests there.
+    p->depthRulerList->setRange(0, 2, 0.1f, 0.1f);
+    reports->events.clear();
+    p->toggleFlip();
+    EXPECT_EQ(reports->events, (std::vector<std::string>{"flip 1.0", "strength 9 0.1"}));
 }
 
 TEST_F(DepthPanel, ClearingTheStripSendsOnlyTheResetAndNoRulerBringsTheEffectBack) {

@@ -110,7 +110,7 @@ TEST(AdjustsFilter, WhiteBalanceAndTintAreConvertedForTheKernel) {
     };
     for (const Case& c : {Case{3000, 0, -0.8f, 0}, Case{4000, 0, -0.4f, 0}, Case{5000, 0, 0, 0},
                           Case{6500, 0, 0.09f, 0}, Case{10000, 0, 0.3f, 0}, Case{6500, 50, 0.09f, 0.5f},
-                          Case{5000, 250, 0, 2.5f}, Case{0, 50, 0, 50}, Case{0, 0, 0, 0}, Case{1000, -1000, -1.6f, -10}}) {
+                          Case{5000, 250, 0, 2.5f}, Case{0, 50, 0, 0.5f}, Case{0, -10, 0, -0.1f}, Case{0, 0, 0, 0}, Case{1000, -1000, -1.6f, -10}}) {
         auto converted = quorin::kernelWhiteBalance(c.kelvin, c.tint);
         EXPECT_NEAR(converted.whiteBalance, c.kernelWhiteBalance, 1e-6) << c.kelvin;
         EXPECT_NEAR(converted.tint, c.kernelTint, 1e-6) << c.kelvin << " " << c.tint;

@@ -13,6 +13,7 @@
 #include "pickers/ruler_values.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
+#include "platform/gpu/trace.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
 #include "platform/ui/touch_driver.h"
@@ -481,9 +482,18 @@ TEST_F(EditMenu, TheFlipPressedIsDrawnAtOnceAndMatchesAFreshRender) {
     ASSERT_EQ(edit->adjustmentModel->selectedDepthFilterId, 8);
     std::vector<std::uint8_t> shownWith[2];
     for (float flip : {1.0f, 0.0f, 1.0f}) {
+        gpu::TraceRecorder trace;
         tap(*edit->adjustDepthFilters->flipButton);
         settle();
         ASSERT_EQ(edit->adjustmentModel->flipValue, flip);
+        // One picture per press, with the new flip and the strength it restarts at:
+        // no picture of the new flip at the old strength comes first.
+        std::vector<std::pair<float, float>> mixes;  // (strength, flip)
+        for (const auto& pass : trace.passes())
+            if (pass.kernel == "depthMixKernel")
+                mixes.emplace_back(pass.buffer(1)->as<float>().value_or(-1), pass.buffer(2)->as<float>().value_or(-1));
+        const float strength = flip == 1 ? 0.1f : 0.5f;
+        EXPECT_EQ(mixes, (std::vector<std::pair<float, float>>{{strength, flip}})) << flip;
         ASSERT_TRUE(edited());
         ASSERT_EQ(edit->metalView->metalTexture(), edited());
         const auto shown = texels(*edited());
@@ -706,6 +716,43 @@ TEST_F(EditMenu, ChoosingARawToolOnlyPositionsItsRulers) {
     dragRuler(*edit->rawFilterList->primaryRulerList, 10);
     EXPECT_TRUE(edit->isUnsaved);
     EXPECT_GT(edit->adjustmentModel->whiteBalance, 1000);
+}
+
+TEST_F(EditMenu, OneTintTickOnAnUnsetWhiteBalanceCastsAsLittleAsOnANeutralOne) {
+    openPhoto();
+    tapMenu(5);
+    auto& raw = *edit->rawFilterList;
+    tapTile(*raw.filterList, 12);
+    const auto untinted = texels(*edited());
+    // Only the tint ruler moves, one tick: the white balance stays unset.
+    dragRuler(*raw.seconderyRulerList, 1);
+    ASSERT_EQ(edit->adjustmentModel->whiteBalance, 0);
+    ASSERT_NE(edit->adjustmentModel->tint, 0);
+    const auto tinted = texels(*edited());
+    double moved = 0;
+    for (std::size_t i = 0; i < tinted.size(); ++i) moved += std::abs(int(tinted[i]) - int(untinted[i]));
+    EXPECT_LT(moved / static_cast<double>(tinted.size()), 4);
+
+    // On the screen the halves stay red and blue: no magenta or green veil.
+    auto shot = screenshot("edit_tint_one_tick");
+    const ui::Rect picture = onScreen(*edit->metalView);
+    int red = 0, blue = 0, cast = 0;
+    for (double y = picture.y() + 4; y < picture.maxY() - 4; y += 3)
+        for (double x = picture.x() + 4; x < picture.maxX() - 4; x += 3) {
+            const Rgba c = shotPixel(shot, x, y);
+            if (c.r + c.g + c.b < 60) continue;  // outside the picture
+            red += c.r > 190 && c.g < 60 && c.b < 60;
+            blue += c.b > 190 && c.r < 60 && c.g < 80;
+            cast += (c.r > 120 && c.b > 120) || (c.g > 120 && c.r < 120 && c.b < 120);
+        }
+    EXPECT_GT(red, 500);
+    EXPECT_GT(blue, 500);
+    EXPECT_EQ(cast, 0);
+
+    // A neutral white balance (5000 K) with the same tint draws the same picture.
+    dragRuler(*raw.primaryRulerList, 40);
+    ASSERT_EQ(edit->adjustmentModel->whiteBalance, 5000);
+    EXPECT_TRUE(texels(*edited()) == tinted);
 }
 
 TEST_F(EditMenu, ChoosingADepthEffectDrawsOnlyThatEffect) {

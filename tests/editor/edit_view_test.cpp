@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -527,7 +528,7 @@ TEST_F(EditScreenTest, ASecondaryValueBeforeAnyModelRendersNothingNew) {
     EXPECT_EQ(edit->metalView->metalTexture(), shown);
 }
 
-TEST_F(EditScreenTest, FlipIsStoredAndRendered) {
+TEST_F(EditScreenTest, FlipIsStoredAndDrawnWithTheNextStrength) {
     open(addPhoto(editortest::texturedDepthHEIF(160, 120), "IMG_0004.HEIC"));
     ASSERT_TRUE(edit->depthMap);
     edit->didselectDepthRulerListValue(0, 1.0f);  // a blur, mixed in by depth
@@ -540,6 +541,12 @@ TEST_F(EditScreenTest, FlipIsStoredAndRendered) {
     settle();
     EXPECT_FLOAT_EQ(edit->adjustmentModel->flipValue, 1);
     EXPECT_TRUE(console.contains("didselectFlipButton : 1"));
+    // The flip alone draws nothing: the depth panel tells the strength it
+    // restarts at right after it, and that draws the flipped picture once.
+    ASSERT_TRUE(edited());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), edited()->contents()));
+    edit->didselectDepthRulerListValue(0, 1.0f);
+    settle();
     // The other depth zone is blurred now: the picture differs from before.
     ASSERT_TRUE(edited());
     std::vector<std::uint8_t> after(edited()->contents(), edited()->contents() + edited()->bytesPerRow() * edited()->height());
