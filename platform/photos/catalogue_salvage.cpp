@@ -94,6 +94,14 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
         foundation::print("Photo library: read back " + std::to_string(copied.rows) + " rows of " + name +
                           (copied.whole ? "" : " (some did not read)") + " from the damaged catalogue");
     }
+    // Memberships naming an item or album that did not read back: the
+    // opening's tidying lets them go, and their albums come back short.
+    if (!writeFailed && albumsWhole) {
+        Statement dangling = into.prepare(
+            "SELECT EXISTS (SELECT 1 FROM memberships WHERE asset_id NOT IN (SELECT id FROM assets)"
+            " OR collection_id NOT IN (SELECT id FROM collections))");
+        albumsWhole = dangling.next() && dangling.integer(0) == 0;
+    }
     if (writeFailed || !into.execute("COMMIT")) {
         foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));
         into.execute("ROLLBACK");
