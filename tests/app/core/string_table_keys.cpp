@@ -22,6 +22,20 @@ std::vector<std::string> keysLookedUp() {
         "libraryRepairedTitle",
         "libraryRepairedMessage",
         "alertOKButton",
+        // the recovery screen's mark, deletion warnings and saving
+        "keptCaptureLabel",
+        "recoveryDeleteAllMessage",
+        "recoveryDeleteAllRecordingsMessage",
+        "recoveryDeleteAllKeepsMessage",
+        "recoveryDeleteOneMessage",
+        "recoveryDeleteCopyMessage",
+        "recoveryDeleteLeftoverMessage",
+        "recoverySavingLabel",
+        "recoverySaveNotAMovie",
+        "recoverySaveNotCopied",
+        "recoverySaveNoAccess",
+        "recoverySaveRefused",
+        "recoverySaveStays",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {
