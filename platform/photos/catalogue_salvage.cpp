@@ -44,9 +44,15 @@ Copied copyTable(Database& from, Database& into, const Table& table, bool& write
     Statement insert = into.prepare(insertSQL.c_str());
     Copied copied;
     std::int64_t lastRow = 0;
-    bool anyRead = false;
+    bool anyRead = false, nullRows = false;
     auto copyFrom = [&](Statement& rows) {
         while (rows.next()) {
+            // A page the damage took can read as rows of nulls where no
+            // column may be null: those rows are lost, not copied.
+            if (rows.isNull(1)) {
+                nullRows = true;
+                continue;
+            }
             insert.reset();
             for (int i = 0; i < table.count; ++i) insert.bindColumn(i + 1, rows, i + 1);
             if (!insert.run()) {
@@ -63,7 +69,7 @@ Copied copyTable(Database& from, Database& into, const Table& table, bool& write
     if (!forward.prepared()) return copied;
     copyFrom(forward);
     if (writeFailed || !forward.failed()) {
-        copied.whole = !forward.failed();
+        copied.whole = !forward.failed() && !nullRows;
         return copied;
     }
     const std::string backwardSQL = std::string("SELECT rowid, ") + table.columns + " FROM " + table.name +
