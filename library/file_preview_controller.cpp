@@ -67,10 +67,35 @@ void FilePreviewController::reloadData() {
     if (isViewLoaded()) showCurrentItem();
 }
 
-void FilePreviewController::showOnlyForMovies(const std::shared_ptr<ui::Button>& item) {
-    movieOnlyItems_.push_back(item);
-    item->setHidden(kind_ != ItemKind::movie);
+void FilePreviewController::showOnlyForMovies(const std::shared_ptr<ui::Button>& item, std::function<bool(int)> offered) {
+    movieOnlyItems_.push_back({item, std::move(offered)});
+    showMovieOnlyItems();
 }
+
+void FilePreviewController::showMovieOnlyItems() {
+    for (auto& held : movieOnlyItems_)
+        if (auto item = held.button.lock()) {
+            item->setHidden(kind_ != ItemKind::movie || (held.offered && !held.offered(currentIndex_)));
+            item->setEnabled(!working_);
+            item->setAlpha(working_ ? 0.4 : 1);  // dimmed while it takes no taps
+        }
+}
+
+void FilePreviewController::showWork(const std::optional<std::string>& what) {
+    loadViewIfNeeded();
+    working_ = what.has_value();
+    workLabel_->setText(what.value_or(""));
+    workLabel_->setHidden(!working_);
+    if (working_) {
+        spinner_->startAnimating();
+    } else {
+        spinner_->stopAnimating();
+    }
+    showMovieOnlyItems();
+    view().setNeedsLayout();
+}
+
+ui::Label& FilePreviewController::workLabel() { return (loadViewIfNeeded(), *workLabel_); }
 
 void FilePreviewController::setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items) {
     for (auto& old : rightItems_) old->removeFromSuperview();
@@ -142,6 +167,16 @@ void FilePreviewController::viewDidLoad() {
     time_->setFont(ui::Font::system(13));
     time_->setTextAlignment(ui::TextAlignment::center);
     root.addSubview(time_);
+    spinner_ = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium);
+    spinner_->color = barTint();
+    workLabel_ = ui::make<ui::Label>(ui::Rect{});
+    workLabel_->setTextColor(barTint());
+    workLabel_->setFont(ui::Font::system(15));
+    workLabel_->setBackgroundColor(ui::Color::gray(0.12, 0.92));
+    workLabel_->setTextAlignment(ui::TextAlignment::center);
+    workLabel_->setHidden(true);
+    root.addSubview(workLabel_);
+    root.addSubview(spinner_);
     // Scripts and assistive tools find the two by these names.
     ui::setAccessibilityIdentifier(*done_, "doneButton");
     ui::setAccessibilityIdentifier(*play_, "playButton");
@@ -173,6 +208,10 @@ void FilePreviewController::viewDidLayoutSubviews() {
     const double bottom = b.height() - view().safeAreaInsets().bottom;
     progress_->setFrame({24, bottom - 48, std::max(0.0, b.width() - 48), ui::ProgressView::defaultHeight});
     time_->setFrame({24, bottom - 40, std::max(0.0, b.width() - 48), 20});
+    // The work under way: a strip under the bar, its spinner before the text.
+    workLabel_->setFrame({0, top, b.width(), 36});
+    const double textWidth = workLabel_->intrinsicContentSize().width;
+    spinner_->setCenter({std::max(16.0, (b.width() - textWidth) / 2 - 18), top + 18});
 }
 
 void FilePreviewController::layOutBar() {
@@ -209,8 +248,7 @@ void FilePreviewController::showCurrentItem() {
                 if (auto picture = source->createThumbnail(2048, true)) picture_->setImage(ui::Image(std::move(*picture)));
     }
     const bool playable = kind_ == ItemKind::movie || kind_ == ItemKind::sound;
-    for (auto& held : movieOnlyItems_)
-        if (auto item = held.lock()) item->setHidden(kind_ != ItemKind::movie);
+    showMovieOnlyItems();
     play_->setHidden(!playable);
     showPlayIcon(false);
     progress_->setHidden(!playable);
@@ -305,7 +343,7 @@ void QLSPreviewController::barHiddenChanged(bool hidden) {
 }
 
 std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source,
-                                                       const char* saveAction) {
+                                                       const char* saveAction, std::function<bool(int)> savable) {
     auto preview = std::make_shared<QLSPreviewController>();
     preview->setPreviewDataSource(&source);
     auto button = [&owner](const char* icon, const char* action) {
@@ -322,7 +360,7 @@ std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, Pre
     auto save = button("saveIcon", saveAction);
     ui::setAccessibilityIdentifier(*save, "saveButton");
     preview->setRightBarButtonItems({trash, save});
-    preview->showOnlyForMovies(save);
+    preview->showOnlyForMovies(save, std::move(savable));
     return preview;
 }
 

@@ -16,8 +16,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "library/preview_item.h"
@@ -54,8 +56,15 @@ public:
     // The owner's buttons, at the right of the top bar.
     void setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items);
     const std::vector<std::shared_ptr<ui::Button>>& rightBarButtonItems() const { return rightItems_; }
-    // One of the owner's buttons shown only while the item is a movie.
-    void showOnlyForMovies(const std::shared_ptr<ui::Button>& item);
+    // One of the owner's buttons shown only while the item is a movie (and,
+    // with `offered`, only while it answers true for the item's index).
+    void showOnlyForMovies(const std::shared_ptr<ui::Button>& item, std::function<bool(int index)> offered = {});
+    // While the owner works on the item (`what` it does, none when done): a
+    // spinner turns beside `what` under the bar, and the movie-only buttons
+    // take no taps.
+    void showWork(const std::optional<std::string>& what);
+    bool isWorking() const { return working_; }
+    ui::Label& workLabel();
 
     ui::View& topBar();
     ui::Button& doneButton();
@@ -98,7 +107,15 @@ private:
     int currentIndex_ = 0;
     ItemKind kind_ = ItemKind::none;
     std::vector<std::shared_ptr<ui::Button>> rightItems_;
-    std::vector<std::weak_ptr<ui::Button>> movieOnlyItems_;
+    struct MovieOnlyItem {
+        std::weak_ptr<ui::Button> button;
+        std::function<bool(int)> offered;
+    };
+    std::vector<MovieOnlyItem> movieOnlyItems_;
+    void showMovieOnlyItems();
+    bool working_ = false;
+    std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+    std::shared_ptr<ui::Label> workLabel_;
     std::shared_ptr<ui::View> topBar_;
     std::shared_ptr<ui::Button> done_;
     std::shared_ptr<ui::Label> title_;
@@ -125,8 +142,10 @@ protected:
 
 // The preview of `source`'s files with a trash button that sends
 // "deleteTapped:" to `owner`; with `saveAction`, a save button beside it,
-// shown for movies, sends that to `owner`.
+// shown for movies (those `savable` answers true for, when given), sends
+// that to `owner`.
 std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, PreviewItemDataSource& source,
-                                                       const char* saveAction = nullptr);
+                                                       const char* saveAction = nullptr,
+                                                       std::function<bool(int index)> savable = {});
 
 }  // namespace quorin

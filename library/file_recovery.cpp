@@ -8,6 +8,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "library/leftover_files.h"
 #include "library/library_nib_parts.h"
 #include "library/recovered_movie_save.h"
 #include "library/swipe_selecting_collection_view.h"
@@ -49,10 +50,6 @@ ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
     owner->audioList = list.get();
     return {{frame.root}};
 }
-
-// A capture the library has not taken yet: its only copy, never swept by
-// "delete all".
-bool isKeptCapture(const std::filesystem::path& file) { return file.parent_path() == keptCapturesFolder(); }
 
 // "%d" or "%@" in a text replaced by `value`.
 std::string filledIn(std::string text, const char* placeholder, const std::string& value) {
@@ -101,7 +98,11 @@ void FileRecovery::viewDidLoad() {
     // Registered before the first scan reloads the tiles.
     if (auto* list = audioList.get()) prepareTileGrid(*list, *this, *this, collectionViewFlowLayout);
     scan();
-    quickLookPreviewController = makeTrashPreview(*this, *this, "saveTapped:");
+    ui::Weak<FileRecovery> self(this);
+    quickLookPreviewController = makeTrashPreview(*this, *this, "saveTapped:", [self](int index) {
+        auto* screen = self.get();
+        return screen && screen->offersSave(index);
+    });
     reloadPreview();
     if (auto* list = audioList.get()) list->reloadData();
 }
@@ -152,16 +153,29 @@ void FileRecovery::confirmDeletion(ui::ViewController& host, const std::string& 
 std::vector<std::filesystem::path> FileRecovery::sweptFiles() const {
     std::vector<std::filesystem::path> swept;
     std::copy_if(audioFiles.begin(), audioFiles.end(), std::back_inserter(swept),
-                 [](const std::filesystem::path& file) { return !isKeptCapture(file); });
+                 [](const std::filesystem::path& file) { return leftoverKind(file) != LeftoverKind::keptCapture; });
     return swept;
+}
+
+std::string FileRecovery::deleteAllMessage(const std::vector<std::filesystem::path>& swept) const {
+    auto counted = [](const char* key, std::size_t count) { return filledIn(text(key), "%d", std::to_string(count)); };
+    const auto recordings = std::size_t(std::count_if(swept.begin(), swept.end(), [](const std::filesystem::path& file) {
+        return leftoverKind(file) == LeftoverKind::recording;
+    }));
+    std::string message = counted("recoveryDeleteAllMessage", swept.size());
+    // Recordings that never reached the library go with the rest: their only copy.
+    if (recordings > 0) message += " " + counted("recoveryDeleteAllRecordingsMessage", recordings);
+    if (const auto kept = audioFiles.size() - swept.size(); kept > 0)
+        message += " " + counted("recoveryDeleteAllKeepsMessage", kept);
+    return message;
 }
 
 void FileRecovery::deleteAll() {
     ui::Weak<FileRecovery> self(this);
-    // The leftover movies listed now go; the kept captures stay, and the
-    // warning says so.
+    // The leftover movies listed now go, the kept captures stay; the warning
+    // says how many of those going are recordings the library does not hold.
     auto swept = sweptFiles();
-    confirmDeletion(*this, filledIn(text("recoveryDeleteAllMessage"), "%d", std::to_string(swept.size())), [self, swept] {
+    confirmDeletion(*this, deleteAllMessage(swept), [self, swept] {
         auto* screen = self.get();
         if (!screen) return;
         for (const auto& file : swept) removeFile(file);
@@ -175,9 +189,8 @@ void FileRecovery::deleteTapped() {
     if (!preview) return;
     ui::Weak<FileRecovery> self(this);
     const int shown = currentPreviewItemIndex();
-    const std::string name =
-        shown >= 0 && std::size_t(shown) < audioFileNames.size() ? audioFileNames[std::size_t(shown)] : std::string();
-    confirmDeletion(*preview, filledIn(text("recoveryDeleteOneMessage"), "%@", name), [self] {
+    if (shown < 0 || std::size_t(shown) >= audioFiles.size()) return;
+    confirmDeletion(*preview, deleteOneMessage(audioFiles[std::size_t(shown)]), [self] {
         auto* screen = self.get();
         if (!screen || !screen->quickLookPreviewController) return;
         // Closed from under it, so that the alert over it goes too.
@@ -197,28 +210,58 @@ void FileRecovery::deleteTapped() {
     });
 }
 
+std::string FileRecovery::deleteOneMessage(const std::filesystem::path& file) {
+    const auto kind = leftoverKind(file);
+    const char* key = isOnlyCopy(kind)                       ? "recoveryDeleteOneMessage"
+                      : kind == LeftoverKind::libraryCopy ? "recoveryDeleteCopyMessage"
+                                                          : "recoveryDeleteLeftoverMessage";
+    return filledIn(text(key), "%@", file.filename().string());
+}
+
+bool FileRecovery::offersSave(int index) const {
+    if (index < 0 || std::size_t(index) >= audioFiles.size()) return false;
+    const auto& file = audioFiles[std::size_t(index)];
+    if (leftoverKind(file) != LeftoverKind::keptCapture) return true;
+    // The movie of a kept Live Photo joins with its still, never alone.
+    return std::none_of(audioFiles.begin(), audioFiles.end(), [&file](const std::filesystem::path& other) {
+        return other != file && other.parent_path() == file.parent_path() && other.stem() == file.stem() &&
+               !isMovieName(other);
+    });
+}
+
 void FileRecovery::saveTapped() {
     const int index = currentPreviewItemIndex();
     // One save at a time: a second tap would add the movie twice.
-    if (saving_ || index < 0 || std::size_t(index) >= audioFiles.size()) return;
+    if (saving_ || !offersSave(index)) return;
     saving_ = true;
     const auto file = audioFiles[std::size_t(index)];
+    if (auto* preview = quickLookPreviewController.get()) preview->showWork(text("recoverySavingLabel"));
     ui::Weak<FileRecovery> self(this);
-    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [self, file](std::optional<std::string> failure) {
+    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [self, file](std::optional<RecoveredSaveFailure> failure) {
         // In the library now, so the leftover goes, even if the screen went first.
         if (!failure) removeFile(file);
         auto* screen = self.get();
         if (!screen) return;
         screen->saving_ = false;
-        if (failure) return screen->presentSaveFailure(*failure);
-        if (auto* preview = screen->quickLookPreviewController.get())
+        auto* preview = screen->quickLookPreviewController.get();
+        if (preview) preview->showWork(std::nullopt);
+        if (failure) return screen->presentSaveFailure(*failure, file.filename().string());
+        if (preview)
             if (auto* presenter = preview->presentingViewController()) presenter->dismiss(true);
         screen->scan();
         screen->reloadPreview();
     });
 }
 
-void FileRecovery::presentSaveFailure(const std::string& reason) {
+void FileRecovery::presentSaveFailure(RecoveredSaveFailure failure, const std::string& name) {
+    const char* key = "recoverySaveRefused";
+    switch (failure) {
+        case RecoveredSaveFailure::notAMovie: key = "recoverySaveNotAMovie"; break;
+        case RecoveredSaveFailure::notCopied: key = "recoverySaveNotCopied"; break;
+        case RecoveredSaveFailure::noAccess: key = "recoverySaveNoAccess"; break;
+        case RecoveredSaveFailure::refused: break;
+    }
+    const std::string reason = filledIn(text(key), "%@", name) + " " + text("recoverySaveStays");
     auto alert = ui::AlertController::make(text("couldntsavethemovietoyourphotolibrary"), reason, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
     auto* preview = quickLookPreviewController.get();
@@ -238,9 +281,11 @@ std::shared_ptr<ui::CollectionViewCell> FileRecovery::cellForItemAt(ui::Collecti
     if (auto* picture = cell->albumThumbImage.get()) picture->setImage(ui::Image::named("albumsIconLarge"));
     const bool listed = indexPath.item >= 0 && std::size_t(indexPath.item) < audioFiles.size();
     if (auto* name = cell->albumNameLabel.get()) name->setText(listed ? audioFileNames[std::size_t(indexPath.item)] : "");
-    // A kept capture says it is not in the library yet: apart from the leftovers.
+    // A kept capture or a recording says it is not in the library yet: apart
+    // from the leftovers whose original it holds.
     if (auto* note = cell->albumItemCountLabel.get())
-        note->setText(listed && isKeptCapture(audioFiles[std::size_t(indexPath.item)]) ? text("keptCaptureLabel") : "");
+        note->setText(listed && isOnlyCopy(leftoverKind(audioFiles[std::size_t(indexPath.item)])) ? text("keptCaptureLabel")
+                                                                                                 : "");
     return cell;
 }
 

@@ -2,16 +2,20 @@
 // (recordings never moved into the library, temporary movies), as tiles two
 // to a row: Documents first, then the temporary folder, shallow, regular
 // files ending ".mov", ".mp4" or ".m4v" in any case; then the captures the
-// library did not take (app/core/kept_captures.h), pictures and movies,
-// each marked as not in the library yet. A tap previews the file; the
-// preview's trash button deletes the file shown, and the delete-all button
-// the leftover movies only (kept captures are their only copy and would
-// join the library once it opens), each after a confirmation that says what
-// goes; every deletion scans again. The preview of a movie also has a save
-// button, which adds the movie to the photo library (made whole first when
-// a crash cut it short) and then deletes the file and scans again; a movie
-// the library did not take stays, and an alert says why. The grid's
-// recovery button pushes it.
+// library did not take (app/core/kept_captures.h), pictures and movies.
+// Those and the recordings are marked as not in the library yet. A tap
+// previews the file; the preview's trash button deletes the file shown,
+// after a warning that says whether it is the only copy; the delete-all
+// button deletes the leftover movies, recordings among them, and keeps the
+// kept captures (they join the library once it opens), after a confirmation
+// that says how many go, how many of those are recordings not in the
+// library, and how many kept captures stay. Every deletion scans again. The
+// preview of a movie also has a save button (not for the movie of a kept
+// Live Photo, which joins with its still), which adds the movie to the
+// photo library, dated when it was recorded (made whole first when a crash
+// cut it short), showing that it works meanwhile, and then deletes the file
+// and scans again; a movie the library did not take stays, and an alert
+// says why. The grid's recovery button pushes it.
 //
 // The file preview is the library's QLSPreviewController, fed by this
 // screen as its data source; its trash button sends "deleteTapped:" here,
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "library/file_preview_controller.h"
+#include "library/recovered_movie_save.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/view_controller.h"
@@ -54,7 +59,7 @@ public:
 
     void viewDidLoad() override;
     void backButtonAction();
-    // Deletes the listed files but the kept captures.
+    // Deletes the listed files but the kept captures, after saying what goes.
     void deleteAll();
     void deleteTapped();
     // Saves the movie the preview shows to the photo library.
@@ -87,9 +92,18 @@ private:
     void confirmDeletion(ui::ViewController& host, const std::string& message, std::function<void()> confirmed);
     // What "delete all" removes: the listed files less the kept captures.
     std::vector<std::filesystem::path> sweptFiles() const;
+    // The confirmation of deleting `swept`: how many go, how many of them
+    // are recordings the library does not hold, how many kept captures stay.
+    std::string deleteAllMessage(const std::vector<std::filesystem::path>& swept) const;
     void reloadPreview();
-    // The alert saying why the movie was not saved, over what shows.
-    void presentSaveFailure(const std::string& reason);
+    // The warning before deleting `file`: that it is the only copy, a copy
+    // of a library item, or a leftover going for good.
+    static std::string deleteOneMessage(const std::filesystem::path& file);
+    // Whether the preview offers to save the file at `index`: not the movie
+    // of a kept Live Photo, which joins the library with its still.
+    bool offersSave(int index) const;
+    // The alert saying why the movie `name` was not saved, over what shows.
+    void presentSaveFailure(RecoveredSaveFailure failure, const std::string& name);
     bool saving_ = false;
 };
 

@@ -1,38 +1,57 @@
 #include "library/recovered_movie_save.h"
 
+#include <string>
+
 #include "library/temporary_files.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/media/movie_fragments.h"
+#include "platform/photos/date_taken.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
 
 namespace {
 
-using Done = std::function<void(std::optional<std::string>)>;
+using Done = std::function<void(std::optional<RecoveredSaveFailure>)>;
 
-void finish(const Done& done, std::optional<std::string> failure) {
-    if (failure) foundation::error("Recovery: the movie was not saved: " + *failure);
+void finish(const Done& done, std::optional<RecoveredSaveFailure> failure, const std::string& detail = {}) {
+    if (failure) foundation::error("Recovery: the movie was not saved: " + detail);
     dispatch::Queue::main().async([done, failure] { done(failure); });
 }
 
-void addWholeMovie(std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& whole, Done done) {
+// What a failed whole copy says of the file: that it is no movie, or that
+// the copy could not be written.
+RecoveredSaveFailure copyFailure(const media::Error& error) {
+    switch (error.code) {
+        case media::ErrorCode::fileNotFound:
+        case media::ErrorCode::notMediaFile:
+        case media::ErrorCode::damagedFile:
+        case media::ErrorCode::unsupportedFileType:
+        case media::ErrorCode::noSuchTrack:
+            return RecoveredSaveFailure::notAMovie;
+        default:
+            return RecoveredSaveFailure::notCopied;
+    }
+}
+
+void addWholeMovie(std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& whole,
+                   std::optional<double> recorded, Done done) {
     library->performChanges(
-        [whole](photos::ChangeTransaction& changes) {
+        [whole, recorded](photos::ChangeTransaction& changes) {
             photos::ResourceCreationOptions options;
             options.shouldMoveFile = true;
-            changes.creationRequestForAsset().addResource(photos::ResourceType::video, whole, options);
+            auto& request = changes.creationRequestForAsset();
+            request.addResource(photos::ResourceType::video, whole, options);
+            request.creationDate = recorded;
         },
         [whole, done](bool success, const std::optional<photos::PhotosError>& error) {
+            if (success) return finish(done, std::nullopt);
             // A refused copy is only ours: it goes.
-            if (!success) {
-                std::error_code ignored;
-                std::filesystem::remove(whole, ignored);
-            }
-            finish(done, success ? std::nullopt
-                                 : std::optional<std::string>(error ? photos::describeKind(*error)
-                                                                    : std::string("The library did not take the movie")));
+            std::error_code ignored;
+            std::filesystem::remove(whole, ignored);
+            finish(done, RecoveredSaveFailure::refused,
+                   error ? photos::describe(*error) : std::string("the library did not take the movie"));
         });
 }
 
@@ -42,13 +61,16 @@ void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std
     // The copy is read and written off the main queue: a long movie takes a while.
     static dispatch::Queue copying("recovered movie copy");
     copying.async([library = std::move(library), file, done = std::move(done)] {
+        // Dated when it was recorded: the copy is new, the leftover is not.
+        const auto recorded = photos::dateTaken(file);
         const auto whole = freshTemporaryFile("recovered", ".mov");
-        if (auto error = media::rewriteMovieWhole(file, whole)) return finish(done, error->description());
-        library->requestAuthorization([library, whole, done](photos::AuthorizationStatus status) {
-            if (status == photos::AuthorizationStatus::authorized) return addWholeMovie(library, whole, done);
+        if (auto error = media::rewriteMovieWhole(file, whole))
+            return finish(done, copyFailure(*error), error->description());
+        library->requestAuthorization([library, whole, recorded, done](photos::AuthorizationStatus status) {
+            if (status == photos::AuthorizationStatus::authorized) return addWholeMovie(library, whole, recorded, done);
             std::error_code ignored;
             std::filesystem::remove(whole, ignored);
-            finish(done, std::string("Photo library access was not granted"));
+            finish(done, RecoveredSaveFailure::noAccess, "photo library access was not granted");
         });
     });
 }

@@ -1,14 +1,14 @@
 // Saving a movie Recovery lists to the photo library. A recording a crash
 // cut short is a file in fragments whose length no whole index states, so
 // it is first copied whole (its samples as they are) into a temporary
-// movie, which the library then takes as a new movie.
+// movie, which the library then takes as a new movie, dated when it was
+// recorded.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace photos {
 class PhotoLibrary;
@@ -16,10 +16,19 @@ class PhotoLibrary;
 
 namespace quorin {
 
+// Why a movie did not reach the library.
+enum class RecoveredSaveFailure {
+    notAMovie,  // the file holds no movie that reads
+    notCopied,  // its whole copy could not be written (no space, a write error)
+    noAccess,   // the library's access was not granted
+    refused,    // the library did not take the copy
+};
+
 // Adds the movie at `file` to `library`; `done` runs on the main queue with
-// none once the library holds it, or with why it does not. `file` itself is
-// left where it is either way, and the temporary copy never stays behind.
+// none once the library holds it, or with why it does not (the detail is
+// logged). `file` itself is left where it is either way, and the temporary
+// copy never stays behind.
 void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& file,
-                        std::function<void(std::optional<std::string> failure)> done);
+                        std::function<void(std::optional<RecoveredSaveFailure> failure)> done);
 
 }  // namespace quorin

@@ -14,6 +14,7 @@
 #include "platform/imageio/image_format.h"
 #include "platform/imageio/image_source.h"
 #include "platform/media/movie_fragments.h"
+#include "platform/photos/date_taken.h"
 #include "platform/photos/photo_library.h"
 
 namespace quorin {
@@ -205,12 +206,15 @@ void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std:
     auto left = std::make_shared<std::atomic<std::size_t>>(items.size());
     for (const auto& item : items) {
         const std::string name = item.front().second.filename().string();
+        // Dated when it was taken, not when the library took it.
+        const auto taken = photos::dateTaken(item.front().second);
         library->performChanges(
-            [item](photos::ChangeTransaction& t) {
+            [item, taken](photos::ChangeTransaction& t) {
                 photos::ResourceCreationOptions moved;
                 moved.shouldMoveFile = true;
                 auto& request = t.creationRequestForAsset();
                 for (const auto& [type, file] : item) request.addResource(type, file, moved);
+                request.creationDate = taken;
             },
             [name, joined, left, done](bool success, const std::optional<photos::PhotosError>& error) {
                 if (success) {

@@ -44,9 +44,15 @@ Copied copyTable(Database& from, Database& into, const Table& table, bool& write
     Statement insert = into.prepare(insertSQL.c_str());
     Copied copied;
     std::int64_t lastRow = 0;
-    bool anyRead = false;
+    bool anyRead = false, nullRows = false;
     auto copyFrom = [&](Statement& rows) {
         while (rows.next()) {
+            // A page the damage took can read as rows of nulls where no
+            // column may be null: those rows are lost, not copied.
+            if (rows.isNull(1)) {
+                nullRows = true;
+                continue;
+            }
             insert.reset();
             for (int i = 0; i < table.count; ++i) insert.bindColumn(i + 1, rows, i + 1);
             if (!insert.run()) {
@@ -63,7 +69,7 @@ Copied copyTable(Database& from, Database& into, const Table& table, bool& write
     if (!forward.prepared()) return copied;
     copyFrom(forward);
     if (writeFailed || !forward.failed()) {
-        copied.whole = !forward.failed();
+        copied.whole = !forward.failed() && !nullRows;
         return copied;
     }
     const std::string backwardSQL = std::string("SELECT rowid, ") + table.columns + " FROM " + table.name +
@@ -93,6 +99,14 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
         if (name == "collections" || name == "memberships") albumsWhole = albumsWhole && copied.whole;
         foundation::print("Photo library: read back " + std::to_string(copied.rows) + " rows of " + name +
                           (copied.whole ? "" : " (some did not read)") + " from the damaged catalogue");
+    }
+    // Memberships naming an item or album that did not read back: the
+    // opening's tidying lets them go, and their albums come back short.
+    if (!writeFailed && albumsWhole) {
+        Statement dangling = into.prepare(
+            "SELECT EXISTS (SELECT 1 FROM memberships WHERE asset_id NOT IN (SELECT id FROM assets)"
+            " OR collection_id NOT IN (SELECT id FROM collections))");
+        albumsWhole = dangling.next() && dangling.integer(0) == 0;
     }
     if (writeFailed || !into.execute("COMMIT")) {
         foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));

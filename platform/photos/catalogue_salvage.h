@@ -12,7 +12,7 @@ namespace photos::detail {
 
 struct Salvaged {
     std::int64_t items = 0;      // asset rows read back
-    bool albumsWhole = false;    // every album and membership row read (none lost to the damage)
+    bool albumsWhole = false;    // every album and membership row read, naming items that read (none lost to the damage)
 };
 
 // Copies into `into` (a new catalogue, in a transaction of its own) every

@@ -2,7 +2,10 @@
 // the grid's recovery button: tiles, previews and confirmed deletions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
@@ -10,7 +13,9 @@
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/dispatch/clock.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/metadata.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/media/asset.h"
@@ -86,8 +91,7 @@ TEST_F(Recovery, TilesShowTheIconAndNameAndDeleteAllKeepsOtherFiles) {
     auto* alert = alertOnTop();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), text("attentionTitle"));
-    EXPECT_EQ(alert->message,
-              "Leftover movies to delete from this device: 2. Captures not yet in your photo library are kept.");
+    EXPECT_EQ(alert->message, "Leftover movies to delete from this device: 2.");
     ASSERT_TRUE(alert->tapAction(text("cancelButton")));
     clock.advance(1);
     EXPECT_EQ(screen->audioFiles.size(), 2u);
@@ -146,7 +150,7 @@ TEST_F(Recovery, DeleteAllLeavesTheKeptCapturesAndSaysSo) {
     tap(*buttonSending(*screen, "deleteAll:"));
     ASSERT_NE(alertOnTop(), nullptr);
     EXPECT_EQ(alertOnTop()->message,
-              "Leftover movies to delete from this device: 1. Captures not yet in your photo library are kept.");
+              "Leftover movies to delete from this device: 1. Captures kept for your photo library stay: 2.");
     ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
     ASSERT_TRUE(waitFor([&] { return screen->audioFiles.size() == 2; })) << ::testing::PrintToString(names(*screen));
     EXPECT_FALSE(fs::exists(documents / "left.mov"));
@@ -233,6 +237,47 @@ TEST_F(Recovery, ARecordingCutShortPreviewsAsAMovie) {
     EXPECT_GE(media::Asset::make(cut)->duration().seconds(), 1.0);
 }
 
+// Recordings a crash cut short never reached the library: their tiles carry
+// the same mark as the kept captures, and delete all, which still clears
+// them with the other leftovers, says how many of them it loses for good.
+TEST_F(Recovery, DeleteAllSaysHowManyRecordingsNotInTheLibraryItDeletes) {
+    const auto documents = foundation::documentsFolder(), temporary = foundation::temporaryFolder();
+    const auto cutInTemporary = temporary / "0F8E1C5A-0D4B-4C56-9B1E-2F7A6D3C9E10.mov";
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(cutInTemporary));
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(documents / "1700000000000.mov"));
+    touchMovie(documents / "Filterd.mov");      // an edit the library did not take
+    touchMovie(temporary / "VID_12.mp4");       // a shared copy of a library item
+    touchMovie(temporary / "mergeVideo_7.mov");  // a slowed copy of one
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    quorin::KeptCapture kept;
+    ASSERT_TRUE(kept.keep(*imageio::encodeImage(*imageio::Image::filled(64, 48, 1, 0, 0), imageio::ImageFormat::jpeg)));
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    clock.advance(1);
+    ASSERT_EQ(screen->audioFiles.size(), 6u);
+    const std::set<std::string> marked{"1700000000000.mov", cutInTemporary.filename().string(),
+                                       kept.files().front().filename().string()};
+    for (int item = 0; item < 6; ++item) {
+        auto* tile = dynamic_cast<quorin::AlbumsCell*>(screen->audioList->cellForItem({0, item}));
+        ASSERT_NE(tile, nullptr);
+        const auto& name = screen->audioFileNames[std::size_t(item)];
+        EXPECT_EQ(tile->albumItemCountLabel->text().value_or(""), marked.count(name) ? text("keptCaptureLabel") : "") << name;
+    }
+    screenshot("library_file_recovery_recordings");
+
+    tap(*buttonSending(*screen, "deleteAll:"));
+    ASSERT_NE(alertOnTop(), nullptr);
+    EXPECT_EQ(alertOnTop()->message,
+              "Leftover movies to delete from this device: 5. Recordings among them that are not in your photo library "
+              "and are lost for good: 2. Captures kept for your photo library stay: 1.");
+    ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.size() == 1; })) << ::testing::PrintToString(names(*screen));
+    EXPECT_FALSE(fs::exists(cutInTemporary));
+    EXPECT_EQ(screen->audioFiles.front(), kept.files().front());
+}
+
 // The save button beside the trash, in the preview of a movie: a recording
 // a crash cut short goes into the library as a movie of what was recorded,
 // frames and all, and its leftover goes. A file that is no movie has no save
@@ -251,6 +296,19 @@ protected:
                 if (action == "saveTapped:") return item.get();
         return nullptr;
     }
+    // Recovery opened and its first file previewed; `save` is null when a step failed.
+    struct Previewing {
+        FileRecovery* screen = nullptr;
+        quorin::QLSPreviewController* preview = nullptr;
+        ui::Button* save = nullptr;
+    };
+    Previewing previewFirstFile() {
+        Previewing shown;
+        shown.screen = openRecovery();
+        if (shown.screen) shown.preview = previewOf(*shown.screen, 0);
+        if (shown.preview) shown.save = saveButton(*shown.preview, *shown.screen);
+        return shown;
+    }
     std::vector<photos::AssetRef> movies() {
         std::vector<photos::AssetRef> found;
         for (const auto& asset : library->fetchAssets())
@@ -261,14 +319,12 @@ protected:
 
 TEST_F(RecoverySave, ARecordingCutShortIsSavedWholeToTheLibrary) {
     const auto cut = foundation::documentsFolder() / "1700000000000.mov";
+    const double recordedAt = dispatch::date();
     ASSERT_NO_FATAL_FAILURE(recordCutShort(cut));
     const double recorded = media::Asset::make(cut)->duration().seconds();
     ASSERT_GE(recorded, 1.0);
-    auto* screen = openRecovery();
-    ASSERT_NE(screen, nullptr);
-    auto* preview = previewOf(*screen, 0);
-    ASSERT_NE(preview, nullptr);
-    auto* save = saveButton(*preview, *screen);
+    clock.advance(600);  // saved well after it was recorded
+    auto [screen, preview, save] = previewFirstFile();
     ASSERT_NE(save, nullptr);
     ASSERT_FALSE(save->isHidden());
     clock.advance(1);
@@ -293,6 +349,9 @@ TEST_F(RecoverySave, ARecordingCutShortIsSavedWholeToTheLibrary) {
     auto saved = movies();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_NEAR(saved[0]->duration, recorded, 0.05);
+    // Dated when it was recorded (the file's creation date, whole seconds).
+    ASSERT_TRUE(saved[0]->creationDate);
+    EXPECT_NEAR(*saved[0]->creationDate, recordedAt, 1.0);
     auto file = library->resourceFile(saved[0], photos::ResourceType::video);
     ASSERT_TRUE(file);
     auto asset = media::Asset::make(file->path);
@@ -308,6 +367,113 @@ TEST_F(RecoverySave, ARecordingCutShortIsSavedWholeToTheLibrary) {
         const int grey = std::uint8_t(20 + 7 * index);
         EXPECT_EQ(mediatest::frameNumber(**picture), int(std::lround((grey - 20) / 7.0))) << index;
     }
+}
+
+// Saving shows that it works while the whole copy is written, and a second
+// tap meanwhile adds nothing.
+TEST_F(RecoverySave, SaveShowsItIsWorkingAndTakesOneTap) {
+    const auto cut = foundation::documentsFolder() / "1700000000000.mov";
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(cut));
+    auto [screen, preview, save] = previewFirstFile();
+    ASSERT_NE(save, nullptr);
+    ASSERT_FALSE(preview->isWorking());
+    EXPECT_TRUE(preview->workLabel().isHidden());
+
+    ui::TouchDriver(*window).tap(*save);  // the clock stands: the copy is under way
+    EXPECT_TRUE(preview->isWorking());
+    EXPECT_FALSE(preview->workLabel().isHidden());
+    EXPECT_EQ(preview->workLabel().text(), std::optional<std::string>(text("recoverySavingLabel")));
+    EXPECT_FALSE(save->isEnabled());
+    auto shot = screenshot("library_file_recovery_saving");
+    // The strip under the bar is drawn with its text.
+    const auto strip = ui::TouchDriver::centreInWindow(preview->workLabel());
+    int lit = 0;
+    for (double dx = -60; dx <= 60; dx += 1) {
+        const auto p = shot.pixel(int(strip.x + dx), int(strip.y));
+        lit += int(p.r) + p.g + p.b > 500;
+    }
+    EXPECT_GT(lit, 5);
+    ui::TouchDriver(*window).tap(*save);
+
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
+    EXPECT_EQ(movies().size(), 1u);
+    EXPECT_FALSE(preview->isWorking());
+    EXPECT_TRUE(preview->workLabel().isHidden());
+    EXPECT_TRUE(save->isEnabled());
+}
+
+// The warning before one deletion says what is true of the file: a
+// recording or a kept capture is the only copy; a shared or slowed copy of
+// a library item leaves the original there; anything else goes for good.
+TEST_F(Recovery, TheSingleDeleteWarningSaysWhatTheFileIs) {
+    const auto documents = foundation::documentsFolder(), temporary = foundation::temporaryFolder();
+    const std::string onlyCopy = " will be deleted from this device for good. It is not in your photo library.";
+    const std::string copy = " will be deleted from this device. It is a copy: its original stays in your photo library.";
+    const std::map<std::string, std::string> warnings{
+        {"1700000000000.mov", onlyCopy},
+        {"0F8E1C5A-0D4B-4C56-9B1E-2F7A6D3C9E10.mov", onlyCopy},
+        {"VID_12.mp4", copy},
+        {"mergeVideo_7.mov", copy},
+        {"Filterd.mov", " will be deleted from this device for good."},
+    };
+    for (const auto& [name, warning] : warnings)
+        touchMovie((name.starts_with("1700") || name == "Filterd.mov" ? documents : temporary) / name);
+    auto* screen = openRecovery();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->audioFiles.size(), warnings.size());
+    for (std::size_t item = 0; item < warnings.size(); ++item) {
+        const auto name = screen->audioFileNames[item];
+        SCOPED_TRACE(name);
+        clock.advance(1);
+        tap(*screen->audioList->cellForItem({0, int(item)}));
+        ASSERT_NE(dynamic_cast<quorin::QLSPreviewController*>(window->topViewController()), nullptr);
+        screen->deleteTapped();
+        ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
+        EXPECT_EQ(alertOnTop()->message, name + warnings.at(name));
+        ASSERT_TRUE(alertOnTop()->tapAction(text("cancelButton")));
+        clock.advance(1);
+        screen->quickLookPreviewController->done();
+        ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    }
+    EXPECT_EQ(screen->audioFiles.size(), warnings.size());
+}
+
+// A kept Live Photo is its still and its movie under one name: its movie
+// is not offered for saving alone (the pair joins the library together),
+// while a kept movie of its own is.
+TEST_F(RecoverySave, TheMovieOfAKeptLivePhotoIsNotSavedAlone) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    const auto liveMovie = foundation::temporaryFolder() / "live.mov", alone = foundation::temporaryFolder() / "alone.mov";
+    ASSERT_EQ(mediatest::writeMovie(liveMovie, {}), media::WriterStatus::completed);
+    ASSERT_EQ(mediatest::writeMovie(alone, {}), media::WriterStatus::completed);
+    quorin::KeptCapture live, movie;
+    ASSERT_TRUE(live.keep(*imageio::encodeImage(*imageio::Image::filled(64, 48, 1, 1, 0), imageio::ImageFormat::jpeg)));
+    const auto motion = live.keep(liveMovie);
+    ASSERT_TRUE(motion);
+    const auto single = movie.keep(alone);
+    ASSERT_TRUE(single);
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->audioFiles.size(), 3u);
+    auto index = [&](const fs::path& file) {
+        return int(std::find(screen->audioFiles.begin(), screen->audioFiles.end(), file) - screen->audioFiles.begin());
+    };
+    auto* preview = previewOf(*screen, index(*motion));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->currentKind(), quorin::FilePreviewController::ItemKind::movie);
+    EXPECT_TRUE(saveButton(*preview, *screen)->isHidden());
+    // Asked all the same, it saves nothing and splits nothing.
+    screen->saveTapped();
+    clock.advance(2);
+    EXPECT_TRUE(movies().empty());
+    EXPECT_TRUE(fs::exists(*motion));
+    EXPECT_EQ(quorin::keptCaptures().size(), 3u);
+
+    preview->setCurrentPreviewItemIndex(index(*single));
+    preview->reloadData();
+    EXPECT_FALSE(saveButton(*preview, *screen)->isHidden());
 }
 
 TEST_F(RecoverySave, WhatCannotBeSavedStaysAndTheUserIsTold) {
@@ -327,7 +493,7 @@ TEST_F(RecoverySave, WhatCannotBeSavedStaysAndTheUserIsTold) {
     screen->saveTapped();
     ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
     EXPECT_EQ(alertOnTop()->alertTitle(), text("couldntsavethemovietoyourphotolibrary"));
-    EXPECT_NE(alertOnTop()->message.value_or("").find("notes.mov"), std::string::npos);
+    EXPECT_EQ(alertOnTop()->message, "notes.mov does not hold a movie that can be read. The file stays here.");
     ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
     clock.advance(1);
     EXPECT_TRUE(fs::exists(documents / "notes.mov"));
@@ -340,10 +506,54 @@ TEST_F(RecoverySave, WhatCannotBeSavedStaysAndTheUserIsTold) {
     tap(*saveButton(*preview, *screen));
     ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
     EXPECT_EQ(alertOnTop()->alertTitle(), text("couldntsavethemovietoyourphotolibrary"));
-    EXPECT_FALSE(alertOnTop()->message.value_or("").empty());
+    EXPECT_EQ(alertOnTop()->message, "A copy of 1700000000000.mov for your photo library could not be written on this "
+                                     "device. Free up some space and try again. The file stays here.");
     EXPECT_TRUE(fs::exists(cut));
     EXPECT_EQ(names(*screen).size(), 2u);
     EXPECT_TRUE(movies().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Captures kept while the library could not take them join it when the grid
+// next appears, each dated when it was taken, not when it joined: a photo
+// by its DateTimeOriginal, a movie by its creation date, a picture that
+// carries no date by its file's time.
+TEST_F(RecoverySave, KeptCapturesJoinDatedWhenTheyWereTaken) {
+    constexpr double kTaken = 1714558830;    // 2024-05-01 10:20:30 UTC
+    constexpr double kFileTime = 1672574400;  // 2023-01-01 12:00:00 UTC
+    const double recordedAt = dispatch::date();
+    const auto movie = foundation::temporaryFolder() / "recording.mov";
+    ASSERT_EQ(mediatest::writeMovie(movie, {}), media::WriterStatus::completed);
+    quorin::KeptCapture keptMovie, dated, undated;
+    ASSERT_TRUE(keptMovie.keep(movie));
+    const foundation::PlistDict exif{
+        {imageio::property::exif,
+         foundation::PlistDict{{imageio::property::exif_key::dateTimeOriginal, imageio::exifDateText(kTaken)}}}};
+    ASSERT_TRUE(dated.keep(*imageio::encodeImage(*imageio::Image::filled(64, 48, 1, 0, 0), imageio::ImageFormat::jpeg, exif)));
+    auto plain = undated.keep(*imageio::encodeImage(*imageio::Image::filled(32, 24, 0, 1, 0), imageio::ImageFormat::png));
+    ASSERT_TRUE(plain);
+    fs::last_write_time(*plain, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(
+                                    std::int64_t(kFileTime)))));
+    clock.advance(600);  // they join well after they were taken
+
+    ASSERT_NE(openLibrary(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return quorin::keptCaptures().empty(); }));
+    std::map<std::string, double> dates;
+    for (const auto& asset : library->fetchAssets()) {
+        if (photos::sameAsset(asset, red) || photos::sameAsset(asset, green) || photos::sameAsset(asset, blue)) continue;
+        ASSERT_TRUE(asset->creationDate);
+        const std::string what = asset->mediaType == photos::MediaType::video ? "movie"
+                                 : asset->pixelWidth == 64                    ? "dated photo"
+                                                                              : "undated picture";
+        dates[what] = *asset->creationDate;
+    }
+    ASSERT_EQ(dates.size(), 3u);
+    EXPECT_NEAR(dates["movie"], recordedAt, 1.0);
+    EXPECT_NEAR(dates["dated photo"], kTaken, 0.01);
+    EXPECT_NEAR(dates["undated picture"], kFileTime, 0.01);
 }
 
 }  // namespace

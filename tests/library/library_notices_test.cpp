@@ -134,6 +134,42 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
 
+// A catalogue cut to half its length: whatever came back, the alert says
+// what did not; an album short of its items is told.
+TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
+    {
+        auto library = *photos::PhotoLibrary::open(libraryFolder());
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        // One photo a change, as the camera saves them; then an album of three.
+        for (int i = 0; i < 21; ++i)
+            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
+            }));
+        std::vector<photos::AssetRef> trip;
+        for (const auto& asset : library->fetchAssets())
+            if (trip.size() < 3) trip.push_back(asset);
+        ASSERT_FALSE(library->performChangesAndWait(
+            [&](photos::ChangeTransaction& t) { t.creationRequestForAlbum("Trip").addAssets(trip); }));
+    }
+    fs::resize_file(libraryFolder() / "Catalogue.sqlite", fs::file_size(libraryFolder() / "Catalogue.sqlite") / 2);
+    photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+    showGrid();
+    auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    auto library = photos::PhotoLibrary::shared();
+    std::size_t inTrip = 0;
+    for (const auto& album : library->fetchTopLevelUserCollections())
+        if (album->localizedTitle == "Trip") inTrip = library->fetchAssets(album).count();
+    const std::string message = alert->message.value_or("");
+    EXPECT_TRUE(message.starts_with("The photo library was damaged and has been rebuilt from its files. It holds 21 items "
+                                    "again."))
+        << message;
+    ASSERT_LT(inTrip, 3u) << "the cut kept the album whole";
+    EXPECT_NE(message.find("Some albums could not be read back."), std::string::npos) << message;
+    screenshot("library-repaired-cut-in-half");
+}
+
 // A repair whose process ended before the grid could say so (killed just
 // after the new catalogue was saved) is told at the next visit; files found
 // beside the catalogue's items are told as taken back, not as damage.

@@ -32,6 +32,20 @@ std::vector<std::string> keysLookedUp() {
         "wbShade",
         "wbFlash",
         "wbCustom",
+        // the recovery screen's mark, deletion warnings and saving
+        "keptCaptureLabel",
+        "recoveryDeleteAllMessage",
+        "recoveryDeleteAllRecordingsMessage",
+        "recoveryDeleteAllKeepsMessage",
+        "recoveryDeleteOneMessage",
+        "recoveryDeleteCopyMessage",
+        "recoveryDeleteLeftoverMessage",
+        "recoverySavingLabel",
+        "recoverySaveNotAMovie",
+        "recoverySaveNotCopied",
+        "recoverySaveNoAccess",
+        "recoverySaveRefused",
+        "recoverySaveStays",
     };
     for (const auto& entry : quorin::errorCatalogue()) keys.emplace_back(entry.key);
     for (const auto& topic : quorin::helpTopics()) {

@@ -200,6 +200,45 @@ TEST(Repair, KeepsWhatStillReadsAndReadsDatesAndPlacesFromTheFilesForTheRest) {
     }
 }
 
+// Whatever the damage, what the user made comes back or the report says
+// it could not: an album short of any of its items is told as albums lost,
+// a favourite or hidden mark lost is told as items back from their files.
+TEST(Repair, WhatDidNotComeBackIsToldWhateverTheDamage) {
+    const struct {
+        const char* name;
+        void (*damage)(const fs::path&);
+    } cases[] = {
+        {"garbage over an index page", garbageOverTheDateIndex},
+        {"garbage over a page of items", garbageOverTheFirstItems},
+        {"pages overwritten", photostest::overwritePages},
+        {"cut to half its length", photostest::cutInHalf},
+        {"not a catalogue at all", photostest::replaceWithGarbage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const fs::path path = folder.path() / "Library";
+        makeLibrary(path);
+        c.damage(path / "Catalogue.sqlite");
+        auto library = *PhotoLibrary::open(path);
+        FetchOptions everything;
+        everything.includeHiddenAssets = true;
+        int favourites = 0, hidden = 0;
+        for (const auto& asset : library->fetchAssets(everything)) {
+            favourites += asset->isFavorite;
+            hidden += asset->isHidden;
+        }
+        std::size_t inTrip = 0;
+        for (const auto& album : library->fetchTopLevelUserCollections())
+            if (album->localizedTitle == "Trip") inTrip = library->fetchAssets(album).count();
+        auto report = library->repairToReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->items, 60);
+        if (inTrip < 3) EXPECT_TRUE(report->albumsLost) << inTrip << " of the album's 3 items came back";
+        if (favourites < 2 || hidden < 1) EXPECT_GT(report->takenBack, 0);
+    }
+}
+
 TEST(Repair, TheRepairIsToldAtTheNextOpeningWhenTheProcessEndedBeforeItCouldSayIt) {
     testsupport::TempFolder folder;
     const fs::path path = folder.path() / "Library";
