@@ -234,8 +234,12 @@ TEST(Repair, WhatDidNotComeBackIsToldWhateverTheDamage) {
         auto report = library->repairToReport();
         ASSERT_TRUE(report);
         EXPECT_EQ(report->items, 60);
-        if (inTrip < 3) EXPECT_TRUE(report->albumsLost) << inTrip << " of the album's 3 items came back";
-        if (favourites < 2 || hidden < 1) EXPECT_GT(report->takenBack, 0);
+        if (inTrip < 3) {
+            EXPECT_TRUE(report->albumsLost) << inTrip << " of the album's 3 items came back";
+        }
+        if (favourites < 2 || hidden < 1) {
+            EXPECT_GT(report->takenBack, 0);
+        }
     }
 }
 
