@@ -102,24 +102,44 @@ void EditView::confirmClose() {
 }
 
 void EditView::saveAndClose() {
-    auto closeIfSaved = [](EditView& self, bool success) {
-        if (success) {
-            self.markSaved();
-            self.closeEditSession();
-            return;
-        }
-        self.presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
-    };
-    // A video's edit is saved by its export; the screen closes once the movie is in the library.
+    // A video's edit is saved by its export (the running one, when there is
+    // one); the screen closes once the movie is in the library. A movie
+    // that does not get there is told by the export itself.
     if (isVideoEdit) {
-        exportFilteredVideo([weak = ui::Weak<EditView>(this), closeIfSaved](bool saved) {
-            if (auto* self = weak.get()) closeIfSaved(*self, saved);
+        if (isExporting()) return closeAfterExport(true);
+        exportFilteredVideo([weak = ui::Weak<EditView>(this)](bool saved) {
+            auto* self = weak.get();
+            if (!self || !saved) return;
+            self->markSaved();
+            self->closeEditSession();
         });
         return;
     }
-    saveEdits([this, closeIfSaved](bool success) {
-        postToMain([success, closeIfSaved](EditView& self) { closeIfSaved(self, success); });
+    saveEdits([this](bool success) {
+        postToMain([success](EditView& self) {
+            if (!success) return self.tellSaveFailed();
+            self.markSaved();
+            self.closeEditSession();
+        });
     });
+}
+
+void EditView::closeAfterExport(bool marksSaved) {
+    // One close waits, however often the user asks to leave meanwhile.
+    if (std::exchange(closesAfterExport_, true)) return whenExportEnds({});
+    whenExportEnds([weak = ui::Weak<EditView>(this), marksSaved](bool saved) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->closesAfterExport_ = false;
+        // Not saved: the failure is on screen and the editor stays.
+        if (!saved) return;
+        if (marksSaved) self->markSaved();
+        self->closeEditSession();
+    });
+}
+
+void EditView::tellSaveFailed() {
+    presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
 }
 
 void EditView::stopEditDrawing() {
@@ -130,6 +150,9 @@ void EditView::stopEditDrawing() {
 }
 
 void EditView::closeEditSession() {
+    // The export asked for runs through this screen's filters: leaving now
+    // would cancel it and lose the movie, so the screen waits for it.
+    if (isExporting()) return closeAfterExport(false);
     stopEditDrawing();
     releaseEditResources();
     renderQueue_.async([this] {

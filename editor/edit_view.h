@@ -158,6 +158,9 @@ public:
     void releaseEditResources();
     void stopEditDrawing();
     void saveAndClose();
+    // Closes once the running export has saved its movie (marked saved when
+    // `marksSaved`); a failed export leaves the screen open with its message.
+    void closeAfterExport(bool marksSaved);
 
     // ---- loading (edit_view_loading.cpp)
     bool matchesAdjustmentFormat(const photos::AdjustmentData& data);
@@ -276,6 +279,9 @@ public:
     void saveExportedVideo(const std::filesystem::path& output);
     // One tick of the progress timer: the text while below 0.99.
     void updateExportProgress(double progress);
+    // Hears the running export's end (false at once without one), its
+    // progress shown again.
+    void whenExportEnds(ExportCompletion done);
     bool isExporting() const { return exportSession_ != nullptr; }
     static std::filesystem::path exportURL();
     std::weak_ptr<ui::AlertController> exportAlert;
@@ -301,13 +307,19 @@ private:
     void dropDisplayTextureCache();
 
     void endExport(bool saved);
+    // "The edit could not be saved", on screen.
+    void tellSaveFailed();
+    // The progress alert, presented unless it shows.
+    void showExportProgress();
 
     std::shared_ptr<EditMetalView> display_;
     // The running export, its progress timer and field, who hears its end.
     media::ExportSessionRef exportSession_;
     std::shared_ptr<dispatch::Timer> exportTimer_;
     ui::Weak<ui::TextField> exportProgressField_;
-    ExportCompletion exportDone_;
+    std::vector<ExportCompletion> exportWaiters_;
+    // Leaving waits for the running export: the screen closes once it ends saved.
+    bool closesAfterExport_ = false;
     // How the export's thread reaches the editor: closed by the destructor,
     // so no frame is queued on a render queue being torn down.
     struct ExportGate {

@@ -3,11 +3,13 @@
 // (no depth stage) on the render queue, into "Filterd.mov" in the documents
 // folder, then into the photo library as a new video. A small alert shows the
 // progress while it runs. One export at a time; the edit is read once, at
-// its start.
+// its start. Whoever asks for it while it runs (save and close, leaving the
+// screen) waits for its end; a failure is told to the user.
 #include <cmath>
 #include <sstream>
 
 #include "app/core/image_helpers.h"
+#include "app/core/localization_tool.h"
 #include "capture/recording_library.h"
 #include "editor/edit_view.h"
 #include "platform/dispatch/timer.h"
@@ -33,12 +35,18 @@ std::filesystem::path EditView::exportURL() { return foundation::documentsFolder
 
 void EditView::exportFilteredVideo(ExportCompletion done) {
     foundation::debug(std::string("isVideoEdit : ") + (isVideoEdit ? "true" : "false"));
-    auto refuse = [&](const std::string& why) {
+    auto decline = [&](const std::string& why) {
         foundation::error("The video export does not start: " + why);
         if (done) dispatch::Queue::main().async([done] { done(false); });
     };
-    // A second export would remove the file the first one is writing.
-    if (exportSession_) return refuse("an export is running");
+    // No movie for this request: the user is told.
+    auto refuse = [&](const std::string& why) {
+        decline(why);
+        tellSaveFailed();
+    };
+    // A second export would remove the file the first one is writing; the
+    // running one saves the movie (whenExportEnds waits for it).
+    if (exportSession_) return decline("an export is running");
     if (!mediaFile) return refuse("there is no video file");
     auto asset = media::Asset::make(*mediaFile);
     if (auto error = asset->error()) return refuse(error->description());
@@ -64,13 +72,10 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
             // An editor gone: the dropped request fails the export.
         });
 
-    auto alert = makeProgressAlert();
-    exportAlert = alert;
-    exportProgressField_ = alert->textFields().front().get();
-    present(alert, true);
-
     exportSession_ = session;
-    exportDone_ = std::move(done);
+    exportWaiters_.clear();
+    if (done) exportWaiters_.push_back(std::move(done));
+    showExportProgress();
     session->setOutputFileType(media::FileType::quickTimeMovie);
     session->setOutputURL(output);
     session->setVideoComposition(composition);
@@ -85,6 +90,24 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         else
             timer.invalidate();
     });
+}
+
+void EditView::whenExportEnds(ExportCompletion done) {
+    if (!exportSession_) {
+        if (done) dispatch::Queue::main().async([done] { done(false); });
+        return;
+    }
+    if (done) exportWaiters_.push_back(std::move(done));
+    showExportProgress();
+}
+
+void EditView::showExportProgress() {
+    // The user may have closed it; whoever waits for the export sees it again.
+    if (auto shown = exportAlert.lock(); shown && shown->presentingViewController()) return;
+    auto alert = makeProgressAlert();
+    exportAlert = alert;
+    exportProgressField_ = alert->textFields().front().get();
+    present(alert, true);
 }
 
 void EditView::updateExportProgress(double progress) {
@@ -165,7 +188,10 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
 
 void EditView::endExport(bool saved) {
     exportSession_.reset();
-    if (auto done = std::exchange(exportDone_, nullptr)) done(saved);
+    // A movie asked for that does not reach the library is told once,
+    // whoever waits for it.
+    if (!saved) tellSaveFailed();
+    for (auto& done : std::exchange(exportWaiters_, {})) done(saved);
 }
 
 }  // namespace quorin

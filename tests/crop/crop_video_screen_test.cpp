@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 #include "app/core/run_time_values.h"
 #include "crop/crop_video_view_controller.h"
@@ -100,6 +101,17 @@ protected:
     }
     static imageio::Image::RGBA at(const imageio::Image& shot, ui::Point p) {
         return shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    // The shot shows the movie's middle frame (10 of 20, cyan) at each point,
+    // not the red of the scroll view.
+    static void expectMiddleFrame(const imageio::Image& shot, std::initializer_list<ui::Point> points) {
+        const auto cyan = timelinetest::frameColour(10, 20);
+        for (auto p : points) {
+            const auto inside = at(shot, p);
+            EXPECT_NEAR(inside.r, cyan.red * 255, 40) << p.x << " " << p.y;
+            EXPECT_NEAR(inside.g, cyan.green * 255, 40) << p.x << " " << p.y;
+            EXPECT_NEAR(inside.b, cyan.blue * 255, 40) << p.x << " " << p.y;
+        }
     }
 
     static testsupport::TempFolder* folder;
@@ -264,14 +276,8 @@ TEST_F(CropVideoScreenTest, ASizeChangeBlursTheMasksAndKeepsTheCorners) {
     // into the 4 : 3 box, so bands lie above and below it).
     const auto shot = screenshot("crop_video_turned_device");
     const ui::Rect inBox = boxInWindow();
-    const auto cyan = timelinetest::frameColour(10, 20);
-    for (auto p : {ui::Point{inBox.midX(), inBox.midY()}, ui::Point{inBox.minX() + 8, inBox.midY()},
-                   ui::Point{inBox.maxX() - 8, inBox.midY()}}) {
-        const auto inside = at(shot, p);
-        EXPECT_NEAR(inside.r, cyan.red * 255, 40) << p.x << " " << p.y;
-        EXPECT_NEAR(inside.g, cyan.green * 255, 40) << p.x << " " << p.y;
-        EXPECT_NEAR(inside.b, cyan.blue * 255, 40) << p.x << " " << p.y;
-    }
+    expectMiddleFrame(shot, {{inBox.midX(), inBox.midY()}, {inBox.minX() + 8, inBox.midY()},
+                             {inBox.maxX() - 8, inBox.midY()}});
 }
 
 TEST_F(CropVideoScreenTest, ASizeChangeKeepsALockedOrQuarterTurnedBoxsShape) {
@@ -328,14 +334,8 @@ TEST_F(CropVideoScreenTest, ResetRebuildsTheBoxFromTheMovie) {
     // The movie fills the box again: cyan inside it, not the scroll view's red.
     const auto shot = screenshot("crop_video_after_reset");
     const ui::Rect inBox = boxInWindow();
-    const auto cyan = timelinetest::frameColour(10, 20);
-    for (auto p : {ui::Point{inBox.midX(), inBox.midY()}, ui::Point{inBox.minX() + 8, inBox.minY() + 8},
-                   ui::Point{inBox.maxX() - 8, inBox.maxY() - 8}}) {
-        const auto inside = at(shot, p);
-        EXPECT_NEAR(inside.r, cyan.red * 255, 40) << p.x << " " << p.y;
-        EXPECT_NEAR(inside.g, cyan.green * 255, 40) << p.x << " " << p.y;
-        EXPECT_NEAR(inside.b, cyan.blue * 255, 40) << p.x << " " << p.y;
-    }
+    expectMiddleFrame(shot, {{inBox.midX(), inBox.midY()}, {inBox.minX() + 8, inBox.minY() + 8},
+                             {inBox.maxX() - 8, inBox.maxY() - 8}});
 }
 
 TEST_F(CropVideoScreenTest, LandscapeLeftPutsTheToolbarFirstAndUpsideDownChangesNothing) {

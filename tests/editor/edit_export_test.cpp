@@ -111,6 +111,12 @@ protected:
         return {p[2], p[1], p[0]};
     }
 
+    // The alert on screen says the edit was not saved.
+    bool toldSaveFailed() {
+        auto* shown = editortest::EditScreenTest::alert();
+        return shown && shown->message == editortest::text(EditView::saveFailedKey);
+    }
+
     testsupport::TempFolder folder;
     std::filesystem::path source;
     photos::AssetRef sourceAsset;
@@ -267,6 +273,9 @@ TEST_F(EditExportTest, RefusedAccessKeepsTheExportedMovie) {
     openMovie();
     library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
     EXPECT_FALSE(exportAndWait());
+    EXPECT_TRUE(toldSaveFailed());
+    editortest::EditScreenTest::alert()->tapAction(editortest::text("closeButton"));
+    settle();
     EXPECT_TRUE(exported().empty());
     ASSERT_TRUE(std::filesystem::exists(EditView::exportURL()));
     EXPECT_EQ(mediatest::ffprobe(EditView::exportURL()).streams.size(), 2u);
@@ -304,7 +313,8 @@ TEST_F(EditExportTest, AFailedExportStopsTheTimerClosesTheAlertAndKeepsNothing) 
     EXPECT_EQ(saved, false);
     EXPECT_FALSE(edit->isExporting());
     EXPECT_FALSE(alert->presentingViewController());
-    EXPECT_FALSE(editortest::EditScreenTest::alert());
+    // The user is told the movie did not reach the library.
+    EXPECT_TRUE(toldSaveFailed());
     const auto text = alert->textFields().front()->text();
     clock.advance(1);  // a timer still running would write the text again
     dispatch::settle(5);
@@ -330,6 +340,66 @@ TEST_F(EditExportTest, AVideosSaveAndCloseExportsThenCloses) {
     runUntil([&] { return !edit->isExporting() && !edit->presentingViewController(); });
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_FALSE(edit->isUnsaved);
+}
+
+TEST_F(EditExportTest, LeavingDuringAnExportWaitsForItsMovieAndSaveAndCloseDoesNotFail) {
+    struct Case {
+        const char* name;
+        bool unsaved;
+        const char* choice;  // in the unsaved-edits alert; none: Back closes at once
+    };
+    const Case cases[] = {
+        {"Save and Close", true, "saveCloseTitle"},
+        {"Close", true, "closeButton"},
+        {"Back, nothing unsaved", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
+        openMovie();
+        edit->adjustmentModel->brightness = 0.3f;
+        const auto before = exported().size();
+        // The render queue held: the export waits at its first frame.
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        edit->renderQueue().async([held] { held.wait(); });
+        // The queues run on the clock: settling would wait for the held queue.
+        const auto step = [&] {
+            for (int i = 0; i < 4; ++i) clock.advance(0.5);
+        };
+        edit->didTapBottomMenuItem(0);  // Save: the export starts
+        ASSERT_TRUE(edit->isExporting());
+        // The user closes the progress alert (the export goes on) and leaves.
+        ASSERT_TRUE(edit->exportAlert.lock()->tapAction(editortest::text("cancelButton")));
+        step();
+        ASSERT_FALSE(alert());
+        edit->isUnsaved = c.unsaved;
+        tap(*edit->backButton);
+        step();
+        if (c.choice) {
+            ASSERT_TRUE(alert());
+            ASSERT_TRUE(alert()->tapAction(editortest::text(c.choice)));
+            step();
+        }
+        // Nothing failed: the screen stays, showing the export's progress.
+        EXPECT_FALSE(toldSaveFailed());
+        EXPECT_TRUE(edit->presentingViewController());
+        EXPECT_EQ(alert(), edit->exportAlert.lock().get());
+
+        // Only the presenter keeps the screen now, as in the app.
+        std::weak_ptr<EditView> screen = edit;
+        edit.reset();
+        release.set_value();
+        runUntil([&] {
+            auto shown = screen.lock();
+            return exported().size() == before + 1 && (!shown || !shown->presentingViewController());
+        });
+        EXPECT_TRUE(screen.expired());  // closed once the movie was saved
+        // The movie asked for is in the library, through the edit.
+        const Bgr c0 = pictureAt(movieOf(exported().back()), 1.0);
+        EXPECT_GT(c0.r + c0.g + c0.b, sourceR + sourceG + sourceB + 60);
+        EXPECT_FALSE(alert());
+    }
 }
 
 // ---- bad input
@@ -361,6 +431,9 @@ TEST_F(EditExportTest, AnUnreadableEmptyOrSoundOnlyMovieGivesNoFrameAndNoExport)
         EXPECT_EQ(saved, false);
         EXPECT_FALSE(edit->isExporting());
         EXPECT_FALSE(edit->exportAlert.lock());
+        ASSERT_TRUE(toldSaveFailed());
+        editortest::EditScreenTest::alert()->tapAction(editortest::text("closeButton"));
+        settle();
     }
     EXPECT_FALSE(std::filesystem::exists(EditView::exportURL()));
 }
