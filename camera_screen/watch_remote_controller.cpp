@@ -79,8 +79,11 @@ void offerCrownValue(MainView& screen, const char* name, float value) {
         ruler->selectExactValue(true, value);
 }
 
+// As a tap on the panel's preset strip: the strip's mark and the button's
+// image follow the preset the watch chose.
 void selectWhiteBalance(MainView& screen, WbType preset) {
-    screen.exposurePanelController().didSelectWhiteBalanceMode(preset);
+    if (screen.exposurePanel) screen.exposurePanel->didSelectWhiteBalancePreset(static_cast<int>(preset));
+    else screen.exposurePanelController().didSelectWhiteBalanceMode(preset);
 }
 
 struct WatchKey {
