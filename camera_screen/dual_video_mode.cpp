@@ -20,6 +20,10 @@ public:
         screen.dualContainer->setHidden(false);
         screen.previewView->setHidden(true);
         screen.previewMetalView->setHidden(true);
+        // This mode shows no blur of its own, but a mode chosen just before
+        // may have shown one whose completion, now stale, never hides it:
+        // it would cover the windows and take their touches.
+        screen.setBlurVisible(false);
         // The presets drive the single camera, which stops here.
         if (auto* presets = screen.exposurePanel->zoomPresetView.get()) presets->setHidden(true);
         // Once the single session has stopped, the multi-camera one starts;

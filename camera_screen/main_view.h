@@ -412,6 +412,8 @@ public:
     void readAutoWhiteBalanceText(const capture::CaptureDevice& camera);
     // The status and camera-state lines from the readouts.
     void showStatusLines();
+    // The clock: the time now in the interface language's convention.
+    void showClock();
 
     // ---- thermal state (main_view_thermal.cpp): a notification of the
     // process information reaches the status strip on the main queue.

@@ -102,6 +102,11 @@ void MainView::startAudioRecording() {
     if (monoMicChosen()) {
         if (!audioRecoding) audioRecoding = std::make_unique<AudioRecording>();
         audioRecoding->startRecording();
+        // Both bars show the one channel while it records.
+        if (levelMeterView && audioRecoding->audioRecorder) {
+            levelMeterView->setLevelProvider(audioRecoding.get());
+            levelMeterView->startMetering();
+        }
         return;
     }
     if (!streoRecording) return;
@@ -115,6 +120,7 @@ void MainView::stopAudioRecording() {
         return;
     }
     if (!audioRecoding) return;
+    if (levelMeterView) levelMeterView->stopMetering();
     presentRecordingPlayback(audioRecoding->finishRecording());
 }
 

@@ -92,7 +92,8 @@ void MainView::viewWillAppear(bool animated) {
     if (panoramaView) panoramaView->setTransform(ui::AffineTransform::rotation(M_PI / 2));
 
     showStatusLines();
-    statusTimeLabel->setText("00:00");
+    // The time now, not a placeholder until the timer's first run.
+    showClock();
 
     // The dual-video mode runs its own manager, made on its first entry.
     if (S::defaultSettings.quorinModeTag.get() != dualVideoMode) cameraFeedManager().startSession();

@@ -53,7 +53,7 @@ const Parked parkedViews[] = {
     {"settingsVideoQualitySelectorList", "settingsVideoQualitySelector", 0, 0, 0, 56},
     {"settingsShutterTimer", "settingsSubmenuView", 0, 0, 0, 56},
     {"torchLevelControl", "settingsSubmenuView", 0, 0, 0, 56},
-    {"NDSelectionMenu", "", 20, -260, -40, 60},
+    {"NDSelectionMenu", "", 20, -296, -40, 60},  // just above the exposure tools (140 + 90)
     {"sec5Cont", "NDSelectionMenu", 0, 0, 80, 60},
     {"second5Label", "sec5Cont", 0, 0, 80, 60},
     {"sec15Cont", "NDSelectionMenu", 85, 0, 80, 60},
@@ -158,6 +158,9 @@ void buildNDSelectionMenu(MainView& owner) {
         card->addSubview(button);
     }
     owner.bulbLabel->setText(std::string("Bulb"));
+    // Opened again during a countdown, the menu shows over the progress card
+    // beside it.
+    if (auto* menu = owner.NDSelectionMenu.get(); menu && menu->superview()) menu->superview()->bringSubviewToFront(menu);
     auto* progress = owner.progressLoaderView.get();
     progress->setBackgroundColor(chip);
     progress->layer().setCornerRadius(10);

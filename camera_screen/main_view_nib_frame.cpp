@@ -22,7 +22,9 @@ void buildStatusStrip(Builder& b, ui::View& root, double width) {
         ->setTextColor(ui::Color{0.95, 0.8, 0.35, 1});
     auto* clock = b.label("statusTimeLabel", *status, {width - 16 - 92, 7, 44, 14}, 11, ui::TextAlignment::right);
     clock->setTranslatesAutoresizingMaskIntoConstraints(false);
-    b.constrain(status, LayoutAttribute::trailing, clock, LayoutAttribute::trailing, 48, "statusBarAlingTrailing");
+    // Right, not trailing: the strip's other labels keep their places when
+    // the language reads right to left, and so does the clock beside the gauge.
+    b.constrain(status, LayoutAttribute::right, clock, LayoutAttribute::right, 48, "statusBarAlingTrailing");
     b.constrain(clock, LayoutAttribute::top, status, LayoutAttribute::top, 7);
     b.size(clock, LayoutAttribute::width, 44);
     b.size(clock, LayoutAttribute::height, 14);

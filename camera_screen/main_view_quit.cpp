@@ -1,8 +1,9 @@
 // The camera screen when the application quits: nothing it was capturing is
 // lost. A running recording stops as the shutter would stop it and goes into
-// the library; photos in flight end and are saved; an HDR bracket, in flight
-// or partly collected, is kept as its frames rather than opened in the
-// editor, whose merge would hold the quit for minutes.
+// the library; photos in flight end and are saved; an HDR bracket, in flight,
+// partly collected or in the editor's merge, is kept as its frames rather
+// than merged, which would hold the quit for minutes.
+#include "app/core/capture_hand_offs.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
@@ -19,9 +20,19 @@ namespace {
 // library; a quit that waits longer gives the rest up.
 constexpr double recordingFinishGrace = 120;
 
+// The HDR editor shown over the camera screen, if it is.
+HDREditorHandOff* shownHDREditor(ui::ViewController& screen) {
+    ui::ViewController* host = &screen;
+    while (host->parent()) host = host->parent();
+    return dynamic_cast<HDREditorHandOff*>(host->presentedViewController());
+}
+
 }  // namespace
 
 void MainView::finishCapturesForQuit() {
+    // A bracket the editor was merging, or shows merged without a save, is
+    // kept as its frames: the merge stops rather than holding the quit.
+    if (auto* editor = shownHDREditor(*this)) hdrBracket_->keepFrames(editor->releaseBracketForQuit());
     hdrBracket_->beginQuit();
     if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
     if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();

@@ -54,10 +54,14 @@ void MainView::runMainLoop() {
     dispatch::Queue::main().async([weak, level] {
         if (auto* screen = weak.get()) screen->showBatteryLevel(level);
     });
-    const auto language = foundation::UserDefaults::standard().string(currentLanguageDefaultsKey).value_or("en");
-    statusTimeLabel->setText(foundation::shortTimeText(dispatch::date(), language));
+    showClock();
     if (auto* camera = activeVideoDevice()) readExposureTexts(*camera);
     showStatusLines();
+}
+
+void MainView::showClock() {
+    const auto language = foundation::UserDefaults::standard().string(currentLanguageDefaultsKey).value_or("en");
+    statusTimeLabel->setText(foundation::shortTimeText(dispatch::date(), language));
 }
 
 void MainView::showBatteryLevel(float level) {

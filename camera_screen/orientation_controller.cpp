@@ -166,8 +166,10 @@ void OrientationController::applyOrientationLayout(bool landscape, bool listFlag
         s.monoMicView.get(), s.settingsContinuousTimerButton.get(), s.seetingsSelfTimerButton.get(),
         s.torchLevelCont.get(), s.selfTimerLabel.get(), s.progressLoaderView.get(), s.shutterButton.get(),
         s.DOFContView.get(),
-        // The help card and the menu's aspect-ratio entry (whose cell has no
+        // The depth modes' effect name ("Empty" before one is chosen), the
+        // help card and the menu's aspect-ratio entry (whose cell has no
         // outlet) read the same way as the rest.
+        s.selectedDepthLabel.get(),
         s.helperInfoView.get(), s.ratioMainButton ? s.ratioMainButton->superview() : nullptr};
     const auto turn = ui::AffineTransform::rotation(angle);
     for (ui::View* view : turning)

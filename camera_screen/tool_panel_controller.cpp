@@ -110,8 +110,10 @@ void ToolPanelController::dropLiveLook() {
     if (screen_.filmRollImage) screen_.filmRollImage->setImage(ui::Image::named("emptyRoll"));
     screen_.bwMode = false;
     // In dual video the second ruler button is the picture-in-picture
-    // layout button, whose image shows the layout: it is not a look's.
-    if (cameraMode() != dualVideoMode) setBackgroundNamed(screen_.nsRulerButton2.get(), "selectionButtonBlack");
+    // layout button, whose image shows the layout, and in HDR the bracket's
+    // button, whose image shows the capture mode: neither is a look's.
+    if (const auto mode = cameraMode(); mode != dualVideoMode && mode != hdrMode)
+        setBackgroundNamed(screen_.nsRulerButton2.get(), "selectionButtonBlack");
 }
 
 void ToolPanelController::didSelectFilterValue1(float value) {

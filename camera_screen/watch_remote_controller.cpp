@@ -85,8 +85,11 @@ void chooseExposureTool(MainView& screen, ExposurePanelEvent tool) {
     if (screen.exposurePanel) screen.exposurePanel->controlButtonAction(tool);
 }
 
+// As a tap on the panel's preset strip: the strip's mark and the button's
+// image follow the preset the watch chose.
 void selectWhiteBalance(MainView& screen, WbType preset) {
-    screen.exposurePanelController().didSelectWhiteBalanceMode(preset);
+    if (screen.exposurePanel) screen.exposurePanel->didSelectWhiteBalancePreset(static_cast<int>(preset));
+    else screen.exposurePanelController().didSelectWhiteBalanceMode(preset);
 }
 
 struct WatchKey {

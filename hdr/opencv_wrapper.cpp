@@ -112,16 +112,82 @@ void observe(const OpencvWrapper::FusionMergeObserver& observer, const std::vect
     observer(images);
 }
 
+// ---- stopping a merge in the middle of an OpenCV call
+//
+// OpenCV's calls cannot be interrupted, but they allocate their matrices
+// all along. The process's default allocator is OpenCV's own, asked through
+// this one, which first looks at the stop flag of the work running on the
+// calling thread (none on OpenCV's worker threads) and throws when it is
+// set: the call unwinds, and what it had made is freed as usual.
+
+thread_local const std::atomic<bool>* runningWorkStop = nullptr;
+
+class StoppingAllocator final : public cv::MatAllocator {
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                           cv::UMatUsageFlags usage) const override {
+        if (runningWorkStop && runningWorkStop->load()) CV_Error(cv::Error::StsError, "stopped");
+        return std_->allocate(dims, sizes, type, data, step, flags, usage);
+    }
+    bool allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override {
+        return std_->allocate(data, flags, usage);
+    }
+    // The matrices the standard allocator made name it as theirs: they are
+    // freed there, not here.
+    void deallocate(cv::UMatData* data) const override { std_->deallocate(data); }
+
+private:
+    cv::MatAllocator* std_ = cv::Mat::getStdAllocator();
+};
+
+void installStoppingAllocator() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static StoppingAllocator allocator;
+        cv::Mat::setDefaultAllocator(&allocator);
+    });
+}
+
+// The work of one call on this thread answers to `stop`.
+class StoppableWork {
+public:
+    explicit StoppableWork(const std::atomic<bool>& stop) : previous_(runningWorkStop) {
+        installStoppingAllocator();
+        runningWorkStop = &stop;
+    }
+    ~StoppableWork() { runningWorkStop = previous_; }
+    StoppableWork(const StoppableWork&) = delete;
+    StoppableWork& operator=(const StoppableWork&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
+
+// Between the steps of a merge: a stop asked for ends it here.
+void stopIfAsked(const std::atomic<bool>& stop) {
+    if (stop.load()) CV_Error(cv::Error::StsError, "stopped");
+}
+
 template <class Work>
-auto guarded(std::string_view operation, Work&& work, const std::function<void()>& onFailure = {}) {
+auto guarded(std::string_view operation, const std::atomic<bool>& stop, Work&& work,
+             const std::function<void()>& onFailure = {}) {
     quietOpenCvLog();
     using Result = decltype(work());
+    const auto stopped = [&] {
+        if (onFailure) onFailure();
+        foundation::print(std::string(operation) + " stopped");
+        return Result(std::nullopt);
+    };
+    if (stop.load()) return stopped();
+    const StoppableWork scope(stop);
     try {
         return work();
     } catch (const cv::Exception& e) {
+        if (stop.load()) return stopped();
         if (onFailure) onFailure();
         return Result(failed(operation, "OpenCV error: " + e.err));
     } catch (const std::exception& e) {
+        if (stop.load()) return stopped();
         if (onFailure) onFailure();
         return Result(failed(operation, e.what()));
     }
@@ -132,14 +198,15 @@ std::optional<imageio::Image> rendered(const hdrcv::ScaledResult& scaled) {
 }
 
 std::optional<imageio::Image> toneOperation(std::string_view operation, const hdrcv::ToneOperation& tone,
-                                            bool useFusionResult, const OpencvWrapper::StageReport& report) {
+                                            bool useFusionResult, const OpencvWrapper::StageReport& report,
+                                            const std::atomic<bool>& stop) {
     cv::Mat source;
     {
         std::lock_guard lock(kept().mutex);
         source = useFusionResult ? kept().fusion : kept().radiance;
     }
     if (source.empty()) return failed(operation, useFusionResult ? "no kept fusion result" : "no kept radiance map");
-    auto image = guarded(operation, [&] { return rendered(hdrcv::toneMapped(tone, source)); });
+    auto image = guarded(operation, stop, [&] { return rendered(hdrcv::toneMapped(tone, source)); });
     if (image && report) report(1, 1);
     return image;
 }
@@ -164,11 +231,12 @@ std::optional<imageio::Image> OpencvWrapper::hdrFusion(const std::vector<imageio
         observer = kept().observer;
     }
     return guarded(
-        operation,
+        operation, *stopped_,
         [&]() -> std::optional<imageio::Image> {
             auto merger = hdrcv::makeFusionMerger();
             cv::Mat result;
             for (std::size_t i = 0; i < frames.size(); ++i) {
+                stopIfAsked(*stopped_);
                 double width = 0;
                 std::vector<cv::Mat> list{frameMatrix(frames[i], &width)};
                 char line[64];
@@ -209,7 +277,7 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
         return failed(operation, *problem);
     }
     return guarded(
-        operation,
+        operation, *stopped_,
         [&]() -> std::optional<imageio::Image> {
             std::vector<cv::Mat> list;
             for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -219,6 +287,7 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
             constexpr int stages = 4;  // align, calibrate, merge, finish
             const auto told = [this](int stage) {
                 if (stageReport) stageReport(stage, stages);
+                stopIfAsked(*stopped_);
             };
             cv::Mat radiance =
                 hdrcv::radianceMap(std::move(list), singlePrecision(times, frames.size()), parameters, told);
@@ -234,24 +303,25 @@ std::optional<imageio::Image> OpencvWrapper::hdrTraditional(const std::vector<im
 std::optional<imageio::Image> OpencvWrapper::hdrApplyDrago(float gamma, float saturation, float bias,
                                                            bool useFusionResult) {
     return toneOperation("hdrApplyDrago", {hdrcv::ToneOperation::Kind::drago, gamma, saturation, bias, 0},
-                         useFusionResult, stageReport);
+                         useFusionResult, stageReport, *stopped_);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyReinHard(float gamma, float intensity, float lightAdaptation,
                                                               float colorAdaptation, bool useFusionResult) {
     return toneOperation("hdrApplyReinHard",
                          {hdrcv::ToneOperation::Kind::reinhard, gamma, intensity, lightAdaptation, colorAdaptation},
-                         useFusionResult, stageReport);
+                         useFusionResult, stageReport, *stopped_);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyMantiuk(float gamma, float scale, float saturation,
                                                              bool useFusionResult) {
     return toneOperation("hdrApplyMantiuk", {hdrcv::ToneOperation::Kind::mantiuk, gamma, scale, saturation, 0},
-                         useFusionResult, stageReport);
+                         useFusionResult, stageReport, *stopped_);
 }
 
 std::optional<imageio::Image> OpencvWrapper::hdrApplyToneMap(float gamma, bool useFusionResult) {
-    return toneOperation("hdrApplyToneMap", {hdrcv::ToneOperation::Kind::gamma, gamma, 0, 0, 0}, useFusionResult, stageReport);
+    return toneOperation("hdrApplyToneMap", {hdrcv::ToneOperation::Kind::gamma, gamma, 0, 0, 0}, useFusionResult,
+                         stageReport, *stopped_);
 }
 
 void OpencvWrapper::cleanMemory() {
@@ -265,7 +335,7 @@ std::optional<RadianceData> OpencvWrapper::hdrData(const std::vector<imageio::Im
     constexpr std::string_view operation = "hdrData";
     if (auto problem = bracketProblem(frames, times, 70, {.needsTimes = true, .pixelSize = true}))
         return failed(operation, *problem);
-    return guarded(operation, [&]() -> std::optional<RadianceData> {
+    return guarded(operation, *stopped_, [&]() -> std::optional<RadianceData> {
         std::vector<cv::Mat> list;
         for (const auto& frame : frames) list.push_back(cvbridge::imageToMatPixels(frame));
         // The defaults: Debevec, 70 grid samples, lambda 10, no alignment.
@@ -280,7 +350,7 @@ std::optional<RadianceData> OpencvWrapper::hdrData(const std::vector<imageio::Im
 
 void OpencvWrapper::hdrFusionTest(const std::vector<imageio::Image>& frames, const std::vector<double>&,
                                   const HdrMergeParameters&) {
-    guarded("hdrFusionTest", [&]() -> std::optional<imageio::Image> {
+    guarded("hdrFusionTest", *stopped_, [&]() -> std::optional<imageio::Image> {
         std::vector<cv::Mat> list;
         for (const auto& frame : frames) list.push_back(frameMatrix(frame));
         list.clear();

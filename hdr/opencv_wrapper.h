@@ -12,8 +12,10 @@
 // Frames are worked on upright, at their size in points.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +69,13 @@ public:
     // Releases both kept results.
     void cleanMemory();
 
+    // The application quits: this instance's merge or tone map running on
+    // another thread stops at OpenCV's next allocation there (or its next
+    // pass), with no image and a console line "<operation> stopped", and
+    // every later one is refused the same way. Any thread.
+    void stop() { stopped_->store(true); }
+    bool isStopped() const { return stopped_->load(); }
+
     // Told on the calling thread as a merge or tone map of this instance
     // goes on (stage `done` of `total`): a fusion after each frame; the
     // traditional merge after alignment (skipped or not), calibration, the
@@ -89,6 +98,9 @@ public:
     // 3-channel, at the working size). An empty function removes it.
     using FusionMergeObserver = std::function<void(const std::vector<imageio::Image>& inputs)>;
     static void setFusionMergeObserverForTesting(FusionMergeObserver observer);
+
+private:
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace quorin

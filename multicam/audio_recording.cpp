@@ -58,6 +58,7 @@ void AudioRecording::startRecording() {
     audioRecorder = std::move(*made);
     audioRecorder->setDelegate(this);
     audioRecorder->setMetadata(soundRecordingMetadata());
+    audioRecorder->setMeteringEnabled(true);
     if (!audioRecorder->record()) {
         foundation::error("auido recorder : " + (audioRecorder->error() ? audioRecorder->error()->description() : std::string()));
         audioRecorder.reset();
@@ -69,6 +70,14 @@ fs::path AudioRecording::finishRecording() {
     // Taken out first: stopping reports back, and that report may finish again.
     if (auto recorder = std::move(audioRecorder)) recorder->stop();
     return fileUrl.value_or(fs::path());
+}
+
+StereoChannelLevels AudioRecording::levels() {
+    if (!audioRecorder || !audioRecorder->isRecording()) return {};
+    audioRecorder->updateMeters();
+    const ChannelLevels mono{meterTable.valueForPower(audioRecorder->averagePower(0)),
+                             meterTable.valueForPower(audioRecorder->peakPower(0))};
+    return {mono, mono};
 }
 
 void AudioRecording::audioRecorderDidFinishRecording(media::AudioRecorder&, bool successfully) {

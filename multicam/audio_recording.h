@@ -2,14 +2,18 @@
 // screen: one AAC file per recording, 44.1 kHz, one channel, named by the
 // millisecond it started in the Documents folder. The owner starts a
 // recording and later finishes it to get the file; an empty path means
-// nothing was recorded. Recordings are never removed here.
+// nothing was recorded. Recordings are never removed here. The recorder is
+// metered, so a level meter can show what it records.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "camera_panels/stereo_levels.h"
+#include "multicam/meter_table.h"
 #include "platform/media/audio_recorder.h"
+#include "platform/ui/object.h"
 
 namespace media {
 class AudioSession;
@@ -17,7 +21,7 @@ class AudioSession;
 
 namespace quorin {
 
-class AudioRecording : public media::AudioRecorderDelegate {
+class AudioRecording : public ui::Object, public StereoLevelsProvider, public media::AudioRecorderDelegate {
 public:
     // Sets the shared session up for recording and asks for the microphone;
     // the session's errors are dropped.
@@ -32,10 +36,14 @@ public:
     static std::filesystem::path getDocumentsDirectory();
 
     void audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully) override;
+    // The one channel's level and peak on both bars of a level meter; zero
+    // while nothing records.
+    StereoChannelLevels levels() override;
 
     media::AudioSession* recordingSession = nullptr;
     std::unique_ptr<media::AudioRecorder> audioRecorder;
     std::optional<std::filesystem::path> fileUrl;
+    MeterTable meterTable;
 };
 
 }  // namespace quorin

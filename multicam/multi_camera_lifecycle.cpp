@@ -5,6 +5,7 @@
 // restarts on the session queue.
 #include <any>
 
+#include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/capture/capture_error.h"
@@ -14,12 +15,24 @@
 namespace quorin {
 
 void QuorinMultiCameraFeedManager::startMultiCamSession() {
+    if (MainSettings::defaultSettings.quorinModeTag.get() != dualVideoMode) {
+        foundation::debug("startMultiCamSession: the dual-video mode was left");
+        return;
+    }
     backCameraVideoPreviewView_->setHidden(false);
     frontCameraVideoPreviewView_->setHidden(false);
-    sessionQueue_.async([this] { startSessionIfConfigured(); });
+    int stopsBefore = 0;
+    {
+        std::lock_guard lock(startStopMutex_);
+        stopsBefore = stops_;
+    }
+    sessionQueue_.async([this, stopsBefore] { startSessionIfConfigured(stopsBefore); });
 }
 
-void QuorinMultiCameraFeedManager::startSessionIfConfigured() {
+void QuorinMultiCameraFeedManager::startSessionIfConfigured(int stopsBefore) {
+    std::lock_guard lock(startStopMutex_);
+    // Stopped since it was asked for: the screen has left the mode.
+    if (stops_ != stopsBefore) return;
     switch (setupResult_.load()) {
     case SessionSetupResult::success:
         addObservers();
@@ -39,8 +52,12 @@ void QuorinMultiCameraFeedManager::startSessionIfConfigured() {
 
 void QuorinMultiCameraFeedManager::stopMultiCamSession() {
     if (!backCameraVideoPreviewView_) return;
-    session_.stopRunning();
-    isSessionRunning_ = session_.isRunning();
+    {
+        std::lock_guard lock(startStopMutex_);
+        ++stops_;
+        session_.stopRunning();
+        isSessionRunning_ = session_.isRunning();
+    }
     backCameraVideoPreviewView_->setHidden(true);
     frontCameraVideoPreviewView_->setHidden(true);
     // The set-up's result stays: a session that failed to configure is not

@@ -143,6 +143,9 @@ public:
     std::optional<media::VideoSettings> createVideoSettings();
 
     // ---- life cycle (multi_camera_lifecycle.cpp); main thread
+    // Does nothing once the dual-video mode is left: the set-up's own start
+    // may come after the screen has moved on. A start still queued when a
+    // stop comes does nothing either.
     void startMultiCamSession();
     void stopMultiCamSession();
 
@@ -202,8 +205,8 @@ private:
     void endBackgroundTask();
     void showRecordingStarted();
 
-    // Life cycle.
-    void startSessionIfConfigured();
+    // Life cycle. `stopsBefore`: the stops made when the start was asked.
+    void startSessionIfConfigured(int stopsBefore);
     void addObservers();
     void didEnterBackground();
     void willEnterForground();
@@ -227,6 +230,10 @@ private:
         std::make_shared<capture::AudioDataOutput>();
     location::LocationManager locationManager_;
     std::atomic<bool> isSessionRunning_{false};
+    // A start's check and the session's start against a stop: the stops
+    // made so far, counted under the lock the stop holds while it stops.
+    std::mutex startStopMutex_;
+    int stops_ = 0;
     std::atomic<SessionSetupResult> setupResult_{SessionSetupResult::success};
 
     std::shared_ptr<PreviewView> backCameraVideoPreviewView_;

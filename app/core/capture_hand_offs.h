@@ -28,6 +28,9 @@ public:
     // metadata of the last capture (empty when there was none).
     virtual void receiveBracket(std::vector<imageio::Image> images, std::vector<float> imageTimes,
                                 foundation::PlistDict metadata) = 0;
+    // The application quits: the merge stops at once and the bracket comes
+    // back to be kept, unless its merged result was saved (then none).
+    virtual std::vector<imageio::Image> releaseBracketForQuit() = 0;
 };
 
 // The presenter of the sound-photo recorder: told when the user closes the

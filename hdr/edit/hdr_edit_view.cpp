@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -39,6 +40,17 @@ void HDREditView::receiveBracket(std::vector<imageio::Image> frames, std::vector
 void HDREditView::setEditedAsset(photos::AssetRef asset) {
     assetObject = std::move(asset);
     isEditMode = true;
+}
+
+std::vector<imageio::Image> HDREditView::releaseBracketForQuit() {
+    // The merge stops where it is, and nothing it would still show is shown.
+    closed_ = true;
+    imghdr.stop();
+    // A library photo is in the library already, and a saved result holds
+    // the bracket merged.
+    if (isEditMode || resultSaved_ || savesRunning_ > 0) return {};
+    imageTimes.clear();
+    return std::exchange(images, {});
 }
 
 void HDREditView::enqueue(std::function<void(HDREditView&)> work) {

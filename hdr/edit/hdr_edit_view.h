@@ -68,6 +68,7 @@ public:
     void receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
                         foundation::PlistDict capture) override;
     void setEditedAsset(photos::AssetRef asset) override;
+    std::vector<imageio::Image> releaseBracketForQuit() override;
 
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;
@@ -272,6 +273,7 @@ private:
     std::shared_ptr<EditMetalView> display_;
     bool hasResult_ = false;  // main thread: Save is on once a result shows
     int savesRunning_ = 0;    // main thread: saves asked for and not yet ended
+    bool resultSaved_ = false;  // main thread: a merged result reached the library
     std::atomic<bool> closed_{false};
     // Last: destroyed first, so queued work finishes while the rest lives.
     dispatch::Queue hdrprocessSessionQueue_{"hdrprocess"};

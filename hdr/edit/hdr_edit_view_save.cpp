@@ -138,7 +138,9 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
                     if (!notify) return;
                     screen.endSave();
                     screen.hideLoader();
-                    if (!failed) screen.presentAlert("HDRi file successfully saved.", false);
+                    if (failed) return;
+                    screen.resultSaved_ = true;
+                    screen.presentAlert("HDRi file successfully saved.", false);
                 });
             });
     });

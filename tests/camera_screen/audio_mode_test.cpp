@@ -114,6 +114,44 @@ TEST_F(AudioMode, ARefusedPinchWhileRecordingKeepsTheControlsLocked) {
     EXPECT_TRUE(idle());
 }
 
+// The mono microphone's one channel lights both bars while it records,
+// louder sound more LEDs; the stop darkens them.
+TEST_F(AudioMode, TheLevelMetersFollowAMonoRecordingsSound) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    enterAudioMode();
+    ASSERT_EQ(S::defaultSettings.selectedMicTypeId.get(), 0) << "mono";
+    auto& meter = *screen->levelMeterView;
+    auto litLEDs = [](const quorin::LevelMeterView& bar) {
+        int lit = 0;
+        const ui::Color dark = bar.ledBackgroundColor;
+        for (int i = 0; i < bar.ledCount; ++i) {
+            const ui::Color c = bar.colorOfLED(i);
+            lit += c.red != dark.red || c.green != dark.green || c.blue != dark.blue || c.alpha != dark.alpha;
+        }
+        return lit;
+    };
+    screen->toggleAudioRecording();
+    clock.advance(1.0);
+    ASSERT_TRUE(recordingLook());
+    for (const auto* bar : {meter.leftChannelMeter.get(), meter.rightChannelMeter.get()}) {
+        EXPECT_GT(bar->level, 0.3) << "a tone 6 dB below full scale";
+        EXPECT_GT(litLEDs(*bar), 6);
+    }
+    const int loud = litLEDs(*meter.leftChannelMeter);
+    media::SimulatedMicrophone::shared().setSignal({440, -30, -90});
+    clock.advance(1.0);
+    EXPECT_GT(meter.leftChannelMeter->level, 0);
+    EXPECT_LT(litLEDs(*meter.leftChannelMeter), loud) << "quieter sound, fewer LEDs";
+
+    screen->toggleAudioRecording();
+    clock.advance(0.5);
+    EXPECT_TRUE(idle());
+    for (const auto* bar : {meter.leftChannelMeter.get(), meter.rightChannelMeter.get()}) {
+        EXPECT_FALSE(bar->isMetering());
+        EXPECT_EQ(litLEDs(*bar), 0);
+    }
+}
+
 TEST_F(AudioMode, ADeniedMicrophoneReturnsToIdleThenAsksForTheSettings) {
     media::AudioSession::shared().setRecordPermissionAnswer(false);
     enterAudioMode();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "platform/capture/capture_session.h"
 #include "platform/capture/scene.h"
 #include "platform/foundation/console.h"
+#include "platform/motion/motion_manager.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/filters/core/frames.h"
@@ -327,6 +329,32 @@ TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
 // zone (the figure, the block) shows inverted and the wall as the scene, the
 // effect's name under the preview. The same frame path with the strength at
 // its top (no depth passes it) is the scene to compare with.
+// Held in landscape, the effect's name ("Empty" before one is chosen)
+// turns with the other controls, either way, and back in portrait.
+TEST_F(DepthEffects, TheEffectNameTurnsWithTheControlsInLandscape) {
+    show();
+    enterDepthPhotoMode();
+    ASSERT_EQ(screen->selectedDepthLabel->text().value_or(""), "Empty");
+    auto hold = [this](double x, double y) {
+        motion::SimulatedMotion::shared().setAcceleration({x, y, 0});
+        clock.advance(1.6);
+    };
+    const struct {
+        double x, y;
+        ui::AffineTransform turn;
+    } holds[] = {{-0.9, 0, ui::AffineTransform::rotation(std::numbers::pi / 2)},
+                 {0.9, 0, ui::AffineTransform::rotation(-std::numbers::pi / 2)},
+                 {0, -0.9, ui::AffineTransform::identity()}};
+    for (const auto& h : holds) {
+        SCOPED_TRACE(testing::Message() << h.x << " " << h.y);
+        hold(h.x, h.y);
+        EXPECT_EQ(screen->selectedDepthLabel->transform(), h.turn);
+        EXPECT_EQ(screen->selectedDepthLabel->transform(), screen->shutterButton->transform());
+        if (h.x < 0) screenshot("depth-empty-label-landscape");
+    }
+    motion::SimulatedMotion::shared().reset();
+}
+
 TEST_F(DepthEffects, InversionShowsTheNearZoneInvertedAndTheWallAsTheScene) {
     // No help card or info text over the preview.
     S::defaultSettings.isHelpOn = false;

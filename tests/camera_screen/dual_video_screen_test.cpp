@@ -3,6 +3,8 @@
 // background, and a recording whose streams fail one by one.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "app/core/error_catalogue.h"
 #include "camera_screen/camera_modes.h"
 #include "platform/dispatch/notification_center.h"
@@ -187,6 +189,64 @@ TEST_F(DualVideoScreen, LeftBeforeItsStartHasRunItStartsNothingBehindTheNextMode
     chooseMode(quorin::dualVideoMode);
     ASSERT_TRUE(multi_());
     EXPECT_TRUE(multi_()->session().isRunning());
+    EXPECT_FALSE(manager().session().isRunning());
+}
+
+// The photo mode, then dual video before the photo mode's set-up has
+// answered: that answer is dropped, and the blur the photo mode showed does
+// not stay over the dual windows taking their touches.
+TEST_F(DualVideoScreen, ChosenRightAfterAnotherModeItLeavesNoBlurOverItsWindows) {
+    showStill();
+    screen->photoModeButton->sendActions(ui::ControlEvent::touchUpInside);
+    screen->dualVideoButton->sendActions(ui::ControlEvent::touchUpInside);
+    settleAll(1.5);
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), quorin::dualVideoMode);
+    ASSERT_TRUE(multi_() && multi_()->session().isRunning());
+    EXPECT_LT(screen->blurView->alpha(), 0.01);
+    for (ui::View* window : {static_cast<ui::View*>(screen->frontCameraVideoPreviewView.get()),
+                             static_cast<ui::View*>(screen->backCameraVideoPreviewView.get())}) {
+        const ui::Rect place = window->convertRect(window->bounds(), nullptr);
+        ui::View* touched = this->window->hitTest({place.midX(), place.midY() + 20}, nullptr);
+        EXPECT_TRUE(touched && touched->isDescendantOf(screen->dualContainer.get())) << "the dual windows take the touch";
+    }
+    screenshot("dual-video-right-after-photo");
+}
+
+// Dual video left in the moment its session's start is queued: the start
+// finds the mode left and does nothing, so the photo mode keeps its camera
+// and the next entry into dual video runs the three cameras again.
+TEST_F(DualVideoScreen, LeftWhileItsStartIsQueuedItStartsNothingBehindThePhotoMode) {
+    showStill();
+    chooseMode(quorin::dualVideoMode);
+    chooseMode(quorin::photoMode);
+    ASSERT_TRUE(multi_());
+    auto& dual = *multi_();
+    // The dual session's queue busy, as a slow start keeps it: what the
+    // entry below queues waits behind this.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    dual.sessionQueue().async([released] { released.wait(); });
+
+    screen->dualVideoButton->sendActions(ui::ControlEvent::touchUpInside);
+    for (int round = 0; round < 20 && screen->backCameraVideoPreviewView->isHidden(); ++round) {
+        manager().sessionQueue().sync([] {});
+        clock.drain();
+    }
+    ASSERT_FALSE(screen->backCameraVideoPreviewView->isHidden()) << "the dual start was asked for";
+    screen->photoModeButton->sendActions(ui::ControlEvent::touchUpInside);
+    release.set_value();
+    settleAll(1.5);
+
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), quorin::photoMode);
+    EXPECT_FALSE(dual.session().isRunning()) << "no dual cameras behind the photo mode";
+    EXPECT_TRUE(manager().session().isRunning());
+    EXPECT_FALSE(manager().session().isInterrupted()) << "the photo mode has its camera";
+    EXPECT_TRUE(screen->backCameraVideoPreviewView->isHidden());
+    screenshot("photo-after-dual-video-left-while-starting");
+
+    chooseMode(quorin::dualVideoMode);
+    EXPECT_TRUE(dual.session().isRunning());
+    EXPECT_FALSE(dual.session().isInterrupted()) << "the dual windows have their cameras";
     EXPECT_FALSE(manager().session().isRunning());
 }
 

@@ -242,6 +242,47 @@ TEST_F(NDAndHDRControls, TheHDRRulerButtonShowsTheCaptureModesIcon) {
     EXPECT_EQ(screen->nsRulerButton2->alpha(), 0);
 }
 
+// The shutter in ND photo opens the shutter-type menu: its four buttons
+// show whole above the exposure tools and take their touches top to bottom.
+TEST_F(NDAndHDRControls, TheShutterTypeMenuShowsWholeAboveTheExposureTools) {
+    S::defaultSettings.quorinModeTag = 1;
+    showStill();
+    settle(1.0);
+    screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+    settle(0.6);
+    ASSERT_EQ(screen->NDSelectionMenu->alpha(), 1);
+    auto inWindow = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
+    const ui::Rect tools = inWindow(*screen->exposurePanel);
+    for (int tag : {0, 1, 2, 3}) {
+        SCOPED_TRACE(tag);
+        ui::Button* button = menuButton(*screen->NDSelectionMenu, tag);
+        ASSERT_TRUE(button);
+        const ui::Rect place = inWindow(*button);
+        EXPECT_LE(place.maxY(), tools.minY());
+        for (double y : {place.minY() + 4, place.midY(), place.maxY() - 4})
+            EXPECT_EQ(window->hitTest({place.midX(), y}, nullptr), button) << y;
+    }
+    screenshot("nd-shutter-type-menu");
+}
+
+// The camera switch drops any live look, but the HDR ruler button is the
+// bracket's: it keeps the capture mode's icon, front camera and back.
+TEST_F(NDAndHDRControls, TheCameraSwitchKeepsTheHDRRulerButtonsIcon) {
+    S::defaultSettings.quorinModeTag = 4;
+    showStill();
+    settle(0.6);
+    ASSERT_EQ(background(screen->nsRulerButton2.get()), "exposureIcon");
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        screen->fronCamerButton->sendActions(ui::ControlEvent::touchUpInside);
+        settle(1.0);
+        EXPECT_EQ(background(screen->nsRulerButton2.get()), "exposureIcon");
+        EXPECT_EQ(screen->nsRulerButton2->alpha(), 1);
+        EXPECT_GT(testcamera::pixelsUnlikeBackground(*screen->nsRulerButton2, "selectionButtonBlack"), 0)
+            << "the button draws the icon, not a blank";
+    }
+}
+
 // The device exposure at 1/250 s: each bracket ruler stores its bias and
 // 250; in automatic HDR the bias goes to the camera, except the third
 // ruler's first report; manual modes leave the camera as it is.

@@ -3,8 +3,13 @@
 // camera took is kept as photos in the library and the console says so.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
+#include "hdr/opencv_wrapper.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
@@ -50,6 +55,47 @@ TEST_F(Quitting, ABracketInFlightIsKeptAsItsThreeFramesWithoutOpeningTheEditor) 
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
     settle(1.0);
     EXPECT_FALSE(editorShown());
+}
+
+// The bracket reached the editor, whose merge runs: the quit stops the merge
+// where it is rather than waiting for it, and keeps the frames.
+TEST_F(Quitting, ABracketTheEditorIsMergingIsKeptAsItsFramesAndTheMergeStops) {
+    inHDRMode(0);
+    const std::size_t before = photos();
+    // The merge's first pass holds until the quit has come.
+    std::atomic<int> passes{0};
+    std::promise<void> merging, quitDone;
+    std::shared_future<void> quit = quitDone.get_future().share();
+    quorin::OpencvWrapper::setFusionMergeObserverForTesting([&passes, &merging, quit](const auto&) {
+        if (passes++ == 0) merging.set_value();
+        quit.wait_for(std::chrono::minutes(1));
+    });
+    auto started = merging.get_future();
+    // However the test ends, the held pass is let go and the merges go
+    // unobserved again.
+    std::shared_ptr<void> letGo(nullptr, [&quitDone, quit](void*) {
+        if (quit.wait_for(std::chrono::seconds(0)) != std::future_status::ready) quitDone.set_value();
+        quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
+    });
+    shoot();
+    // The clock and the queues move until the editor merges; a short wait
+    // each round, since the held merge never lets the queues settle.
+    for (int round = 0; round < 600 && started.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+         ++round) {
+        clock.advance(0.1);
+        dispatch::settle(0.2);
+    }
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the editor merges";
+    ASSERT_TRUE(editorShown());
+
+    screen->finishCapturesForQuit();
+    quitDone.set_value();
+    EXPECT_EQ(photos(), before + 3);
+    EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
+    settle(1.0);
+    EXPECT_EQ(passes.load(), 1) << "the merge went no further";
+    EXPECT_TRUE(console.contains("hdrFusion stopped"));
+    EXPECT_EQ(photos(), before + 3);
 }
 
 TEST_F(Quitting, TheManualFramesTakenSoFarAreKept) {

@@ -14,7 +14,9 @@
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/status_texts.h"
+#include "platform/capture/capture_device.h"
 #include "platform/foundation/device_profile.h"
+#include "platform/foundation/short_time_text.h"
 #include "platform/ui/renderer.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -106,10 +108,23 @@ TEST_F(StatusRefresh, CameraStateLineReadsTheActiveDevice) {
     EXPECT_EQ(screen->currentExposure, 0.5f);
     EXPECT_EQ(S::runTimeValues.isoText.get(), "200");
 
-    // An automatic exposure back to a zero duration keeps the last shutter.
-    S::runTimeValues.shutterText = std::string("1/60");
+    // A camera that reports a zero exposure duration (an automatic exposure
+    // on its way back) leaves the last shutter shown; the rest is read.
+    auto format = std::make_shared<capture::DeviceFormat>();
+    format->dimensions = {1920, 1080};
+    format->minExposureDuration = pix::MediaTime::make(0, 1);
+    capture::DeviceDescription description;
+    description.formats = {format};
+    capture::CaptureDevice zeroed(description);
+    ASSERT_FALSE(zeroed.lockForConfiguration());
+    ASSERT_FALSE(zeroed.setExposureModeCustom(pix::MediaTime::make(0, 1), 100.0f));
+    zeroed.unlockForConfiguration();
+    ASSERT_EQ(zeroed.exposureDuration().value, 0);
+    screen->readExposureTexts(zeroed);
     screen->showStatusLines();
-    EXPECT_EQ(screen->cameraStateLabel->text().value_or("").rfind("F:1/60", 0), 0u);
+    const std::string kept = screen->cameraStateLabel->text().value_or("");
+    EXPECT_EQ(kept.rfind("F:1/250   ETO:", 0), 0u) << kept;
+    EXPECT_NE(kept.find("   ISO:100   "), std::string::npos) << kept;
 }
 
 TEST_F(StatusRefresh, StatusLineShowsOnlyTheThermalStateWhenCritical) {
@@ -139,6 +154,43 @@ TEST_F(StatusRefresh, ClockFollowsTheInterfaceLanguage) {
     const std::string german = screen->statusTimeLabel->text().value_or("");
     EXPECT_TRUE(std::regex_match(german, std::regex("[0-9]{2}:[0-9]{2}"))) << german;
     EXPECT_EQ(english.substr(english.find(':'), 3), german.substr(2, 3)) << "the same minute";
+}
+
+// Back from another screen (the settings, the albums) the clock shows the
+// time at once, not a placeholder until the status timer's first run.
+TEST_F(StatusRefresh, BackFromAnotherScreenTheClockShowsTheTimeAtOnce) {
+    showStill();
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    settle(ui::ViewController::transitionDuration);
+    screen->statusTimeLabel->setText(std::string());
+    nav->popViewController(false);
+    settle(ui::ViewController::transitionDuration);
+    EXPECT_EQ(screen->statusTimeLabel->text().value_or(""), foundation::shortTimeText(dispatch::date(), "en"));
+}
+
+// Read right to left (Arabic), the clock keeps its place beside the gauge,
+// clear of the status and camera-state lines it would cover at the left.
+TEST_F(StatusRefresh, TheClockKeepsItsPlaceInEitherReadingDirection) {
+    ui::installDrawingTextMetrics();
+    showStill();
+    refresh();
+    window->layoutIfNeeded();
+    auto inWindow = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
+    const ui::Rect leftToRight = inWindow(*screen->statusTimeLabel);
+    window.reset();
+    screen.reset();
+
+    ui::View::appearance().semanticContentAttribute = ui::SemanticContentAttribute::forceRightToLeft;
+    quorin::LocalizationTool().loadLanguageTable("ar");
+    showStill();
+    ui::View::appearance() = {};
+    refresh();
+    window->layoutIfNeeded();
+    const ui::Rect clock = inWindow(*screen->statusTimeLabel);
+    EXPECT_EQ(clock.minX(), leftToRight.minX());
+    EXPECT_EQ(clock.minY(), leftToRight.minY());
+    EXPECT_GE(clock.minX(), inWindow(*screen->batteryBackView).minX() - 60) << "beside the gauge";
+    screenshot("status-strip-arabic");
 }
 
 // ---- the drawn strip

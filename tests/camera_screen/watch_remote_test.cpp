@@ -20,6 +20,7 @@
 #include "platform/watch/watch_session.h"
 #include "platform/window/script.h"
 #include "platform/window/script_player.h"
+#include "pickers/white_balance_rulers.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -219,6 +220,24 @@ TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
         session.resetForTesting();
     }
     EXPECT_EQ(replies, 0) << "the reply handler is never called";
+}
+
+// A preset the watch chooses shows on the exposure panel as a tap there
+// shows it: marked on the preset strip and drawn on the button.
+TEST_F(WatchRemote, AWhiteBalancePresetFromTheWatchIsMarkedOnThePanel) {
+    showStill();
+    settle(1.0);
+    const struct {
+        const char* key;
+        int row;
+    } cases[] = {{"wbShade", 4}, {"wbSunny", 1}, {"wbFlash", 5}, {"wbAuto", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        send({{c.key, true}});
+        EXPECT_EQ(screen->exposurePanel->wbPresetRulerList->filterListSelected, c.row);
+        auto image = screen->exposurePanel->wbButton->image(ui::ControlStates::normal);
+        EXPECT_EQ(image ? image->name() : "", c.key);
+    }
 }
 
 TEST_F(WatchRemote, NDPhotoModeAnswersShutterZeroAndTheViewSwitchWithGhostMode) {

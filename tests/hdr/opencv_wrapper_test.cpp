@@ -341,6 +341,30 @@ TEST_F(OpencvWrapperTest, MergesAndToneMapsTellTheirStagesAndFailuresTellNone) {
     EXPECT_TRUE(told.empty());
 }
 
+// A stop that comes while a merge is in its OpenCV pass ends the merge
+// inside that pass (it never reports done) and refuses later work.
+TEST_F(OpencvWrapperTest, AStopEndsTheMergeInsideItsPassAndRefusesTheNext) {
+    ConsoleCapture console;
+    std::vector<std::pair<int, int>> told;
+    wrapper.stageReport = [&](int done, int total) { told.emplace_back(done, total); };
+    // The first pass has its frames when the stop comes.
+    int passes = 0;
+    OpencvWrapper::setFusionMergeObserverForTesting([&](const auto&) {
+        ++passes;
+        wrapper.stop();
+    });
+    EXPECT_FALSE(wrapper.hdrFusion(hdrtest::bracket(fusionTimes), {}, HdrMergeParameters{}));
+    EXPECT_EQ(passes, 1);
+    EXPECT_TRUE(told.empty()) << "the first pass did not finish";
+    EXPECT_TRUE(console.contains("hdrFusion stopped"));
+    EXPECT_FALSE(console.contains("hdrFusion failed"));
+    EXPECT_TRUE(wrapper.isStopped());
+    EXPECT_FALSE(wrapper.hdrTraditional(hdrtest::smallBracket(traditionalTimes), traditionalTimes, {}));
+    EXPECT_TRUE(console.contains("hdrTraditional stopped"));
+    // Other instances merge as before.
+    EXPECT_TRUE(OpencvWrapper().hdrFusion(hdrtest::smallBracket(fusionTimes), {}, HdrMergeParameters{}));
+}
+
 TEST_F(OpencvWrapperTest, RobertsonCalibrationIgnoresTheSampleCount) {
     HdrMergeParameters parameters = quickTraditional();
     parameters.samples = 0;

@@ -60,6 +60,23 @@ TEST_F(MultiCamLifecycle, ASecondStartFindsTheSessionRunningAndRegistersNothingM
     EXPECT_FALSE(windows.back->isHidden());
 }
 
+// The set-up's own start may come after the screen left the dual-video
+// mode: it finds the mode left and starts nothing.
+TEST_F(MultiCamLifecycle, AStartOnceTheDualVideoModeIsLeftDoesNothing) {
+    manager->stopMultiCamSession();
+    quorin::MainSettings::defaultSettings.quorinModeTag = quorin::photoMode;
+    manager->startMultiCamSession();
+    settle();
+    EXPECT_FALSE(manager->session().isRunning());
+    EXPECT_TRUE(windows.back->isHidden());
+    EXPECT_TRUE(windows.front->isHidden());
+    quorin::MainSettings::defaultSettings.quorinModeTag = quorin::dualVideoMode;
+    manager->startMultiCamSession();
+    settle();
+    EXPECT_TRUE(manager->session().isRunning());
+    EXPECT_FALSE(windows.back->isHidden());
+}
+
 TEST_F(MultiCamLifecycle, InTheBackgroundNothingIsMixedAndTheFullMixerForgetsItsFormat) {
     manager->toggleMixedRecording(true);
     run(0.2);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/capture/device_discovery.h"
@@ -37,7 +38,11 @@ struct Windows {
 
 class MultiCamTest : public ::testing::Test {
 protected:
-    explicit MultiCamTest(const std::string& profile = "pro") : profile_(profile) { resetValues(); }
+    explicit MultiCamTest(const std::string& profile = "pro") : profile_(profile) {
+        resetValues();
+        // The manager runs while the screen is in the dual-video mode.
+        quorin::MainSettings::defaultSettings.quorinModeTag = quorin::dualVideoMode;
+    }
     ~MultiCamTest() override {
         manager.reset();
         clock.drain();
