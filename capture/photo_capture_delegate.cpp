@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 #include "app/core/image_helpers.h"
@@ -312,8 +313,6 @@ void PhotoCaptureProcessor::processProcessedPhoto() {
 }
 
 std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const foundation::Data& data) {
-    auto& renderer = *photoFilter_;
-    if (!renderer.isPrepared()) renderer.prepareTextures();
     auto image = imageio::decodeImage(data);
     if (!image) return std::nullopt;
     foundation::debug("makeTextureFromImageData 1");
@@ -327,9 +326,18 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
     foundation::debug("makeTextureFromImageData 4");
     foundation::debug("makeTextureFromImageData 5");
     // The renderer's command buffer has completed when renderTexture returns,
-    // so its result can be read back at once.
-    auto filtered = renderer.renderTexture(texture);
-    renderer.resetFilter();
+    // so its result can be read back at once. Requests in flight together
+    // share the photo renderer: one still at a time prepares, renders and
+    // resets it.
+    gpu::TextureRef filtered;
+    {
+        static std::mutex stillRendering;
+        std::lock_guard lock(stillRendering);
+        auto& renderer = *photoFilter_;
+        if (!renderer.isPrepared()) renderer.prepareTextures();
+        filtered = renderer.renderTexture(texture);
+        renderer.resetFilter();
+    }
     if (!filtered) {
         foundation::error("Unable to filter photo buffer");
         return std::nullopt;

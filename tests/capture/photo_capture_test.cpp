@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <cstdlib>
 
 #include "platform/imageio/metadata.h"
@@ -114,6 +116,64 @@ TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
     auto raw = rawInfo(library(), stored.back(), ResourceType::alternatePhoto);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->width, 640);
+    expectEnded();
+}
+
+// A look whose still render waits for the test, and which notes a reset
+// that lands while it renders.
+class HeldLook : public phototest::FillTextureRenderer {
+public:
+    gpu::TextureRef renderTexture(const gpu::TextureRef& input) override {
+        rendering = true;
+        entered.set_value();
+        released.wait();
+        auto out = FillTextureRenderer::renderTexture(input);
+        rendering = false;
+        return out;
+    }
+    void resetFilter() override {
+        if (rendering) resetMidRender = true;
+        FillTextureRenderer::resetFilter();
+    }
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> rendering{false}, resetMidRender{false};
+};
+
+// Another look chosen (or the look dropped) while the still of the previous
+// one renders leaves that renderer to the still: it is not reset under it.
+TEST_F(PhotoTest, ALookReplacedWhileItsStillRendersIsLeftToTheStill) {
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "look dropped" : "look replaced");
+        auto look = std::make_shared<HeldLook>();
+        S::runTimeValues.isLiveFilterSelected = true;
+        if (!manager) start();
+        manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(), look);
+        drainVideo();
+        const std::size_t before = assets().size();
+        manager->startPhotoCapture();
+        drainSession();
+        clock.advance(3.0);
+        ASSERT_EQ(look->entered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        if (dropped)
+            manager->clearFilters();
+        else
+            manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(),
+                                    std::make_shared<phototest::FillTextureRenderer>());
+        drainVideo();
+        look->release.set_value();
+        manager->waitForPhotoCaptures();
+        drainSession();
+        clock.drain();
+        EXPECT_FALSE(look->resetMidRender);
+        EXPECT_EQ(look->resets.load(), 1) << "reset once, after its still";
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), before + 1);
+        auto image = resource(stored.back(), ResourceType::photo)->createImage();
+        ASSERT_TRUE(image);
+        const auto p = image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2);
+        EXPECT_TRUE(p.r < 50 && p.g > 170 && p.b < 70) << "the still carries the look";
+    }
     expectEnded();
 }
 
