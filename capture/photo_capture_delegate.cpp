@@ -265,8 +265,10 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
     if (foundation::writeFileAtomically(url, dng)) {
         rawFileURL_ = url;
     } else {
+        // Held until the end of the request: kept and reported there.
         foundation::error("Couldn't write DNG file to the URL.");
         rawFileURL_.reset();
+        unwrittenRaw_ = dng;
     }
     processedFromRawData_.reset();
 
