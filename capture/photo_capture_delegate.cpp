@@ -78,12 +78,16 @@ std::optional<imageio::AuxiliaryType> auxiliaryTypeFor(capture::SemanticSegmenta
 }
 
 // A matte as a HEIF whose picture is the matte and which carries it as its
-// auxiliary image of `type`.
-std::optional<foundation::Data> heifOfMatte(const capture::Matte& matte, imageio::AuxiliaryType type) {
+// auxiliary image of `type`, with the metadata of its photo (date taken,
+// camera, exposure); the matte stands upright.
+std::optional<foundation::Data> heifOfMatte(const capture::Matte& matte, imageio::AuxiliaryType type,
+                                            const foundation::PlistDict& photoMetadata) {
     if (!matte.mattingImage) return std::nullopt;
     auto image = imageio::imageFromPixelBuffer(*matte.mattingImage);
     if (!image) return std::nullopt;
-    return imageio::encodeImage(*image, imageio::ImageFormat::heif, {}, {{type, matte.mattingImage}});
+    return imageio::encodeImage(*image, imageio::ImageFormat::heif,
+                                imageio::withOrientation(photoMetadata, imageio::Orientation::up),
+                                {{type, matte.mattingImage}});
 }
 
 // The picture re-encoded as JPEG at `quality` and decoded again: what the
@@ -384,7 +388,7 @@ void PhotoCaptureProcessor::encodePortraitEffectsMatte(const capture::CapturePho
             if (auto turned = matte->byApplyingExifOrientation(static_cast<int>(*value))) matte = std::move(turned);
         }
     }
-    portraitEffectsMatteData_ = heifOfMatte(*matte, imageio::AuxiliaryType::portraitEffectsMatte);
+    portraitEffectsMatteData_ = heifOfMatte(*matte, imageio::AuxiliaryType::portraitEffectsMatte, metaData_);
 }
 
 void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::CapturePhoto& photo,
@@ -402,7 +406,8 @@ void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::Captu
         foundation::warning("This semantic segmentation type is not supported!");
         return;
     }
-    if (auto heif = heifOfMatte(*matte, *auxiliary)) semanticSegmentationMatteDataArray_.push_back(std::move(*heif));
+    if (auto heif = heifOfMatte(*matte, *auxiliary, metaData_))
+        semanticSegmentationMatteDataArray_.push_back(std::move(*heif));
 }
 
 void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureError>& error) {

@@ -329,6 +329,35 @@ TEST_F(PhotoTest, DepthPhotosStoreTheirMattesAsSeparateHEIFAssets) {
         ASSERT_TRUE(matte);
         EXPECT_EQ(matte->auxiliaryTypes().size(), 1u);
     }
+    // Each matte says what its photo says of itself: when it was taken, by
+    // which camera, with what exposure.
+    auto said = [&](const StoredAsset& item, const char* dict, const char* key) {
+        const foundation::PlistValue properties = resource(item, ResourceType::photo)->properties();
+        const auto* value = properties.find(dict) ? properties.find(dict)->find(key) : nullptr;
+        const auto* text = value ? value->get<std::string>() : nullptr;
+        const auto* number = value ? value->get<double>() : nullptr;
+        return text ? *text : number ? std::to_string(*number) : std::string("(missing)");
+    };
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (auto [dict, key] : {std::pair{"{Exif}", "DateTimeOriginal"}, {"{Exif}", "ExposureTime"}, {"{TIFF}", "Model"}}) {
+            EXPECT_NE(said(stored[i], dict, key), "(missing)") << key;
+            EXPECT_EQ(said(stored[i], dict, key), said(stored[0], dict, key)) << key;
+        }
+    }
+    // So a library rebuilt from its files alone dates each matte as its photo.
+    testsupport::TempFolder copy;
+    std::filesystem::copy(library()->folder(), copy.path() / "Library", std::filesystem::copy_options::recursive);
+    for (const char* name : {"Catalogue.sqlite", "Catalogue.sqlite-wal", "Catalogue.sqlite-shm"})
+        std::filesystem::remove(copy.path() / "Library" / name);
+    auto rebuilt = photos::PhotoLibrary::open(copy.path() / "Library");
+    ASSERT_TRUE(rebuilt);
+    (*rebuilt)->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    auto items = (*rebuilt)->fetchAssets();
+    ASSERT_EQ(items.count(), stored.size());
+    ASSERT_TRUE(items.object(0)->creationDate);
+    for (std::size_t i = 1; i < items.count(); ++i)
+        EXPECT_EQ(items.object(i)->creationDate, items.object(0)->creationDate) << i;
 
     // With both switches off only the photo is stored.
     S::defaultSettings.isSaveDepthMatteOn = false;
