@@ -13,8 +13,10 @@
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "platform/capture/capture_device.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/metadata.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/animation.h"
 
@@ -26,6 +28,21 @@ namespace S = MainSettings;
 
 constexpr double kHdrAnimation = 0.5;
 constexpr double kKeptFrameQuality = 0.9;
+
+// A kept frame's properties: those of its capture (camera, lens, ISO, date
+// taken), with the frame's own exposure time and orientation; the date is
+// now's when the capture gave none.
+foundation::PlistDict keptFrameProperties(foundation::PlistDict metadata, const imageio::Image& frame,
+                                          std::optional<float> exposureTime) {
+    namespace p = imageio::property;
+    auto& exifValue = metadata[p::exif];
+    if (!exifValue.get<foundation::PlistDict>()) exifValue = foundation::PlistDict{};
+    auto& exif = std::get<foundation::PlistDict>(exifValue.value);
+    if (exposureTime) exif[p::exif_key::exposureTime] = static_cast<double>(*exposureTime);
+    exif.try_emplace(p::exif_key::dateTimeOriginal, imageio::exifDateText(dispatch::date()));
+    metadata[p::lossyCompressionQuality] = kKeptFrameQuality;
+    return imageio::withOrientation(std::move(metadata), frame.orientation());
+}
 
 // Asks the library for access and waits for the answer (given off the main queue).
 bool isAuthorized(photos::PhotoLibrary& library) {
@@ -187,12 +204,17 @@ void HdrBracketController::resetHDRFrames() {
 
 // ---- the application quitting
 
-void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket) {
+void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
+                                      const foundation::PlistDict& metadata) {
     // The capture saved each frame as it came.
     if (bracket.empty() || S::defaultSettings.isSaveHDRUnprocessed.get()) return;
     std::vector<foundation::Data> pictures;
-    for (const auto& frame : bracket)
-        if (auto jpeg = imageio::jpegData(frame, kKeptFrameQuality)) pictures.push_back(std::move(*jpeg));
+    for (std::size_t i = 0; i < bracket.size(); ++i) {
+        const auto time = i < exposureTimes.size() ? std::optional<float>(exposureTimes[i]) : std::nullopt;
+        if (auto jpeg = imageio::encodeImage(bracket[i], imageio::ImageFormat::jpeg,
+                                             keptFrameProperties(metadata, bracket[i], time)))
+            pictures.push_back(std::move(*jpeg));
+    }
     auto library = screen_.hasCameraFeedManager() ? screen_.cameraFeedManager().photoLibrary()
                                                   : photos::PhotoLibrary::shared();
     std::optional<std::string> refused;
@@ -217,7 +239,7 @@ void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket
 }
 
 void HdrBracketController::keepCollectedFrames() {
-    keepFrames(images_);
+    keepFrames(images_, imageTimes_, S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{}));
     dropFrames();
 }
 

@@ -68,9 +68,11 @@ public:
     void beginQuit() { quitting_ = true; }
     bool isQuitting() const { return quitting_; }
     // Each frame a JPEG photo in the library (among the kept captures when
-    // the library does not take them); the console says what was kept and
-    // what was lost. Nothing when the capture already saved its frames.
-    void keepFrames(const std::vector<imageio::Image>& bracket);
+    // the library does not take them), carrying the capture's metadata
+    // with its own exposure time; the console says what was kept and what
+    // was lost. Nothing when the capture already saved its frames.
+    void keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
+                    const foundation::PlistDict& metadata);
     void keepCollectedFrames();
 
     // The third ruler's first report after the screen is made is its

@@ -78,7 +78,9 @@ MainView::MainView() : ui::ViewController("MainView"), watchRemote_(std::make_un
     imghdr = std::make_unique<OpencvWrapper>();
 
     // Every renderer is built now, so that choosing a look never builds one.
-    bwFilter = std::make_shared<BWFilter>();
+    auto blackAndWhite = makeBlackAndWhiteRenderers();
+    bwFilter = std::move(blackAndWhite.video);
+    bwPhotoFilter = std::move(blackAndWhite.photo);
     focusPeak = std::make_shared<FocusPeakFilter>();
     exposurePeak = std::make_shared<ChromaKeyBlendFilter>();
     filterRenderersVideo = makeFilterRenderers(cameraLastFilterCode);

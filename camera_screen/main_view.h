@@ -113,7 +113,10 @@ public:
     // ---- renderers, all built at creation, none prepared
     std::vector<std::shared_ptr<FilterRenderer>> filterRenderersVideo;
     std::vector<std::shared_ptr<FilterRenderer>> filterRenderersPhoto;
+    // The black-and-white look: one renderer for live frames, another for
+    // stills, which the photo processor prepares and resets on its own queue.
     std::shared_ptr<FilterRenderer> bwFilter;
+    std::shared_ptr<FilterRenderer> bwPhotoFilter;
     std::shared_ptr<FilterRenderer> focusPeak;
     std::shared_ptr<FilterRenderer> exposurePeak;
 

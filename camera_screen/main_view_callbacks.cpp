@@ -284,7 +284,7 @@ void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& ima
 void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
                                 const foundation::PlistDict& metadata) {
     if (hdrBracket_->isQuitting()) {
-        hdrBracket_->keepFrames(bracket);
+        hdrBracket_->keepFrames(bracket, exposureTimes, metadata);
         hdrBracket_->dropFrames();
         return;
     }

@@ -40,7 +40,7 @@ void MainView::setMonochromeMode(bool on) {
         playHaptic(*this, &AudioHaptic::filmRoll1);
         manager.setMovieOutput(true);
         S::runTimeValues.isLiveFilterSelected = true;
-        manager.installFilters(bwFilter, bwFilter);
+        manager.installFilters(bwFilter, bwPhotoFilter);
         setCapturePreviewVisible(false);
         return;
     }

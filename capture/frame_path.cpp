@@ -228,12 +228,14 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
 
 // Renderers.
 
-// The renderer leaving a slot is reset so it lets go of its buffers; one
-// installed again over itself keeps its preparation (a ruler reinstalls the
-// same renderers on every report).
+// The renderer leaving the video slot is reset so it lets go of its
+// buffers; one installed again over itself keeps its preparation (a ruler
+// reinstalls the same renderers on every report). A photo renderer is the
+// photo processors': they prepare and reset it around each still on their
+// own queue, and one may be rendering a still with it right now.
 void QuorinCameraFeedManager::replaceFilter(std::shared_ptr<FilterRenderer>& slot,
                                             std::shared_ptr<FilterRenderer> renderer) {
-    if (slot && slot != renderer) slot->resetFilter();
+    if (&slot == &videoFilter_ && slot && slot != renderer) slot->resetFilter();
     slot = std::move(renderer);
 }
 

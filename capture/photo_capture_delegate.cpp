@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 #include "app/core/image_helpers.h"
@@ -77,12 +78,16 @@ std::optional<imageio::AuxiliaryType> auxiliaryTypeFor(capture::SemanticSegmenta
 }
 
 // A matte as a HEIF whose picture is the matte and which carries it as its
-// auxiliary image of `type`.
-std::optional<foundation::Data> heifOfMatte(const capture::Matte& matte, imageio::AuxiliaryType type) {
+// auxiliary image of `type`, with the metadata of its photo (date taken,
+// camera, exposure); the matte stands upright.
+std::optional<foundation::Data> heifOfMatte(const capture::Matte& matte, imageio::AuxiliaryType type,
+                                            const foundation::PlistDict& photoMetadata) {
     if (!matte.mattingImage) return std::nullopt;
     auto image = imageio::imageFromPixelBuffer(*matte.mattingImage);
     if (!image) return std::nullopt;
-    return imageio::encodeImage(*image, imageio::ImageFormat::heif, {}, {{type, matte.mattingImage}});
+    return imageio::encodeImage(*image, imageio::ImageFormat::heif,
+                                imageio::withOrientation(photoMetadata, imageio::Orientation::up),
+                                {{type, matte.mattingImage}});
 }
 
 // The picture re-encoded as JPEG at `quality` and decoded again: what the
@@ -264,8 +269,10 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
     if (foundation::writeFileAtomically(url, dng)) {
         rawFileURL_ = url;
     } else {
+        // Held until the end of the request: kept and reported there.
         foundation::error("Couldn't write DNG file to the URL.");
         rawFileURL_.reset();
+        unwrittenRaw_ = dng;
     }
     processedFromRawData_.reset();
 
@@ -312,8 +319,6 @@ void PhotoCaptureProcessor::processProcessedPhoto() {
 }
 
 std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const foundation::Data& data) {
-    auto& renderer = *photoFilter_;
-    if (!renderer.isPrepared()) renderer.prepareTextures();
     auto image = imageio::decodeImage(data);
     if (!image) return std::nullopt;
     foundation::debug("makeTextureFromImageData 1");
@@ -327,9 +332,18 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
     foundation::debug("makeTextureFromImageData 4");
     foundation::debug("makeTextureFromImageData 5");
     // The renderer's command buffer has completed when renderTexture returns,
-    // so its result can be read back at once.
-    auto filtered = renderer.renderTexture(texture);
-    renderer.resetFilter();
+    // so its result can be read back at once. Requests in flight together
+    // share the photo renderer: one still at a time prepares, renders and
+    // resets it.
+    gpu::TextureRef filtered;
+    {
+        static std::mutex stillRendering;
+        std::lock_guard lock(stillRendering);
+        auto& renderer = *photoFilter_;
+        if (!renderer.isPrepared()) renderer.prepareTextures();
+        filtered = renderer.renderTexture(texture);
+        renderer.resetFilter();
+    }
     if (!filtered) {
         foundation::error("Unable to filter photo buffer");
         return std::nullopt;
@@ -374,7 +388,7 @@ void PhotoCaptureProcessor::encodePortraitEffectsMatte(const capture::CapturePho
             if (auto turned = matte->byApplyingExifOrientation(static_cast<int>(*value))) matte = std::move(turned);
         }
     }
-    portraitEffectsMatteData_ = heifOfMatte(*matte, imageio::AuxiliaryType::portraitEffectsMatte);
+    portraitEffectsMatteData_ = heifOfMatte(*matte, imageio::AuxiliaryType::portraitEffectsMatte, metaData_);
 }
 
 void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::CapturePhoto& photo,
@@ -392,7 +406,8 @@ void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::Captu
         foundation::warning("This semantic segmentation type is not supported!");
         return;
     }
-    if (auto heif = heifOfMatte(*matte, *auxiliary)) semanticSegmentationMatteDataArray_.push_back(std::move(*heif));
+    if (auto heif = heifOfMatte(*matte, *auxiliary, metaData_))
+        semanticSegmentationMatteDataArray_.push_back(std::move(*heif));
 }
 
 void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureError>& error) {

@@ -109,11 +109,15 @@ private:
 
     // The library writes (photo_library_write.cpp).
     void saveCaptureToLibrary(const foundation::Data& data);
-    void addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data);
+    // Whether it added an item.
+    bool addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data);
     void saveSinglePhotoAsset(const foundation::Data& data);
     void saveSinglePhotoFileAsset(const std::filesystem::path& file);
     // What the main write would have stored, kept in Documents and reported.
     void keepUnsavedCapture(const foundation::Data& data, const std::string& reason);
+    // The RAW photo whose DNG could not be written, kept and reported;
+    // `restSaved` when the library took the rest of the capture.
+    void keepUnwrittenRaw(bool restSaved);
     void reportNotSaved(const std::string& reason, const std::vector<std::filesystem::path>& kept);
 
     capture::PhotoSettings requestedPhotoSettings_;
@@ -131,6 +135,7 @@ private:
     // The RAW photo as a real DNG, and a picture made from it (cropped or
     // filtered) that the library shows in its place.
     std::optional<std::filesystem::path> rawFileURL_;
+    std::optional<foundation::Data> unwrittenRaw_;  // the DNG, when it could not be written
     std::optional<foundation::Data> processedFromRawData_;
     std::optional<std::filesystem::path> rawFileURLFilterOriginal_;
     std::optional<foundation::Data> compressedData_;

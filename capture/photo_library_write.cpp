@@ -9,6 +9,7 @@
 #include <future>
 
 #include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "capture/library_failure_text.h"
 #include "capture/photo_capture_delegate.h"
@@ -57,11 +58,24 @@ void PhotoCaptureProcessor::reportNotSaved(const std::string& reason, const std:
 }
 
 void PhotoCaptureProcessor::saveCaptureToLibrary(const foundation::Data& data) {
+    bool added = false;
     auto failure = saveToLibrary(
-        library_.get(), [&](photos::ChangeTransaction& transaction) { addPhotoResources(transaction, data); },
+        library_.get(),
+        [&](photos::ChangeTransaction& transaction) { added = addPhotoResources(transaction, data); },
         "Error occurred while saving photo to photo library 2: ");
-    if (failure) keepUnsavedCapture(data, *failure);
+    if (failure)
+        keepUnsavedCapture(data, *failure);
+    else if (unwrittenRaw_)
+        keepUnwrittenRaw(added);
     didFinish();
+}
+
+void PhotoCaptureProcessor::keepUnwrittenRaw(bool restSaved) {
+    KeptCapture kept;
+    kept.keep(*unwrittenRaw_);
+    auto& text = LocalizationTool::shared();
+    reportNotSaved(text.lookupLocalizedString(restSaved ? "rawFileNotWrittenRestSaved" : "rawFileNotWritten"),
+                   kept.files());
 }
 
 void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, const std::string& reason) {
@@ -72,6 +86,7 @@ void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, con
         kept.keep(data);
     } else {
         if (rawFileURL_) kept.keep(*rawFileURL_);
+        else if (unwrittenRaw_) kept.keep(*unwrittenRaw_);
         if (format == 4 && compressedData_) kept.keep(*compressedData_);
     }
     std::optional<std::filesystem::path> movie;
@@ -83,23 +98,24 @@ void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, con
     reportNotSaved(reason, kept.files());
 }
 
-void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
+bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
     const auto tag = S::defaultSettings.quorinModeTag.get();
     foundation::debug("MainSettings.defaultSettings.quorinModeTag 1: " + std::to_string(tag));
     using photos::ResourceType;
 
     // A creation request without resources would be refused, and with it the
     // whole change: nothing is created.
-    auto missing = [] { foundation::error("The expected photo data isn't available."); };
+    auto missing = [] {
+        foundation::error("The expected photo data isn't available.");
+        return false;
+    };
     // The RAW file with what stands for it: a picture made from it shown in
-    // its place, else the DNG itself.
+    // its place, else the DNG itself. A DNG that could not be written leaves
+    // the picture alone.
     auto addRaw = [&](photos::AssetCreationRequest& request, const std::optional<foundation::Data>& shown) {
-        if (shown) {
-            request.addResource(ResourceType::photo, *shown);
-            request.addResource(ResourceType::alternatePhoto, *rawFileURL_, movedFile());
-        } else {
-            request.addResource(ResourceType::photo, *rawFileURL_, movedFile());
-        }
+        if (shown) request.addResource(ResourceType::photo, *shown);
+        if (rawFileURL_)
+            request.addResource(shown ? ResourceType::alternatePhoto : ResourceType::photo, *rawFileURL_, movedFile());
     };
 
     std::optional<std::reference_wrapper<photos::AssetCreationRequest>> made;
@@ -118,22 +134,24 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
                 request().addResource(ResourceType::photo, data);
                 break;
             case 3:
-            case 5:
-                if (!rawFileURL_) return missing();
+            case 5: {
                 // A crop shows the cropped companion (or the RAW's own crop).
-                addRaw(request(), processedFromRawData_  ? processedFromRawData_
-                                  : photoWasCropped_     ? compressedData_
-                                                         : std::nullopt);
+                const auto& shown = processedFromRawData_ ? processedFromRawData_
+                                    : photoWasCropped_    ? compressedData_
+                                                          : std::nullopt;
+                if (!rawFileURL_ && !shown) return missing();
+                addRaw(request(), shown);
                 break;
+            }
             case 4:
-                if (!rawFileURL_ || !compressedData_) return missing();
+                if ((!rawFileURL_ && !unwrittenRaw_) || !compressedData_) return missing();
                 addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData_);
                 break;
             default:
                 break;
         }
     }
-    if (!made) return;
+    if (!made) return false;
 
     auto& main = request();
     main.location = location_;
@@ -147,6 +165,7 @@ void PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
         for (const auto& matte : semanticSegmentationMatteDataArray_)
             transaction.creationRequestForAsset().addResource(ResourceType::photo, matte);
     }
+    return true;
 }
 
 void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {

@@ -23,13 +23,22 @@ std::optional<Data> encodeImage(const Image& image, ImageFormat format, const Pl
     if (!orientationInProperties(metadata) && image.orientation() != Orientation::up)
         metadata = withOrientation(std::move(metadata), image.orientation());
     // Validators expect the EXIF block of a JPEG or HEIF to give the size of
-    // the stored picture (a TIFF gives it in its own tags, and may not here).
+    // the stored picture, whatever size the properties came with; a TIFF
+    // gives it in its own tags and may not give it there (a capture's
+    // properties carry the size of the picture they came with).
     if (!metadata.empty() && (format == ImageFormat::jpeg || format == ImageFormat::heif)) {
         auto& exif = metadata[property::exif];
         if (!std::holds_alternative<PlistDict>(exif.value)) exif = PlistDict{};
         auto& tags = std::get<PlistDict>(exif.value);
-        tags.try_emplace("PixelXDimension", std::int64_t{image.pixelWidth()});
-        tags.try_emplace("PixelYDimension", std::int64_t{image.pixelHeight()});
+        tags.insert_or_assign("PixelXDimension", std::int64_t{image.pixelWidth()});
+        tags.insert_or_assign("PixelYDimension", std::int64_t{image.pixelHeight()});
+    } else if (format == ImageFormat::tiff) {
+        if (auto exif = metadata.find(property::exif); exif != metadata.end()) {
+            if (auto* tags = std::get_if<PlistDict>(&exif->second.value)) {
+                tags->erase("PixelXDimension");
+                tags->erase("PixelYDimension");
+            }
+        }
     }
 
     std::optional<Data> encoded;

@@ -9,6 +9,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/library_adoption.h"
+#include "platform/photos/thumbnail_store.h"
 
 namespace photos::detail {
 
@@ -103,6 +104,9 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
         foundation::print("Photo library: removing the staged files of a change that was never saved");
         files.removeOwnerArea(owner);
     }
+
+    // A stored picture cut short is only a cache's: it goes.
+    removeCutShortPictures(files.folder());
 
     // Files that saved changes let go of (deleted items, replaced edits):
     // the only files an opening removes.

@@ -77,4 +77,11 @@ void removeStoredPictures(const fs::path& library, const std::string& localIdent
     fs::remove_all(folderOf(library, localIdentifier), ec);
 }
 
+void removeCutShortPictures(const fs::path& library) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(library / "Thumbnails", ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        if (std::error_code ignored; it->path().extension() == ".tmp") fs::remove(it->path(), ignored);
+}
+
 }  // namespace photos::detail

@@ -32,6 +32,9 @@ std::optional<imageio::Image> storedPicture(const std::filesystem::path& library
 void storePicture(const std::filesystem::path& library, const Asset& asset, ContentVersion version,
                   imageio::Size shown, const imageio::Image& picture);
 void removeStoredPictures(const std::filesystem::path& library, const std::string& localIdentifier);
+// Removes what a process killed while it stored a picture left half
+// written ("<name>.<uuid>.tmp").
+void removeCutShortPictures(const std::filesystem::path& library);
 
 // Makes the stored picture (kStoredPictureSide on its longer side) of each
 // asset just added or whose content changed, in the background: a grid

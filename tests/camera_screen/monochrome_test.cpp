@@ -7,7 +7,9 @@
 
 #include "platform/foundation/console.h"
 #include "platform/haptics/simulated_haptics.h"
+#include "platform/imageio/image_source.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -129,6 +131,52 @@ TEST_F(PhotoToggles, ScreenshotWithBWShowsTheLivePictureGrey) {
     EXPECT_GT(colour.coloured, colour.all / 10) << "the plain preview in colour";
     manager.stopSession();
     manager.sessionQueue().sync([] {});
+}
+
+// With "BW" on, a still goes through a renderer of its own, which the photo
+// processor prepares and resets on its queue: the live renderer is another
+// one and keeps its preparation across the still, and the photo is grey.
+TEST_F(PhotoToggles, BWGivesStillsARendererOfTheirOwnAndTheLivePictureKeepsItsOwn) {
+    showRunning(0);
+    settle(ui::ViewController::transitionDuration + 1.0);
+    screen->isVolumeShutterActive = false;
+    auto& manager = screen->cameraFeedManager();
+    ui::TouchDriver fingers(*window);
+    fingers.tap(*screen->nsRulerButton2);
+    ASSERT_TRUE(screen->bwMode);
+    manager.session().deliverFrames(2);
+    settle();
+    const auto live = manager.videoFilter(), still = manager.photoFilter();
+    ASSERT_TRUE(live && still);
+    EXPECT_NE(live, still);
+    EXPECT_EQ(still->description(), live->description());
+    ASSERT_TRUE(live->isPrepared()) << "the live frames prepared it";
+
+    const std::size_t before = manager.photoLibrary()->fetchAssets().count();
+    fingers.tap(*screen->shutterButton);
+    manager.sessionQueue().sync([] {});
+    clock.advance(3.0);
+    manager.waitForPhotoCaptures();
+    settle(0.5);
+    auto assets = manager.photoLibrary()->fetchAssets();
+    ASSERT_EQ(assets.count(), before + 1);
+    EXPECT_TRUE(live->isPrepared()) << "the still's reset left the live renderer alone";
+    EXPECT_FALSE(still->isPrepared()) << "the still's renderer let go of its buffers";
+
+    auto file = manager.photoLibrary()->resourceFile(assets.lastObject(), photos::ResourceType::photo);
+    ASSERT_TRUE(file);
+    auto photo = imageio::ImageSource::createFromFile(file->path);
+    ASSERT_TRUE(photo);
+    auto picture = photo->createImage();
+    ASSERT_TRUE(picture);
+    int grey = 0, all = 0;
+    for (int y = 0; y < picture->pixelHeight(); y += 37)
+        for (int x = 0; x < picture->pixelWidth(); x += 37) {
+            const ui::Color c = picture->colorAt(x, y);
+            ++all;
+            grey += std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue}) < 0.04;
+        }
+    EXPECT_GT(grey, all * 95 / 100) << "the still went through the black-and-white look";
 }
 
 TEST_F(PhotoToggles, TheThirdEyeAddsItsLayerOnlyWhileTheSessionRuns) {

@@ -3,6 +3,7 @@
 // camera took is kept as photos in the library and the console says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -11,6 +12,7 @@
 #include "hdr/edit/hdr_edit_view.h"
 #include "hdr/opencv_wrapper.h"
 #include "platform/foundation/console.h"
+#include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -42,6 +44,30 @@ protected:
         if (!shown) shown = screen->presentedViewController();
         return dynamic_cast<quorin::HDREditView*>(shown) != nullptr;
     }
+    // The exposure time of each photo added since `before`; each says what
+    // any photo of its capture says of itself (the camera, its ISO, the date
+    // taken), so that a rebuild of the library dates it by its capture.
+    std::vector<double> keptExposureTimes(std::size_t before) {
+        std::vector<double> times;
+        auto library = manager().photoLibrary();
+        auto assets = library->fetchAssets();
+        for (std::size_t i = before; i < assets.count(); ++i) {
+            auto file = library->resourceFile(assets.object(i), photos::ResourceType::photo);
+            auto source = file ? imageio::ImageSource::createFromFile(file->path) : std::nullopt;
+            if (!source) {
+                ADD_FAILURE() << "photo " << i << " has no picture";
+                continue;
+            }
+            const foundation::PlistValue properties = source->properties();
+            const auto* exif = properties.find("{Exif}");
+            const auto* tiff = properties.find("{TIFF}");
+            EXPECT_TRUE(exif && exif->find("ISOSpeedRatings") && exif->find("DateTimeOriginal")) << i;
+            EXPECT_TRUE(tiff && tiff->find("Make") && tiff->find("Model")) << i;
+            const auto* time = exif ? exif->find("ExposureTime") : nullptr;
+            times.push_back(time && time->get<double>() ? *time->get<double>() : 0);
+        }
+        return times;
+    }
     foundation::ConsoleCapture console;
 };
 
@@ -53,6 +79,11 @@ TEST_F(Quitting, ABracketInFlightIsKeptAsItsThreeFramesWithoutOpeningTheEditor) 
     EXPECT_FALSE(editorShown()) << "no merge holds the quit";
     EXPECT_EQ(photos(), before + 3);
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
+    auto times = keptExposureTimes(before);
+    ASSERT_EQ(times.size(), 3u);
+    std::sort(times.begin(), times.end());
+    EXPECT_GT(times[0], 0);
+    EXPECT_LT(times[0], times[2]) << "each frame its own exposure";
     settle(1.0);
     EXPECT_FALSE(editorShown());
 }
@@ -113,6 +144,7 @@ TEST_F(Quitting, TheManualFramesTakenSoFarAreKept) {
     EXPECT_EQ(photos(), before + 2);
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 2 of its 2 frames kept as photos"));
+    for (double time : keptExposureTimes(before)) EXPECT_GT(time, 0);
 }
 
 }  // namespace

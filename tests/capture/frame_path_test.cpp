@@ -134,20 +134,22 @@ TEST_F(FramePathTest, LiveLookRunsPreparedWithHint3AndAMissingResultDropsTheFram
     EXPECT_EQ(appends.size(), 2u);
 }
 
-TEST_F(FramePathTest, InstallingLooksResetsTheReplacedRenderersOnceAndClearingEmptiesBothSlots) {
+// The replaced live renderer is reset; a photo renderer is left to the
+// photo requests, which reset it after each still (one may be rendering).
+TEST_F(FramePathTest, InstallingLooksResetsTheReplacedLiveRendererOnceAndClearingEmptiesBothSlots) {
     auto video1 = std::make_shared<RecordingRenderer>(), photo1 = std::make_shared<RecordingRenderer>();
     auto video2 = std::make_shared<RecordingRenderer>(), photo2 = std::make_shared<RecordingRenderer>();
     manager->installFilters(video1, photo1);
     manager->installFilters(video2, photo2);
     drainVideo();
     EXPECT_EQ(video1->resets, 1);
-    EXPECT_EQ(photo1->resets, 1);
+    EXPECT_EQ(photo1->resets, 0);
     EXPECT_EQ(video2->resets, 0);
     EXPECT_EQ(manager->videoFilter(), video2);
     EXPECT_EQ(manager->photoFilter(), photo2);
     manager->clearFilters();
     EXPECT_EQ(video2->resets, 1);
-    EXPECT_EQ(photo2->resets, 1);
+    EXPECT_EQ(photo2->resets, 0);
     EXPECT_FALSE(manager->videoFilter());
     EXPECT_FALSE(manager->photoFilter());
 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <cstdlib>
 
 #include "platform/imageio/metadata.h"
@@ -114,6 +116,64 @@ TEST_F(PhotoTest, PhotoModeCropsToTheAspectRatioAndKeepsTheRawWhole) {
     auto raw = rawInfo(library(), stored.back(), ResourceType::alternatePhoto);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->width, 640);
+    expectEnded();
+}
+
+// A look whose still render waits for the test, and which notes a reset
+// that lands while it renders.
+class HeldLook : public phototest::FillTextureRenderer {
+public:
+    gpu::TextureRef renderTexture(const gpu::TextureRef& input) override {
+        rendering = true;
+        entered.set_value();
+        released.wait();
+        auto out = FillTextureRenderer::renderTexture(input);
+        rendering = false;
+        return out;
+    }
+    void resetFilter() override {
+        if (rendering) resetMidRender = true;
+        FillTextureRenderer::resetFilter();
+    }
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> rendering{false}, resetMidRender{false};
+};
+
+// Another look chosen (or the look dropped) while the still of the previous
+// one renders leaves that renderer to the still: it is not reset under it.
+TEST_F(PhotoTest, ALookReplacedWhileItsStillRendersIsLeftToTheStill) {
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "look dropped" : "look replaced");
+        auto look = std::make_shared<HeldLook>();
+        S::runTimeValues.isLiveFilterSelected = true;
+        if (!manager) start();
+        manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(), look);
+        drainVideo();
+        const std::size_t before = assets().size();
+        manager->startPhotoCapture();
+        drainSession();
+        clock.advance(3.0);
+        ASSERT_EQ(look->entered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        if (dropped)
+            manager->clearFilters();
+        else
+            manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(),
+                                    std::make_shared<phototest::FillTextureRenderer>());
+        drainVideo();
+        look->release.set_value();
+        manager->waitForPhotoCaptures();
+        drainSession();
+        clock.drain();
+        EXPECT_FALSE(look->resetMidRender);
+        EXPECT_EQ(look->resets.load(), 1) << "reset once, after its still";
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), before + 1);
+        auto image = resource(stored.back(), ResourceType::photo)->createImage();
+        ASSERT_TRUE(image);
+        const auto p = image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2);
+        EXPECT_TRUE(p.r < 50 && p.g > 170 && p.b < 70) << "the still carries the look";
+    }
     expectEnded();
 }
 
@@ -269,6 +329,35 @@ TEST_F(PhotoTest, DepthPhotosStoreTheirMattesAsSeparateHEIFAssets) {
         ASSERT_TRUE(matte);
         EXPECT_EQ(matte->auxiliaryTypes().size(), 1u);
     }
+    // Each matte says what its photo says of itself: when it was taken, by
+    // which camera, with what exposure.
+    auto said = [&](const StoredAsset& item, const char* dict, const char* key) {
+        const foundation::PlistValue properties = resource(item, ResourceType::photo)->properties();
+        const auto* value = properties.find(dict) ? properties.find(dict)->find(key) : nullptr;
+        const auto* text = value ? value->get<std::string>() : nullptr;
+        const auto* number = value ? value->get<double>() : nullptr;
+        return text ? *text : number ? std::to_string(*number) : std::string("(missing)");
+    };
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (auto [dict, key] : {std::pair{"{Exif}", "DateTimeOriginal"}, {"{Exif}", "ExposureTime"}, {"{TIFF}", "Model"}}) {
+            EXPECT_NE(said(stored[i], dict, key), "(missing)") << key;
+            EXPECT_EQ(said(stored[i], dict, key), said(stored[0], dict, key)) << key;
+        }
+    }
+    // So a library rebuilt from its files alone dates each matte as its photo.
+    testsupport::TempFolder copy;
+    std::filesystem::copy(library()->folder(), copy.path() / "Library", std::filesystem::copy_options::recursive);
+    for (const char* name : {"Catalogue.sqlite", "Catalogue.sqlite-wal", "Catalogue.sqlite-shm"})
+        std::filesystem::remove(copy.path() / "Library" / name);
+    auto rebuilt = photos::PhotoLibrary::open(copy.path() / "Library");
+    ASSERT_TRUE(rebuilt);
+    (*rebuilt)->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    auto items = (*rebuilt)->fetchAssets();
+    ASSERT_EQ(items.count(), stored.size());
+    ASSERT_TRUE(items.object(0)->creationDate);
+    for (std::size_t i = 1; i < items.count(); ++i)
+        EXPECT_EQ(items.object(i)->creationDate, items.object(0)->creationDate) << i;
 
     // With both switches off only the photo is stored.
     S::defaultSettings.isSaveDepthMatteOn = false;

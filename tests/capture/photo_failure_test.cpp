@@ -184,6 +184,57 @@ TEST_F(UnsavedPhotoTest, TheReasonOfAnUnsavedCaptureIsInTheUsersLanguage) {
     quorin::LocalizationTool().loadLanguageTable("en");
 }
 
+// A DNG that cannot be written to the temporary folder (a file stands where
+// the folder should be) loses nothing: the JPEG of a pair goes into the
+// library, the RAW is kept where Recovery lists it, and the user is told.
+TEST_F(UnsavedPhotoTest, ARawThatCannotBeWrittenIsKeptAndReportedAndItsJPEGSaved) {
+    struct Case {
+        int format;
+        std::size_t items;  // in the library
+        const char* key;    // the reason shown
+    } cases[] = {{4, 1, "rawFileNotWrittenRestSaved"}, {3, 0, "rawFileNotWritten"}};
+    start();
+    const auto tmp = foundation::temporaryFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        const std::size_t before = assets().size(), reportsBefore = delegate->reports().size();
+        std::filesystem::remove_all(tmp);
+        ASSERT_TRUE(foundation::writeFileAtomically(tmp, foundation::dataFromString("not a folder")));
+        foundation::ConsoleCapture console;
+        shoot();
+        EXPECT_TRUE(printed(console, "Couldn't write DNG file to the URL."));
+        std::filesystem::remove(tmp);
+
+        auto stored = assets();
+        ASSERT_EQ(stored.size(), before + c.items);
+        if (c.items) {
+            EXPECT_EQ(stored.back().types(), std::vector<photos::ResourceType>{photos::ResourceType::photo});
+            auto jpeg = resource(stored.back(), photos::ResourceType::photo);
+            ASSERT_TRUE(jpeg);
+            EXPECT_EQ(jpeg->format(), imageio::ImageFormat::jpeg);
+            EXPECT_TRUE(jpeg->createImage());
+        }
+        auto kept = documents();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].extension(), ".dng");
+        EXPECT_TRUE(imageio::readRawInfo(*foundation::readFile(kept[0])));
+        auto reports = delegate->reports();
+        ASSERT_EQ(reports.size(), reportsBefore + 1);
+        const auto& message = reports.back().message;
+        EXPECT_NE(message.find(quorin::localizedTextIn("en", c.key)), std::string::npos) << message;
+        EXPECT_NE(message.find("It is kept in Recovery."), std::string::npos) << message;
+        expectEnded();
+
+        // The kept RAW joins the library as a photo of its own.
+        std::optional<int> joined;
+        quorin::joinKeptCaptures(library(), [&](int n) { joined = n; });
+        ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+        EXPECT_EQ(joined, 1);
+        EXPECT_TRUE(documents().empty());
+    }
+}
+
 TEST_F(PhotoTest, ACaptureTheCameraRefusesIsReported) {
     quorin::LocalizationTool().loadLanguageTable("en");  // the report is told apart by its text
     // ProRAW asks for 4032 x 3024; these stills are 640 x 480.

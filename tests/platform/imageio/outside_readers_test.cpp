@@ -384,6 +384,32 @@ TEST(EXIFForValidators, ATIFFKeepsItsExifTagsInTheExifDirectory) {
     EXPECT_EQ(iso[0], 400);
 }
 
+// The picture's size tags (ExifImageWidth, ExifImageHeight) that a
+// capture's properties give, of the picture they came with: a JPEG or HEIF
+// gives the size of its own stored picture there; a TIFF gives it in its
+// own tags only, neither in its image directory nor in its Exif directory.
+TEST(EXIFForValidators, TheExifSizeIsTheStoredPicturesAndATIFFGivesNone) {
+    auto metadata = captureMetadata(Orientation::up);
+    auto& exif = std::get<PlistDict>(metadata["{Exif}"].value);
+    exif["PixelXDimension"] = std::int64_t{4032};
+    exif["PixelYDimension"] = std::int64_t{3024};
+    for (auto format : {ImageFormat::jpeg, ImageFormat::heif, ImageFormat::tiff}) {
+        SCOPED_TRACE(imageio::fileExtension(format));
+        auto file = imageio::encodeImage(gradient(32, 24), format, metadata);
+        ASSERT_TRUE(file);
+        const auto tags = exifOf(*file, format);
+        std::set<std::uint16_t> sizeTags;  // wherever exiv2 finds them
+        for (const auto& tag : tags)
+            if (tag.tag() == 0xa002 || tag.tag() == 0xa003) sizeTags.insert(tag.tag());
+        if (format == ImageFormat::tiff) {
+            EXPECT_TRUE(sizeTags.empty());
+            continue;
+        }
+        EXPECT_EQ(tags.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(), 32);
+        EXPECT_EQ(tags.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"))->toLong(), 24);
+    }
+}
+
 // A phone's lens has one aperture: a DNG gives it as the lens's widest too,
 // which raw readers show (f/0.0 without it).
 TEST(EXIFForValidators, ADNGGivesItsLensWidestAperture) {

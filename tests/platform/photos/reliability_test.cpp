@@ -320,13 +320,19 @@ TEST(Reliability, OpeningKeepsEveryFileAndTakesUnnamedOnesBack) {
     fs::create_directories(path / "staging" / "DEAD-OWNER");
     photostest::writeFile(path / "staging" / "DEAD-OWNER" / "half", foundation::dataFromString("x"));
     photostest::writeFile(path / "staging" / "DEAD-OWNER.lock", {});
+    // A small picture a killed process was writing.
+    const fs::path cutShort = path / "Thumbnails" / "AB" / "1-0-4x4.jpg.0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.tmp";
+    fs::create_directories(cutShort.parent_path());
+    photostest::writeFile(cutShort, foundation::dataFromString("half a pict"));
 
     auto library = openAuthorised(path);
     // The stray picture is an item again, where it lies; a file that is no
-    // capture stays untouched; staged files of a change never saved go.
+    // capture stays untouched; staged files of a change never saved go, and
+    // so does a small picture written in part.
     EXPECT_TRUE(fs::exists(path / "resources" / "zz" / "stray" / "photo-1.jpg"));
     EXPECT_TRUE(fs::exists(path / "resources" / "notes.txt"));
     EXPECT_FALSE(fs::exists(path / "staging" / "DEAD-OWNER"));
+    EXPECT_FALSE(fs::exists(cutShort));
     EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{"file without a row resources/notes.txt"});
     ASSERT_EQ(library->fetchAssets().count(), 2u);
 
