@@ -55,6 +55,7 @@ VelmoraLite::~VelmoraLite() = default;
 void VelmoraLite::viewDidLoad() {
     if (auto* v = deleteView.get()) v->setAlpha(0);
     if (auto* b = panoramaButton.get()) b->setAlpha(0);
+    updateDeleteControl();
     if (auto* grid = galleryList.get()) {
         if (auto* flow = dynamic_cast<ui::FlowLayout*>(&grid->collectionViewLayout())) {
             collectionViewFlowLayout = flow;
@@ -248,6 +249,14 @@ void VelmoraLite::toggleTick(ui::IndexPath indexPath) {
 void VelmoraLite::ticksChanged() {
     publishSelection();
     syncGridSelection();
+    updateDeleteControl();
+}
+
+void VelmoraLite::updateDeleteControl() {
+    const bool active = !selectedDeleteMediaNew.empty();
+    if (auto* button = deleteButton.get()) button->setEnabled(active);
+    if (auto* label = deleteLabel.get()) label->setTextColor(active ? ui::Color::systemRed() : ui::Color::systemGray());
+    if (auto* icon = deleteIcon.get()) icon->setAlpha(active ? 1 : 0.4);
 }
 
 void VelmoraLite::syncGridSelection() {

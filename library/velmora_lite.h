@@ -66,6 +66,9 @@ public:
     ui::Weak<ui::Label> topAlbumLabel;
     ui::Weak<ui::View> bottomMenu;
     ui::Weak<ui::View> deleteView;
+    // The strip's delete control and its icon: active only with a tick.
+    ui::Weak<ui::Button> deleteButton;
+    ui::Weak<ui::ImageView> deleteIcon;
     ui::Weak<SwipeSelectingCollectionView> galleryList;
 
     bool isSelectionActive = false;
@@ -121,6 +124,8 @@ private:
     void toggleTick(ui::IndexPath indexPath);
     // After the ticks changed: the shared rows and the grid view's selection follow.
     void ticksChanged();
+    // Delete is red and answers taps only while something is ticked.
+    void updateDeleteControl();
     void publishSelection();
     // The grid view's own selection, which its swipe takes its mode from,
     // shows exactly the ticks in selection mode and nothing outside it: a

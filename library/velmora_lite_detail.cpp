@@ -129,6 +129,9 @@ void VelmoraLiteDetail::updateForCentredItem() {
     // An item outside every row keeps the label's text.
     PagerChrome chrome = pagerChromeAtRest(*item);
     showButtons(chrome.buttons);
+    // The heart is the centred item's: a neighbour's page laid out after
+    // the list came to rest must not leave its flag on it.
+    showFavourite(item->isFavorite);
     if (auto* label = typeLabel.get(); label && chrome.typeText) label->setText(*chrome.typeText);
     if (auto* title = titleLabel.get()) title->setText(pagerTitle(std::size_t(indexp->item), fetchResult->count()));
 }

@@ -78,7 +78,7 @@ public:
     // The item under the centre of the list's visible rectangle.
     std::optional<ui::IndexPath> centredIndexPath();
     photos::AssetRef centredItem();
-    // Bars, type text and title for the centred item; stores it in `indexp`.
+    // Bars, heart, type text and title for the centred item; stores it in `indexp`.
     void updateForCentredItem();
     // The buttons that depend on the item, as shown now.
     PagerButtons shownButtons() const;

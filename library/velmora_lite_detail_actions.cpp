@@ -102,6 +102,10 @@ void VelmoraLiteDetail::playSlowMotionButtonAction() {
 }
 
 void VelmoraLiteDetail::playVideo(const photos::AssetRef& asset, bool slowed) {
+    // One play at a time. A tap on the page's play button also reaches the
+    // page behind it (buttons pass their touches on), which would start the
+    // clip again over the first play's alert.
+    if (presentedViewController()) return;
     ui::Weak<VelmoraLiteDetail> self(this);
     requestOriginalVideo(
         asset, [self, slowed](std::optional<photos::VideoFile> file, const photos::RequestInfo& info,

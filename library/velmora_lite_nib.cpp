@@ -103,6 +103,8 @@ ui::NibContents buildVelmoraLite(ui::Object& ownerObject) {
     owner->deleteView = deletion.get();
     owner->cancelLabel = cancelText.get();
     owner->deleteLabel = removeText.get();
+    owner->deleteButton = remove.get();
+    owner->deleteIcon = trash.get();
     return {{root}};
 }
 

@@ -1,5 +1,6 @@
 #include "pickers/centre_snapping_flow_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +22,31 @@ void CentreSnappingFlowLayout::prepare() {
     setItemSize(ownItemSize_);
     ui::EdgeInsets inset = sectionInset();
     inset.left = inset.right = (cv->bounds().width() - itemSize().width) / 2;
+    setSectionInset(inset);
+    if (wholeItems_) fitWholeItems(cv->bounds().width(), minimumLineSpacing());
+}
+
+void CentreSnappingFlowLayout::showWholeItems(ui::Size itemSize) {
+    wholeItems_ = true;
+    ownItemSize_ = itemSize;
+    invalidateLayout();
+}
+
+void CentreSnappingFlowLayout::fitWholeItems(double stripWidth, double spacing) {
+    ui::CollectionView* cv = collectionView();
+    const int count = cv && cv->numberOfSections() > 0 ? cv->numberOfItemsInSection(0) : 0;
+    if (count <= 0 || stripWidth <= 0) return;
+    const double width = ownItemSize_.width;
+    ui::EdgeInsets inset = sectionInset();
+    const double row = count * width + (count - 1) * spacing;
+    if (row <= stripWidth) {
+        inset.left = inset.right = (stripWidth - row) / 2;
+    } else {
+        const double across = (stripWidth + spacing) / (width + spacing);
+        const int odd = std::max(1, 2 * int(std::lround((across - 1) / 2)) + 1);
+        setItemSize({(stripWidth - (odd - 1) * spacing) / odd, ownItemSize_.height});
+        inset.left = inset.right = (stripWidth - itemSize().width) / 2;
+    }
     setSectionInset(inset);
 }
 

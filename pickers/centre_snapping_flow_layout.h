@@ -24,8 +24,19 @@ public:
     void prepare() override;
     ui::Point targetContentOffset(ui::Point proposed, ui::Point velocity) const override;
 
+    // Turns on the whole-item mode (below), off until a host asks, from
+    // `itemSize` rather than the layout's own size.
+    void showWholeItems(ui::Size itemSize);
+    bool showsWholeItems() const { return wholeItems_; }
+
 private:
     ui::Size ownItemSize_;
+    // A strip that never cuts an item at its edges when at rest: a row that
+    // fits is centred as a whole and does not scroll; a longer one has its
+    // items resized (to the nearest odd count across) so that the centred
+    // item and its neighbours fill the strip exactly.
+    bool wholeItems_ = false;
+    void fitWholeItems(double stripWidth, double spacing);
 };
 
 // The codec lists' layout (150 x 50 items), also the language list's.

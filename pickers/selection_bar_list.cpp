@@ -62,8 +62,10 @@ std::shared_ptr<ui::CollectionViewCell> SelectionBarList::cellForItemAt(ui::Coll
     return cell;
 }
 
+void SelectionBarList::showWholeTiles() { flowLayout->showWholeItems(cellSize_); }
+
 std::optional<ui::Size> SelectionBarList::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
-    return cellSize_;
+    return flowLayout->showsWholeItems() ? flowLayout->itemSize() : cellSize_;
 }
 
 std::optional<double> SelectionBarList::minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) {

@@ -47,6 +47,10 @@ public:
     virtual void setUpList();
     // The tile under the middle of the bar; none over a gap.
     std::optional<int> rowUnderCentre();
+    // For a host that wants every tile it shows whole at rest (a settings
+    // page across the screen): the layout's whole-item mode, starting from
+    // the bar's own tile size; tiles may narrow to fit.
+    void showWholeTiles();
 
     int numberOfItemsIn(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;

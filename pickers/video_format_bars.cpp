@@ -66,8 +66,9 @@ std::shared_ptr<ui::CollectionViewCell> TextSelectionBar::cellForItemAt(ui::Coll
     if (!cell) stopProgram("Fatal error: the nib \"PhotoQualityCell\" does not make a list cell");
     int row = indexPath.item;
     std::string text = row >= 0 && row < rowCount() ? tileText(row) : std::string();
+    // Tiles narrowed to show whole shrink a long name rather than cut it.
     fillPhotoQualityCell(*cell, row, filterListSelected, text, grey_ ? unselectedCellGrayColor() : unselectedCellColor(),
-                         shrink_);
+                         shrink_ || flowLayout->showsWholeItems());
     return cell;
 }
 

@@ -13,6 +13,13 @@ namespace quorin {
 
 namespace {
 
+// The page's bars run across the screen: at rest none cuts a tile (and its
+// name) at the screen's edges, whichever row is chosen.
+void placeWholeTiles(PageLayout& page, const std::shared_ptr<SelectionBarList>& bar, double height) {
+    bar->showWholeTiles();
+    page.place(bar, height);
+}
+
 ui::NibContents buildVideoZoomView(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<VideoZoomView*>(&ownerObject);
     if (!owner) return {};
@@ -33,10 +40,10 @@ ui::NibContents buildVideoQualityView(ui::Object& ownerObject) {
     PageLayout page(*owner);
     auto presetText = page.description(2);
     auto presets = makePicker<VideoPresetSelectionList>("VideoPresetSelectionList", *owner);
-    if (presets) page.place(presets, 70);
+    if (presets) placeWholeTiles(page, presets, 70);
     auto codecText = page.description(2);
     auto codecs = makePicker<CodecTypeList>("CodecTypeList", *owner);
-    if (codecs) page.place(codecs, 60);
+    if (codecs) placeWholeTiles(page, codecs, 60);
     page.skip(10);
     auto advanced = page.heading("HDR · ProRes");
     auto selector = ui::make<ui::SegmentedControl>(std::vector<std::string>{"HDR", "ProRes"});
@@ -48,6 +55,7 @@ ui::NibContents buildVideoQualityView(ui::Object& ownerObject) {
     page.place(proResView, 60);
     auto proRes = makePicker<CodecTypeListProRes>("CodecTypeListProRes", *owner);
     if (proRes) {
+        proRes->showWholeTiles();
         proRes->setFrame(proResView->bounds());
         proRes->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
         proResView->addSubview(proRes);
@@ -72,7 +80,7 @@ ui::NibContents buildVideoStabilizationView(ui::Object& ownerObject) {
     auto description = page.description(3);
     page.skip(20);
     auto list = makePicker<VideoStabilizationModeList>("VideoStabilizationModeList", *owner);
-    if (list) page.place(list, 60);
+    if (list) placeWholeTiles(page, list, 60);
     owner->titleLabel = &page.title();
     owner->descriptionLabel = description.get();
     owner->videoStabilizationList = list.get();

@@ -47,6 +47,16 @@ bool hasWhite(const imageio::Image& shot, const ui::View& view) {
 
 using librarytest::identifiers;
 
+// Whether red is drawn across the middle row of `label`'s text.
+bool drawsRed(const imageio::Image& shot, const ui::Label& label) {
+    const ui::Point text = ui::TouchDriver::centreInWindow(label);
+    for (double dx = -40; dx < 40; dx += 1) {
+        auto p = pixelAt(shot, text + ui::Point{dx, 0});
+        if (p.r > 180 && p.g < 120 && p.b < 120) return true;
+    }
+    return false;
+}
+
 // A finger drawn across the grid's first row, from its first cell to its
 // third, in ten steps of a twentieth of a second.
 void swipeAcrossTheFirstRow(ui::Window& window, dispatch::ManualClock& clock, quorin::VelmoraLite& grid) {
@@ -209,13 +219,7 @@ TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
     // The strip is dark, its delete text red.
     auto bar = pixelAt(shot, {2, grid->deleteView->frame().minY() + 4});
     EXPECT_LT(int(bar.r) + bar.g + bar.b, 80);
-    bool red = false;
-    ui::Point text = ui::TouchDriver::centreInWindow(*grid->deleteLabel);
-    for (double dx = -40; dx < 40 && !red; dx += 1) {
-        auto p = pixelAt(shot, text + ui::Point{dx, 0});
-        red = p.r > 180 && p.g < 120 && p.b < 120;
-    }
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(drawsRed(shot, *grid->deleteLabel));
     EXPECT_EQ(grid->deleteLabel->text(), "Delete");
     // The white box is drawn over the ticked blue picture, not the green one.
     EXPECT_TRUE(hasWhite(shot, *cellAt(*grid, 0)->selectionImage));
@@ -231,6 +235,47 @@ TEST_F(LibraryScreens, SelectionTicksTheTappedItemsAndShowsTheDeleteBar) {
     EXPECT_TRUE(grid->selectedDeleteMediaNew.empty());
     EXPECT_TRUE(S::runTimeValues.librarySelection.get().empty());
     EXPECT_EQ(grid->deleteView->alpha(), 0);
+}
+
+// Delete is red and answers only while something is ticked: not on entering
+// selection mode, nor once the last tick is taken off again.
+TEST_F(LibraryScreens, DeleteIsActiveOnlyWithSomethingTicked) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    auto* select = grid->bottomMenu->subviews()[0].get();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool active;
+    };
+    const Step steps[] = {
+        {"selection mode on, nothing ticked", [&] { tap(*select); }, false},
+        {"one item ticked", [&] { tap(*cellAt(*grid, 1)); }, true},
+        {"mode off and on again, the tick kept", [&] { tap(*select); tap(*select); }, true},
+        {"the tick taken off", [&] { tap(*cellAt(*grid, 1)); }, false},
+        {"ticked, then cancelled, then the mode on again",
+         [&] {
+             tap(*cellAt(*grid, 0));
+             tap(*grid->cancelLabel);
+             tap(*select);
+         },
+         false},
+    };
+    ASSERT_TRUE(waitFor([&] { return thumbnailsShown(*grid); }));
+    for (const auto& step : steps) {
+        step.act();
+        ASSERT_TRUE(grid->isSelectionActive) << step.what;
+        const std::string name = step.active ? "library_selection_delete_active" : "library_selection_delete_inactive";
+        auto shot = screenshot(name);
+        EXPECT_EQ(drawsRed(shot, *grid->deleteLabel), step.active) << step.what;
+        tap(*grid->deleteLabel);
+        EXPECT_EQ(ui::presentedAlert(*window) != nullptr, step.active) << step.what;
+        if (auto* alert = ui::presentedAlert(*window)) {
+            alert->tapAction("Cancel");
+            clock.advance(1);
+        }
+        EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 3) << step.what;
+    }
 }
 
 // A cancel clears the ticks, and the grid view's selection with them: a swipe

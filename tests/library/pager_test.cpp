@@ -27,6 +27,7 @@
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
+#include "app/core/button_touches.h"
 #include "app/core/localization_tool.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/alert_controller.h"
@@ -155,6 +156,63 @@ TEST_F(Pager, FavouriteShowsTheNewFlagAndARefusalChangesNothing) {
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(backgroundName(pager->favButton.get()), "favFilledIcon");
     EXPECT_TRUE(library->fetchAssets(std::vector<std::string>{blue->localIdentifier}).firstObject()->isFavorite);
+}
+
+// The heart shows the centred item's flag after every kind of swipe (the
+// neighbours' pages are laid out as well), and a tap on it turns exactly
+// that flag. Green (item 1) is a favourite, blue (item 0) and red are not.
+TEST_F(Pager, TheHeartFollowsTheCentredItemAfterSwipesBackAndSpringBacks) {
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ui::TouchDriver touch(*window);
+    const double y = window->bounds().height() / 2, w = window->bounds().width();
+    auto swipe = [&](double from, double to) {
+        touch.drag({w * from, y}, {w * to, y}, 8);
+        clock.advance(4);
+        ASSERT_FALSE(pager->detailList->isDecelerating());
+    };
+    auto centredFlag = [&] {
+        auto item = pager->centredItem();
+        return item && library->fetchAssets(std::vector<std::string>{item->localIdentifier}).firstObject()->isFavorite;
+    };
+    struct Step {
+        const char* what;
+        double from, to;
+        int centred;
+    };
+    const Step steps[] = {
+        {"forward to green", 0.8, 0.1, 1},
+        {"forward to red", 0.8, 0.1, 2},
+        {"back to green", 0.1, 0.8, 1},
+        {"back to blue", 0.1, 0.8, 0},
+        {"a short pull towards green that springs back", 0.5, 0.4, 0},
+        {"forward to green again", 0.8, 0.1, 1},
+        {"a short pull towards blue that springs back", 0.4, 0.5, 1},
+    };
+    for (const auto& s : steps) {
+        swipe(s.from, s.to);
+        ASSERT_EQ(pager->centredIndexPath(), (ui::IndexPath{0, s.centred})) << s.what;
+        EXPECT_EQ(backgroundName(pager->favButton.get()), centredFlag() ? "favFilledIcon" : "favEmptyIcon") << s.what;
+    }
+    // Back on blue after a swipe back, the heart is empty and a tap fills it
+    // for blue, leaving green a favourite.
+    swipe(0.1, 0.8);
+    ASSERT_EQ(pager->centredIndexPath(), (ui::IndexPath{0, 0}));
+    ASSERT_EQ(backgroundName(pager->favButton.get()), "favEmptyIcon");
+    ASSERT_TRUE(waitFor([&] { return centredPage(*pager) && centredPage(*pager)->filteredImageView->image(); }));
+    auto shot = screenshot("library_pager_heart_after_swipe_back");
+    auto centre = ui::TouchDriver::centreInWindow(*pager->favButton);
+    EXPECT_LT(shot.pixel(int(centre.x), int(centre.y)).r, 200) << "no red heart drawn over blue";
+    tap(*pager->favButton);
+    ASSERT_TRUE(waitFor([&] { return backgroundName(pager->favButton.get()) == "favFilledIcon"; }));
+    auto flag = [&](const photos::AssetRef& a) {
+        return library->fetchAssets(std::vector<std::string>{a->localIdentifier}).firstObject()->isFavorite;
+    };
+    EXPECT_TRUE(flag(blue));
+    EXPECT_TRUE(flag(green));
+    EXPECT_FALSE(flag(red));
+    shot = screenshot("library_pager_heart_filled_for_blue");
+    EXPECT_GT(shot.pixel(int(centre.x), int(centre.y)).r, 200);
 }
 
 TEST_F(Pager, DeleteAsksThroughTheInstalledPromptAndClosesThePagerEitherWay) {
@@ -530,6 +588,46 @@ TEST_F(Movies, ThePlayButtonSlowsOnlyASlowMotionClip) {
         pager->backButtonAction();
         ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
         nav->popToRootViewController(false);
+        clock.advance(1);
+    }
+}
+
+// One tap on any play control of a slow-motion clip's pager, the page's own
+// button or one of the tool bar's, plays the clip once, as that control
+// plays it: buttons pass their touches on to the views behind them, as the
+// application sets them up, yet no second progress alert or player is
+// pushed at the ones already shown.
+TEST_F(Movies, OneTapOnAPlayControlPlaysOnce) {
+    quorin::installButtonTouchForwarding();
+    struct Uninstall {
+        ~Uninstall() { ui::Button::setTouchObserver(nullptr); }
+    } uninstall;
+    ASSERT_TRUE(addMovie(240, 240, "fast.mov"));
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    auto pageButton = ui::reachableViewsNamed(*window, "playButton");
+    ASSERT_EQ(pageButton.size(), 1u);
+    struct Control {
+        const char* what;
+        ui::View* view;
+        double factor;
+    };
+    const Control controls[] = {{"the page's play button", pageButton[0].view, 8},
+                                {"play", pager->playNormalVideoButton.get(), 1},
+                                {"slow-motion play", pager->playSlowMotionButton.get(), 8}};
+    for (const auto& c : controls) {
+        ASSERT_NE(c.view, nullptr) << c.what;
+        foundation::ConsoleCapture console;
+        tap(*c.view);
+        ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; })) << c.what;
+        ASSERT_TRUE(waitFor([] { return dispatch::settle(20); })) << c.what;
+        clock.advance(2);
+        for (const auto& line : console.lines())
+            EXPECT_EQ(line.find("already presenting"), std::string::npos) << c.what << ": " << line;
+        ASSERT_NE(playerOf(*pager), nullptr) << c.what;
+        EXPECT_EQ(playerOf(*pager)->slowMotionFactor, c.factor) << c.what;
+        tap(*playerOf(*pager)->doneButton);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; })) << c.what;
         clock.advance(1);
     }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "app/core/photo_quality_cell.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
@@ -364,7 +366,8 @@ TEST_F(SettingsPages, ListReportsAreStoredAsIds) {
     EXPECT_EQ(storedSettings().selectedVideoCodecIdProRes.get(), 3);
     restOn(*page->codecTypeList, 3);  // "jpeg"
     EXPECT_EQ(storedSettings().selectedVideoCodecId.get(), 3);
-    restOn(*page->videoQualityList, 0);
+    // The presets all show in one row: a tap chooses one.
+    tap(*page->videoQualityList->cellForItem({0, 0}));
     EXPECT_EQ(storedSettings().selectedVideoPresetId.get(), 0);
 
     // Reopening centres and marks the stored rows; an id with no row marks nothing.
@@ -402,10 +405,11 @@ TEST_F(SettingsPages, ThePresetBarMarksTheStoredPresetAndATapChoosesAnother) {
     EXPECT_TRUE(isGreen(framePixel(shot, 4)));
     EXPECT_FALSE(isGreen(framePixel(shot, 3)));
 
+    const ui::Rect before = tile(3)->convertRect(tile(3)->bounds(), nullptr);
     tap(*tile(3));
     EXPECT_EQ(storedSettings().selectedVideoPresetId.get(), 3);
     EXPECT_EQ(bar.filterListSelected, 3);
-    EXPECT_EQ(bar.rowUnderCentre(), 3);
+    EXPECT_EQ(tile(3)->convertRect(tile(3)->bounds(), nullptr).minX(), before.minX()) << "the whole row shows: nothing scrolls";
     shot = screenshot("video_quality_preset_tapped");
     EXPECT_TRUE(isGreen(framePixel(shot, 3)));
     EXPECT_FALSE(isGreen(framePixel(shot, 4)));
@@ -443,4 +447,105 @@ TEST_F(SettingsPages, ZoomPageFindsTheStoredRate) {
     EXPECT_EQ(storedSettings().selectedZoomRate.get(), 12.5f);
 }
 
+// What a bar shows at rest, as the window draws it: every tile on the
+// screen lies whole inside it, and every tile's name, measured as drawn
+// (shrunk where the label shrinks it), fits its label.
+void expectWholeTiles(SelectionBarList& bar, const ui::Window& window, const std::string& what) {
+    const double screen = window.bounds().width();
+    bar.layoutIfNeeded();
+    int shown = 0;
+    for (const auto& cell : bar.visibleCells()) {
+        const ui::Rect tile = cell->convertRect(cell->bounds(), nullptr);
+        if (tile.maxX() <= 0 || tile.minX() >= screen) continue;
+        ++shown;
+        EXPECT_GE(tile.minX(), -0.5) << what << ": a tile cut at the left edge";
+        EXPECT_LE(tile.maxX(), screen + 0.5) << what << ": a tile cut at the right edge";
+        auto* text = dynamic_cast<PhotoQualityCell*>(cell.get());
+        if (!text || !text->cellLabel) continue;
+        ui::Label& label = *text->cellLabel;
+        const std::string name = label.text().value_or("");
+        ASSERT_FALSE(name.empty()) << what;
+        const ui::Rect box = label.convertRect(label.textDrawingRect(label.bounds()), nullptr);
+        const double drawn = ui::measureText(name, label.font().withSize(label.effectiveFontSize()), {}).width;
+        EXPECT_LE(drawn, box.width() + 0.5) << what << ": \"" << name << "\" is cut inside its tile";
+        EXPECT_GE(box.minX(), tile.minX() - 0.5) << what << " " << name;
+        EXPECT_LE(box.maxX(), tile.maxX() + 0.5) << what << " " << name;
+        EXPECT_GE(box.minX(), -0.5) << what << " " << name;
+        EXPECT_LE(box.maxX(), screen + 0.5) << what << " " << name;
+    }
+    EXPECT_GT(shown, 0) << what;
+}
+
+// The preset row shows all six presets, whole, centred on the screen.
+void expectWholeCentredPresetRow(SelectionBarList& bar, const ui::Window& window, const std::string& what) {
+    bar.layoutIfNeeded();
+    double left = 1e9, right = -1e9;
+    for (int row = 0; row < 6; ++row) {
+        auto* cell = bar.cellForItem({0, row});
+        ASSERT_NE(cell, nullptr) << what << ": preset " << row << " is off the screen";
+        const ui::Rect tile = cell->convertRect(cell->bounds(), nullptr);
+        left = std::min(left, tile.minX());
+        right = std::max(right, tile.maxX());
+    }
+    EXPECT_GE(left, 0) << what;
+    EXPECT_LE(right, window.bounds().width()) << what;
+    EXPECT_NEAR((left + right) / 2, window.bounds().width() / 2, 0.5) << what << ": the row is off-centre";
+}
+
+// On the 430-point screen every control of the video quality page shows its
+// caption whole whatever is chosen: the codec and ProRes names at rest on
+// each stored row, the six presets as one centred row also once 4K is
+// tapped, the HDR/ProRes selector's titles; and so do the names of the
+// stabilisation page.
+TEST_F(SettingsPages, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
+    ASSERT_EQ(window->bounds().width(), 430);
+    MainSettings::runTimeValues.isProResSupported = true;
+    MainSettings::runTimeValues.isHDRSupported = true;
+    settings().isProResSelected = true;
+    for (int choice = 0; choice < 6; ++choice) {
+        settings().selectedVideoPresetId = choice;
+        settings().selectedVideoCodecId = choice % 4;
+        settings().selectedVideoCodecIdProRes = (choice + 2) % 4;
+        auto page = open<VideoQualityView>("VideoQualityView");
+        clock.advance(2);
+        const std::string what = "choice " + std::to_string(choice);
+        auto shot = screenshot("video_quality_choice_" + std::to_string(choice));
+        ASSERT_EQ(page->codecTypeList->rowUnderCentre(), choice % 4) << what;
+        ASSERT_EQ(page->proResCodecs->rowUnderCentre(), (choice + 2) % 4) << what;
+        expectWholeTiles(*page->codecTypeList, *window, what + ", codecs");
+        expectWholeTiles(*page->proResCodecs, *window, what + ", ProRes");
+        expectWholeCentredPresetRow(*page->videoQualityList, *window, what);
+        auto& selector = *page->proResHDRSelector;
+        for (std::size_t s = 0; s < selector.numberOfSegments(); ++s) {
+            const ui::Rect segment = selector.convertRect(selector.segmentRect(s), nullptr);
+            EXPECT_LE(ui::measureText(selector.titleForSegment(s).value_or(""), ui::Font::system(13, ui::FontWeight::semibold), {}).width,
+                      segment.width());
+            EXPECT_GE(segment.minX(), 0);
+            EXPECT_LE(segment.maxX(), window->bounds().width());
+        }
+        if (choice == 2) {
+            // 4K tapped: chosen and stored, and the row stays where it was.
+            auto* fourK = page->videoQualityList->cellForItem({0, 0});
+            ASSERT_NE(fourK, nullptr);
+            tap(*fourK);
+            EXPECT_EQ(storedSettings().selectedVideoPresetId.get(), 0);
+            screenshot("video_quality_4k_tapped");
+            expectWholeCentredPresetRow(*page->videoQualityList, *window, "4K tapped");
+        }
+        nav->popViewController(false);
+        clock.advance(1);
+    }
+    for (int mode = 0; mode < 5; ++mode) {
+        settings().selectedVideoStabilizationId = mode;
+        auto page = open<VideoStabilizationView>("VideoStabilizationView");
+        clock.advance(2);
+        screenshot("video_stabilisation_mode_" + std::to_string(mode));
+        ASSERT_EQ(page->videoStabilizationList->rowUnderCentre(), mode);
+        expectWholeTiles(*page->videoStabilizationList, *window, "stabilisation " + std::to_string(mode));
+        nav->popViewController(false);
+        clock.advance(1);
+    }
+}
+
 }  // namespace
+
