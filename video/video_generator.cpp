@@ -298,7 +298,8 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
             run->framesEnded = true;
             // The run ends once the scratch file is gone: the next run writes
             // the same file, which a late removal would take away.
-            run->writer->cancelWriting([run] { run->reportFailure(MovieFailure(Code::kFailedToAppendPixelBufferError)); });
+            run->writer->cancelWriting(
+                [run] { run->reportFailure(MovieFailure(Code::kFailedToAppendPixelBufferError)); });
             return;
         }
         run->nextFrame = i + 1;
@@ -327,7 +328,8 @@ void VideoGenerator::finishGeneration(const std::shared_ptr<Run>& run) {
     dispatch::Queue::main().async([run] {
         auto output = run->settings.movieOutputURL;
         if (!output) {
-            run->reportFailure(MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
+            run->reportFailure(
+                MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
             return;
         }
         std::error_code ec;

@@ -75,7 +75,8 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
         foundation::debug("videoUrl 2: " + (output ? output->string() : std::string()));
         foundation::debug("videoUrl 3: " + (output ? output->string() : std::string()));
         if (!output) {
-            run->reportFailure(MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
+            run->reportFailure(
+                MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
             return;
         }
         std::error_code ec;

@@ -79,7 +79,8 @@ void VideoGenerator::reverseVideo(const fs::path& movie, MovieCompletion complet
         // 4:2:0 full range, which the writer takes as it is.
         run->output = media::AssetReaderTrackOutput::video(track, {pix::PixelFormat::yuv420Full});
         run->output->setSupportsRandomAccess(true);
-        if (!run->reader->add(run->output) || !run->reader->startReading()) return run->reportFailure(Code::kFailedToStartReader);
+        if (!run->reader->add(run->output) || !run->reader->startReading())
+            return run->reportFailure(Code::kFailedToStartReader);
         while (auto sample = run->output->copyNextSampleBuffer()) run->sampleTimes.push_back(sample->presentationTimeStamp());
         if (run->sampleTimes.size() < 2) return run->reportFailure(Code::kFailedToReadProvidedClip);
         run->passes = reversePasses(run->sampleTimes, track->timeRange.end(), framesPerPass);

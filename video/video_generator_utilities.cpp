@@ -149,7 +149,8 @@ void VideoGenerator::splitVideo(const fs::path& movie, std::optional<double> sta
     const MediaTime from = MediaTime::makeWithSeconds(start.value_or(0), timescale);
     MediaTime to = end && std::isfinite(*end) ? MediaTime::makeWithSeconds(*end, timescale) : d;
     if (to > d) to = d;
-    if (!(to > from)) return done->reportFailure(media::makeError(media::ErrorCode::invalidArgument, "Empty time range"));
+    if (!(to > from))
+        return done->reportFailure(media::makeError(media::ErrorCode::invalidArgument, "Empty time range"));
     ExportRequest request = editedMovie(asset, s, *s.movieOutputURL);
     request.timeRange = media::MediaTimeRange{from, to - from};
     exportMovie(request, done);
