@@ -177,7 +177,7 @@ public:
     void setLandscape(bool landscape);
     void closeSubPanels();
     void showExposureMenu();
-    void showShutterSpeedMenu();
+    void selectShutterSpeedMenu();
     void showISOMenu();
     void openWhiteBalanceMenu();
     void resetMenuButtons();

@@ -51,7 +51,7 @@ cv::Mat CVGrayscaleMat(const imageio::Image& image) {
 
 cv::Mat imageToMatPixels(const imageio::Image& image) { return converted(image, cv::COLOR_BGRA2RGB); }
 
-std::optional<imageio::Image> matToImage(const cv::Mat& mat) {
+std::optional<imageio::Image> MatToUIImage(const cv::Mat& mat) {
     if (mat.empty() || mat.depth() != CV_8U || mat.dims != 2) return std::nullopt;
     cv::Mat source = mat;
     int code;
@@ -88,18 +88,18 @@ std::optional<imageio::Image> renderedImage(const cv::Mat& result, double scale)
     return imageio::Image(std::move(bitmap));
 }
 
-std::optional<imageio::Image> imageWithCVMat(const cv::Mat& mat) { return matToImage(mat); }
+std::optional<imageio::Image> imageWithCVMat(const cv::Mat& mat) { return MatToUIImage(mat); }
 
 std::optional<imageio::Image> UIImageFromCVMat(const cv::Mat& mat) {
     if (mat.empty() || mat.depth() != CV_8U) return std::nullopt;
     cv::Mat rgb;
     switch (mat.channels()) {
-    case 1: return matToImage(mat);
+    case 1: return MatToUIImage(mat);
     case 3: cv::cvtColor(mat, rgb, cv::COLOR_BGR2RGB); break;
     case 4: cv::cvtColor(mat, rgb, cv::COLOR_BGRA2RGB); break;
     default: return std::nullopt;
     }
-    return matToImage(rgb);
+    return MatToUIImage(rgb);
 }
 
 }  // namespace quorin::cvbridge

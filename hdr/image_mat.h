@@ -31,13 +31,13 @@ cv::Mat imageToMatPixels(const imageio::Image& image);
 // An 8-bit 1-channel (grey), 3-channel (RGB) or 4-channel (RGB and a skipped
 // byte) matrix as an opaque image, scale 1, orientation up. None for an
 // empty matrix or another layout.
-std::optional<imageio::Image> matToImage(const cv::Mat& mat);
+std::optional<imageio::Image> MatToUIImage(const cv::Mat& mat);
 // A 1- or 3-channel matrix of any depth rendered as 8 bits (times `scale`,
 // rounded and clamped, as convertTo does) into an opaque image, row by row:
-// the image matToImage makes of the whole converted matrix, without making
+// the image MatToUIImage makes of the whole converted matrix, without making
 // that matrix. None for an empty matrix or another layout.
 std::optional<imageio::Image> renderedImage(const cv::Mat& result, double scale);
-// The same as matToImage, meant for 1- and 3-channel matrices.
+// The same as MatToUIImage, meant for 1- and 3-channel matrices.
 std::optional<imageio::Image> imageWithCVMat(const cv::Mat& mat);
 // A little-endian reading of the matrix bytes: 1 byte grey, 3 bytes blue,
 // green, red, 4 bytes blue, green, red and a skipped byte.

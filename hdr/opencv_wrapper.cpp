@@ -108,7 +108,7 @@ cv::Mat frameMatrix(const imageio::Image& frame, double* pointWidth = nullptr) {
 void observe(const OpencvWrapper::FusionMergeObserver& observer, const std::vector<cv::Mat>& inputs) {
     if (!observer) return;
     std::vector<imageio::Image> images;
-    for (const auto& m : inputs) images.push_back(cvbridge::matToImage(m).value_or(imageio::Image()));
+    for (const auto& m : inputs) images.push_back(cvbridge::MatToUIImage(m).value_or(imageio::Image()));
     observer(images);
 }
 

@@ -95,7 +95,7 @@ void QuorinMultiCameraFeedManager::toggleMixedRecording(bool start) {
 }
 
 void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start, std::shared_ptr<void> hold) {
-    const bool recording = movieRecorder_ && movieRecorder_->isRecording();
+    const bool recording = movieRecorder && movieRecorder->isRecording();
     if (!start) {
         // A stop never starts anything, whatever state the mix is in.
         if (recording) stopMixedRecorder(std::move(hold));
@@ -125,15 +125,15 @@ void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start, std::sh
         foundation::error("Could not create video transform");
         return abandonMixedStart();
     }
-    movieRecorder_ = std::make_unique<MultiMovieRecorder>(std::move(*audioSettings), std::move(*videoSettings),
+    movieRecorder = std::make_unique<MultiMovieRecorder>(std::move(*audioSettings), std::move(*videoSettings),
                                                           *transform, session_.lateFramePolicy());
-    movieRecorder_->startRecording();
-    if (!movieRecorder_->isRecording()) abandonMixedStart();
+    movieRecorder->startRecording();
+    if (!movieRecorder->isRecording()) abandonMixedStart();
 }
 
 void QuorinMultiCameraFeedManager::abandonMixedStart() {
     recordingStarted_ = false;
-    movieRecorder_.reset();
+    movieRecorder.reset();
     endBackgroundTask();
     reportRecordingError(delegate(), QuorinErrorType::videowriterisinvalidornil);
 }
@@ -144,7 +144,7 @@ void QuorinMultiCameraFeedManager::stopMixedRecorder(std::shared_ptr<void> hold)
                  task = backgroundRecordingID_, hold](const std::filesystem::path& url) {
         saveMixedMovie(target, library, location, task, url, hold);
     };
-    const bool finishing = movieRecorder_ && movieRecorder_->stopRecording(std::move(save));
+    const bool finishing = movieRecorder && movieRecorder->stopRecording(std::move(save));
     // A mix that never got a frame has nothing to save: it ends here.
     if (!finishing) endBackgroundTask();
 }

@@ -81,7 +81,7 @@ void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBuf
         processFullScreenSampleBuffer(sample);
         return;
     }
-    if (&output == backUltraCameraVideoDataOutput_.get() && renderingEnabled_) currentPiP2SampleBuffer_ = sample;
+    if (&output == backUltraCameraVideoDataOutput_.get() && renderingEnabled_) currentPiP2SampleBuffer = sample;
 }
 
 void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::SampleBufferRef& sample) {
@@ -102,23 +102,23 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
         videoMixer2_.pipFrame = normalizedPipFrame();
         mixed = videoMixer2_.mix(fullScreen, pip);
     } else {
-        if (!currentPiP2SampleBuffer_ || !currentPiP2SampleBuffer_->imageBuffer()) return;
+        if (!currentPiP2SampleBuffer || !currentPiP2SampleBuffer->imageBuffer()) return;
         if (!videoMixer_.isPrepared()) videoMixer_.prepare(format, 3);
         videoMixer_.pipFrame = normalizedPipFrame();
         videoMixer_.pip2Frame = normalizedPip2Frame();
-        mixed = videoMixer_.mix(fullScreen, pip, currentPiP2SampleBuffer_->imageBuffer());
+        mixed = videoMixer_.mix(fullScreen, pip, currentPiP2SampleBuffer->imageBuffer());
     }
     if (!mixed) {
         foundation::error("Unable to combine video");
         return;
     }
-    if (!movieRecorder_ || !movieRecorder_->isRecording()) return;
+    if (!movieRecorder || !movieRecorder->isRecording()) return;
     auto wrapped = createVideoSampleBuffer(mixed, sample->presentationTimeStamp());
     if (!wrapped) {
         foundation::error("Error: Unable to create sample buffer from pixelbuffer");
         return;
     }
-    movieRecorder_->recordVideo(wrapped);
+    movieRecorder->recordVideo(wrapped);
 }
 
 void QuorinMultiCameraFeedManager::processAudioSampleBuffer(const pix::SampleBufferRef& sample,
@@ -126,7 +126,7 @@ void QuorinMultiCameraFeedManager::processAudioSampleBuffer(const pix::SampleBuf
     const auto position = pipDevicePosition_.load();
     const bool heard = (position == DevicePosition::back && &output == backMicrophoneAudioDataOutput_.get()) ||
                        (position == DevicePosition::front && &output == frontMicrophoneAudioDataOutput_.get());
-    if (heard && movieRecorder_ && movieRecorder_->isRecording()) movieRecorder_->recordAudio(sample);
+    if (heard && movieRecorder && movieRecorder->isRecording()) movieRecorder->recordAudio(sample);
 }
 
 pix::SampleBufferRef QuorinMultiCameraFeedManager::createVideoSampleBuffer(const pix::PixelBufferRef& buffer,
@@ -140,7 +140,7 @@ pix::SampleBufferRef QuorinMultiCameraFeedManager::createVideoSampleBuffer(const
     foundation::error("Error: Sample buffer creation failed (error code: " + std::to_string(made.status) + ")");
     // The mix cannot go on: it ends and is saved with what it holds.
     recordingStarted_ = false;
-    if (movieRecorder_) stopMixedRecorder(unfinishedRecordings_.hold());
+    if (movieRecorder) stopMixedRecorder(unfinishedRecordings_.hold());
     reportRecordingError(delegate(), QuorinErrorType::errorSamplebuffercreationfailed);
     return nullptr;
 }
@@ -161,7 +161,7 @@ void QuorinMultiCameraFeedManager::setUltraWideCameraEnabled(bool enabled, bool 
     // The samples' side changes between two samples.
     dataOutputQueue_.async([this, stopped] {
         isUltraCameraStoped_ = stopped;
-        currentPiP2SampleBuffer_ = nullptr;
+        currentPiP2SampleBuffer = nullptr;
         videoMixer2_.reset();
         videoMixer_.reset();
     });

@@ -41,41 +41,41 @@ void MultiMovieRecorder::startRecording() {
     video->setExpectsMediaDataInRealTime(true);
     video->setTransform(videoTransform_);
     if (writer->canAdd(*video)) writer->add(video);
-    assetWriter_ = std::move(writer);
-    assetWriterAudioInput_ = std::move(audio);
-    assetWriterVideoInput_ = std::move(video);
+    assetWriter = std::move(writer);
+    assetWriterAudioInput = std::move(audio);
+    assetWriterVideoInput = std::move(video);
     frames_ = {};
     isRecording_ = true;
 }
 
 void MultiMovieRecorder::recordVideo(const pix::SampleBufferRef& sample) {
-    if (!isRecording_ || !assetWriter_ || !sample) return;
-    switch (assetWriter_->status()) {
+    if (!isRecording_ || !assetWriter || !sample) return;
+    switch (assetWriter->status()) {
     case media::WriterStatus::unknown:
         // The first frame opens the movie at its time; it is not itself recorded.
-        if (assetWriter_->startWriting()) assetWriter_->startSession(sample->presentationTimeStamp());
+        if (assetWriter->startWriting()) assetWriter->startSession(sample->presentationTimeStamp());
         return;
     case media::WriterStatus::writing:
         frames_.offered(sample->presentationTimeStamp(), sample->duration(),
-                        capture::appendLiveSample(*assetWriter_, *assetWriterVideoInput_, sample, policy_));
+                        capture::appendLiveSample(*assetWriter, *assetWriterVideoInput, sample, policy_));
         return;
     default: return;
     }
 }
 
 void MultiMovieRecorder::recordAudio(const pix::SampleBufferRef& sample) {
-    if (!isRecording_ || !assetWriter_ || !sample || assetWriter_->status() != media::WriterStatus::writing) return;
-    capture::appendLiveSample(*assetWriter_, *assetWriterAudioInput_, sample, policy_);
+    if (!isRecording_ || !assetWriter || !sample || assetWriter->status() != media::WriterStatus::writing) return;
+    capture::appendLiveSample(*assetWriter, *assetWriterAudioInput, sample, policy_);
 }
 
 bool MultiMovieRecorder::stopRecording(std::function<void(const std::filesystem::path& url)> completion) {
-    if (!assetWriter_) return false;
+    if (!assetWriter) return false;
     isRecording_ = false;
-    auto writer = std::move(assetWriter_);
+    auto writer = std::move(assetWriter);
     if (writer->status() != media::WriterStatus::writing) return false;  // no frame came: no file was made
     foundation::info(frames_.report(url_.filename().string()));
-    assetWriterVideoInput_->markAsFinished();
-    assetWriterAudioInput_->markAsFinished();
+    assetWriterVideoInput->markAsFinished();
+    assetWriterAudioInput->markAsFinished();
     writer->finishWriting([writer, completion = std::move(completion)] {
         if (completion) completion(writer->outputURL());
     });

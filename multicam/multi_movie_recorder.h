@@ -39,9 +39,9 @@ public:
     const std::filesystem::path& url() const { return url_; }
 
 private:
-    media::AssetWriterRef assetWriter_;
-    media::AssetWriterInputRef assetWriterVideoInput_;
-    media::AssetWriterInputRef assetWriterAudioInput_;
+    media::AssetWriterRef assetWriter;
+    media::AssetWriterInputRef assetWriterVideoInput;
+    media::AssetWriterInputRef assetWriterAudioInput;
     graphics::AffineTransform videoTransform_;
     media::VideoSettings videoSettings_;
     media::AudioSettings audioSettings_;

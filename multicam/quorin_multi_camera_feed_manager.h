@@ -254,9 +254,9 @@ private:
 
     // ---- owned by the data output queue
     std::array<std::shared_ptr<CameraStream>, 3> streams_;
-    std::unique_ptr<MultiMovieRecorder> movieRecorder_;
+    std::unique_ptr<MultiMovieRecorder> movieRecorder;
     pix::SampleBufferRef currentPiPSampleBuffer_;
-    pix::SampleBufferRef currentPiP2SampleBuffer_;
+    pix::SampleBufferRef currentPiP2SampleBuffer;
     bool renderingEnabled_ = true;
     bool recordingStarted_ = false;
     bool isUltraCameraStoped_ = false;

@@ -52,7 +52,7 @@ const std::vector<std::vector<SettingsRow>>& settingsMenuRows() {
     return rows;
 }
 
-std::string settingsVersionText(const std::function<std::optional<std::string>(const std::string&)>& info) {
+std::string versionText(const std::function<std::optional<std::string>(const std::string&)>& info) {
     std::string version = popUpVersionText(info);
     return version.empty() ? version : "Quorin " + version;
 }
@@ -66,7 +66,7 @@ SettingsView::SettingsView() : ui::ViewController("SettingsView") {
 void SettingsView::viewDidLoad() {
     setUpSettingsMenu();
     if (auto* label = quorinVersionLabel.get())
-        label->setText(settingsVersionText([](const std::string& key) { return foundation::Bundle::main().infoValue(key); }));
+        label->setText(versionText([](const std::string& key) { return foundation::Bundle::main().infoValue(key); }));
 }
 
 void SettingsView::setUpSettingsMenu() {

@@ -39,7 +39,7 @@ struct SettingsRow {
 const std::vector<std::vector<SettingsRow>>& settingsMenuRows();
 
 // "Quorin V<short version>.<build>", or empty when either is missing.
-std::string settingsVersionText(const std::function<std::optional<std::string>(const std::string&)>& info);
+std::string versionText(const std::function<std::optional<std::string>(const std::string&)>& info);
 
 class SettingsView : public ui::ViewController,
                      public SettingsScreenHandOff,

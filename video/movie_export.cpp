@@ -15,7 +15,7 @@ void exportMovie(const ExportRequest& request, const std::shared_ptr<OnceComplet
     auto session = preset ? media::ExportSession::make(request.asset, *preset) : nullptr;
     if (!session) {
         if (afterwards) afterwards();
-        done->fail(Code::kFailedToStartAssetExportSession);
+        done->reportFailure(Code::kFailedToStartAssetExportSession);
         return;
     }
     session->setOutputURL(request.output);
@@ -27,7 +27,7 @@ void exportMovie(const ExportRequest& request, const std::shared_ptr<OnceComplet
         const auto status = session->status();
         if (status == media::ExportStatus::failed || status == media::ExportStatus::cancelled) {
             auto error = session->error();
-            done->fail(error ? MovieFailure(*error) : MovieFailure(Code::kFailedToStartAssetExportSession));
+            done->reportFailure(error ? MovieFailure(*error) : MovieFailure(Code::kFailedToStartAssetExportSession));
             return;
         }
         foundation::debug("finished");

@@ -70,7 +70,7 @@ void PhotoAudioToMovie::writeSingleImageToMovie(const imageio::Image& image, con
     foundation::debug("writeSingleImageToMovie outputFileURL : " + outputFileURL.string());
     auto fail = [&](const media::Error& error) {
         foundation::error("error : " + error.description());
-        done->fail(error);
+        done->reportFailure(error);
     };
     const auto frame = movieFrameSize(image.size());
     if (!frame) return fail(generic("The picture has no usable size"));
@@ -100,7 +100,7 @@ void PhotoAudioToMovie::writeSingleImageToMovie(const imageio::Image& image, con
                 job->ended = true;
                 auto error = job->writer->error();
                 job->writer->cancelWriting();
-                return done->fail(error ? *error : generic("The picture was not appended"));
+                return done->reportFailure(error ? *error : generic("The picture was not appended"));
             }
             ++job->next;
         }
@@ -111,7 +111,7 @@ void PhotoAudioToMovie::writeSingleImageToMovie(const imageio::Image& image, con
             auto error = job->writer->error();
             if (job->writer->status() != media::WriterStatus::completed) {
                 foundation::error("videoWriter.error : " + (error ? error->description() : std::string("none")));
-                return done->fail(error ? *error : generic("Writing did not complete"));
+                return done->reportFailure(error ? *error : generic("Writing did not complete"));
             }
             foundation::debug("videoWriter.error : nil");
             done->complete(outputFileURL);
@@ -126,17 +126,17 @@ void PhotoAudioToMovie::mergeMovieWithAudio(const fs::path& audioURL, const fs::
     auto video = media::Asset::make(videoURL);
     auto composition = media::MutableComposition::make();
     auto videoSource = video->firstTrack(pix::MediaType::video);
-    if (!videoSource) return done->fail(generic("The image-only movie has no picture track"));
+    if (!videoSource) return done->reportFailure(generic("The image-only movie has no picture track"));
     auto videoTrack = composition->addMutableTrack(pix::MediaType::video);
     if (auto error = videoTrack->insertTimeRange({pix::MediaTime::zero(), videoSource->timeRange.end()}, *videoSource,
                                                  pix::MediaTime::zero()))
-        return done->fail(*error);
+        return done->reportFailure(*error);
     auto soundSource = sound->firstTrack(pix::MediaType::audio);
-    if (!soundSource) return done->fail(generic("The recording has no sound track"));
+    if (!soundSource) return done->reportFailure(generic("The recording has no sound track"));
     auto soundTrack = composition->addMutableTrack(pix::MediaType::audio);
     if (auto error = soundTrack->insertTimeRange({pix::MediaTime::zero(), soundSource->timeRange.end()}, *soundSource,
                                                  pix::MediaTime::zero()))
-        return done->fail(*error);
+        return done->reportFailure(*error);
     ExportRequest request(composition, std::nullopt, outputURL);
     request.fileType = media::FileType::quickTimeMovie;
     exportMovie(request, done);

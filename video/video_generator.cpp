@@ -226,21 +226,21 @@ void VideoGenerator::generateMovie(std::vector<imageio::Image> given, std::vecto
         run->picturesEnd = picturesEnd();
         if (images.empty()) {
             // Nothing to show has no frame size: no writer is made.
-            run->fail(MovieFailure(Code::kFailedToStartAssetWriterError));
+            run->reportFailure(MovieFailure(Code::kFailedToStartAssetWriterError));
             return;
         }
         minSize = images.front().size();
         auto frame = movieFrameSize(minSize);
         if (!frame) {
             foundation::debug("VideoGenerator: unusable frame size");
-            run->fail(MovieFailure(Code::kFailedToStartAssetWriterError));
+            run->reportFailure(MovieFailure(Code::kFailedToStartAssetWriterError));
             return;
         }
         run->frame = *frame;
         dispatch::Queue::main().async([this, run] {
             auto scratch = prepareScratchMovie();
             if (!scratch) {
-                run->fail(MovieFailure(Code::kFailedToFetchDirectory));
+                run->reportFailure(MovieFailure(Code::kFailedToFetchDirectory));
                 return;
             }
             run->scratch = *scratch;
@@ -252,7 +252,7 @@ void VideoGenerator::generateMovie(std::vector<imageio::Image> given, std::vecto
 void VideoGenerator::createAssetWriter(const std::shared_ptr<Run>& run) {
     auto made = media::AssetWriter::make(run->scratch, media::FileType::mpeg4);
     if (!made) {
-        run->fail(MovieFailure(made.error()));
+        run->reportFailure(MovieFailure(made.error()));
         return;
     }
     run->writer = *made;
@@ -263,7 +263,7 @@ void VideoGenerator::createAssetWriter(const std::shared_ptr<Run>& run) {
         run->input, media::SourcePixelBufferAttributes{pix::PixelFormat::argb32, run->frame.width, run->frame.height});
     if (!run->writer->add(run->input) || !run->writer->startWriting()) {
         run->writer.reset();
-        run->fail(MovieFailure(Code::kFailedToStartAssetWriterError));
+        run->reportFailure(MovieFailure(Code::kFailedToStartAssetWriterError));
         return;
     }
     run->writer->startSession(pix::MediaTime::zero());
@@ -298,7 +298,8 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
             run->framesEnded = true;
             // The run ends once the scratch file is gone: the next run writes
             // the same file, which a late removal would take away.
-            run->writer->cancelWriting([run] { run->fail(MovieFailure(Code::kFailedToAppendPixelBufferError)); });
+            run->writer->cancelWriting(
+                [run] { run->reportFailure(MovieFailure(Code::kFailedToAppendPixelBufferError)); });
             return;
         }
         run->nextFrame = i + 1;
@@ -312,7 +313,7 @@ void VideoGenerator::appendImageFrames(const std::shared_ptr<Run>& run) {
     run->writer->finishWriting([this, run] {
         if (run->writer->status() != media::WriterStatus::completed) {
             auto error = run->writer->error();
-            run->fail(error ? MovieFailure(*error) : MovieFailure(Code::kFailedToStartAssetWriterError));
+            run->reportFailure(error ? MovieFailure(*error) : MovieFailure(Code::kFailedToStartAssetWriterError));
             return;
         }
         finishGeneration(run);
@@ -327,7 +328,8 @@ void VideoGenerator::finishGeneration(const std::shared_ptr<Run>& run) {
     dispatch::Queue::main().async([run] {
         auto output = run->settings.movieOutputURL;
         if (!output) {
-            run->fail(MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
+            run->reportFailure(
+                MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
             return;
         }
         std::error_code ec;
@@ -335,7 +337,7 @@ void VideoGenerator::finishGeneration(const std::shared_ptr<Run>& run) {
         fs::rename(run->scratch, *output, ec);
         if (ec) {
             foundation::debug(ec.message());
-            run->fail(MovieFailure(media::makeError(media::ErrorCode::writeFailed,
+            run->reportFailure(MovieFailure(media::makeError(media::ErrorCode::writeFailed,
                                                         "Could not move the movie: " + ec.message())));
             return;
         }

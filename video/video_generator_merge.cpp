@@ -34,13 +34,13 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
     auto movie = media::Asset::make(run->scratch);
     auto movieTrack = movie->firstTrack(pix::MediaType::video);
     if (!movieTrack) {
-        run->fail(MovieFailure(Code::kFailedToReadVideoTrack));
+        run->reportFailure(MovieFailure(Code::kFailedToReadVideoTrack));
         return;
     }
     auto videoTrack = composition->addMutableTrack(pix::MediaType::video);
     if (auto error = videoTrack->insertTimeRange({MediaTime::zero(), movie->duration()}, *movieTrack,
                                                  MediaTime::zero())) {
-        run->fail(MovieFailure(*error));
+        run->reportFailure(MovieFailure(*error));
         return;
     }
 
@@ -57,7 +57,7 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
             const MediaTime available = source->timeRange.end();
             const MediaTime length = piece > available ? available : piece;
             if (auto error = soundTrack->insertTimeRange({MediaTime::zero(), length}, *source, at)) {
-                run->fail(MovieFailure(*error));
+                run->reportFailure(MovieFailure(*error));
                 return;
             }
         }
@@ -67,7 +67,7 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
     if (soundTrack->segments().empty()) composition->removeTrack(soundTrack);
 
     if (!fs::is_directory(foundation::documentsFolder())) {
-        run->fail(MovieFailure(Code::kFailedToFetchDirectory));
+        run->reportFailure(MovieFailure(Code::kFailedToFetchDirectory));
         return;
     }
     dispatch::Queue::main().async([run, composition] {
@@ -75,7 +75,8 @@ void VideoGenerator::mergeVideoWithAudio(const std::shared_ptr<Run>& run) {
         foundation::debug("videoUrl 2: " + (output ? output->string() : std::string()));
         foundation::debug("videoUrl 3: " + (output ? output->string() : std::string()));
         if (!output) {
-            run->fail(MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
+            run->reportFailure(
+                MovieFailure(media::makeError(media::ErrorCode::invalidArgument, "No movie output URL")));
             return;
         }
         std::error_code ec;

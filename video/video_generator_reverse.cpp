@@ -62,31 +62,32 @@ void VideoGenerator::reverseVideo(const fs::path& movie, MovieCompletion complet
         // The extension must be written exactly as accepted ("MOV" is not).
         if (movie.string().find(".DS_Store") != std::string::npos ||
             std::find(accepted.begin(), accepted.end(), extension) == accepted.end())
-            return run->fail(Code::kUnsupportedVideoType);
+            return run->reportFailure(Code::kUnsupportedVideoType);
         auto asset = media::Asset::make(movie);
         const fs::path folder = foundation::documentsFolder();
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) return run->fail(Code::kFailedToFetchDirectory);
+        if (!fs::is_directory(folder, ec)) return run->reportFailure(Code::kFailedToFetchDirectory);
         run->outputURL = folder / (s.movieFileBaseName + ".m4v");
         if (fs::exists(run->outputURL, ec) && !fs::remove(run->outputURL, ec))
-            return run->fail(media::makeError(media::ErrorCode::fileExists, ec.message()));
+            return run->reportFailure(media::makeError(media::ErrorCode::fileExists, ec.message()));
 
         auto made = media::AssetReader::make(asset);
-        if (!made) return run->fail(made.error());
+        if (!made) return run->reportFailure(made.error());
         run->reader = *made;
         auto track = asset->firstTrack(pix::MediaType::video);
-        if (!track) return run->fail(Code::kFailedToReadVideoTrack);
+        if (!track) return run->reportFailure(Code::kFailedToReadVideoTrack);
         // 4:2:0 full range, which the writer takes as it is.
         run->output = media::AssetReaderTrackOutput::video(track, {pix::PixelFormat::yuv420Full});
         run->output->setSupportsRandomAccess(true);
-        if (!run->reader->add(run->output) || !run->reader->startReading()) return run->fail(Code::kFailedToStartReader);
+        if (!run->reader->add(run->output) || !run->reader->startReading())
+            return run->reportFailure(Code::kFailedToStartReader);
         while (auto sample = run->output->copyNextSampleBuffer()) run->sampleTimes.push_back(sample->presentationTimeStamp());
-        if (run->sampleTimes.size() < 2) return run->fail(Code::kFailedToReadProvidedClip);
+        if (run->sampleTimes.size() < 2) return run->reportFailure(Code::kFailedToReadProvidedClip);
         run->passes = reversePasses(run->sampleTimes, track->timeRange.end(), framesPerPass);
         run->passesLeft = run->passes.size();
 
         auto writer = media::AssetWriter::make(run->outputURL, media::FileType::mpeg4);
-        if (!writer) return run->fail(writer.error());
+        if (!writer) return run->reportFailure(writer.error());
         run->writer = *writer;
         auto videoSettings = media::VideoSettings::make(media::VideoCodec::h264,
                                                         static_cast<int>(track->naturalSize.width),
@@ -98,7 +99,7 @@ void VideoGenerator::reverseVideo(const fs::path& movie, MovieCompletion complet
         run->adaptor = media::PixelBufferAdaptor::make(run->input);
         if (!run->writer->add(run->input) || !run->writer->startWriting()) {
             auto error = run->writer->error();
-            return error ? run->fail(*error) : run->fail(Code::kFailedToStartAssetWriterError);
+            return error ? run->reportFailure(*error) : run->reportFailure(Code::kFailedToStartAssetWriterError);
         }
         run->writer->startSession(run->sampleTimes.front());
         run->input->requestMediaDataWhenReady(*mediaInputQueue_, [this, run] { appendReversedFrames(run); });
@@ -111,7 +112,7 @@ void VideoGenerator::appendReversedFrames(const std::shared_ptr<ReverseRun>& run
     if (run->writer->status() != media::WriterStatus::writing) {
         run->ended = true;
         auto error = run->writer->error();
-        return error ? run->fail(*error) : run->fail(Code::kFailedToAppendPixelBufferError);
+        return error ? run->reportFailure(*error) : run->reportFailure(Code::kFailedToAppendPixelBufferError);
     }
     while (run->input->isReadyForMoreMediaData()) {
         if (run->passPictures.empty()) {
@@ -121,7 +122,7 @@ void VideoGenerator::appendReversedFrames(const std::shared_ptr<ReverseRun>& run
             }
             if (!run->output->resetForReadingTimeRanges({pass})) {
                 run->ended = true;
-                return run->fail(Code::kFailedToReadProvidedClip);
+                return run->reportFailure(Code::kFailedToReadProvidedClip);
             }
             // Samples without a picture are left out.
             while (auto sample = run->output->copyNextSampleBuffer())
@@ -134,7 +135,7 @@ void VideoGenerator::appendReversedFrames(const std::shared_ptr<ReverseRun>& run
         if (!run->adaptor->append(picture, at)) {
             run->ended = true;
             auto error = run->writer->error();
-            return error ? run->fail(*error) : run->fail(Code::kFailedToAppendPixelBufferError);
+            return error ? run->reportFailure(*error) : run->reportFailure(Code::kFailedToAppendPixelBufferError);
         }
         ++run->written;
     }
@@ -145,7 +146,7 @@ void VideoGenerator::appendReversedFrames(const std::shared_ptr<ReverseRun>& run
     run->writer->finishWriting([run] {
         if (run->writer->status() == media::WriterStatus::completed) return run->complete(run->outputURL);
         auto error = run->writer->error();
-        error ? run->fail(*error) : run->fail(Code::kFailedToAppendPixelBufferError);
+        error ? run->reportFailure(*error) : run->reportFailure(Code::kFailedToAppendPixelBufferError);
     });
 }
 

@@ -23,7 +23,7 @@ public:
     OnceCompletion& operator=(const OnceCompletion&) = delete;
 
     void complete(MovieResult result);
-    void fail(MovieFailure failure) { complete(foundation::unexpected(std::move(failure))); }
+    void reportFailure(MovieFailure failure) { complete(foundation::unexpected(std::move(failure))); }
 
 private:
     MovieCompletion completion_;

@@ -74,11 +74,11 @@ void VideoGenerator::mergeMovies(const std::vector<fs::path>& movies, MovieCompl
     auto done = std::make_shared<OnceCompletion>(std::move(completion));
     const VideoGeneratorSettings s = settings;
     const auto kept = filterVideoURLs(movies, movieExtensions());
-    if (kept.empty()) return done->fail(Code::kMissingVideoURLs);
+    if (kept.empty()) return done->reportFailure(Code::kMissingVideoURLs);
     const auto folder = documentsFolder();
-    if (!folder) return done->fail(Code::kFailedToFetchDirectory);
+    if (!folder) return done->reportFailure(Code::kFailedToFetchDirectory);
     const fs::path output = *folder / (s.movieFileBaseName + ".m4v");
-    if (auto error = removeOldOutput(output)) return done->fail(*error);
+    if (auto error = removeOldOutput(output)) return done->reportFailure(*error);
 
     auto composition = media::MutableComposition::make();
     auto videoTrack = composition->addMutableTrack(pix::MediaType::video);
@@ -97,7 +97,7 @@ void VideoGenerator::mergeMovies(const std::vector<fs::path>& movies, MovieCompl
                                                                               ? sound->timeRange.duration
                                                                               : length},
                                                             *sound, at);
-            if (error) return done->fail(*error);
+            if (error) return done->reportFailure(*error);
             videoTrack->setPreferredTransform(video->preferredTransform);
         }
         at = at + length;
@@ -114,7 +114,7 @@ void VideoGenerator::combineVideoAndAudio(const fs::path& videoURL, const fs::pa
     auto composition = media::MutableComposition::make();
     auto video = videoAsset->firstTrack(pix::MediaType::video);
     auto sound = audioAsset->firstTrack(pix::MediaType::audio);
-    if (!video) return done->fail(Code::kFailedToReadVideoTrack);
+    if (!video) return done->reportFailure(Code::kFailedToReadVideoTrack);
     auto videoTrack = composition->addMutableTrack(pix::MediaType::video);
     videoTrack->setPreferredTransform(video->preferredTransform);
     const media::MediaTimeRange range{MediaTime::zero(), video->timeRange.duration};
@@ -127,8 +127,8 @@ void VideoGenerator::combineVideoAndAudio(const fs::path& videoURL, const fs::pa
         if (auto soundError = soundTrack->insertTimeRange({MediaTime::zero(), length}, *sound, MediaTime::zero()))
             foundation::error(soundError->description());
     }
-    if (!documentsFolder()) return done->fail(Code::kFailedToFetchDirectory);
-    if (!s.movieOutputURL) return done->fail(noOutputURL());
+    if (!documentsFolder()) return done->reportFailure(Code::kFailedToFetchDirectory);
+    if (!s.movieOutputURL) return done->reportFailure(noOutputURL());
     removeOldOutput(*s.movieOutputURL);
     exportMovie(editedMovie(composition, s, *s.movieOutputURL), done);
 }
@@ -137,11 +137,11 @@ void VideoGenerator::splitVideo(const fs::path& movie, std::optional<double> sta
                                 MovieCompletion completion) {
     auto done = std::make_shared<OnceCompletion>(std::move(completion));
     const VideoGeneratorSettings s = settings;
-    if (start && !(*start >= 0)) return done->fail(Code::kFailedToReadStartTime);
-    if (!documentsFolder()) return done->fail(Code::kFailedToFetchDirectory);
-    if (!s.movieOutputURL) return done->fail(noOutputURL());
+    if (start && !(*start >= 0)) return done->reportFailure(Code::kFailedToReadStartTime);
+    if (!documentsFolder()) return done->reportFailure(Code::kFailedToFetchDirectory);
+    if (!s.movieOutputURL) return done->reportFailure(noOutputURL());
     auto asset = media::Asset::make(movie);
-    if (auto error = asset->error()) return done->fail(*error);
+    if (auto error = asset->error()) return done->reportFailure(*error);
     const MediaTime duration = asset->duration();
     const std::int32_t timescale = duration.timescale > 0 ? duration.timescale : 600;
     const MediaTime d = MediaTime::makeWithSeconds(duration.seconds(), timescale);
@@ -149,7 +149,8 @@ void VideoGenerator::splitVideo(const fs::path& movie, std::optional<double> sta
     const MediaTime from = MediaTime::makeWithSeconds(start.value_or(0), timescale);
     MediaTime to = end && std::isfinite(*end) ? MediaTime::makeWithSeconds(*end, timescale) : d;
     if (to > d) to = d;
-    if (!(to > from)) return done->fail(media::makeError(media::ErrorCode::invalidArgument, "Empty time range"));
+    if (!(to > from))
+        return done->reportFailure(media::makeError(media::ErrorCode::invalidArgument, "Empty time range"));
     ExportRequest request = editedMovie(asset, s, *s.movieOutputURL);
     request.timeRange = media::MediaTimeRange{from, to - from};
     exportMovie(request, done);

@@ -80,20 +80,20 @@ gpu::TextureRef PlatformBlurFilter::renderTexture(const gpu::TextureRef& input) 
 }
 
 std::optional<float> GaussianBlurFilter::kernelSigma() const {
-    return kernel_ ? std::optional<float>(kernel_->sigma()) : std::nullopt;
+    return _kernel ? std::optional<float>(_kernel->sigma()) : std::nullopt;
 }
 
 void GaussianBlurFilter::encodeBlur(gpu::CommandBuffer& commandBuffer, const gpu::TextureRef& source,
                                     const gpu::TextureRef& destination) {
     float sigma = intensity;
-    if (!kernel_ || !(kernel_->sigma() == sigma)) kernel_.emplace(metalDevice(), sigma);
-    kernel_->encode(commandBuffer, source, destination);
+    if (!_kernel || !(_kernel->sigma() == sigma)) _kernel.emplace(metalDevice(), sigma);
+    _kernel->encode(commandBuffer, source, destination);
 }
 
 void BoxBlurFilter::encodeBlur(gpu::CommandBuffer& commandBuffer, const gpu::TextureRef& source,
                                const gpu::TextureRef& destination) {
-    if (!kernel_) kernel_.emplace(metalDevice(), kernelWidth, kernelHeight);
-    kernel_->encode(commandBuffer, source, destination);
+    if (!_kernel) _kernel.emplace(metalDevice(), kernelWidth, kernelHeight);
+    _kernel->encode(commandBuffer, source, destination);
 }
 
 }  // namespace quorin

@@ -68,7 +68,7 @@ protected:
                     const gpu::TextureRef& destination) override;
 
 private:
-    std::optional<gpu::GaussianBlur> kernel_;
+    std::optional<gpu::GaussianBlur> _kernel;
 };
 
 // The mean of a window 25 pixels wide and 65 high centred on each pixel,
@@ -85,7 +85,7 @@ protected:
                     const gpu::TextureRef& destination) override;
 
 private:
-    std::optional<gpu::BoxBlur> kernel_;
+    std::optional<gpu::BoxBlur> _kernel;
 };
 
 }  // namespace quorin

@@ -59,14 +59,14 @@ TEST(ImageMatrices, MatricesBecomeImagesByTheirLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto image = c.littleEndian ? cvbridge::UIImageFromCVMat(c.mat) : cvbridge::matToImage(c.mat);
+        auto image = c.littleEndian ? cvbridge::UIImageFromCVMat(c.mat) : cvbridge::MatToUIImage(c.mat);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->scale(), 1.0);
         EXPECT_EQ(image->orientation(), imageio::Orientation::up);
         EXPECT_EQ(image->pixel(0, 0), c.expected);
     }
-    EXPECT_FALSE(cvbridge::matToImage(cv::Mat()));
-    EXPECT_FALSE(cvbridge::matToImage(cv::Mat(2, 2, CV_32FC3)));
+    EXPECT_FALSE(cvbridge::MatToUIImage(cv::Mat()));
+    EXPECT_FALSE(cvbridge::MatToUIImage(cv::Mat(2, 2, CV_32FC3)));
     EXPECT_FALSE(cvbridge::imageWithCVMat(cv::Mat(2, 2, CV_8UC2)));
 }
 
@@ -82,7 +82,7 @@ TEST(ImageMatrices, RenderedResultsAreTheWholeMatrixConverted) {
         cv::Mat whole;
         mat.convertTo(whole, CV_8U, scale);
         auto rendered = cvbridge::renderedImage(mat, scale);
-        auto expected = cvbridge::matToImage(whole);
+        auto expected = cvbridge::MatToUIImage(whole);
         ASSERT_TRUE(rendered && expected);
         EXPECT_TRUE(rendered->samePixels(*expected));
         EXPECT_EQ(rendered->orientation(), imageio::Orientation::up);

@@ -186,7 +186,7 @@ TEST_F(SettingsMenu, VersionText) {
     };
     for (const auto& c : cases) {
         auto info = [&](const std::string& key) { return key == "CFBundleVersion" ? c.build : c.shortVersion; };
-        EXPECT_EQ(quorin::settingsVersionText(info), c.expected);
+        EXPECT_EQ(quorin::versionText(info), c.expected);
     }
     auto menu = open();
     EXPECT_EQ(menu->quorinVersionLabel->text().value_or("").rfind("Quorin V", 0), 0u);
