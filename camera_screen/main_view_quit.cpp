@@ -32,7 +32,10 @@ HDREditorHandOff* shownHDREditor(ui::ViewController& screen) {
 void MainView::finishCapturesForQuit() {
     // A bracket the editor was merging, or shows merged without a save, is
     // kept as its frames: the merge stops rather than holding the quit.
-    if (auto* editor = shownHDREditor(*this)) hdrBracket_->keepFrames(editor->releaseBracketForQuit());
+    if (auto* editor = shownHDREditor(*this)) {
+        auto bracket = editor->releaseBracketForQuit();
+        hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata);
+    }
     hdrBracket_->beginQuit();
     if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
     if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();

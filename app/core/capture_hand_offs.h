@@ -21,6 +21,14 @@ namespace quorin {
 
 class AudioRecordingStereo;
 
+// A bracket as the camera took it: the frames in capture order, their
+// exposure times in seconds, and the metadata of the last capture.
+struct HdrBracketFrames {
+    std::vector<imageio::Image> images;
+    std::vector<float> imageTimes;
+    foundation::PlistDict metadata;
+};
+
 class HDREditorHandOff {
 public:
     virtual ~HDREditorHandOff() = default;
@@ -29,8 +37,8 @@ public:
     virtual void receiveBracket(std::vector<imageio::Image> images, std::vector<float> imageTimes,
                                 foundation::PlistDict metadata) = 0;
     // The application quits: the merge stops at once and the bracket comes
-    // back to be kept, unless its merged result was saved (then none).
-    virtual std::vector<imageio::Image> releaseBracketForQuit() = 0;
+    // back to be kept, unless its merged result was saved (then no frames).
+    virtual HdrBracketFrames releaseBracketForQuit() = 0;
 };
 
 // The presenter of the sound-photo recorder: told when the user closes the

@@ -42,15 +42,15 @@ void HDREditView::setEditedAsset(photos::AssetRef asset) {
     isEditMode = true;
 }
 
-std::vector<imageio::Image> HDREditView::releaseBracketForQuit() {
+HdrBracketFrames HDREditView::releaseBracketForQuit() {
     // The merge stops where it is, and nothing it would still show is shown.
     closed_ = true;
     imghdr.stop();
     // A library photo is in the library already, and a saved result holds
     // the bracket merged.
     if (isEditMode || resultSaved_ || savesRunning_ > 0) return {};
-    imageTimes.clear();
-    return std::exchange(images, {});
+    return {std::exchange(images, {}), std::exchange(imageTimes, {}),
+            std::exchange(metadata, std::nullopt).value_or(foundation::PlistDict{})};
 }
 
 void HDREditView::enqueue(std::function<void(HDREditView&)> work) {

@@ -68,7 +68,7 @@ public:
     void receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
                         foundation::PlistDict capture) override;
     void setEditedAsset(photos::AssetRef asset) override;
-    std::vector<imageio::Image> releaseBracketForQuit() override;
+    HdrBracketFrames releaseBracketForQuit() override;
 
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;
