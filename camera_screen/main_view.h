@@ -172,6 +172,9 @@ public:
     // The volume-button shutter, once per observed change of the output volume.
     void handleVolumeChange();
     // What's New, once per bundle version; with no version, every time.
+    // Due before the screen is in a window (a launch straight onto the
+    // camera), it shows when the screen has appeared; the version counts as
+    // seen only once it has shown.
     void showWhatsNew();
     void showWhatsNew(const std::optional<std::string>& bundleVersion);
     // "outputVolume" observations held now (one at most).
@@ -474,6 +477,11 @@ private:
     // CameraMode object per mode, each in its own file).
     void resetModeControls();
     void runModeBranch(int tag);
+    // What's New when it is due and the screen can present it.
+    void presentDueWhatsNew();
+
+    bool whatsNewDue_ = false;
+    std::optional<std::string> whatsNewVersion_;
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
     std::unique_ptr<WatchRemoteController> watchRemote_;

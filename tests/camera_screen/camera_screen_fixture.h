@@ -18,6 +18,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "tests/support/whats_new_seen.h"
 
 namespace testcamera {
 
@@ -45,6 +46,7 @@ protected:
         S::runTimeValues.reset();
         ui::Application::shared().reset();
         quorin::registerMainView();
+        testsupport::markWhatsNewSeen();
     }
     ~CameraScreen() override {
         clock.drain();

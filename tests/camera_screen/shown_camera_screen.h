@@ -82,6 +82,7 @@ protected:
         // The pickers' landscape turn is process-wide: a test that held the
         // phone the other way round leaves it reversed for the next screen.
         quorin::setLandscapeTurn(std::numbers::pi / 2);
+        testsupport::markWhatsNewSeen();
     }
     ~ShownCameraScreen() override {
         clock.drain();
