@@ -385,6 +385,10 @@ public:
     // The focus rows closed: the focus peaking they showed ends with them.
     void leaveFocusPanel();
     void setExposurePeakingActive(bool active);
+    // The over-exposure overlays (the peaking one and the looks' entry) take
+    // their pattern from the stored colour: applied with the screen's
+    // settings, so a colour chosen in the capture options shows on return.
+    void applyOverexposureColor();
     void focusPeakTick();
     void endFocusPeaking();
     void exposurePeakTick();
