@@ -46,7 +46,6 @@ protected:
         S::runTimeValues.reset();
         ui::Application::shared().reset();
         quorin::registerMainView();
-        testsupport::markWhatsNewSeen();
     }
     ~CameraScreen() override {
         clock.drain();
@@ -57,6 +56,7 @@ protected:
     }
     // A camera screen at the root of a navigation in a key window.
     std::shared_ptr<MainView> show() {
+        testsupport::markWhatsNewSeen();
         auto screen = std::make_shared<MainView>();
         nav = std::make_shared<ui::NavigationController>(screen);
         window = ui::make<ui::Window>(ui::Screen::main().bounds());
