@@ -104,7 +104,6 @@ protected:
     void running(int tag) {
         showRunning(tag);
         settle(ui::ViewController::transitionDuration + 1.0);
-        screen->isVolumeShutterActive = false;
     }
     // The phone held so, read by the screen's own sensor updates.
     void hold(const Hold& h) {
