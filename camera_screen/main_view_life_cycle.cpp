@@ -179,6 +179,7 @@ void MainView::showWhatsNew(const std::optional<std::string>& bundleVersion) {
 void MainView::presentDueWhatsNew() {
     if (!whatsNewDue_ || !isViewLoaded() || !view().window()) return;
     auto popUp = ui::ViewControllerRegistry::shared().make("PopUPView");
+    if (!popUp) return;
     present(popUp, true);
     if (!popUp->presentingViewController()) return;  // something else shows: the next appearance
     whatsNewDue_ = false;
