@@ -175,6 +175,9 @@ public:
     // The volume-button shutter, once per observed change of the output volume.
     void handleVolumeChange();
     // What's New, once per bundle version; with no version, every time.
+    // Due before the screen is in a window (a launch straight onto the
+    // camera), it shows when the screen has appeared; the version counts as
+    // seen only once it has shown.
     void showWhatsNew();
     void showWhatsNew(const std::optional<std::string>& bundleVersion);
     // "outputVolume" observations held now (one at most).
@@ -385,6 +388,10 @@ public:
     // The focus rows closed: the focus peaking they showed ends with them.
     void leaveFocusPanel();
     void setExposurePeakingActive(bool active);
+    // The over-exposure overlays (the peaking one and the looks' entry) take
+    // their pattern from the stored colour: applied with the screen's
+    // settings, so a colour chosen in the capture options shows on return.
+    void applyOverexposureColor();
     void focusPeakTick();
     void endFocusPeaking();
     void exposurePeakTick();
@@ -479,6 +486,11 @@ private:
     // CameraMode object per mode, each in its own file).
     void resetModeControls();
     void runModeBranch(int tag);
+    // What's New when it is due and the screen can present it.
+    void presentDueWhatsNew();
+
+    bool whatsNewDue_ = false;
+    std::optional<std::string> whatsNewVersion_;
 
     std::unique_ptr<QuorinCameraFeedManager> cameraFeedManager_;
     std::unique_ptr<WatchRemoteController> watchRemote_;

@@ -125,6 +125,7 @@ void MainView::viewDidAppear(bool animated) {
     // Only photo mode shows the histogram; the others hid it on entry.
     histogramContainer->setHidden(!settings.isHistorgramOn.get() || settings.quorinModeTag.get() != photoMode);
     orientation_->setTiltMeterHidden(!settings.isTiltmeterOn.get());
+    presentDueWhatsNew();
 }
 
 void MainView::viewWillDisappear(bool animated) {
@@ -170,8 +171,22 @@ void MainView::showWhatsNew() { showWhatsNew(foundation::Bundle::main().infoValu
 void MainView::showWhatsNew(const std::optional<std::string>& bundleVersion) {
     auto& defaults = foundation::UserDefaults::standard();
     if (bundleVersion && defaults.string(lastWhatsNewKey) == bundleVersion) return;
-    present(ui::ViewControllerRegistry::shared().make("PopUPView"), true);
-    if (bundleVersion) defaults.setString(lastWhatsNewKey, *bundleVersion);
+    whatsNewDue_ = true;
+    whatsNewVersion_ = bundleVersion;
+    presentDueWhatsNew();
+}
+
+// On a launch straight onto the camera the screen loads before its
+// navigation is in the window, where nothing can be presented yet.
+void MainView::presentDueWhatsNew() {
+    if (!whatsNewDue_ || !isViewLoaded() || !view().window()) return;
+    auto popUp = ui::ViewControllerRegistry::shared().make("PopUPView");
+    if (!popUp) return;
+    present(popUp, true);
+    if (!popUp->presentingViewController()) return;  // something else shows: the next appearance
+    whatsNewDue_ = false;
+    auto& defaults = foundation::UserDefaults::standard();
+    if (whatsNewVersion_) defaults.setString(lastWhatsNewKey, *whatsNewVersion_);
     else defaults.removeObject(lastWhatsNewKey);
 }
 

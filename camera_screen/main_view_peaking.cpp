@@ -4,6 +4,7 @@
 #include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
+#include "filters/core/chroma_key_blend_filter.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
@@ -77,6 +78,16 @@ void MainView::setExposurePeakingActive(bool active) {
     }
     S::runTimeValues.isOverexposureActive = active;
     showPeaking(active ? exposurePeak : nullptr, exposurePeakTimer, exposurePeakTime, &MainView::exposurePeakTick);
+}
+
+void MainView::applyOverexposureColor() {
+    const std::int64_t colour = S::defaultSettings.overexposureColor.get();
+    auto apply = [colour](const std::shared_ptr<FilterRenderer>& renderer) {
+        if (auto* overlay = dynamic_cast<ChromaKeyBlendFilter*>(renderer.get())) overlay->overexposureColor = colour;
+    };
+    apply(exposurePeak);
+    for (const auto* list : {&filterRenderersVideo, &filterRenderersPhoto})
+        for (const auto& renderer : *list) apply(renderer);
 }
 
 void MainView::exposurePeakTick() {

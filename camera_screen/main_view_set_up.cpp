@@ -246,6 +246,7 @@ void MainView::applySettingsToScreen() {
     settingsMenu().updateFileFormatIcon();
     settingsMenu().updateHDRModeIcon();
     applyThemeImage();
+    applyOverexposureColor();
     dualVideo().layoutPreviews();
 
     auto& session = media::AudioSession::shared();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "pickers/ruler_cells.h"
@@ -132,8 +133,9 @@ void OrientationController::moveTiltMarks(const motion::Acceleration& a, bool la
 }
 
 void OrientationController::rotatedWithOrinetation(int orientation) {
+    // Each hold its own value: the captures are stored the way they were taken.
     auto& mode = S::runTimeValues.deviceOrientationMode;
-    mode = orientation == landscapeLeft || orientation == landscapeRight ? 0 : 2;
+    mode = device_hold::modeForDeviceOrientation(orientation).value_or(device_hold::portrait);
     if (S::defaultSettings.quorinModeTag.get() == 1) screen_.cameraFeedManager().setVideoBufferSize(true);
     // In either landscape the controls turn a quarter against the phone's
     // turn, so they read upright to the person holding it; the pickers and
@@ -142,7 +144,7 @@ void OrientationController::rotatedWithOrinetation(int orientation) {
         const double angle = orientation == landscapeLeft ? std::numbers::pi / 2 : -std::numbers::pi / 2;
         setLandscapeTurn(angle);
         ui::animate(turnAnimation, [this, angle] { applyOrientationLayout(true, true, angle, 750, 250); });
-    } else if (mode.get() == 2) {
+    } else if (!device_hold::isLandscape(mode.get())) {
         ui::animate(turnAnimation, [this] { applyOrientationLayout(false, false, 0, 250, 750); });
     }
 }

@@ -7,10 +7,10 @@
 // sample reaches a finishing writer and a new recording started at once
 // never meets the old one's finish.
 #include <cmath>
-#include <numbers>
 
 #include "app/core/camera_codes.h"
 #include "app/core/run_time_values.h"
+#include "capture/held_orientation.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
 #include "platform/capture/writer_append.h"
@@ -85,11 +85,10 @@ void QuorinCameraFeedManager::startWriterRecording() {
 
     recording->video = media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
     recording->video->setExpectsMediaDataInRealTime(true);
-    const auto orientation = values.deviceOrientationMode.get();
-    if (orientation == 0 || orientation == 1) {
-        const double turn = isCameraCode(values.currentCameraCode.get(), CameraCode::front) ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+    // The frames come in portrait: the movie turns them for the hold on playback.
+    const bool front = isCameraCode(values.currentCameraCode.get(), CameraCode::front);
+    if (const double turn = portraitFrameTurn(values.deviceOrientationMode.get(), front); turn != 0)
         recording->video->setTransform(media::AffineTransform::rotation(turn));
-    }
     // An input the writer refuses is dropped: nothing would ever take its samples.
     if (!writer.canAdd(*recording->video) || !writer.add(recording->video)) recording->video = nullptr;
 

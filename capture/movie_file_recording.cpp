@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "app/core/main_settings.h"
+#include "capture/held_orientation.h"
 #include "capture/movie_file_codec.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -191,8 +192,7 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
         }
         if (ui::Device::current().isMultitaskingSupported()) recorder->beginBackgroundTask();
         if (auto connection = output->connection(capture::MediaType::video)) {
-            connection->setVideoOrientation(S::runTimeValues.deviceOrientationMode.get() == 2 ? capture::VideoOrientation::portrait
-                                                                                 : capture::VideoOrientation::landscapeRight);
+            connection->setVideoOrientation(heldVideoOrientation(S::runTimeValues.deviceOrientationMode.get()));
             const auto& settings = S::defaultSettings;
             MovieCodecChoice choice;
             choice.frameRate = S::runTimeValues.selectedFrameRate.get();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "app/core/device_hold.h"
 #include "app/core/image_helpers.h"
 #include "app/core/jpeg_encoding_helpers.h"
 #include "app/core/main_settings.h"
@@ -36,19 +37,15 @@ bool isManualHDRFrame() { return S::defaultSettings.quorinModeTag == 4 && S::def
 
 // The crop of each aspect-ratio id, as the crop view describes it: the
 // image fitted into the image view and zoomed by `scale`, the crop box
-// centred on the view and moved by the translation (points), then the result
-// turned by `angle`.
+// centred on the view and moved by the translation (points).
 struct CropGeometry {
     double tx, ty, scale;
     double cropWidth, cropHeight, viewWidth, viewHeight;
-    float angle;
 };
 
 std::optional<CropGeometry> cropGeometry(std::int64_t id, bool portrait) {
     const double square = static_cast<double>(1.3333334f);
     const double wide = static_cast<double>(533.3333f);
-    const float quarter = -1.5707963f;
-    const float half = -3.1415926f;
     struct Row {
         double tx, ty, scale, cropShort, cropLong, viewShort, viewLong;
     };
@@ -63,8 +60,8 @@ std::optional<CropGeometry> cropGeometry(std::int64_t id, bool portrait) {
         case 6: row = {0, 0, square, 300, wide, 300, 400}; break;
         default: return std::nullopt;
     }
-    if (portrait) return CropGeometry{row.tx, row.ty, row.scale, row.cropShort, row.cropLong, row.viewShort, row.viewLong, quarter};
-    return CropGeometry{row.tx, row.ty, row.scale, row.cropLong, row.cropShort, row.viewLong, row.viewShort, half};
+    if (portrait) return CropGeometry{row.tx, row.ty, row.scale, row.cropShort, row.cropLong, row.viewShort, row.viewLong};
+    return CropGeometry{row.tx, row.ty, row.scale, row.cropLong, row.cropShort, row.viewLong, row.viewShort};
 }
 
 std::optional<imageio::AuxiliaryType> auxiliaryTypeFor(capture::SemanticSegmentationMatteType type) {
@@ -357,13 +354,16 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
 
 std::optional<foundation::Data> PhotoCaptureProcessor::cropToAspectRatio(const std::optional<foundation::Data>& data) const {
     if (!data) return std::nullopt;
-    auto geometry = cropGeometry(S::defaultSettings.currentAspectratioId, S::runTimeValues.deviceOrientationMode == 2);
-    if (!geometry) return std::nullopt;
+    const auto id = S::defaultSettings.currentAspectratioId.get();
+    if (!cropGeometry(id, true)) return std::nullopt;  // 4:3 keeps the whole picture
     auto decoded = imageio::decodeImage(*data);
     if (!decoded) return std::nullopt;
+    // The crop is cut from the picture as it shows, upright, whichever way
+    // the phone was held and whichever camera took it.
     auto upright = imageio::drawnUpright(*decoded);
     if (!upright) return std::nullopt;
     const double width = upright->pixelWidth(), height = upright->pixelHeight();
+    const auto geometry = cropGeometry(id, height > width);
     const auto& g = *geometry;
     const double fit = std::min(g.viewWidth / width, g.viewHeight / height);
     const double pixelsPerPoint = 1.0 / (fit * g.scale);
@@ -373,9 +373,7 @@ std::optional<foundation::Data> PhotoCaptureProcessor::cropToAspectRatio(const s
     const double y = std::round((height - h) / 2 + g.ty * pixelsPerPoint);
     auto cropped = imageio::cropped(*upright, {std::clamp(x, 0.0, width - w), std::clamp(y, 0.0, height - h), w, h});
     if (!cropped) return std::nullopt;
-    auto turned = rotatedImage(*cropped, g.angle);
-    if (!turned) return std::nullopt;
-    auto png = imageio::pngData(*turned);
+    auto png = imageio::pngData(*cropped);
     if (!png) return std::nullopt;
     return jpegDataForCrop(*png, metaData_);
 }
@@ -466,7 +464,7 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
         const int width = merged->pixelWidth();
         if (width == 8064 || width == 6048)
             scale = 1.8;
-        else if (S::runTimeValues.deviceOrientationMode != 2)
+        else if (device_hold::isLandscape(S::runTimeValues.deviceOrientationMode))
             orientation = imageio::Orientation::up;
     }
     if (handlers_.photoDataForHDRManual)

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
+#include "capture/held_orientation.h"
 #include "capture/photo_capture_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -190,8 +192,16 @@ std::string photoLogNumber(double value) {
 
 capture::VideoOrientation photoCaptureOrientation(std::int64_t deviceOrientationMode, bool dofOn) {
     using O = capture::VideoOrientation;
-    if (deviceOrientationMode == 2) return dofOn ? O::portraitUpsideDown : O::portrait;
-    return dofOn ? O::landscapeLeft : O::landscapeRight;
+    const O held = heldVideoOrientation(deviceOrientationMode);
+    if (!dofOn) return held;
+    // The lens adapter turns the picture upside down.
+    switch (held) {
+        case O::portrait: return O::portraitUpsideDown;
+        case O::portraitUpsideDown: return O::portrait;
+        case O::landscapeRight: return O::landscapeLeft;
+        case O::landscapeLeft: return O::landscapeRight;
+    }
+    return held;
 }
 
 foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& c) {
@@ -227,9 +237,9 @@ foundation::PlistDict gpsMetadata(const photos::Location& l) {
 }
 
 // The panorama frame as the camera screen takes it: turned a quarter
-// clockwise while the phone is upright, as the file shows it otherwise.
+// clockwise while the phone is upright, as the file shows it in landscape.
 std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
-    if (S::runTimeValues.deviceOrientationMode == 0) return imageio::decodeImage(data);
+    if (device_hold::isLandscape(S::runTimeValues.deviceOrientationMode)) return imageio::decodeImage(data);
     auto source = imageio::ImageSource::create(data);
     if (!source) return std::nullopt;
     auto stored = source->createImage();
@@ -374,7 +384,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         };
         handlers.photoDataForPanaroma = [onMain](const foundation::Data& data) {
             auto image = panoramaImage(data);
-            if (!image && MainSettings::runTimeValues.deviceOrientationMode != 0) return;
+            if (!image && !device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode)) return;
             onMain([image](QuorinCameraDelegate& d) { d.didCapturePanoramaPhoto(image); });
         };
         handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time) {

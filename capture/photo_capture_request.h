@@ -47,8 +47,8 @@ foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const P
 // back, with at least one decimal.
 std::string photoLogNumber(double value);
 
-// The connection orientation of a photo: portrait (or upside down with the
-// depth-of-field turn) while the phone is upright, landscape otherwise.
+// The connection orientation of a photo: the one of the hold
+// (heldVideoOrientation), upside down with the depth-of-field turn.
 capture::VideoOrientation photoCaptureOrientation(std::int64_t deviceOrientationMode, bool dofOn);
 
 }  // namespace quorin

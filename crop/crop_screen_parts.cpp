@@ -3,6 +3,7 @@
 #include <cmath>
 #include <variant>
 
+#include "app/core/device_hold.h"
 #include "app/core/run_time_values.h"
 #include "crop/crop_geometry.h"
 #include "platform/foundation/console.h"
@@ -168,7 +169,7 @@ void resetCrop(CropToolbarProtocol& toolbar, CropSurface& surface) {
 
 VideoLayoutFrames videoLayoutFrames(const ui::Rect& viewFrame) {
     const double w = viewFrame.width(), h = viewFrame.height();
-    const bool landscape = MainSettings::runTimeValues.deviceOrientationMode.get() == 0;
+    const bool landscape = device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode.get());
     return {{60, h - h / 6, landscape ? w - 180 : w, 60}, {10, landscape ? h - 70 : h - 150, 60, 60}};
 }
 

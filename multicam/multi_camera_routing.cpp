@@ -3,6 +3,7 @@
 // the display transforms of the recorded movies.
 #include <numbers>
 
+#include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
 #include "capture/recording_library.h"
 #include "multicam/multi_camera_stream.h"
@@ -174,7 +175,7 @@ std::optional<graphics::AffineTransform> QuorinMultiCameraFeedManager::createVid
         return std::nullopt;
     }
     const auto state = MainSettings::runTimeValues.deviceOrientationMode.get();
-    const auto wanted = state == 0 ? capture::VideoOrientation::landscapeRight : capture::VideoOrientation::portrait;
+    const auto wanted = device_hold::isLandscape(state) ? capture::VideoOrientation::landscapeRight : capture::VideoOrientation::portrait;
     foundation::debug("deviceOrientation : " + std::to_string(state));
     foundation::debug(std::string("UIDevice.current.orientation : ") +
                       (ui::Device::isLandscape(ui::Device::current().orientation()) ? "true" : "false"));

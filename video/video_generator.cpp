@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/core/device_hold.h"
 #include "app/core/image_helpers.h"
 #include "app/core/run_time_values.h"
 #include "platform/dispatch/queue.h"
@@ -120,7 +121,7 @@ void VideoGenerator::prepareImages(const std::vector<imageio::Image>& given, con
     case VideoGeneratorType::single: {
         std::optional<imageio::Image> image = given.front();
         // Only a device held in landscape keeps the picture as it is.
-        if (MainSettings::runTimeValues.deviceOrientationMode.get() == 2 && s.redrawSingleImage)
+        if (!device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode.get()) && s.redrawSingleImage)
             image = redrawnForVideoFrame(given.front());
         if (image && *image) images = {*image, *image};
         break;

@@ -1,6 +1,7 @@
 #include "app/core/camera_codes.h"
 #include "app/core/jpeg_encoding_helpers.h"
 
+#include "app/core/device_hold.h"
 #include "app/core/run_time_values.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -72,6 +73,16 @@ Orientation afterHalfTurn(Orientation o) {
     return o;
 }
 
+// The orientation that undoes `o`: pixels shown by `o` and then drawn by the
+// result are back as they were.
+Orientation inverse(Orientation o) {
+    switch (o) {
+        case Orientation::right: return Orientation::left;
+        case Orientation::left: return Orientation::right;
+        default: return o;  // the others undo themselves
+    }
+}
+
 std::optional<Data> encodeBuffer(const pix::PixelBuffer& buffer, Orientation orientation,
                                  const PlistDict& properties) {
     auto stored = imageio::imageFromPixelBuffer(buffer);
@@ -93,8 +104,10 @@ std::optional<Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer, cons
 }
 
 std::optional<Data> orientedJPEGDataFromPixelBuffer(const pix::PixelBuffer& buffer, const PlistDict& properties) {
-    Orientation o = heldUpright() ? Orientation::up : frontCamera() ? Orientation::right : Orientation::left;
-    return encodeBuffer(buffer, o, properties);
+    static constexpr Orientation byQuarterTurns[] = {Orientation::up, Orientation::right, Orientation::down,
+                                                     Orientation::left};
+    const int turns = device_hold::portraitFrameQuarterTurns(MainSettings::runTimeValues.deviceOrientationMode, frontCamera());
+    return encodeBuffer(buffer, byQuarterTurns[turns], properties);
 }
 
 std::optional<Data> jpegDataWithMetadata(const Data& data, const PlistDict& properties) {
@@ -102,8 +115,15 @@ std::optional<Data> jpegDataWithMetadata(const Data& data, const PlistDict& prop
 }
 
 std::optional<Data> jpegDataForCrop(const Data& data, const PlistDict& properties) {
-    Orientation o = frontCamera() || heldUpright() ? Orientation::up : Orientation::down;
-    return encodeData(data, o, properties);
+    auto shown = storedPixels(data);
+    if (!shown) return std::nullopt;
+    const Orientation tag = imageio::orientationInProperties(properties).value_or(Orientation::up);
+    auto stored = imageio::drawnUpright(shown->withOrientation(inverse(tag)));
+    if (!stored) {
+        foundation::error("Failed to create CGImage");
+        return std::nullopt;
+    }
+    return encode(*stored, Orientation::up, properties);
 }
 
 std::optional<Data> jpegDataKeepingImageOrientation(const Data& data, const PlistDict& properties) {

@@ -1,8 +1,8 @@
 // JPEG encoders that keep a photo's metadata when it is re-encoded after a
 // crop, a filter or a frame grab. They differ in their input (encoded data
 // or a pixel buffer) and in the turn applied to the pixels first, chosen
-// from the run-time values deviceOrientationMode and currentCameraCode (9 is
-// the front camera).
+// from the run-time values deviceOrientationMode (app/core/device_hold.h)
+// and currentCameraCode (9 is the front camera), or from the properties.
 //
 // The properties dictionary (may be empty) goes into the file unchanged,
 // except that a turned picture is tagged upright: its pixels already stand
@@ -26,13 +26,17 @@ namespace quorin {
 // No turn.
 std::optional<foundation::Data> jpegDataFromPixelBuffer(const pix::PixelBuffer& buffer,
                                                         const foundation::PlistDict& properties);
-// Orientation mode 2 or 3: none; else 6 for the front camera, 8 otherwise.
+// A frame delivered in portrait, turned upright for the hold (mirrored for
+// the front camera): none in portrait, 8 and 6 in the two landscapes (the
+// other way round for the front camera), 3 upside down.
 std::optional<foundation::Data> orientedJPEGDataFromPixelBuffer(const pix::PixelBuffer& buffer,
                                                                 const foundation::PlistDict& properties);
 // No turn.
 std::optional<foundation::Data> jpegDataWithMetadata(const foundation::Data& data,
                                                      const foundation::PlistDict& properties);
-// Front camera or orientation mode 2 or 3: none; else a half turn (3).
+// A crop given as it shows, stored so that the properties' orientation
+// (kept) shows it so: turned back by that orientation, whatever the camera
+// and the hold.
 std::optional<foundation::Data> jpegDataForCrop(const foundation::Data& data, const foundation::PlistDict& properties);
 // The orientation the decoded picture carries (see
 // exifOrientationForImageOrientationValue).

@@ -61,9 +61,10 @@ struct RunTimeValues {
     // Items chosen by the media-library grid's swipe selection.
     Field<std::vector<std::int64_t>> librarySelection{};
 
-    // How the device is held: 0 in landscape, 2 otherwise (3 is read as
-    // portrait too). The camera screen's orientation handling writes it; the
-    // capture pipeline's crops and JPEG encoders read it.
+    // How the device is held, each hold its own value (app/core/device_hold.h:
+    // 0 and 1 the two landscapes, 2 portrait, 3 upside down). The camera
+    // screen's orientation handling writes it; the capture pipeline's
+    // connections, movie transforms and JPEG encoders read it.
     Field<std::int64_t> deviceOrientationMode{2};
 
     Field<bool> isNDVideoRecording{false};

@@ -21,6 +21,7 @@
 #include "library/velmora_lite.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/raw_image.h"
@@ -36,11 +37,13 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/photo_library.h"
 #include "screens/first_run.h"
+#include "screens/help_pages.h"
 #include "screens/introduction_view.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/platform/photos/catalogue_damage.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/whats_new_seen.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ protected:
         ui::Application::shared().reset();
         ui::View::appearance() = {};
         ui::setPreferredLanguages({"en-US"});
+        testsupport::markWhatsNewSeen();
     }
     void TearDown() override {
         clock.drain();
@@ -138,6 +142,31 @@ TEST_F(Launch, ThePagerEndsTheFirstRunOnTheCameraScreen) {
     AppDelegate& next = launch();
     ASSERT_EQ(next.navController->viewControllers().size(), 1u);
     EXPECT_EQ(next.navController->topViewController()->className(), "MainView");
+}
+
+// A returning user after an update: the launch opens the camera screen
+// straight away, and What's New comes up over it once for the new version.
+TEST_F(Launch, AnUpdateShowsWhatsNewOverTheCameraOnceOnTheNextLaunch) {
+    auto& defaults = foundation::UserDefaults::standard();
+    defaults.setBool(quorin::isFirstTimeKey, true);
+    defaults.setString("lastWhatsNewAppVersion", "0.9");
+    const auto version = foundation::Bundle::main().infoValue("CFBundleVersion");
+    ASSERT_TRUE(version);
+    ASSERT_NE(*version, "0.9");
+
+    AppDelegate& app = launch();
+    clock.advance(ui::ViewController::transitionDuration);
+    ASSERT_EQ(app.navController->topViewController()->className(), "MainView");
+    auto* popUp = dynamic_cast<quorin::PopUPView*>(app.navController->presentedViewController());
+    ASSERT_NE(popUp, nullptr) << "What's New over the camera screen";
+    EXPECT_EQ(defaults.string("lastWhatsNewAppVersion"), version);
+    popUp->closeButtonAction();
+    clock.advance(ui::ViewController::transitionDuration);
+
+    ui::Application::shared().reset();
+    AppDelegate& again = launch();
+    clock.advance(ui::ViewController::transitionDuration);
+    EXPECT_EQ(again.navController->presentedViewController(), nullptr) << "once per version";
 }
 
 TEST_F(Launch, TheLanguageComesFromTheSettingsOrTheDevice) {
@@ -365,6 +394,7 @@ TEST_F(Launch, APhotoTakenBeforeTheCatalogueWasDamagedShowsOnTheGridAfterTheRepa
         SCOPED_TRACE(c.name);
         testsupport::FreshDataFolder folder;
         foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        testsupport::markWhatsNewSeen();
         AppDelegate& app = launch();
         clock.advance(1);
         auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());

@@ -18,6 +18,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "tests/support/whats_new_seen.h"
 
 namespace testcamera {
 
@@ -55,6 +56,7 @@ protected:
     }
     // A camera screen at the root of a navigation in a key window.
     std::shared_ptr<MainView> show() {
+        testsupport::markWhatsNewSeen();
         auto screen = std::make_shared<MainView>();
         nav = std::make_shared<ui::NavigationController>(screen);
         window = ui::make<ui::Window>(ui::Screen::main().bounds());

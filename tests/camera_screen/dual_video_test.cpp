@@ -22,6 +22,7 @@
 #include "platform/ui/window.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/whats_new_seen.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ protected:
         S::runTimeValues.reset();
     }
     void show() {
+        testsupport::markWhatsNewSeen();
         screen = std::make_shared<MainView>();
         nav = std::make_shared<ui::NavigationController>(screen);
         window = ui::make<ui::Window>(ui::Screen::main().bounds());

@@ -12,9 +12,12 @@
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 #include "pickers/zoom_focus_rulers.h"
+#include "platform/capture/scene.h"
 #include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
 #include "platform/pix/pixel_buffer.h"
+#include "platform/ui/touch_driver.h"
+#include "screens/capture_option_pages.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -114,6 +117,79 @@ TEST_F(ExposureAnswers, TheOverExposureFlashEndsThreeSecondsAfterTheLastChange) 
     EXPECT_FALSE(active.get()) << "never over a live look";
     S::runTimeValues.isLiveFilterSelected = false;
     expectBalanced();
+}
+
+// The colour a user picks on the capture options page (pushed over the
+// camera, as the settings push it, then left) is the pattern the
+// over-exposure overlay shows after the next ISO change: every colour in
+// turn, each one's stripes on its own picture and not on the others'.
+TEST_F(ExposureAnswers, TheOverExposureOverlayShowsTheColourChosenInTheCaptureOptions) {
+    S::defaultSettings.isHelpOn = false;
+    S::defaultSettings.isInfoOn = false;
+    S::defaultSettings.isHistorgramOn = false;
+    showStill();
+    capture::scene::setMotionEnabled(false);
+    auto& manager = screen->cameraFeedManager();
+    manager.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+    manager.startSession();
+    settle();
+    ASSERT_TRUE(manager.isSessionRunning());
+
+    using Swatch = ui::Weak<ui::Button> quorin::AdvancedSettingsView::*;
+    struct Colour {
+        const char* name;
+        Swatch swatch;
+        bool (*stripe)(ui::Color);
+    } colours[] = {
+        {"green", &quorin::AdvancedSettingsView::greenButton,
+         [](ui::Color c) { return c.green > 0.5 && c.red < 0.3 && c.blue < 0.45; }},
+        {"blue", &quorin::AdvancedSettingsView::blueButton,
+         [](ui::Color c) { return c.blue > 0.75 && c.red < 0.3 && c.green < 0.5; }},
+        {"orange", &quorin::AdvancedSettingsView::orangeButton,
+         [](ui::Color c) { return c.red > 0.85 && c.green > 0.4 && c.green < 0.7 && c.blue < 0.2; }},
+        {"black", &quorin::AdvancedSettingsView::backButton,
+         [](ui::Color c) { return c.red < 0.1 && c.green < 0.1 && c.blue < 0.1; }},
+        {"red", &quorin::AdvancedSettingsView::redButton,
+         [](ui::Color c) { return c.red > 0.75 && c.green < 0.3 && c.blue < 0.3; }},
+    };
+    std::vector<imageio::Image> shots;
+    for (const auto& colour : colours) {
+        SCOPED_TRACE(colour.name);
+        auto page = std::make_shared<quorin::AdvancedSettingsView>();
+        nav->pushViewController(page, false);
+        settle(ui::ViewController::transitionDuration);
+        ui::TouchDriver(*window).tap(*(page.get()->*colour.swatch));
+        nav->popViewController(false);
+        settle(ui::ViewController::transitionDuration);
+        // A high ISO burns the wall out: the pattern shows over most of it.
+        screen->exposurePanelController().didSelectISOValue(2000);
+        for (int i = 0; i < 3; ++i) {
+            manager.session().deliverFrames(1);
+            manager.dataOutputQueue().sync([] {});
+        }
+        settle(0.1);
+        ASSERT_TRUE(S::runTimeValues.isOverexposureActive.get());
+        shots.push_back(screenshot(std::string("camera_overexposure_") + colour.name));
+    }
+    manager.stopSession();
+    settle();
+
+    const ui::View& preview = *screen->previewMetalView;
+    const ui::Rect r = preview.convertRect(preview.bounds(), nullptr);
+    auto count = [&](const imageio::Image& shot, bool (*stripe)(ui::Color)) {
+        int n = 0;
+        for (int y = int(r.minY()) + 2; y < int(r.maxY()) - 2; y += 2)
+            for (int x = int(r.minX()) + 2; x < int(r.maxX()) - 2; x += 2) n += stripe(shot.colorAt(x, y));
+        return n;
+    };
+    const int samples = int(r.width() / 2) * int(r.height() / 2);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(colours[i].name);
+        const int chosen = count(shots[i], colours[i].stripe);
+        EXPECT_GT(chosen, samples / 20) << "the chosen stripes over the burnt-out wall";
+        for (std::size_t j = 0; j < shots.size(); ++j)
+            if (j != i) EXPECT_LT(count(shots[j], colours[i].stripe) * 2, chosen) << "not with " << colours[j].name;
+    }
 }
 
 TEST_F(ExposureAnswers, UnsupportedShutterValuesChangeNothing) {

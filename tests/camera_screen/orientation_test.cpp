@@ -69,8 +69,11 @@ TEST_F(Orientation, SamplesGiveCodesAtThreeQuartersOfAGAndNoneLyingFlat) {
         const int before = screen->orientation().orientationLast();
         sample(c.x, c.y, -0.5);
         EXPECT_EQ(screen->orientation().orientationLast(), c.code ? c.code : before);
+        // Each hold its own capture orientation: landscape top left 0, top
+        // right 1, portrait 2, upside down 3.
         const int code = screen->orientation().orientationLast();
-        EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), code >= 3 ? 0 : 2);
+        constexpr std::int64_t modeOfCode[] = {0, 2, 3, 0, 1};
+        EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), modeOfCode[code]);
     }
 }
 
@@ -79,7 +82,7 @@ TEST_F(Orientation, EachLandscapeTurnsTheControlsItsOwnWayAndPortraitTurnsThemBa
     sample(0, -0.9);
     expectTurned(false);
     sample(0.9, 0);  // landscape right from portrait
-    EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), 0);
+    EXPECT_EQ(S::runTimeValues.deviceOrientationMode.get(), 1);
     expectTurned(true, right);
     sample(-0.9, 0);  // landscape left
     expectTurned(true, left);

@@ -31,6 +31,7 @@
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/whats_new_seen.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ protected:
         ui::installDrawingTextMetrics();
         quorin::registerMainView();
         quorin::registerPanaromaEditView();
+        testsupport::markWhatsNewSeen();
         screen = std::make_shared<quorin::MainView>();
         nav = std::make_shared<ui::NavigationController>(screen);
         nav->setNavigationBarHidden(true);

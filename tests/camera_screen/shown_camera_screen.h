@@ -82,6 +82,7 @@ protected:
         // The pickers' landscape turn is process-wide: a test that held the
         // phone the other way round leaves it reversed for the next screen.
         quorin::setLandscapeTurn(std::numbers::pi / 2);
+        testsupport::markWhatsNewSeen();
     }
     ~ShownCameraScreen() override {
         clock.drain();
@@ -150,15 +151,19 @@ protected:
     imageio::Image screenshot(const std::string& name) {
         window->layoutIfNeeded();
         imageio::Image picture = ui::render(*window, 1);
-        if (const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS")) {
-            std::filesystem::create_directories(folder);
-            if (auto png = imageio::pngData(picture))
-                if (std::FILE* file = std::fopen((std::filesystem::path(folder) / (name + ".png")).c_str(), "wb")) {
-                    std::fwrite(png->data(), 1, png->size(), file);
-                    std::fclose(file);
-                }
-        }
+        keepPicture(picture, name);
         return picture;
+    }
+    // Any picture kept the same way.
+    static void keepPicture(const imageio::Image& picture, const std::string& name) {
+        const char* folder = std::getenv("QUORIN_TEST_SCREENSHOTS");
+        if (!folder) return;
+        std::filesystem::create_directories(folder);
+        if (auto png = imageio::pngData(picture))
+            if (std::FILE* file = std::fopen((std::filesystem::path(folder) / (name + ".png")).c_str(), "wb")) {
+                std::fwrite(png->data(), 1, png->size(), file);
+                std::fclose(file);
+            }
     }
 
     testsupport::FreshDataFolder data;

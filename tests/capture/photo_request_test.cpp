@@ -28,13 +28,20 @@ protected:
     quorin::PhotoRequest request() { return request(context()); }
 };
 
-TEST(PhotoCaptureOrientation, FollowsTheDeviceAndTheDepthOfFieldTurn) {
+TEST(PhotoCaptureOrientation, FollowsEachHoldAndTheDepthOfFieldTurn) {
     using O = capture::VideoOrientation;
-    EXPECT_EQ(quorin::photoCaptureOrientation(2, false), O::portrait);
-    EXPECT_EQ(quorin::photoCaptureOrientation(2, true), O::portraitUpsideDown);
-    EXPECT_EQ(quorin::photoCaptureOrientation(0, false), O::landscapeRight);
-    EXPECT_EQ(quorin::photoCaptureOrientation(0, true), O::landscapeLeft);
-    EXPECT_EQ(quorin::photoCaptureOrientation(3, false), O::landscapeRight);
+    struct Case {
+        std::int64_t mode;
+        O plain, turned;
+    } cases[] = {{0, O::landscapeRight, O::landscapeLeft},
+                 {1, O::landscapeLeft, O::landscapeRight},
+                 {2, O::portrait, O::portraitUpsideDown},
+                 {3, O::portraitUpsideDown, O::portrait},
+                 {7, O::portrait, O::portraitUpsideDown}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(quorin::photoCaptureOrientation(c.mode, false), c.plain) << c.mode;
+        EXPECT_EQ(quorin::photoCaptureOrientation(c.mode, true), c.turned) << c.mode;
+    }
 }
 
 TEST_F(PhotoRequestTest, EachModeAndFileFormatAsksForItsFormat) {

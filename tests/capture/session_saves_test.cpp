@@ -183,10 +183,12 @@ TEST_F(FrameSaves, TheDepthFrameIsTurnedForHowThePhoneIsHeldAndSavedOnce) {
         std::int64_t orientationMode;
         std::int64_t camera;
         int width, height;
-        bool redOnTop;  // of the left-red, right-blue frame as saved
+        bool redFirst;  // at the top (turned a quarter) or on the left of the left-red, right-blue frame as saved
     };
-    // Left (8) takes the frame's left edge to the bottom; right (6) to the top.
-    const Case cases[] = {{2, 0, 64, 48, false}, {0, 0, 48, 64, false}, {0, 9, 48, 64, true}};
+    // Left (8) takes the frame's left edge to the bottom; right (6) to the
+    // top; the other landscape turns the other way, upside down half round.
+    const Case cases[] = {{2, 0, 64, 48, true}, {0, 0, 48, 64, false}, {0, 9, 48, 64, true},
+                          {1, 0, 48, 64, true}, {1, 9, 48, 64, false}, {3, 0, 64, 48, false}};
     auto& m = started();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientationMode * 10 + c.camera);
@@ -203,10 +205,8 @@ TEST_F(FrameSaves, TheDepthFrameIsTurnedForHowThePhoneIsHeldAndSavedOnce) {
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->pixelWidth(), c.width);
         EXPECT_EQ(picture->pixelHeight(), c.height);
-        if (c.width == 48) {
-            const auto top = picture->pixel(24, 2);
-            EXPECT_EQ(top.r > top.b, c.redOnTop);
-        }
+        const auto first = c.width == 48 ? picture->pixel(24, 2) : picture->pixel(2, 24);
+        EXPECT_EQ(first.r > first.b, c.redFirst);
     }
     // Without a preview frame nothing is saved, and the flag still clears.
     preview->clear();

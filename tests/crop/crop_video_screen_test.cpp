@@ -202,7 +202,8 @@ TEST_F(CropVideoScreenTest, LayoutFramesInLandscapeAndPortrait) {
         ui::Rect view, timeline, playButton;
     } cases[] = {
         {0, {0, 0, 844, 390}, {60, 325, 664, 60}, {10, 320, 60, 60}},
-        {1, {0, 0, 390, 844}, {60, 844 - 844.0 / 6, 390, 60}, {10, 694, 60, 60}},
+        {1, {0, 0, 844, 390}, {60, 325, 664, 60}, {10, 320, 60, 60}},  // the other landscape
+        {2, {0, 0, 390, 844}, {60, 844 - 844.0 / 6, 390, 60}, {10, 694, 60, 60}},
     };
     for (const auto& c : cases) {
         quorin::MainSettings::runTimeValues.deviceOrientationMode = c.orientationTag;

@@ -14,6 +14,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/touch_driver.h"
+#include "tests/support/whats_new_seen.h"
 #include "tests/platform/media/media_test_support.h"
 
 namespace librarytest {
@@ -32,6 +33,7 @@ void LibraryScreens::SetUp() {
     // The camera screen costs a running simulated camera and its looks;
     // the library needs only a screen below it.
     std::shared_ptr<ui::ViewController> root;
+    testsupport::markWhatsNewSeen();
     if (onCameraScreen) root = std::make_shared<quorin::MainView>();
     else root = std::make_shared<ui::ViewController>("MainView", std::nullopt);  // a blank screen, no nib
     nav = std::make_shared<ui::NavigationController>(root);

@@ -8,6 +8,7 @@
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
+#include "platform/imageio/image_transforms.h"
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/pixel_conversion.h"
 
@@ -73,10 +74,11 @@ TEST(JPEGEncodingHelpers, EachHelperTurnsByItsRuleKeepsTheWholePictureAndTagsTur
         {"orientedJPEGDataFromPixelBuffer portrait", fromBuffer(quorin::orientedJPEGDataFromPixelBuffer), 2, 0, 64, 0, 6},
         {"orientedJPEGDataFromPixelBuffer landscape", fromBuffer(quorin::orientedJPEGDataFromPixelBuffer), 0, 0, 48, 2, 1},
         {"orientedJPEGDataFromPixelBuffer front", fromBuffer(quorin::orientedJPEGDataFromPixelBuffer), 0, 9, 48, 1, 1},
+        // The other landscape and upside down turn the other way and half round.
+        {"orientedJPEGDataFromPixelBuffer top right", fromBuffer(quorin::orientedJPEGDataFromPixelBuffer), 1, 0, 48, 1, 1},
+        {"orientedJPEGDataFromPixelBuffer top right front", fromBuffer(quorin::orientedJPEGDataFromPixelBuffer), 1, 9, 48, 2, 1},
+        {"orientedJPEGDataFromPixelBuffer upside down", fromBuffer(quorin::orientedJPEGDataFromPixelBuffer), 3, 0, 64, 3, 1},
         {"jpegDataWithMetadata", fromData(quorin::jpegDataWithMetadata), 0, 0, 64, 0, 6},
-        {"jpegDataForCrop portrait", fromData(quorin::jpegDataForCrop), 3, 0, 64, 0, 6},
-        {"jpegDataForCrop front", fromData(quorin::jpegDataForCrop), 0, 9, 64, 0, 6},
-        {"jpegDataForCrop landscape", fromData(quorin::jpegDataForCrop), 0, 0, 64, 3, 1},
         // The half turn keeps the picture as the properties show it: 6 turned with the pixels is 8.
         {"makeOrientedJPEGData portrait", fromData(quorin::makeOrientedJPEGData), 2, 0, 64, 3, 8},
         {"makeOrientedJPEGData landscape", fromData(quorin::makeOrientedJPEGData), 0, 0, 64, 0, 6},
@@ -94,6 +96,33 @@ TEST(JPEGEncodingHelpers, EachHelperTurnsByItsRuleKeepsTheWholePictureAndTagsTur
         EXPECT_EQ(imageio::exifValue(source->orientation()), c.tag);
         auto properties = source->properties();
         EXPECT_NEAR(*imageio::numberValue(properties.at("{Exif}").find("ExposureTime")), 0.01, 1e-9);
+    }
+}
+
+// A crop comes as it shows: it is stored turned back by the photo's own
+// orientation, which it keeps, so that orientation shows it as it came,
+// whichever camera took it and however the phone was held.
+TEST(JPEGEncodingHelpers, ACropIsStoredSoThatItsOrientationShowsItAsGiven) {
+    struct Case {
+        int tag;
+        int width, corner;  // of the written stored pixels
+    } cases[] = {{1, 64, 0}, {3, 64, 3}, {6, 48, 2}, {8, 48, 1}};
+    const auto crop = *imageio::jpegData(marked(), 0.95);
+    for (const auto& c : cases) {
+        for (std::int64_t mode : {0, 1, 2, 3})
+            for (std::int64_t camera : {0, 9}) {
+                SCOPED_TRACE(testing::Message() << "tag " << c.tag << ", mode " << mode << ", camera " << camera);
+                OrientationAndCamera settings(mode, camera);
+                auto jpeg = quorin::jpegDataForCrop(crop, metadata(c.tag));
+                ASSERT_TRUE(jpeg);
+                auto source = imageio::ImageSource::create(*jpeg);
+                auto stored = source->createImage();
+                EXPECT_EQ(stored->pixelWidth(), c.width);
+                EXPECT_EQ(markedCorner(*stored), c.corner);
+                EXPECT_EQ(imageio::exifValue(source->orientation()), c.tag);
+                EXPECT_EQ(markedCorner(*imageio::drawnUpright(stored->withOrientation(source->orientation()))), 0) << "shown as given";
+                EXPECT_NEAR(*imageio::numberValue(source->properties().at("{Exif}").find("ExposureTime")), 0.01, 1e-9);
+            }
     }
 }
 
