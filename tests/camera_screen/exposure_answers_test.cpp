@@ -187,8 +187,11 @@ TEST_F(ExposureAnswers, TheOverExposureOverlayShowsTheColourChosenInTheCaptureOp
         SCOPED_TRACE(colours[i].name);
         const int chosen = count(shots[i], colours[i].stripe);
         EXPECT_GT(chosen, samples / 20) << "the chosen stripes over the burnt-out wall";
-        for (std::size_t j = 0; j < shots.size(); ++j)
-            if (j != i) EXPECT_LT(count(shots[j], colours[i].stripe) * 2, chosen) << "not with " << colours[j].name;
+        for (std::size_t j = 0; j < shots.size(); ++j) {
+            if (j != i) {
+                EXPECT_LT(count(shots[j], colours[i].stripe) * 2, chosen) << "not with " << colours[j].name;
+            }
+        }
     }
 }
 

@@ -155,7 +155,9 @@ protected:
         ASSERT_TRUE(shown);
         keepPicture(*shown, shot);
         const double aspect = double(shown->pixelWidth()) / shown->pixelHeight();
-        if (std::abs(aspect - 1) > 0.01) EXPECT_EQ(aspect > 1, h.landscape) << "the shape of the hold";
+        if (std::abs(aspect - 1) > 0.01) {
+            EXPECT_EQ(aspect > 1, h.landscape) << "the shape of the hold";
+        }
         auto scene = h.landscape ? sceneUpright(h.upright, 160, 120) : sceneUpright(h.upright, 120, 160);
         expectUpright(sampler(*shown), aspect, *scene);
     }
