@@ -261,6 +261,13 @@ TEST_F(StatusRefresh, TheStatusLineNamesTheNextCapturesSize) {
     for (int y = int(line.minY()); y < int(line.maxY()); ++y)
         for (int x = int(line.minX()); x < int(line.maxX()); ++x) drawn += greenish(picture.colorAt(x, y));
     EXPECT_GT(drawn, 40) << "the line is drawn above the dual-video windows";
+    // A dual-video recording leaves nothing of its size behind for the photo.
+    screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+    settle(3.0);
+    screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+    settle(2.0);
+    choose(*screen->photoModeButton);
+    EXPECT_EQ(sizeShown(), "4032x3024") << "a photo after a dual-video recording";
 }
 
 }  // namespace

@@ -43,6 +43,15 @@ protected:
         finish();
         session.resetForTesting();
     }
+    // Each case of a table starts on a screen of its own.
+    void closeScreen() {
+        finish();
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+        session.resetForTesting();
+    }
     void finish() {
         if (!screen) return;
         clock.advance(3.0);
@@ -212,12 +221,7 @@ TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
         settle(1.0);
         EXPECT_EQ(linesStartingWith("message : "), 1u);
         EXPECT_TRUE(c.effect()) << "requests " << requests() - before;
-        finish();
-        window.reset();
-        nav.reset();
-        screen.reset();
-        clock.drain();
-        session.resetForTesting();
+        closeScreen();
     }
     EXPECT_EQ(replies, 0) << "the reply handler is never called";
 }
@@ -375,12 +379,7 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
             EXPECT_EQ(focus->isUserInteractionEnabled(), c.code != 5);
             EXPECT_EQ(focus->alpha(), c.code == 5 ? 0.5 : 1.0);
         }
-        finish();
-        window.reset();
-        nav.reset();
-        screen.reset();
-        clock.drain();
-        session.resetForTesting();
+        closeScreen();
     }
 }
 
@@ -422,12 +421,7 @@ TEST_F(WatchRemote, WhatTheWatchChoosesShowsOnTheScreen) {
         send({{c.key, true}});
         settle(3.0);
         c.check(*screen);
-        finish();
-        window.reset();
-        nav.reset();
-        screen.reset();
-        clock.drain();
-        session.resetForTesting();
+        closeScreen();
     }
 }
 

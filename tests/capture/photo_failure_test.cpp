@@ -12,6 +12,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/raw_image.h"
+#include "tests/capture/broken_library.h"
 #include "tests/capture/photo_test_support.h"
 
 namespace {
@@ -112,11 +113,8 @@ TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndRepor
 
 TEST_F(UnsavedPhotoTest, AFailedLibraryChangeEndsTheRequestAndKeepsTheRaw) {
     testsupport::TempFolder elsewhere;
-    auto opened = photos::PhotoLibrary::open(elsewhere.path() / "Broken Library");
-    ASSERT_TRUE(opened);
-    auto broken = *opened;
-    broken->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-    std::filesystem::remove_all(elsewhere.path() / "Broken Library");
+    auto broken = capturemgrtest::openBrokenLibrary(elsewhere.path());
+    ASSERT_TRUE(broken);
     S::defaultSettings.selectedFileFormatId = 3;
     start();
     manager->setPhotoLibrary(broken);

@@ -11,6 +11,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/location/location_manager.h"
 #include "platform/photos/photo_library.h"
+#include "tests/capture/broken_library.h"
 #include "tests/capture/session_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -129,11 +130,8 @@ TEST_F(FrameSaves, AFrameTheLibraryDoesNotTakeIsKeptAndReported) {
     quorin::LocalizationTool().loadLanguageTable("en");
     testsupport::FreshDataFolder data;  // no kept capture of another test
     testsupport::TempFolder elsewhere;
-    auto opened = photos::PhotoLibrary::open(elsewhere.path() / "Broken Library");
-    ASSERT_TRUE(opened);
-    auto broken = *opened;
-    broken->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-    std::filesystem::remove_all(elsewhere.path() / "Broken Library");
+    auto broken = capturemgrtest::openBrokenLibrary(elsewhere.path());
+    ASSERT_TRUE(broken);
     S::runTimeValues.lastCaptureMetadata = kMetadata;
     auto& m = started();
     struct Case {
