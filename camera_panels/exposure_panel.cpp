@@ -194,7 +194,7 @@ void ExposurePanel::controlButtonAction(ExposurePanelEvent event) {
             setSharedRowAlphas(1, 0, 0);
             break;
         case ExposurePanelEvent::shutterSpeedChosen:
-            selectShutterSpeedMenu();
+            showShutterSpeedMenu();
             setSharedRowAlphas(0, 1, 0);
             break;
         case ExposurePanelEvent::isoChosen:
@@ -213,7 +213,7 @@ void ExposurePanel::showExposureMenu() {
     if (auto* owner = delegate.get()) owner->didSelectExposureMenuType(selectMenuType);
 }
 
-void ExposurePanel::selectShutterSpeedMenu() {
+void ExposurePanel::showShutterSpeedMenu() {
     resetMenuButtons();
     selectMenuType = selectedExposureMenuType::shutterSpeed;
     setImage(shutterButton.get(), "shutterSpeedIconOn");

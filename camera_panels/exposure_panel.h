@@ -177,7 +177,7 @@ public:
     void setLandscape(bool landscape);
     void closeSubPanels();
     void showExposureMenu();
-    void selectShutterSpeedMenu();
+    void showShutterSpeedMenu();
     void showISOMenu();
     void openWhiteBalanceMenu();
     void resetMenuButtons();
