@@ -32,7 +32,7 @@ Orientation statusBarOrientation() { return ui::Application::shared().interfaceO
 
 }  // namespace
 
-std::shared_ptr<ui::StackView> pinStack(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView) {
+std::shared_ptr<ui::StackView> setUpStackView(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView) {
     auto stack = ui::make<ui::StackView>();
     root.addSubview(stack);
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -77,7 +77,7 @@ void arrangeStack(ui::StackView& stack, ui::View& cropView, CropToolbarProtocol&
 }
 
 std::shared_ptr<ui::StackView> layOutStack(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView) {
-    auto stack = pinStack(root, toolbar, cropView);
+    auto stack = setUpStackView(root, toolbar, cropView);
     updateStackAxis(*stack);
     toolbar.arrangeForOrientation();
     arrangeStack(*stack, cropView, toolbar);

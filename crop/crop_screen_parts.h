@@ -38,7 +38,7 @@ inline constexpr double fixedRatioDuration = 0.5;
 
 // A new stack on `root`, pinned to its safe area; the toolbar and the crop
 // view stop translating their autoresizing masks.
-std::shared_ptr<ui::StackView> pinStack(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView);
+std::shared_ptr<ui::StackView> setUpStackView(ui::View& root, CropToolbarProtocol& toolbar, ui::View& cropView);
 // Vertical in portrait, horizontal in landscape; unknown keeps the axis.
 void updateStackAxis(ui::StackView& stack);
 // Crop view first, except landscape left, where the toolbar comes first.

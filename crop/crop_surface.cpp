@@ -32,7 +32,7 @@ CropSurface::CropSurface(std::shared_ptr<CropViewModel> viewModel, std::shared_p
     viewModel_->statusChanged = [weak](const CropViewStatus& status) {
         if (auto* self = weak.get()) self->applyStatus(status);
     };
-    cropFrameKVO_ = viewModel_->cropBoxFrame.observe(0, [this](const ui::Observable<ui::Rect>::Change& change) {
+    cropFrameKVO = viewModel_->cropBoxFrame.observe(0, [this](const ui::Observable<ui::Rect>::Change& change) {
         gridOverlayView->setFrame(change.newValue);
         auto& masks = cropMaskViewManager();
         masks.dimmingView->fitMaskToCropBox(change.newValue);

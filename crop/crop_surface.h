@@ -153,7 +153,7 @@ private:
     std::shared_ptr<ui::View> content_;
     std::shared_ptr<CropScrollView> scrollView_;
     std::unique_ptr<CropMaskViewManager> maskManager_;
-    dispatch::ObserverToken cropFrameKVO_;
+    dispatch::ObserverToken cropFrameKVO;
     // What a running quarter turn does when it ends; empty otherwise.
     std::function<void()> quarterTurnEnd_;
 };
