@@ -20,13 +20,14 @@ void buildStatusStrip(Builder& b, ui::View& root, double width) {
         ->setTextColor(ui::Color{0.55, 0.85, 0.55, 1});
     b.label("cameraStateLabel", *status, {8, 14, width * 0.72, 13}, 10, ui::TextAlignment::left)
         ->setTextColor(ui::Color{0.95, 0.8, 0.35, 1});
-    auto* clock = b.label("statusTimeLabel", *status, {width - 16 - 92, 7, 44, 14}, 11, ui::TextAlignment::right);
+    // Wide enough for a twelve-hour time with its AM/PM ("12:55 AM").
+    auto* clock = b.label("statusTimeLabel", *status, {width - 16 - 112, 7, 64, 14}, 11, ui::TextAlignment::right);
     clock->setTranslatesAutoresizingMaskIntoConstraints(false);
     // Right, not trailing: the strip's other labels keep their places when
     // the language reads right to left, and so does the clock beside the gauge.
     b.constrain(status, LayoutAttribute::right, clock, LayoutAttribute::right, 48, "statusBarAlingTrailing");
     b.constrain(clock, LayoutAttribute::top, status, LayoutAttribute::top, 7);
-    b.size(clock, LayoutAttribute::width, 44);
+    b.size(clock, LayoutAttribute::width, 64);
     b.size(clock, LayoutAttribute::height, 14);
     // The gauge: a dim track in the band's colour and the charge over it,
     // whose right inset (batteryLevel) grows from 0 when full to 30 when

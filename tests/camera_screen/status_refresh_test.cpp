@@ -177,6 +177,21 @@ TEST_F(StatusRefresh, TheClockKeepsItsPlaceInEitherReadingDirection) {
     window->layoutIfNeeded();
     auto inWindow = [](const ui::View& v) { return v.convertRect(v.bounds(), nullptr); };
     const ui::Rect leftToRight = inWindow(*screen->statusTimeLabel);
+    EXPECT_LT(inWindow(*screen->statusInfoLabel).maxX(), leftToRight.minX()) << "clear of the status line";
+    // The whole time fits in every interface language, twelve-hour ones with
+    // their AM/PM too (not cut to "12:55 ..."): the time now, as the strip
+    // shows it, and the widest hour and minute, 12:58 in the afternoon.
+    const double wideTime = 1797425880;  // 2026-12-16 12:58 UTC
+    for (const auto& language : quorin::interfaceLanguages) {
+        quorin::LocalizationTool().loadLanguageTable(language.code);
+        refresh();
+        auto& clock = *screen->statusTimeLabel;
+        EXPECT_LE(clock.intrinsicContentSize().width, leftToRight.width())
+            << language.code << ": " << clock.text().value_or("");
+        clock.setText(foundation::shortTimeText(wideTime, language.code, "UTC"));
+        EXPECT_LE(clock.intrinsicContentSize().width, leftToRight.width())
+            << language.code << ": " << clock.text().value_or("");
+    }
     window.reset();
     screen.reset();
 
@@ -189,7 +204,7 @@ TEST_F(StatusRefresh, TheClockKeepsItsPlaceInEitherReadingDirection) {
     const ui::Rect clock = inWindow(*screen->statusTimeLabel);
     EXPECT_EQ(clock.minX(), leftToRight.minX());
     EXPECT_EQ(clock.minY(), leftToRight.minY());
-    EXPECT_GE(clock.minX(), inWindow(*screen->batteryBackView).minX() - 60) << "beside the gauge";
+    EXPECT_GE(clock.minX(), inWindow(*screen->batteryBackView).minX() - 80) << "beside the gauge";
     screenshot("status-strip-arabic");
 }
 
