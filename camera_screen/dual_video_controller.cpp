@@ -26,12 +26,16 @@ constexpr double kMargin = 10;
 // recording, whose mixed movie (and camera 1's own) has camera 1's size.
 // Read on the session queue, behind the set-up and the start queued before;
 // a mode chosen meanwhile keeps the size its own switch shows.
-void showRecordingSize(QuorinMultiCameraFeedManager& manager) {
-    manager.sessionQueue().async([&manager] {
+// Shown at once, not at the status timer's next run.
+void showRecordingSize(QuorinMultiCameraFeedManager& manager, MainView& screen) {
+    manager.sessionQueue().async([&manager, weak = ui::Weak<MainView>(&screen)] {
         if (MainSettings::defaultSettings.quorinModeTag.get() != dualVideoMode) return;
-        if (auto settings = manager.createVideoSettings())
-            MainSettings::runTimeValues.resolutionText =
-                std::to_string(settings->width) + "x" + std::to_string(settings->height);
+        auto settings = manager.createVideoSettings();
+        if (!settings) return;
+        MainSettings::runTimeValues.resolutionText = std::to_string(settings->width) + "x" + std::to_string(settings->height);
+        dispatch::Queue::main().async([weak] {
+            if (auto* live = weak.get()) live->showStatusLines();
+        });
     });
 }
 
@@ -84,13 +88,13 @@ void DualVideoController::startDualVideoCapture() {
     auto& manager = screen_.multiCameraFeedManager;
     if (manager) {
         manager->startMultiCamSession();
-        showRecordingSize(*manager);
+        showRecordingSize(*manager, screen_);
         return;
     }
     manager = std::make_unique<QuorinMultiCameraFeedManager>(
         screen_.backCameraVideoPreviewView, screen_.frontCameraVideoPreviewView, screen_.backUltraCameraVideoPreviewView);
     manager->setDelegate(ui::Weak<QuorinCameraDelegate>(&screen_));
-    showRecordingSize(*manager);
+    showRecordingSize(*manager, screen_);
 }
 
 void DualVideoController::showControls(bool on) {

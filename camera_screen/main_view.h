@@ -140,6 +140,10 @@ public:
     int countframe = 0;
     double startTimeFps = 0;
     double x = 1.0;
+    // The previous frame's time: a longer pause than any frame takes means
+    // the feed stopped (dual video runs its own session), and the window
+    // starts again when it resumes. Video data queue only.
+    double lastFrameTimeFps = 0;
 
     // ---- timers and counters
     std::shared_ptr<dispatch::Timer> timerLoop;

@@ -145,6 +145,15 @@ void MainView::didUpdateHistogramImage(const imageio::Image& image) {
 void MainView::measureFrameRate() {
     ++countframe;
     const double now = dispatch::date();
+    // No frame lasts over a second, so two without one is a stopped feed:
+    // the frames before it over the time away are no rate to show.
+    const bool resumed = lastFrameTimeFps > 0 && now - lastFrameTimeFps > 2 * x;
+    lastFrameTimeFps = now;
+    if (resumed) {
+        countframe = 0;
+        startTimeFps = now;
+        return;
+    }
     const double elapsed = now - startTimeFps;
     if (elapsed > x) {
         S::runTimeValues.frameRateText = std::to_string(static_cast<long long>(countframe / elapsed));

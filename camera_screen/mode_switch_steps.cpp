@@ -104,7 +104,12 @@ QuorinCameraFeedManager::PhotoConfigurationCompletion ModeSwitchCompletion::conf
         if (self.stale()) return;
         S::runTimeValues.sessionPreset = presetName(preset);
         if (steps.previewBuffers) self.manager->setVideoBufferSize(false);
-        if (steps.resolution) setResolution(size);
+        if (steps.resolution) {
+            setResolution(size);
+            // Now, not at the status timer's next run: a line naming the
+            // mode before's size and rate would stand for up to two seconds.
+            self.onMain([](MainView& s) { s.showStatusLines(); });
+        }
         if (steps.frameRates) self.frameRateRange(rate);
         if (steps.mirror) self.mirror();
         self.hideBlur();

@@ -324,6 +324,7 @@ TEST_F(CaptureCallbacks, TheFrameRateReadsZeroFirstThenFramesPerSecondOnTheProgr
     // As at start: the window not begun (the frames of the set-up counted).
     screen->countframe = 0;
     screen->startTimeFps = 0;
+    screen->lastFrameTimeFps = 0;
     // One frame's tick, on the video data queue as the frame path calls it.
     auto frame = [&] { manager.dataOutputQueue().sync([&] { screen->measureFrameRate(); }); };
     frame();
@@ -336,6 +337,26 @@ TEST_F(CaptureCallbacks, TheFrameRateReadsZeroFirstThenFramesPerSecondOnTheProgr
     frame();
     EXPECT_EQ(S::runTimeValues.frameRateText.get(), "30");
     EXPECT_EQ(screen->countframe, 0);
+
+    // Half a window, then the feed stops (dual video holds the camera) for
+    // twenty seconds: what it reads once it runs again is its rate, never
+    // the frames before over the time away ("0", "1").
+    auto run = [&](int frames, double seconds) {
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(seconds / frames);
+            frame();
+            EXPECT_EQ(S::runTimeValues.frameRateText.get(), "30") << "frame " << i << " of " << frames;
+        }
+    };
+    run(15, 0.5);
+    clock.advance(20);
+    run(70, 70.0 / 30);
+    // One-second exposures are no stopped feed: a frame a second reads "1".
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.0);
+        frame();
+    }
+    EXPECT_EQ(S::runTimeValues.frameRateText.get(), "1");
 }
 
 TEST_F(CaptureCallbacks, TenBitReportsShowTheFirstRulerButtonAsHDROrProRes) {

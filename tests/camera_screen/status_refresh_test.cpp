@@ -276,13 +276,17 @@ TEST_F(StatusRefresh, TheStatusLineNamesTheNextCapturesSize) {
     for (int y = int(line.minY()); y < int(line.maxY()); ++y)
         for (int x = int(line.minX()); x < int(line.maxX()); ++x) drawn += greenish(picture.colorAt(x, y));
     EXPECT_GT(drawn, 40) << "the line is drawn above the dual-video windows";
-    // A dual-video recording leaves nothing of its size behind for the photo.
+    // A dual-video recording leaves nothing of its size behind for the
+    // photo, and the line names the photo's size as soon as the photo mode's
+    // set-up answers (within a second), with no status refresh run for it.
     screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
-    settle(3.0);
+    settle(6.0);
     screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
     settle(2.0);
-    choose(*screen->photoModeButton);
+    screen->photoModeButton->sendActions(ui::ControlEvent::touchUpInside);
+    settle(1.0);
     EXPECT_EQ(sizeShown(), "4032x3024") << "a photo after a dual-video recording";
+    screenshot("status-line-photo-after-dual-video");
 }
 
 }  // namespace
