@@ -642,7 +642,10 @@ TEST_F(Movies, AFinishedSaveStopsItsCountdown) {
     tap(*pager->saveSlowMotionButton);
     std::weak_ptr<dispatch::Timer> countdown = pager->timerLoop;
     ASSERT_FALSE(countdown.expired());
-    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
+    // The slowed copy is written on a worker thread: each step of the clock
+    // waits for the work it set going, however long a loaded machine takes,
+    // so the countdown cannot run out on its own before the save is done.
+    ASSERT_TRUE(waitFor([&] { return dispatch::settle(120) && library->fetchAssets().count() == before + 1; }));
     ASSERT_TRUE(waitFor([&] { return dynamic_cast<ui::AlertController*>(presented()) != nullptr; }));
     auto timer = countdown.lock();
     EXPECT_FALSE(timer && timer->isValid()) << "the countdown still fires every 1.6 s";
