@@ -160,7 +160,7 @@ void GesturesController::dragMenu(ui::GestureRecognizer& recognizer, ui::View* m
 
 void GesturesController::closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom) {
     auto& s = screen_;
-    ui::animate(menuAnimation, [&s] { s.settingsMenu().closeSubmenus(); });
+    ui::animate(menuAnimation, [&s] { s.settingsMenu().closeSettingsSubmenus(); });
     ui::animate(menuAnimation, [&s, &menu, &bottom] {
         if (s.modesMenuContainer) s.modesMenuContainer->setAlpha(0);
         // Parked wholly below the screen, as closing the menus parks it.
