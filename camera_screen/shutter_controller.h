@@ -32,7 +32,7 @@ public:
     // The shutter press: a photo, or with the self-timer armed a countdown
     // started or cancelled.
     void press();
-    // The timer button: armed flips, a running countdown goes on.
+    // The timer button: isSelfTimerOn flips, a running countdown goes on.
     void toggleSelfTimer();
     // A new timer type: disarmed, and a countdown or series under the old one ends.
     void disarm();
