@@ -33,8 +33,8 @@ void playHaptic(const std::shared_ptr<AudioHaptic>& haptic, std::unique_ptr<hapt
 
 DepthEffectsController::DepthEffectsController(MainView& screen)
     : screen_(screen),
-      videoRenderers_(makeDepthEffectRenderers(depthVideoEffectCount)),
-      photoRenderers_(makeDepthEffectRenderers(depthPhotoEffectCount)) {}
+      filterRenderersDepthVideo_(makeDepthEffectRenderers(depthVideoEffectCount)),
+      filterRenderersDepthPhoto_(makeDepthEffectRenderers(depthPhotoEffectCount)) {}
 
 void DepthEffectsController::connectPickers(ModeTools& tools) {
     if (tools.depthFilterTypeList) tools.depthFilterTypeList->selectDelegate = static_cast<DepthFilterListDelegate*>(this);
@@ -47,8 +47,8 @@ void DepthEffectsController::didSelectDepthFilter(DepthFilterSelectorType type) 
     const DepthEffectRulers& effect = depthEffectRulers(type);
     // The strip offers only cases with a code both renderer lists hold.
     const int code = effect.code.value_or(-1);
-    if (effect.label.empty() || code < 0 || code >= static_cast<int>(videoRenderers_.size()) ||
-        code >= static_cast<int>(photoRenderers_.size())) {
+    if (effect.label.empty() || code < 0 || code >= static_cast<int>(filterRenderersDepthVideo_.size()) ||
+        code >= static_cast<int>(filterRenderersDepthPhoto_.size())) {
         foundation::debug("ignored depth effect " + std::string(rawValue(type)) + ": no camera renderer");
         return;
     }
@@ -61,8 +61,8 @@ void DepthEffectsController::didSelectDepthFilter(DepthFilterSelectorType type) 
     if (screen.selectedDepthLabel) screen.selectedDepthLabel->setText(std::string(effect.label));
     selectedCode_ = code;
     screen.setCapturePreviewVisible(false);
-    screen.cameraFeedManager().installFilters(videoRenderers_[static_cast<std::size_t>(code)],
-                                              photoRenderers_[static_cast<std::size_t>(code)]);
+    screen.cameraFeedManager().installFilters(filterRenderersDepthVideo_[static_cast<std::size_t>(code)],
+                                              filterRenderersDepthPhoto_[static_cast<std::size_t>(code)]);
     if (screen.previewMetalView)
         screen.previewMetalView->setMirroring(isCameraCode(S::runTimeValues.currentCameraCode.get(), CameraCode::front));
     // Last: the rulers report their starts at once, and each report
@@ -102,7 +102,7 @@ void DepthEffectsController::didSelectDepthFilterList2Value(float value) {
 }
 
 void DepthEffectsController::applyValues() {
-    screen_.installWithValues(videoRenderers_, photoRenderers_, selectedCode_, kBlurCode);
+    screen_.installWithValues(filterRenderersDepthVideo_, filterRenderersDepthPhoto_, selectedCode_, kBlurCode);
 }
 
 void DepthEffectsController::toggleToolPanel() {
@@ -119,7 +119,7 @@ void DepthEffectsController::toggleToolPanel() {
     ui::animate(kPanelAnimation, [&screen] { screen.ndExposure().hideNDSelectionMenu(); });
 }
 
-void DepthEffectsController::setFilmViewVisible(bool visible) {
+void DepthEffectsController::setDepthFilmViewVisible(bool visible) {
     MainView& screen = screen_;
     ui::animate(kPanelAnimation, [&screen, visible] { screen.depthFilmView->setAlpha(visible ? 1 : 0); });
 }

@@ -40,12 +40,12 @@ public:
 
     // The depth button: the depth tools opened, or closed when open.
     void toggleToolPanel();
-    void setFilmViewVisible(bool visible);
+    void setDepthFilmViewVisible(bool visible);
 
     // The chosen effect's code (an index of both renderer lists).
     int selectedCode() const { return selectedCode_; }
-    const Renderers& videoRenderers() const { return videoRenderers_; }
-    const Renderers& photoRenderers() const { return photoRenderers_; }
+    const Renderers& filterRenderersDepthVideo() const { return filterRenderersDepthVideo_; }
+    const Renderers& filterRenderersDepthPhoto() const { return filterRenderersDepthPhoto_; }
 
 private:
     // The chosen effect's renderers with the two numbers, installed again
@@ -53,8 +53,8 @@ private:
     void applyValues();
 
     MainView& screen_;
-    Renderers videoRenderers_;
-    Renderers photoRenderers_;
+    Renderers filterRenderersDepthVideo_;
+    Renderers filterRenderersDepthPhoto_;
     int selectedCode_ = 0;
 };
 

@@ -24,7 +24,7 @@ public:
         else step.startPhotoSession();
         step.showIcons(video ? &MainView::videoDepthButton : &MainView::photoDepthButton);
         step.showHelp();
-        screen.depthEffects().setFilmViewVisible(true);
+        screen.depthEffects().setDepthFilmViewVisible(true);
         screen.setTimerButtonDimmed(false);
         lockDepthControls(screen);
         manager.setVideoBufferSize(false);

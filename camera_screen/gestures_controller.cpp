@@ -105,10 +105,10 @@ void GesturesController::installIndicators() {
 
 void GesturesController::attachPans() {
     const std::pair<ui::View*, std::shared_ptr<ui::PanGestureRecognizer>*> targets[] = {
-        {screen_.modesMenuView.get(), &modesPan_},
-        {screen_.settingsMenuView.get(), &settingsPan_},
-        {focusIconButton_.get(), &focusPan_},
-        {exposureTapIconButton_.get(), &exposurePan_},
+        {screen_.modesMenuView.get(), &panGesture},
+        {screen_.settingsMenuView.get(), &panGestureSettings},
+        {focusIconButton_.get(), &panGestureFocus},
+        {exposureTapIconButton_.get(), &panGestureExposure},
     };
     const char* const selectors[] = {"draggedView:", "draggedViewSettings:", "draggedViewFocus:",
                                      "draggedViewExposure:"};
@@ -160,7 +160,7 @@ void GesturesController::dragMenu(ui::GestureRecognizer& recognizer, ui::View* m
 
 void GesturesController::closeDraggedMenu(ui::View& menu, ui::LayoutConstraint& bottom) {
     auto& s = screen_;
-    ui::animate(menuAnimation, [&s] { s.settingsMenu().closeSubmenus(); });
+    ui::animate(menuAnimation, [&s] { s.settingsMenu().closeSettingsSubmenus(); });
     ui::animate(menuAnimation, [&s, &menu, &bottom] {
         if (s.modesMenuContainer) s.modesMenuContainer->setAlpha(0);
         // Parked wholly below the screen, as closing the menus parks it.

@@ -87,7 +87,7 @@ private:
     MainView& screen_;
     std::shared_ptr<ui::ImageView> focusIcon_, exposureTapIcon_;
     std::shared_ptr<ui::Button> focusIconButton_, exposureTapIconButton_;
-    std::shared_ptr<ui::PanGestureRecognizer> modesPan_, settingsPan_, focusPan_, exposurePan_;
+    std::shared_ptr<ui::PanGestureRecognizer> panGesture, panGestureSettings, panGestureFocus, panGestureExposure;
     double lastZoomFactor_ = 1.0;
 };
 

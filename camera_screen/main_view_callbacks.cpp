@@ -90,7 +90,7 @@ bool isDualRecording(MainView& screen) {
 
 void MainView::defineCaptureActions() {
     defineAction("resumeSessionButtonAction:", [this](ui::Object* sender) { resumeSessionButtonAction(sender); });
-    defineAction("timerButtonAction:", [this](ui::Object*) { shutter_->toggleArmed(); });
+    defineAction("timerButtonAction:", [this](ui::Object*) { shutter_->toggleSelfTimer(); });
 }
 
 // ---- a photo's progress

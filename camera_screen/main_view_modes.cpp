@@ -100,7 +100,7 @@ void MainView::resetModeControls() {
     filmButton->setUserInteractionEnabled(true);
     rawButton->setHidden(false);
     rawPlusJpgButton->setHidden(false);
-    depthEffects().setFilmViewVisible(false);
+    depthEffects().setDepthFilmViewVisible(false);
     // Nothing chosen in the depth strip: its clear drops any effect.
     if (auto* strip = modeTools->depthFilterTypeList.get()) strip->resetSelection();
     setupPhotoModeRulerButtons(false);

@@ -71,15 +71,15 @@ void OrientationController::install() {
         centerView_->setContentMode(ui::ContentMode::scaleAspectFit);
         container->addSubview(centerView_);
     }
-    motionManager_ = std::make_unique<motion::MotionManager>();
-    motionManager_->setGyroUpdateInterval(sampleInterval);
-    motionManager_->setAccelerometerUpdateInterval(sampleInterval);
+    motionManager = std::make_unique<motion::MotionManager>();
+    motionManager->setGyroUpdateInterval(sampleInterval);
+    motionManager->setAccelerometerUpdateInterval(sampleInterval);
 }
 
 void OrientationController::startUpdates() {
-    if (!motionManager_) return;
+    if (!motionManager) return;
     ui::Weak<OrientationController> weak(this);
-    motionManager_->startAccelerometerUpdates(
+    motionManager->startAccelerometerUpdates(
         dispatch::Queue::main(),
         [weak](std::optional<motion::AccelerometerData> data, std::optional<motion::MotionError> error) {
             if (auto* self = weak.get()) self->handleAccelerometerData(data, error, tiltThreshold);
@@ -87,7 +87,7 @@ void OrientationController::startUpdates() {
 }
 
 void OrientationController::stopUpdates() {
-    if (motionManager_) motionManager_->stopAccelerometerUpdates();
+    if (motionManager) motionManager->stopAccelerometerUpdates();
 }
 
 void OrientationController::setTiltMeterHidden(bool hidden) {

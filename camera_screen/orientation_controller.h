@@ -56,7 +56,7 @@ private:
     void moveTiltMarks(const motion::Acceleration& a, bool landscape);
 
     MainView& screen_;
-    std::unique_ptr<motion::MotionManager> motionManager_;
+    std::unique_ptr<motion::MotionManager> motionManager;
     std::shared_ptr<ui::ImageView> centerView_, centerViewBack_;
     int orientationLast_ = 0;
 };

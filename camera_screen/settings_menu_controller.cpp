@@ -70,7 +70,7 @@ std::vector<ui::View*> SettingsMenuController::submenus() const {
             screen_.torchLevelControl.get()};
 }
 
-void SettingsMenuController::closeSubmenus() {
+void SettingsMenuController::closeSettingsSubmenus() {
     if (screen_.settingsSubmenuHeight) screen_.settingsSubmenuHeight->setConstant(0);
     screen_.setOutletAlpha(screen_.settingsInfoView.get(), 0);
     for (auto* view : submenus()) screen_.setOutletAlpha(view, 0);
@@ -92,7 +92,7 @@ void SettingsMenuController::toggleSubmenu(SettingsMenuTag tag) {
     // The grid and file-format entries open without a tick.
     if (tag != T::grid && tag != T::fileFormat) tick();
     if (chosen->alpha() != 0) {
-        ui::animate(menuAnimation, [this] { closeSubmenus(); });
+        ui::animate(menuAnimation, [this] { closeSettingsSubmenus(); });
         return;
     }
     screen_.showSettingsInfo(localizedText(explanation->second.second), localizedText(explanation->second.first));
@@ -141,7 +141,7 @@ void SettingsMenuController::closeToolPanels() {
 
 void SettingsMenuController::closeMenus() {
     auto& screen = screen_;
-    ui::animate(menuAnimation, [this] { closeSubmenus(); });
+    ui::animate(menuAnimation, [this] { closeSettingsSubmenus(); });
     ui::animate(menuAnimation, [&screen] {
         if (screen.modesMenuContainer) screen.modesMenuContainer->setAlpha(0);
         if (screen.settingsMenuBottom) screen.settingsMenuBottom->setConstant(screen.parkedMenuBottom(*screen.settingsMenuView));

@@ -50,7 +50,7 @@ public:
     // ---- submenus
     // Opens the submenu of entry `tag`, or closes it when it is open.
     void toggleSubmenu(SettingsMenuTag tag);
-    void closeSubmenus();
+    void closeSettingsSubmenus();
     ui::View* submenu(SettingsMenuTag tag) const;
     std::vector<ui::View*> submenus() const;
     void placeBrightnessRulerOnScreenBrightness();

@@ -82,7 +82,7 @@ void ShutterController::takePhoto() {
 }
 
 void ShutterController::press() {
-    if (!armed_) {
+    if (!isSelfTimerOn_) {
         takePhoto();
         return;
     }
@@ -91,11 +91,11 @@ void ShutterController::press() {
         setCountdownText(screen_.selfTimerLabel.get(), std::string(), kCountdownFontSize);
         return;
     }
-    if (running_) {
+    if (isSelfTimerRunning_) {
         stopCountdown();
         return;
     }
-    running_ = true;
+    isSelfTimerRunning_ = true;
     if (auto* shutter = screen_.shutterButton.get()) {
         auto shown = shutter->backgroundImage(ui::ControlStates::normal);
         imageBeforeCountdown_ = shown && !shown->name().empty() ? shown->name() : "shutterButton";
@@ -103,25 +103,25 @@ void ShutterController::press() {
     setBackgroundNamed(screen_.shutterButton.get(), "shutterButtonVideoStop");
     secondsLeft_ = countdownSeconds();
     if (auto* label = screen_.selfTimerLabel.get()) label->setText(wholeNumberText(secondsLeft_));
-    startTicks();
+    startSelfTimerTicks();
     screen_.setControlsLocked(true);
 }
 
-void ShutterController::toggleArmed() {
-    armed_ = !armed_;
+void ShutterController::toggleSelfTimer() {
+    isSelfTimerOn_ = !isSelfTimerOn_;
     const bool selfTimer = !continuousShooting();
-    const char* image = armed_ ? (selfTimer ? "timerOn" : "continiousModeIconOn")
-                               : (selfTimer ? "timerOff" : "continiousModeIcon");
+    const char* image = isSelfTimerOn_ ? (selfTimer ? "timerOn" : "continiousModeIconOn")
+                                       : (selfTimer ? "timerOff" : "continiousModeIcon");
     setBackgroundNamed(screen_.timerButton.get(), image);
 }
 
 void ShutterController::disarm() {
-    armed_ = false;
+    isSelfTimerOn_ = false;
     endCountdown();
 }
 
 void ShutterController::endCountdown() {
-    if (running_) stopCountdown();
+    if (isSelfTimerRunning_) stopCountdown();
 }
 
 void ShutterController::stopCountdown() {
@@ -129,7 +129,7 @@ void ShutterController::stopCountdown() {
     countdown_.reset();
     if (auto* label = screen_.selfTimerLabel.get()) label->setText(std::string());
     screen_.setTorchMode(capture::TorchMode::off);
-    running_ = false;
+    isSelfTimerRunning_ = false;
     screen_.unlockControlsUnlessRecording();
     setBackgroundNamed(screen_.shutterButton.get(), imageBeforeCountdown_.c_str());
 }
@@ -140,15 +140,15 @@ void ShutterController::didSelectTimerValue(float seconds) {
     saveSettings();
 }
 
-void ShutterController::startTicks() {
+void ShutterController::startSelfTimerTicks() {
     if (auto* label = screen_.selfTimerLabel.get()) label->setFont(label->font().withSize(kCountdownFontSize));
     ui::Weak<ShutterController> weak(this);
     countdown_ = dispatch::Timer::scheduled(1.0, true, [weak](dispatch::Timer&) {
-        if (auto* shutter = weak.get()) shutter->tick();
+        if (auto* shutter = weak.get()) shutter->selfTimerTick();
     });
 }
 
-void ShutterController::tick() {
+void ShutterController::selfTimerTick() {
     auto* label = screen_.selfTimerLabel.get();
     secondsLeft_ -= 1;
     if (label) label->setText(wholeNumberText(secondsLeft_));
@@ -163,7 +163,7 @@ void ShutterController::tick() {
     const int mode = S::defaultSettings.quorinModeTag.get();
     if (continuousShooting() && takesSeriesPhotos(mode)) {
         // The next countdown starts with this capture; a press ends the series.
-        startTicks();
+        startSelfTimerTicks();
         screen_.setTorchMode(capture::TorchMode::off);
         takePhoto();
         return;
@@ -180,7 +180,7 @@ void ShutterController::tick() {
 
 void ShutterController::endCountdownIntoBracket() {
     // The bracket keeps the screen locked; its end clears the text.
-    running_ = false;
+    isSelfTimerRunning_ = false;
     setBackgroundNamed(screen_.shutterButton.get(), imageBeforeCountdown_.c_str());
     setCountdownText(screen_.selfTimerLabel.get(), localizedText("holdStill"), kHoldStillFontSize);
     screen_.setTorchMode(capture::TorchMode::off);
@@ -190,7 +190,7 @@ void ShutterController::endCountdownIntoBracket() {
 void ShutterController::endHoldStill() {
     // In HDR mode the label only asks to hold still for a bracket under way;
     // a countdown's seconds stay.
-    if (S::defaultSettings.quorinModeTag.get() != hdrMode || running_) return;
+    if (S::defaultSettings.quorinModeTag.get() != hdrMode || isSelfTimerRunning_) return;
     setCountdownText(screen_.selfTimerLabel.get(), std::string(), kCountdownFontSize);
 }
 

@@ -32,8 +32,8 @@ public:
     // The shutter press: a photo, or with the self-timer armed a countdown
     // started or cancelled.
     void press();
-    // The timer button: armed flips, a running countdown goes on.
-    void toggleArmed();
+    // The timer button: isSelfTimerOn flips, a running countdown goes on.
+    void toggleSelfTimer();
     // A new timer type: disarmed, and a countdown or series under the old one ends.
     void disarm();
     // Ends a countdown or series: timer stopped, torch off, the shutter image
@@ -48,16 +48,16 @@ public:
     // The seconds picker's choice, stored.
     void didSelectTimerValue(float seconds) override;
 
-    bool isArmed() const { return armed_; }
-    bool isCountingDown() const { return running_; }
+    bool isSelfTimerOn() const { return isSelfTimerOn_; }
+    bool isSelfTimerRunning() const { return isSelfTimerRunning_; }
     // Whether the 1 s tick is scheduled (a countdown, or a series between photos).
     bool isTicking() const { return countdown_ != nullptr; }
     // The countdown length: the stored value as a whole number in 1 ... 60.
     static float countdownSeconds();
 
 private:
-    void startTicks();
-    void tick();
+    void startSelfTimerTicks();
+    void selfTimerTick();
     void blinkTorch();
     // The countdown's end in HDR: the bracket keeps the screen locked.
     void endCountdownIntoBracket();
@@ -65,7 +65,7 @@ private:
     MainView& screen_;
     std::shared_ptr<dispatch::Timer> countdown_;
     float secondsLeft_ = 0;
-    bool armed_ = false, running_ = false;
+    bool isSelfTimerOn_ = false, isSelfTimerRunning_ = false;
     // The shutter's image before the countdown replaced it.
     std::string imageBeforeCountdown_ = "shutterButton";
 };

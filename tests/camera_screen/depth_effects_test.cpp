@@ -127,8 +127,9 @@ TEST_F(DepthEffects, EachRowInstallsItsEffectWithItsLabelRulersAndNumbers) {
         EXPECT_EQ(photo->description(), std::string(c.renderer) + " (Metal)") << what;
         if (c.code != 0) {
             // The prepared-at-creation renderers of the code, not new ones.
-            EXPECT_EQ(video, screen->depthEffects().videoRenderers()[static_cast<std::size_t>(c.code)]) << what;
-            EXPECT_EQ(photo, screen->depthEffects().photoRenderers()[static_cast<std::size_t>(c.code)]) << what;
+            const auto at = static_cast<std::size_t>(c.code);
+            EXPECT_EQ(video, screen->depthEffects().filterRenderersDepthVideo()[at]) << what;
+            EXPECT_EQ(photo, screen->depthEffects().filterRenderersDepthPhoto()[at]) << what;
         }
         EXPECT_EQ(screen->selectedFilterValue2, c.second) << what;
         // An effect without rulers reports nothing: its renderers keep their numbers.
@@ -200,7 +201,7 @@ TEST_F(DepthEffects, EveryBlurNumberBringsTwoNewBlursWithThatSigma) {
     ASSERT_TRUE(video && photo);
     EXPECT_NE(video, before);
     EXPECT_NE(video, photo);
-    EXPECT_NE(video, screen->depthEffects().videoRenderers()[0]);
+    EXPECT_NE(video, screen->depthEffects().filterRenderersDepthVideo()[0]);
     auto* blur = dynamic_cast<quorin::GaussianBlurFilter*>(video.get());
     ASSERT_TRUE(blur);
     EXPECT_EQ(float(blur->intensity), 20);
@@ -264,10 +265,10 @@ TEST_F(DepthEffects, TheDepthButtonOpensWithTheTextAndClosesWithout) {
 
 TEST_F(DepthEffects, TheFilmViewFades) {
     show();
-    screen->depthEffects().setFilmViewVisible(true);
+    screen->depthEffects().setDepthFilmViewVisible(true);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 1);
-    screen->depthEffects().setFilmViewVisible(false);
+    screen->depthEffects().setDepthFilmViewVisible(false);
     clock.advance(0.6);
     EXPECT_EQ(screen->depthFilmView->alpha(), 0);
 }
@@ -279,7 +280,7 @@ TEST_F(DepthEffects, TheDepthToolsOpenInTheDepthModeAndShowTheChosenEffect) {
     showStill();
     enterDepthPhotoMode();
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), 3);
-    screen->depthEffects().setFilmViewVisible(true);
+    screen->depthEffects().setDepthFilmViewVisible(true);
     clock.advance(0.6);
     tap(*screen->openDepthRulerButton);
     ASSERT_EQ(screen->modeToolsHeight->constant(), 172);

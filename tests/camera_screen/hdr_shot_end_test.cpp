@@ -89,7 +89,7 @@ TEST_F(HdrShotEnd, TheContinuousShootingCardDoesNotOutliveTheHDREditor) {
     manager().sessionQueue().sync([] {});
 
     tap(*screen->timerButton);
-    ASSERT_TRUE(screen->shutter().isArmed());
+    ASSERT_TRUE(screen->shutter().isSelfTimerOn());
     shoot();
     settle(1.0);
     ASSERT_TRUE(cardShown());
@@ -97,7 +97,7 @@ TEST_F(HdrShotEnd, TheContinuousShootingCardDoesNotOutliveTheHDREditor) {
     const auto cardArea = screen->helperInfoView->convertRect(screen->helperInfoView->bounds(), window.get());
 
     tap(*screen->timerButton);
-    ASSERT_FALSE(screen->shutter().isArmed());
+    ASSERT_FALSE(screen->shutter().isSelfTimerOn());
     shoot();
     for (int round = 0; round < 200 && !editor(); ++round) settle(0.1);
     ASSERT_TRUE(editor()) << "the bracket opens the HDR editor";

@@ -44,8 +44,8 @@ TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
     MainView screen;
     ASSERT_EQ(screen.filterRenderersVideo.size(), 111u);
     ASSERT_EQ(screen.filterRenderersPhoto.size(), 111u);
-    EXPECT_EQ(screen.depthEffects().videoRenderers().size(), 16u);
-    EXPECT_EQ(screen.depthEffects().photoRenderers().size(), 15u);
+    EXPECT_EQ(screen.depthEffects().filterRenderersDepthVideo().size(), 16u);
+    EXPECT_EQ(screen.depthEffects().filterRenderersDepthPhoto().size(), 15u);
     EXPECT_NE(dynamic_cast<quorin::KodakPortra400*>(screen.filterRenderersVideo[0].get()), nullptr);
     auto* chroma = dynamic_cast<quorin::ChromaKeyBlendFilter*>(screen.filterRenderersVideo[110].get());
     ASSERT_NE(chroma, nullptr);
@@ -57,8 +57,8 @@ TEST_F(CameraScreen, CreationBuildsEveryRendererOnceAndPreparesNone) {
 
     std::set<const quorin::FilterRenderer*> seen;
     const quorin::DepthEffectsController::Renderers* all[] = {
-        &screen.filterRenderersVideo, &screen.filterRenderersPhoto, &screen.depthEffects().videoRenderers(),
-        &screen.depthEffects().photoRenderers()};
+        &screen.filterRenderersVideo, &screen.filterRenderersPhoto,
+        &screen.depthEffects().filterRenderersDepthVideo(), &screen.depthEffects().filterRenderersDepthPhoto()};
     for (const auto* list : all) {
         for (const auto& renderer : *list) {
             ASSERT_TRUE(renderer);

@@ -149,7 +149,7 @@ TEST_F(SettingsMenu, GridAndFileFormatOpenSilentlyOtherEntriesTickAndTheMicropho
         hardware.clearCalls();
         tap(entry(c.tag));
         EXPECT_EQ(ticks(), c.ticks);
-        screen->settingsMenu().closeSubmenus();
+        screen->settingsMenu().closeSettingsSubmenus();
     }
     tap(entry(5));
     hardware.clearCalls();

@@ -76,7 +76,7 @@ protected:
         S::defaultSettings.selectedSelfTimerValue = seconds;
         S::defaultSettings.selectedSelfTimerId = type;
         screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
-        ASSERT_TRUE(screen->shutter().isArmed());
+        ASSERT_TRUE(screen->shutter().isSelfTimerOn());
     }
 
     foundation::ConsoleCapture console;
@@ -185,7 +185,7 @@ TEST_F(Shutter, AOneSecondTimerShowsOneThenTakesThePhotoAndGivesTheShutterBack) 
     EXPECT_EQ(requests(), 1u);
     EXPECT_EQ(label(), "");
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
-    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
     EXPECT_FALSE(locked());
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u) << "one countdown, one photo";
@@ -225,7 +225,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
         clock.advance(0.5);
         EXPECT_EQ(requests(), std::size_t(photo));
         EXPECT_EQ(label(), "3") << "the next countdown starts with the capture";
-        EXPECT_TRUE(screen->shutter().isCountingDown());
+        EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
         EXPECT_FALSE(locked()) << "the capture frees the controls";
     }
     clock.advance(1.0);
@@ -233,7 +233,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     screen->shutter().press();
     EXPECT_FALSE(torchOn());
     EXPECT_EQ(label(), "");
-    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
     clock.advance(9.0);
     EXPECT_EQ(requests(), 3u);
@@ -250,13 +250,13 @@ TEST_F(Shutter, LeavingForTheLibraryEndsAContinuousSeries) {
     fingers.tap(*screen->shutterButton);
     clock.advance(3.0);
     ASSERT_EQ(requests(), 1u);
-    ASSERT_TRUE(screen->shutter().isCountingDown());
+    ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
 
     fingers.tap(*screen->galleryButtonView);
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
     ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
-    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
     EXPECT_FALSE(screen->shutter().isTicking());
     EXPECT_FALSE(torchOn());
     int blinks = 0;
@@ -272,7 +272,7 @@ TEST_F(Shutter, LeavingForTheLibraryEndsAContinuousSeries) {
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
     ASSERT_EQ(nav->topViewController(), screen.get());
-    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
     EXPECT_EQ(label(), "");
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButton");
     EXPECT_FALSE(locked());
@@ -303,11 +303,11 @@ TEST_F(Shutter, AModeSwitchOrANewTimerTypeEndsAContinuousSeries) {
         screen->shutter().press();
         clock.advance(3.0);
         ASSERT_EQ(requests(), 1u);
-        ASSERT_TRUE(screen->shutter().isCountingDown());
+        ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
 
         c.end(*screen);
         settle(1.0);
-        EXPECT_FALSE(screen->shutter().isCountingDown());
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_FALSE(screen->shutter().isTicking());
         EXPECT_EQ(label(), "");
         EXPECT_EQ(background(screen->shutterButton.get()), c.shutterImage);
@@ -326,7 +326,7 @@ TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
     screen->shutter().press();
     EXPECT_NE(notice().find(quorin::localizedText("continuousShootingHDRiWarning")), std::string::npos);
     EXPECT_EQ(label(), "");
-    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
     EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
     clock.advance(10.0);
     EXPECT_EQ(requests(), 0u);
@@ -346,7 +346,7 @@ TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheB
         EXPECT_EQ(requests(), 1u);
         EXPECT_EQ(label(), quorin::localizedText("holdStill"));
         EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 55);
-        EXPECT_FALSE(screen->shutter().isCountingDown());
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_TRUE(locked());
         clock.advance(1.0);
         EXPECT_TRUE(locked());
@@ -372,10 +372,10 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         const std::string shutterBefore = background(screen->shutterButton.get());
         arm(2, type);
         screen->shutter().press();
-        EXPECT_TRUE(screen->shutter().isCountingDown());
+        EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
         clock.advance(2.0);
         EXPECT_EQ(requests(), 1u);
-        EXPECT_FALSE(screen->shutter().isCountingDown());
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_FALSE(screen->shutter().isTicking());
         EXPECT_FALSE(locked());
         EXPECT_EQ(label(), "");
@@ -392,9 +392,9 @@ TEST_F(Shutter, TheTimerButtonFlipsArmedAndOffWithoutTouchingARunningCountdown) 
     arm(3);
     screen->shutter().press();
     screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
-    EXPECT_FALSE(screen->shutter().isArmed());
+    EXPECT_FALSE(screen->shutter().isSelfTimerOn());
     EXPECT_EQ(background(screen->timerButton.get()), "timerOff");
-    EXPECT_TRUE(screen->shutter().isCountingDown());
+    EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u) << "the countdown ends as it would have";
     S::defaultSettings.selectedSelfTimerId = 1;
@@ -416,7 +416,7 @@ TEST_F(Shutter, AStoredCountdownOutsideWholeSecondsFromOneToSixtyIsTakenAsTheNea
     EXPECT_EQ(label(), "3");
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u);
-    EXPECT_FALSE(screen->shutter().isCountingDown());
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
 }
 
 // ---- screenshot
