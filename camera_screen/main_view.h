@@ -312,7 +312,7 @@ public:
                           const foundation::PlistDict& metadata) override;
     void presentPhotoAudioRecorder(const foundation::Data& photoData) override;
     // The sound-photo recorder closed to record again: the camera stays as it is.
-    void createPhotoAudioWantsReRecord(const foundation::Data&) override {}
+    void didRequestRerecord(const foundation::Data&) override {}
     void didUpdateHistogramImage(const imageio::Image& image) override;
     void measureFrameRate() override;
     void sendFrameToWatch(const foundation::Data& jpeg) override;

@@ -98,7 +98,7 @@ public:
     void hdrEditButtonAction();
     void cropPanaromaButtonAction();
     void recordAudioButtonAction();
-    void createPhotoAudioWantsReRecord(const foundation::Data& imageData) override;
+    void didRequestRerecord(const foundation::Data& imageData) override;
     // The centred item's original file described (MediaInfo), or shared as a
     // temporary copy ("IMG_n.jpg", "VID_n.mp4") on the share sheet.
     void infoButtonAction();

@@ -136,6 +136,6 @@ void VelmoraLiteDetail::recordAudioButtonAction() {
 }
 
 // The sound screen closes itself to record again; nothing else changes here.
-void VelmoraLiteDetail::createPhotoAudioWantsReRecord(const foundation::Data&) {}
+void VelmoraLiteDetail::didRequestRerecord(const foundation::Data&) {}
 
 }  // namespace quorin

@@ -85,7 +85,7 @@ void QuorinMultiCameraFeedManager::didEnterBackground() {
     dataOutputQueue_.async([this] {
         renderingEnabled_ = false;
         videoMixer_.reset();
-        currentPiPSampleBuffer_ = nullptr;
+        currentPiPSampleBuffer = nullptr;
     });
 }
 

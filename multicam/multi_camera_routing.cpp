@@ -75,7 +75,7 @@ void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBuf
     const bool back = &output == backCameraVideoDataOutput_.get();
     const bool front = &output == frontCameraVideoDataOutput_.get();
     if ((position == DevicePosition::back && back) || (position == DevicePosition::front && front)) {
-        if (renderingEnabled_) currentPiPSampleBuffer_ = sample;
+        if (renderingEnabled_) currentPiPSampleBuffer = sample;
         return;
     }
     if ((position == DevicePosition::back && front) || (position == DevicePosition::front && back)) {
@@ -94,8 +94,8 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
     if (!renderingEnabled_) return;
     const auto& fullScreen = sample->imageBuffer();
     const auto& format = sample->formatDescription();
-    if (!fullScreen || !format || !currentPiPSampleBuffer_ || !currentPiPSampleBuffer_->imageBuffer()) return;
-    const auto& pip = currentPiPSampleBuffer_->imageBuffer();
+    if (!fullScreen || !format || !currentPiPSampleBuffer || !currentPiPSampleBuffer->imageBuffer()) return;
+    const auto& pip = currentPiPSampleBuffer->imageBuffer();
 
     pix::PixelBufferRef mixed;
     if (isUltraCameraStoped_) {

@@ -137,9 +137,9 @@ void QuorinMultiCameraFeedManager::preparePreviews() {
         view->previewLayer().setSessionWithNoConnection(&session_);
         showFramesAsTheyCome(view);
     }
-    backCameraVideoPreviewLayer_ = &backCameraVideoPreviewView_->previewLayer();
-    backUltraCameraVideoPreviewLayer_ = &backUltraCameraVideoPreviewView_->previewLayer();
-    frontCameraVideoPreviewLayer_ = &frontCameraVideoPreviewView_->previewLayer();
+    backCameraVideoPreviewLayer = &backCameraVideoPreviewView_->previewLayer();
+    backUltraCameraVideoPreviewLayer = &backUltraCameraVideoPreviewView_->previewLayer();
+    frontCameraVideoPreviewLayer = &frontCameraVideoPreviewView_->previewLayer();
     updateNormalizedPipFrames();
     sessionQueue_.async([this] { setUpMultiCamSession(); });
     // The screen stays on while the cameras run.
@@ -286,9 +286,9 @@ bool QuorinMultiCameraFeedManager::configureBackSideCamera(bool ultraWide) {
                             "Could not add a connection to the back camera video data output",
                             "Could not add a connection to the back camera video preview layer"};
     const bool ok = ultraWide ? configureCamera(device, texts, backUltraCameraDeviceInput_, *backUltraCameraVideoDataOutput_,
-                                                backUltraCameraVideoPreviewLayer_, false)
+                                                backUltraCameraVideoPreviewLayer, false)
                               : configureCamera(device, texts, backCameraDeviceInput_, *backCameraVideoDataOutput_,
-                                                backCameraVideoPreviewLayer_, false);
+                                                backCameraVideoPreviewLayer, false);
     holdsSetUpLock_[ultraWide ? 1 : 0] = ok && device->isLockedForConfiguration();
     return ok;
 }
@@ -309,7 +309,7 @@ bool QuorinMultiCameraFeedManager::configureFrontCamera() {
                                        "Could not add a connection to the front camera video data output",
                                        "Could not add a connection to the front camera video preview layer"};
     const bool ok = configureCamera(device, texts, frontCameraDeviceInput_, *frontCameraVideoDataOutput_,
-                                    frontCameraVideoPreviewLayer_, front);
+                                    frontCameraVideoPreviewLayer, front);
     holdsSetUpLock_[2] = ok && device->isLockedForConfiguration();
     return ok;
 }

@@ -239,9 +239,9 @@ private:
     std::shared_ptr<PreviewView> backCameraVideoPreviewView_;
     std::shared_ptr<PreviewView> backUltraCameraVideoPreviewView_;
     std::shared_ptr<PreviewView> frontCameraVideoPreviewView_;
-    capture::PreviewLayer* backCameraVideoPreviewLayer_ = nullptr;
-    capture::PreviewLayer* backUltraCameraVideoPreviewLayer_ = nullptr;
-    capture::PreviewLayer* frontCameraVideoPreviewLayer_ = nullptr;
+    capture::PreviewLayer* backCameraVideoPreviewLayer = nullptr;
+    capture::PreviewLayer* backUltraCameraVideoPreviewLayer = nullptr;
+    capture::PreviewLayer* frontCameraVideoPreviewLayer = nullptr;
 
     std::atomic<capture::DevicePosition> pipDevicePosition_{capture::DevicePosition::front};
     mutable std::mutex framesMutex_;
@@ -255,7 +255,7 @@ private:
     // ---- owned by the data output queue
     std::array<std::shared_ptr<CameraStream>, 3> streams_;
     std::unique_ptr<MultiMovieRecorder> movieRecorder;
-    pix::SampleBufferRef currentPiPSampleBuffer_;
+    pix::SampleBufferRef currentPiPSampleBuffer;
     pix::SampleBufferRef currentPiP2SampleBuffer;
     bool renderingEnabled_ = true;
     bool recordingStarted_ = false;

@@ -192,7 +192,7 @@ void CreatePhotoAudio::reRecordAction() {
     auto alive = lifetime();
     dismiss(true, [this, alive] {
         if (alive.expired()) return;
-        if (auto target = delegate.get(); target && imageData) target->createPhotoAudioWantsReRecord(*imageData);
+        if (auto target = delegate.get(); target && imageData) target->didRequestRerecord(*imageData);
     });
 }
 

@@ -46,7 +46,7 @@ public:
 class CreatePhotoAudioDelegate {
 public:
     virtual ~CreatePhotoAudioDelegate() = default;
-    virtual void createPhotoAudioWantsReRecord(const foundation::Data& imageData) = 0;
+    virtual void didRequestRerecord(const foundation::Data& imageData) = 0;
 };
 
 class PhotoAudioHandOff {

@@ -1,6 +1,6 @@
-// Decorations every view takes by name from its nib (corner radius, border,
-// shadow), the shared list-cell colours, and the registration of the
-// attribute keys nibs set ("CornerRadius", "borderWidth", ...).
+// Decorators: the decorations every view takes by name from its nib (corner
+// radius, border, shadow), the shared list-cell colours, and the registration
+// of the attribute keys nibs set ("CornerRadius", "borderWidth", ...).
 #pragma once
 
 #include <optional>

@@ -216,7 +216,7 @@ TEST_F(CreatePhotoAudioTest, PhotoDataThatDoesNotDecodeClosesTheScreenUnrecorded
 TEST_F(CreatePhotoAudioTest, ReRecordStopsTheRecordingKeepsItsFileAndHandsThePhotoBack) {
     struct Presenter : ui::Object, quorin::CreatePhotoAudioDelegate {
         std::optional<foundation::Data> photo;
-        void createPhotoAudioWantsReRecord(const foundation::Data& data) override { photo = data; }
+        void didRequestRerecord(const foundation::Data& data) override { photo = data; }
     } presenter;
     openWithPhoto();
     screen->delegate = &presenter;
