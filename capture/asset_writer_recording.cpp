@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 struct QuorinCameraFeedManager::WriterRecording {
     fs::path url;
     media::AssetWriterRef writer;
-    media::AssetWriterInputRef video;
-    media::AssetWriterInputRef audio;
+    media::AssetWriterInputRef videoWriterInput;
+    media::AssetWriterInputRef audioWriterInput;
     // The source time the writer session started at; none until the first sample.
     std::optional<pix::MediaTime> sessionAtSourceTime;
     capture::FrameTally frames;
@@ -83,18 +83,22 @@ void QuorinCameraFeedManager::startWriterRecording() {
     writer.setMetadata(recordingMetadata(geotagLocation()));
     writer.setMovieFragmentInterval(kFragmentInterval);
 
-    recording->video = media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
-    recording->video->setExpectsMediaDataInRealTime(true);
+    recording->videoWriterInput =
+        media::AssetWriterInput::video(videoDataOutput_->recommendedVideoSettingsForAssetWriter(kMovieType));
+    recording->videoWriterInput->setExpectsMediaDataInRealTime(true);
     // The frames come in portrait: the movie turns them for the hold on playback.
     const bool front = isCameraCode(values.currentCameraCode.get(), CameraCode::front);
     if (const double turn = portraitFrameTurn(values.deviceOrientationMode.get(), front); turn != 0)
-        recording->video->setTransform(media::AffineTransform::rotation(turn));
+        recording->videoWriterInput->setTransform(media::AffineTransform::rotation(turn));
     // An input the writer refuses is dropped: nothing would ever take its samples.
-    if (!writer.canAdd(*recording->video) || !writer.add(recording->video)) recording->video = nullptr;
+    if (!writer.canAdd(*recording->videoWriterInput) || !writer.add(recording->videoWriterInput))
+        recording->videoWriterInput = nullptr;
 
-    recording->audio = media::AssetWriterInput::audio(audioOutput_->recommendedAudioSettingsForAssetWriter(kMovieType));
-    recording->audio->setExpectsMediaDataInRealTime(true);
-    if (!writer.canAdd(*recording->audio) || !writer.add(recording->audio)) recording->audio = nullptr;
+    recording->audioWriterInput =
+        media::AssetWriterInput::audio(audioOutput_->recommendedAudioSettingsForAssetWriter(kMovieType));
+    recording->audioWriterInput->setExpectsMediaDataInRealTime(true);
+    if (!writer.canAdd(*recording->audioWriterInput) || !writer.add(recording->audioWriterInput))
+        recording->audioWriterInput = nullptr;
 
     if (!writer.startWriting()) {
         auto error = writer.error();
@@ -127,15 +131,17 @@ void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& s
     auto* video = videoDataOutput_.get();
     auto* audio = audioOutput_.get();
     if (deliveredBy == video || &treatedAs == video) {
-        if (!recording->video || !pixelBuffer) return;
+        if (!recording->videoWriterInput || !pixelBuffer) return;
         // Picture times are kept to 1/600 s, the movie's own timescale.
         const auto time = pix::MediaTime::makeWithSeconds(sample->presentationTimeStamp().seconds(), 600);
         auto picture = pix::SampleBuffer::video(pixelBuffer, {sample->duration(), time, pix::MediaTime::invalid()});
         recording->frames.offered(time, sample->duration(),
-                                  capture::appendLiveSample(writer, *recording->video, picture, session_->lateFramePolicy()));
+                                  capture::appendLiveSample(writer, *recording->videoWriterInput, picture,
+                                                            session_->lateFramePolicy()));
     } else if (deliveredBy == audio || &treatedAs == audio) {
         foundation::debug(deliveredBy == audio ? "captureOutput audioOutput 1" : "captureOutput audioOutput 2");
-        if (recording->audio) capture::appendLiveSample(writer, *recording->audio, sample, session_->lateFramePolicy());
+        if (recording->audioWriterInput)
+            capture::appendLiveSample(writer, *recording->audioWriterInput, sample, session_->lateFramePolicy());
     }
 }
 
@@ -152,7 +158,7 @@ void QuorinCameraFeedManager::stopWriterRecording() {
         if (target) target->scheduleCaptureUIReset();
         return;
     }
-    if (!recording->video) {
+    if (!recording->videoWriterInput) {
         recording->writer->cancelWriting();
         reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
         return;
@@ -166,8 +172,8 @@ void QuorinCameraFeedManager::stopWriterRecording() {
                              "No picture reached the movie");
         return;
     }
-    recording->video->markAsFinished();
-    if (recording->audio) recording->audio->markAsFinished();
+    recording->videoWriterInput->markAsFinished();
+    if (recording->audioWriterInput) recording->audioWriterInput->markAsFinished();
     auto writer = recording->writer;
     writer->finishWriting([recording, target, library = photoLibrary(), location = geotagLocation(),
                            hold = holdUnfinishedRecording()] {

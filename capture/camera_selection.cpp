@@ -104,8 +104,8 @@ void QuorinCameraFeedManager::replaceVideoInput(capture::DeviceType type, captur
     depthVisualizationEnabled_ = false;
     {
         std::lock_guard lock(mutex_);
-        if (outputSynchronizer_) outputSynchronizer_->setDelegate(nullptr, nullptr);
-        outputSynchronizer_ = nullptr;
+        if (_outputSynchronizer) _outputSynchronizer->setDelegate(nullptr, nullptr);
+        _outputSynchronizer = nullptr;
     }
     session.removeInput(previous);
     session.setSessionPreset(selectedSessionPreset());

@@ -65,8 +65,8 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     }
 
     if (MainSettings::defaultSettings.isHistorgramOn && modeTag() == 0) {
-        if (skipFrameForHistogram_-- == 1) {
-            skipFrameForHistogram_ = 60;
+        if (skipFrameForHistogram-- == 1) {
+            skipFrameForHistogram = 60;
             if (!image) return;
             if (auto picture = imageio::imageFromPixelBuffer(*image); picture && target) target->didUpdateHistogramImage(*picture);
         }
@@ -74,19 +74,19 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
 
     if (modeTag() == 9 && values.isWriterRecording && isVideoOutput(output)) {
         const auto interval = std::max<std::int64_t>(1, values.timeLapseInterval.get());
-        if (++fastMuliplierSkip_ >= interval) {
-            fastMuliplierSkip_ = 0;
+        if (++fastMuliplierSkip >= interval) {
+            fastMuliplierSkip = 0;
             const auto p = sample->presentationTimeStamp();
             const auto rate = static_cast<std::int32_t>(values.selectedFrameRate.get());
-            if (lasttimeStamp_.value != 0) {
-                lasttimeStamp_ = lasttimeStamp_ + pix::MediaTime::make(1, rate);
+            if (lasttimeStamp.value != 0) {
+                lasttimeStamp = lasttimeStamp + pix::MediaTime::make(1, rate);
             } else {
                 const auto perKept = std::max<std::int64_t>(1, p.timescale / interval);
-                lasttimeStamp_ = pix::MediaTime::makeWithSeconds(static_cast<double>(p.value) / perKept, rate);
+                lasttimeStamp = pix::MediaTime::makeWithSeconds(static_cast<double>(p.value) / perKept, rate);
             }
             auto timing = sample->timing();
-            timing.presentationTimeStamp = lasttimeStamp_;
-            timing.decodeTimeStamp = lasttimeStamp_;
+            timing.presentationTimeStamp = lasttimeStamp;
+            timing.decodeTimeStamp = lasttimeStamp;
             timing.duration = pix::MediaTime::make(1, rate);  // each kept picture shows for one frame of the movie
             auto copy = sample->retimed(timing);
             if (copy && copy->imageBuffer()) appendToWriter(copy, &output, output, copy->imageBuffer());
@@ -108,8 +108,8 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     if (target) target->measureFrameRate();
 
     if (values.isThirdEyeOn) {
-        if (skipFrameForThirdEye_-- == 1) {
-            skipFrameForThirdEye_ = 10;
+        if (skipFrameForThirdEye-- == 1) {
+            skipFrameForThirdEye = 10;
             if (!image) return;
             if (target) {
                 SaliencyAnalyzer analyzer;
@@ -161,11 +161,11 @@ void QuorinCameraFeedManager::stackNDFrame(const pix::SampleBufferRef& sample, c
         if ((tag == 5 || tag == 6) && values.isWriterRecording) appendToWriter(sample, &output, output, nullptr);
         return;
     }
-    currentFormatDescription_ = format;
-    if (!blendFilter_->isPrepared()) blendFilter_->prepareFilter(format, kRetainedBufferHint);
-    blendFilter_->intensity = MainSettings::defaultSettings.selectedNDsecondValue.get();
+    currentFormatDescription = format;
+    if (!blendFilter->isPrepared()) blendFilter->prepareFilter(format, kRetainedBufferHint);
+    blendFilter->intensity = MainSettings::defaultSettings.selectedNDsecondValue.get();
     const bool first = !currentPixelBuffer_;
-    auto result = blendFilter_->renderPixelBuffer(buffer, first ? buffer : currentPixelBuffer_);
+    auto result = blendFilter->renderPixelBuffer(buffer, first ? buffer : currentPixelBuffer_);
     if (!result) {
         foundation::error("Unable to filter video buffer");
         return;
@@ -308,8 +308,8 @@ foundation::PlistDict QuorinCameraFeedManager::currentBufferMetaData() const {
 void QuorinCameraFeedManager::clearStackedFrame() {
     std::lock_guard lock(frameMutex_);
     currentPixelBuffer_ = nullptr;
-    currentFormatDescription_ = nullptr;
-    blendFilter_->resetFilter();
+    currentFormatDescription = nullptr;
+    blendFilter->resetFilter();
 }
 
 void QuorinCameraFeedManager::setWriterAppend(WriterAppend append) {

@@ -111,7 +111,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
             where = location;
         }
         auto self = shared_from_this();
-        auto cleanUp = [self, url, hold](bool saved) { self->cleanUp(url, saved); };
+        auto cleanUp = [self, url, hold](bool saved) { self->cleanUpMovieFile(url, saved); };
         std::error_code ec;
         const bool leftAFile = fs::exists(url, ec);
         if (leftAFile && error && error->code == capture::CaptureErrorCode::fileWriteFailed &&
@@ -150,7 +150,7 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
         }
     }
 
-    void cleanUp(const fs::path& url, bool saved) {
+    void cleanUpMovieFile(const fs::path& url, bool saved) {
         // The library moved a saved movie away; one it did not take is among the kept captures.
         std::error_code ec;
         if (saved && fs::exists(url, ec)) {

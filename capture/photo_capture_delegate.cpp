@@ -140,7 +140,7 @@ void PhotoCaptureProcessor::willCapturePhoto(const capture::ResolvedPhotoSetting
 
 void PhotoCaptureProcessor::didFinishProcessingPhoto(const capture::CapturePhoto& photo,
                                                      std::optional<capture::CaptureError> error) {
-    processingQueue_.async([self = shared_from_this(), photo, error] { self->processCapturedPhoto(photo, error); });
+    processingQueue.async([self = shared_from_this(), photo, error] { self->processCapturedPhoto(photo, error); });
 }
 
 void PhotoCaptureProcessor::didFinishRecordingLivePhotoMovie(const fs::path&, const capture::ResolvedPhotoSettings&) {
@@ -156,13 +156,13 @@ void PhotoCaptureProcessor::didFinishProcessingLivePhotoToMovieFile(const fs::pa
         foundation::error("Error processing Live Photo companion movie: " + error->message);
         return;
     }
-    livePhotoCompanionMovieURL_ = url;
+    livePhotoCompanionMovieURL = url;
 }
 
 void PhotoCaptureProcessor::didFinishCapture(const capture::ResolvedPhotoSettings& resolved,
                                              std::optional<capture::CaptureError> error) {
     foundation::debug("didFinishCaptureFor : " + std::to_string(resolved.uniqueID));
-    processingQueue_.async([self = shared_from_this(), error] { self->finishCapture(error); });
+    processingQueue.async([self = shared_from_this(), error] { self->finishCapture(error); });
 }
 
 // ---- the processing queue -------------------------------------------------------------
@@ -217,14 +217,14 @@ void PhotoCaptureProcessor::processCapturedPhoto(const capture::CapturePhoto& ph
                 photoWasCropped_ = true;
             }
         }
-        compressedData_ = photoData_;
+        compressedData = photoData_;
         processProcessedPhoto();
     }
 
     if (photo.portraitEffectsMatte()) {
         encodePortraitEffectsMatte(photo);
     } else {
-        portraitEffectsMatteData_.reset();
+        portraitEffectsMatteData.reset();
     }
     for (auto type : requestedPhotoSettings_.enabledSemanticSegmentationMatteTypes)
         encodeSemanticSegmentationMatte(photo, type);
@@ -249,7 +249,7 @@ void PhotoCaptureProcessor::processBracketFrame(const capture::CapturePhoto& pho
 
     if (!S::defaultSettings.isSaveHDRUnprocessed) return;
     auto jpeg = jpegDataWithMetadata(*data, metaData_);
-    auto& slot = count == 1 ? hdrPhotoData1_ : count == 2 ? hdrPhotoData2_ : hdrPhotoData3_;
+    auto& slot = count == 1 ? hdrPhotoData1 : count == 2 ? hdrPhotoData2 : hdrPhotoData3;
     slot = jpeg;
     if (!jpeg) {
         foundation::debug("No photo data resource");
@@ -288,7 +288,7 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
             foundation::error("Couldn't write DNG file to the URL.");
             return;
         }
-        rawFileURLFilterOriginal_ = original;
+        rawFileURLFilterOriginal = original;
         saveSinglePhotoFileAsset(original);
         return;
     }
@@ -312,7 +312,7 @@ void PhotoCaptureProcessor::processProcessedPhoto() {
     if (S::defaultSettings.quorinModeTag == 0) {
         if (auto cropped = cropToAspectRatio(photoData_)) photoData_ = std::move(cropped);
     }
-    if (S::defaultSettings.isSaveFilterOriginalImageON && compressedData_) saveSinglePhotoAsset(*compressedData_);
+    if (S::defaultSettings.isSaveFilterOriginalImageON && compressedData) saveSinglePhotoAsset(*compressedData);
 }
 
 std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const foundation::Data& data) {
@@ -386,7 +386,7 @@ void PhotoCaptureProcessor::encodePortraitEffectsMatte(const capture::CapturePho
             if (auto turned = matte->byApplyingExifOrientation(static_cast<int>(*value))) matte = std::move(turned);
         }
     }
-    portraitEffectsMatteData_ = heifOfMatte(*matte, imageio::AuxiliaryType::portraitEffectsMatte, metaData_);
+    portraitEffectsMatteData = heifOfMatte(*matte, imageio::AuxiliaryType::portraitEffectsMatte, metaData_);
 }
 
 void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::CapturePhoto& photo,
@@ -405,7 +405,7 @@ void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::Captu
         return;
     }
     if (auto heif = heifOfMatte(*matte, *auxiliary, metaData_))
-        semanticSegmentationMatteDataArray_.push_back(std::move(*heif));
+        semanticSegmentationMatteDataArray.push_back(std::move(*heif));
 }
 
 void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureError>& error) {
@@ -470,8 +470,8 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
     if (handlers_.photoDataForHDRManual)
         handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, orientation), shutterSpeed_);
     if (!S::defaultSettings.isSaveHDRUnprocessed) return;
-    hdrPhotoData1_ = jpegDataWithMetadata(*photoData_, metaData_);
-    if (hdrPhotoData1_) saveSinglePhotoAsset(*hdrPhotoData1_);
+    hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
+    if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);
 }
 
 void PhotoCaptureProcessor::setProcessing(bool processing) {
@@ -500,7 +500,7 @@ void PhotoCaptureProcessor::didFinish() {
     if (movie && fs::exists(*movie, error)) {
         if (!fs::remove(*movie, error)) foundation::warning("Could not remove file at url: " + movie->string());
     }
-    for (const auto& file : {rawFileURL_, rawFileURLFilterOriginal_}) {
+    for (const auto& file : {rawFileURL_, rawFileURLFilterOriginal}) {
         if (file) fs::remove(*file, error);
     }
     if (handlers_.completionHandler) handlers_.completionHandler(*this);

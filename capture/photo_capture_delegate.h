@@ -128,7 +128,7 @@ private:
     // State of the processing queue.
     std::optional<foundation::Data> photoData_;
     foundation::PlistDict metaData_;
-    std::optional<foundation::Data> hdrPhotoData1_, hdrPhotoData2_, hdrPhotoData3_;
+    std::optional<foundation::Data> hdrPhotoData1, hdrPhotoData2, hdrPhotoData3;
     std::vector<imageio::Image> images_;
     std::vector<float> imageTimes_;
     double shutterSpeed_ = 0;
@@ -137,22 +137,22 @@ private:
     std::optional<std::filesystem::path> rawFileURL_;
     std::optional<foundation::Data> unwrittenRaw_;  // the DNG, when it could not be written
     std::optional<foundation::Data> processedFromRawData_;
-    std::optional<std::filesystem::path> rawFileURLFilterOriginal_;
-    std::optional<foundation::Data> compressedData_;
-    bool photoWasCropped_ = false;  // compressedData_ holds the crop
-    std::optional<foundation::Data> portraitEffectsMatteData_;
-    std::vector<foundation::Data> semanticSegmentationMatteDataArray_;
+    std::optional<std::filesystem::path> rawFileURLFilterOriginal;
+    std::optional<foundation::Data> compressedData;
+    bool photoWasCropped_ = false;  // compressedData holds the crop
+    std::optional<foundation::Data> portraitEffectsMatteData;
+    std::vector<foundation::Data> semanticSegmentationMatteDataArray;
     std::optional<photos::Location> location_;
 
     // Shared with the photo output's queue.
     mutable std::mutex mutex_;
-    std::optional<std::filesystem::path> livePhotoCompanionMovieURL_;
+    std::optional<std::filesystem::path> livePhotoCompanionMovieURL;
     std::optional<std::filesystem::path> livePhotoMovieFile_;  // removed at the end unless taken over
     std::optional<double> maxPhotoProcessingTime_;
     bool processing_ = false;
     bool finished_ = false;
 
-    dispatch::Queue processingQueue_{"photo processing queue"};
+    dispatch::Queue processingQueue{"photo processing queue"};
 };
 
 }  // namespace quorin

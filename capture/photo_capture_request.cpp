@@ -144,7 +144,7 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> manualBracket(const Pho
     return bracketOf(c.output, std::move(frames));
 }
 
-PhotoSettings automaticBracket(const capture::PhotoOutput& output) {
+PhotoSettings makeAutoExposureBracket(const capture::PhotoOutput& output) {
     const float biases[] = {S::runTimeValues.hdrExposure3, S::runTimeValues.hdrExposure1, S::runTimeValues.hdrExposure2};
     foundation::debug("exposureValues : [" + photoLogNumber(biases[0]) + ", " + photoLogNumber(biases[1]) + ", " +
                       photoLogNumber(biases[2]) + "]");
@@ -209,7 +209,7 @@ foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const P
     const auto tag = S::defaultSettings.quorinModeTag.get();
     foundation::Expected<PhotoSettings, PhotoRequestFailure> chosen = PhotoSettings::make();
     if (tag == 4 && S::defaultSettings.isHDRManual != 1) {
-        auto bracket = S::defaultSettings.isHDRManual == 2 ? manualBracket(c) : automaticBracket(c.output);
+        auto bracket = S::defaultSettings.isHDRManual == 2 ? manualBracket(c) : makeAutoExposureBracket(c.output);
         if (!bracket) return foundation::unexpected(bracket.error());
         request.bracket = std::move(*bracket);
     } else if (tag == 3 || tag == 10) {
@@ -255,12 +255,12 @@ std::optional<photos::Location> QuorinCameraFeedManager::geotagLocation() const 
 
 int QuorinCameraFeedManager::photoCapturesInProgress() const {
     std::lock_guard lock(photoRequests_->mutex);
-    return static_cast<int>(photoRequests_->inProgress.size());
+    return static_cast<int>(photoRequests_->inProgressPhotoCaptureDelegates.size());
 }
 
 void QuorinCameraFeedManager::waitForPhotoCaptures() const {
     std::unique_lock lock(photoRequests_->mutex);
-    photoRequests_->idle.wait(lock, [this] { return photoRequests_->inProgress.empty(); });
+    photoRequests_->idle.wait(lock, [this] { return photoRequests_->inProgressPhotoCaptureDelegates.empty(); });
 }
 
 void QuorinCameraFeedManager::finishPhotoCaptures() {
@@ -366,10 +366,10 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                 std::shared_ptr<PhotoCaptureProcessor> released;  // let go outside the lock
                 {
                     std::lock_guard lock(state->mutex);
-                    auto found = state->inProgress.find(id);
-                    if (found == state->inProgress.end()) return;
+                    auto found = state->inProgressPhotoCaptureDelegates.find(id);
+                    if (found == state->inProgressPhotoCaptureDelegates.end()) return;
                     released = std::move(found->second);
-                    state->inProgress.erase(found);
+                    state->inProgressPhotoCaptureDelegates.erase(found);
                 }
                 state->idle.notify_all();
             });
@@ -418,13 +418,13 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         if (where) processor->setLocation(*where);
         {
             std::lock_guard lock(photoRequests_->mutex);
-            photoRequests_->inProgress[id] = processor;
+            photoRequests_->inProgressPhotoCaptureDelegates[id] = processor;
         }
         const PhotoSettings& captured = request.bracket ? *request.bracket : request.settings;
         if (auto error = photoOutput_->capturePhoto(captured, processor)) {
             {
                 std::lock_guard lock(photoRequests_->mutex);
-                photoRequests_->inProgress.erase(id);
+                photoRequests_->inProgressPhotoCaptureDelegates.erase(id);
             }
             photoRequests_->idle.notify_all();
             report(QuorinErrorType::photocouldnotbecaptured, error);

@@ -87,12 +87,12 @@ void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, con
     } else {
         if (rawFileURL_) kept.keep(*rawFileURL_);
         else if (unwrittenRaw_) kept.keep(*unwrittenRaw_);
-        if (format == 4 && compressedData_) kept.keep(*compressedData_);
+        if (format == 4 && compressedData) kept.keep(*compressedData);
     }
     std::optional<std::filesystem::path> movie;
     {
         std::lock_guard lock(mutex_);
-        movie = livePhotoCompanionMovieURL_;
+        movie = livePhotoCompanionMovieURL;
     }
     if (movie) kept.keep(*movie);
     reportNotSaved(reason, kept.files());
@@ -137,15 +137,15 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
             case 5: {
                 // A crop shows the cropped companion (or the RAW's own crop).
                 const auto& shown = processedFromRawData_ ? processedFromRawData_
-                                    : photoWasCropped_    ? compressedData_
+                                    : photoWasCropped_    ? compressedData
                                                           : std::nullopt;
                 if (!rawFileURL_ && !shown) return missing();
                 addRaw(request(), shown);
                 break;
             }
             case 4:
-                if ((!rawFileURL_ && !unwrittenRaw_) || !compressedData_) return missing();
-                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData_);
+                if ((!rawFileURL_ && !unwrittenRaw_) || !compressedData) return missing();
+                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData);
                 break;
             default:
                 break;
@@ -157,12 +157,12 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
     main.location = location_;
     {
         std::lock_guard lock(mutex_);
-        if (livePhotoCompanionMovieURL_) main.addResource(ResourceType::pairedVideo, *livePhotoCompanionMovieURL_, movedFile());
+        if (livePhotoCompanionMovieURL) main.addResource(ResourceType::pairedVideo, *livePhotoCompanionMovieURL, movedFile());
     }
-    if (S::defaultSettings.isSaveDepthMatteOn && portraitEffectsMatteData_)
-        transaction.creationRequestForAsset().addResource(ResourceType::photo, *portraitEffectsMatteData_);
+    if (S::defaultSettings.isSaveDepthMatteOn && portraitEffectsMatteData)
+        transaction.creationRequestForAsset().addResource(ResourceType::photo, *portraitEffectsMatteData);
     if (S::defaultSettings.isSaveDepthSemanticOn) {
-        for (const auto& matte : semanticSegmentationMatteDataArray_)
+        for (const auto& matte : semanticSegmentationMatteDataArray)
             transaction.creationRequestForAsset().addResource(ResourceType::photo, matte);
     }
     return true;

@@ -40,22 +40,22 @@ PreviewMetalView::State PreviewMetalView::snapshot() const {
 }
 
 void PreviewMetalView::setPixelBuffer(pix::PixelBufferRef buffer) {
-    syncQueue_.sync([&] { state_.pixelBuffer = std::move(buffer); });
+    syncQueue_.sync([&] { state_.internalPixelBuffer = std::move(buffer); });
 }
 
-pix::PixelBufferRef PreviewMetalView::pixelBuffer() const { return snapshot().pixelBuffer; }
+pix::PixelBufferRef PreviewMetalView::pixelBuffer() const { return snapshot().internalPixelBuffer; }
 
 void PreviewMetalView::setMirroring(bool mirroring) {
-    syncQueue_.sync([&] { state_.mirroring = mirroring; });
+    syncQueue_.sync([&] { state_.internalMirroring = mirroring; });
 }
 
-bool PreviewMetalView::mirroring() const { return snapshot().mirroring; }
+bool PreviewMetalView::mirroring() const { return snapshot().internalMirroring; }
 
 void PreviewMetalView::setRotation(Rotation rotation) {
-    syncQueue_.sync([&] { state_.rotation = rotation; });
+    syncQueue_.sync([&] { state_.internalRotation = rotation; });
 }
 
-PreviewMetalView::Rotation PreviewMetalView::rotation() const { return snapshot().rotation; }
+PreviewMetalView::Rotation PreviewMetalView::rotation() const { return snapshot().internalRotation; }
 
 void PreviewMetalView::clear() { setPixelBuffer(nullptr); }
 
@@ -118,22 +118,22 @@ bool PreviewMetalView::drawFrame() {
     const int drawableWidth = static_cast<int>(std::ceil(b.width() * contentScaleFactor_));
     const int drawableHeight = static_cast<int>(std::ceil(b.height() * contentScaleFactor_));
     // An empty view has no drawable.
-    if (drawableWidth <= 0 || drawableHeight <= 0 || !frame.pixelBuffer) return false;
+    if (drawableWidth <= 0 || drawableHeight <= 0 || !frame.internalPixelBuffer) return false;
 
-    const int width = frame.pixelBuffer->width(), height = frame.pixelBuffer->height();
+    const int width = frame.internalPixelBuffer->width(), height = frame.internalPixelBuffer->height();
     auto cache = textureCache();
     if (!cache) {
         cache = gpu::TextureCache::create(device_ ? device_ : gpu::Device::systemDefault());
         if (!cache) return false;
         setTextureCache(cache);
     }
-    auto texture = cache->createTexture(frame.pixelBuffer, gpu::PixelFormat::bgra32, width, height);
+    auto texture = cache->createTexture(frame.internalPixelBuffer, gpu::PixelFormat::bgra32, width, height);
     if (!texture) return fail("Failed to create preview texture");
 
     const auto& in = geometryInputs_;
     if (in.textureWidth != width || in.textureHeight != height || !in.internalBounds || !(*in.internalBounds == b) ||
-        in.textureMirroring != frame.mirroring || in.textureRotation != frame.rotation)
-        updateGeometry(width, height, frame.mirroring, frame.rotation);
+        in.textureMirroring != frame.internalMirroring || in.textureRotation != frame.internalRotation)
+        updateGeometry(width, height, frame.internalMirroring, frame.internalRotation);
 
     if (!commandQueue_) return fail("Failed to create Metal command queue");
     auto commandBuffer = commandQueue_->commandBuffer();
@@ -199,7 +199,7 @@ PreviewGeometry previewGeometry(int width, int height, double boundsWidth, doubl
 
 bool PreviewMetalView::draw(pix::PixelBuffer& target) const {
     const State frame = snapshot();
-    const auto& buffer = frame.pixelBuffer;
+    const auto& buffer = frame.internalPixelBuffer;
     if (!buffer || buffer->format() != pix::PixelFormat::bgra32 || target.format() != pix::PixelFormat::bgra32)
         return false;
     static const auto fragment = gpu::Device::systemDefault()->newDefaultLibrary()->newFragmentFunction("fragmentPassThrough");
@@ -207,7 +207,7 @@ bool PreviewMetalView::draw(pix::PixelBuffer& target) const {
                                       gpu::TextureUsage::shaderRead);
     if (!fragment || !texture) return false;
     const auto g = previewGeometry(buffer->width(), buffer->height(), target.width(), target.height(),
-                                   frame.mirroring, frame.rotation);
+                                   frame.internalMirroring, frame.internalRotation);
     gpu::rasteriseQuad(quadVertices(g), *fragment, *texture, *sampler_, target.row(0), target.width(), target.height(),
                        target.bytesPerRow(), 0xff000000u, 0, target.height());
     return true;

@@ -129,10 +129,11 @@ public:
     void didMoveToWindow() override;
 
 private:
+    // The copies drawing reads, written only on the sync queue.
     struct State {
-        pix::PixelBufferRef pixelBuffer;
-        bool mirroring = true;
-        Rotation rotation = Rotation::rotate0Degrees;
+        pix::PixelBufferRef internalPixelBuffer;
+        bool internalMirroring = true;
+        Rotation internalRotation = Rotation::rotate0Degrees;
     };
     State snapshot() const;
     // Rebuilds the quad for these inputs (the view's bounds included).

@@ -56,11 +56,11 @@ std::optional<SessionPreset> videoPreset(std::int64_t id) {
 
 QuorinCameraFeedManager::QuorinCameraFeedManager(std::shared_ptr<PreviewMetalView> previewMetalView,
                                                  int windowOrientation)
-    : blendFilter_(std::make_shared<StackImage>()),
+    : blendFilter(std::make_shared<StackImage>()),
       session_(std::make_unique<capture::Session>()),
       videoDataOutput_(std::make_shared<capture::VideoDataOutput>()),
       audioOutput_(std::make_shared<capture::AudioDataOutput>()),
-      audioDevice_(capture::defaultDevice(DeviceType::builtInMicrophone, MediaType::audio,
+      audioDevice(capture::defaultDevice(DeviceType::builtInMicrophone, MediaType::audio,
                                           DevicePosition::unspecified)),
       depthDataOutput_(std::make_shared<capture::DepthDataOutput>()),
       photoOutput_(std::make_shared<capture::PhotoOutput>()),
@@ -101,7 +101,7 @@ capture::DeviceInputRef QuorinCameraFeedManager::videoDeviceInput() const {
 
 std::shared_ptr<capture::DataOutputSynchronizer> QuorinCameraFeedManager::outputSynchronizer() const {
     std::lock_guard lock(mutex_);
-    return outputSynchronizer_;
+    return _outputSynchronizer;
 }
 
 std::vector<capture::SemanticSegmentationMatteType> QuorinCameraFeedManager::selectedSemanticSegmentationMatteTypes()
@@ -290,7 +290,7 @@ void QuorinCameraFeedManager::removeMicrophoneInput() {
         capture::DeviceInputRef microphone;
         {
             std::lock_guard lock(mutex_);
-            microphone = audioDeviceInput_;
+            microphone = audioDeviceInput;
         }
         if (!microphone) return;
         for (const auto& input : session.inputs()) {
@@ -315,7 +315,7 @@ void QuorinCameraFeedManager::addMicrophoneInput() {
         capture::DeviceInputRef microphone;
         {
             std::lock_guard lock(mutex_);
-            microphone = audioDeviceInput_;
+            microphone = audioDeviceInput;
         }
         auto add = [&] {
             if (session.canAddInput(microphone))
@@ -325,16 +325,16 @@ void QuorinCameraFeedManager::addMicrophoneInput() {
         };
         if (microphone) {
             add();
-        } else if (!audioDevice_) {
+        } else if (!audioDevice) {
             // A device without a built-in microphone records no sound.
             report(QuorinErrorType::couldnotcreateaudiodeviceinput);
-        } else if (auto created = capture::DeviceInput::create(audioDevice_); !created) {
+        } else if (auto created = capture::DeviceInput::create(audioDevice); !created) {
             report(QuorinErrorType::couldnotcreateaudiodeviceinput, created.error());
         } else {
             microphone = *created;
             {
                 std::lock_guard lock(mutex_);
-                audioDeviceInput_ = microphone;
+                audioDeviceInput = microphone;
             }
             add();
         }
@@ -386,7 +386,7 @@ void QuorinCameraFeedManager::addDepthOutput() {
     auto synchronizer = capture::DataOutputSynchronizer::make(std::move(outputs));
     synchronizer->setDelegate(this, &dataOutputQueue_);
     std::lock_guard lock(mutex_);
-    outputSynchronizer_ = std::move(synchronizer);
+    _outputSynchronizer = std::move(synchronizer);
 }
 
 }  // namespace quorin

@@ -335,7 +335,7 @@ private:
     bool isVideoOutput(const capture::Output& output) const { return &output == videoDataOutput_.get(); }
 
     // Made in this order by the initialiser.
-    std::shared_ptr<StackImage> blendFilter_;
+    std::shared_ptr<StackImage> blendFilter;
     DepthMixFilter depthMixFilter_;
     std::unique_ptr<capture::Session> session_;
     dispatch::Queue sessionQueue_{"session queue"};
@@ -343,7 +343,7 @@ private:
     dispatch::Queue audioDataOutputQueue_{"AudioDataQueue"};
     std::shared_ptr<capture::VideoDataOutput> videoDataOutput_;
     std::shared_ptr<capture::AudioDataOutput> audioOutput_;
-    capture::CaptureDeviceRef audioDevice_;
+    capture::CaptureDeviceRef audioDevice;
     std::shared_ptr<capture::DepthDataOutput> depthDataOutput_;
     std::shared_ptr<capture::PhotoOutput> photoOutput_;
     // Photo requests: the processors by their settings' unique id (let go
@@ -352,8 +352,8 @@ private:
     // hold the state weakly, so a request that outlives the manager reaches
     // nothing of it.
     struct PhotoRequests {
-        std::map<std::int64_t, std::shared_ptr<PhotoCaptureProcessor>> inProgress;
-        std::mutex mutex;  // inProgress and photoLibrary_
+        std::map<std::int64_t, std::shared_ptr<PhotoCaptureProcessor>> inProgressPhotoCaptureDelegates;
+        std::mutex mutex;  // inProgressPhotoCaptureDelegates and photoLibrary_
         std::condition_variable idle;
         std::atomic<int> livePhotoCaptures{0};
     };
@@ -366,8 +366,8 @@ private:
     mutable std::mutex mutex_;  // the delegate, the inputs, the stand-ins
     ui::Weak<QuorinCameraDelegate> delegate_;
     capture::DeviceInputRef videoDeviceInput_;
-    capture::DeviceInputRef audioDeviceInput_;
-    std::shared_ptr<capture::DataOutputSynchronizer> outputSynchronizer_;
+    capture::DeviceInputRef audioDeviceInput;
+    std::shared_ptr<capture::DataOutputSynchronizer> _outputSynchronizer;
     WriterAppend writerAppend_;
     SaliencyAnalyzer saliencyAnalyzer_;
     std::vector<capture::SemanticSegmentationMatteType> matteTypes_;
@@ -424,12 +424,12 @@ private:
     // samples on "AudioDataQueue", hence the lock around the per-sample steps).
     mutable std::recursive_mutex frameMutex_;
     imageio::JPEGStreamEncoder watchFrameEncoder_ = makeWatchFrameEncoder();
-    int skipFrameForHistogram_ = 20;
-    int skipFrameForThirdEye_ = 20;
-    std::int64_t fastMuliplierSkip_ = 0;
-    pix::MediaTime lasttimeStamp_ = pix::MediaTime::make(0, 0);
+    int skipFrameForHistogram = 20;
+    int skipFrameForThirdEye = 20;
+    std::int64_t fastMuliplierSkip = 0;
+    pix::MediaTime lasttimeStamp = pix::MediaTime::make(0, 0);
     pix::PixelBufferRef currentPixelBuffer_;
-    pix::FormatDescriptionRef currentFormatDescription_;
+    pix::FormatDescriptionRef currentFormatDescription;
     foundation::PlistDict currentBufferMetaData_;
     pix::PixelBufferRef depthDataMap_;
     std::shared_ptr<FilterRenderer> videoFilter_;
