@@ -90,11 +90,11 @@ void MainView::multiPurposeButtonAction(ui::Object*) {
         case ndPhotoMode: ndExposure().endExposure(); break;
         case videoMode:
             foundation::debug("take photo in video mode");
-            shutter().press();
+            shutter().handleShutterWithTimer();
             break;
         case audioMode:
             foundation::debug("take photo audio");
-            shutter().press();
+            shutter().handleShutterWithTimer();
             break;
         default: break;
     }
