@@ -76,7 +76,7 @@ bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     switch (mode) {
         case videoMode: recording().toggleVideoRecording(); return true;
         case ndVideoMode: recording().toggleNDVideoRecording(); return true;
-        case dualVideoMode: dualVideo().toggleRecording(); return true;
+        case dualVideoMode: dualVideo().toggleMultiCameraRecording(); return true;
         case slowMotionMode: recording().toggleSlowMotionRecording(); return true;
         case timeLapseMode: recording().toggleTimeLapseRecording(); return true;
         case depthVideoMode: recording().toggleDepthVideoRecording(); return true;
