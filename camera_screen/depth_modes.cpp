@@ -37,7 +37,7 @@ public:
 
     // Depth photo shoots through the self-timer; depth video records.
     void pressShutter(MainView& screen, int tag) const override {
-        if (tag == depthPhotoMode) screen.shutter().press();
+        if (tag == depthPhotoMode) screen.shutter().handleShutterWithTimer();
         else CameraMode::pressShutter(screen, tag);
     }
 };

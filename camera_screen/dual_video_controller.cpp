@@ -97,7 +97,7 @@ void DualVideoController::startDualVideoCapture() {
     showRecordingSize(*manager, screen_);
 }
 
-void DualVideoController::showControls(bool on) {
+void DualVideoController::showDualVideoControls(bool on) {
     ui::Weak<ui::Button> ruler1 = screen_.nsRulerButton1, ruler2 = screen_.nsRulerButton2;
     if (on) {
         if (auto* button = ruler2.get()) {
@@ -144,7 +144,7 @@ void DualVideoController::applyLayout(int layout, capture::DevicePosition positi
     }
 }
 
-void DualVideoController::layoutPreviews() {
+void DualVideoController::layoutMultiCameraPreviews() {
     auto* container = screen_.dualContainer.get();
     if (!container) return;
     for (const auto& window : {screen_.backCameraVideoPreviewView, screen_.frontCameraVideoPreviewView,
@@ -200,7 +200,7 @@ bool DualVideoController::isRecording() const {
     return screen_.multiCameraFeedManager && screen_.multiCameraFeedManager->recordingStarted();
 }
 
-void DualVideoController::toggleRecording() {
+void DualVideoController::toggleMultiCameraRecording() {
     auto& settings = MainSettings::defaultSettings;
     auto& values = MainSettings::runTimeValues;
     // The streams themselves say whether this press stops: an error in one

@@ -28,11 +28,11 @@ public:
 
     // Made when the mode is first chosen, started again on later entries.
     void startDualVideoCapture();
-    void showControls(bool on);
+    void showDualVideoControls(bool on);
     // The one place that sets the three windows' frames.
     void applyLayout(int layout, capture::DevicePosition position, float size);
     // The windows put into the dual container and placed by the kept choice.
-    void layoutPreviews();
+    void layoutMultiCameraPreviews();
     void togglePiP();
 
     void didselectDualWindow(int layout) override;
@@ -40,7 +40,7 @@ public:
 
     // Whether any dual-video stream (a camera or the mix) records.
     bool isRecording() const;
-    void toggleRecording();
+    void toggleMultiCameraRecording();
 
     float multiCamSize() const { return multiCamSize_; }
     int multiCamSelectionType() const { return multiCamSelectionType_; }

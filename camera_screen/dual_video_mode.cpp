@@ -16,7 +16,7 @@ public:
         dimFilmControls(screen);
         step.showIcons(&MainView::dualVideoButton);
         step.showHelp();
-        screen.dualVideo().showControls(true);
+        screen.dualVideo().showDualVideoControls(true);
         screen.dualContainer->setHidden(false);
         screen.previewView->setHidden(true);
         screen.previewMetalView->setHidden(true);

@@ -360,7 +360,7 @@ void ExposurePanelController::setShutterSpeed(float value) {
 void ExposurePanelController::applyCustomExposure() {
     auto* device = screen_.activeVideoDevice();
     if (!device) return;
-    configISO_ = device->iso();
+    configISO = device->iso();
     if (auto error = device->lockForConfiguration()) {
         foundation::error(error->message);
         return;
@@ -373,8 +373,8 @@ void ExposurePanelController::applyCustomExposure() {
     auto duration = pix::MediaTime::makeWithSeconds(configShutterSpeed_, kNanoseconds);
     foundation::debug("configShutterSpeed : " + std::to_string(configShutterSpeed_));
     foundation::debug("exposureDuration : " + duration.text());
-    foundation::debug("exposureTargetOffset : " + std::to_string(configISO_));
-    const bool isoRefused = configISO_ > format->maxISO || configISO_ == 0;
+    foundation::debug("exposureTargetOffset : " + std::to_string(configISO));
+    const bool isoRefused = configISO > format->maxISO || configISO == 0;
     const bool durationInside =
         duration.seconds() < format->maxExposureDuration.seconds() && duration.seconds() > format->minExposureDuration.seconds();
     if (isoRefused || !durationInside) {
@@ -387,7 +387,7 @@ void ExposurePanelController::applyCustomExposure() {
     // completion runs on the device's queue and holds the device's input so
     // a camera switch meanwhile cannot free it.
     auto input = screen_.cameraFeedManager().videoDeviceInput();
-    auto refused = device->setExposureModeCustom(duration, configISO_, [input](pix::MediaTime time) {
+    auto refused = device->setExposureModeCustom(duration, configISO, [input](pix::MediaTime time) {
         foundation::debug("time : " + time.text());
         input->device()->unlockForConfiguration();
     });

@@ -99,7 +99,7 @@ private:
     void hideProgramAddView();
 
     MainView& screen_;
-    float configISO_ = 100;
+    float configISO = 100;
     double configShutterSpeed_ = 10.0;
     float currentWb_ = 0;
 };

@@ -38,7 +38,7 @@ public:
             label->setText(std::string("Hold Still."));
             label->setFont(label->font().withSize(kHoldStillTextSize));
         }
-        screen.shutter().press();
+        screen.shutter().handleShutterWithTimer();
     }
 
 private:

@@ -32,7 +32,7 @@ public:
                                                                     }}));
     }
 
-    void pressShutter(MainView& screen, int) const override { screen.shutter().press(); }
+    void pressShutter(MainView& screen, int) const override { screen.shutter().handleShutterWithTimer(); }
 };
 
 }  // namespace

@@ -248,7 +248,7 @@ public:
     void setPanoramaPanelVisible(bool visible);
     void resetPanoramaCapture();
     void setupPhotoModeRulerButtons(bool visible);
-    void setSlowMotionControls(bool visible);
+    void showSlowMotionControls(bool visible);
     void setupAudioModeControls(bool visible);
 
     // ---- dual video (main_view_dual_video.cpp, dual_video_controller.h)

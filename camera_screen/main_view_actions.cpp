@@ -76,7 +76,7 @@ bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     switch (mode) {
         case videoMode: recording().toggleVideoRecording(); return true;
         case ndVideoMode: recording().toggleNDVideoRecording(); return true;
-        case dualVideoMode: dualVideo().toggleRecording(); return true;
+        case dualVideoMode: dualVideo().toggleMultiCameraRecording(); return true;
         case slowMotionMode: recording().toggleSlowMotionRecording(); return true;
         case timeLapseMode: recording().toggleTimeLapseRecording(); return true;
         case depthVideoMode: recording().toggleDepthVideoRecording(); return true;
@@ -90,11 +90,11 @@ void MainView::multiPurposeButtonAction(ui::Object*) {
         case ndPhotoMode: ndExposure().endExposure(); break;
         case videoMode:
             foundation::debug("take photo in video mode");
-            shutter().press();
+            shutter().handleShutterWithTimer();
             break;
         case audioMode:
             foundation::debug("take photo audio");
-            shutter().press();
+            shutter().handleShutterWithTimer();
             break;
         default: break;
     }

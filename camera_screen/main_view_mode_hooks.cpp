@@ -32,7 +32,7 @@ void MainView::setupPhotoModeRulerButtons(bool visible) {
     nsRulerButton1->setAlpha(1);
 }
 
-void MainView::setSlowMotionControls(bool visible) {
+void MainView::showSlowMotionControls(bool visible) {
     setBackgroundNamed(shutterButton.get(), "shutterButtonVideo");
     if (visible) {
         // The mode starts at 120 fps: the playback clock counts by it too.

@@ -247,7 +247,7 @@ void MainView::applySettingsToScreen() {
     settingsMenu().updateHDRModeIcon();
     applyThemeImage();
     applyOverexposureColor();
-    dualVideo().layoutPreviews();
+    dualVideo().layoutMultiCameraPreviews();
 
     auto& session = media::AudioSession::shared();
     if (session.setActive(true)) {

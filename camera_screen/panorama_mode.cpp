@@ -28,7 +28,7 @@ public:
         manager.applyPhotoConfiguration(photo, step.done.configured(photo, {.proRAW = true, .maxDimensions = true}));
     }
 
-    void pressShutter(MainView& screen, int) const override { screen.shutter().press(); }
+    void pressShutter(MainView& screen, int) const override { screen.shutter().handleShutterWithTimer(); }
 };
 
 }  // namespace

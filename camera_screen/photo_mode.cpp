@@ -58,7 +58,7 @@ public:
 
     void pressShutter(MainView& screen, int) const override {
         screen.setControlsLocked(true);
-        screen.shutter().press();
+        screen.shutter().handleShutterWithTimer();
     }
 };
 

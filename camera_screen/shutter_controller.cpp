@@ -81,7 +81,7 @@ void ShutterController::takePhoto() {
     if (mode != hdrMode) screen_.unlockControlsUnlessRecording();
 }
 
-void ShutterController::press() {
+void ShutterController::handleShutterWithTimer() {
     if (!isSelfTimerOn_) {
         takePhoto();
         return;

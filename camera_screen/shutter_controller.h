@@ -31,7 +31,7 @@ public:
     void takePhoto();
     // The shutter press: a photo, or with the self-timer armed a countdown
     // started or cancelled.
-    void press();
+    void handleShutterWithTimer();
     // The timer button: isSelfTimerOn flips, a running countdown goes on.
     void toggleSelfTimer();
     // A new timer type: disarmed, and a countdown or series under the old one ends.

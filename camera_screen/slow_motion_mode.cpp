@@ -23,7 +23,7 @@ public:
         dimFilmControls(screen);
         step.showIcons(&MainView::slowMotionButton);
         step.showHelp();
-        screen.setSlowMotionControls(true);
+        screen.showSlowMotionControls(true);
         mirrorByCamera(screen);
         hideCaptureFormats(screen);
         const auto high = capture::SessionPreset::high;

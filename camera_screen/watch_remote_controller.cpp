@@ -106,7 +106,7 @@ const WatchKey kWatchKeys[] = {
     {"shutterAction", K::integer,
      [](MainView& s, const WatchValue& v) {
          if (v.integer == 0 && inNDPhotoMode()) return sendGhostModeOn(s);
-         s.shutter().press();
+         s.shutter().handleShutterWithTimer();
      }},
     {"exposureValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "exposureValue", v.number); }},
     {"shutterSpeedValue", K::number,

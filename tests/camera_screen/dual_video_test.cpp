@@ -121,7 +121,7 @@ protected:
 
 TEST_F(DualVideo, LayoutsPlaceTheWindowsAsTheirTableSays) {
     showStill();
-    screen->dualVideo().layoutPreviews();
+    screen->dualVideo().layoutMultiCameraPreviews();
     usePhoneArea();
     auto& back = *screen->backCameraVideoPreviewView;
     auto& front = *screen->frontCameraVideoPreviewView;
@@ -167,7 +167,7 @@ TEST_F(DualVideo, LayoutsPlaceTheWindowsAsTheirTableSays) {
 
 TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
     showStill();
-    screen->dualVideo().layoutPreviews();
+    screen->dualVideo().layoutMultiCameraPreviews();
     usePhoneArea();
     screen->applyMultiCameraLayout(0, DevicePosition::front, 0.3f);
     auto& back = *screen->backCameraVideoPreviewView;
@@ -201,7 +201,7 @@ TEST_F(DualVideo, SwapTwiceRestoresAndSizeOutsideTheModeOnlyLogs) {
 TEST_F(DualVideo, LayoutChoicesStartAndStopTheUltraWideStream) {
     show();
     // Before the manager exists a layout still places the windows.
-    screen->dualVideo().layoutPreviews();
+    screen->dualVideo().layoutMultiCameraPreviews();
     screen->dualVideo().didselectDualWindow(6);
     EXPECT_EQ(screen->dualVideo().multiCamSelectionType(), 6);
     EXPECT_TRUE(screen->backUltraCameraVideoPreviewView->isHidden());
@@ -243,7 +243,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     settings.isMultiCam3CanWrite = false;
     settings.isMultiMixedCanWrite = false;
     enterDualVideo();
-    screen->dualVideo().toggleRecording();
+    screen->dualVideo().toggleMultiCameraRecording();
     clock.advance(1);
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(screen->recording().isRecordTimerTicking());
@@ -252,7 +252,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     settings.isMultiCam1CanWrite = true;
     settings.isMultiCam2CanWrite = true;
     settings.isMultiCam3CanWrite = true;
-    screen->dualVideo().toggleRecording();
+    screen->dualVideo().toggleMultiCameraRecording();
     EXPECT_EQ(screen->timerRecordLabel->text(), std::optional<std::string>("00:00:00"));
     clock.advance(0.6);
     settle();
@@ -268,7 +268,7 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     EXPECT_EQ(screen->timerRecordLabel->text(), std::optional<std::string>("00:00:01"));
 
     // The next press stops them all.
-    screen->dualVideo().toggleRecording();
+    screen->dualVideo().toggleMultiCameraRecording();
     clock.advance(1);
     settle();
     for (int camera : {1, 2, 3}) EXPECT_FALSE(manager.isRecording(camera)) << camera;

@@ -94,7 +94,7 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
         device().unlockForConfiguration();
         console.clear();
 
-        screen->shutter().press();
+        screen->shutter().handleShutterWithTimer();
         clock.advance(2.0);
         if (format == 5) {
             EXPECT_EQ(requests(), 1u) << "ProRAW keeps its zoom";
@@ -104,7 +104,7 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
             EXPECT_EQ(requests(), 0u);
             EXPECT_EQ(device().videoZoomFactor(), 1.0);
             EXPECT_NE(notice().find(warning), std::string::npos);
-            screen->shutter().press();
+            screen->shutter().handleShutterWithTimer();
             clock.advance(2.0);
             EXPECT_EQ(requests(), 1u);
         }
@@ -173,7 +173,7 @@ TEST_F(Shutter, AOneSecondTimerShowsOneThenTakesThePhotoAndGivesTheShutterBack) 
     inMode(0);
     arm(1);
     EXPECT_EQ(background(screen->timerButton.get()), "timerOn");
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     EXPECT_EQ(label(), "1");
     EXPECT_EQ(screen->selfTimerLabel->font().pointSize, 150);
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
@@ -196,7 +196,7 @@ TEST_F(Shutter, TheLedBlinksHalfASecondOnEachTickAndIsOffBeforeTheCapture) {
     inMode(0);
     ASSERT_TRUE(device().hasTorch());
     arm(3);
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     for (int tick = 1; tick <= 2; ++tick) {
         SCOPED_TRACE(tick);
         clock.advance(tick == 1 ? 1.0 : 0.5);
@@ -217,7 +217,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     inMode(0);
     arm(3, 1);
     EXPECT_EQ(background(screen->timerButton.get()), "continiousModeIconOn");
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     for (int photo = 1; photo <= 3; ++photo) {
         SCOPED_TRACE(photo);
         clock.advance(2.5);
@@ -230,7 +230,7 @@ TEST_F(Shutter, ContinuousShootingTakesAPhotoEveryCountdownUntilAPressStopsIt) {
     }
     clock.advance(1.0);
     EXPECT_TRUE(torchOn());
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     EXPECT_FALSE(torchOn());
     EXPECT_EQ(label(), "");
     EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
@@ -300,7 +300,7 @@ TEST_F(Shutter, AModeSwitchOrANewTimerTypeEndsAContinuousSeries) {
         SCOPED_TRACE(c.name);
         inMode(0);
         arm(3, 1);
-        screen->shutter().press();
+        screen->shutter().handleShutterWithTimer();
         clock.advance(3.0);
         ASSERT_EQ(requests(), 1u);
         ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
@@ -323,7 +323,7 @@ TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
     inMode(4);
     arm(3, 1);
     const std::string shutterBefore = background(screen->shutterButton.get());
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     EXPECT_NE(notice().find(quorin::localizedText("continuousShootingHDRiWarning")), std::string::npos);
     EXPECT_EQ(label(), "");
     EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
@@ -335,7 +335,7 @@ TEST_F(Shutter, ContinuousShootingInHDROnlyWarns) {
 TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheBracketIsDone) {
     inMode(4);
     arm(2);
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     {
         // The camera has not answered the request yet: it waits behind this
         // gate on the session queue (the stopped session would otherwise
@@ -371,7 +371,7 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         console.clear();
         const std::string shutterBefore = background(screen->shutterButton.get());
         arm(2, type);
-        screen->shutter().press();
+        screen->shutter().handleShutterWithTimer();
         EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
         clock.advance(2.0);
         EXPECT_EQ(requests(), 1u);
@@ -390,7 +390,7 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
 TEST_F(Shutter, TheTimerButtonFlipsArmedAndOffWithoutTouchingARunningCountdown) {
     inMode(0);
     arm(3);
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
     EXPECT_FALSE(screen->shutter().isSelfTimerOn());
     EXPECT_EQ(background(screen->timerButton.get()), "timerOff");
@@ -412,7 +412,7 @@ TEST_F(Shutter, AStoredCountdownOutsideWholeSecondsFromOneToSixtyIsTakenAsTheNea
     }
     inMode(0);
     arm(2.6f);
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     EXPECT_EQ(label(), "3");
     clock.advance(3.0);
     EXPECT_EQ(requests(), 1u);
@@ -439,12 +439,12 @@ TEST_F(Shutter, ScreenshotShowsTheCountdownDigitsLargeAtThePreviewsCentre) {
     const ui::Rect middle{centre.x - 60, centre.y - 80, 120, 160};
     const ui::Rect aside{preview.minX() + 10, preview.minY() + 100, 120, 160};
     const int whiteBefore = whiteIn(ui::render(*window, 1), middle);
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
     window->layoutIfNeeded();
     auto shot = ui::render(*window, 1);
     EXPECT_GT(whiteIn(shot, middle) - whiteBefore, 1500) << "a 150-point \"5\"";
     EXPECT_LT(whiteIn(shot, aside), 50);
-    screen->shutter().press();
+    screen->shutter().handleShutterWithTimer();
 }
 
 }  // namespace
