@@ -32,7 +32,8 @@ void showRecordingSize(QuorinMultiCameraFeedManager& manager, MainView& screen) 
         if (MainSettings::defaultSettings.quorinModeTag.get() != dualVideoMode) return;
         auto settings = manager.createVideoSettings();
         if (!settings) return;
-        MainSettings::runTimeValues.resolutionText = std::to_string(settings->width) + "x" + std::to_string(settings->height);
+        MainSettings::runTimeValues.resolutionText =
+            std::to_string(settings->width) + "x" + std::to_string(settings->height);
         dispatch::Queue::main().async([weak] {
             if (auto* live = weak.get()) live->showStatusLines();
         });

@@ -145,7 +145,8 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
             }
             case 4:
                 if ((!rawFileURL_ && !unwrittenRaw_) || !compressedData) return missing();
-                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_ : compressedData);
+                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_
+                                                                                                : compressedData);
                 break;
             default:
                 break;
@@ -157,7 +158,8 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
     main.location = location_;
     {
         std::lock_guard lock(mutex_);
-        if (livePhotoCompanionMovieURL) main.addResource(ResourceType::pairedVideo, *livePhotoCompanionMovieURL, movedFile());
+        if (livePhotoCompanionMovieURL)
+            main.addResource(ResourceType::pairedVideo, *livePhotoCompanionMovieURL, movedFile());
     }
     if (S::defaultSettings.isSaveDepthMatteOn && portraitEffectsMatteData)
         transaction.creationRequestForAsset().addResource(ResourceType::photo, *portraitEffectsMatteData);
