@@ -320,13 +320,8 @@ TEST_F(MovieFileTest, StorageFillingAsTheMovieIsFinishedKeepsWhatWasRecordedForR
         drainSession();
         ASSERT_TRUE(outcomes->waitForOutcomes(1));
     }
-    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
-    EXPECT_EQ(outcomes->saves, 0);
-    const auto message = delegate->reports().back().message;
+    const auto message = expectCutShortAndKeptForRecovery(file);
     EXPECT_NE(message.find("The recording was cut short"), std::string::npos) << message;
-    EXPECT_TRUE(libraryAssets().empty());
-    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{file});
-    EXPECT_GE(mediatest::picturesIn(file), 15);
     EXPECT_EQ(mediatest::movieBesideTwin(foundation::temporaryFolder()), fs::path());
     dispatch::drainMain();
     EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);

@@ -10,6 +10,7 @@
 #include "platform/media/asset.h"
 #include "platform/photos/photo_library.h"
 #include "tests/capture/manager_fixture.h"
+#include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace recordingtest {
@@ -99,6 +100,19 @@ protected:
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
         return files;
+    }
+
+    // A recording whose storage filled: reported once as cut short, nothing
+    // saved to the library, and `movie` kept where Recovery lists it with
+    // what its fragments hold. The report's message, for its wording.
+    std::string expectCutShortAndKeptForRecovery(const std::filesystem::path& movie) {
+        EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{code(33)});
+        EXPECT_EQ(outcomes->saves, 0);
+        EXPECT_TRUE(libraryAssets().empty());
+        EXPECT_EQ(leftoverMovies(), std::vector<std::filesystem::path>{movie});
+        EXPECT_GE(mediatest::picturesIn(movie), 15);
+        const auto reports = delegate->reports();
+        return reports.empty() ? std::string() : reports.back().message;
     }
 
     testsupport::FreshDataFolder data;

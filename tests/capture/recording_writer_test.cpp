@@ -270,14 +270,9 @@ TEST_F(WriterRecordingTest, StorageFillingMidRecordingKeepsWhatWasRecordedForRec
         stop();
         ASSERT_TRUE(outcomes->waitForOutcomes(1));
     }
-    EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{recordingtest::code(33)});
-    EXPECT_EQ(outcomes->saves, 0);
-    const auto message = delegate->reports().back().message;
+    const auto message = expectCutShortAndKeptForRecovery(movie);
     EXPECT_NE(message.find("Die Aufnahme wurde durch einen Schreibfehler abgebrochen"), std::string::npos) << message;
     EXPECT_NE(message.find("Wiederherstellen"), std::string::npos) << message;
-    EXPECT_TRUE(libraryAssets().empty());
-    EXPECT_EQ(recordingtest::leftoverMovies(), std::vector<fs::path>{movie});
-    EXPECT_GE(mediatest::picturesIn(movie), 15);
     EXPECT_EQ(mediatest::movieBesideTwin(foundation::documentsFolder()), fs::path());
     quorin::LocalizationTool().loadLanguageTable("en");
 }
