@@ -2,6 +2,7 @@
 // in the file; premultiplied in memory).
 #include <png.h>
 
+#include <cstring>
 
 #include "platform/imageio/codecs.h"
 
@@ -15,8 +16,25 @@ struct Reader {
     ~Reader() { png_image_free(&image); }
 };
 
+// Every chunk before IEND lies whole within the data. libpng allocates a
+// text chunk at its declared length before reading it, so a broken length
+// (up to 2 GB) would cost that much memory before the read fails.
+bool chunksFit(const foundation::Data& data) {
+    constexpr std::size_t signature = 8, frame = 12;  // length, type, CRC
+    const std::uint8_t* bytes = data.data();
+    std::size_t at = signature;
+    while (at + frame <= data.size()) {
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                                   std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length > data.size() - at - frame) return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+        at += frame + length;
+    }
+    return true;
+}
+
 bool begin(Reader& r, const foundation::Data& data) {
-    return png_image_begin_read_from_memory(&r.image, data.data(), data.size()) != 0;
+    return chunksFit(data) && png_image_begin_read_from_memory(&r.image, data.data(), data.size()) != 0;
 }
 
 }  // namespace
