@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/core/help_topics.h"
+#include "app/core/localization_tool.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
@@ -16,6 +18,7 @@
 #include "platform/capture/scene_renderer.h"
 #include "platform/foundation/console.h"
 #include "platform/pix/pixel_buffer.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "screens/capture_option_pages.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -63,6 +66,7 @@ TEST_F(ExposureAnswers, EachEventShowsItsInfoLineAndHelp) {
         screen->helperLabel->setAttributedText(ui::AttributedString(""));
         screen->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(c.event));
         clock.advance(0.6);
+        EXPECT_FALSE(words.lookupLocalizedString(c.key).empty());
         EXPECT_EQ(infoText(), words.lookupLocalizedString(c.key));
         if (c.help >= 0)
             EXPECT_NE(helpShown().find(quorin::helpHeading(static_cast<quorin::QuorinHelp>(c.help))), std::string::npos);
@@ -75,6 +79,28 @@ TEST_F(ExposureAnswers, EachEventShowsItsInfoLineAndHelp) {
     clock.advance(0.6);
     EXPECT_EQ(infoText(), "before") << "codes above 14 show nothing";
     expectBalanced();
+}
+
+// Each section and preset has a message of its own, short enough for the
+// one-line info bar, in every interface language.
+TEST_F(ExposureAnswers, EachEventsMessageIsItsOwnAndFitsTheBarInEveryLanguage) {
+    ui::installDrawingTextMetrics();
+    showStill();
+    window->layoutIfNeeded();
+    const double room = screen->infoLabel->bounds().width();
+    for (const auto& language : quorin::interfaceLanguages) {
+        SCOPED_TRACE(language.code);
+        quorin::LocalizationTool().loadLanguageTable(language.code);
+        std::set<std::string> texts;
+        for (int event = 0; event <= 14; ++event) {
+            screen->handleExposurePanelEvent(static_cast<ExposurePanelEvent>(event));
+            clock.advance(0.6);
+            const std::string shown = infoText();
+            EXPECT_FALSE(shown.empty()) << quorin::exposurePanelEventKey(event);
+            EXPECT_TRUE(texts.insert(shown).second) << quorin::exposurePanelEventKey(event) << " repeats " << shown;
+            EXPECT_LE(screen->infoLabel->intrinsicContentSize().width, room) << shown;
+        }
+    }
 }
 
 TEST_F(ExposureAnswers, EventTwoShowsProgramHelpWithInfoLinesOff) {

@@ -24,7 +24,16 @@ std::vector<std::string> keysLookedUp() {
         "libraryRepairedTitle",
         "libraryRepairedMessage",
         "alertOKButton",
-        // the exposure panel's white-balance presets, told in the info bar
+        // the exposure panel's sections and white-balance presets, told in
+        // the info bar
+        "focusLocked",
+        "focusUnlocked",
+        "programPanelOpened",
+        "zoomAndFocus",
+        "exposurePanel",
+        "shutterSpeed",
+        "isoPanel",
+        "whiteBalancePanel",
         "wbAuto",
         "wbSunny",
         "wbCloudy",
