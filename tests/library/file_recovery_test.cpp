@@ -292,12 +292,15 @@ protected:
         tap(*screen.audioList->cellForItem({0, item}));
         return dynamic_cast<quorin::QLSPreviewController*>(window->topViewController());
     }
-    // The preview's save button: the one that sends "saveTapped:".
-    static ui::Button* saveButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
+    // The preview's bar button that sends `sent` to the screen.
+    static ui::Button* barButton(quorin::QLSPreviewController& preview, FileRecovery& screen, const std::string& sent) {
         for (auto& item : preview.rightBarButtonItems())
             for (const auto& action : item->actionsForTarget(&screen, ui::ControlEvent::touchUpInside))
-                if (action == "saveTapped:") return item.get();
+                if (action == sent) return item.get();
         return nullptr;
+    }
+    static ui::Button* saveButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
+        return barButton(preview, screen, "saveTapped:");
     }
     // Recovery opened and its first file previewed; `save` is null when a step failed.
     struct Previewing {
@@ -629,21 +632,25 @@ protected:
         return index < 0 ? nullptr : previewOf(screen, index);
     }
     static ui::Button* trashButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
-        for (auto& item : preview.rightBarButtonItems())
-            for (const auto& action : item->actionsForTarget(&screen, ui::ControlEvent::touchUpInside))
-                if (action == "deleteTapped:") return item.get();
-        return nullptr;
+        return barButton(preview, screen, "deleteTapped:");
     }
-    // a.mov's save started from its preview, which is then closed; the save
-    // waits in the library.
-    void startSavingA(FileRecovery& screen, const HeldLibraryChanges& held) {
-        auto* preview = previewFile(screen, a);
-        ASSERT_NE(preview, nullptr);
-        tap(*saveButton(*preview, screen));
-        ASSERT_TRUE(waitFor([&] { return held.waiting() == 1; }));
-        ASSERT_TRUE(preview->isWorking());
+    void TearDown() override {
+        held.reset();  // what waits in the library ends before the library goes
+        RecoverySave::TearDown();
+    }
+    // Recovery opened, and a.mov's save started from its preview, which is
+    // then closed; the save waits in the library until `held` lets it go.
+    FileRecovery* recoveryWhileASaves() {
+        auto* screen = openRecovery();
+        if (!screen) return nullptr;
+        held.reset();  // an earlier hold lets go first: one hook at a time
+        held = std::make_unique<HeldLibraryChanges>();
+        auto* preview = previewFile(*screen, a);
+        if (!preview) return nullptr;
+        tap(*saveButton(*preview, *screen));
+        if (!waitFor([&] { return held->waiting() == 1; }) || !preview->isWorking()) return nullptr;
         tap(preview->doneButton());
-        ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+        return waitFor([&] { return presented() == nullptr; }) ? screen : nullptr;
     }
     // The library will not take a.mov's copy: it is gone when the change goes on.
     static void loseTheCopy() {
@@ -662,6 +669,7 @@ protected:
         return lit;
     }
     fs::path a, b;
+    std::unique_ptr<HeldLibraryChanges> held;
 };
 
 // While a.mov saves, b.mov's preview shows no work and takes its buttons,
@@ -669,10 +677,8 @@ protected:
 // on b.mov (now first in the list) with the confirmation open on it, which
 // then deletes b.mov.
 TEST_F(RecoverySaveUnderWay, AnotherFilesPreviewIsLeftAloneAndStaysWhenTheSaveEnds) {
-    auto* screen = openRecovery();
+    auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);
-    HeldLibraryChanges held;
-    ASSERT_NO_FATAL_FAILURE(startSavingA(*screen, held));
 
     auto* preview = previewFile(*screen, b);
     ASSERT_NE(preview, nullptr);
@@ -699,7 +705,7 @@ TEST_F(RecoverySaveUnderWay, AnotherFilesPreviewIsLeftAloneAndStaysWhenTheSaveEn
     auto* confirmation = alertOnTop();
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->message, "b.mov will be deleted from this device for good.");
-    held.release();
+    held->release();
     ASSERT_TRUE(waitFor([&] { return !fs::exists(a) && screen->audioFiles.size() == 1; }));
     clock.advance(1);
     EXPECT_EQ(movies().size(), 1u);
@@ -715,10 +721,8 @@ TEST_F(RecoverySaveUnderWay, AnotherFilesPreviewIsLeftAloneAndStaysWhenTheSaveEn
 // a.mov's save fails while the confirmation of deleting b.mov is up: the
 // failure shows over it, and once read the confirmation is there again.
 TEST_F(RecoverySaveUnderWay, AFailureArrivingOverAConfirmationIsToldThere) {
-    auto* screen = openRecovery();
+    auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);
-    HeldLibraryChanges held;
-    ASSERT_NO_FATAL_FAILURE(startSavingA(*screen, held));
     auto* preview = previewFile(*screen, b);
     ASSERT_NE(preview, nullptr);
     tap(*trashButton(*preview, *screen));
@@ -726,7 +730,7 @@ TEST_F(RecoverySaveUnderWay, AFailureArrivingOverAConfirmationIsToldThere) {
     ASSERT_NE(confirmation, nullptr);
 
     loseTheCopy();
-    held.release();
+    held->release();
     ASSERT_TRUE(waitFor([&] { return alertOnTop() != confirmation && alertOnTop() != nullptr; }));
     auto* failure = alertOnTop();
     EXPECT_EQ(failure->presentingViewController(), confirmation);
@@ -748,17 +752,15 @@ TEST_F(RecoverySaveUnderWay, AFailureArrivingOverAConfirmationIsToldThere) {
 // failure shows over that preview, and when b.mov's save then closes the
 // preview, the failure shows again over Recovery until the user has read it.
 TEST_F(RecoverySaveUnderWay, AFailureToldOverAPreviewThatClosesIsToldAgain) {
-    auto* screen = openRecovery();
+    auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);
-    HeldLibraryChanges held;
-    ASSERT_NO_FATAL_FAILURE(startSavingA(*screen, held));
     loseTheCopy();  // a.mov's, the only one so far
     auto* preview = previewFile(*screen, b);
     ASSERT_NE(preview, nullptr);
     tap(*saveButton(*preview, *screen));
     ASSERT_TRUE(preview->isWorking());
 
-    held.release();
+    held->release();
     ASSERT_TRUE(waitFor([&] { return !fs::exists(b) && movies().size() == 1; }));
     ASSERT_TRUE(waitFor([&] { return presented() != nullptr && alertOnTop() != nullptr; }));
     clock.advance(1);
@@ -776,16 +778,14 @@ TEST_F(RecoverySaveUnderWay, AFailureToldOverAPreviewThatClosesIsToldAgain) {
 TEST_F(RecoverySaveUnderWay, AFailureAfterLeavingRecoveryIsToldWhereTheUserIs) {
     for (const bool toTheCamera : {false, true}) {
         SCOPED_TRACE(toTheCamera ? "the camera" : "the library");
-        auto* screen = openRecovery();
+        auto* screen = recoveryWhileASaves();
         ASSERT_NE(screen, nullptr);
-        HeldLibraryChanges held;
-        ASSERT_NO_FATAL_FAILURE(startSavingA(*screen, held));
         tap(*buttonSending(*screen, "backButtonAction:"));
         if (toTheCamera) nav->popToRootViewController(true);
         clock.advance(1);
         ASSERT_EQ(alertOnTop(), nullptr);
         loseTheCopy();
-        held.release();
+        held->release();
         ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
         EXPECT_EQ(alertOnTop()->presentingViewController(), nav.get());
         EXPECT_EQ(alertOnTop()->message, "Your photo library did not take a.mov. The file stays in Recovery.");
@@ -813,10 +813,8 @@ TEST_F(RecoverySaveUnderWay, AFailureAfterLeavingRecoveryIsToldWhereTheUserIs) {
 // second save is not taken, the save's own copy is no tile, and the end of
 // the save clears the list of this new screen.
 TEST_F(RecoverySaveUnderWay, ComingBackDuringASaveShowsItAndTakesNoSecond) {
-    auto* first = openRecovery();
+    auto* first = recoveryWhileASaves();
     ASSERT_NE(first, nullptr);
-    HeldLibraryChanges held;
-    ASSERT_NO_FATAL_FAILURE(startSavingA(*first, held));
     ui::Weak<FileRecovery> left(first);
     tap(*buttonSending(*first, "backButtonAction:"));
     auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
@@ -836,9 +834,9 @@ TEST_F(RecoverySaveUnderWay, ComingBackDuringASaveShowsItAndTakesNoSecond) {
     EXPECT_FALSE(save->isEnabled());
     screen->saveTapped();  // asked all the same
     clock.advance(1);
-    EXPECT_EQ(held.waiting(), 1);
+    EXPECT_EQ(held->waiting(), 1);
 
-    held.release();
+    held->release();
     ASSERT_TRUE(waitFor([&] { return names(*screen) == std::vector<std::string>{"b.mov"}; }));
     EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
     clock.advance(2);
