@@ -81,10 +81,17 @@ void FilePreviewController::showMovieOnlyItems() {
         }
 }
 
-void FilePreviewController::showWork(const std::optional<std::string>& what) {
-    loadViewIfNeeded();
-    working_ = what.has_value();
-    workLabel_->setText(what.value_or(""));
+void FilePreviewController::showWork(const std::filesystem::path& file, const std::optional<std::string>& what) {
+    if (what) work_[file] = *what;
+    else work_.erase(file);
+    if (isViewLoaded()) showCurrentWork();
+}
+
+void FilePreviewController::showCurrentWork() {
+    const auto url = currentPreviewItem().previewItemURL();
+    const auto work = url ? work_.find(*url) : work_.end();
+    working_ = work != work_.end();
+    workLabel_->setText(working_ ? work->second : "");
     workLabel_->setHidden(!working_);
     if (working_) {
         spinner_->startAnimating();
@@ -248,7 +255,7 @@ void FilePreviewController::showCurrentItem() {
                 if (auto picture = source->createThumbnail(2048, true)) picture_->setImage(ui::Image(std::move(*picture)));
     }
     const bool playable = kind_ == ItemKind::movie || kind_ == ItemKind::sound;
-    showMovieOnlyItems();
+    showCurrentWork();
     play_->setHidden(!playable);
     showPlayIcon(false);
     progress_->setHidden(!playable);

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,10 +60,11 @@ public:
     // One of the owner's buttons shown only while the item is a movie (and,
     // with `offered`, only while it answers true for the item's index).
     void showOnlyForMovies(const std::shared_ptr<ui::Button>& item, std::function<bool(int index)> offered = {});
-    // While the owner works on the item (`what` it does, none when done): a
-    // spinner turns beside `what` under the bar, and the movie-only buttons
-    // take no taps.
-    void showWork(const std::optional<std::string>& what);
+    // While the owner works on `file` (`what` it does, none when done): as
+    // long as the preview shows that file a spinner turns beside `what`
+    // under the bar, and the movie-only buttons take no taps.
+    void showWork(const std::filesystem::path& file, const std::optional<std::string>& what);
+    // Whether the file shown is worked on.
     bool isWorking() const { return working_; }
     ui::Label& workLabel();
 
@@ -113,6 +115,9 @@ private:
     };
     std::vector<MovieOnlyItem> movieOnlyItems_;
     void showMovieOnlyItems();
+    // The strip, the spinner and the movie-only buttons for the file shown.
+    void showCurrentWork();
+    std::map<std::filesystem::path, std::string> work_;
     bool working_ = false;
     std::shared_ptr<ui::ActivityIndicatorView> spinner_;
     std::shared_ptr<ui::Label> workLabel_;

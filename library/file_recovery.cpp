@@ -1,10 +1,12 @@
 #include "library/file_recovery.h"
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
@@ -20,10 +22,12 @@
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/window.h"
 
 namespace quorin {
 
@@ -55,6 +59,63 @@ ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
 std::string filledIn(std::string text, const char* placeholder, const std::string& value) {
     if (auto at = text.find(placeholder); at != std::string::npos) text.replace(at, 2, value);
     return text;
+}
+
+// Posted on the main queue when a save ends; user info "file" (the path)
+// and "saved" (whether the library holds the movie now).
+constexpr const char* saveEndedNotification = "FileRecoverySaveEnded";
+
+// The files whose save runs, whichever Recovery screen started it.
+std::set<std::filesystem::path>& savesUnderWay() {
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+// The alerts that told a save's failure, while they are up.
+std::vector<std::weak_ptr<ui::AlertController>>& failureAlerts() {
+    static std::vector<std::weak_ptr<ui::AlertController>> alerts;
+    return alerts;
+}
+
+// What the user looks at now; none without a window.
+ui::ViewController* topScreen() {
+    auto* window = ui::Application::shared().keyWindow();
+    return window ? window->topViewController() : nullptr;
+}
+
+// Whether `top` is a Recovery screen or shows over one (its preview, an alert).
+bool showsRecovery(ui::ViewController* top) {
+    for (auto* screen = top; screen; screen = screen->presentingViewController()) {
+        if (dynamic_cast<FileRecovery*>(screen)) return true;
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(screen);
+            navigation && dynamic_cast<FileRecovery*>(navigation->topViewController()))
+            return true;
+    }
+    return false;
+}
+
+void presentOnTop(const std::shared_ptr<ui::ViewController>& alert) {
+    if (auto* top = topScreen()) top->present(alert, true);
+}
+
+// Tells why the movie `file` was not saved, over whatever shows now; away
+// from Recovery the alert says the file stays there.
+void tellSaveFailure(RecoveredSaveFailure failure, const std::filesystem::path& file) {
+    const char* key = "recoverySaveRefused";
+    switch (failure) {
+        case RecoveredSaveFailure::notAMovie: key = "recoverySaveNotAMovie"; break;
+        case RecoveredSaveFailure::notCopied: key = "recoverySaveNotCopied"; break;
+        case RecoveredSaveFailure::noAccess: key = "recoverySaveNoAccess"; break;
+        case RecoveredSaveFailure::refused: break;
+    }
+    const std::string stays = text(showsRecovery(topScreen()) ? "recoverySaveStays" : "recoverySaveStaysInRecovery");
+    const std::string reason = filledIn(text(key), "%@", file.filename().string()) + " " + stays;
+    auto alert = ui::AlertController::make(text("couldntsavethemovietoyourphotolibrary"), reason, ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
+    auto& alerts = failureAlerts();
+    std::erase_if(alerts, [](const std::weak_ptr<ui::AlertController>& shown) { return shown.expired(); });
+    alerts.push_back(alert);
+    presentOnTop(alert);
 }
 
 bool isMovieName(const std::filesystem::path& file) {
@@ -103,6 +164,15 @@ void FileRecovery::viewDidLoad() {
         auto* screen = self.get();
         return screen && screen->offersSave(index);
     });
+    // Saves started on an earlier visit still run.
+    for (const auto& file : savesUnderWay()) quickLookPreviewController->showWork(file, text("recoverySavingLabel"));
+    saveEndObserver_ = dispatch::NotificationCenter::defaultCenter().addObserver(
+        saveEndedNotification, nullptr, nullptr, [self](const dispatch::Notification& note) {
+            auto* screen = self.get();
+            const auto file = note.userInfo.find("file"), saved = note.userInfo.find("saved");
+            if (!screen || file == note.userInfo.end() || saved == note.userInfo.end()) return;
+            screen->saveEnded(std::any_cast<std::filesystem::path>(file->second), std::any_cast<bool>(saved->second));
+        });
     reloadPreview();
     if (auto* list = audioList.get()) list->reloadData();
 }
@@ -112,6 +182,7 @@ void FileRecovery::scan() {
     audioFileNames.clear();
     for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
         for (auto& movie : leftoverMovies(folder)) {
+            if (isRecoveredMovieCopy(movie)) continue;  // a save's own copy, not left over
             audioFileNames.push_back(movie.filename().string());
             audioFiles.push_back(std::move(movie));
         }
@@ -194,8 +265,7 @@ void FileRecovery::deleteTapped() {
         auto* screen = self.get();
         if (!screen || !screen->quickLookPreviewController) return;
         // Closed from under it, so that the alert over it goes too.
-        auto* preview = screen->quickLookPreviewController.get();
-        if (auto* presenter = preview->presentingViewController()) presenter->dismiss(true);
+        screen->closePreview();
         // The file shown when the user confirmed, not the one tapped first.
         const int index = screen->currentPreviewItemIndex();
         if (index >= 0 && std::size_t(index) < screen->audioFiles.size()) removeFile(screen->audioFiles[std::size_t(index)]);
@@ -229,45 +299,51 @@ bool FileRecovery::offersSave(int index) const {
     });
 }
 
+bool FileRecovery::isSaving(const std::filesystem::path& file) { return savesUnderWay().count(file) > 0; }
+
 void FileRecovery::saveTapped() {
     const int index = currentPreviewItemIndex();
-    // One save at a time: a second tap would add the movie twice.
-    if (saving_ || !offersSave(index)) return;
-    saving_ = true;
+    if (!offersSave(index)) return;
     const auto file = audioFiles[std::size_t(index)];
-    if (auto* preview = quickLookPreviewController.get()) preview->showWork(text("recoverySavingLabel"));
-    ui::Weak<FileRecovery> self(this);
-    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [self, file](std::optional<RecoveredSaveFailure> failure) {
-        // In the library now, so the leftover goes, even if the screen went first.
+    // One save a file: a second would add the movie twice.
+    if (!savesUnderWay().insert(file).second) return;
+    if (auto* preview = quickLookPreviewController.get()) preview->showWork(file, text("recoverySavingLabel"));
+    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file](std::optional<RecoveredSaveFailure> failure) {
+        // In the library now, so the leftover goes, wherever the user is.
         if (!failure) removeFile(file);
-        auto* screen = self.get();
-        if (!screen) return;
-        screen->saving_ = false;
-        auto* preview = screen->quickLookPreviewController.get();
-        if (preview) preview->showWork(std::nullopt);
-        if (failure) return screen->presentSaveFailure(*failure, file.filename().string());
-        if (preview)
-            if (auto* presenter = preview->presentingViewController()) presenter->dismiss(true);
-        screen->scan();
-        screen->reloadPreview();
+        savesUnderWay().erase(file);
+        dispatch::NotificationCenter::defaultCenter().post(saveEndedNotification, nullptr,
+                                                           {{"file", file}, {"saved", !failure.has_value()}});
+        if (failure) tellSaveFailure(*failure, file);
     });
 }
 
-void FileRecovery::presentSaveFailure(RecoveredSaveFailure failure, const std::string& name) {
-    const char* key = "recoverySaveRefused";
-    switch (failure) {
-        case RecoveredSaveFailure::notAMovie: key = "recoverySaveNotAMovie"; break;
-        case RecoveredSaveFailure::notCopied: key = "recoverySaveNotCopied"; break;
-        case RecoveredSaveFailure::noAccess: key = "recoverySaveNoAccess"; break;
-        case RecoveredSaveFailure::refused: break;
-    }
-    const std::string reason = filledIn(text(key), "%@", name) + " " + text("recoverySaveStays");
-    auto alert = ui::AlertController::make(text("couldntsavethemovietoyourphotolibrary"), reason, ui::AlertStyle::alert);
-    alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
+void FileRecovery::saveEnded(const std::filesystem::path& file, bool saved) {
     auto* preview = quickLookPreviewController.get();
-    ui::ViewController* host = this;
-    if (preview && preview->presentingViewController()) host = preview;
-    host->present(alert, true);
+    if (preview) preview->showWork(file, std::nullopt);
+    if (!saved) return;
+    const auto shown = preview ? preview->currentPreviewItem().previewItemURL() : std::nullopt;
+    if (shown == file) closePreview();
+    scan();
+    // Another file's preview stays on that file, wherever the scan put it.
+    if (preview && shown && *shown != file) {
+        const auto at = std::find(audioFiles.begin(), audioFiles.end(), *shown);
+        if (at != audioFiles.end()) preview->setCurrentPreviewItemIndex(int(at - audioFiles.begin()));
+    }
+    reloadPreview();
+}
+
+void FileRecovery::closePreview() {
+    auto* preview = quickLookPreviewController.get();
+    auto* presenter = preview ? preview->presentingViewController() : nullptr;
+    if (!presenter) return;
+    std::vector<std::shared_ptr<ui::AlertController>> told;
+    for (auto* over = preview->presentedViewController(); over; over = over->presentedViewController())
+        for (const auto& alert : failureAlerts())
+            if (auto shown = alert.lock(); shown.get() == over) told.push_back(shown);
+    presenter->dismiss(true, [told] {
+        for (const auto& alert : told) presentOnTop(alert);
+    });
 }
 
 int FileRecovery::numberOfItemsIn(ui::CollectionView&, int) { return int(audioFiles.size()); }

@@ -13,9 +13,13 @@
 // preview of a movie also has a save button (not for the movie of a kept
 // Live Photo, which joins with its still), which adds the movie to the
 // photo library, dated when it was recorded (made whole first when a crash
-// cut it short), showing that it works meanwhile, and then deletes the file
-// and scans again; a movie the library did not take stays, and an alert
-// says why. The grid's recovery button pushes it.
+// cut it short), and then deletes the file and scans again; a movie the
+// library did not take stays, and an alert says why. A save belongs to its
+// file: its preview shows that it works while the preview shows that file,
+// one save runs per file, and it goes on when the user leaves Recovery. Its
+// end closes the preview only when that shows the saved file; a failure is
+// told over whatever shows then (the preview, a confirmation over it, the
+// library or the camera). The grid's recovery button pushes it.
 //
 // The file preview is the library's QLSPreviewController, fed by this
 // screen as its data source; its trash button sends "deleteTapped:" here,
@@ -30,6 +34,7 @@
 
 #include "library/file_preview_controller.h"
 #include "library/recovered_movie_save.h"
+#include "platform/dispatch/notification_center.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/view_controller.h"
@@ -64,6 +69,8 @@ public:
     void deleteTapped();
     // Saves the movie the preview shows to the photo library.
     void saveTapped();
+    // Whether a save of `file` runs (from any Recovery screen).
+    static bool isSaving(const std::filesystem::path& file);
     // Lists both folders again and reloads the tiles.
     void scan();
 
@@ -102,9 +109,14 @@ private:
     // Whether the preview offers to save the file at `index`: not the movie
     // of a kept Live Photo, which joins the library with its still.
     bool offersSave(int index) const;
-    // The alert saying why the movie `name` was not saved, over what shows.
-    void presentSaveFailure(RecoveredSaveFailure failure, const std::string& name);
-    bool saving_ = false;
+    // A save ended (`saved`: the movie is in the library): the preview's
+    // strip for that file goes; a saved file's preview closes, another's
+    // stays on its file while the tiles are scanned again.
+    void saveEnded(const std::filesystem::path& file, bool saved);
+    // Closes the preview and what shows over it; a save's failure told
+    // there shows again once it has closed, so that none goes untold.
+    void closePreview();
+    dispatch::ObserverToken saveEndObserver_;
 };
 
 }  // namespace quorin

@@ -1,5 +1,7 @@
 #include "library/recovered_movie_save.h"
 
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "library/temporary_files.h"
@@ -14,6 +16,27 @@ namespace quorin {
 namespace {
 
 using Done = std::function<void(std::optional<RecoveredSaveFailure>)>;
+
+std::mutex copiesMutex;
+std::set<std::filesystem::path> copies;  // the whole copies of the saves under way
+
+// Marks a whole copy as one under way for as long as it lives.
+class CopyUnderWay {
+public:
+    explicit CopyUnderWay(std::filesystem::path file) : file_(std::move(file)) {
+        std::lock_guard lock(copiesMutex);
+        copies.insert(file_);
+    }
+    ~CopyUnderWay() {
+        std::lock_guard lock(copiesMutex);
+        copies.erase(file_);
+    }
+    CopyUnderWay(const CopyUnderWay&) = delete;
+    CopyUnderWay& operator=(const CopyUnderWay&) = delete;
+
+private:
+    std::filesystem::path file_;
+};
 
 void finish(const Done& done, std::optional<RecoveredSaveFailure> failure, const std::string& detail = {}) {
     if (failure) foundation::error("Recovery: the movie was not saved: " + detail);
@@ -64,15 +87,23 @@ void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std
         // Dated when it was recorded: the copy is new, the leftover is not.
         const auto recorded = photos::dateTaken(file);
         const auto whole = freshTemporaryFile("recovered", ".mov");
+        // Under way until the end has been told.
+        auto underWay = std::make_shared<CopyUnderWay>(whole);
+        Done told = [done, underWay](std::optional<RecoveredSaveFailure> failure) { done(failure); };
         if (auto error = media::rewriteMovieWhole(file, whole))
-            return finish(done, copyFailure(*error), error->description());
-        library->requestAuthorization([library, whole, recorded, done](photos::AuthorizationStatus status) {
+            return finish(told, copyFailure(*error), error->description());
+        library->requestAuthorization([library, whole, recorded, done = told](photos::AuthorizationStatus status) {
             if (status == photos::AuthorizationStatus::authorized) return addWholeMovie(library, whole, recorded, done);
             std::error_code ignored;
             std::filesystem::remove(whole, ignored);
             finish(done, RecoveredSaveFailure::noAccess, "photo library access was not granted");
         });
     });
+}
+
+bool isRecoveredMovieCopy(const std::filesystem::path& file) {
+    std::lock_guard lock(copiesMutex);
+    return copies.count(file) > 0;
 }
 
 }  // namespace quorin

@@ -31,4 +31,8 @@ enum class RecoveredSaveFailure {
 void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& file,
                         std::function<void(std::optional<RecoveredSaveFailure> failure)> done);
 
+// Whether `file` is the whole copy of a save under way (a temporary movie
+// that is no leftover while it lasts).
+bool isRecoveredMovieCopy(const std::filesystem::path& file);
+
 }  // namespace quorin

@@ -36,16 +36,21 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
     list->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     root->addSubview(list);
 
+    // Turned, the bars keep their buttons at their ends and their texts in the middle.
     auto nav = bar({0, 0, w, navHeight}, 0.85);
     nav->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
     nav->addSubview(iconButton({8, 50, 44, 44}, "backIcon", owner, "backButtonAction:"));
     nav->addSubview(iconButton({56, 50, 44, 44}, "infoOff", owner, "infoButtonAction:"));
-    nav->addSubview(iconButton({w - 152, 50, 44, 44}, "shareIcon", owner, "shareButtonAction:"));
+    auto share = iconButton({w - 152, 50, 44, 44}, "shareIcon", owner, "shareButtonAction:");
     auto title = label({104, 54, w - 256, 32}, 18, ui::Color::white(), ui::TextAlignment::center, true);
+    title->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
     auto fav = ui::make<ui::Button>(ui::Rect{w - 100, 54, 36, 36});
     fav->setBackgroundImage(ui::Image::named("favEmptyIcon"), ui::ControlStates::normal);
     fav->addTarget(owner, "favButtonAction:", ui::ControlEvent::touchUpInside);
     auto remove = iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleButtonAction:");
+    for (const auto& right : std::initializer_list<std::shared_ptr<ui::View>>{share, fav, remove})
+        right->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin);
+    nav->addSubview(share);
     nav->addSubview(title);
     nav->addSubview(fav);
     nav->addSubview(remove);
@@ -54,6 +59,7 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
     auto typeBar = bar({0, navHeight, w, typeLineHeight}, 0.6);
     typeBar->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
     auto type = label({16, 4, w - 32, 22}, 14, ui::Color::systemYellow(), ui::TextAlignment::center, true);
+    type->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
     typeBar->addSubview(type);
     root->addSubview(typeBar);
 
@@ -76,6 +82,7 @@ ui::NibContents buildVelmoraLiteDetail(ui::Object& ownerObject) {
     const double slot = w / double(std::size(toolList));
     for (std::size_t i = 0; i < std::size(toolList); ++i) {
         auto button = iconButton({slot * double(i) + (slot - 44) / 2, 14, 44, 44}, toolList[i].icon, owner, toolList[i].action);
+        button->setAutoresizingMask(ui::Autoresizing::flexibleLeftMargin | ui::Autoresizing::flexibleRightMargin);
         tools->addSubview(button);
         *toolList[i].outlet = button.get();
     }

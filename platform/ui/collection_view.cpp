@@ -1,6 +1,7 @@
 #include "platform/ui/collection_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/console.h"
 #include "platform/ui/flow_layout.h"
@@ -177,13 +178,39 @@ void CollectionView::invalidateForSize(Size newSize) {
 }
 
 void CollectionView::setFrame(const Rect& frame) {
+    const Rect before = bounds();
     invalidateForSize(frame.standardized().size);
     ScrollView::setFrame(frame);
+    keepPage(before);
 }
 
 void CollectionView::setBounds(const Rect& bounds) {
+    const Rect before = this->bounds();
     invalidateForSize(bounds.standardized().size);
     ScrollView::setBounds(bounds);
+    keepPage(before);
+}
+
+void CollectionView::keepPage(const Rect& before) {
+    const Size size = bounds().size;
+    if (!isPagingEnabled || before.size == size) return;
+    // A finger on the content keeps its place on the page; at rest, or
+    // moving by itself, the list settles on the page it was nearest.
+    const bool dragging = isDragging();
+    auto axis = [dragging](double offset, double oldLength, double newLength) {
+        if (oldLength <= 0 || newLength <= 0) return offset;
+        const double page = offset / oldLength;
+        return (dragging ? page : std::round(page)) * newLength;
+    };
+    const Point kept{axis(before.origin.x, before.width(), size.width), axis(before.origin.y, before.height(), size.height)};
+    const bool gliding = isDecelerating(), animating = isAnimating();
+    auto keepAlive = weak_from_this().lock();
+    setContentOffset(kept, false);  // stops what moved the list
+    refresh();
+    auto* d = ScrollView::delegate();
+    if (!d) return;
+    if (gliding) d->scrollViewDidEndDecelerating(*this);
+    else if (animating) d->scrollViewDidEndScrollingAnimation(*this);
 }
 
 void CollectionView::contentOffsetDidChange() {

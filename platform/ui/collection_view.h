@@ -19,6 +19,10 @@
 //   the delegate; selecting by program tells nobody. A drag that becomes a
 //   scroll cancels the tap.
 // - A release of a drag asks the layout where to come to rest.
+// - With paging on, a change of size (a turn of the screen) keeps the page:
+//   the offset moves to the same page at the new size, one bounds length a
+//   page. A glide or an animated scroll under way ends there, with its end
+//   report; a drag in progress keeps its share of the page under the finger.
 //
 // Left out: animated layout changes (updates apply at once), drag and drop,
 // prefetching, self-sizing cells, focus.
@@ -196,6 +200,8 @@ private:
     void tapItem(IndexPath indexPath);
     void unhighlight();
     void invalidateForSize(Size newSize);
+    // After a change of size from `before`: a paged list back on its page.
+    void keepPage(const Rect& before);
     // Applies a batch; false when it does not match the data source.
     bool applyBatch(const Batch& batch);
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "app/core/kept_captures.h"
@@ -16,6 +18,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/metadata.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/media/asset.h"
@@ -289,12 +292,15 @@ protected:
         tap(*screen.audioList->cellForItem({0, item}));
         return dynamic_cast<quorin::QLSPreviewController*>(window->topViewController());
     }
-    // The preview's save button: the one that sends "saveTapped:".
-    static ui::Button* saveButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
+    // The preview's bar button that sends `sent` to the screen.
+    static ui::Button* barButton(quorin::QLSPreviewController& preview, FileRecovery& screen, const std::string& sent) {
         for (auto& item : preview.rightBarButtonItems())
             for (const auto& action : item->actionsForTarget(&screen, ui::ControlEvent::touchUpInside))
-                if (action == "saveTapped:") return item.get();
+                if (action == sent) return item.get();
         return nullptr;
+    }
+    static ui::Button* saveButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
+        return barButton(preview, screen, "saveTapped:");
     }
     // Recovery opened and its first file previewed; `save` is null when a step failed.
     struct Previewing {
@@ -554,6 +560,288 @@ TEST_F(RecoverySave, KeptCapturesJoinDatedWhenTheyWereTaken) {
     EXPECT_NEAR(dates["movie"], recordedAt, 1.0);
     EXPECT_NEAR(dates["dated photo"], kTaken, 0.01);
     EXPECT_NEAR(dates["undated picture"], kFileTime, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// Holds every change of the photo library at its start until released, as
+// a slow library would: a save under way stays under way while the user
+// goes on and the clock moves.
+class HeldLibraryChanges {
+public:
+    HeldLibraryChanges() {
+        photos::PhotoLibrary::setChangePhaseHookForTesting([gate = gate_](photos::ChangePhase phase) {
+            if (phase != photos::ChangePhase::begun) return;
+            std::unique_lock lock(gate->mutex);
+            ++gate->arrived;
+            gate->opened.wait(lock, [&] { return gate->released; });
+        });
+    }
+    ~HeldLibraryChanges() {
+        release();
+        photos::PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    }
+    HeldLibraryChanges(const HeldLibraryChanges&) = delete;
+    HeldLibraryChanges& operator=(const HeldLibraryChanges&) = delete;
+    // How many changes wait.
+    int waiting() const {
+        std::lock_guard lock(gate_->mutex);
+        return gate_->released ? 0 : gate_->arrived;
+    }
+    void release() {
+        {
+            std::lock_guard lock(gate_->mutex);
+            gate_->released = true;
+        }
+        gate_->opened.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        int arrived = 0;
+        bool released = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+// Two movies, "a.mov" listed first (Documents) and "b.mov" after it (the
+// temporary folder); a.mov's save is held in the library while the user
+// goes on.
+class RecoverySaveUnderWay : public RecoverySave {
+protected:
+    void SetUp() override {
+        RecoverySave::SetUp();
+        a = foundation::documentsFolder() / "a.mov";
+        b = foundation::temporaryFolder() / "b.mov";
+        for (const auto& movie : {a, b}) {
+            fs::create_directories(movie.parent_path());
+            ASSERT_EQ(mediatest::writeMovie(movie, {}), media::WriterStatus::completed);
+        }
+    }
+    static int indexOf(const FileRecovery& screen, const fs::path& file) {
+        const auto at = std::find(screen.audioFiles.begin(), screen.audioFiles.end(), file);
+        return at == screen.audioFiles.end() ? -1 : int(at - screen.audioFiles.begin());
+    }
+    // The preview of `file`, opened from its tile.
+    quorin::QLSPreviewController* previewFile(FileRecovery& screen, const fs::path& file) {
+        const int index = indexOf(screen, file);
+        return index < 0 ? nullptr : previewOf(screen, index);
+    }
+    static ui::Button* trashButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
+        return barButton(preview, screen, "deleteTapped:");
+    }
+    void TearDown() override {
+        held.reset();  // what waits in the library ends before the library goes
+        RecoverySave::TearDown();
+    }
+    // Recovery opened, and a.mov's save started from its preview, which is
+    // then closed; the save waits in the library until `held` lets it go.
+    FileRecovery* recoveryWhileASaves() {
+        auto* screen = openRecovery();
+        if (!screen) return nullptr;
+        held.reset();  // an earlier hold lets go first: one hook at a time
+        held = std::make_unique<HeldLibraryChanges>();
+        auto* preview = previewFile(*screen, a);
+        if (!preview) return nullptr;
+        tap(*saveButton(*preview, *screen));
+        if (!waitFor([&] { return held->waiting() == 1; }) || !preview->isWorking()) return nullptr;
+        tap(preview->doneButton());
+        return waitFor([&] { return presented() == nullptr; }) ? screen : nullptr;
+    }
+    // The library will not take a.mov's copy: it is gone when the change goes on.
+    static void loseTheCopy() {
+        for (const auto& entry : fs::directory_iterator(foundation::temporaryFolder()))
+            if (entry.path().filename().string().starts_with("recovered")) fs::remove(entry.path());
+    }
+    // The lit pixels of the work strip's middle line.
+    int litInTheStrip(quorin::QLSPreviewController& preview, const std::string& name) {
+        const auto shot = screenshot(name);
+        const auto strip = ui::TouchDriver::centreInWindow(preview.workLabel());
+        int lit = 0;
+        for (double dx = -60; dx <= 60; dx += 1) {
+            const auto p = shot.pixel(int(strip.x + dx), int(strip.y));
+            lit += int(p.r) + p.g + p.b > 500;
+        }
+        return lit;
+    }
+    fs::path a, b;
+    std::unique_ptr<HeldLibraryChanges> held;
+};
+
+// While a.mov saves, b.mov's preview shows no work and takes its buttons,
+// and a.mov's shows it again; when a.mov's save ends, b.mov's preview stays
+// on b.mov (now first in the list) with the confirmation open on it, which
+// then deletes b.mov.
+TEST_F(RecoverySaveUnderWay, AnotherFilesPreviewIsLeftAloneAndStaysWhenTheSaveEnds) {
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+
+    auto* preview = previewFile(*screen, b);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isWorking());
+    EXPECT_TRUE(preview->workLabel().isHidden());
+    EXPECT_EQ(litInTheStrip(*preview, "library_file_recovery_other_file_while_saving"), 0);
+    auto* save = saveButton(*preview, *screen);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isHidden());
+    EXPECT_TRUE(save->isEnabled());
+    // Swiped back to a.mov its save shows, and on to b.mov it goes again.
+    const double w = window->bounds().width(), y = window->bounds().height() / 2;
+    ui::TouchDriver(*window).drag({w * 0.2, y}, {w * 0.8, y}, 8);
+    ASSERT_EQ(preview->currentPreviewItem().filePath, a);
+    EXPECT_TRUE(preview->isWorking());
+    EXPECT_GT(litInTheStrip(*preview, "library_file_recovery_saving_file_paged_back"), 5);
+    EXPECT_FALSE(save->isEnabled());
+    ui::TouchDriver(*window).drag({w * 0.8, y}, {w * 0.2, y}, 8);
+    ASSERT_EQ(preview->currentPreviewItem().filePath, b);
+    EXPECT_FALSE(preview->isWorking());
+    EXPECT_TRUE(save->isEnabled());
+
+    tap(*trashButton(*preview, *screen));
+    auto* confirmation = alertOnTop();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->message, "b.mov will be deleted from this device for good.");
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(a) && screen->audioFiles.size() == 1; }));
+    clock.advance(1);
+    EXPECT_EQ(movies().size(), 1u);
+    EXPECT_EQ(screen->quickLookPreviewController->presentingViewController(), nav.get());
+    EXPECT_EQ(preview->currentPreviewItem().filePath, b);
+    ASSERT_EQ(alertOnTop(), confirmation);
+    ASSERT_TRUE(confirmation->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
+}
+
+// a.mov's save fails while the confirmation of deleting b.mov is up: the
+// failure shows over it, and once read the confirmation is there again.
+TEST_F(RecoverySaveUnderWay, AFailureArrivingOverAConfirmationIsToldThere) {
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+    auto* preview = previewFile(*screen, b);
+    ASSERT_NE(preview, nullptr);
+    tap(*trashButton(*preview, *screen));
+    auto* confirmation = alertOnTop();
+    ASSERT_NE(confirmation, nullptr);
+
+    loseTheCopy();
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() != confirmation && alertOnTop() != nullptr; }));
+    auto* failure = alertOnTop();
+    EXPECT_EQ(failure->presentingViewController(), confirmation);
+    EXPECT_EQ(failure->alertTitle(), text("couldntsavethemovietoyourphotolibrary"));
+    EXPECT_EQ(failure->message, "Your photo library did not take a.mov. The file stays here.");
+    clock.advance(1);
+    screenshot("library_file_recovery_failure_over_confirmation");
+    ASSERT_TRUE(failure->tapAction(text("alertOKButton")));
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() == confirmation; }));
+    ASSERT_TRUE(confirmation->tapAction(text("cancelButton")));
+    clock.advance(1);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_EQ(preview->currentPreviewItem().filePath, b);
+    EXPECT_TRUE(movies().empty());
+}
+
+// a.mov's save fails while b.mov's own save runs with its preview up: the
+// failure shows over that preview, and when b.mov's save then closes the
+// preview, the failure shows again over Recovery until the user has read it.
+TEST_F(RecoverySaveUnderWay, AFailureToldOverAPreviewThatClosesIsToldAgain) {
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+    loseTheCopy();  // a.mov's, the only one so far
+    auto* preview = previewFile(*screen, b);
+    ASSERT_NE(preview, nullptr);
+    tap(*saveButton(*preview, *screen));
+    ASSERT_TRUE(preview->isWorking());
+
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(b) && movies().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return presented() != nullptr && alertOnTop() != nullptr; }));
+    clock.advance(1);
+    EXPECT_EQ(screen->quickLookPreviewController->presentingViewController(), nullptr);
+    ASSERT_NE(alertOnTop(), nullptr);
+    EXPECT_EQ(alertOnTop()->presentingViewController(), nav.get());
+    EXPECT_EQ(alertOnTop()->message, "Your photo library did not take a.mov. The file stays here.");
+    ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    EXPECT_EQ(names(*screen), std::vector<std::string>{"a.mov"});
+}
+
+// A save that fails after the user has left Recovery is told where the
+// user is: over the library's grid, over the camera screen.
+TEST_F(RecoverySaveUnderWay, AFailureAfterLeavingRecoveryIsToldWhereTheUserIs) {
+    for (const bool toTheCamera : {false, true}) {
+        SCOPED_TRACE(toTheCamera ? "the camera" : "the library");
+        auto* screen = recoveryWhileASaves();
+        ASSERT_NE(screen, nullptr);
+        tap(*buttonSending(*screen, "backButtonAction:"));
+        if (toTheCamera) nav->popToRootViewController(true);
+        clock.advance(1);
+        ASSERT_EQ(alertOnTop(), nullptr);
+        loseTheCopy();
+        held->release();
+        ASSERT_TRUE(waitFor([&] { return alertOnTop() != nullptr; }));
+        EXPECT_EQ(alertOnTop()->presentingViewController(), nav.get());
+        EXPECT_EQ(alertOnTop()->message, "Your photo library did not take a.mov. The file stays in Recovery.");
+        clock.advance(1);
+        const auto shot = screenshot(toTheCamera ? "library_file_recovery_failure_on_camera"
+                                                 : "library_file_recovery_failure_on_grid");
+        // The alert's title is drawn, white, above the middle of the screen.
+        const int midX = int(window->bounds().width() / 2), midY = int(window->bounds().height() / 2);
+        int lit = 0;
+        for (int y = midY - 60; y < midY - 20; ++y)
+            for (int x = midX - 120; x < midX + 120; ++x) {
+                const auto p = shot.pixel(x, y);
+                lit += int(p.r) + p.g + p.b > 600;
+            }
+        EXPECT_GT(lit, 50);
+        ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
+        ASSERT_TRUE(waitFor([&] { return alertOnTop() == nullptr; }));
+        EXPECT_TRUE(fs::exists(a));
+        nav->popToRootViewController(false);
+        clock.advance(1);
+    }
+}
+
+// Back in Recovery while a.mov still saves: its preview shows the save, a
+// second save is not taken, the save's own copy is no tile, and the end of
+// the save clears the list of this new screen.
+TEST_F(RecoverySaveUnderWay, ComingBackDuringASaveShowsItAndTakesNoSecond) {
+    auto* first = recoveryWhileASaves();
+    ASSERT_NE(first, nullptr);
+    ui::Weak<FileRecovery> left(first);
+    tap(*buttonSending(*first, "backButtonAction:"));
+    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(left.get(), nullptr);  // the screen the save began on is gone
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(names(*screen), (std::vector<std::string>{"a.mov", "b.mov"}));
+    EXPECT_TRUE(FileRecovery::isSaving(a));
+
+    auto* preview = previewFile(*screen, a);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isWorking());
+    auto* save = saveButton(*preview, *screen);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    screen->saveTapped();  // asked all the same
+    clock.advance(1);
+    EXPECT_EQ(held->waiting(), 1);
+
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return names(*screen) == std::vector<std::string>{"b.mov"}; }));
+    EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    clock.advance(2);
+    EXPECT_EQ(movies().size(), 1u);
+    EXPECT_FALSE(fs::exists(a));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 namespace librarytest {
 
 void LibraryScreens::SetUp() {
-    foundation::setDeviceProfile("pro");
+    foundation::setDeviceProfile(deviceProfile);
     capture::resetDevices();
     ScreenTest::SetUp();
     quorin::registerMainView();

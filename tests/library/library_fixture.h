@@ -67,6 +67,8 @@ protected:
     photos::AssetRef red, green, blue;  // blue newest, red oldest; green is HDR
     // The real camera screen at the root rather than a stand-in; set before SetUp.
     bool onCameraScreen = false;
+    // The simulated device ("pro", "pad", ...); set before SetUp.
+    std::string deviceProfile = "pro";
 };
 
 // The library under the real camera screen, for the tests of the way

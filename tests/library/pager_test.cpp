@@ -964,3 +964,206 @@ TEST_F(Pager, ALateImageOnAReusedPageIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+using Orientation = ui::InterfaceOrientation;
+
+// The phone turned in the pager. Five items, newest first: blue, green,
+// red, yellow and magenta; the fourth, yellow, is "3 / 5".
+class PagerTurned : public Pager {
+protected:
+    struct Shown {
+        photos::AssetRef asset;
+        librarytest::Colour colour;
+    };
+    void SetUp() override {
+        Pager::SetUp();
+        auto yellow = add({1, 1, 0}, 500);
+        auto magenta = add({1, 0, 1}, 250);
+        shown = {{blue, {0, 0, 1}}, {green, {0, 1, 0}}, {red, {1, 0, 0}}, {yellow, {1, 1, 0}}, {magenta, {1, 0, 1}}};
+    }
+    void TearDown() override {
+        turn(Orientation::portrait);
+        Pager::TearDown();
+    }
+    static void turn(Orientation orientation) { ui::Application::shared().setInterfaceOrientation(orientation); }
+    // A swipe towards the next item with some speed: the list glides on to it.
+    void flickToTheNext() {
+        ui::TouchDriver touch(*window);
+        const double y = window->bounds().height() / 2, w = window->bounds().width();
+        const int finger = touch.down({w * 0.6, y});
+        for (int step = 1; step <= 4; ++step) {
+            clock.advance(ui::ScrollView::frameInterval);
+            touch.move(finger, {w * (0.6 - 0.05 * step), y});
+        }
+        touch.up(finger);
+    }
+    bool favourite(const photos::AssetRef& asset) {
+        return library->fetchAssets(std::vector<std::string>{asset->localIdentifier}).firstObject()->isFavorite;
+    }
+    // The pager on `item`: its title names it, the tools' item is it, the
+    // page lies on the screen's page grid, and across the middle of the
+    // screen only its picture shows (black beside it).
+    void expectOn(VelmoraLiteDetail& pager, int item, const std::string& what) {
+        SCOPED_TRACE(what);
+        const auto& [asset, colour] = shown[std::size_t(item)];
+        EXPECT_EQ(pager.titleLabel->text(), std::to_string(item) + " / 5");
+        ASSERT_TRUE(pager.centredItem());
+        EXPECT_EQ(pager.centredItem()->localIdentifier, asset->localIdentifier);
+        const auto& list = *pager.detailList;
+        EXPECT_EQ(list.bounds().size, window->bounds().size);
+        EXPECT_NEAR(list.contentOffset().x, item * list.bounds().width(), 2);  // the pages' 2-point inset
+        ASSERT_TRUE(waitFor([&] {
+            auto* page = centredPage(pager);
+            return page && page->representedAssetIdentifier == asset->localIdentifier && page->filteredImageView->image();
+        }));
+        const auto shot = screenshot("library_pager_turned_" + what);
+        const int y = int(window->bounds().height() / 2), width = int(window->bounds().width());
+        int own = 0, other = 0;
+        for (int x = 4; x < width - 4; ++x) {
+            const auto p = shot.pixel(x, y);
+            const int brightest = std::max({int(p.r), int(p.g), int(p.b)});
+            if (brightest < 60) continue;  // the black beside a picture
+            // By its hue: a picture's edge is blended with the black.
+            auto near = [&](int channel, double wanted) { return std::abs(channel * 255 / brightest - int(wanted * 255)) < 60; };
+            ++(near(p.r, colour.r) && near(p.g, colour.g) && near(p.b, colour.b) ? own : other);
+        }
+        EXPECT_EQ(other, 0) << "no other item's picture shows";
+        EXPECT_GT(own, width / 2);
+    }
+    std::vector<Shown> shown;
+};
+
+// Turned at rest, to either side, back, twice the same way: the pager stays
+// on the item and its tools act on it.
+TEST_F(PagerTurned, ThePagerStaysOnTheItemAndItsToolsActOnIt) {
+    quorin::registerEditView();
+    quorin::installDeletionPrompt();
+    auto* pager = open(3);
+    ASSERT_NE(pager, nullptr);
+    expectOn(*pager, 3, "opened");
+    const std::pair<Orientation, const char*> turns[] = {
+        {Orientation::landscapeLeft, "landscape_left"},   {Orientation::portrait, "portrait"},
+        {Orientation::landscapeRight, "landscape_right"}, {Orientation::landscapeLeft, "landscape_left_again"},
+    };
+    for (const auto& [orientation, what] : turns) {
+        turn(orientation);
+        expectOn(*pager, 3, what);
+        clock.advance(1);
+        expectOn(*pager, 3, std::string(what) + "_later");
+    }
+    // The bars follow the width: delete at the right end (drawn there), the
+    // tools across the whole bar.
+    const double width = window->bounds().width();
+    auto* remove = buttonSending(*pager, "deleButtonAction:");
+    ASSERT_NE(remove, nullptr);
+    const auto trash = ui::TouchDriver::centreInWindow(*remove);
+    EXPECT_GT(trash.x, width - 60);
+    EXPECT_NEAR(ui::TouchDriver::centreInWindow(*pager->recordAudioButton).x, width / 2, 1);
+    const auto bars = screenshot("library_pager_turned_bars");
+    int drawn = 0;
+    for (int dx = -12; dx <= 12; ++dx)
+        for (int dy = -12; dy <= 12; ++dy) {
+            const auto p = bars.pixel(int(trash.x) + dx, int(trash.y) + dy);
+            drawn += int(p.r) + p.g + p.b > 600;
+        }
+    EXPECT_GT(drawn, 10);
+
+    tap(*pager->favButton);
+    ASSERT_TRUE(waitFor([&] { return favourite(shown[3].asset); }));
+    for (int item : {0, 2, 4}) EXPECT_FALSE(favourite(shown[std::size_t(item)].asset)) << item;
+    tap(*pager->editButton);
+    auto* editor = dynamic_cast<quorin::EditView*>(pager->presentedViewController());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->assetObject);
+    EXPECT_EQ(editor->assetObject->localIdentifier, shown[3].asset->localIdentifier);
+    // Turned back under the editor, the pager is on the item when it shows again.
+    turn(Orientation::portrait);
+    clock.advance(1);
+    editor->dismiss(false);
+    ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+    expectOn(*pager, 3, "turned_under_the_editor");
+
+    tap(*buttonSending(*pager, "deleButtonAction:"));
+    auto prompt = [&] { return dynamic_cast<ui::AlertController*>(window->topViewController()); };
+    ASSERT_TRUE(waitFor([&] { return prompt() != nullptr; }));
+    ASSERT_TRUE(prompt()->tapAction(librarytest::text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == 4; }));
+    EXPECT_FALSE(library->fetchAssets().contains(shown[3].asset->localIdentifier));
+}
+
+// On the last item, turned and turned back, with a swipe between: the
+// pages follow the screen's new width.
+TEST_F(PagerTurned, TheLastItemStaysLastAndSwipesPageAtTheNewWidth) {
+    auto* pager = open(4);
+    ASSERT_NE(pager, nullptr);
+    turn(Orientation::landscapeRight);
+    expectOn(*pager, 4, "last_landscape");
+    ui::TouchDriver touch(*window);
+    const double y = window->bounds().height() / 2, w = window->bounds().width();
+    touch.drag({w * 0.1, y}, {w * 0.8, y}, 8);
+    clock.advance(4);
+    expectOn(*pager, 3, "swiped_back_in_landscape");
+    turn(Orientation::portrait);
+    expectOn(*pager, 3, "swiped_back_turned_to_portrait");
+}
+
+// Turned while the list still glides after a swipe, early and late in the
+// glide: the glide ends on one item, the one the title names, which the
+// tools act on.
+TEST_F(PagerTurned, TurnedDuringTheGlideThePagerRestsOnTheItemItsTitleNames) {
+    for (const int frames : {1, 12}) {
+        SCOPED_TRACE(frames);
+        grid = openLibrary();
+        ASSERT_NE(grid, nullptr);
+        auto* pager = openPager(*grid, 3);
+        ASSERT_NE(pager, nullptr);
+        flickToTheNext();
+        for (int frame = 0; frame < frames; ++frame) clock.advance(ui::ScrollView::frameInterval);
+        ASSERT_TRUE(pager->detailList->isDecelerating());
+        turn(Orientation::landscapeLeft);
+        EXPECT_FALSE(pager->detailList->isDecelerating());
+        const int titled = std::stoi(pager->titleLabel->text().value_or("-1"));
+        ASSERT_TRUE(titled == 3 || titled == 4) << titled;
+        expectOn(*pager, titled, "during_the_glide_" + std::to_string(frames));
+        clock.advance(2);
+        expectOn(*pager, titled, "after_the_glide_" + std::to_string(frames));
+        const bool was = favourite(shown[std::size_t(titled)].asset);
+        tap(*pager->favButton);
+        ASSERT_TRUE(waitFor([&] { return favourite(shown[std::size_t(titled)].asset) != was; }));
+        EXPECT_FALSE(favourite(shown[std::size_t(7 - titled)].asset));  // the other of 3 and 4
+
+        pager->backButtonAction();
+        ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+        turn(Orientation::portrait);
+        nav->popToRootViewController(false);
+        clock.advance(1);
+    }
+}
+
+// The large-screen phone turns every way, upside down too.
+class PagerTurnedOnAPad : public PagerTurned {
+protected:
+    PagerTurnedOnAPad() { deviceProfile = "pad"; }
+};
+
+TEST_F(PagerTurnedOnAPad, ThePagerStaysOnTheItemEveryWayUp) {
+    auto* pager = open(3);
+    ASSERT_NE(pager, nullptr);
+    const std::pair<Orientation, const char*> turns[] = {
+        {Orientation::landscapeLeft, "pad_landscape_left"},
+        {Orientation::portraitUpsideDown, "pad_upside_down"},
+        {Orientation::landscapeRight, "pad_landscape_right"},
+        {Orientation::portrait, "pad_portrait"},
+    };
+    for (const auto& [orientation, what] : turns) {
+        turn(orientation);
+        expectOn(*pager, 3, what);
+    }
+    tap(*pager->favButton);
+    ASSERT_TRUE(waitFor([&] { return favourite(shown[3].asset); }));
+    EXPECT_FALSE(favourite(shown[2].asset));
+}
+
+}  // namespace

@@ -66,7 +66,9 @@ public:
     void didSelectItemAt(ui::CollectionView&, ui::IndexPath p) override { log.push_back("select " + text(p)); }
     void didDeselectItemAt(ui::CollectionView&, ui::IndexPath p) override { log.push_back("deselect " + text(p)); }
     void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
+    void scrollViewDidEndDecelerating(ui::ScrollView&) override { ++glidesEnded; }
     int scrolls = 0;
+    int glidesEnded = 0;
 
     static std::string text(ui::IndexPath p) { return std::to_string(p.section) + "." + std::to_string(p.item); }
 };

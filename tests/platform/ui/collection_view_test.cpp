@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/console.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/platform/ui/collection_fixture.h"
@@ -162,6 +164,97 @@ TEST_F(Collection, ScrollingToAnItemCentresItWithinTheRange) {
     list->reloadData();  // 25 rows of four, 5 points apart
     list->scrollToItem({0, 41}, ScrollPosition::centeredVertically, false);
     EXPECT_EQ(list->contentOffset(), (Point{0, 10 * 105 + 50 - 300}));
+}
+
+// A paged row of items the size of the list, as the library's pager is:
+// a change of the list's size (the screen turned) keeps the page it shows.
+class PagedCollection : public Collection {
+protected:
+    void SetUp() override {
+        Collection::SetUp();
+        layout->setScrollDirection(ui::ScrollDirection::horizontal);
+        list->isPagingEnabled = true;
+        items.fill(10);
+        resize({400, 600});
+        list->reloadData();
+    }
+    // The items follow the list's size, as a pager's delegate answers.
+    void resize(ui::Size size) {
+        items.size = size;
+        list->setFrame({{0, 0}, size});
+    }
+    std::string centredName() {
+        auto centred = list->indexPathForItemAt(list->bounds().center());
+        return centred ? std::to_string(centred->item) : "none";
+    }
+};
+
+TEST_F(PagedCollection, AChangeOfSizeKeepsThePageShown) {
+    list->setContentOffset({3 * 400, 0});
+    struct Step {
+        const char* what;
+        ui::Size size;
+        double offset;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"turned", {600, 400}, 3 * 600, "3"},
+        {"turned back", {400, 600}, 3 * 400, "3"},
+        {"turned again", {600, 400}, 3 * 600, "3"},
+        {"the same size again", {600, 400}, 3 * 600, "3"},
+    };
+    for (const auto& s : steps) {
+        resize(s.size);
+        EXPECT_EQ(list->contentOffset(), (Point{s.offset, 0})) << s.what;
+        EXPECT_EQ(visibleNames(), std::vector<std::string>{s.shown}) << s.what;
+        EXPECT_EQ(centredName(), s.shown) << s.what;
+    }
+    // The last page stays the last, in both directions.
+    list->setContentOffset({9 * 600, 0});
+    resize({400, 600});
+    EXPECT_EQ(list->contentOffset(), (Point{9 * 400, 0}));
+    resize({600, 400});
+    EXPECT_EQ(list->contentOffset(), (Point{9 * 600, 0}));
+    EXPECT_EQ(visibleNames(), std::vector<std::string>{"9"});
+    // Resting between pages (an offset set by the program) it settles on the nearer.
+    list->setContentOffset({2 * 600 + 350, 0});
+    resize({400, 600});
+    EXPECT_EQ(list->contentOffset(), (Point{3 * 400, 0}));
+
+    // Without paging the offset stays as it was.
+    list->isPagingEnabled = false;
+    list->setContentOffset({1234, 0});
+    resize({600, 400});
+    EXPECT_EQ(list->contentOffset(), (Point{1234, 0}));
+}
+
+// A change of size during the glide after a swipe ends the glide on the
+// page nearest at that moment, reported once; under a finger the content
+// keeps its share of the page.
+TEST_F(PagedCollection, AChangeOfSizeEndsAGlideOnAPageAndFollowsAFinger) {
+    list->setContentOffset({3 * 400, 0});
+    list->beginDragging();
+    list->dragBy({80, 0});
+    list->endDragging({900, 0});
+    clock.advance(3 * ui::ScrollView::frameInterval);
+    ASSERT_TRUE(list->isDecelerating());
+    const double page = std::round(list->contentOffset().x / 400);
+    resize({600, 400});
+    EXPECT_FALSE(list->isDecelerating());
+    EXPECT_EQ(list->contentOffset(), (Point{page * 600, 0}));
+    EXPECT_EQ(items.glidesEnded, 1);
+    clock.advance(5);
+    EXPECT_EQ(list->contentOffset(), (Point{page * 600, 0}));
+    EXPECT_EQ(items.glidesEnded, 1);
+
+    list->setContentOffset({2 * 600, 0});
+    list->beginDragging();
+    list->dragBy({150, 0});  // a quarter of the way to page 3
+    resize({400, 600});
+    EXPECT_EQ(list->contentOffset(), (Point{2.25 * 400, 0}));
+    list->endDragging({});
+    clock.advance(5);
+    EXPECT_EQ(list->contentOffset(), (Point{2 * 400, 0}));
 }
 
 TEST_F(Collection, TapsSelectAsTheSelectionSettingsAllow) {
