@@ -178,17 +178,21 @@ void killAndReopen(const KillPoint& point) {
         EXPECT_EQ(items, (std::vector<std::vector<ResourceType>>{{ResourceType::photo}, {ResourceType::photo}}));
         break;
     case Capture::rawPair: {
-        // Killed before its save began, the RAW alone is the capture; with
-        // its JPEG staged and its list not written, the JPEG and the RAW
-        // each come back on their own; with all its files staged, the pair.
-        const bool staged = point.phase == ChangePhase::staged;
-        const bool jpegStaged = point.phase == ChangePhase::fileStaged;
-        ASSERT_EQ(items.size(), jpegStaged ? 3u : 2u);
-        const std::vector<ResourceType> pair =
-            staged ? std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}
-                   : std::vector<ResourceType>{ResourceType::photo};
-        EXPECT_EQ(std::count(items.begin(), items.end(), pair), staged ? 1 : static_cast<long>(items.size()));
-        if (!staged) {
+        // Killed before its save began, the RAW alone is the capture; once
+        // its JPEG is written whole in the library's staging, the pair comes
+        // back as one item, its RAW taken in from where it waited.
+        const bool pairBack = point.phase != ChangePhase::begun;
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(std::count(items.begin(), items.end(), std::vector<ResourceType>{ResourceType::photo}), pairBack ? 1 : 2);
+        EXPECT_EQ(std::count(items.begin(), items.end(),
+                             std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}),
+                  pairBack ? 1 : 0);
+        // The one item the library took back is the one it tells of; no
+        // part of the pair joins on its own.
+        const auto told = library->repairToReport();
+        EXPECT_EQ(told ? told->takenBack : 0, pairBack ? 1 : 0);
+        EXPECT_EQ(joined, pairBack ? 0 : 1);
+        if (!pairBack) {
             EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const fs::path& f) { return f.extension() == ".dng"; }), 1);
         }
         for (const auto& file : files) {
@@ -238,7 +242,9 @@ void killAndReopen(const KillPoint& point) {
 
 TEST(CrashSafety, ACaptureKilledInFlightKeepsEveryWholeCapture) {
     const KillPoint points[] = {
+        {"a photo written whole in staging, not yet named", Capture::photo, ChangePhase::fileWritten},
         {"a photo between its staged file and its list", Capture::photo, ChangePhase::fileStaged},
+        {"a RAW + JPEG pair, its JPEG written whole in staging", Capture::rawPair, ChangePhase::fileWritten},
         {"a RAW + JPEG pair, its JPEG staged and its list not written", Capture::rawPair, ChangePhase::fileStaged},
         {"a photo between staging and commit", Capture::photo, ChangePhase::staged},
         {"a RAW + JPEG pair, the RAW written and the JPEG not", Capture::rawPair, ChangePhase::begun},
