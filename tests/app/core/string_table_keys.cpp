@@ -18,6 +18,9 @@ std::vector<std::string> keysLookedUp() {
         // when the library would not take it
         "settingsResetMessage",
         "captureKeptInRecovery",
+        // a RAW file that could not be written beside its saved JPEG
+        "rawFileNotWrittenRestSaved",
+        "rawFileKeptInRecovery",
         // a recording a write error cut short, kept for Recovery
         "recordingCutShortKept",
         // the library's repair alert
