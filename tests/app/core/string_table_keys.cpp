@@ -23,9 +23,16 @@ std::vector<std::string> keysLookedUp() {
         "rawFileKeptInRecovery",
         // a recording a write error cut short, kept for Recovery
         "recordingCutShortKept",
-        // the library's repair alert
+        // the library's repair alert, its counts with their one-item forms
         "libraryRepairedTitle",
         "libraryRepairedMessage",
+        "libraryRepairedMessageOne",
+        "libraryRepairItemsAloneMessage",
+        "libraryRepairItemsAloneMessageOne",
+        "libraryTakenBackMessage",
+        "libraryTakenBackMessageOne",
+        "libraryUnreachableMessage",
+        "libraryUnreachableMessageOne",
         "alertOKButton",
         // the exposure panel's white-balance presets, told in the info bar
         "wbAuto",
