@@ -99,7 +99,8 @@ StagedFile plannedStagedFile(std::string stagedName, ResourceType type, const fs
     if (::stat(file.c_str(), &st) != 0) return f;
     f.size = static_cast<std::int64_t>(st.st_size);
     if (!moved) return f;
-    f.source = file.string();
+    std::error_code ec;
+    f.source = fs::absolute(file, ec).lexically_normal().string();
     f.sourceDevice = static_cast<std::int64_t>(st.st_dev);
     f.sourceInode = static_cast<std::int64_t>(st.st_ino);
     return f;
@@ -115,9 +116,8 @@ std::optional<std::string> wholeFileExtension(const fs::path& file, const Staged
 
 std::optional<std::string> wholeSourceExtension(const StagedFile& listed, const fs::path& library) {
     const fs::path source(listed.source);
+    // Absolute and plain: no "." or ".." to lead it elsewhere.
     if (listed.source.empty() || !source.is_absolute() || source.lexically_normal() != source) return std::nullopt;
-    for (const auto& part : source)
-        if (part == "..") return std::nullopt;
     // Never a file of the library itself: a change copies those.
     std::error_code ec;
     const auto inLibrary = source.lexically_relative(fs::absolute(library, ec).lexically_normal());
