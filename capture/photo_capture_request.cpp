@@ -406,12 +406,11 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                 if (settings) settings->metadata[imageio::property::gps] = gpsMetadata(*where);
         }
         auto library = photoLibrary();
-        handlers.photoNotSaved = [screen, library](const std::string& reason,
+        handlers.photoNotSaved = [screen, library](QuorinErrorType type, const std::string& reason,
                                                    const std::vector<std::filesystem::path>& kept) {
             std::string keptAt;
             for (const auto& file : kept) keptAt += (keptAt.empty() ? "" : ", ") + file.string();
-            reportUnsavedCapture(screen, *library, QuorinErrorType::couldntsavethephototoyourphotolibrary,
-                                 reason, keptAt);
+            reportUnsavedCapture(screen, *library, type, reason, keptAt);
         };
         auto processor =
             std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers), library);
