@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/core/default_settings.h"
@@ -496,7 +497,8 @@ void expectWholeCentredPresetRow(SelectionBarList& bar, const ui::Window& window
     EXPECT_NEAR((left + right) / 2, window.bounds().width() / 2, 0.5) << what << ": the row is off-centre";
 }
 
-// The pages on each simulated phone: the 430-point one and the large screen.
+// The pages on each simulated phone: the 430-point one, the smallest and the
+// large screen.
 class SettingsPagesOnEachPhone : public SettingsPages, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -513,7 +515,7 @@ protected:
     const foundation::DeviceProfile defaultProfile = foundation::deviceProfile();
 };
 
-INSTANTIATE_TEST_SUITE_P(Phones, SettingsPagesOnEachPhone, ::testing::Values("pro", "pad"),
+INSTANTIATE_TEST_SUITE_P(Phones, SettingsPagesOnEachPhone, ::testing::Values("pro", "single", "pad"),
                          [](const auto& info) { return std::string(info.param); });
 
 // On each screen every control of the video quality page shows its
@@ -607,6 +609,17 @@ TEST_P(SettingsPagesOnEachPhone, EveryBarOfThePagesIsChangedByATapOrADrag) {
     };
 #undef BAR
 #undef STORED
+    // Drawn as chosen: the tile in the selection green, a point inside its
+    // left edge (the preset tiles: on their frame), as the screenshot shows
+    // it; a tile off the screen is not asked.
+    auto drawnChosen = [&](SelectionBarList& bar, const imageio::Image& shot, int row) -> std::optional<bool> {
+        auto* tile = bar.cellForItem({0, row});
+        if (!tile) return std::nullopt;
+        const ui::Rect where = tile->convertRect(tile->bounds(), nullptr);
+        if (where.minX() < 0 || where.maxX() > shot.pixelWidth()) return std::nullopt;
+        const auto p = shot.pixel(int(where.minX() + 1.5), int(where.midY()));
+        return p.g > 110 && p.r < 100 && p.b < 80;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto page = open<ui::ViewController>(c.page);
@@ -619,22 +632,25 @@ TEST_P(SettingsPagesOnEachPhone, EveryBarOfThePagesIsChangedByATapOrADrag) {
         int chosen = bar.filterListSelected;
         ASSERT_EQ(c.storedRow(settings()), chosen);
 
-        if (c.taps) {
-            // A tap on the neighbour, which the screen shows whole.
-            const int tapped = chosen + 1 < rows ? chosen + 1 : chosen - 1;
-            bar.layoutIfNeeded();
-            auto* tile = bar.cellForItem({0, tapped});
-            ASSERT_NE(tile, nullptr) << "the neighbour is on the screen";
-            const ui::Rect where = tile->convertRect(tile->bounds(), nullptr);
-            ASSERT_GE(where.minX(), -0.5);
-            ASSERT_LE(where.maxX(), window->bounds().width() + 0.5);
+        // A tap on the neighbour, which the screen shows whole (on the
+        // smallest phone the stabilisation bar shows only the chosen tile).
+        const int tapped = chosen + 1 < rows ? chosen + 1 : chosen - 1;
+        bar.layoutIfNeeded();
+        auto* tile = bar.cellForItem({0, tapped});
+        const bool neighbourShown =
+            tile && tile->convertRect(tile->bounds(), nullptr).maxX() <= window->bounds().width() + 0.5;
+        EXPECT_TRUE(neighbourShown || std::string(GetParam()) == "single") << "the neighbour is on the screen";
+        if (c.taps && neighbourShown) {
+            EXPECT_GE(tile->convertRect(tile->bounds(), nullptr).minX(), -0.5);
             tap(*tile);
             EXPECT_EQ(bar.filterListSelected, tapped);
             EXPECT_EQ(c.storedRow(storedSettings()), tapped);
             if (c.drags) {
                 EXPECT_EQ(bar.rowUnderCentre(), tapped) << "the tapped tile comes to the centre";
             }
-            screenshot(shotName(std::string("settings_bar_tapped_") + c.name));
+            const auto shot = screenshot(shotName(std::string("settings_bar_tapped_") + c.name));
+            EXPECT_EQ(drawnChosen(bar, shot, tapped), true);
+            EXPECT_NE(drawnChosen(bar, shot, chosen), true);
             chosen = tapped;
         }
         if (c.drags) {
@@ -657,7 +673,9 @@ TEST_P(SettingsPagesOnEachPhone, EveryBarOfThePagesIsChangedByATapOrADrag) {
             if (bar.flowLayout->showsWholeItems()) {
                 expectWholeTiles(bar, *window, std::string(c.name) + " after a drag");
             }
-            screenshot(shotName(std::string("settings_bar_dragged_") + c.name));
+            const auto shot = screenshot(shotName(std::string("settings_bar_dragged_") + c.name));
+            EXPECT_EQ(drawnChosen(bar, shot, *rested), true);
+            EXPECT_NE(drawnChosen(bar, shot, chosen), true);
         }
         nav->popViewController(false);
         clock.advance(1);
