@@ -155,7 +155,6 @@ void CropVideoViewController::updatePlayButton() {
 void CropVideoViewController::toolbarDidTapRotate() { cropscreen::turnCounterclockwise(cropView()); }
 
 void CropVideoViewController::handleSetRatio() {
-    cropView().settle();
     if (cropscreen::unlockRatio(*cropToolbar, cropView())) return;
     ui::View* anchor = cropToolbar->ratioSheetAnchorView();
     if (!anchor) return;

@@ -3,7 +3,6 @@
 // every bar dragged along comes to rest on another tile and chooses it.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "camera_panels/mode_tools.h"
@@ -20,9 +19,11 @@ class CameraBarsOnEachPhone : public testcamera::ShownCameraScreen, public ::tes
 INSTANTIATE_TEST_SUITE_P(Phones, CameraBarsOnEachPhone, ::testing::Values("pro", "pad"),
                          [](const auto& info) { return std::string(info.param); });
 
-// A finger drags the bar so that the tile two beyond the chosen one (or two
-// before it, near the end) passes under the centre line, and lets go gently:
-// the bar comes to rest on a tile and chooses it.
+// A drag (through the steps the bar's pan recogniser takes) brings the tile
+// two beyond the chosen one (or two before it, near the end) just past the
+// centre line and lets go gently: the bar comes to rest on that tile and
+// chooses it. The bars lie in panels a finger cannot reach until a mode
+// opens them; their width is the phone's, or a half or a third of it.
 TEST_P(CameraBarsOnEachPhone, EveryBarDraggedAlongChoosesTheTileItRestsOn) {
     ASSERT_TRUE(foundation::setDeviceProfile(GetParam()));
     showStill();

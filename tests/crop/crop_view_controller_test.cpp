@@ -273,7 +273,7 @@ TEST_F(CropScreenTest, TurningThePhoneDuringATurnShowsWhatDoneCrops) {
 }
 
 // Where the box's edges and the dial lie in the window.
-ui::Rect inWindow(const ui::View& view, const ui::Rect& rect) { return view.convertRect(rect, nullptr); }
+ui::Rect windowRectOf(const ui::View& view, const ui::Rect& rect) { return view.convertRect(rect, nullptr); }
 
 // The crop as shown once nothing runs: a box of positive size on the
 // picture, the scroll view turned by the fine angle and the quarter turns,
@@ -332,7 +332,7 @@ TEST_F(CropScreenTest, TheDialMovedWhileATurnOrARestoreRunsLeavesASettledCrop) {
             clock.advance(0.2);
         }
         ASSERT_TRUE(cropView().rotationDial);
-        const ui::Rect dial = inWindow(*cropView().rotationDial, cropView().rotationDial->bounds());
+        const ui::Rect dial = windowRectOf(*cropView().rotationDial, cropView().rotationDial->bounds());
         ui::TouchDriver(*window).drag({dial.midX(), dial.midY()}, {dial.midX() + 30, dial.midY()}, 6);
         clock.advance(1);
         EXPECT_EQ(cropView().viewModel().rotationType,
@@ -395,7 +395,7 @@ TEST_F(CropScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestoredCrop)
         embed(photo(), std::string(c.name) == "ratio" ? onePicture() : Config{});
         // The box pulled in from the left edge by a finger.
         ui::TouchDriver fingers(*window);
-        const ui::Rect shown = inWindow(cropView(), box());
+        const ui::Rect shown = windowRectOf(cropView(), box());
         fingers.drag({shown.minX(), shown.midY()}, {shown.minX() + shown.width() / 4, shown.midY()}, 6);
         clock.advance(1);
         pulledIn = box();
@@ -411,7 +411,7 @@ TEST_F(CropScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestoredCrop)
         // Its edges still follow a finger: the top edge pulled down (the
         // dial lies beside the bottom or the side edge).
         const ui::Rect before = box();
-        const ui::Rect edge = inWindow(cropView(), before);
+        const ui::Rect edge = windowRectOf(cropView(), before);
         fingers.drag({edge.midX(), edge.minY()}, {edge.midX(), edge.minY() + edge.height() / 5}, 6);
         clock.advance(1);
         EXPECT_NE(box(), before) << "an edge drag moves the box";
