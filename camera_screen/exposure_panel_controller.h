@@ -67,7 +67,8 @@ public:
     // The info line of a panel event or refusal (localised key).
     void showMessage(const std::string& key);
     // The back lens of zoom preset `lens` (0 ultra-wide, 1 wide-angle, 2
-    // telephoto), by mode: a depth camera, a zoom, or a lens switch.
+    // telephoto), by mode: a depth camera, a zoom, or a lens switch; the
+    // preset is marked once that is in use.
     void selectBackLens(int lens);
     // After a lens switch: the ND menu and tool panels close, the panel's rows too.
     void closeAfterLensSwitch();
@@ -91,6 +92,7 @@ public:
     void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
 
 private:
+    void markZoomPreset(int lens);
     void applyCustomExposure();
     void formatProgramLabel(const std::string& lensName);
     void appendProgram(ProgramCameraCode cameraCode);

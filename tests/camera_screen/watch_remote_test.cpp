@@ -318,8 +318,8 @@ TEST_F(WatchRemote, SendingNeedsAnActivatedSessionAndARefusalIsLoggedWithTheFlag
 }
 
 // The lens keys by camera mode, sent as the watch sends them: a depth
-// camera, a zoom, or a lens; a switch that fails keeps the camera code and
-// the zoom.
+// camera, a zoom, or a lens, its preset marked; a switch that fails keeps
+// the camera code, the zoom and the mark.
 TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
     struct Case {
         const char* profile;
@@ -330,19 +330,31 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
         DeviceType type;
         std::int64_t code;
         float zoom;
+        const char* marks;  // the presets first to third, x marked
     } cases[] = {
-        {"pro", "17.2", 0, false, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 0, 5},
-        {"pro", "17.2", 0, false, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 2},
-        {"pro", "17.2", 0, false, "ultraWideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1},
-        {"pro", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInTelephotoCamera, 1, 1},
-        {"pro", "17.2", 0, true, "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera, 5, 1},
-        {"pro", "17.2", 0, true, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1},
-        {"pro", "17.2", 3, false, "teleCameraSelection", DeviceType::builtInDualCamera, 4, 7},
-        {"pro", "17.2", 3, false, "wideCameraSelection", DeviceType::builtInDualWideCamera, 6, 7},
-        {"pro", "17.2", 10, false, "ultraWideCameraSelection", DeviceType::builtInLiDARDepthCamera, 7, 7},
-        {"pro", "15.3", 3, false, "ultraWideCameraSelection", DeviceType::builtInDualWideCamera, 9, 7},
+        {"pro", "17.2", 0, false, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 0, 5, "--x"},
+        {"pro", "17.2", 0, false, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 2, "-x-"},
+        {"pro", "17.2", 0, false, "ultraWideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1, "x--"},
+        {"pro", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInTelephotoCamera, 1, 1, "--x"},
+        {"pro", "17.2", 0, true, "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera, 5, 1, "x--"},
+        {"pro", "17.2", 0, true, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1, "-x-"},
+        {"pro", "17.2", 3, false, "teleCameraSelection", DeviceType::builtInDualCamera, 4, 7, "--x"},
+        {"pro", "17.2", 3, false, "wideCameraSelection", DeviceType::builtInDualWideCamera, 6, 7, "-x-"},
+        {"pro", "17.2", 10, false, "ultraWideCameraSelection", DeviceType::builtInLiDARDepthCamera, 7, 7, "x--"},
+        // No LiDAR camera on this system: nothing changes.
+        {"pro", "15.3", 3, false, "ultraWideCameraSelection", DeviceType::builtInDualWideCamera, 9, 7, "-x-"},
         // No telephoto on this phone: the switch fails.
-        {"dual", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 9, 7},
+        {"dual", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 9, 7, "-x-"},
+    };
+    // A preset is marked by its selected image, the depth modes' first by the
+    // lit LiDAR icon.
+    auto marks = [](const quorin::ExposurePanel& panel) {
+        std::string shown;
+        for (const ui::Button* b : {panel.button05.get(), panel.button1.get(), panel.Button25.get()}) {
+            const std::string image = testcamera::background(b);
+            shown += image == "selectionButtonSelected" || image == "LidarIconOn" ? "x" : "-";
+        }
+        return shown;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + c.system + " mode " + std::to_string(c.mode) + " " + c.key);
@@ -374,6 +386,7 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
             EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), c.code);
         }
         EXPECT_EQ(quorin::currentZoomFactor.load(), c.zoom);
+        EXPECT_EQ(marks(*screen->exposurePanel), c.marks);
         if (c.manual && c.code != 9) {
             auto* focus = screen->exposurePanel->manualFocusList.get();
             EXPECT_EQ(focus->isUserInteractionEnabled(), c.code != 5);
