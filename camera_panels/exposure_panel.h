@@ -185,6 +185,10 @@ public:
 
     // The nib's buttons.
     void controlButtonAction(ExposurePanelEvent event);
+    // A control's menu and ruler shown as its button shows them, without
+    // the event to the owner (exposure, shutter speed, ISO, white balance;
+    // other events nothing).
+    void showControl(ExposurePanelEvent event);
     // `fromZoomButton`: the zoom button reports the height before the event,
     // the manual-focus button after it.
     void toggleZoomAndFocus(bool fromZoomButton);

@@ -148,6 +148,7 @@ void ExposurePanelController::didselectWBValue(float kelvin) {
     foundation::debug("tempAndTint.tint :" + std::to_string(tint));
     screen_.setWhiteBalanceTemperatureAndTint(kelvin, tint);
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
+    screen_.showStatusLines();
 }
 
 void ExposurePanelController::didselectTiltValue(float tint) {
@@ -174,6 +175,7 @@ void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
         device->unlockForConfiguration();
         // The chosen Kelvin value no longer holds: the line reads the camera's.
         screen_.readAutoWhiteBalanceText(*device);
+        screen_.showStatusLines();
         return;
     }
     float kelvin = current.temperature;
@@ -187,6 +189,9 @@ void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
     }
     screen_.setWhiteBalanceTemperatureAndTint(kelvin, current.tint);
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
+    // The state line names the balance the preview shows now, not at the
+    // status timer's next run up to two seconds later.
+    screen_.showStatusLines();
 }
 
 void ExposurePanelController::didSelectExposureMenuType(selectedExposureMenuType type) {
@@ -224,7 +229,7 @@ void ExposurePanelController::didSelectExposureMenuType(selectedExposureMenuType
     }
 }
 
-void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event) {
+void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event, bool showsHelp) {
     auto& settings = S::defaultSettings;
     auto& values = S::runTimeValues;
     // Leaving the focus section ends the focus peaking it showed.
@@ -240,7 +245,7 @@ void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event)
     const char* key = exposurePanelEventKey(code);
     if (!key) return;
     showMessage(key);
-    if (auto help = eventAnswers()[static_cast<std::size_t>(code)].help) screen_.helpText(*help);
+    if (auto help = eventAnswers()[static_cast<std::size_t>(code)].help; help && showsHelp) screen_.helpText(*help);
     auto* device = screen_.activeVideoDevice();
     auto* panel = screen_.exposurePanel.get();
     switch (event) {

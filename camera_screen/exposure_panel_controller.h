@@ -44,7 +44,10 @@ public:
     void setupExposurePanel();
 
     // ---- the panel's sections and rulers
-    void handleExposurePanelEvent(ExposurePanelEvent event) override;
+    void handleExposurePanelEvent(ExposurePanelEvent event) override { handleExposurePanelEvent(event, true); }
+    // `showsHelp` false: the event without its help card, for a choice made
+    // away from the phone (the watch), where nobody would close the card.
+    void handleExposurePanelEvent(ExposurePanelEvent event, bool showsHelp);
     void didSelectExposureMenuType(selectedExposureMenuType type) override;
     void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) override;
     void didSelectZoomPreset(int preset) override;

@@ -17,6 +17,8 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_source.h"
+#include "platform/ui/accessibility.h"
+#include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "platform/window/script.h"
 #include "platform/window/script_player.h"
@@ -173,9 +175,14 @@ TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
     } cases[] = {
         {"shutterAction", PlistValue(1), [&] { return requests() == 1; }},
         {"exposureValue", PlistValue(1.0), [&] { return bias() == 1.0f; }},
-        {"shutterSpeedValue", PlistValue(0.5), [&] { return bias() == 0.5f; }},
-        {"isoValue", PlistValue(1.5), [&] { return bias() == 1.5f; }},
-        {"wbValue", PlistValue(-1.0), [&] { return bias() == -1.0f; }},
+        // The crown's values turn their own tool's ruler, shown.
+        {"shutterSpeedValue", PlistValue(0.5),
+         [&] {
+             return screen->currentShutter == 0.5f && device().exposureMode() == capture::ExposureMode::custom &&
+                    bias() == 0;
+         }},
+        {"isoValue", PlistValue(232), [&] { return device().iso() == 232 && bias() == 0; }},
+        {"wbValue", PlistValue(6000.0), [&] { return wbLocked() && std::abs(kelvin() - 6000) < 60 && bias() == 0; }},
         {"zoomValue", PlistValue(3), [&] { return console.count("Crown zoomValue: 3") == 1 && bias() == 0; }},
         {"focusValue", PlistValue(0.5), [&] { return console.count("Crown focusValue: 0.5") == 1 && bias() == 0; }},
         {"activateWatchView", PlistValue(true), [] { return S::runTimeValues.isWatchViewActive.get(); }},
@@ -209,6 +216,12 @@ TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
         screen->exposurePanel->showISOMenu();
         screen->exposurePanel->showExposureMenu();
         if (std::string(c.key) == "setExposureAction") screen->exposurePanel->showISOMenu();
+        if (std::string(c.key) == "shutterSpeedValue") screen->exposurePanel->showShutterSpeedMenu();
+        if (std::string(c.key) == "isoValue") screen->exposurePanel->showISOMenu();
+        if (std::string(c.key) == "wbValue") {
+            screen->exposurePanel->didSelectWhiteBalancePreset(static_cast<int>(quorin::WbType::custom));
+            screen->exposurePanel->openWhiteBalanceMenu();
+        }
         screen->exposurePanel->selectionList->selectExactValue(false, 0);
         screen->setExposureTargetBias(0);
         if (std::string(c.key) == "wbAuto") screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);
@@ -275,11 +288,13 @@ TEST_F(WatchRemote, KeysApplyInTheProtocolsOrderAndCrownValuesOnlyWhenTheRulerHo
     EXPECT_NEAR(device().temperatureAndTintValues(device().deviceWhiteBalanceGains()).temperature, 4000, 50);
 
     screen->exposurePanel->showExposureMenu();
-    send({{"isoValue", 100}});
+    send({{"exposureValue", 100}});
     EXPECT_EQ(device().exposureTargetBias(), 0) << "the ruler holds no 100";
     send({{"isoValue", 2.5}});
-    EXPECT_EQ(device().exposureTargetBias(), 2.5f);
+    EXPECT_EQ(device().exposureTargetBias(), 0) << "an ISO value is not a bias";
     EXPECT_EQ(console.count("Crown isoValue: 2.5"), 1u);
+    send({{"exposureValue", 2.5}});
+    EXPECT_EQ(device().exposureTargetBias(), 2.5f);
 
     const float bias = device().exposureTargetBias();
     send({{"zoomValue", 3}, {"focusValue", 0.5}});
@@ -396,44 +411,124 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
     }
 }
 
-// What the watch chooses shows on the screen as if chosen there: the lens
-// preset marked, the status line's Kelvin value, the tool's ruler shown.
+// What the watch chooses shows on the screen as it is, each sequence sent as
+// the watch sends it, a message at a time, with help on: the lens preset
+// marked for the camera live, the status line's Kelvin value, the tool's
+// ruler shown and the one the crown turns, and no help card left over the
+// preview with nobody at the phone to close it.
 TEST_F(WatchRemote, WhatTheWatchChoosesShowsOnTheScreen) {
+    using quorin::ExposurePanel;
     auto background = [](const ui::Button* b) { return testcamera::background(b); };
     auto image = [](const ui::Button* b) {
         auto picture = b->image(ui::ControlStates::normal);
         return picture ? picture->name() : std::string();
     };
+    auto marked = [&](const ExposurePanel& p) {
+        std::string marks;
+        for (const ui::Button* b : {p.button05.get(), p.button1.get(), p.Button25.get()})
+            marks += background(b) == "selectionButtonSelected" ? "x" : "-";
+        return marks;
+    };
+    // The camera-state line as it shows.
+    auto stateLine = [](MainView& s) { return s.cameraStateLabel->text().value_or(""); };
+    auto selected = [](quorin::RulerList& ruler) {
+        const auto row = static_cast<std::size_t>(ruler.filterListSelected);
+        return row < ruler.valuesArray.size() ? ruler.valuesArray[row] : -1.0f;
+    };
+    const Message shutterTool{{"setShutterSpeedAction", true}}, isoTool{{"setIsoAction", true}};
+    const Message tele{{"teleCameraSelection", true}}, front{{"frontCameraSelection", true}};
+    // The Kelvin value the camera has and the state line names, as soon as
+    // the last message has been handled (the status timer has not run).
+    auto namesKelvin = [&](float kelvin) {
+        return [&, kelvin](MainView& s) {
+            EXPECT_NEAR(device().temperatureAndTintValues(device().deviceWhiteBalanceGains()).temperature, kelvin, 90);
+            EXPECT_NE(stateLine(s).find("WB:" + std::to_string(int(kelvin))), std::string::npos) << stateLine(s);
+        };
+    };
     struct Case {
-        const char* key;
+        const char* name;
+        bool manual;
+        std::vector<Message> sequence;
         std::function<void(MainView&)> check;
+        std::function<void(MainView&)> atOnce = {};
     } cases[] = {
-        {"teleCameraSelection",
+        {"tele", true, {tele},
          [&](MainView& s) {
              EXPECT_EQ(device().deviceType(), DeviceType::builtInTelephotoCamera);
-             EXPECT_EQ(background(s.exposurePanel->Button25.get()), "selectionButtonSelected");
-             EXPECT_EQ(background(s.exposurePanel->button1.get()), "selectionButton");
+             EXPECT_EQ(marked(*s.exposurePanel), "--x");
          }},
-        {"wbShade",
-         [&](MainView& s) {
-             EXPECT_NE(s.cameraStateLabel->text().value_or("").find("WB:7500"), std::string::npos)
-                 << s.cameraStateLabel->text().value_or("");
-         }},
-        {"setShutterSpeedAction",
+        {"shade", true, {{{"wbShade", true}}}, namesKelvin(7500), namesKelvin(7500)},
+        {"shade right after the shutter tool and a shutter value", true,
+         {shutterTool, {{"shutterSpeedValue", 0.004}}, {{"wbShade", true}}}, namesKelvin(7500), namesKelvin(7500)},
+        {"tungsten right after the ISO tool", true, {isoTool, {{"wbTungsten", true}}}, namesKelvin(3000),
+         namesKelvin(3000)},
+        {"shutter tool", true, {shutterTool},
          [&](MainView& s) {
              auto& panel = *s.exposurePanel;
              EXPECT_EQ(image(panel.shutterButton.get()), "shutterSpeedIconOn");
              EXPECT_EQ(panel.shutterSpeedPanelList->alpha(), 1);
              EXPECT_EQ(panel.selectionList->alpha(), 0) << "the exposure scale gives way";
          }},
+        {"ISO tool", true, {isoTool}, [&](MainView& s) { EXPECT_EQ(s.exposurePanel->isoPanelList->alpha(), 1); }},
+        {"exposure tool", true, {isoTool, {{"setExposureAction", true}}},
+         [&](MainView& s) { EXPECT_EQ(s.exposurePanel->selectionList->alpha(), 1); }},
+        {"tele, front and back (manual)", true, {tele, front, front},
+         [&](MainView& s) {
+             EXPECT_EQ(device().deviceType(), DeviceType::builtInWideAngleCamera);
+             EXPECT_EQ(device().position(), capture::DevicePosition::back);
+             EXPECT_EQ(marked(*s.exposurePanel), "-x-");
+         }},
+        {"tele, front and back (automatic)", false, {tele, front, front},
+         [&](MainView& s) {
+             EXPECT_DOUBLE_EQ(device().videoZoomFactor(), 1.0);
+             EXPECT_EQ(marked(*s.exposurePanel), "-x-");
+         }},
+        {"crown after the shutter tool", true, {shutterTool, {{"shutterSpeedValue", 0.5}}},
+         [&](MainView& s) {
+             EXPECT_EQ(selected(*s.exposurePanel->shutterSpeedPanelList), 0.5f) << "the ruler shown moves";
+             EXPECT_EQ(s.currentShutter, 0.5f);
+             EXPECT_EQ(device().exposureMode(), capture::ExposureMode::custom) << "the custom exposure holds";
+             EXPECT_EQ(device().exposureTargetBias(), 0);
+             EXPECT_EQ(selected(*s.exposurePanel->selectionList), 0) << "the hidden exposure ruler stays";
+         }},
+        {"crown after the ISO tool", true, {isoTool, {{"isoValue", 232}}},
+         [&](MainView& s) {
+             EXPECT_EQ(selected(*s.exposurePanel->isoPanelList), 232);
+             EXPECT_EQ(device().iso(), 232);
+             EXPECT_EQ(device().exposureTargetBias(), 0);
+             EXPECT_EQ(selected(*s.exposurePanel->selectionList), 0);
+         }},
+        {"crown for a ruler not shown", true, {{{"shutterSpeedValue", 0.5}}, {{"isoValue", 232}}},
+         [&](MainView& s) {
+             EXPECT_EQ(s.currentShutter, 0) << "no shutter value taken";
+             EXPECT_NE(device().exposureMode(), capture::ExposureMode::custom);
+             EXPECT_NE(device().iso(), 232);
+             EXPECT_EQ(device().exposureTargetBias(), 0);
+             EXPECT_EQ(selected(*s.exposurePanel->selectionList), 0);
+         }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.isHelpOn = true;
+        S::defaultSettings.isCameraManual = c.manual;
+        capture::resetDevices();  // the cameras as the phone starts, not as the last case left them
         showStill();
         settle(3.0);
-        send({{c.key, true}});
+        // The mode's help card of the launch, closed at the phone.
+        auto close = ui::reachableViewsNamed(*window, "closeInfoViewButton");
+        ASSERT_EQ(close.size(), 1u);
+        ui::TouchDriver(*window).tap(*close.front().view);
+        settle(1.0);
+        ASSERT_EQ(screen->helperInfoView->alpha(), 0);
+        for (std::size_t i = 0; i + 1 < c.sequence.size(); ++i) send(c.sequence[i]);
+        peer.sendMessage(c.sequence.back(), [](const Message&) {});
+        settle();
+        if (c.atOnce) c.atOnce(*screen);
         settle(3.0);
         c.check(*screen);
+        EXPECT_EQ(screen->helperInfoView->alpha(), 0) << "no card waits for a hand at the phone";
+        if (std::string(c.name).starts_with("shade right after")) screenshot("watch-shade-after-shutter-tool");
+        if (std::string(c.name) == "tele, front and back (manual)") screenshot("watch-tele-front-back");
         closeScreen();
     }
 }
