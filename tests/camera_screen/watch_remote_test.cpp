@@ -423,10 +423,22 @@ TEST_F(WatchRemote, WhatTheWatchChoosesShowsOnTheScreen) {
         auto picture = b->image(ui::ControlStates::normal);
         return picture ? picture->name() : std::string();
     };
+    // The presets first to third as drawn in the window, x where the
+    // selected green fills most of the button.
     auto marked = [&](const ExposurePanel& p) {
+        const imageio::Image picture = screenshot("watch-presets");
         std::string marks;
-        for (const ui::Button* b : {p.button05.get(), p.button1.get(), p.Button25.get()})
-            marks += background(b) == "selectionButtonSelected" ? "x" : "-";
+        for (const ui::Button* b : {p.button05.get(), p.button1.get(), p.Button25.get()}) {
+            const ui::Rect r = b->convertRect(b->bounds(), nullptr);
+            int green = 0, all = 0;
+            for (int y = int(r.minY()) + 2; y < int(r.maxY()) - 2; ++y)
+                for (int x = int(r.minX()) + 2; x < int(r.maxX()) - 2; ++x, ++all) {
+                    const ui::Color c = picture.colorAt(x, y);
+                    green += c.green > 0.45 && c.red < 0.35 && c.blue < 0.3;
+                }
+            marks += all > 0 && green * 2 > all ? "x" : "-";
+            EXPECT_EQ(background(b) == "selectionButtonSelected", marks.back() == 'x') << "drawn as named";
+        }
         return marks;
     };
     // The camera-state line as it shows.
