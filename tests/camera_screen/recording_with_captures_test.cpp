@@ -9,10 +9,12 @@
 
 #include "app/core/localization_tool.h"
 #include "camera_screen/recording_controller.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -156,6 +158,75 @@ TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {
     tap(*screen->shutterButton);
     EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
     EXPECT_EQ(card(), "");
+}
+
+// The storage fills while a movie is recorded, with a look (the writer
+// records the filtered pictures) or without (the movie-file output): the
+// recording ends by itself at a frame soon after, rather than under a clock
+// that runs on until the user presses stop. Half a second later the screen
+// says it was cut short and is kept in Recovery, the clock has stopped, the
+// controls are free and the shutter records a new movie; what was recorded
+// stays where Recovery lists it.
+TEST_F(RecordingWithCaptures, StorageFillingEndsTheRecordingAtOnceAndSaysItIsKept) {
+    for (bool look : {false, true}) {
+        SCOPED_TRACE(look ? "a look, by the writer" : "the camera's pictures, by the movie-file output");
+        inVideoMode();
+        if (look) {
+            screen->setMonochromeMode(true);
+            settle(0.6);
+        }
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(30);
+        auto& recording = screen->recording();
+        ASSERT_TRUE(recording.isRecorderRunning());
+        ASSERT_TRUE(recordLook());
+        const auto folder = look ? foundation::documentsFolder() : foundation::temporaryFolder();
+        const auto twin = mediatest::movieBesideTwin(folder);
+        ASSERT_FALSE(twin.empty());
+        {
+            mediatest::FullStorage full(twin);
+            for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
+            EXPECT_FALSE(recording.isRecorderRunning()) << "the failed writer still records";
+            settle(0.6);
+        }
+        EXPECT_NE(card().find(quorin::localizedText("recordingCutShortKept")), std::string::npos) << card();
+        EXPECT_FALSE(recording.isRecordTimerTicking());
+        EXPECT_EQ(screen->timerView->alpha(), 0);
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(items(photos::MediaType::video), moviesBefore);
+        std::filesystem::path kept = twin;
+        kept.replace_extension();  // "<name>.mov.<n>.tmp" beside "<name>.mov"
+        kept.replace_extension();
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+        EXPECT_FALSE(std::filesystem::exists(twin));
+        if (!look) {
+            // The red card is drawn where its text lies.
+            auto shot = screenshot("camera_recording_cut_short");
+            const auto& text = *screen->helperLabel;
+            const auto centre = ui::TouchDriver::centreInWindow(text);
+            int red = 0;
+            for (double dy = -text.bounds().height() / 2; dy < text.bounds().height() / 2; dy += 1)
+                for (double dx = -text.bounds().width() / 2; dx < text.bounds().width() / 2; dx += 1) {
+                    const auto c = shot.colorAt(int(centre.x + dx), int(centre.y + dy));
+                    red += c.red > 0.9 && c.green < 0.4 && c.blue < 0.35;
+                }
+            EXPECT_GT(red, text.bounds().width() * text.bounds().height() / 2) << "the red card";
+        }
+
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        EXPECT_TRUE(recording.isRecorderRunning()) << "the next press starts a new recording";
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
 }
 
 }  // namespace
