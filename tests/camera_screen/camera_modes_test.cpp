@@ -86,23 +86,31 @@ protected:
     }
 };
 
-// Back from the library, the histogram shows only where the mode shows it:
-// photo mode; in dual video it would cover the top-left camera window.
-TEST_F(ModeSwitch, BackFromTheLibraryTheHistogramShowsOnlyInPhotoMode) {
-    S::defaultSettings.isHistorgramOn = true;
-    auto screen = showReady();
-    for (auto [button, shown] : {std::pair{&MainView::dualVideoButton, false}, std::pair{&MainView::videoModeButton, false},
-                                 std::pair{&MainView::photoModeButton, true}}) {
-        SCOPED_TRACE(shown);
-        choose(*screen, *(screen.get()->*button).get());
-        ASSERT_EQ(screen->histogramContainer->isHidden(), !shown);
-        tap(*screen->galleryButtonView);
-        settle(*screen, ui::ViewController::transitionDuration);
-        ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
-        nav->popToRootViewController(false);
-        settle(*screen, ui::ViewController::transitionDuration);
-        ASSERT_EQ(nav->topViewController(), screen.get());
-        EXPECT_EQ(screen->histogramContainer->isHidden(), !shown);
+// The histogram shows only where the mode shows it (photo mode; in dual
+// video it would cover the top-left camera window) and only while it is
+// switched on: after each switch of mode and back from the library.
+TEST_F(ModeSwitch, TheHistogramShowsOnlyInPhotoModeAndOnlyWhileSwitchedOn) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        S::defaultSettings.isHistorgramOn = on;
+        quorin::saveSettings();
+        auto screen = showReady();
+        for (auto [button, photo] :
+             {std::pair{&MainView::dualVideoButton, false}, std::pair{&MainView::videoModeButton, false},
+              std::pair{&MainView::photoModeButton, true}, std::pair{&MainView::hdrButton, false},
+              std::pair{&MainView::photoModeButton, true}}) {
+            const bool shown = photo && on;
+            SCOPED_TRACE(shown);
+            choose(*screen, *(screen.get()->*button).get());
+            ASSERT_EQ(screen->histogramContainer->isHidden(), !shown);
+            tap(*screen->galleryButtonView);
+            settle(*screen, ui::ViewController::transitionDuration);
+            ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
+            nav->popToRootViewController(false);
+            settle(*screen, ui::ViewController::transitionDuration);
+            ASSERT_EQ(nav->topViewController(), screen.get());
+            EXPECT_EQ(screen->histogramContainer->isHidden(), !shown);
+        }
     }
 }
 
