@@ -127,10 +127,12 @@ ui::Button* ShutterController::countdownButton() const {
 }
 
 void ShutterController::markCountdownButton() {
-    const bool stillButton = shutterRecords(S::defaultSettings.quorinModeTag.get());
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    const bool stillButton = shutterRecords(mode);
     ui::Button* button = nullptr;
     if (!stillButton) button = screen_.shutterButton.get();
-    else if (screen_.multiPurposeButton && screen_.multiPurposeButton->alpha() > 0) button = screen_.multiPurposeButton.get();
+    // The other recording modes take photos from the watch only.
+    else if (mode == videoMode || mode == audioMode) button = screen_.multiPurposeButton.get();
     countdownButton_ = button;
     if (!button) return;
     auto shown = button->backgroundImage(ui::ControlStates::normal);

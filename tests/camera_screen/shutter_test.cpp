@@ -439,39 +439,52 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
 // A countdown's own button shows the stop image, stays usable under the
 // lock and cancels it: the shutter where it takes the photo, the still
 // button where the shutter records (video, sound), whose record button
-// keeps showing what it does.
+// keeps showing what it does. Where only the watch takes photos (slow
+// motion, time-lapse) no button changes and the watch's shutter cancels.
 TEST_F(Shutter, ACountdownShowsStopOnTheButtonThatStartedItWhichCancelsIt) {
+    enum class Starter { shutter, stillButton, watch };
     struct Case {
         int mode;
-        bool stillButton;
+        Starter starter;
     };
-    const Case cases[] = {{0, false}, {2, false}, {3, false}, {4, false}, {11, false}, {5, true}, {12, true}};
+    const Case cases[] = {{0, Starter::shutter},     {2, Starter::shutter},     {3, Starter::shutter},
+                          {4, Starter::shutter},     {11, Starter::shutter},    {5, Starter::stillButton},
+                          {12, Starter::stillButton}, {8, Starter::watch},      {9, Starter::watch}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         inMode(c.mode);
-        ui::Button& button = c.stillButton ? *screen->multiPurposeButton : *screen->shutterButton;
+        ui::Button& still = *screen->multiPurposeButton;
+        ui::Button* button = c.starter == Starter::shutter       ? screen->shutterButton.get()
+                             : c.starter == Starter::stillButton ? &still
+                                                                 : nullptr;
+        auto press = [&] {
+            if (button) tap(*button);
+            else watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+            clock.drain();
+        };
         const std::string shutterBefore = background(screen->shutterButton.get());
-        const std::string buttonBefore = background(&button);
+        const std::string stillBefore = background(&still);
         arm(3);
         console.clear();
-        tap(button);
+        press();
         ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
         EXPECT_EQ(label(), "3");
         EXPECT_TRUE(locked());
-        EXPECT_EQ(background(&button), c.stillButton ? "ndStopIcon" : "shutterButtonVideoStop");
-        if (c.stillButton) {
-            EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore) << "the record button";
+        EXPECT_EQ(background(screen->shutterButton.get()),
+                  c.starter == Starter::shutter ? "shutterButtonVideoStop" : shutterBefore);
+        EXPECT_EQ(background(&still), c.starter == Starter::stillButton ? "ndStopIcon" : stillBefore);
+        if (button) {
+            EXPECT_TRUE(button->isUserInteractionEnabled());
         }
-        EXPECT_TRUE(button.isUserInteractionEnabled());
 
         clock.advance(1.0);
-        tap(button);
+        press();
         EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_FALSE(screen->shutter().isTicking());
         EXPECT_EQ(label(), "");
         EXPECT_FALSE(locked());
-        EXPECT_EQ(background(&button), buttonBefore);
         EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
+        EXPECT_EQ(background(&still), stillBefore);
         clock.advance(5.0);
         EXPECT_EQ(requests(), 0u) << "cancelled";
         screen->shutter().disarm();
