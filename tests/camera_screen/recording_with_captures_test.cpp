@@ -144,7 +144,9 @@ TEST_F(RecordingWithCaptures, AWatchPhotoDuringAZoomedRecordingLeavesTheZoom) {
         int mode, format;
         bool taken;
     };
-    for (const Case& c : {Case{5, 3, true}, Case{5, 4, true}, Case{8, 3, false}, Case{9, 4, false}}) {
+    // (Both RAW formats in every mode are the shutter tests' table; here
+    // each kind of answer once on a running recording.)
+    for (const Case& c : {Case{5, 3, true}, Case{8, 3, false}, Case{9, 4, false}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " format " << c.format);
         S::defaultSettings.selectedFileFormatId = c.format;
         showRunning(c.mode);
