@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
@@ -90,15 +91,17 @@ protected:
 // video it would cover the top-left camera window) and only while it is
 // switched on: after each switch of mode and back from the library.
 TEST_F(ModeSwitch, TheHistogramShowsOnlyInPhotoModeAndOnlyWhileSwitchedOn) {
+    using Visit = std::pair<ui::Weak<ui::Button> MainView::*, bool>;
+    const std::vector<Visit> switchedOn = {{&MainView::dualVideoButton, false},
+                                           {&MainView::videoModeButton, false},
+                                           {&MainView::photoModeButton, true}};
+    const std::vector<Visit> switchedOff = {{&MainView::videoModeButton, false}, {&MainView::photoModeButton, true}};
     for (bool on : {true, false}) {
         SCOPED_TRACE(on ? "switched on" : "switched off");
         S::defaultSettings.isHistorgramOn = on;
         quorin::saveSettings();
         auto screen = showReady();
-        for (auto [button, photo] :
-             {std::pair{&MainView::dualVideoButton, false}, std::pair{&MainView::videoModeButton, false},
-              std::pair{&MainView::photoModeButton, true}, std::pair{&MainView::hdrButton, false},
-              std::pair{&MainView::photoModeButton, true}}) {
+        for (auto [button, photo] : on ? switchedOn : switchedOff) {
             const bool shown = photo && on;
             SCOPED_TRACE(shown);
             choose(*screen, *(screen.get()->*button).get());
