@@ -9,6 +9,7 @@
 
 #include "app/core/localization_tool.h"
 #include "camera_screen/recording_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
@@ -134,6 +135,104 @@ TEST_F(RecordingWithCaptures, APinchDuringARecordingZoomsWhateverPhotoFormatIsSt
     EXPECT_FALSE(screen->galleryButtonView->isUserInteractionEnabled());
     tap(*screen->shutterButton);
     EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
+}
+
+// A still asked for during a zoomed recording never moves the recording's
+// zoom. In video mode it is a JPEG or HEIF whatever photo format is stored,
+// taken and saved; where it would be a Bayer RAW (slow motion, time-lapse)
+// it is refused, and the card says so.
+TEST_F(RecordingWithCaptures, AWatchPhotoDuringAZoomedRecordingLeavesTheZoom) {
+    struct Case {
+        int mode, format;
+        bool taken;
+    };
+    // (Both RAW formats in every mode are the shutter tests' table; here
+    // each kind of answer once on a running recording.)
+    for (const Case& c : {Case{5, 3, true}, Case{8, 3, false}, Case{9, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " format " << c.format);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        showRunning(c.mode);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        const std::size_t photosBefore = items(photos::MediaType::image);
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        ASSERT_TRUE(screen->recording().isRecorderRunning());
+        auto centre = ui::TouchDriver::centreInWindow(*screen->previewContainer);
+        ui::TouchDriver(*window).pinch(centre, 100, 200, 8);
+        settle(1.0);
+        ASSERT_NEAR(device().videoZoomFactor(), 2, 1e-6);
+
+        watchShutter();
+        settle(1.0);
+        frames(10);
+        settle(1.0);
+        EXPECT_NEAR(device().videoZoomFactor(), 2, 1e-6);
+        EXPECT_TRUE(screen->recording().isRecorderRunning());
+        EXPECT_TRUE(recordLook());
+        EXPECT_TRUE(locked());
+        EXPECT_EQ(items(photos::MediaType::image), photosBefore + (c.taken ? 1 : 0));
+        EXPECT_EQ(card().find(quorin::localizedText("bayerRawZoomRecordingWarning")) != std::string::npos, !c.taken)
+            << card();
+        EXPECT_EQ(card().find(quorin::localizedText("bayerRawZoomNotSupportWarning")), std::string::npos);
+
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+        settle(1.0);
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+// The still button's countdown in video mode leaves the record button to
+// the recording: a press there starts one, the countdown can still be
+// cancelled from the still button, and when it runs out its photo is taken
+// during the recording, which keeps its look and its lock.
+TEST_F(RecordingWithCaptures, AStillCountdownLeavesTheRecordButtonToTheRecording) {
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled during the recording" : "run out during the recording");
+        inVideoMode();
+        const std::size_t photosBefore = items(photos::MediaType::image);
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        // Armed as in photo mode: the timer button is dimmed in video mode.
+        S::defaultSettings.selectedSelfTimerValue = 3;
+        screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
+        tap(*screen->multiPurposeButton);
+        ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo") << "it still starts a recording";
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        ASSERT_TRUE(recorderRunning());
+        EXPECT_TRUE(recordLook());
+        EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
+        EXPECT_TRUE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the countdown can be cancelled";
+        if (cancelled) tap(*screen->multiPurposeButton);
+        settle(3.0);
+        frames(10);
+        settle(1.0);
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
+        EXPECT_EQ(items(photos::MediaType::image), photosBefore + (cancelled ? 0 : 1));
+        EXPECT_TRUE(recorderRunning());
+        EXPECT_TRUE(recordLook()) << "the recording's stop image stays";
+        EXPECT_TRUE(locked());
+        EXPECT_FALSE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the recording's lock";
+        EXPECT_EQ(background(screen->multiPurposeButton.get()), "photoModeOff");
+
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+        settle(1.0);
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
 }
 
 // Three quick taps: a take stopped before its first frame leaves no movie
