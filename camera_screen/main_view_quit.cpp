@@ -2,7 +2,8 @@
 // lost. A running recording stops as the shutter would stop it and goes into
 // the library; photos in flight end and are saved; an HDR bracket, in flight,
 // partly collected or in the editor's merge, is kept as its frames rather
-// than merged, which would hold the quit for minutes.
+// than merged, which would hold the quit for minutes. A save asked for in
+// the HDR editor ends first.
 #include "app/core/capture_hand_offs.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/hdr_bracket_controller.h"
@@ -31,7 +32,9 @@ HDREditorHandOff* shownHDREditor(ui::ViewController& screen) {
 
 void MainView::finishCapturesForQuit() {
     // A bracket the editor was merging, or shows merged without a save, is
-    // kept as its frames: the merge stops rather than holding the quit.
+    // kept as its frames: the merge stops rather than holding the quit. The
+    // editor lets the saves asked for end first (within a bound); one that
+    // did not reach the library leaves the frames to be kept too.
     if (auto* editor = shownHDREditor(*this)) {
         auto bracket = editor->releaseBracketForQuit();
         hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata);
