@@ -21,11 +21,14 @@ namespace {
 // library; a quit that waits longer gives the rest up.
 constexpr double recordingFinishGrace = 120;
 
-// The HDR editor shown over the camera screen, if it is.
+// The HDR editor shown over the camera screen, if it is: straight over it
+// with a bracket, or over the library's pager with a library photo.
 HDREditorHandOff* shownHDREditor(ui::ViewController& screen) {
     ui::ViewController* host = &screen;
     while (host->parent()) host = host->parent();
-    return dynamic_cast<HDREditorHandOff*>(host->presentedViewController());
+    for (auto* shown = host->presentedViewController(); shown; shown = shown->presentedViewController())
+        if (auto* editor = dynamic_cast<HDREditorHandOff*>(shown)) return editor;
+    return nullptr;
 }
 
 }  // namespace

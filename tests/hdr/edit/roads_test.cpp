@@ -1,6 +1,7 @@
 // The roads to the screen: the camera screen's bracket finish hands it the
 // frames, the library pager's HDR edit button opens it in edit mode on the
-// centred photo. Both on the real screens.
+// centred photo. Both on the real screens, and the application quitting
+// with the screen open at the end of the library's road.
 #include <gtest/gtest.h>
 
 #include "camera_screen/main_view.h"
@@ -54,6 +55,25 @@ TEST_F(HdrRoads, ThePagersHdrEditButtonOpensTheCentredPhotoInEditMode) {
     ASSERT_EQ(editor->images.size(), 1u);
     editor->cancelButtonAction();
     EXPECT_TRUE(waitFor([&] { return !shownEditor(*pager); }));
+}
+
+// The editor over the library's pager is found by the camera screen's quit
+// too: a save asked for there ends before the quit does.
+TEST_F(HdrRoads, AQuitOverThePagerLetsASaveAskedForInEditModeEnd) {
+    auto* camera = dynamic_cast<quorin::MainView*>(nav->viewControllers().front().get());
+    ASSERT_TRUE(camera);
+    auto* grid = openLibrary();
+    ASSERT_TRUE(grid);
+    auto* pager = openPager(*grid, 1);
+    ASSERT_TRUE(pager);
+    tap(*pager->hdrEditButton);
+    ASSERT_TRUE(waitFor([&] { return merged(shownEditor(*pager)); }));
+    auto* editor = shownEditor(*pager);
+    const std::size_t before = library->fetchAssets().count();
+    tap(*editor->saveButton, 0);
+    camera->finishCapturesForQuit();
+    EXPECT_TRUE(editor->imghdr.isStopped()) << "the quit reached the editor";
+    EXPECT_EQ(library->fetchAssets().count(), before + 1) << "the save ended first";
 }
 
 }  // namespace
