@@ -259,6 +259,10 @@ void HDREditView::cancelButtonAction() {
     // A save asked for is never dropped: the screen stays until it has ended.
     if (savesRunning_ > 0) return;
     closed_ = true;
+    // A merge or tone map running ends at its next check: nothing it makes
+    // is shown any more, and a quit that comes later finds no screen to
+    // stop it.
+    imghdr.stop();
     images.clear();
     imageTimes.clear();
     metadata.reset();
