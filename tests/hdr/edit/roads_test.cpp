@@ -27,6 +27,15 @@ protected:
     static bool merged(quorin::HDREditView* editor) {
         return editor && editor->loaderView && editor->loaderView->isHidden() && editor->saveButton->isEnabled();
     }
+    // The library's second photo in the pager, its HDR edit button tapped:
+    // the editor over the pager once it shows its merge; none when it does not.
+    quorin::HDREditView* mergedFromThePager() {
+        auto* grid = openLibrary();
+        auto* pager = grid ? openPager(*grid, 1) : nullptr;
+        if (!pager) return nullptr;
+        tap(*pager->hdrEditButton);
+        return waitFor([&] { return merged(shownEditor(*pager)); }) ? shownEditor(*pager) : nullptr;
+    }
 };
 
 TEST_F(HdrRoads, TheCameraBracketFinishOpensTheScreenWhichMergesTheFrames) {
@@ -42,17 +51,13 @@ TEST_F(HdrRoads, TheCameraBracketFinishOpensTheScreenWhichMergesTheFrames) {
 }
 
 TEST_F(HdrRoads, ThePagersHdrEditButtonOpensTheCentredPhotoInEditMode) {
-    auto* grid = openLibrary();
-    ASSERT_TRUE(grid);
-    auto* pager = openPager(*grid, 1);
-    ASSERT_TRUE(pager);
-    tap(*pager->hdrEditButton);
-    ASSERT_TRUE(waitFor([&] { return merged(shownEditor(*pager)); }));
-    auto* editor = shownEditor(*pager);
+    auto* editor = mergedFromThePager();
+    ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isEditMode);
     ASSERT_TRUE(editor->assetObject);
     EXPECT_EQ(editor->assetObject->localIdentifier, green->localIdentifier);
     ASSERT_EQ(editor->images.size(), 1u);
+    auto* pager = editor->presentingViewController();
     editor->cancelButtonAction();
     EXPECT_TRUE(waitFor([&] { return !shownEditor(*pager); }));
 }
@@ -62,13 +67,8 @@ TEST_F(HdrRoads, ThePagersHdrEditButtonOpensTheCentredPhotoInEditMode) {
 TEST_F(HdrRoads, AQuitOverThePagerLetsASaveAskedForInEditModeEnd) {
     auto* camera = dynamic_cast<quorin::MainView*>(nav->viewControllers().front().get());
     ASSERT_TRUE(camera);
-    auto* grid = openLibrary();
-    ASSERT_TRUE(grid);
-    auto* pager = openPager(*grid, 1);
-    ASSERT_TRUE(pager);
-    tap(*pager->hdrEditButton);
-    ASSERT_TRUE(waitFor([&] { return merged(shownEditor(*pager)); }));
-    auto* editor = shownEditor(*pager);
+    auto* editor = mergedFromThePager();
+    ASSERT_TRUE(editor);
     const std::size_t before = library->fetchAssets().count();
     tap(*editor->saveButton, 0);
     camera->finishCapturesForQuit();
