@@ -1,6 +1,7 @@
 // The camera screen when the application quits in the middle of an HDR
 // bracket: the bracket cannot reach the HDR editor any more, so what the
-// camera took is kept as photos in the library and the console says so.
+// camera took is kept as photos in the library and the console says so. In
+// the editor, the merge stops and a save asked for ends first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace S = quorin::MainSettings;
 // The clock and the queues move until `done`, a minute of the clock at most;
 // a short wait each round, since a merge or a photo's processing may keep
 // the queues busy for long.
-bool stepUntil(dispatch::ManualClock& clock, const std::function<bool()>& done) {
+bool stepClockAndQueuesUntil(dispatch::ManualClock& clock, const std::function<bool()>& done) {
     for (int round = 0; round < 600 && !done(); ++round) {
         clock.advance(0.1);
         dispatch::settle(0.2);
@@ -53,7 +54,7 @@ public:
     HeldFusionPass& operator=(const HeldFusionPass&) = delete;
 
     bool waitUntilHeld(dispatch::ManualClock& clock) {
-        return stepUntil(clock, [this] { return isReady(started_); });
+        return stepClockAndQueuesUntil(clock, [this] { return isReady(started_); });
     }
     // Let go when the main queue next runs: a quit runs it only once it has
     // stopped the bridge.
@@ -108,7 +109,7 @@ protected:
         inHDRMode(0);
         shoot();
         const auto shown = [this] { return editor() && editor()->saveButton->isEnabled(); };
-        return stepUntil(clock, shown) ? editor() : nullptr;
+        return stepClockAndQueuesUntil(clock, shown) ? editor() : nullptr;
     }
     // The exposure time of each photo added since `before`; each says what
     // any photo of its capture says of itself (the camera, its ISO, the date

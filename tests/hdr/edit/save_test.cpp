@@ -1,5 +1,6 @@
 // Save: the sizes and turns, the RAW formats' temporary file, the
-// uncorrected result first, refused access, and the metadata written.
+// uncorrected result first, refused access, the metadata written, and the
+// saves a quit lets end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
