@@ -14,6 +14,7 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/settings_menu_controller.h"
+#include "capture/photo_capture_request.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
@@ -77,7 +78,9 @@ bool ExposurePanelController::refusesRawZoom() {
     switch (S::defaultSettings.quorinModeTag.get()) {
         case videoMode: case ndVideoMode: case dualVideoMode: case slowMotionMode: case timeLapseMode:
         case depthVideoMode: return false;
-        default: return isRawFileFormat();
+        // Elsewhere the pinch and the ruler answer as the shutter does: zoom is
+        // refused only where the still would be a Bayer RAW.
+        default: return photoWouldBeBayerRaw();
     }
 }
 

@@ -161,6 +161,34 @@ TEST_F(Shutter, TheRawZoomGuardHoldsOnlyWhereTheStillWouldBeBayerRaw) {
     }
 }
 
+// The pinch answers as the shutter does: it zooms wherever the still is never
+// a Bayer RAW (a sound or Live Photo still, depth, the HDR bracket) and in the
+// video modes, whose zoom frames the movie.
+TEST_F(Shutter, WithRawChosenAPinchZoomsWhereTheStillIsNeverBayerRaw) {
+    struct Case {
+        int mode, hdrManual;
+        bool zooms;
+    };
+    const Case cases[] = {{12, 0, true}, {11, 0, true}, {3, 0, true}, {4, 0, true}, {4, 2, true},
+                          {5, 0, true},  {8, 0, true},  {0, 0, false}, {4, 1, false}, {2, 0, false}};
+    const std::string refusal = quorin::localizedText("bayerRawZoomError");
+    S::defaultSettings.isInfoOn = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual);
+        S::defaultSettings.selectedFileFormatId = 3;
+        S::defaultSettings.isHDRManual = c.hdrManual;
+        inMode(c.mode);
+        zoomTo(1.0);
+        clock.advance(1.0);
+        screen->infoLabel->setText("");
+        ui::TouchDriver(*window).pinch(ui::TouchDriver::centreInWindow(*screen->previewContainer), 100, 200, 8);
+        clock.advance(1.0);
+        EXPECT_EQ(device().videoZoomFactor() > 1.0, c.zooms);
+        EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !c.zooms) << screen->infoLabel->text().value_or("");
+        finishCaptures();
+    }
+}
+
 TEST_F(Shutter, TheVolumeKeysShootWhenTheirSettingIsOnAndTheScreenIsSettled) {
     media::AudioSession::shared().setOutputVolume(0.5f);
     auto& keys = ui::HardwareButtons::shared();
