@@ -43,8 +43,8 @@ TEST_F(UnsavedCaptureCard, TheCardSaysWhatFailedAndWhereTheRestIsKept) {
         const char* message;
     } cases[] = {
         {"RAW + JPEG, the DNG not written", 4, false, 1,
-         "The photo's RAW file could not be written:  The JPEG was saved to your photo library. The RAW file is kept "
-         "in Recovery."},
+         "The photo's RAW file could not be written:  The processed copy of the photo was saved to your photo "
+         "library. The RAW file is kept in Recovery."},
         {"JPEG, access refused", 0, true, 0,
          "The photo could not be saved to your photo library:  access denied. It is kept in Recovery."},
     };

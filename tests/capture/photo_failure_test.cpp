@@ -195,8 +195,8 @@ TEST_F(UnsavedPhotoTest, ARawThatCannotBeWrittenIsKeptAndReportedAndItsJPEGSaved
         const char* message;
     } cases[] = {
         {4, 1, quorin::QuorinErrorType::rawfilecouldnotbewritten,
-         "The photo's RAW file could not be written:  The JPEG was saved to your photo library. The RAW file is kept "
-         "in Recovery."},
+         "The photo's RAW file could not be written:  The processed copy of the photo was saved to your photo "
+         "library. The RAW file is kept in Recovery."},
         {3, 0, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary,
          "The photo could not be saved to your photo library:  Its RAW file could not be written. It is kept in "
          "Recovery."},
