@@ -74,11 +74,13 @@ void FilePreviewController::showOnlyForMovies(const std::shared_ptr<ui::Button>&
 
 void FilePreviewController::showMovieOnlyItems() {
     for (auto& held : movieOnlyItems_)
-        if (auto item = held.button.lock()) {
+        if (auto item = held.button.lock())
             item->setHidden(kind_ != ItemKind::movie || (held.offered && !held.offered(currentIndex_)));
-            item->setEnabled(!working_);
-            item->setAlpha(working_ ? 0.4 : 1);  // dimmed while it takes no taps
-        }
+    // A file at work (a save under way) takes no other action, a delete least of all.
+    for (auto& item : rightItems_) {
+        item->setEnabled(!working_);
+        item->setAlpha(working_ ? 0.4 : 1);  // dimmed while it takes no taps
+    }
 }
 
 void FilePreviewController::showWork(const std::filesystem::path& file, const std::optional<std::string>& what) {

@@ -224,7 +224,10 @@ void FileRecovery::confirmDeletion(ui::ViewController& host, const std::string& 
 std::vector<std::filesystem::path> FileRecovery::sweptFiles() const {
     std::vector<std::filesystem::path> swept;
     std::copy_if(audioFiles.begin(), audioFiles.end(), std::back_inserter(swept),
-                 [](const std::filesystem::path& file) { return leftoverKind(file) != LeftoverKind::keptCapture; });
+                 [](const std::filesystem::path& file) {
+                     // A file under save goes to the library, and its leftover with it.
+                     return leftoverKind(file) != LeftoverKind::keptCapture && !isSaving(file);
+                 });
     return swept;
 }
 
@@ -236,7 +239,10 @@ std::string FileRecovery::deleteAllMessage(const std::vector<std::filesystem::pa
     std::string message = counted("recoveryDeleteAllMessage", swept.size());
     // Recordings that never reached the library go with the rest: their only copy.
     if (recordings > 0) message += " " + counted("recoveryDeleteAllRecordingsMessage", recordings);
-    if (const auto kept = audioFiles.size() - swept.size(); kept > 0)
+    const auto kept = std::size_t(std::count_if(audioFiles.begin(), audioFiles.end(), [](const std::filesystem::path& file) {
+        return leftoverKind(file) == LeftoverKind::keptCapture;
+    }));
+    if (kept > 0)
         message += " " + counted("recoveryDeleteAllKeepsMessage", kept);
     return message;
 }
@@ -260,7 +266,7 @@ void FileRecovery::deleteTapped() {
     if (!preview) return;
     ui::Weak<FileRecovery> self(this);
     const int shown = currentPreviewItemIndex();
-    if (shown < 0 || std::size_t(shown) >= audioFiles.size()) return;
+    if (shown < 0 || std::size_t(shown) >= audioFiles.size() || isSaving(audioFiles[std::size_t(shown)])) return;
     confirmDeletion(*preview, deleteOneMessage(audioFiles[std::size_t(shown)]), [self] {
         auto* screen = self.get();
         if (!screen || !screen->quickLookPreviewController) return;

@@ -894,4 +894,38 @@ TEST_F(RecoverySaveUnderWay, ComingBackDuringASaveShowsItAndTakesNoSecond) {
     EXPECT_FALSE(fs::exists(a));
 }
 
+// A file under save cannot be deleted: its preview's trash takes no taps, and
+// Delete All leaves it out (and says so in its count); the save then ends
+// with the movie in the library.
+TEST_F(RecoverySaveUnderWay, AFileUnderSaveIsNeitherDeletedAloneNorWithTheRest) {
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+    // a.mov's tile stays selected after the preview the save began in: the
+    // first tap deselects it, the second previews it.
+    ASSERT_EQ(previewFile(*screen, a), nullptr);
+    auto* preview = previewFile(*screen, a);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isWorking());
+    auto* trash = trashButton(*preview, *screen);
+    ASSERT_NE(trash, nullptr);
+    EXPECT_FALSE(trash->isEnabled());
+    tap(*trash);
+    clock.advance(1);
+    EXPECT_EQ(alertOnTop(), nullptr);
+    tap(preview->doneButton());
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+
+    tap(*buttonSending(*screen, "deleteAll:"));
+    ASSERT_NE(alertOnTop(), nullptr);
+    EXPECT_EQ(alertOnTop()->message, "Leftover movies to delete from this device: 1.");
+    ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(b); }));
+    EXPECT_TRUE(fs::exists(a));
+
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
+    clock.advance(2);
+    EXPECT_EQ(movies().size(), 1u);
+}
+
 }  // namespace
