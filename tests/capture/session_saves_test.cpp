@@ -141,7 +141,7 @@ TEST_F(FrameSaves, AFrameTheLibraryDoesNotTakeIsKeptAndReported) {
         const char* reason;
     } cases[] = {
         {"ND result, access denied", false, true, "access denied"},
-        {"ND result, change failed", false, false, ""},
+        {"ND result, change failed", false, false, "@@"},
         {"depth frame, access denied", true, true, "access denied"},
         {"depth frame, change failed", true, false, ""},
     };
