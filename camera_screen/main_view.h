@@ -197,6 +197,8 @@ public:
     void setBlurVisible(bool visible);
     void resetManualZoom();
     void setTimerButtonDimmed(bool dimmed = true);
+    // The newest library item as the gallery button's picture, again each
+    // time the library saves a change (main_view_gallery_thumbnail.cpp).
     void updateGalleryThumbnail() override;
     // The device types of every camera found.
     std::vector<capture::DeviceType> discoverDeviceTypes() const;
@@ -492,6 +494,11 @@ private:
     void runModeBranch(int tag);
     // What's New when it is due and the screen can present it.
     void presentDueWhatsNew();
+
+    // Hears the photo library's saved changes for the gallery thumbnail.
+    class GalleryLibraryWatch;
+    void watchLibraryForThumbnail(const std::shared_ptr<photos::PhotoLibrary>& library);
+    std::shared_ptr<GalleryLibraryWatch> galleryLibraryWatch_;
 
     bool whatsNewDue_ = false;
     std::optional<std::string> whatsNewVersion_;

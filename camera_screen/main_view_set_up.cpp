@@ -28,7 +28,6 @@
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/media/audio_session.h"
-#include "platform/photos/image_manager.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -369,32 +368,6 @@ void MainView::resetManualZoom() {
 void MainView::setTimerButtonDimmed(bool dimmed) {
     timerButton->setUserInteractionEnabled(!dimmed);
     timerButton->setAlpha(dimmed ? 0.5 : 1);
-}
-
-void MainView::updateGalleryThumbnail() {
-    auto library = cameraFeedManager().photoLibrary();
-    if (!library) return;
-    photos::FetchOptions options;
-    options.sort = photos::FetchOptions::Sort::creationDateDescending;
-    options.fetchLimit = 1;
-    auto newest = library->fetchAssets(options).firstObject();
-    if (!newest) return;
-    // The thumbnail's own size in pixels: a small decode, not the screen's.
-    ui::Size size = thumbGalleryImage ? thumbGalleryImage->bounds().size : ui::Size{60, 60};
-    double scale = ui::Screen::main().scale();
-    photos::ImageRequestOptions request;
-    request.synchronous = true;
-    photos::ImageManager manager(library);
-    ui::Weak<MainView> weak(this);
-    manager.requestImage(newest, imageio::Size{size.width * scale, size.height * scale}, photos::ContentMode::aspectFill,
-                         request, [weak](std::optional<imageio::Image> image, const photos::RequestInfo&) {
-                             if (!image) return;
-                             dispatch::Queue::main().async([weak, image = std::move(*image)] {
-                                 auto* screen = weak.get();
-                                 if (!screen || !screen->thumbGalleryImage) return;
-                                 screen->thumbGalleryImage->setImage(ui::Image(image));
-                             });
-                         });
 }
 
 }  // namespace quorin

@@ -35,23 +35,31 @@ namespace {
 
 std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
-// "FileRecovery": a top bar with back, the title, selection (no action) and
-// delete-all; the tiles under it.
+// "FileRecovery": a top bar with back, the title and delete-all; the tiles
+// under it, and over them the note an empty list shows. The screen has no
+// selection mode, so it offers no selection button.
 ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
     auto* owner = dynamic_cast<FileRecovery*>(&ownerObject);
     if (!owner) return {};
     using namespace librarynib;
     auto frame = screenFrame(owner, "backButtonAction:");
     const double w = frame.root->bounds().width();
-    auto title = label({60, 56, w - 172, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
+    auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
     title->setText(text("fileRecoveryTitle"));
     frame.topBar->addSubview(title);
-    frame.topBar->addSubview(iconButton({w - 104, 50, 44, 44}, "selectionButton", owner, "selectionButton:"));
     frame.topBar->addSubview(iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:"));
     auto list = tileList(frame.root->bounds());
     fillBelowTopBar(frame, *list);
     frame.root->addSubview(list);
     owner->audioList = list.get();
+    auto empty = label({32, topBarHeight + 48, w - 64, 96}, 17, ui::Color::lightGray());
+    empty->setAdjustsFontSizeToFitWidth(false);
+    empty->setNumberOfLines(0);
+    empty->setText(text("recoveryNothingToRecoverLabel"));
+    empty->setAutoresizingMask(ui::Autoresizing::flexibleWidth);
+    empty->setHidden(true);
+    frame.root->addSubview(empty);
+    owner->emptyListLabel = empty.get();
     return {{frame.root}};
 }
 
@@ -151,7 +159,6 @@ FileRecovery::FileRecovery() : ui::ViewController("FileRecovery") {
     defineAction("deleteAll:", [this](ui::Object*) { deleteAll(); });
     defineAction("deleteTapped:", [this](ui::Object*) { deleteTapped(); });
     defineAction("saveTapped:", [this](ui::Object*) { saveTapped(); });
-    defineAction("selectionButton:", [](ui::Object*) {});  // no selection mode
 }
 
 void FileRecovery::viewDidLoad() {
@@ -192,6 +199,7 @@ void FileRecovery::scan() {
         audioFiles.push_back(std::move(capture));
     }
     if (auto* list = audioList.get()) list->reloadData();
+    if (auto* note = emptyListLabel.get()) note->setHidden(!audioFiles.empty());
 }
 
 void FileRecovery::reloadPreview() {

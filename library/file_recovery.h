@@ -19,7 +19,8 @@
 // one save runs per file, and it goes on when the user leaves Recovery. Its
 // end closes the preview only when that shows the saved file; a failure is
 // told over whatever shows then (the preview, a confirmation over it, the
-// library or the camera). The grid's recovery button pushes it.
+// library or the camera). An empty list says that there is nothing to
+// recover. The grid's recovery button pushes it.
 //
 // The file preview is the library's QLSPreviewController, fed by this
 // screen as its data source; its trash button sends "deleteTapped:" here,
@@ -37,6 +38,7 @@
 #include "platform/dispatch/notification_center.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
+#include "platform/ui/label.h"
 #include "platform/ui/view_controller.h"
 
 namespace quorin {
@@ -59,6 +61,8 @@ public:
     std::shared_ptr<QLSPreviewController> quickLookPreviewController;
     ui::Weak<SwipeSelectingCollectionView> audioList;
     ui::Weak<ui::FlowLayout> collectionViewFlowLayout;
+    // Says that there is nothing to recover; shown while the list is empty.
+    ui::Weak<ui::Label> emptyListLabel;
     std::vector<std::filesystem::path> audioFiles;
     std::vector<std::string> audioFileNames;
 

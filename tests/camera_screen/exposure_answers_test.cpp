@@ -500,10 +500,15 @@ TEST_F(ExposureAnswers, LeavingTheFocusRowsAnyWayEndsPeakingAndItStartsAgain) {
         ASSERT_EQ(screen->previewMetalView->alpha(), 1) << "the edge overlay shows";
         clock.advance(1);
         exit.leave();
-        settle(4);
+        // Half a second on: the peaking's own end is still a second and a
+        // half away, so only the leaving can have ended it.
+        settle(0.5);
         EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
         EXPECT_EQ(screen->previewMetalView->alpha(), 0) << "the overlay went with the rows";
         EXPECT_EQ(screen->previewView->alpha(), 1);
+        settle(3);  // the countdown went with the rows: nothing comes back
+        EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
+        EXPECT_EQ(screen->previewMetalView->alpha(), 0);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/settings_menu_tags.h"
 #include "camera_screen/shutter_controller.h"
+#include "pickers/exposure_rulers.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
@@ -394,21 +395,52 @@ TEST_F(PickerAnswers, TheLowestBrightnessIsNotAppliedTheNextIs) {
     EXPECT_EQ(ticks(), 2u);
 }
 
+// The torch button is the camera screen's only torch control: no ruler of
+// the screen reports a torch level (the "torchLevelControl" row holds the
+// aspect-ratio choices), so the level's answer only ever meets the torch as
+// the button leaves it. It follows a torch the button turned on, never turns
+// one on, and in flash mode 7 neither the button nor a level moves the torch.
 TEST_F(PickerAnswers, TheTorchLevelFollowsOnlyATorchThatIsOn) {
     auto* device = screen->activeVideoDevice();
     ASSERT_TRUE(device && device->hasTorch());
-    screen->exposurePanelController().didSelectTorchLevel(0.8f);
-    EXPECT_EQ(device->torchMode(), capture::TorchMode::off) << "the ruler never turns the torch on";
-    ASSERT_FALSE(device->lockForConfiguration());
-    ASSERT_FALSE(device->setTorchModeOn(0.5f));
-    device->unlockForConfiguration();
+    std::function<int(ui::View&)> torchRulers = [&](ui::View& view) {
+        int found = dynamic_cast<quorin::TorchLevelControlList*>(&view) != nullptr;
+        for (const auto& child : view.subviews()) found += torchRulers(*child);
+        return found;
+    };
+    EXPECT_EQ(torchRulers(screen->view()), 0) << "a torch-level ruler on the camera screen";
+    auto& answers = screen->exposurePanelController();
+    ui::TouchDriver fingers(*window);
+    auto tapTorch = [&] {
+        fingers.tap(*screen->torchButton);
+        manager().sessionQueue().sync([] {});
+    };
+    const auto off = capture::TorchMode::off;
+
     S::defaultSettings.selectedFlashModeId = 7;
-    screen->exposurePanelController().didSelectTorchLevel(0.8f);
-    EXPECT_EQ(device->torchLevel(), 0.5f) << "flash mode 7 keeps the torch";
+    tapTorch();
+    EXPECT_EQ(device->torchMode(), off) << "flash mode 7 keeps the torch off";
+    answers.didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchMode(), off);
+    tapTorch();
     S::defaultSettings.selectedFlashModeId = 0;
-    screen->exposurePanelController().didSelectTorchLevel(0.8f);
-    EXPECT_EQ(device->torchLevel(), 0.8f);
-    EXPECT_EQ(ticks(), 3u);
+    answers.didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchMode(), off) << "a level never turns the torch on";
+
+    tapTorch();
+    ASSERT_EQ(device->torchMode(), capture::TorchMode::on);
+    answers.didSelectTorchLevel(0.3f);
+    EXPECT_EQ(device->torchMode(), capture::TorchMode::on);
+    EXPECT_EQ(device->torchLevel(), 0.3f);
+    S::defaultSettings.selectedFlashModeId = 7;
+    answers.didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchLevel(), 0.3f) << "flash mode 7 keeps the torch as it is";
+    S::defaultSettings.selectedFlashModeId = 0;
+    tapTorch();
+    EXPECT_EQ(device->torchMode(), off);
+    answers.didSelectTorchLevel(0.8f);
+    EXPECT_EQ(device->torchMode(), off) << "a torch the button turned off stays off";
+    EXPECT_EQ(ticks(), 5u) << "each level ticks";
 }
 
 TEST_F(PickerAnswers, AVideoPresetIsStoredInRangeAndAlwaysLeavesHdrVideo) {

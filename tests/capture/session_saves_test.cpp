@@ -138,12 +138,12 @@ TEST_F(FrameSaves, AFrameTheLibraryDoesNotTakeIsKeptAndReported) {
         const char* name;
         bool depth;  // else the ND result
         bool denied;  // else the change fails
-        const char* reason;
+        const char* reason;  // as the user reads it after the message's colon
     } cases[] = {
-        {"ND result, access denied", false, true, "access denied"},
-        {"ND result, change failed", false, false, ""},
-        {"depth frame, access denied", true, true, "access denied"},
-        {"depth frame, change failed", true, false, ""},
+        {"ND result, access denied", false, true, "library:  access denied."},
+        {"ND result, change failed", false, false, "library:  file error."},  // the broken library's folder is gone
+        {"depth frame, access denied", true, true, "library:  access denied."},
+        {"depth frame, change failed", true, false, "library:  file error."},
     };
     std::size_t kept = 0;
     for (const auto& c : cases) {

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "library/file_recovery.h"
+#include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "platform/foundation/data_folder.h"
@@ -24,6 +23,7 @@
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
 #include "tests/library/library_fixture.h"
+#include "tests/platform/photos/held_library_changes.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -184,6 +184,100 @@ TEST_F(Recovery, ALoneLastTileLiesInTheFirstColumn) {
     clock.advance(1);
     expectTheLoneThirdTileInTheFirstColumn(*screen->audioList, "library_file_recovery_lone_last");
 }
+
+// The top bar offers only what the screen does, each button drawn; an empty
+// list says that there is nothing to recover, and the note goes while a file
+// is listed and comes back when the last one is deleted.
+class RecoveryTopBarAndEmptyList : public Recovery {
+protected:
+    // The actions of the buttons outside the tiles, and how many of those
+    // buttons draw nothing over the bar.
+    struct Bar {
+        std::set<std::string> actions;
+        int blank = 0;
+    };
+    Bar topBar(FileRecovery& screen, const imageio::Image& shot) {
+        Bar bar;
+        std::function<void(ui::View&)> walk = [&](ui::View& view) {
+            if (&view == screen.audioList.get()) return;
+            if (auto* button = dynamic_cast<ui::Button*>(&view); button && !button->isHidden()) {
+                for (const auto& action : button->actionsForTarget(&screen, ui::ControlEvent::touchUpInside))
+                    bar.actions.insert(action);
+                const auto c = ui::TouchDriver::centreInWindow(*button);
+                int lit = 0;
+                for (double dx = -12; dx <= 12; dx += 1)
+                    for (double dy = -12; dy <= 12; dy += 1) {
+                        const auto p = shot.pixel(int(c.x + dx), int(c.y + dy));
+                        lit += int(p.r) + p.g + p.b > 300;
+                    }
+                bar.blank += lit < 10;
+            }
+            for (const auto& child : view.subviews()) walk(*child);
+        };
+        walk(screen.view());
+        return bar;
+    }
+    // The lit pixels of the note's middle line, as drawn.
+    int litInTheNote(FileRecovery& screen, const imageio::Image& shot) {
+        ui::Label& note = *screen.emptyListLabel;
+        const auto c = ui::TouchDriver::centreInWindow(note);
+        int lit = 0;
+        for (double dy = -note.bounds().height() / 2; dy < note.bounds().height() / 2; dy += 1)
+            for (double dx = -note.bounds().width() / 2; dx < note.bounds().width() / 2; dx += 1) {
+                const auto p = shot.pixel(int(c.x + dx), int(c.y + dy));
+                lit += int(p.r) + p.g + p.b > 300;
+            }
+        return lit;
+    }
+    void expectTheBarAndTheNote() {
+        auto* screen = openRecovery();
+        ASSERT_NE(screen, nullptr);
+        clock.advance(1);
+        ASSERT_TRUE(screen->audioFiles.empty());
+        ASSERT_NE(screen->emptyListLabel.get(), nullptr);
+        auto shot = screenshot("library_file_recovery_empty_" + deviceProfile);
+        const auto bar = topBar(*screen, shot);
+        EXPECT_EQ(bar.actions, (std::set<std::string>{"backButtonAction:", "deleteAll:"}));
+        EXPECT_EQ(bar.blank, 0) << "a button that draws nothing";
+        EXPECT_FALSE(screen->emptyListLabel->isHidden());
+        EXPECT_EQ(screen->emptyListLabel->text(), text("recoveryNothingToRecoverLabel"));
+        EXPECT_GT(litInTheNote(*screen, shot), 100) << "the note is drawn";
+        // The note stays inside the screen, under the bar.
+        const auto note = screen->emptyListLabel->convertRect(screen->emptyListLabel->bounds(), nullptr);
+        EXPECT_GE(note.minX(), 0);
+        EXPECT_LE(note.maxX(), window->bounds().width());
+        EXPECT_GE(note.minY(), quorin::librarynib::topBarHeight);
+
+        // Back to the grid, a movie is left behind, and Recovery lists it.
+        tap(*buttonSending(*screen, "backButtonAction:"));
+        clock.advance(1);
+        touchMovie(foundation::documentsFolder() / "left.mov");
+        screen = openRecovery();
+        ASSERT_NE(screen, nullptr);
+        clock.advance(1);
+        ASSERT_EQ(names(*screen), std::vector<std::string>{"left.mov"});
+        shot = screenshot("library_file_recovery_one_file_" + deviceProfile);
+        EXPECT_TRUE(screen->emptyListLabel->isHidden());
+        EXPECT_EQ(topBar(*screen, shot).blank, 0);
+
+        tap(*buttonSending(*screen, "deleteAll:"));
+        ASSERT_NE(alertOnTop(), nullptr);
+        ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
+        ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
+        clock.advance(1);
+        EXPECT_FALSE(screen->emptyListLabel->isHidden());
+        EXPECT_GT(litInTheNote(*screen, screenshot("library_file_recovery_emptied_" + deviceProfile)), 100);
+    }
+};
+
+TEST_F(RecoveryTopBarAndEmptyList, OffersOnlyWhatItDoesAndSaysWhenNothingIsLeft) { expectTheBarAndTheNote(); }
+
+class RecoveryTopBarAndEmptyListOnAPad : public RecoveryTopBarAndEmptyList {
+protected:
+    RecoveryTopBarAndEmptyListOnAPad() { deviceProfile = "pad"; }
+};
+
+TEST_F(RecoveryTopBarAndEmptyListOnAPad, OffersOnlyWhatItDoesAndSaysWhenNothingIsLeft) { expectTheBarAndTheNote(); }
 
 TEST_F(Recovery, TheTrashInThePreviewDeletesTheFileShownWhenConfirmed) {
     const auto documents = foundation::documentsFolder();
@@ -616,48 +710,6 @@ TEST_F(RecoverySave, KeptCapturesJoinDatedWhenTheyWereTaken) {
 
 namespace {
 
-// Holds every change of the photo library at its start until released, as
-// a slow library would: a save under way stays under way while the user
-// goes on and the clock moves.
-class HeldLibraryChanges {
-public:
-    HeldLibraryChanges() {
-        photos::PhotoLibrary::setChangePhaseHookForTesting([gate = gate_](photos::ChangePhase phase) {
-            if (phase != photos::ChangePhase::begun) return;
-            std::unique_lock lock(gate->mutex);
-            ++gate->arrived;
-            gate->opened.wait(lock, [&] { return gate->released; });
-        });
-    }
-    ~HeldLibraryChanges() {
-        release();
-        photos::PhotoLibrary::setChangePhaseHookForTesting(nullptr);
-    }
-    HeldLibraryChanges(const HeldLibraryChanges&) = delete;
-    HeldLibraryChanges& operator=(const HeldLibraryChanges&) = delete;
-    // How many changes wait.
-    int waiting() const {
-        std::lock_guard lock(gate_->mutex);
-        return gate_->released ? 0 : gate_->arrived;
-    }
-    void release() {
-        {
-            std::lock_guard lock(gate_->mutex);
-            gate_->released = true;
-        }
-        gate_->opened.notify_all();
-    }
-
-private:
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        int arrived = 0;
-        bool released = false;
-    };
-    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-};
-
 // Two movies, "a.mov" listed first (Documents) and "b.mov" after it (the
 // temporary folder); a.mov's save is held in the library while the user
 // goes on.
@@ -694,7 +746,7 @@ protected:
         auto* screen = openRecovery();
         if (!screen) return nullptr;
         held.reset();  // an earlier hold lets go first: one hook at a time
-        held = std::make_unique<HeldLibraryChanges>();
+        held = std::make_unique<photostest::HeldLibraryChanges>();
         auto* preview = previewFile(*screen, a);
         if (!preview) return nullptr;
         tap(*saveButton(*preview, *screen));
@@ -719,7 +771,7 @@ protected:
         return lit;
     }
     fs::path a, b;
-    std::unique_ptr<HeldLibraryChanges> held;
+    std::unique_ptr<photostest::HeldLibraryChanges> held;
 };
 
 // While a.mov saves, b.mov's preview shows no work and takes its buttons,

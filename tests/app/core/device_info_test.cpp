@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/core/device_info.h"
 #include "platform/foundation/device_profile.h"
@@ -62,9 +64,29 @@ TEST(DeviceInfo, TheMachineFieldSkipsNulBytes) {
     EXPECT_EQ(quorin::modelNameForDevice(profile), "iPhone SE (2nd generation)");
 }
 
+// The name is made from the profile in force at its first read and kept:
+// a later profile with another name changes nothing, on any thread. Run in
+// a fresh process of its own, so that no earlier read has made it yet.
 TEST(DeviceInfo, TheCachedNameIsTheProfileInForce) {
-    EXPECT_EQ(quorin::deviceModelName(), quorin::modelNameForDevice(foundation::deviceProfile()));
-    EXPECT_EQ(&quorin::deviceModelName(), &quorin::deviceModelName());
+    foundation::DeviceProfile first, later;
+    first.machineIdentifier = "iPhone16,2";
+    later.machineIdentifier = "iPhone12,8";
+    ASSERT_NE(quorin::modelNameForDevice(first), quorin::modelNameForDevice(later));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Exit codes: 0 kept, 1 not the first profile's name, 2 a later read
+    // changed it, 3 another thread read another name.
+    EXPECT_EXIT(
+        {
+            foundation::setDeviceProfile(first);
+            const std::string& name = quorin::deviceModelName();
+            if (name != "iPhone 15 Pro Max") std::_Exit(1);
+            foundation::setDeviceProfile(later);
+            if (&quorin::deviceModelName() != &name || name != "iPhone 15 Pro Max") std::_Exit(2);
+            const std::string* seen = nullptr;
+            std::thread([&] { seen = &quorin::deviceModelName(); }).join();
+            std::_Exit(seen == &name && *seen == "iPhone 15 Pro Max" ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(DeviceInfo, DiskSpaceOfTheDataFolderAndOfNoVolume) {
