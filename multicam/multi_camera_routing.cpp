@@ -3,8 +3,8 @@
 // the display transforms of the recorded movies.
 #include <numbers>
 
-#include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
+#include "capture/held_orientation.h"
 #include "capture/recording_library.h"
 #include "multicam/multi_camera_stream.h"
 #include "multicam/multi_movie_recorder.h"
@@ -169,13 +169,17 @@ void QuorinMultiCameraFeedManager::setUltraWideCameraEnabled(bool enabled, bool 
 }
 
 std::optional<graphics::AffineTransform> QuorinMultiCameraFeedManager::createVideoTransform() {
-    auto connection = backCameraVideoDataOutput_->connection(capture::MediaType::video);
+    // The mix is the full-screen camera's frame with windows over it: it
+    // turns as that camera's frames do.
+    auto& fullScreen = pipDevicePosition_.load() == DevicePosition::back ? *frontCameraVideoDataOutput_
+                                                                         : *backCameraVideoDataOutput_;
+    auto connection = fullScreen.connection(capture::MediaType::video);
     if (!connection) {
         foundation::error("Could not find the back and front camera video connections");
         return std::nullopt;
     }
     const auto state = MainSettings::runTimeValues.deviceOrientationMode.get();
-    const auto wanted = device_hold::isLandscape(state) ? capture::VideoOrientation::landscapeRight : capture::VideoOrientation::portrait;
+    const auto wanted = heldVideoOrientation(state);
     foundation::debug("deviceOrientation : " + std::to_string(state));
     foundation::debug(std::string("UIDevice.current.orientation : ") +
                       (ui::Device::isLandscape(ui::Device::current().orientation()) ? "true" : "false"));
