@@ -188,6 +188,10 @@ void ExposurePanel::setSharedRowAlphas(double exposure, double shutter, double i
 
 void ExposurePanel::controlButtonAction(ExposurePanelEvent event) {
     if (auto* owner = delegate.get()) owner->handleExposurePanelEvent(event);
+    showControl(event);
+}
+
+void ExposurePanel::showControl(ExposurePanelEvent event) {
     switch (event) {
         case ExposurePanelEvent::exposureChosen:
             showExposureMenu();

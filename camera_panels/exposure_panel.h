@@ -63,7 +63,8 @@ public:
     virtual void didSelectExposureMenuType(selectedExposureMenuType type) = 0;
     // Every opening or closing of the white-balance, zoom and program rows.
     virtual void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) = 0;
-    // 0 first, 1 middle, 2 third preset.
+    // 0 first, 1 middle, 2 third preset. The owner marks it on the panel
+    // (ExposurePanel::markZoomPreset) once its lens or zoom is in use.
     virtual void didSelectZoomPreset(int preset) = 0;
     virtual void showProgramAddView() = 0;
     virtual void updateProgramAddLabel() = 0;
@@ -184,6 +185,10 @@ public:
 
     // The nib's buttons.
     void controlButtonAction(ExposurePanelEvent event);
+    // A control's menu and ruler shown as its button shows them, without
+    // the event to the owner (exposure, shutter speed, ISO, white balance;
+    // other events nothing).
+    void showControl(ExposurePanelEvent event);
     // `fromZoomButton`: the zoom button reports the height before the event,
     // the manual-focus button after it.
     void toggleZoomAndFocus(bool fromZoomButton);
@@ -192,7 +197,11 @@ public:
     void openProgramAdd();
 
     // ---- zoom presets (exposure_panel_zoom_presets.cpp)
+    // A preset's button (0 first, 1 middle, 2 third): the owner's choice,
+    // marked by the owner when it took effect; without an owner, marked.
     void selectZoomPreset(int index);
+    // Marks preset 0, 1 or 2 with the mode's look; other indices nothing.
+    void markZoomPreset(int index);
     void selectUltraWideZoomPreset();
     void selectWideZoomPreset();
     void selectTeleZoomPreset();

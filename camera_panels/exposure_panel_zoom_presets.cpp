@@ -42,13 +42,20 @@ void ExposurePanel::applyThirdPresetTitle() {
 }
 
 void ExposurePanel::selectZoomPreset(int index) {
+    if (index < 0 || index > 2) return;
+    // The mark waits for the owner: a lens switch that fails, or a depth
+    // camera the system does not offer, leaves the camera in use marked.
+    if (auto* owner = delegate.get()) return owner->didSelectZoomPreset(index);
+    markZoomPreset(index);
+}
+
+void ExposurePanel::markZoomPreset(int index) {
     switch (index) {
         case 0: selectUltraWideZoomPreset(); break;
         case 1: selectWideZoomPreset(); break;
         case 2: selectTeleZoomPreset(); break;
-        default: return;
+        default: break;
     }
-    if (auto* owner = delegate.get()) owner->didSelectZoomPreset(index);
 }
 
 void ExposurePanel::markPresets(const char* first, const char* middle, const char* third) {

@@ -148,6 +148,7 @@ void ExposurePanelController::didselectWBValue(float kelvin) {
     foundation::debug("tempAndTint.tint :" + std::to_string(tint));
     screen_.setWhiteBalanceTemperatureAndTint(kelvin, tint);
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
+    screen_.showStatusLines();
 }
 
 void ExposurePanelController::didselectTiltValue(float tint) {
@@ -174,6 +175,7 @@ void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
         device->unlockForConfiguration();
         // The chosen Kelvin value no longer holds: the line reads the camera's.
         screen_.readAutoWhiteBalanceText(*device);
+        screen_.showStatusLines();
         return;
     }
     float kelvin = current.temperature;
@@ -187,6 +189,9 @@ void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
     }
     screen_.setWhiteBalanceTemperatureAndTint(kelvin, current.tint);
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
+    // The state line names the balance the preview shows now, not at the
+    // status timer's next run up to two seconds later.
+    screen_.showStatusLines();
 }
 
 void ExposurePanelController::didSelectExposureMenuType(selectedExposureMenuType type) {
@@ -224,7 +229,7 @@ void ExposurePanelController::didSelectExposureMenuType(selectedExposureMenuType
     }
 }
 
-void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event) {
+void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event, bool showsHelp) {
     auto& settings = S::defaultSettings;
     auto& values = S::runTimeValues;
     // Leaving the focus section ends the focus peaking it showed.
@@ -240,7 +245,7 @@ void ExposurePanelController::handleExposurePanelEvent(ExposurePanelEvent event)
     const char* key = exposurePanelEventKey(code);
     if (!key) return;
     showMessage(key);
-    if (auto help = eventAnswers()[static_cast<std::size_t>(code)].help) screen_.helpText(*help);
+    if (auto help = eventAnswers()[static_cast<std::size_t>(code)].help; help && showsHelp) screen_.helpText(*help);
     auto* device = screen_.activeVideoDevice();
     auto* panel = screen_.exposurePanel.get();
     switch (event) {
@@ -279,6 +284,10 @@ void ExposurePanelController::closeAfterLensSwitch() {
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
 }
 
+void ExposurePanelController::markZoomPreset(int lens) {
+    if (auto* panel = screen_.exposurePanel.get()) panel->markZoomPreset(lens);
+}
+
 void ExposurePanelController::setManualFocusUsable(bool usable) {
     if (auto* focus = screen_.exposurePanel ? screen_.exposurePanel->manualFocusList.get() : nullptr) {
         focus->setUserInteractionEnabled(usable);
@@ -293,8 +302,9 @@ void ExposurePanelController::didSelectZoomPreset(int preset) {
 }
 
 // The depth modes switch between the depth cameras, an automatic camera
-// zooms, a manual one switches lenses. The camera code and the zoom change
-// only once the camera is in use: a failed switch leaves both as they were.
+// zooms, a manual one switches lenses. The camera code, the zoom and the
+// preset's mark change only once the camera is in use: a failed switch
+// leaves them as they were.
 void ExposurePanelController::selectBackLens(int lens) {
     using T = capture::DeviceType;
     if (lens < 0 || lens > 2) return;
@@ -310,10 +320,13 @@ void ExposurePanelController::selectBackLens(int lens) {
         else if (ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0}))
             type = T::builtInLiDARDepthCamera, code = CameraCode::lidarDepth;
         if (!type) return;
-        manager.selectCamera(*type, capture::DevicePosition::back, [weak, code](bool switched) {
+        manager.selectCamera(*type, capture::DevicePosition::back, [weak, code, lens](bool switched) {
             if (!switched) return;
             S::runTimeValues.currentCameraCode = storedCode(code);
-            if (auto* self = weak.get()) self->closeAfterLensSwitch();
+            auto* self = weak.get();
+            if (!self) return;
+            self->markZoomPreset(lens);
+            self->closeAfterLensSwitch();
         });
         return;
     }
@@ -325,6 +338,8 @@ void ExposurePanelController::selectBackLens(int lens) {
         screen_.setZoomFactor(factor);
         currentZoomFactor = factor;
         if (zoom) zoom->selectDirectly(factor, false);
+        // Without a camera nothing zoomed.
+        if (screen_.activeVideoDevice()) markZoomPreset(lens);
         return;
     }
     static constexpr std::array<T, 3> types = {T::builtInUltraWideCamera, T::builtInWideAngleCamera, T::builtInTelephotoCamera};
@@ -332,7 +347,7 @@ void ExposurePanelController::selectBackLens(int lens) {
                                                         CameraCode::telephoto};
     const bool ultraWide = lens == 0;
     manager.selectCamera(types[static_cast<std::size_t>(lens)], capture::DevicePosition::back,
-                         [weak, ultraWide, code = codes[static_cast<std::size_t>(lens)]](bool switched) {
+                         [weak, lens, ultraWide, code = codes[static_cast<std::size_t>(lens)]](bool switched) {
                              if (!switched) return;
                              S::runTimeValues.currentCameraCode = storedCode(code);
                              currentZoomFactor = 1;
@@ -341,6 +356,7 @@ void ExposurePanelController::selectBackLens(int lens) {
                              auto* panel = self->screen_.exposurePanel.get();
                              if (auto* zoom = panel ? panel->ManualZoomList.get() : nullptr)
                                  zoom->selectDirectly(1.0f, false);
+                             self->markZoomPreset(lens);
                              self->closeAfterLensSwitch();
                              self->setManualFocusUsable(!ultraWide);
                          });

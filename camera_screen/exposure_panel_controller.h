@@ -44,7 +44,10 @@ public:
     void setupExposurePanel();
 
     // ---- the panel's sections and rulers
-    void handleExposurePanelEvent(ExposurePanelEvent event) override;
+    void handleExposurePanelEvent(ExposurePanelEvent event) override { handleExposurePanelEvent(event, true); }
+    // `showsHelp` false: the event without its help card, for a choice made
+    // away from the phone (the watch), where nobody would close the card.
+    void handleExposurePanelEvent(ExposurePanelEvent event, bool showsHelp);
     void didSelectExposureMenuType(selectedExposureMenuType type) override;
     void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) override;
     void didSelectZoomPreset(int preset) override;
@@ -67,7 +70,8 @@ public:
     // The info line of a panel event or refusal (localised key).
     void showMessage(const std::string& key);
     // The back lens of zoom preset `lens` (0 ultra-wide, 1 wide-angle, 2
-    // telephoto), by mode: a depth camera, a zoom, or a lens switch.
+    // telephoto), by mode: a depth camera, a zoom, or a lens switch; the
+    // preset is marked once that is in use.
     void selectBackLens(int lens);
     // After a lens switch: the ND menu and tool panels close, the panel's rows too.
     void closeAfterLensSwitch();
@@ -91,6 +95,7 @@ public:
     void confirmProgramDeletion(ui::IndexPath indexPath, ui::ViewController& presenter);
 
 private:
+    void markZoomPreset(int lens);
     void applyCustomExposure();
     void formatProgramLabel(const std::string& lensName);
     void appendProgram(ProgramCameraCode cameraCode);

@@ -137,9 +137,7 @@ void ExposurePanelController::applyProgram(int lens, const std::vector<float>& p
         auto* panel = screen.exposurePanel.get();
         if (!panel) return;
         if (auto* ruler = panel->selectionList.get()) ruler->selectDirectly(program[0], true);
-        if (lens == 0) panel->selectUltraWideZoomPreset();
-        else if (lens == 1) panel->selectWideZoomPreset();
-        else panel->selectTeleZoomPreset();
+        panel->markZoomPreset(lens);
         self->setManualFocusUsable(lens != 0);
     });
 }

@@ -110,14 +110,17 @@ void HdrBracketController::storeBias(int frame, float bias) {
         }
     }
 
-    const auto& settings = S::defaultSettings;
-    if (settings.quorinModeTag.get() != hdrMode || settings.isHDRManual.get() != 0) return;
-    // The third ruler's first report after the screen is made is its
-    // set-up's, not the user's: the camera keeps its exposure.
-    if (frame == 3 && isFirstOpenHDR) {
-        isFirstOpenHDR = false;
+    // A ruler's set-up reports its initial value (0, +1 and -2 EV): the
+    // camera keeps the exposure the screen's exposure ruler shows. Taken in
+    // any mode, so that the user's first choice after a switch to HDR
+    // previews.
+    auto& setUp = isFirstOpenHDR[frame == 1 ? 0 : frame == 2 ? 1 : 2];
+    if (setUp) {
+        setUp = false;
         return;
     }
+    const auto& settings = S::defaultSettings;
+    if (settings.quorinModeTag.get() != hdrMode || settings.isHDRManual.get() != 0) return;
     screen_.setExposureMode(capture::ExposureMode::continuousAutoExposure);
     screen_.setExposureTargetBias(bias);
     S::runTimeValues.exposureOffsetText = biasText(bias);

@@ -4,6 +4,7 @@
 // it to the HDR editing screen (made by name). The screen merges nothing.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +40,8 @@ public:
     void didSelectHdrExposure2(float bias) override { storeBias(2, bias); }
     void didSelectHdrExposure3(float bias) override { storeBias(3, bias); }
     // Frame 1, 2 or 3: its bias and the camera's current exposure time stored;
-    // in automatic HDR the bias previewed on the camera.
+    // in automatic HDR the bias previewed on the camera, unless the report
+    // is the ruler's set-up's.
     void storeBias(int frame, float bias);
 
     // One frame of the manual bracket; the third makes finish usable.
@@ -75,9 +77,9 @@ public:
                     const foundation::PlistDict& metadata);
     void keepCollectedFrames();
 
-    // The third ruler's first report after the screen is made is its
-    // set-up's, not the user's.
-    bool isFirstOpenHDR = true;
+    // Each ruler's first report after the screen is made, frame 1 to 3, is
+    // its set-up's (the ruler's initial value), not the user's.
+    std::array<bool, 3> isFirstOpenHDR{true, true, true};
 
 private:
     MainView& screen_;

@@ -37,7 +37,8 @@ struct SwitchedTo {
 void refreshPhotoDimensions(QuorinCameraFeedManager& manager) { manager.updateMaxPhotoDimensions(); }
 
 // The common steps after a camera came: zoom back to 1, the manual panels
-// closed, the preview mirrored for the front camera only.
+// closed, the presets marking the camera come, the preview mirrored for the
+// front camera only.
 void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<void()>& afterBlur = {}) {
     auto& rt = S::runTimeValues;
     screen.setBlurVisible(false);
@@ -48,7 +49,13 @@ void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<vo
     if (auto* zoom = screen.exposurePanel ? screen.exposurePanel->ManualZoomList.get() : nullptr)
         zoom->selectDirectly(1.0f, false);
     screen.exposurePanelController().closeAfterLensSwitch();
-    if (screen.exposurePanel) screen.exposurePanel->configureZoomPresets();
+    if (auto* panel = screen.exposurePanel.get()) {
+        panel->configureZoomPresets();
+        // The back camera come, at 1x, is marked: a mark from before the
+        // front camera would name a lens or zoom no longer in use.
+        if (to.code == CameraCode::dual) panel->selectTeleZoomPreset();
+        else if (to.code != CameraCode::front) panel->selectWideZoomPreset();
+    }
     if (auto* preview = screen.previewMetalView.get()) {
         preview->setMirroring(to.code == CameraCode::front);
         preview->setTextureCache(nullptr);

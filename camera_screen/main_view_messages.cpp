@@ -24,6 +24,9 @@ namespace S = MainSettings;
 constexpr double overlayFade = 0.5;
 constexpr double infoFade = 0.55;
 constexpr int infoTicks = 2;
+// The info line's one-line height, and the room above and below wrapped text.
+constexpr double infoLineHeight = 44;
+constexpr double infoTextMargin = 10;
 
 // Icon (when named), heading in bold 18 points, then the body in the label's
 // own font.
@@ -83,7 +86,19 @@ void MainView::showInfoMessage(const std::string& text) {
 
 void MainView::showInfoText(const std::string& text) {
     setOutletAlpha(infoView.get(), 1);
-    if (infoLabel) infoLabel->setText(text);
+    if (!infoLabel) return;
+    infoLabel->setText(text);
+    // The line grows to show a long sentence whole (a narrow screen, a long
+    // language), and keeps its one-line height for a short one.
+    if (!infoView) return;
+    const double needed = infoLabel->sizeThatFits({infoLabel->bounds().width(), 0}).height + 2 * infoTextMargin;
+    const double height = std::max(infoLineHeight, needed);
+    ui::Rect line = infoView->frame();
+    line.size.height = height;
+    infoView->setFrame(line);
+    ui::Rect label = infoLabel->frame();
+    label.size.height = height;
+    infoLabel->setFrame(label);
 }
 
 void MainView::startInfoTimer() {

@@ -212,6 +212,9 @@ void buildMessageCards(MainView& owner) {
     closeButton(*info, "settingsInfoCloseButtonAction:", "settingsInfoCloseButton");
     owner.infoView->setBackgroundColor(ui::Color::gray(0, 0.6));
     owner.infoView->layer().setCornerRadius(10);
+    // Wrapped: a sentence wider than the line shows whole (showInfoText grows it).
+    owner.infoLabel->setNumberOfLines(0);
+    owner.infoLabel->setLineBreakMode(ui::LineBreakMode::byWordWrapping);
 }
 
 // The program add view: a dark rounded card over the preview with the white

@@ -2,7 +2,8 @@
 // lost. A running recording stops as the shutter would stop it and goes into
 // the library; photos in flight end and are saved; an HDR bracket, in flight,
 // partly collected or in the editor's merge, is kept as its frames rather
-// than merged, which would hold the quit for minutes.
+// than merged, which would hold the quit for minutes. A save asked for in
+// the HDR editor ends first.
 #include "app/core/capture_hand_offs.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/hdr_bracket_controller.h"
@@ -20,18 +21,23 @@ namespace {
 // library; a quit that waits longer gives the rest up.
 constexpr double recordingFinishGrace = 120;
 
-// The HDR editor shown over the camera screen, if it is.
+// The HDR editor shown over the camera screen, if it is: straight over it
+// with a bracket, or over the library's pager with a library photo.
 HDREditorHandOff* shownHDREditor(ui::ViewController& screen) {
     ui::ViewController* host = &screen;
     while (host->parent()) host = host->parent();
-    return dynamic_cast<HDREditorHandOff*>(host->presentedViewController());
+    for (auto* shown = host->presentedViewController(); shown; shown = shown->presentedViewController())
+        if (auto* editor = dynamic_cast<HDREditorHandOff*>(shown)) return editor;
+    return nullptr;
 }
 
 }  // namespace
 
 void MainView::finishCapturesForQuit() {
     // A bracket the editor was merging, or shows merged without a save, is
-    // kept as its frames: the merge stops rather than holding the quit.
+    // kept as its frames: the merge stops rather than holding the quit. The
+    // editor lets the saves asked for end first (within a bound); one that
+    // did not reach the library leaves the frames to be kept too.
     if (auto* editor = shownHDREditor(*this)) {
         auto bracket = editor->releaseBracketForQuit();
         hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata);

@@ -341,6 +341,8 @@ void MainView::setControlsLocked(bool locked) {
     for (auto* control : usable) {
         if (control) control->setUserInteractionEnabled(true);
     }
+    // A self-timer countdown stays cancellable under any lock.
+    if (auto* cancel = shutter_->countdownButton()) cancel->setUserInteractionEnabled(true);
 }
 
 void MainView::setBlurVisible(bool visible) {

@@ -1,6 +1,7 @@
-// Photo mode (tag 0): the histogram, the photo rulers and the framing grid;
-// the photo preset a second after the switch. The shutter shoots through
-// the self-timer, the controls locked until the photo is taken.
+// Photo mode (tag 0): the histogram (where it is switched on), the photo
+// rulers and the framing grid; the photo preset a second after the switch.
+// The shutter shoots through the self-timer, the controls locked until the
+// photo is taken.
 #include <string>
 
 #include "app/core/camera_codes.h"
@@ -21,7 +22,7 @@ public:
         auto& screen = step.screen;
         auto& manager = step.manager;
         step.startPhotoSession();
-        screen.histogramContainer->setHidden(false);
+        screen.histogramContainer->setHidden(!MainSettings::defaultSettings.isHistorgramOn.get());
         screen.setupPhotoModeRulerButtons(true);
         manager.setMovieOutput(true);
         foundation::debug("selected camera : " + std::to_string(MainSettings::runTimeValues.currentCameraCode.get()));

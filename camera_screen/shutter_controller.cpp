@@ -11,6 +11,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "capture/photo_capture_request.h"
 #include "platform/capture/capture_device.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
@@ -32,8 +33,15 @@ bool continuousShooting() { return S::defaultSettings.selectedSelfTimerId.get() 
 // Photo and depth photo take a photo at each end of a series.
 bool takesSeriesPhotos(int mode) { return mode == photoMode || mode == depthPhotoMode; }
 
-// The Bayer RAW formats; ProRAW keeps its zoom.
-bool isBayerRaw(int fileFormatId) { return fileFormatId == 3 || fileFormatId == 4; }
+// The modes whose shutter starts and stops a recording: their photos come
+// from the still button (video, sound) or the watch.
+bool shutterRecords(std::int64_t mode) {
+    switch (mode) {
+        case videoMode: case ndVideoMode: case dualVideoMode: case slowMotionMode: case timeLapseMode:
+        case depthVideoMode: case audioMode: return true;
+        default: return false;
+    }
+}
 
 void setCountdownText(ui::Label* label, const std::string& text, double fontSize) {
     if (!label) return;
@@ -59,16 +67,13 @@ float ShutterController::countdownSeconds() {
 }
 
 void ShutterController::takePhoto() {
-    // The guard reads the photo format whatever the mode: a RAW photo is
-    // only taken at the lens's own magnification.
-    if (isBayerRaw(S::defaultSettings.selectedFileFormatId.get())) {
+    // A Bayer RAW is only taken at the lens's own magnification; a still of
+    // another format (beside a video or a sound recording, depth, the HDR
+    // bracket, ProRAW) keeps the zoom.
+    if (photoWouldBeBayerRaw()) {
         auto* device = screen_.activeVideoDevice();
         if (device && device->videoZoomFactor() != 1.0) {
-            screen_.setZoomFactor(1.0);
-            screen_.showNotificationMessage(localizedText("bayerRawZoomNotSupportWarning"));
-            endHoldStill();
-            // No photo is coming to end a volume-button shot.
-            screen_.isVolumeShutterActive = false;
+            refuseRawAtZoom();
             return;
         }
     }
@@ -79,6 +84,19 @@ void ShutterController::takePhoto() {
     foundation::debug("takePhoto called");
     // The HDR bracket keeps the screen locked until its capture reports the end.
     if (mode != hdrMode) screen_.unlockControlsUnlessRecording();
+}
+
+void ShutterController::refuseRawAtZoom() {
+    // A running recording keeps its framing: the photo refused, the zoom stays.
+    if (screen_.isRecordLookShown()) {
+        screen_.showNotificationMessage(localizedText("bayerRawZoomRecordingWarning"));
+    } else {
+        screen_.setZoomFactor(1.0);
+        screen_.showNotificationMessage(localizedText("bayerRawZoomNotSupportWarning"));
+    }
+    endHoldStill();
+    // No photo is coming to end a volume-button shot.
+    screen_.isVolumeShutterActive = false;
 }
 
 void ShutterController::handleShutterWithTimer() {
@@ -96,15 +114,38 @@ void ShutterController::handleShutterWithTimer() {
         return;
     }
     isSelfTimerRunning_ = true;
-    if (auto* shutter = screen_.shutterButton.get()) {
-        auto shown = shutter->backgroundImage(ui::ControlStates::normal);
-        imageBeforeCountdown_ = shown && !shown->name().empty() ? shown->name() : "shutterButton";
-    }
-    setBackgroundNamed(screen_.shutterButton.get(), "shutterButtonVideoStop");
+    markCountdownButton();
     secondsLeft_ = countdownSeconds();
     if (auto* label = screen_.selfTimerLabel.get()) label->setText(wholeNumberText(secondsLeft_));
     startSelfTimerTicks();
+    // The lock leaves the countdown's button usable (setControlsLocked).
     screen_.setControlsLocked(true);
+}
+
+ui::Button* ShutterController::countdownButton() const {
+    return isSelfTimerRunning_ ? countdownButton_.get() : nullptr;
+}
+
+void ShutterController::markCountdownButton() {
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    const bool stillButton = shutterRecords(mode);
+    ui::Button* button = nullptr;
+    if (!stillButton) button = screen_.shutterButton.get();
+    // The other recording modes take photos from the watch only.
+    else if (mode == videoMode || mode == audioMode) button = screen_.multiPurposeButton.get();
+    countdownButton_ = button;
+    if (!button) return;
+    auto shown = button->backgroundImage(ui::ControlStates::normal);
+    imageBeforeCountdown_ = shown ? shown->name() : std::string();
+    setBackgroundNamed(button, stillButton ? "ndStopIcon" : "shutterButtonVideoStop");
+}
+
+void ShutterController::unmarkCountdownButton() {
+    if (auto* button = countdownButton_.get()) {
+        button->setBackgroundImage(imageBeforeCountdown_.empty() ? std::nullopt : ui::Image::named(imageBeforeCountdown_),
+                                   ui::ControlStates::normal);
+    }
+    countdownButton_ = nullptr;
 }
 
 void ShutterController::toggleSelfTimer() {
@@ -130,8 +171,10 @@ void ShutterController::stopCountdown() {
     if (auto* label = screen_.selfTimerLabel.get()) label->setText(std::string());
     screen_.setTorchMode(capture::TorchMode::off);
     isSelfTimerRunning_ = false;
-    screen_.unlockControlsUnlessRecording();
-    setBackgroundNamed(screen_.shutterButton.get(), imageBeforeCountdown_.c_str());
+    unmarkCountdownButton();
+    // A recording started meanwhile keeps its lock, now without the
+    // countdown's button.
+    screen_.setControlsLocked(screen_.isRecordLookShown());
 }
 
 void ShutterController::didSelectTimerValue(float seconds) {
@@ -181,7 +224,9 @@ void ShutterController::selfTimerTick() {
 void ShutterController::endCountdownIntoBracket() {
     // The bracket keeps the screen locked; its end clears the text.
     isSelfTimerRunning_ = false;
-    setBackgroundNamed(screen_.shutterButton.get(), imageBeforeCountdown_.c_str());
+    unmarkCountdownButton();
+    // The shutter no longer cancels anything: the bracket's lock is whole.
+    screen_.setControlsLocked(true);
     setCountdownText(screen_.selfTimerLabel.get(), localizedText("holdStill"), kHoldStillFontSize);
     screen_.setTorchMode(capture::TorchMode::off);
     takePhoto();

@@ -1,7 +1,10 @@
 // The camera screen's shutter: every photo request, and the self-timer in
 // front of it. The timer button arms or disarms the self-timer; an armed
-// shutter press starts the 1 s countdown (digits over the preview, a torch
-// blink on each tick where chosen) and a second press cancels it. With
+// press of the photo's button starts the 1 s countdown (digits over the
+// preview, a torch blink on each tick where chosen), that button shows a
+// stop image and stays usable under the lock, and its second press cancels.
+// The photo's button is the shutter, or the still button where the shutter
+// records (video, sound); the record button keeps showing what it does. With
 // continuous shooting chosen, photo and depth photo take one photo each time
 // the countdown ends and start the next one, until a press ends the series.
 #pragma once
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "pickers/timer_bars.h"
+#include "platform/ui/button.h"
 #include "platform/ui/object.h"
 
 namespace dispatch {
@@ -26,8 +30,9 @@ public:
     explicit ShutterController(MainView& screen);
     ~ShutterController() override;
 
-    // A photo now; a RAW format at a zoom other than 1 resets the zoom and
-    // warns instead.
+    // A photo now. One that would be a Bayer RAW at a zoom other than 1 is
+    // refused with a warning instead, the zoom set back to 1 unless a
+    // recording runs under it.
     void takePhoto();
     // The shutter press: a photo, or with the self-timer armed a countdown
     // started or cancelled.
@@ -52,10 +57,17 @@ public:
     bool isSelfTimerRunning() const { return isSelfTimerRunning_; }
     // Whether the 1 s tick is scheduled (a countdown, or a series between photos).
     bool isTicking() const { return countdown_ != nullptr; }
+    // The button whose press cancels the running countdown or series; none
+    // when nothing runs or where only the watch's shutter takes photos.
+    ui::Button* countdownButton() const;
     // The countdown length: the stored value as a whole number in 1 ... 60.
     static float countdownSeconds();
 
 private:
+    void refuseRawAtZoom();
+    // Shows the stop image on the photo's button of the mode, keeping the one it replaces.
+    void markCountdownButton();
+    void unmarkCountdownButton();
     void startSelfTimerTicks();
     void selfTimerTick();
     void blinkTorch();
@@ -66,8 +78,9 @@ private:
     std::shared_ptr<dispatch::Timer> countdown_;
     float secondsLeft_ = 0;
     bool isSelfTimerOn_ = false, isSelfTimerRunning_ = false;
-    // The shutter's image before the countdown replaced it.
-    std::string imageBeforeCountdown_ = "shutterButton";
+    // The countdown's button and its image before the stop image replaced it.
+    ui::Weak<ui::Button> countdownButton_;
+    std::string imageBeforeCountdown_;
 };
 
 }  // namespace quorin

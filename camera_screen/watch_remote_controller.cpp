@@ -1,5 +1,6 @@
 #include "camera_screen/watch_remote_controller.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -71,18 +72,57 @@ std::string numberText(float value) {
 
 void sendGhostModeOn(MainView& screen) { screen.watchRemote().send({{"ghostModeOn", true}}); }
 
-// A crown value goes to the exposure panel's main ruler when the ruler holds
-// exactly that entry; the ruler reports it like a user's choice.
-void offerCrownValue(MainView& screen, const char* name, float value) {
-    foundation::debug(std::string("Crown ") + name + ": " + numberText(value));
-    if (auto* ruler = screen.exposurePanel ? screen.exposurePanel->selectionList.get() : nullptr)
-        ruler->selectExactValue(true, value);
+// The exposure panel's ruler each crown key turns.
+enum class CrownRuler { exposure, shutterSpeed, iso, kelvin };
+
+// Moves `ruler` to the entry exactly equal to `value` and answers it as the
+// user's choice there; a value that is no entry changes nothing.
+template <class Answer>
+void turnRuler(RulerList* ruler, float value, Answer answer) {
+    if (!ruler || std::find(ruler->valuesArray.begin(), ruler->valuesArray.end(), value) == ruler->valuesArray.end())
+        return;
+    ruler->selectDirectly(value, false);
+    answer(value);
 }
 
-// A tool of the exposure panel chosen as its button does: its icon lit and
-// its ruler the one shown.
+// A crown value goes to its own tool's ruler, and only while the panel shows
+// that ruler: a hidden ruler's value would change the camera behind what the
+// screen shows (a shutter value taken as an exposure bias, dropping the
+// custom exposure the shutter ruler shows).
+void offerCrownValue(MainView& screen, const char* name, CrownRuler target, float value) {
+    foundation::debug(std::string("Crown ") + name + ": " + numberText(value));
+    auto* panel = screen.exposurePanel.get();
+    if (!panel) return;
+    using M = selectedExposureMenuType;
+    const M shown = panel->selectMenuType;
+    switch (target) {
+        case CrownRuler::exposure:
+            if (shown == M::exposure)
+                turnRuler(panel->selectionList.get(), value, [panel](float v) { panel->didSelectExposureListValue(v); });
+            break;
+        case CrownRuler::shutterSpeed:
+            if (shown == M::shutterSpeed)
+                turnRuler(panel->shutterSpeedPanelList.get(), value,
+                          [panel](float v) { panel->didSelectShutterSpeedValue(v); });
+            break;
+        case CrownRuler::iso:
+            if (shown == M::iso)
+                turnRuler(panel->isoPanelList.get(), value, [panel](float v) { panel->didSelectISOValue(v); });
+            break;
+        case CrownRuler::kelvin:
+            if (shown == M::whiteBalance && panel->isCustomWBOn)
+                turnRuler(panel->wbRulerList.get(), value, [panel](float v) { panel->didselectWBValue(v); });
+            break;
+    }
+}
+
+// A tool of the exposure panel chosen as its button does (its icon lit, its
+// ruler the one shown, the camera set for it), but without the tool's help
+// card: nobody is at the phone to close it.
 void chooseExposureTool(MainView& screen, ExposurePanelEvent tool) {
-    if (screen.exposurePanel) screen.exposurePanel->controlButtonAction(tool);
+    if (!screen.exposurePanel) return;
+    screen.exposurePanelController().handleExposurePanelEvent(tool, false);
+    screen.exposurePanel->showControl(tool);
 }
 
 // As a tap on the panel's preset strip: the strip's mark and the button's
@@ -108,11 +148,14 @@ const WatchKey kWatchKeys[] = {
          if (v.integer == 0 && inNDPhotoMode()) return sendGhostModeOn(s);
          s.shutter().handleShutterWithTimer();
      }},
-    {"exposureValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "exposureValue", v.number); }},
+    {"exposureValue", K::number,
+     [](MainView& s, const WatchValue& v) { offerCrownValue(s, "exposureValue", CrownRuler::exposure, v.number); }},
     {"shutterSpeedValue", K::number,
-     [](MainView& s, const WatchValue& v) { offerCrownValue(s, "shutterSpeedValue", v.number); }},
-    {"isoValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "isoValue", v.number); }},
-    {"wbValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "wbValue", v.number); }},
+     [](MainView& s, const WatchValue& v) {
+         offerCrownValue(s, "shutterSpeedValue", CrownRuler::shutterSpeed, v.number);
+     }},
+    {"isoValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "isoValue", CrownRuler::iso, v.number); }},
+    {"wbValue", K::number, [](MainView& s, const WatchValue& v) { offerCrownValue(s, "wbValue", CrownRuler::kelvin, v.number); }},
     {"zoomValue", K::number,
      [](MainView&, const WatchValue& v) { foundation::debug("Crown zoomValue: " + numberText(v.number)); }},
     {"focusValue", K::number,

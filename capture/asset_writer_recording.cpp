@@ -117,10 +117,23 @@ void QuorinCameraFeedManager::startWriterRecording() {
 void QuorinCameraFeedManager::appendSampleToWriter(const pix::SampleBufferRef& sample, capture::Output* deliveredBy,
                                                    capture::Output& treatedAs, const pix::PixelBufferRef& pixelBuffer) {
     if (!sample || !isRecording_) return;
-    std::lock_guard lock(recordingMutex_);
+    std::unique_lock lock(recordingMutex_);
     auto* recording = writerRecording_.get();
-    if (!isRecording_ || !recording || recording->writer->status() != media::WriterStatus::writing) return;
+    if (!isRecording_ || !recording) return;
     auto& writer = *recording->writer;
+    if (writer.status() == media::WriterStatus::failed) {
+        // The writer failed (the storage filled): the recording ends now,
+        // rather than taking samples into nothing until the user stops it,
+        // and the camera screen's flag follows. Its finish keeps what the
+        // movie's fragments hold and tells the user.
+        isRecording_ = false;
+        auto failed = std::move(writerRecording_);
+        lock.unlock();
+        MainSettings::runTimeValues.isWriterRecording = false;
+        finishWriterRecording(std::move(failed));
+        return;
+    }
+    if (writer.status() != media::WriterStatus::writing) return;
 
     // Whatever the first sample is, the movie's time starts with it.
     if (!recording->sessionAtSourceTime) {
@@ -152,19 +165,25 @@ void QuorinCameraFeedManager::stopWriterRecording() {
         isRecording_ = false;
         recording = std::move(writerRecording_);
     }
-    auto target = delegate();
     if (!recording) {
         // Nothing to finish: the screen waiting for the end is free at once.
-        if (target) target->scheduleCaptureUIReset();
+        if (auto target = delegate()) target->scheduleCaptureUIReset();
         return;
     }
+    finishWriterRecording(std::move(recording));
+}
+
+void QuorinCameraFeedManager::finishWriterRecording(std::shared_ptr<WriterRecording> recording) {
+    auto target = delegate();
     if (!recording->videoWriterInput) {
         recording->writer->cancelWriting();
         reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
         return;
     }
     foundation::info(recording->frames.report(recording->url.filename().string()));
-    if (recording->frames.written() == 0) {
+    // A writer that failed is finished all the same: its finish removes
+    // what holds nothing and keeps what its fragments hold.
+    if (recording->frames.written() == 0 && recording->writer->status() != media::WriterStatus::failed) {
         // No picture arrived (at most some sound): there is no movie, only a
         // file to drop, and the user is told rather than left waiting for one.
         recording->writer->cancelWriting();

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/error_catalogue.h"
 #include "filters/core/filter_renderer.h"
 #include "platform/capture/photo_output.h"
 #include "platform/dispatch/queue.h"
@@ -58,8 +59,11 @@ public:
             photoListForHDRToneEditor;
         std::function<void(const foundation::Data&)> photoDataForDoubleStitch;
         std::function<void(const foundation::Data&)> photoDataForAudioRecording;
-        // The library did not take a capture: why, and where its files are kept.
-        std::function<void(const std::string& reason, const std::vector<std::filesystem::path>& kept)> photoNotSaved;
+        // The library did not take a capture, or all of it: what failed, why,
+        // and where its files are kept.
+        std::function<void(QuorinErrorType type, const std::string& reason,
+                           const std::vector<std::filesystem::path>& kept)>
+            photoNotSaved;
     };
 
     PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings, std::shared_ptr<FilterRenderer> photoFilter,
@@ -118,7 +122,7 @@ private:
     // The RAW photo whose DNG could not be written, kept and reported;
     // `restSaved` when the library took the rest of the capture.
     void keepUnwrittenRaw(bool restSaved);
-    void reportNotSaved(const std::string& reason, const std::vector<std::filesystem::path>& kept);
+    void reportNotSaved(QuorinErrorType type, const std::string& reason, const std::vector<std::filesystem::path>& kept);
 
     capture::PhotoSettings requestedPhotoSettings_;
     std::shared_ptr<FilterRenderer> photoFilter_;

@@ -204,23 +204,46 @@ capture::VideoOrientation photoCaptureOrientation(std::int64_t deviceOrientation
     return held;
 }
 
+PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual) {
+    switch (modeTag) {
+        case 4: return hdrManual == 1 ? PhotoFormatSource::fileFormat : PhotoFormatSource::hdrBracket;
+        case 3:
+        case 10: return PhotoFormatSource::depth;
+        case 5:
+        case 12: return PhotoFormatSource::videoPhoto;
+        case 11: return PhotoFormatSource::livePhoto;
+        default: return PhotoFormatSource::fileFormat;
+    }
+}
+
+bool photoWouldBeBayerRaw() {
+    const auto& settings = S::defaultSettings;
+    const auto format = settings.selectedFileFormatId.get();
+    return (format == 3 || format == 4) &&
+           photoFormatSource(settings.quorinModeTag.get(), settings.isHDRManual.get()) == PhotoFormatSource::fileFormat;
+}
+
 foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& c) {
     PhotoRequest request{PhotoSettings::make(), std::nullopt, false, false};
-    const auto tag = S::defaultSettings.quorinModeTag.get();
     foundation::Expected<PhotoSettings, PhotoRequestFailure> chosen = PhotoSettings::make();
-    if (tag == 4 && S::defaultSettings.isHDRManual != 1) {
-        auto bracket = S::defaultSettings.isHDRManual == 2 ? manualBracket(c) : makeAutoExposureBracket(c.output);
-        if (!bracket) return foundation::unexpected(bracket.error());
-        request.bracket = std::move(*bracket);
-    } else if (tag == 3 || tag == 10) {
-        chosen = withCodec(c.output, S::defaultSettings.selectedDepthFileFormatId != 0 ? PhotoCodec::hevc : PhotoCodec::jpeg);
-        request.saveFilteredDepth = S::runTimeValues.isDepthEffectActive && S::defaultSettings.isSaveDepthFilteredOn;
-    } else if (tag == 5 || tag == 12) {
-        chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedVideoPhotoCaptureFileFormatId);
-    } else if (tag == 11) {
-        chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedLiveFileFormatId);
-    } else {
-        chosen = fileFormatSettings(c, request);
+    switch (photoFormatSource(S::defaultSettings.quorinModeTag.get(), S::defaultSettings.isHDRManual.get())) {
+        case PhotoFormatSource::hdrBracket: {
+            auto bracket = S::defaultSettings.isHDRManual == 2 ? manualBracket(c) : makeAutoExposureBracket(c.output);
+            if (!bracket) return foundation::unexpected(bracket.error());
+            request.bracket = std::move(*bracket);
+            break;
+        }
+        case PhotoFormatSource::depth:
+            chosen = withCodec(c.output, S::defaultSettings.selectedDepthFileFormatId != 0 ? PhotoCodec::hevc : PhotoCodec::jpeg);
+            request.saveFilteredDepth = S::runTimeValues.isDepthEffectActive && S::defaultSettings.isSaveDepthFilteredOn;
+            break;
+        case PhotoFormatSource::videoPhoto:
+            chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedVideoPhotoCaptureFileFormatId);
+            break;
+        case PhotoFormatSource::livePhoto:
+            chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedLiveFileFormatId);
+            break;
+        case PhotoFormatSource::fileFormat: chosen = fileFormatSettings(c, request); break;
     }
     if (!chosen) return foundation::unexpected(chosen.error());
     request.settings = std::move(*chosen);
@@ -407,12 +430,11 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                 if (settings) settings->metadata[imageio::property::gps] = gpsMetadata(*where);
         }
         auto library = photoLibrary();
-        handlers.photoNotSaved = [screen, library](const std::string& reason,
+        handlers.photoNotSaved = [screen, library](QuorinErrorType type, const std::string& reason,
                                                    const std::vector<std::filesystem::path>& kept) {
             std::string keptAt;
             for (const auto& file : kept) keptAt += (keptAt.empty() ? "" : ", ") + file.string();
-            reportUnsavedCapture(screen, *library, QuorinErrorType::couldntsavethephototoyourphotolibrary,
-                                 reason, keptAt);
+            reportUnsavedCapture(screen, *library, type, reason, keptAt);
         };
         auto processor =
             std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers), library);

@@ -3,6 +3,7 @@
 // with the fallbacks when the camera cannot give what was chosen.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,17 @@ enum class PhotoRequestFailure {
     noExposureDuration,       // manual bracket without a camera
     noRawThumbnailCodec,      // ProRAW without an embedded-thumbnail codec
 };
+
+// Where a mode's photo takes its format from: the photo file format
+// (selectedFileFormatId, RAW possible), the HDR bracket (HEIF), the depth
+// format, the format of stills beside a video or a sound recording, or
+// Live Photo's.
+enum class PhotoFormatSource { fileFormat, hdrBracket, depth, videoPhoto, livePhoto };
+PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual);
+
+// Whether a photo asked for now (settings record) would be a Bayer RAW: RAW
+// or RAW plus processed chosen where the mode's photo follows the file format.
+bool photoWouldBeBayerRaw();
 
 // Builds the settings for the current camera mode (settings record and
 // run-time values). A RAW choice the camera cannot meet becomes JPEG here and

@@ -53,8 +53,9 @@ bool storesPhotoAsData(std::int64_t tag) { return tag == 3 || tag == 10 || tag =
 
 }  // namespace
 
-void PhotoCaptureProcessor::reportNotSaved(const std::string& reason, const std::vector<std::filesystem::path>& kept) {
-    if (handlers_.photoNotSaved) handlers_.photoNotSaved(reason, kept);
+void PhotoCaptureProcessor::reportNotSaved(QuorinErrorType type, const std::string& reason,
+                                           const std::vector<std::filesystem::path>& kept) {
+    if (handlers_.photoNotSaved) handlers_.photoNotSaved(type, reason, kept);
 }
 
 void PhotoCaptureProcessor::saveCaptureToLibrary(const foundation::Data& data) {
@@ -70,12 +71,17 @@ void PhotoCaptureProcessor::saveCaptureToLibrary(const foundation::Data& data) {
     didFinish();
 }
 
+// With its JPEG saved, only the RAW file failed, and the report says so.
 void PhotoCaptureProcessor::keepUnwrittenRaw(bool restSaved) {
     KeptCapture kept;
     kept.keep(*unwrittenRaw_);
     auto& text = LocalizationTool::shared();
-    reportNotSaved(text.lookupLocalizedString(restSaved ? "rawFileNotWrittenRestSaved" : "rawFileNotWritten"),
-                   kept.files());
+    if (restSaved)
+        reportNotSaved(QuorinErrorType::rawfilecouldnotbewritten, text.lookupLocalizedString("rawFileNotWrittenRestSaved"),
+                       kept.files());
+    else
+        reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary,
+                       text.lookupLocalizedString("rawFileNotWritten"), kept.files());
 }
 
 void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, const std::string& reason) {
@@ -95,7 +101,7 @@ void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, con
         movie = livePhotoCompanionMovieURL;
     }
     if (movie) kept.keep(*movie);
-    reportNotSaved(reason, kept.files());
+    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, reason, kept.files());
 }
 
 bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
@@ -182,7 +188,7 @@ void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
     if (!failure) return;
     KeptCapture kept;
     kept.keep(data);
-    reportNotSaved(*failure, kept.files());
+    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, *failure, kept.files());
 }
 
 void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path& file) {
@@ -197,7 +203,7 @@ void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path
     if (!failure) return;
     KeptCapture kept;
     kept.keep(file);
-    reportNotSaved(*failure, kept.files());
+    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, *failure, kept.files());
 }
 
 }  // namespace quorin

@@ -378,6 +378,10 @@ private:
     // file and session start) and the movie-file output with its delegate.
     struct WriterRecording;
     struct MovieFileDelegate;
+    // Ends a writer recording taken out of the manager (stopped, or its
+    // writer failed): the writer finished and the movie saved, or kept and
+    // reported.
+    void finishWriterRecording(std::shared_ptr<WriterRecording> recording);
     void applyHDRVideoFormat(bool on);
     void applyProResVideoFormat(bool on);
     // Runs `work` on the main queue once the session queue has reached it,

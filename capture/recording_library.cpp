@@ -30,11 +30,13 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
         foundation::error("Photo library unavailable: " + photos::describe(*openError));
         why = libraryFailureText(openError->code);
     }
-    // The user is told where to find the capture, not the path of its file.
+    // The user is told where to find the capture (or its RAW file, when
+    // only that failed), not the path of its file.
     std::optional<std::string> where;
     if (!keptAt.empty()) {
         foundation::warning("Kept the capture the library did not take: " + keptAt);
-        where = LocalizationTool::shared().lookupLocalizedString("captureKeptInRecovery");
+        where = LocalizationTool::shared().lookupLocalizedString(
+            type == QuorinErrorType::rawfilecouldnotbewritten ? "rawFileKeptInRecovery" : "captureKeptInRecovery");
     }
     target->showCaptureError(makeError(type, UnderlyingError{why, where}));
 }

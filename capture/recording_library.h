@@ -34,7 +34,8 @@ namespace quorin {
 void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
-// Reports a capture the library did not take: as `usual`, or, the first time
+// Reports a capture the library did not take (or the RAW file of one it
+// took, case 39): as `usual`, or, the first time
 // a library that cannot open fails a save, as the library's own case (once
 // for the library, not per capture). The log gets why and where its files
 // are kept; the screen only that they are kept, never the library's text or

@@ -106,7 +106,9 @@ void replayPresetTransformation(CropSurface& surface, const Config& config) {
 }
 
 void turnCounterclockwise(CropSurface& surface) {
-    if (!surface.isQuarterTurnRunning()) surface.turnCounterclockwise();
+    if (surface.isQuarterTurnRunning()) return;
+    surface.settle();
+    surface.turnCounterclockwise();
 }
 
 bool followOrientation(Orientation& handled, ui::StackView& stack, ui::View& cropView, CropToolbarProtocol& toolbar,
@@ -134,6 +136,8 @@ void buildToolbar(CropToolbarProtocol& toolbar, CropToolbarConfig& toolbarConfig
 }
 
 void applyFixedRatio(CropToolbarProtocol& toolbar, CropSurface& surface, double ratio) {
+    // Fitted to the picture as it will rest, not half turned or before its restore.
+    surface.settle();
     toolbar.showRatioLocked(ratio);
     surface.aspectRatioLockEnabled = true;
     if (surface.viewModel().aspectRatio == ratio) return;

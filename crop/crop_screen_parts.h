@@ -53,7 +53,8 @@ void configureSurface(CropSurface& surface, const Config& config);
 // The configuration's stored transformation, when it has one, on `surface`.
 void replayPresetTransformation(CropSurface& surface, const Config& config);
 // The toolbar's rotate: a quarter turn, unless one is running (a second
-// would start from a half-turned box).
+// would start from a half-turned box); a restore still waiting after a size
+// change is made first.
 void turnCounterclockwise(CropSurface& surface);
 // Stack and toolbar follow a new status-bar orientation; on a phone upside
 // down they stay as they are. False when there is nothing to restore

@@ -286,6 +286,8 @@ void CropSurface::installRotationDial() {
     addSubview(rotationDial);
     CropSurface* self = this;  // the dial lives inside this view
     rotationDial->didRotate = [self](CGAngle angle) {
+        // Straightened from the picture as a running quarter turn leaves it.
+        self->finishQuarterTurn();
         if (self->forceFixedRatio) angle = angle + CGAngle::fromRadians(quarterTurnRadians(self->viewModel_->rotationType));
         self->setStatus(CropViewStatus::rotating(angle));
     };

@@ -105,6 +105,13 @@ public:
     // Keeps the box's corners on the content for the next size change.
     virtual void storeNormalizedCropCorners();
     void restoreAfterSizeChange();
+    // The screen's size has changed: the crop is restored after `delay`
+    // seconds, unless a command settles it earlier.
+    void restoreAfterSizeChange(double delay);
+    // What a command does first, so that it starts from the crop as it will
+    // rest: a restore waiting for its delay is made now, a running quarter
+    // turn is ended.
+    void settle();
 
     // ---- touches and the scroll view
     View* hitTest(ui::Point point, const ui::Event* event) override;
@@ -156,6 +163,8 @@ private:
     dispatch::ObserverToken cropFrameKVO;
     // What a running quarter turn does when it ends; empty otherwise.
     std::function<void()> quarterTurnEnd_;
+    // A size change's restore is waiting for its delay.
+    bool restorePending_ = false;
 };
 
 }  // namespace quorin

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "crop/crop_surface.h"
+#include "platform/dispatch/queue.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -142,7 +143,25 @@ void CropSurface::storeNormalizedCropCorners() {
     }
 }
 
+void CropSurface::restoreAfterSizeChange(double delay) {
+    restorePending_ = true;
+    ui::Weak<CropSurface> weak(this);
+    dispatch::Queue::main().asyncAfter(delay, [weak] {
+        // Nothing when a command has settled the crop meanwhile.
+        if (auto* self = weak.get(); self && self->restorePending_) self->restoreAfterSizeChange();
+    });
+}
+
+void CropSurface::settle() {
+    if (restorePending_) {
+        restoreAfterSizeChange();
+    } else {
+        finishQuarterTurn();
+    }
+}
+
 void CropSurface::restoreAfterSizeChange() {
+    restorePending_ = false;
     // A turn still running would count its quarter only after the box and
     // the angle were rebuilt without it: the picture would stay unturned.
     finishQuarterTurn();

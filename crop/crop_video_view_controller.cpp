@@ -3,7 +3,6 @@
 #include <variant>
 
 #include "crop/fixed_ratio_manager.h"
-#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/pixel_conversion.h"
 #include "platform/ui/controller_registry.h"
@@ -122,10 +121,7 @@ void CropVideoViewController::viewWillTransitionToSize(ui::Size size) {
 
 void CropVideoViewController::rotated() {
     if (!cropscreen::followOrientation(orientation, *stackView, cropView(), *cropToolbar, view())) return;
-    ui::Weak<CropVideoViewController> weak(this);
-    dispatch::Queue::main().asyncAfter(cropscreen::restoreDelay, [weak] {
-        if (auto* self = weak.get()) self->cropView().restoreAfterSizeChange();
-    });
+    cropView().restoreAfterSizeChange(cropscreen::restoreDelay);
 }
 
 // ---- play / pause

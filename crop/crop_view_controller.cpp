@@ -4,7 +4,6 @@
 
 #include "crop/fixed_ratio_manager.h"
 #include "crop/image_cropping.h"
-#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "video/timeline_view.h"
 #include "video/video_timeline_view.h"
@@ -77,10 +76,7 @@ void CropViewController::setUpToolbar() {
 
 void CropViewController::rotated() {
     if (!cropscreen::followOrientation(orientation, *stackView, cropView(), *cropToolbar, view())) return;
-    ui::Weak<CropViewController> weak(this);
-    dispatch::Queue::main().asyncAfter(restoreDelay, [weak] {
-        if (auto* self = weak.get()) self->cropView().restoreAfterSizeChange();
-    });
+    cropView().restoreAfterSizeChange(restoreDelay);
 }
 
 void CropViewController::viewWillTransitionToSize(ui::Size size) {
@@ -117,6 +113,8 @@ void CropViewController::toolbarDidTapReset() { cropscreen::resetCrop(*cropToolb
 
 void CropViewController::handleSetRatio() {
     auto& crop = cropView();
+    // The sheet is for the picture as a running turn or restore leaves it.
+    crop.settle();
     if (cropscreen::unlockRatio(*cropToolbar, crop)) return;
     ui::View* anchor = cropToolbar->ratioSheetAnchorView();
     if (!anchor) return;

@@ -86,59 +86,68 @@ void EditView::confirmClose() {
     auto alert = ui::AlertController::make(localizedText("attentionTitle"), localizedText("unsavedEdits"),
                                            ui::AlertStyle::alert);
     ui::Weak<EditView> weak(this);
+    // A save that failed while the alert was up changes what the choice
+    // means: the failure is shown once the alert has gone and the screen
+    // stays, so the user chooses again knowing it.
+    auto choose = [weak, told = saveFailuresTold_](void (EditView::*choice)()) {
+        return [weak, told, choice](ui::AlertAction&) {
+            dispatch::Queue::main().async([weak, told, choice] {
+                auto* self = weak.get();
+                if (self && self->saveFailuresTold_ == told) (self->*choice)();
+            });
+        };
+    };
     alert->addAction(ui::AlertAction::make(localizedText("saveCloseTitle"), ui::AlertActionStyle::defaultStyle,
-                                           [weak](ui::AlertAction&) {
-                                               dispatch::Queue::main().async([weak] {
-                                                   if (auto* self = weak.get()) self->saveAndClose();
-                                               });
-                                           }));
+                                           choose(&EditView::saveAndClose)));
     alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::defaultStyle,
-                                           [weak](ui::AlertAction&) {
-                                               dispatch::Queue::main().async([weak] {
-                                                   if (auto* self = weak.get()) self->closeEditSession();
-                                               });
-                                           }));
+                                           choose(&EditView::closeEditSession)));
     present(alert, true);
 }
 
 void EditView::saveAndClose() {
-    // A video's edit is saved by its export (the running one, when there is
-    // one); the screen closes once the movie is in the library. A movie
-    // that does not get there is told by the export itself.
-    if (isVideoEdit) {
-        if (isExporting()) return closeAfterExport(true);
-        exportFilteredVideo([weak = ui::Weak<EditView>(this)](bool saved) {
+    // Saved meanwhile (an export that ended while the alert was up): the
+    // library holds the edit, a second save would only repeat it.
+    if (!isUnsaved) return closeEditSession();
+    // The screen closes once the edit is in the library, unless the user
+    // edited while it was saved; a save that fails is told by the save.
+    ui::Weak<EditView> weak(this);
+    auto closeIfSaved = [weak](bool saved) {
+        auto* self = weak.get();
+        if (self && saved && !self->isUnsaved) self->closeEditSession();
+    };
+    // A video's edit is saved by its export (the running one when it holds
+    // this edit, else one after it).
+    if (isVideoEdit) return exportFilteredVideo(closeIfSaved);
+    saveEdits([weak, closeIfSaved, saving = adjustmentModel](bool success) {
+        dispatch::Queue::main().async([weak, closeIfSaved, saving, success] {
             auto* self = weak.get();
-            if (!self || !saved) return;
-            self->markSaved();
-            self->closeEditSession();
-        });
-        return;
-    }
-    saveEdits([this](bool success) {
-        postToMain([success](EditView& self) {
-            if (!success) return self.tellSaveFailed();
-            self.markSaved();
-            self.closeEditSession();
+            if (!self) return;
+            if (!success) return self->tellSaveFailed();
+            self->markSaved(saving);
+            closeIfSaved(true);
         });
     });
 }
 
-void EditView::closeAfterExport(bool marksSaved) {
+void EditView::closeAfterExport() {
+    closeAskedWith_ = adjustmentModel;
     // One close waits, however often the user asks to leave meanwhile.
     if (std::exchange(closesAfterExport_, true)) return whenExportEnds({});
-    whenExportEnds([weak = ui::Weak<EditView>(this), marksSaved](bool saved) {
+    whenExportEnds([weak = ui::Weak<EditView>(this)](bool saved) {
         auto* self = weak.get();
         if (!self) return;
         self->closesAfterExport_ = false;
-        // Not saved: the failure is on screen and the editor stays.
-        if (!saved) return;
-        if (marksSaved) self->markSaved();
+        // Not saved: the failure is on screen and the editor stays. Edited
+        // since the close was asked for (the progress hidden): the newer
+        // edit stays on screen.
+        if (!saved || self->adjustmentModel != self->closeAskedWith_) return;
+        // An export asked for after this one runs now: the close waits for it too.
         self->closeEditSession();
     });
 }
 
 void EditView::tellSaveFailed() {
+    ++saveFailuresTold_;
     presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
 }
 
@@ -152,7 +161,7 @@ void EditView::stopEditDrawing() {
 void EditView::closeEditSession() {
     // The export asked for runs through this screen's filters: leaving now
     // would cancel it and lose the movie, so the screen waits for it.
-    if (isExporting()) return closeAfterExport(false);
+    if (isExporting()) return closeAfterExport();
     stopEditDrawing();
     releaseEditResources();
     renderQueue_.async([this] {

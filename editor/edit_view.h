@@ -157,10 +157,13 @@ public:
     void closeEditSession();
     void releaseEditResources();
     void stopEditDrawing();
+    // Saves what is unsaved, then closes; with nothing unsaved it closes.
+    // An edit made while the save runs keeps the screen open, unsaved.
     void saveAndClose();
-    // Closes once the running export has saved its movie (marked saved when
-    // `marksSaved`); a failed export leaves the screen open with its message.
-    void closeAfterExport(bool marksSaved);
+    // Closes once the running export (and one asked for after it) has saved
+    // its movie, unless the edit changed after the close was asked for; a
+    // failed export leaves the screen open with its message.
+    void closeAfterExport();
 
     // ---- loading (edit_view_loading.cpp)
     bool matchesAdjustmentFormat(const photos::AdjustmentData& data);
@@ -241,8 +244,15 @@ public:
     void saveAsNewAsset(Completion completion);
     // Completion for tests; the menu passes none.
     void revertAsset(Completion completion = {});
+    // On success, marks saved the edit as it stands when the mark is made.
     void finishSave(bool success);
+    // The bottom menu's completion of a save of `saved`: on success the
+    // edit is marked saved unless it changed while the save ran.
+    void finishSave(bool success, const std::optional<AdjustmentModelEncode>& saved);
     void markSaved();
+    // Main thread: marks saved when the edit is still `saved`; an edit
+    // made since keeps the mark.
+    void markSaved(const std::optional<AdjustmentModelEncode>& saved);
 
     // ---- the bottom menu (edit_view_menu.cpp): ten items by media kind
     void setUpBottomMenu();
@@ -261,9 +271,12 @@ public:
 
     // ---- the filtered video export (edit_view_export.cpp)
     using ExportCompletion = std::function<void(bool saved)>;
-    // Exports the video through the edit into the library; `done` (may be
-    // empty) hears on the main thread whether a movie was saved. Nothing
-    // starts while an export runs, without a video file or a video track.
+    // Exports the video through the edit into the library and marks saved
+    // the edit it exported; `done` (may be empty) hears on the main thread
+    // whether a movie was saved. Asked for while an export runs, it waits
+    // for that one when it holds the same edit, else the edit as it stands
+    // then is exported once that one has saved. Nothing starts without a
+    // video file or a video track.
     void exportFilteredVideo(ExportCompletion done = {});
     // The composition's handler: the frame goes through the edit on the
     // render queue; a frame that cannot be filtered is finished with its
@@ -318,8 +331,19 @@ private:
     std::shared_ptr<dispatch::Timer> exportTimer_;
     ui::Weak<ui::TextField> exportProgressField_;
     std::vector<ExportCompletion> exportWaiters_;
-    // Leaving waits for the running export: the screen closes once it ends saved.
+    // The edit the running export writes.
+    std::optional<AdjustmentModelEncode> exportedModel_;
+    // A newer edit to export once the running export has saved, and who
+    // hears that export's end.
+    bool exportsAgain_ = false;
+    std::vector<ExportCompletion> nextExportWaiters_;
+    // Leaving waits for the running export: the screen closes once it ends
+    // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
+    std::optional<AdjustmentModelEncode> closeAskedWith_;
+    // Save failures told: an unsaved-edits alert that was up meanwhile is
+    // stale, its choice waits for the user to see the failure.
+    int saveFailuresTold_ = 0;
     // How the export's thread reaches the editor: closed by the destructor,
     // so no frame is queued on a render queue being torn down.
     struct ExportGate {

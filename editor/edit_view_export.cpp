@@ -3,8 +3,10 @@
 // (no depth stage) on the render queue, into "Filterd.mov" in the documents
 // folder, then into the photo library as a new video. A small alert shows the
 // progress while it runs. One export at a time; the edit is read once, at
-// its start. Whoever asks for it while it runs (save and close, leaving the
-// screen) waits for its end; a failure is told to the user.
+// its start, and only that edit is marked saved at its end. Whoever asks
+// for it while it runs (save, save and close, leaving the screen) waits for
+// its end; a save of a newer edit exports that edit after it. A failure is
+// told to the user.
 #include <cmath>
 #include <sstream>
 
@@ -35,18 +37,22 @@ std::filesystem::path EditView::exportURL() { return foundation::documentsFolder
 
 void EditView::exportFilteredVideo(ExportCompletion done) {
     foundation::debug(std::string("isVideoEdit : ") + (isVideoEdit ? "true" : "false"));
-    auto decline = [&](const std::string& why) {
-        foundation::error("The video export does not start: " + why);
-        if (done) dispatch::Queue::main().async([done] { done(false); });
-    };
     // No movie for this request: the user is told.
     auto refuse = [&](const std::string& why) {
-        decline(why);
+        foundation::error("The video export does not start: " + why);
+        if (done) dispatch::Queue::main().async([done] { done(false); });
         tellSaveFailed();
     };
-    // A second export would remove the file the first one is writing; the
-    // running one saves the movie (whenExportEnds waits for it).
-    if (exportSession_) return decline("an export is running");
+    // A second export would remove the file the first one is writing: the
+    // running one saves this edit, or one after it saves the edit as it
+    // stands when the running one has ended.
+    if (exportSession_) {
+        if (adjustmentModel == exportedModel_) return whenExportEnds(std::move(done));
+        exportsAgain_ = true;
+        if (done) nextExportWaiters_.push_back(std::move(done));
+        showExportProgress();
+        return;
+    }
     if (!mediaFile) return refuse("there is no video file");
     auto asset = media::Asset::make(*mediaFile);
     if (auto error = asset->error()) return refuse(error->description());
@@ -73,6 +79,7 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         });
 
     exportSession_ = session;
+    exportedModel_ = adjustmentModel;
     exportWaiters_.clear();
     if (done) exportWaiters_.push_back(std::move(done));
     showExportProgress();
@@ -104,6 +111,9 @@ void EditView::whenExportEnds(ExportCompletion done) {
 void EditView::showExportProgress() {
     // The user may have closed it; whoever waits for the export sees it again.
     if (auto shown = exportAlert.lock(); shown && shown->presentingViewController()) return;
+    // Over an alert the user has open (an export asked for earlier starting
+    // now), the progress shows when someone next waits for it.
+    if (presentedViewController()) return;
     auto alert = makeProgressAlert();
     exportAlert = alert;
     exportProgressField_ = alert->textFields().front().get();
@@ -188,10 +198,29 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
 
 void EditView::endExport(bool saved) {
     exportSession_.reset();
+    const auto exported = std::exchange(exportedModel_, std::nullopt);
+    // Only the edit that went into the movie is saved: one made since keeps its mark.
+    if (saved) markSaved(exported);
     // A movie asked for that does not reach the library is told once,
-    // whoever waits for it.
+    // whoever waits for it, the save asked for after it included.
     if (!saved) tellSaveFailed();
-    for (auto& done : std::exchange(exportWaiters_, {})) done(saved);
+    auto waiters = std::exchange(exportWaiters_, {});
+    auto next = std::exchange(nextExportWaiters_, {});
+    if (std::exchange(exportsAgain_, false)) {
+        auto hearNext = [next](bool nextSaved) {
+            for (const auto& done : next) done(nextSaved);
+        };
+        if (!saved) {
+            hearNext(false);
+        } else if (adjustmentModel == exported) {
+            hearNext(true);  // edited back to what was just saved
+        } else {
+            // Started before the waiters hear this end, so that a close
+            // waiting for this export waits for the next one too.
+            exportFilteredVideo(hearNext);
+        }
+    }
+    for (auto& done : waiters) done(saved);
 }
 
 }  // namespace quorin

@@ -116,7 +116,8 @@ void EditView::reportEditingInputFailure(const std::string& description) {
 void EditView::presentErrorAlert(const std::string& title, const std::string& message) {
     auto alert = ui::AlertController::make(title, message, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::defaultStyle));
-    present(alert, true);
+    // An alert the user has open keeps the message waiting, not lost.
+    presentWhenFree(alert, true);
 }
 
 void EditView::loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset) {

@@ -134,14 +134,15 @@ void EditView::didTapBottomMenuItem(int item) {
     animateAlpha(cropContainer.get(), 0);
     const bool depth = isAssetDepth;
     const bool photo = !depth && !isVideoEdit;
-    auto finish = [weak](bool success) {
-        if (auto* self = weak.get()) self->finishSave(success);
+    // The edit as the save reads it: an edit made while it runs stays unsaved.
+    auto finish = [weak, saving = adjustmentModel](bool success) {
+        if (auto* self = weak.get()) self->finishSave(success, saving);
     };
     switch (item) {
     case 0:
         if (isVideoEdit && !depth) {
-            // The exported movie is the video's saved edit.
-            exportFilteredVideo(finish);
+            // The exported movie is the video's saved edit; the export marks it.
+            exportFilteredVideo();
         } else {
             saveEdits(finish);
         }

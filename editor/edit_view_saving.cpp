@@ -136,9 +136,17 @@ void EditView::finishSave(bool success) {
     if (success) postToMain([](EditView& self) { self.markSaved(); });
 }
 
+void EditView::finishSave(bool success, const std::optional<AdjustmentModelEncode>& saved) {
+    if (success) postToMain([saved](EditView& self) { self.markSaved(saved); });
+}
+
 void EditView::markSaved() {
     isUnsaved = false;
     if (bottomMenu) bottomMenu->reloadData();
+}
+
+void EditView::markSaved(const std::optional<AdjustmentModelEncode>& saved) {
+    if (adjustmentModel == saved) markSaved();
 }
 
 }  // namespace quorin

@@ -133,6 +133,23 @@ void mediaSeeds(const fs::path& scratch) {
     hevc.frames = 2;
     mediatest::writeMovie(scratch / "clip.mp4", hevc);
     write("media_asset", "clip.mp4", readFile(scratch / "clip.mp4"));
+
+    // A recording in fragments as the storage filling while it was written
+    // left it: stopping part-way through its last fragment.
+    mediatest::MovieRecipe fragments;
+    fragments.video = media::VideoSettings::make(media::VideoCodec::h264, 32, 24);
+    fragments.frames = 30;
+    fragments.fragmentInterval = 0.1;
+    const auto twin = scratch / "twin.mov";
+    fragments.appended = [&](int index) {
+        if (index == 29) fs::copy_file(scratch / "fragments.mov", twin);
+    };
+    mediatest::writeMovie(scratch / "fragments.mov", fragments);
+    auto bytes = readFile(twin);
+    const auto last = mediatest::lastFragment(twin);
+    if (last.bytes == 0) return;
+    bytes.resize(static_cast<std::size_t>(last.start + last.indexBytes + (last.bytes - last.indexBytes) / 2));
+    write("media_asset", "part-way.mov", bytes);
 }
 
 void catalogueSeeds(const fs::path& scratch) {

@@ -14,9 +14,11 @@ namespace {
 
 std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
-// The key's text with the count in place of its "%@".
+// The key's text for `count` items: for one, its own form (the key with
+// "One" after it), as most languages say one item differently; else the
+// text with the count in place of its "%@".
 std::string counted(std::string_view key, std::int64_t count) {
-    std::string message = text(key);
+    std::string message = text(count == 1 ? std::string(key) + "One" : std::string(key));
     if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, std::to_string(count));
     return message;
 }

@@ -26,8 +26,9 @@ void CentreSnappingFlowLayout::prepare() {
     if (wholeItems_) fitWholeItems(cv->bounds().width(), minimumLineSpacing());
 }
 
-void CentreSnappingFlowLayout::showWholeItems(ui::Size itemSize) {
+void CentreSnappingFlowLayout::showWholeItems(ui::Size itemSize, FittingRow fittingRow) {
     wholeItems_ = true;
+    fittingRow_ = fittingRow;
     ownItemSize_ = itemSize;
     invalidateLayout();
 }
@@ -39,7 +40,7 @@ void CentreSnappingFlowLayout::fitWholeItems(double stripWidth, double spacing) 
     const double width = ownItemSize_.width;
     ui::EdgeInsets inset = sectionInset();
     const double row = count * width + (count - 1) * spacing;
-    if (row <= stripWidth) {
+    if (row <= stripWidth && fittingRow_ == FittingRow::staysStill) {
         inset.left = inset.right = (stripWidth - row) / 2;
     } else {
         const double across = (stripWidth + spacing) / (width + spacing);

@@ -24,18 +24,27 @@ public:
     void prepare() override;
     ui::Point targetContentOffset(ui::Point proposed, ui::Point velocity) const override;
 
+    // What the whole-item mode does with a row short enough to fit the strip.
+    enum class FittingRow {
+        // Sized into slots like a longer row, so that any item can still be
+        // scrolled onto the centre line and chosen there.
+        snaps,
+        // Centred as a whole and still: for a host whose items choose by tap.
+        staysStill,
+    };
     // Turns on the whole-item mode (below), off until a host asks, from
     // `itemSize` rather than the layout's own size.
-    void showWholeItems(ui::Size itemSize);
+    void showWholeItems(ui::Size itemSize, FittingRow fittingRow);
     bool showsWholeItems() const { return wholeItems_; }
 
 private:
     ui::Size ownItemSize_;
-    // A strip that never cuts an item at its edges when at rest: a row that
-    // fits is centred as a whole and does not scroll; a longer one has its
-    // items resized (to the nearest odd count across) so that the centred
-    // item and its neighbours fill the strip exactly.
+    // A strip that never cuts an item at its edges when at rest: its items
+    // are resized (to the nearest odd count across) so that the centred item
+    // and its neighbours fill the strip exactly; a row that fits may instead
+    // stay still, centred as a whole.
     bool wholeItems_ = false;
+    FittingRow fittingRow_ = FittingRow::snaps;
     void fitWholeItems(double stripWidth, double spacing);
 };
 

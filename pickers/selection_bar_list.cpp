@@ -62,7 +62,16 @@ std::shared_ptr<ui::CollectionViewCell> SelectionBarList::cellForItemAt(ui::Coll
     return cell;
 }
 
-void SelectionBarList::showWholeTiles() { flowLayout->showWholeItems(cellSize_); }
+void SelectionBarList::showWholeTiles() {
+    using FittingRow = CentreSnappingFlowLayout::FittingRow;
+    flowLayout->showWholeItems(cellSize_, tapsChooseEverywhere() ? FittingRow::staysStill : FittingRow::snaps);
+}
+
+void SelectionBarList::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (!(tapsChooseEverywhere() || flowLayout->showsWholeItems())) return;
+    if (indexPath.item < 0 || indexPath.item >= rowCount()) return;
+    selectRow(indexPath.item, true);
+}
 
 std::optional<ui::Size> SelectionBarList::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
     return flowLayout->showsWholeItems() ? flowLayout->itemSize() : cellSize_;

@@ -1,8 +1,9 @@
 // The selection bars: short fixed-choice pickers shown as one row of tiles.
-// A bar chooses only when a deceleration comes to rest: the tile under its
+// A bar chooses when a deceleration comes to rest: the tile under its
 // centre becomes the selection (drawn with the selected picture) and its
-// value goes to the bar's delegate. A tap never selects, and a rest over the
-// gap between two tiles chooses nothing.
+// value goes to the bar's delegate; a rest over the gap between two tiles
+// chooses nothing. On the camera screen a tap never selects; a bar that
+// shows its tiles whole (a settings page) also chooses the tile tapped.
 //
 // SelectionBarList holds what the bars share; each bar gives its rows, its
 // tile text and its report. Bars are made only by their nibs.
@@ -49,7 +50,8 @@ public:
     std::optional<int> rowUnderCentre();
     // For a host that wants every tile it shows whole at rest (a settings
     // page across the screen): the layout's whole-item mode, starting from
-    // the bar's own tile size; tiles may narrow to fit.
+    // the bar's own tile size; tiles may narrow or widen to fit, and a tap
+    // on a tile chooses it too.
     void showWholeTiles();
 
     int numberOfItemsIn(ui::CollectionView&, int section) override;
@@ -58,7 +60,7 @@ public:
     std::optional<double> minimumLineSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
     std::optional<double> minimumInteritemSpacingForSectionAt(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
     std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&, int) override;
-    void didSelectItemAt(ui::CollectionView&, ui::IndexPath) override {}
+    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
 
 protected:
@@ -72,6 +74,10 @@ protected:
     virtual bool picksCentreAtSetUp() const { return true; }
     // Whether a rest over a gap still reloads the bar.
     virtual bool reloadsWithoutChoice() const { return true; }
+    // Whether a tap chooses a tile wherever the bar is shown. Such a bar,
+    // showing whole tiles, may keep a row that fits it still (centred, not
+    // scrolling); any other keeps every tile able to reach the centre.
+    virtual bool tapsChooseEverywhere() const { return false; }
     // Sends the row's value to the delegate, when one is set.
     virtual void reportRow(int row) = 0;
 

@@ -40,12 +40,6 @@ std::shared_ptr<ui::CollectionViewCell> VideoPresetSelectionList::cellForItemAt(
     return cell;
 }
 
-// A tile is chosen by tapping it as well as by scrolling it to the centre.
-void VideoPresetSelectionList::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
-    if (indexPath.item < 0 || indexPath.item >= rowCount()) return;
-    selectRow(indexPath.item, true);
-}
-
 void VideoPresetSelectionList::reportRow(int row) {
     if (selectDelegate) selectDelegate->didSelectVideoPreset(row);
 }

@@ -51,11 +51,11 @@ public:
     const std::vector<std::string> presetList{"p2160", "p1080", "h1080", "p720", "iFrame", "iFrame540"};
 
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
-    void didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) override;
 
 protected:
     int rowCount() const override { return static_cast<int>(presetList.size()); }
     bool reloadsWithoutChoice() const override { return false; }
+    bool tapsChooseEverywhere() const override { return true; }
     void reportRow(int row) override;
 };
 

@@ -36,7 +36,8 @@ public:
     // metadata of the last capture (empty when there was none).
     virtual void receiveBracket(std::vector<imageio::Image> images, std::vector<float> imageTimes,
                                 foundation::PlistDict metadata) = 0;
-    // The application quits: the merge stops at once and the bracket comes
+    // The application quits: the merge stops at once, the saves asked for
+    // end (within a bound, running the main queue), and the bracket comes
     // back to be kept, unless its merged result was saved (then no frames).
     virtual HdrBracketFrames releaseBracketForQuit() = 0;
 };

@@ -48,6 +48,7 @@ constexpr std::array<QuorinErrorEntry, quorinErrorTypeCount> catalogue{{
     {"couldntsavethephototoyourphotolibrary", ":  %@", "File Manager Errors", 17},
     {"photolibrarycouldnotbeopened", ":  %@", "File Manager Errors", 17},
     {"photocouldnotbecaptured", " %@", "Photo Data configuration", 17},
+    {"rawfilecouldnotbewritten", ":  %@", "File Manager Errors", 17},
 }};
 
 // The suffix with its placeholder replaced. Plain concatenation, never a

@@ -1,4 +1,4 @@
-// The error catalogue: the 38 failures that capture set-up, recording, the
+// The error catalogue: the 40 failures that capture set-up, recording, the
 // photo library, audio configuration and panorama stitching report to the
 // camera screen, and the error value they are reported as.
 //
@@ -79,9 +79,11 @@ enum class QuorinErrorType : int {
     photolibrarycouldnotbeopened = 37,
     // A photo request the camera cannot carry out or the photo output refuses.
     photocouldnotbecaptured = 38,
+    // The DNG of a RAW + JPEG photo could not be written; its JPEG was saved.
+    rawfilecouldnotbewritten = 39,
 };
 
-inline constexpr int quorinErrorTypeCount = 39;
+inline constexpr int quorinErrorTypeCount = 40;
 
 struct QuorinErrorEntry {
     const char* key;     // message key of the string tables
@@ -94,7 +96,7 @@ const QuorinErrorEntry& catalogueEntry(QuorinErrorType type);
 const std::array<QuorinErrorEntry, quorinErrorTypeCount>& errorCatalogue();
 
 inline int rawValue(QuorinErrorType type) { return static_cast<int>(type); }
-// None outside 0 ... 38.
+// None outside 0 ... 39.
 std::optional<QuorinErrorType> quorinErrorTypeFromRaw(int raw);
 
 // Never fails. Safe on any queue: it only reads the current string table.

@@ -8,6 +8,7 @@
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/gpu/texture_cache.h"
 #include "platform/ui/alert_controller.h"
@@ -20,6 +21,10 @@ namespace quorin {
 void registerHDREditViewNib();
 
 namespace S = MainSettings;
+
+// Long enough for a save of the largest result to reach the library on a
+// busy machine; a stopped merge lets go within a second or two.
+constexpr double quitGrace = 60;
 
 HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {
     // Told on "hdrprocess", where the running block holds the screen.
@@ -43,12 +48,24 @@ void HDREditView::setEditedAsset(photos::AssetRef asset) {
 }
 
 HdrBracketFrames HDREditView::releaseBracketForQuit() {
-    // The merge stops where it is, and nothing it would still show is shown.
-    closed_ = true;
+    // The merge or tone map running stops at its next check and later ones
+    // are refused; with no save asked for, nothing queued is worth running.
     imghdr.stop();
+    if (savesRunning_ == 0) closed_ = true;
+    // The queue reaches the mark once the stopped merge has let go and the
+    // saves queued before it have run: the quit then leaves no bridge work
+    // behind, and each save has told whether it reached the library.
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    hdrprocessSessionQueue_.async([reached] { *reached = true; });
+    const bool ended =
+        dispatch::runMainUntil([this, reached] { return reached->load() && savesRunning_ == 0; }, quitGrace);
+    // Whatever is still queued after the grace is dropped.
+    closed_ = true;
+    if (!ended) foundation::print("Quitting before the HDR editor's work ended");
     // A library photo is in the library already, and a saved result holds
-    // the bracket merged.
-    if (isEditMode || resultSaved_ || savesRunning_ > 0) return {};
+    // the bracket merged; a save that failed or did not end leaves the
+    // frames to be kept.
+    if (isEditMode || resultSaved_) return {};
     return {std::exchange(images, {}), std::exchange(imageTimes, {}),
             std::exchange(metadata, std::nullopt).value_or(foundation::PlistDict{})};
 }
@@ -242,6 +259,10 @@ void HDREditView::cancelButtonAction() {
     // A save asked for is never dropped: the screen stays until it has ended.
     if (savesRunning_ > 0) return;
     closed_ = true;
+    // A merge or tone map running ends at its next check: nothing it makes
+    // is shown any more, and a quit that comes later finds no screen to
+    // stop it.
+    imghdr.stop();
     images.clear();
     imageTimes.clear();
     metadata.reset();

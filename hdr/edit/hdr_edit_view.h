@@ -17,7 +17,8 @@
 // so queued work ends before "deinit". Fields marked "hdrprocess" are only
 // touched there (tests read them once the queues are idle). After cancel
 // every late result is dropped and the bridge's memory is released on the
-// same queue.
+// same queue. A quit stops the bridge and waits, within a bound, until the
+// queue has let the stopped merge go and the saves asked for have ended.
 #pragma once
 
 #include <atomic>

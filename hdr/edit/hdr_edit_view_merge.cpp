@@ -70,7 +70,8 @@ void HDREditView::startMerge() {
 }
 
 void HDREditView::showResult(const std::optional<imageio::Image>& image, const ColourStep& colour) {
-    if (closed_) return;
+    // A merge stopped by the quit has nothing to show and is no failure.
+    if (closed_ || (!image && imghdr.isStopped())) return;
     if (!image) {
         onMain([](HDREditView& self) { self.presentFailure("the merge or tone map gave no image"); });
         return;

@@ -218,6 +218,17 @@ void MovieFileOutput::deliverFrame(FrameContext& context) {
             });
         }
     }
+    // A writer that failed (the storage filled) ends the recording at the
+    // next frame rather than taking frames into nothing until the stop: the
+    // delegate hears of it at once, and the writer's finish keeps what the
+    // movie's fragments hold.
+    if (r.writer->status() == media::WriterStatus::failed) {
+        CaptureError error = writerError(*r.writer);
+        auto failed = std::move(recording_);
+        lock.unlock();
+        finish(std::move(failed), error);
+        return;
+    }
     auto append = [&](media::AssetWriterInput& input, const pix::SampleBufferRef& sample) {
         return appendLiveSample(*r.writer, input, sample, s->lateFramePolicy());
     };

@@ -5,10 +5,11 @@
 // (H.264 unless set). Recording starts at the next frame; the delegate hears
 // of the start and, after the file is complete, of the finish with an error
 // when something went wrong (the file is kept whenever it could be
-// completed). Reaching the maximum duration or the session stopping ends a
-// recording with an error too. The file is written in fragments (a second
-// each unless set), so that a crash keeps what was recorded up to the last
-// one; a recording that ends is made whole.
+// completed). Reaching the maximum duration, the session stopping or the
+// writer failing (a full volume) ends a recording with an error too. The
+// file is written in fragments (a second each unless set), so that a crash
+// or a failed write keeps what was recorded up to the last whole one; a
+// recording that ends is made whole.
 #pragma once
 
 #include <filesystem>

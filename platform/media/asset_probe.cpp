@@ -87,8 +87,8 @@ AssetContents probeFile(const std::filesystem::path& path) {
     }
     auto fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
 
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    ff::Input fmt;
+    int rc = ff::openInput(path, fmt);
     if (rc < 0) {
         out.error =
             startsLikeMovieFile(path)
@@ -97,7 +97,6 @@ AssetContents probeFile(const std::filesystem::path& path) {
                               "The file is not a movie or sound file: " + path.filename().string(), rc);
         return out;
     }
-    ff::Input fmt(raw);
     if ((rc = avformat_find_stream_info(fmt.get(), nullptr)) < 0) {
         out.error = ff::avError(ErrorCode::damagedFile, "The file cannot be read: " + path.filename().string(), rc);
         return out;

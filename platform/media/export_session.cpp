@@ -138,13 +138,12 @@ public:
 private:
     bool open(const TrackSegment& s) {
         if (fmt_ && path_ == s.sourcePath && stream_ == s.sourceStreamIndex) return true;
-        AVFormatContext* raw = nullptr;
-        int rc = avformat_open_input(&raw, s.sourcePath.c_str(), nullptr, nullptr);
+        int rc = ff::openInput(s.sourcePath, fmt_);
         if (rc < 0) {
             error_ = ff::avError(ErrorCode::notMediaFile, "Cannot open " + s.sourcePath.filename().string(), rc);
             return false;
         }
-        fmt_.reset(raw);
+        AVFormatContext* raw = fmt_.get();
         if (avformat_find_stream_info(raw, nullptr) < 0 || s.sourceStreamIndex < 0 ||
             s.sourceStreamIndex >= static_cast<int>(raw->nb_streams)) {
             error_ = makeError(ErrorCode::damagedFile, "Cannot read " + s.sourcePath.filename().string());

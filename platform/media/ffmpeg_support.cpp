@@ -1,11 +1,108 @@
 #include "platform/media/ffmpeg_support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "platform/media/whole_fragments.h"
+
 namespace media::ff {
+
+namespace {
+
+// The first `length` bytes of a file, as libavformat reads them through an
+// I/O context of ours.
+struct FilePrefix {
+    std::FILE* file = nullptr;
+    std::int64_t length = 0;
+    std::int64_t at = 0;
+    ~FilePrefix() {
+        if (file) std::fclose(file);
+    }
+};
+
+int readPrefix(void* opaque, std::uint8_t* buffer, int size) {
+    auto& prefix = *static_cast<FilePrefix*>(opaque);
+    const std::int64_t wanted = std::min<std::int64_t>(size, prefix.length - prefix.at);
+    if (wanted <= 0) return AVERROR_EOF;
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(wanted), prefix.file);
+    if (got == 0) return std::ferror(prefix.file) ? AVERROR(EIO) : AVERROR_EOF;
+    prefix.at += static_cast<std::int64_t>(got);
+    return static_cast<int>(got);
+}
+
+std::int64_t seekPrefix(void* opaque, std::int64_t offset, int whence) {
+    auto& prefix = *static_cast<FilePrefix*>(opaque);
+    if (whence & AVSEEK_SIZE) return prefix.length;
+    std::int64_t to = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = prefix.at + offset; break;
+    case SEEK_END: to = prefix.length + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (to < 0 || fseeko(prefix.file, static_cast<off_t>(to), SEEK_SET) != 0) return AVERROR(EINVAL);
+    prefix.at = to;
+    return to;
+}
+
+void closePrefix(AVIOContext* io) {
+    delete static_cast<FilePrefix*>(io->opaque);
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
+}  // namespace
+
+void InputDeleter::operator()(AVFormatContext* c) const {
+    const bool ours = c && (c->flags & AVFMT_FLAG_CUSTOM_IO) && c->pb && c->pb->read_packet == readPrefix;
+    AVIOContext* prefix = ours ? c->pb : nullptr;
+    avformat_close_input(&c);
+    if (prefix) closePrefix(prefix);
+}
+
+int openInput(const std::filesystem::path& path, Input& opened) {
+    opened.reset();
+    AVFormatContext* raw = nullptr;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto length = ec ? std::nullopt : readableLength(path);
+    if (!length || *length >= size) {
+        const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        if (rc >= 0) opened.reset(raw);
+        return rc;
+    }
+    auto prefix = std::make_unique<FilePrefix>();
+    prefix->file = std::fopen(path.c_str(), "rb");
+    if (!prefix->file) return AVERROR(errno ? errno : EIO);
+    prefix->length = static_cast<std::int64_t>(*length);
+    constexpr int bufferSize = 64 * 1024;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(bufferSize));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, bufferSize, 0, prefix.get(), readPrefix, nullptr, seekPrefix)
+                             : nullptr;
+    if (!io) {
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    prefix.release();
+    raw = avformat_alloc_context();
+    if (!raw) {
+        closePrefix(io);
+        return AVERROR(ENOMEM);
+    }
+    raw->pb = io;
+    // A failed open frees the context, not an I/O context of ours.
+    const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        closePrefix(io);
+        return rc;
+    }
+    opened.reset(raw);
+    return rc;
+}
 
 void quietLogs() {
     static std::once_flag once;

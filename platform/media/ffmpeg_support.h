@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ extern "C" {
 namespace media::ff {
 
 struct InputDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    // Closes the input, and the reading of its file when openInput made it.
+    void operator()(AVFormatContext* c) const;
 };
 struct CodecDeleter {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -47,6 +49,11 @@ using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
 using Codec = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
 using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// Opens the file at `path` for reading, as avformat_open_input does: a
+// movie in fragments that stops part-way through one (readableLength) is
+// read up to its last whole fragment. An AVERROR code on failure.
+int openInput(const std::filesystem::path& path, Input& opened);
 
 inline Frame makeFrame() { return Frame(av_frame_alloc()); }
 inline Packet makePacket() { return Packet(av_packet_alloc()); }

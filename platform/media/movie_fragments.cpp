@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "platform/foundation/uuid.h"
 #include "platform/media/ffmpeg_support.h"
@@ -103,9 +104,8 @@ bool FragmentedTwin::flush() {
 bool movieHoldsSamples(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return false;
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0) return false;
-    ff::Input in(opened);
+    ff::Input in;
+    if (ff::openInput(file, in) < 0) return false;
     auto packet = ff::makePacket();
     return packet && av_read_frame(in.get(), packet.get()) >= 0;
 }
@@ -125,18 +125,44 @@ std::optional<Error> copyPackets(AVFormatContext& in, AVFormatContext& out, cons
     auto packet = ff::makePacket();
     if (!packet) return makeError(ErrorCode::writeFailed, "Out of memory");
     std::int64_t copied = 0;
-    // A crash cuts the last fragment short: what reads before it is kept.
+    // Each track's latest sample waits for the next one: a twin's pictures
+    // read with durations of a tick at most, and the last one's duration is
+    // all the index keeps of it, so such a last one lasts as long as the one
+    // before it did.
+    struct Held {
+        ff::Packet packet;
+        std::int64_t interval = 0;
+    };
+    std::vector<Held> held(out.nb_streams);
+    auto write = [&](Held& track) -> std::optional<Error> {
+        if (!track.packet) return std::nullopt;
+        if (track.packet->duration <= 1 && track.interval > 0) track.packet->duration = track.interval;
+        const int index = track.packet->stream_index;
+        av_packet_rescale_ts(track.packet.get(), in.streams[index]->time_base, out.streams[index]->time_base);
+        const int written = av_interleaved_write_frame(&out, track.packet.get());
+        track.packet.reset();
+        if (written < 0) return ff::avError(ErrorCode::writeFailed, "Cannot write a sample", written);
+        ++copied;
+        return std::nullopt;
+    };
+    // A twin a crash or full storage cut short reads up to its last whole
+    // fragment (openInput): all of that is copied.
     while (av_read_frame(&in, packet.get()) >= 0) {
         const int index = packet->stream_index;
         if (index >= 0 && index < static_cast<int>(out.nb_streams)) {
-            av_packet_rescale_ts(packet.get(), in.streams[index]->time_base, out.streams[index]->time_base);
             packet->pos = -1;
-            if ((rc = av_interleaved_write_frame(&out, packet.get())) < 0)
-                return ff::avError(ErrorCode::writeFailed, "Cannot write a sample", rc);
-            ++copied;
+            Held& track = held[static_cast<std::size_t>(index)];
+            if (track.packet && packet->dts != AV_NOPTS_VALUE && track.packet->dts != AV_NOPTS_VALUE &&
+                packet->dts > track.packet->dts)
+                track.interval = packet->dts - track.packet->dts;
+            if (auto failed = write(track)) return failed;
+            track.packet.reset(av_packet_clone(packet.get()));
+            if (!track.packet) return makeError(ErrorCode::writeFailed, "Out of memory");
         }
         av_packet_unref(packet.get());
     }
+    for (auto& track : held)
+        if (auto failed = write(track)) return failed;
     if (copied == 0) return makeError(ErrorCode::damagedFile, "The movie holds no samples");
     if ((rc = av_write_trailer(&out)) < 0) return ff::avError(ErrorCode::writeFailed, "Cannot write the index", rc);
     return std::nullopt;
@@ -148,10 +174,9 @@ std::optional<Error> rewriteMovieWhole(const std::filesystem::path& from, const 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(from, ec)) return makeError(ErrorCode::fileNotFound, "The file does not exist: " + from.filename().string());
     if (std::filesystem::exists(to, ec)) return makeError(ErrorCode::fileExists, "The file exists: " + to.filename().string());
-    AVFormatContext* opened = nullptr;
-    int rc = avformat_open_input(&opened, from.c_str(), nullptr, nullptr);
+    ff::Input in;
+    int rc = ff::openInput(from, in);
     if (rc < 0) return ff::avError(ErrorCode::notMediaFile, "Not a movie: " + from.filename().string(), rc);
-    ff::Input in(opened);
     if ((rc = avformat_find_stream_info(in.get(), nullptr)) < 0)
         return ff::avError(ErrorCode::damagedFile, "Unreadable movie: " + from.filename().string(), rc);
     if (in->nb_streams == 0) return makeError(ErrorCode::notMediaFile, "Not a movie: " + from.filename().string());

@@ -15,13 +15,12 @@ public:
     static std::unique_ptr<StreamDecoder> open(const std::filesystem::path& path, int streamIndex, Error* error) {
         ff::quietLogs();
         auto d = std::unique_ptr<StreamDecoder>(new StreamDecoder);
-        AVFormatContext* raw = nullptr;
-        int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        int rc = ff::openInput(path, d->fmt_);
         if (rc < 0) {
             *error = ff::avError(ErrorCode::notMediaFile, "Cannot open " + path.filename().string(), rc);
             return nullptr;
         }
-        d->fmt_.reset(raw);
+        AVFormatContext* raw = d->fmt_.get();
         if ((rc = avformat_find_stream_info(raw, nullptr)) < 0 || streamIndex < 0 ||
             streamIndex >= static_cast<int>(raw->nb_streams)) {
             *error = makeError(ErrorCode::damagedFile, "Cannot read the tracks of " + path.filename().string());

@@ -8,6 +8,7 @@
 #include "platform/foundation/console.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_fragments.h"
+#include "platform/media/whole_fragments.h"
 #include "platform/media/yuv_conversion.h"
 #include "platform/pix/format_description.h"
 
@@ -177,13 +178,17 @@ struct WriterEngine::State {
 
     // A recording that failed keeps what its twin holds, with the fragment
     // it was making; the movie beside it, without its index, holds nothing
-    // a reader opens. Any other file goes.
+    // a reader opens. Any other file goes. A twin whose last fragment was
+    // written only in part (the storage filled while it was written) is cut
+    // back to its last whole one, so that the file kept is a whole movie;
+    // where it cannot be cut, readers still read it up to there.
     void closeFailed() {
         if (moviePath == path) return close(true);
         if (twin) twin->flush();
         close(false);
         std::error_code ec;
         std::filesystem::remove(moviePath, ec);
+        cutToWholeFragments(path);
         if (!movieHoldsSamples(path)) std::filesystem::remove(path, ec);
     }
 

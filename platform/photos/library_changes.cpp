@@ -29,9 +29,10 @@ PhotosError invalidRequest(std::string message) { return {ErrorCode::invalidRequ
 PhotosError invalidResource(std::string message) { return {ErrorCode::invalidResource, std::move(message)}; }
 
 // Files staged for this change; removed again unless the change commits.
-// A new item's files are staged in a folder of their own, which its list
-// marks whole once they all are, so that a process killed before the
-// change commits leaves a capture the next opening takes back.
+// A new item's files are staged in a folder of their own, listed there
+// before any is written, and marked whole by a second list once they all
+// are, so that a process killed before the change commits leaves a
+// capture the next opening takes back.
 class Staging {
 public:
     explicit Staging(detail::LibraryFiles& files) : files_(files) {}
@@ -41,20 +42,31 @@ public:
             for (const auto& p : staged_) fs::remove(p, ec);
         for (const auto& id : items_) files_.unmarkStagedItem(id);
     }
-    std::optional<fs::path> data(const Data& bytes, const std::string& item) {
-        return keep(files_.stageData(bytes, item), item);
+    // Lists a new item's files (`item`) before any of them is written; the
+    // list goes with the item's folder unless the change is saved.
+    bool plan(const std::string& item, std::vector<detail::StagedFile> files) {
+        keep(std::nullopt, item);
+        auto& listed = planned_[item];
+        listed = std::move(files);
+        return files_.listStagedItemFiles(item, listed);
     }
-    std::optional<fs::path> file(const fs::path& source, bool link, const std::string& item) {
-        return keep(files_.stageFile(source, link, item), item);
+    std::optional<fs::path> data(const Data& bytes, const std::string& item, const std::string& stagedName = {}) {
+        return written(keep(files_.stageData(bytes, item, stagedName), item), item);
+    }
+    std::optional<fs::path> file(const fs::path& source, bool link, const std::string& item,
+                                 const std::string& stagedName = {}) {
+        return written(keep(files_.stageFile(source, link, item, stagedName), item), item);
     }
     // Gives a staged file its final name; a new item's file (`item`) is
-    // first listed with the outside file it is moved from, so that each one
-    // named is listed.
-    std::optional<fs::path> name(const fs::path& staged, const std::string& finalName, const std::string& item = {},
-                                 const std::string& source = {}) {
+    // first listed under it, so that each one named is listed.
+    std::optional<fs::path> name(const fs::path& staged, const std::string& finalName, const std::string& item = {}) {
         if (!item.empty()) {
-            auto& listed = named_[item];
-            listed.emplace_back(finalName, source);
+            auto& listed = planned_[item];
+            const std::string stagedName = staged.filename().string();
+            auto entry = std::find_if(listed.begin(), listed.end(),
+                                      [&](const detail::StagedFile& f) { return f.stagedName == stagedName; });
+            if (entry == listed.end()) entry = listed.insert(listed.end(), detail::StagedFile{stagedName});
+            entry->name = finalName;
             if (!files_.listStagedItemFiles(item, listed)) return std::nullopt;
         }
         auto named = files_.nameStaged(staged, finalName);
@@ -78,10 +90,14 @@ private:
         if (!item.empty() && std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
         return p;
     }
+    static std::optional<fs::path> written(std::optional<fs::path> p, const std::string& item) {
+        if (p && !item.empty()) detail::reportPhase(ChangePhase::fileWritten);
+        return p;
+    }
     detail::LibraryFiles& files_;
     std::vector<fs::path> staged_;
-    std::vector<std::string> items_;  // new items' folders
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> named_;  // by item
+    std::vector<std::string> items_;                                   // new items' folders
+    std::map<std::string, std::vector<detail::StagedFile>> planned_;  // by item
     bool released_ = false;
 };
 
@@ -108,19 +124,38 @@ bool isInside(const fs::path& file, const fs::path& folder) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
-// A new item's resource is staged in the item's folder (`newItem`), an
-// edit's beside the change's other files.
+// Whether the library takes the resource's file over (a file of the
+// library itself, another asset's original, is copied, never taken).
+bool movesFileIn(const detail::LibraryFiles& files, const AssetCreationRequest::Resource& r) {
+    return r.file && r.options.shouldMoveFile && !isInside(*r.file, files.folder());
+}
+
+// What a new item's list holds of a resource before it is staged.
+detail::StagedFile planStaging(const detail::LibraryFiles& files, const AssetCreationRequest::Resource& r) {
+    std::string stagedName = detail::LibraryFiles::newStagedName();
+    if (r.file) return detail::plannedStagedFile(std::move(stagedName), r.type, *r.file, movesFileIn(files, r));
+    detail::StagedFile planned{std::move(stagedName)};
+    planned.type = r.type;
+    if (r.data) planned.size = static_cast<std::int64_t>(r.data->size());
+    return planned;
+}
+
+// A new item's resource is staged in the item's folder under the name its
+// list gives it (`planned`), an edit's beside the change's other files.
 Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& staging, const std::string& assetId,
-                                         const AssetCreationRequest::Resource& r, bool newItem) {
+                                         const AssetCreationRequest::Resource& r,
+                                         const detail::StagedFile* planned = nullptr) {
     std::optional<fs::path> staged;
-    const std::string folder = newItem ? assetId : std::string();
+    const std::string folder = planned ? assetId : std::string();
+    const std::string stagedName = planned ? planned->stagedName : std::string();
+    const bool moved = movesFileIn(files, r);
     if (r.data) {
-        staged = staging.data(*r.data, folder);
+        staged = staging.data(*r.data, folder, stagedName);
     } else if (r.file) {
         std::error_code ec;
         if (!fs::is_regular_file(*r.file, ec))
             return foundation::unexpected(invalidResource("no file at " + r.file->string()));
-        staged = staging.file(*r.file, r.options.shouldMoveFile && !isInside(*r.file, files.folder()), folder);
+        staged = staging.file(*r.file, moved, folder, stagedName);
     } else {
         return foundation::unexpected(invalidResource("a resource needs data or a file"));
     }
@@ -130,10 +165,8 @@ Result<std::pair<Placed, Content>> place(detail::LibraryFiles& files, Staging& s
     Placed p;
     p.type = r.type;
     p.finalPath = files.newResourcePath(assetId, r.type, content->extension);
-    // A file of the library itself (another asset's original) is copied, never taken.
-    if (r.file && r.options.shouldMoveFile && !isInside(*r.file, files.folder())) p.moveSource = *r.file;
-    staged = staging.name(*staged, fs::path(p.finalPath).filename().string(), folder,
-                          p.moveSource ? p.moveSource->string() : std::string());
+    if (moved) p.moveSource = *r.file;
+    staged = staging.name(*staged, fs::path(p.finalPath).filename().string(), folder);
     if (!staged) return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage a resource file"});
     p.staged = *staged;
     p.uti = r.options.uniformTypeIdentifier.empty() ? content->uti : r.options.uniformTypeIdentifier;
@@ -160,14 +193,21 @@ struct NewAsset {
 Result<NewAsset> prepareCreation(detail::LibraryFiles& files, Staging& staging, const AssetCreationRequest& r) {
     NewAsset a{&r, MediaType::unknown, r.mediaSubtypes, {}, {}};
     std::map<ResourceType, Content> contents;
+    std::vector<detail::StagedFile> planned;
     for (const auto& resource : r.resources) {
         if (resource.type == ResourceType::fullSizePhoto || resource.type == ResourceType::fullSizeVideo ||
             resource.type == ResourceType::adjustmentData)
             return foundation::unexpected(
                 invalidRequest("edits are added through a content editing output, not as resources"));
-        if (contents.count(resource.type))
+        if (std::any_of(planned.begin(), planned.end(), [&](const auto& f) { return f.type == resource.type; }))
             return foundation::unexpected(invalidRequest(std::string("two ") + resourceTypeName(resource.type) + " resources"));
-        auto placed = place(files, staging, r.identifier, resource, true);
+        planned.push_back(planStaging(files, resource));
+    }
+    if (!planned.empty() && !staging.plan(r.identifier, planned))
+        return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot stage a resource file"});
+    for (std::size_t i = 0; i < r.resources.size(); ++i) {
+        const auto& resource = r.resources[i];
+        auto placed = place(files, staging, r.identifier, resource, &planned[i]);
         if (!placed) return foundation::unexpected(placed.error());
         contents[resource.type] = placed->second;
         a.files.push_back(std::move(placed->first));
@@ -214,7 +254,7 @@ Result<Edit> prepareEdit(detail::LibraryFiles& files, Staging& staging, const Co
     bool video = output.mediaType() == MediaType::video;
     AssetCreationRequest::Resource rendered{video ? ResourceType::fullSizeVideo : ResourceType::fullSizePhoto,
                                             std::nullopt, output.renderedContentURL(), {true, "", ""}};
-    auto placed = place(files, staging, output.assetIdentifier(), rendered, false);
+    auto placed = place(files, staging, output.assetIdentifier(), rendered);
     if (!placed) return foundation::unexpected(placed.error());
     Edit e{output.assetIdentifier(), std::move(placed->first), {}, std::move(placed->second)};
     auto plist = staging.data(adjustmentPlist(*output.adjustmentData), {});

@@ -75,15 +75,16 @@ std::string LibraryFiles::relative(const fs::path& absolute) const {
     return absolute.lexically_relative(folder_).generic_string();
 }
 
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 namespace {
 
 constexpr const char* kItemList = "Item";
 constexpr const char* kStagedList = "Staged";
 
-// A name that stays inside one folder.
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
+bool isListName(const std::string& name) { return name == kItemList || name == kStagedList; }
 
 }  // namespace
 
@@ -91,11 +92,15 @@ fs::path LibraryFiles::stagedItemFolder(const std::string& assetIdentifier) cons
     return stagingFolder() / owner_ / assetIdentifier;
 }
 
-std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, const std::string& folder) {
+std::string LibraryFiles::newStagedName() { return foundation::makeUUIDString() + ".part"; }
+
+std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, const std::string& folder,
+                                                const std::string& stagedName) {
     fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
     if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
-    fs::path target = into / (foundation::makeUUIDString() + ".part");
+    if (!stagedName.empty() && !isPlainName(stagedName)) return std::nullopt;
+    fs::path target = into / (stagedName.empty() ? newStagedName() : stagedName);
     std::ofstream out(target, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     out.close();
@@ -106,11 +111,13 @@ std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, co
     return target;
 }
 
-std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool link, const std::string& folder) {
+std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool link, const std::string& folder,
+                                                const std::string& stagedName) {
     fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
     if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
-    fs::path target = into / (foundation::makeUUIDString() + ".part");
+    if (!stagedName.empty() && !isPlainName(stagedName)) return std::nullopt;
+    fs::path target = into / (stagedName.empty() ? newStagedName() : stagedName);
     if (link) {
         fs::create_hard_link(source, target, ec);
         if (!ec) return target;
@@ -146,9 +153,11 @@ bool LibraryFiles::markStagedItemWhole(const std::string& assetIdentifier,
 }
 
 // Without a sync: it serves a process killed, and the whole list is synced.
-bool LibraryFiles::listStagedItemFiles(const std::string& assetIdentifier,
-                                       const std::vector<std::pair<std::string, std::string>>& filesAndSources) {
-    return foundation::writeCacheFile(stagedItemFolder(assetIdentifier) / kStagedList, listData(filesAndSources));
+bool LibraryFiles::listStagedItemFiles(const std::string& assetIdentifier, const std::vector<StagedFile>& files) {
+    if (!isPlainName(assetIdentifier)) return false;
+    std::error_code ec;
+    fs::create_directory(stagedItemFolder(assetIdentifier), ec);
+    return !ec && foundation::writeCacheFile(stagedItemFolder(assetIdentifier) / kStagedList, stagedListData(files));
 }
 
 void LibraryFiles::unmarkStagedItem(const std::string& assetIdentifier) {
@@ -156,6 +165,62 @@ void LibraryFiles::unmarkStagedItem(const std::string& assetIdentifier) {
     fs::remove(stagedItemFolder(assetIdentifier) / kItemList, ec);
     fs::remove(stagedItemFolder(assetIdentifier) / kStagedList, ec);
     fs::remove(stagedItemFolder(assetIdentifier), ec);  // once its files have moved in
+}
+
+namespace {
+
+// The files of a whole item, as its "Item" list names them with their
+// outside files; none when the list is missing or a file is not there.
+std::optional<std::vector<std::pair<std::string, std::string>>> wholeItemFiles(const fs::path& folder) {
+    auto parsed = foundation::readPlistFile(folder / kItemList);
+    const auto* list = parsed ? parsed->get<foundation::PlistDict>() : nullptr;
+    if (!list) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code ec;
+    for (const auto& [name, source] : *list) {
+        if (!isPlainName(name) || isListName(name) || !fs::is_regular_file(folder / name, ec)) return std::nullopt;
+        const auto* from = source.get<std::string>();
+        files.emplace_back(name, from ? *from : std::string());
+    }
+    return files;
+}
+
+}  // namespace
+
+// An item cut short: each file its "Staged" list shows whole, named now if
+// it was not yet; then, once the item has a file, the outside files it was
+// to move in that are whole where they were, linked in (or copied).
+std::vector<std::pair<std::string, std::string>> LibraryFiles::wholeStagedFiles(const fs::path& folder,
+                                                                              const std::string& id) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<const StagedFile*> notStaged;
+    const auto listed = readStagedList(folder / kStagedList);
+    std::error_code ec;
+    auto finalName = [&](const StagedFile& f, const std::string& extension) {
+        return f.name.empty() ? fs::path(newResourcePath(id, f.type, extension)).filename().string() : f.name;
+    };
+    for (const auto& f : listed) {
+        if (isListName(f.stagedName) || isListName(f.name)) continue;
+        if (!f.name.empty() && fs::is_regular_file(folder / f.name, ec)) {
+            files.emplace_back(f.name, f.source);
+        } else if (auto extension = wholeFileExtension(folder / f.stagedName, f)) {
+            const std::string name = finalName(f, *extension);
+            if (nameStaged(folder / f.stagedName, name)) files.emplace_back(name, f.source);
+        } else {
+            notStaged.push_back(&f);
+        }
+    }
+    if (files.empty()) return files;
+    for (const StagedFile* f : notStaged) {
+        auto extension = wholeSourceExtension(*f, folder_);
+        if (!extension) continue;
+        const fs::path target = folder / finalName(*f, *extension);
+        fs::create_hard_link(f->source, target, ec);
+        if (ec) fs::copy_file(f->source, target, ec);
+        if (!ec) files.emplace_back(target.filename().string(), f->source);
+        ec.clear();
+    }
+    return files;
 }
 
 std::vector<std::string> LibraryFiles::recoverStagedItems(const std::string& owner) {
@@ -166,27 +231,15 @@ std::vector<std::string> LibraryFiles::recoverStagedItems(const std::string& own
         const std::string id = entry.path().filename().string();
         std::error_code ignored;
         if (!entry.is_directory(ignored) || id.size() < 2) continue;
-        // A whole item's files, else those named before it was cut short.
-        std::optional<foundation::PlistDict> files;
-        for (const char* listName : {kItemList, kStagedList}) {
-            auto parsed = foundation::readPlistFile(entry.path() / listName);
-            const auto* list = parsed ? parsed->get<foundation::PlistDict>() : nullptr;
-            if (!list) continue;
-            files.emplace();
-            for (const auto& [name, source] : *list)
-                if (isPlainName(name) && name != kItemList && name != kStagedList &&
-                    fs::is_regular_file(entry.path() / name, ignored))
-                    files->emplace(name, source);
-            if (files->size() == list->size() || listName == kStagedList) break;
-        }
-        if (!files || files->empty()) continue;  // nothing of it was whole
+        // A whole item's files, else those of it that are whole.
+        auto files = wholeItemFiles(entry.path());
+        if (!files) files = wholeStagedFiles(entry.path(), id);
+        if (files->empty()) continue;  // nothing of it was whole
         const fs::path itemFolder = resourcesFolder() / id.substr(0, 2) / id;
         bool placed = true;
         for (const auto& [name, source] : *files) placed = moveIntoPlace(entry.path() / name, itemFolder / name) && placed;
-        for (const auto& [name, source] : *files) {
-            const auto* from = source.get<std::string>();
-            if (from && !from->empty() && sameContent(*from, itemFolder / name)) fs::remove(*from, ignored);
-        }
+        for (const auto& [name, source] : *files)
+            if (!source.empty() && sameContent(source, itemFolder / name)) fs::remove(source, ignored);
         if (!placed) continue;
         foundation::print("Photo library: took back the staged files of " + id + ", whose save was cut short");
         recovered.push_back(id);

@@ -7,8 +7,9 @@
 //   <library>/staging/<owner>.lock      held (flock) while its owner runs
 //   <library>/staging/<owner>/...       that owner's staged files
 //   <library>/staging/<owner>/<id>/     the files of a new item, named as in resources/,
-//                                       with its "Item" list once all are staged, and
-//                                       its "Staged" list of those named so far
+//                                       with its "Staged" list of them all, written
+//                                       before any of them, and its "Item" list once
+//                                       all are staged
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/photos/photos_types.h"
+#include "platform/photos/staged_item_list.h"
 
 namespace photos::detail {
 
@@ -45,13 +47,17 @@ public:
     std::optional<std::filesystem::path> resolve(const std::string& relative) const;
     std::string relative(const std::filesystem::path& absolute) const;
 
+    // A fresh name for a file being staged ("<uuid>.part"), which says it
+    // is not whole yet.
+    static std::string newStagedName();
     // Puts bytes, a copy of a file, or the file itself (a second link, so the
     // original stays until the change is saved) into the staging area: into
-    // `folder` under it when given (a new item's), under a name that says it
-    // is not whole yet until nameStaged gives it its own.
-    std::optional<std::filesystem::path> stageData(const foundation::Data& data, const std::string& folder = {});
+    // `folder` under it when given (a new item's), under `stagedName` (a
+    // fresh one when empty) until nameStaged gives it its own.
+    std::optional<std::filesystem::path> stageData(const foundation::Data& data, const std::string& folder = {},
+                                                   const std::string& stagedName = {});
     std::optional<std::filesystem::path> stageFile(const std::filesystem::path& source, bool link,
-                                                   const std::string& folder = {});
+                                                   const std::string& folder = {}, const std::string& stagedName = {});
     // Renames a staged file to `name` in its folder; the new path.
     std::optional<std::filesystem::path> nameStaged(const std::filesystem::path& staged, const std::string& name);
     // The folder of a new item's staged files.
@@ -60,20 +66,21 @@ public:
     // name with the outside file it was moved from (empty when none).
     bool markStagedItemWhole(const std::string& assetIdentifier,
                              const std::vector<std::pair<std::string, std::string>>& filesAndSources);
-    // Writes the list of a new item's files named so far, with their outside
-    // files; a file is listed before it gets its name, so a named file is
-    // always listed.
-    bool listStagedItemFiles(const std::string& assetIdentifier,
-                             const std::vector<std::pair<std::string, std::string>>& filesAndSources);
+    // Writes the list of all a new item's files (making its folder): first
+    // before any is written, then again as each takes its name, so that each
+    // staged or named file is always listed.
+    bool listStagedItemFiles(const std::string& assetIdentifier, const std::vector<StagedFile>& files);
     // Drops the lists (the item's change has saved: its files are the catalogue's).
     void unmarkStagedItem(const std::string& assetIdentifier);
 
     // The new items an abandoned owner staged: the files of a whole one, and
-    // the named files of one cut short before its list was written (each a
-    // whole picture or movie: only unfinished ".part" files are left), go to
-    // their places under resources/ ("resources/<ab>/<id>/<name>"), where
-    // an opening takes them back, and an outside file moved in goes once the
-    // library holds the same bytes. Gives the identifiers of the items.
+    // of one cut short before its "Item" list was written, each file its
+    // "Staged" list shows whole (named, or staged with the size listed and
+    // reading as its kind; one cut short is left) with the outside files it
+    // was to move in that are still whole where they were, go to their places
+    // under resources/ ("resources/<ab>/<id>/<name>"), where an opening takes
+    // them back, and an outside file moved in goes once the library holds
+    // the same bytes. Gives the identifiers of the items.
     std::vector<std::string> recoverStagedItems(const std::string& owner);
 
     // Renames the catalogue (with its write-ahead log) to a dated name beside
@@ -86,10 +93,18 @@ public:
     void removeOwnerArea(const std::string& owner);
 
 private:
+    // The whole files of a new item cut short before its "Item" list, named,
+    // with the outside files they were moved from.
+    std::vector<std::pair<std::string, std::string>> wholeStagedFiles(const std::filesystem::path& folder,
+                                                                      const std::string& assetIdentifier);
+
     std::filesystem::path folder_;
     std::string owner_;
     int lockFd_ = -1;
 };
+
+// A name that stays inside one folder.
+bool isPlainName(const std::string& name);
 
 // Makes a file's folder and renames it there; false on failure.
 bool moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -74,7 +74,9 @@ enum class DeletionConfirmation { confirm, refuse };
 // file moved into place, each replaced or deleted file removed, all done;
 // an opening's damaged catalogue set aside, each file taken back as an item;
 // a change begun, nothing of it staged yet; one file of a new item staged
-// under its own name, before the item's files are all staged.
+// under its own name, before the item's files are all staged; one file of
+// a new item written whole under the name it is staged under, before it
+// takes its own.
 enum class ChangePhase {
     staged,
     committed,
@@ -84,7 +86,8 @@ enum class ChangePhase {
     catalogueSetAside,
     itemAdopted,
     begun,
-    fileStaged
+    fileStaged,
+    fileWritten
 };
 
 // How an asset's picture or movie is stored, for the readers of this area.

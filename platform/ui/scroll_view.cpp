@@ -242,8 +242,13 @@ void ScrollView::endDragging(Point velocity) {
     if (isPagingEnabled) target = pageTarget(velocity);
     else if (!(velocity == Point{})) target = targetContentOffset(naturalTargetContentOffset(velocity), velocity);
     if (auto* d = delegate()) d->scrollViewWillEndDragging(*this, velocity, target);
-    target = clampedContentOffset(target);
-    bool decelerate = !(target == contentOffset());
+    const Point clamped = clampedContentOffset(target);
+    // Flung against an end that holds the content back: a phone bounces
+    // there, so the motion still runs (a frame) and reports its end.
+    const bool bounced = bounces && ((canScrollHorizontally() && velocity.x != 0 && clamped.x != target.x) ||
+                                     (canScrollVertically() && velocity.y != 0 && clamped.y != target.y));
+    target = clamped;
+    bool decelerate = !(target == contentOffset()) || bounced;
     if (auto* d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
     if (!decelerate || dragging_ || motion_.kind != MotionKind::none) return;
     if (auto* d = delegate()) d->scrollViewWillBeginDecelerating(*this);

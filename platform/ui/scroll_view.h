@@ -16,7 +16,9 @@
 //   view asks its layout), then by the delegate's `scrollViewWillEndDragging`,
 //   then clamped; when that target differs from where the drag left the
 //   content it decelerates there and `scrollViewDidEndDecelerating` follows
-//   once it rests. A release without velocity stays where it is, unless
+//   once it rests. So does a release flung against an end that holds the
+//   content where it is (where a phone would bounce back), a frame later,
+//   when `bounces` is on. A release without velocity stays where it is, unless
 //   paging is on (it settles on the nearest page) or the delegate moves the
 //   target; the layout is not asked then. Programmatic scrolls never end in
 //   `scrollViewDidEndDecelerating`, and a new drag or programmatic scroll
@@ -33,7 +35,7 @@
 // recogniser gets the other direction.
 //
 // The renderer draws the scroll indicators while the content moves.
-// Left out: rubber-banding and bouncing, scroll-to-top, keyboard avoidance,
+// Left out: rubber-banding and the bounce's motion, scroll-to-top, keyboard avoidance,
 // refresh controls, and the safe area's share of automatic inset adjustment
 // (screens place their scroll views inside the safe area; `always` adds it).
 #pragma once

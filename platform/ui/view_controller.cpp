@@ -95,10 +95,15 @@ std::vector<ViewController*> ViewController::childrenForAppearance() const {
 
 // ---- presentation
 
-void ViewController::present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion) {
-    if (!controller || controller.get() == this) return;
+ViewController* ViewController::presentationHost() {
     ViewController* host = this;
     while (host->parent()) host = host->parent();
+    return host;
+}
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion) {
+    if (!controller || controller.get() == this) return;
+    ViewController* host = presentationHost();
     if (host->presented_) {
         foundation::warning("Attempt to present " + controller->className() + " on " + host->className() +
                           " which is already presenting " + host->presented_->className());
@@ -136,6 +141,24 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     });
 }
 
+void ViewController::presentWhenFree(std::shared_ptr<ViewController> controller, bool animated,
+                                     std::function<void()> completion) {
+    if (!controller || controller.get() == this) return;
+    ViewController* host = presentationHost();
+    // Behind the presentation shown and any that wait already (a dismissal
+    // still running has cleared `presented_` but not yet shown them).
+    if (!host->presented_ && host->waiting_.empty()) return present(std::move(controller), animated, std::move(completion));
+    host->waiting_.push_back({std::move(controller), animated, std::move(completion)});
+}
+
+void ViewController::presentWaiting() {
+    while (!presented_ && !waiting_.empty()) {
+        WaitingPresentation next = std::move(waiting_.front());
+        waiting_.erase(waiting_.begin());
+        present(std::move(next.controller), next.animated, std::move(next.completion));
+    }
+}
+
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
     ViewController* host = nullptr;
     if (presented_) host = this;
@@ -161,6 +184,9 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
                                        [removed = std::move(removed), weakHost, reappears, completion]() mutable {
                                            if (auto* h = weakHost.get()) h->finishDismissal(std::move(removed), reappears, completion);
                                            else if (completion) completion();
+                                           // The completion may have closed the host, or presented
+                                           // something that the waiting ones now wait for.
+                                           if (auto* h = weakHost.get()) h->presentWaiting();
                                        });
 }
 
@@ -171,6 +197,7 @@ void ViewController::finishDismissal(std::vector<std::shared_ptr<ViewController>
         if (r->isViewLoaded()) r->view().removeFromSuperview();
         r->beingDismissed_ = false;
         r->presented_.reset();
+        r->waiting_.clear();
         r->endAppearanceTransition();
     }
     if (hostReappears) endAppearanceTransition();

@@ -11,7 +11,9 @@
 // Presentation: a controller presents another over itself (or over the
 // root of its container); presenting from a presented controller stacks a
 // new presentation on top. Dismissal removes a presentation and all above
-// it; completions run when the transition ends.
+// it; completions run when the transition ends. A presentation asked for
+// while another is up is refused (logged), unless asked for with
+// `presentWhenFree`: then it waits and is shown once the other has gone.
 #pragma once
 
 #include <functional>
@@ -97,6 +99,13 @@ public:
     ViewController* presentingViewController() const { return presenting_.get(); }
     void present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
     void dismiss(bool animated, std::function<void()> completion = {});
+    // As `present`, but while something is presented here the controller
+    // waits and is shown once that has gone (after its dismissal and the
+    // dismissal's completion): a message must not be lost to an alert the
+    // user has open. Waiting ones are shown in the order asked, one at a
+    // time; those still waiting when this controller goes go with it.
+    void presentWhenFree(std::shared_ptr<ViewController> controller, bool animated,
+                         std::function<void()> completion = {});
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
@@ -132,6 +141,16 @@ private:
     void viewMovedToWindow(bool inWindow);
     void finishDismissal(std::vector<std::shared_ptr<ViewController>> removed, bool hostReappears,
                          std::function<void()> completion);
+    // The presentation container: this controller's topmost parent.
+    ViewController* presentationHost();
+    // Shows what waits, once nothing is presented here.
+    void presentWaiting();
+
+    struct WaitingPresentation {
+        std::shared_ptr<ViewController> controller;
+        bool animated = false;
+        std::function<void()> completion;
+    };
 
     std::string className_;
     std::optional<std::string> nibName_;
@@ -140,6 +159,7 @@ private:
     std::vector<std::shared_ptr<ViewController>> children_;
     std::shared_ptr<ViewController> presented_;
     Weak<ViewController> presenting_;
+    std::vector<WaitingPresentation> waiting_;
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     PopoverPresentation popover_;

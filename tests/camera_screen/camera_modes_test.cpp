@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
@@ -86,23 +87,33 @@ protected:
     }
 };
 
-// Back from the library, the histogram shows only where the mode shows it:
-// photo mode; in dual video it would cover the top-left camera window.
-TEST_F(ModeSwitch, BackFromTheLibraryTheHistogramShowsOnlyInPhotoMode) {
-    S::defaultSettings.isHistorgramOn = true;
-    auto screen = showReady();
-    for (auto [button, shown] : {std::pair{&MainView::dualVideoButton, false}, std::pair{&MainView::videoModeButton, false},
-                                 std::pair{&MainView::photoModeButton, true}}) {
-        SCOPED_TRACE(shown);
-        choose(*screen, *(screen.get()->*button).get());
-        ASSERT_EQ(screen->histogramContainer->isHidden(), !shown);
-        tap(*screen->galleryButtonView);
-        settle(*screen, ui::ViewController::transitionDuration);
-        ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
-        nav->popToRootViewController(false);
-        settle(*screen, ui::ViewController::transitionDuration);
-        ASSERT_EQ(nav->topViewController(), screen.get());
-        EXPECT_EQ(screen->histogramContainer->isHidden(), !shown);
+// The histogram shows only where the mode shows it (photo mode; in dual
+// video it would cover the top-left camera window) and only while it is
+// switched on: after each switch of mode and back from the library.
+TEST_F(ModeSwitch, TheHistogramShowsOnlyInPhotoModeAndOnlyWhileSwitchedOn) {
+    using Visit = std::pair<ui::Weak<ui::Button> MainView::*, bool>;
+    const std::vector<Visit> switchedOn = {{&MainView::dualVideoButton, false},
+                                           {&MainView::videoModeButton, false},
+                                           {&MainView::photoModeButton, true}};
+    const std::vector<Visit> switchedOff = {{&MainView::videoModeButton, false}, {&MainView::photoModeButton, true}};
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        S::defaultSettings.isHistorgramOn = on;
+        quorin::saveSettings();
+        auto screen = showReady();
+        for (auto [button, photo] : on ? switchedOn : switchedOff) {
+            const bool shown = photo && on;
+            SCOPED_TRACE(shown);
+            choose(*screen, *(screen.get()->*button).get());
+            ASSERT_EQ(screen->histogramContainer->isHidden(), !shown);
+            tap(*screen->galleryButtonView);
+            settle(*screen, ui::ViewController::transitionDuration);
+            ASSERT_NE(nav->topViewController(), screen.get()) << "the library shows";
+            nav->popToRootViewController(false);
+            settle(*screen, ui::ViewController::transitionDuration);
+            ASSERT_EQ(nav->topViewController(), screen.get());
+            EXPECT_EQ(screen->histogramContainer->isHidden(), !shown);
+        }
     }
 }
 

@@ -438,13 +438,19 @@ TEST_F(PanelOnScreen, PresetsFollowTheCamerasTheModeAndManualMode) {
     }
 }
 
-TEST_F(PanelOnScreen, PresetTapsMarkAndReportWithTheDepthLook) {
+// A preset tap is the owner's choice: the owner marks it once its camera or
+// zoom is in use (the depth modes with the LiDAR look); a panel without an
+// owner marks the tap itself.
+TEST_F(PanelOnScreen, PresetTapsReportAndTheMarkWaitsForTheOwner) {
     ExposurePanel& panel = showPanel();
     S::defaultSettings.quorinModeTag = 10;  // depth video
     panel.configureZoomPresets();
     owner.take();
     tap(*panel.button05);
     EXPECT_EQ(owner.take(), std::vector<std::string>{"preset 0"});
+    EXPECT_EQ(background(panel.button05.get()), "lidarIcon") << "not marked before the owner's camera came";
+    EXPECT_EQ(background(panel.button1.get()), "selectionButtonSelected");
+    panel.markZoomPreset(0);
     EXPECT_EQ(background(panel.button05.get()), "LidarIconOn");
     EXPECT_EQ(background(panel.button1.get()), "selectionButton");
     EXPECT_EQ(background(panel.Button25.get()), "selectionButton");
@@ -458,8 +464,15 @@ TEST_F(PanelOnScreen, PresetTapsMarkAndReportWithTheDepthLook) {
     panel.configureZoomPresets();
     tap(*panel.Button25);
     EXPECT_EQ(owner.take(), std::vector<std::string>{"preset 2"});
+    EXPECT_EQ(background(panel.Button25.get()), "selectionButton");
+    panel.markZoomPreset(2);
     EXPECT_EQ(background(panel.Button25.get()), "selectionButtonSelected");
-    EXPECT_EQ(background(panel.button05.get()), "selectionButton");
+    EXPECT_EQ(background(panel.button1.get()), "selectionButton");
+
+    panel.delegate = nullptr;
+    tap(*panel.button05);
+    EXPECT_EQ(background(panel.button05.get()), "selectionButtonSelected");
+    EXPECT_EQ(background(panel.Button25.get()), "selectionButton");
 }
 
 TEST(ThirdPresetTitle, FollowsTheScreenAndTheModel) {

@@ -41,8 +41,11 @@ protected:
 
 // A shot the RAW zoom guard refuses, and one the stopped camera fails: the
 // screen asked to hold still, then nothing is taken, so the text goes.
+// HDR's single frames follow the photo format (the bracket is HEIF, which
+// the guard lets through).
 TEST_F(HdrShotEnd, HoldStillGoesWhenTheShotIsRefusedOrFails) {
     S::defaultSettings.quorinModeTag = 4;
+    S::defaultSettings.isHDRManual = 1;
     showStill();
     ASSERT_EQ(label(), "");
 

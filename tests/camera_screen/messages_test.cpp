@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "app/core/localization_tool.h"
+#include "platform/foundation/device_profile.h"
 #include "platform/haptics/simulated_haptics.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
@@ -302,6 +304,69 @@ TEST_F(Messages, TheCardsAreDrawnInTheirColoursOverThePreview) {
     EXPECT_GT(countPixels(help, 30, 140, 400, 340, white), 40000) << "the white card";
     EXPECT_GT(countPixels(help, 30, 140, 400, 300, dark), 300) << "its dark text";
     EXPECT_EQ(countPixels(help, 30, 140, 400, 340, red), 0);
+}
+
+// The pinch's refusal for a RAW format shows whole on the info line: the
+// line wraps and grows where the sentence is wider than the screen (the
+// phone, a long language, right to left), and keeps its one-line height
+// where it fits (the large screen).
+TEST_F(Messages, ThePinchsRawRefusalShowsWholeOnTheInfoLine) {
+    struct Case {
+        const char* device;
+        const char* language;
+        bool drawnOnTwoLines;
+    };
+    const Case cases[] = {{"pro", "en", true}, {"pro", "de", true}, {"pro", "ar", false}, {"pad", "en", false},
+                          {"pad", "de", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.device << " " << c.language);
+        foundation::setDeviceProfile(c.device);
+        quorin::LocalizationTool().loadLanguageTable(c.language);
+        S::defaultSettings.selectedFileFormatId = 3;
+        S::defaultSettings.isHelpOn = false;
+        showStill();
+        const auto centre = ui::TouchDriver::centreInWindow(*screen->previewContainer);
+        ui::TouchDriver(*window).pinch(centre, 100, 200, 8);
+        clock.advance(1.0);
+        const ui::Label& label = *screen->infoLabel;
+        const std::string sentence = quorin::localizedText("bayerRawZoomError");
+        ASSERT_EQ(label.text(), sentence);
+        ASSERT_EQ(screen->infoView->alpha(), 1);
+
+        // What the sentence needs at the label's width, wrapped.
+        ui::Label probe;
+        probe.setFont(label.font());
+        probe.setNumberOfLines(0);
+        probe.setText(sentence);
+        const double width = label.bounds().width();
+        const ui::Size needed = probe.sizeThatFits({width, 0});
+        EXPECT_LE(label.sizeThatFits({width, 0}).width, width) << "drawn within the line";
+        EXPECT_GE(label.sizeThatFits({width, 0}).height, needed.height) << "every line of it";
+        EXPECT_GE(label.bounds().height(), needed.height);
+        EXPECT_LE(label.frame().maxY(), screen->infoView->bounds().height()) << "inside the line's box";
+        const double oneLine = probe.sizeThatFits({0, 0}).height;
+        EXPECT_EQ(screen->infoView->bounds().height() > 44, needed.height > oneLine) << "grown only for more lines";
+
+        // Drawn: the white text spans two lines' height in the box when it
+        // wraps (the dimmed preview behind it has no white).
+        const auto picture = screenshot(std::string("info_line_raw_refusal_") + c.device + "_" + c.language);
+        const ui::Rect box = screen->infoView->convertRect(screen->infoView->bounds(), nullptr);
+        auto white = [](ui::Color p) { return p.red > 0.9 && p.green > 0.9 && p.blue > 0.9; };
+        int top = -1, bottom = -1;
+        for (int y = int(box.minY()); y < int(box.maxY()); ++y)
+            if (countPixels(picture, int(box.minX()), y, int(box.maxX()), y + 1, white) > 0) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << "text in the box";
+        EXPECT_EQ(bottom - top + 1 > 18, c.drawnOnTwoLines) << "the text's height in pixels: " << bottom - top + 1;
+
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+    }
+    quorin::LocalizationTool().loadLanguageTable("en");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // bracket-bias rulers' stored biases and exposure times.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -284,8 +285,8 @@ TEST_F(NDAndHDRControls, TheCameraSwitchKeepsTheHDRRulerButtonsIcon) {
 }
 
 // The device exposure at 1/250 s: each bracket ruler stores its bias and
-// 250; in automatic HDR the bias goes to the camera, except the third
-// ruler's first report; manual modes leave the camera as it is.
+// 250; in automatic HDR the bias goes to the camera, except each ruler's
+// first report, its set-up's; manual modes leave the camera as it is.
 TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticHDR) {
     S::defaultSettings.quorinModeTag = 4;
     showStill();
@@ -298,19 +299,20 @@ TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticH
         clock.drain();
     };
     settle(2.5);
-    // The third ruler's report from its own set-up was taken as the first.
-    EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR);
+    // Each ruler's report from its own set-up was taken as its first.
+    EXPECT_EQ(screen->hdrBracket().isFirstOpenHDR, (std::array<bool, 3>{false, false, false}));
     const float setUpBias = device().exposureTargetBias();
+    EXPECT_EQ(setUpBias, 0) << "the set-up's biases stay off the camera";
     EXPECT_EQ(screen->modeTools->HdrExposure1List->selectDelegate.get(),
               static_cast<quorin::HdrExposure1ListDelegate*>(&screen->hdrBracket()));
     setDuration(1.0 / 250);
 
-    screen->hdrBracket().isFirstOpenHDR = true;  // as the screen is made
+    screen->hdrBracket().isFirstOpenHDR[2] = true;  // as the screen is made
     screen->hdrBracket().didSelectHdrExposure3(-1.5f);
     EXPECT_EQ(values.hdrExposure3.get(), -1.5f);
     EXPECT_EQ(values.hdrTime3.get(), 250);
     EXPECT_EQ(device().exposureTargetBias(), setUpBias) << "the third ruler's first report leaves the camera";
-    EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR);
+    EXPECT_FALSE(screen->hdrBracket().isFirstOpenHDR[2]);
 
     values.exposureBiasText = "0.00";
     values.exposureOffsetText = "0.00";
@@ -334,6 +336,77 @@ TEST_F(NDAndHDRControls, BracketRulersStoreBiasAndTimeAndPreviewOnlyInAutomaticH
         EXPECT_EQ(values.hdrTime2.get(), 60);
         EXPECT_EQ(device().exposureTargetBias(), -2.0f);
     }
+}
+
+// A relaunch straight into a mode with a bracket or an exposure ruler of its
+// own, on both phones: the camera starts at the bias the exposure ruler
+// shows (0.0) and the state line reads it, while the bracket keeps the
+// rulers' biases for the shot; in automatic HDR the user's first bracket
+// choice previews.
+TEST_F(NDAndHDRControls, ARelaunchStartsTheCameraAtTheBiasTheExposureRulerShows) {
+    struct Case {
+        const char* profile;
+        int mode;
+        bool cameraManual;
+        int hdrManual;
+    } cases[] = {
+        {"pro", 4, false, 0}, {"pro", 4, true, 0},  {"pro", 4, true, 1},  {"pro", 4, true, 2},
+        {"pro", 1, true, 0},  {"pro", 6, true, 0},  {"pad", 4, false, 0}, {"pad", 4, true, 2},
+        {"pad", 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " mode " + std::to_string(c.mode) + " manual " +
+                     std::to_string(c.cameraManual) + " HDR " + std::to_string(c.hdrManual));
+        foundation::setDeviceProfile(c.profile);
+        capture::resetDevices();
+        // What the last run left in the settings, read at the next start.
+        resetSettings();
+        S::defaultSettings.isHelpOn = false;
+        S::defaultSettings.quorinModeTag = c.mode;
+        S::defaultSettings.isCameraManual = c.cameraManual;
+        S::defaultSettings.isHDRManual = c.hdrManual;
+        quorin::saveSettings();
+        resetSettings();
+        quorin::loadSettings();
+        ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), c.mode);
+
+        showStill();
+        settle(2.5);
+        screen->runMainLoop();
+        EXPECT_EQ(device().exposureTargetBias(), 0);
+        const std::string line = screen->cameraStateLabel->text().value_or("");
+        EXPECT_NE(line.find("EB:0.00"), std::string::npos) << line;
+        auto& ruler = *screen->exposurePanel->selectionList;
+        ASSERT_GE(ruler.filterListSelected, 0);
+        EXPECT_EQ(ruler.valuesArray.at(static_cast<std::size_t>(ruler.filterListSelected)), 0) << "the ruler reads 0.0";
+        EXPECT_EQ(S::runTimeValues.hdrExposure1.get(), 0);
+        EXPECT_EQ(S::runTimeValues.hdrExposure2.get(), 1);
+        EXPECT_EQ(S::runTimeValues.hdrExposure3.get(), -2);
+        if (c.mode == 4 && c.hdrManual == 0) {
+            screen->modeTools->hdrExposure3List->selectValue(true, -1.5f);
+            EXPECT_EQ(device().exposureTargetBias(), -1.5f) << "the user's first choice previews";
+        }
+        if (c.mode == 4) screenshot(std::string("hdr-relaunch-") + c.profile + "-" + std::to_string(c.hdrManual));
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+    }
+}
+
+// HDR chosen after a launch in photo mode: the rulers' set-up reports came
+// in photo mode, and the user's first choice on any bracket ruler previews.
+TEST_F(NDAndHDRControls, AfterALaunchInPhotoModeTheFirstBracketChoicePreviews) {
+    showStill();
+    settle(2.5);
+    screen->selectCameraMode(4);
+    settle(1.0);
+    EXPECT_EQ(device().exposureTargetBias(), 0);
+    screen->modeTools->hdrExposure3List->selectValue(true, -1.0f);
+    EXPECT_EQ(device().exposureTargetBias(), -1.0f);
+    EXPECT_EQ(S::runTimeValues.hdrExposure3.get(), -1.0f);
+    screen->modeTools->HdrExposure1List->selectValue(true, 0.5f);
+    EXPECT_EQ(device().exposureTargetBias(), 0.5f);
 }
 
 // The exposure panel's shutter ruler lowers the output's quality to speed;

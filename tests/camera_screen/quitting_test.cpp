@@ -1,25 +1,81 @@
 // The camera screen when the application quits in the middle of an HDR
 // bracket: the bracket cannot reach the HDR editor any more, so what the
-// camera took is kept as photos in the library and the console says so.
+// camera took is kept as photos in the library and the console says so. In
+// the editor, the merge stops and a save asked for ends first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 
+#include "app/core/kept_captures.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "hdr/opencv_wrapper.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
 namespace {
 
 namespace S = quorin::MainSettings;
+
+// The clock and the queues move until `done`, a minute of the clock at most;
+// a short wait each round, since a merge or a photo's processing may keep
+// the queues busy for long.
+bool stepClockAndQueuesUntil(dispatch::ManualClock& clock, const std::function<bool()>& done) {
+    for (int round = 0; round < 600 && !done(); ++round) {
+        clock.advance(0.1);
+        dispatch::settle(0.2);
+    }
+    return done();
+}
+
+// Holds the first fusion pass of the next merge until let go (a minute at
+// most); however the test ends, the pass is let go and merges go unobserved.
+class HeldFusionPass {
+public:
+    HeldFusionPass() : letGo_(release_.get_future().share()) {
+        quorin::OpencvWrapper::setFusionMergeObserverForTesting([this, letGo = letGo_](const auto&) {
+            if (passes_++ == 0) startedPromise_.set_value();
+            letGo.wait_for(std::chrono::minutes(1));
+        });
+    }
+    ~HeldFusionPass() {
+        if (!isReady(letGo_)) release_.set_value();
+        quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
+    }
+    HeldFusionPass(const HeldFusionPass&) = delete;
+    HeldFusionPass& operator=(const HeldFusionPass&) = delete;
+
+    bool waitUntilHeld(dispatch::ManualClock& clock) {
+        return stepClockAndQueuesUntil(clock, [this] { return isReady(started_); });
+    }
+    // Let go when the main queue next runs: a quit runs it only once it has
+    // stopped the bridge.
+    void letGoOnTheMainQueue() {
+        dispatch::Queue::main().async([this] {
+            if (!isReady(letGo_)) release_.set_value();
+        });
+    }
+    int passes() const { return passes_.load(); }
+
+private:
+    template <class Future>
+    static bool isReady(const Future& future) {
+        return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    std::atomic<int> passes_{0};
+    std::promise<void> release_;
+    std::shared_future<void> letGo_;
+    std::promise<void> startedPromise_;
+    std::shared_future<void> started_ = startedPromise_.get_future().share();
+};
 
 class Quitting : public testcamera::ShownCameraScreen {
 protected:
@@ -39,10 +95,21 @@ protected:
         manager().sessionQueue().sync([] {});
     }
     std::size_t photos() { return manager().photoLibrary()->fetchAssets().count(); }
-    bool editorShown() const {
+    quorin::HDREditView* editor() const {
         auto* shown = nav->presentedViewController();
         if (!shown) shown = screen->presentedViewController();
-        return dynamic_cast<quorin::HDREditView*>(shown) != nullptr;
+        return dynamic_cast<quorin::HDREditView*>(shown);
+    }
+    bool editorShown() const { return editor() != nullptr; }
+    // The bracket just taken, merged by the editor at a twelfth of its size
+    // (a quick merge) and on show, Save usable; none when it never shows.
+    quorin::HDREditView* mergedInEditor() {
+        S::defaultSettings.autoCalculateHDRImageQuality = false;
+        S::defaultSettings.hdrImageQuality = 12;
+        inHDRMode(0);
+        shoot();
+        const auto shown = [this] { return editor() && editor()->saveButton->isEnabled(); };
+        return stepClockAndQueuesUntil(clock, shown) ? editor() : nullptr;
     }
     // The exposure time of each photo added since `before`; each says what
     // any photo of its capture says of itself (the camera, its ISO, the date
@@ -89,44 +156,69 @@ TEST_F(Quitting, ABracketInFlightIsKeptAsItsThreeFramesWithoutOpeningTheEditor) 
 }
 
 // The bracket reached the editor, whose merge runs: the quit stops the merge
-// where it is rather than waiting for it, and keeps the frames.
+// where it is rather than letting it finish, waits until it has let go, and
+// keeps the frames.
 TEST_F(Quitting, ABracketTheEditorIsMergingIsKeptAsItsFramesAndTheMergeStops) {
     inHDRMode(0);
     const std::size_t before = photos();
-    // The merge's first pass holds until the quit has come.
-    std::atomic<int> passes{0};
-    std::promise<void> merging, quitDone;
-    std::shared_future<void> quit = quitDone.get_future().share();
-    quorin::OpencvWrapper::setFusionMergeObserverForTesting([&passes, &merging, quit](const auto&) {
-        if (passes++ == 0) merging.set_value();
-        quit.wait_for(std::chrono::minutes(1));
-    });
-    auto started = merging.get_future();
-    // However the test ends, the held pass is let go and the merges go
-    // unobserved again.
-    std::shared_ptr<void> letGo(nullptr, [&quitDone, quit](void*) {
-        if (quit.wait_for(std::chrono::seconds(0)) != std::future_status::ready) quitDone.set_value();
-        quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
-    });
+    HeldFusionPass held;
     shoot();
-    // The clock and the queues move until the editor merges; a short wait
-    // each round, since the held merge never lets the queues settle.
-    for (int round = 0; round < 600 && started.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-         ++round) {
-        clock.advance(0.1);
-        dispatch::settle(0.2);
-    }
-    ASSERT_EQ(started.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the editor merges";
+    ASSERT_TRUE(held.waitUntilHeld(clock)) << "the editor merges";
     ASSERT_TRUE(editorShown());
 
+    held.letGoOnTheMainQueue();
     screen->finishCapturesForQuit();
-    quitDone.set_value();
+    EXPECT_TRUE(console.contains("hdrFusion stopped")) << "the quit ended after the merge";
     EXPECT_EQ(photos(), before + 3);
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
     settle(1.0);
-    EXPECT_EQ(passes.load(), 1) << "the merge went no further";
-    EXPECT_TRUE(console.contains("hdrFusion stopped"));
+    EXPECT_EQ(held.passes(), 1) << "the merge went no further";
     EXPECT_EQ(photos(), before + 3);
+}
+
+// Save tapped while the editor merges again (Reset): the save waits on the
+// editor's queue behind the merge. The quit stops that merge and lets the
+// save end, which writes the result on show; the frames are not kept again.
+TEST_F(Quitting, ASaveQueuedBehindAMergeEndsBeforeTheQuitAndTheMergeStops) {
+    auto* shown = mergedInEditor();
+    ASSERT_TRUE(shown) << "the editor shows its merge";
+    const std::size_t before = photos();
+    HeldFusionPass held;
+    ui::TouchDriver finger(*window);
+    const auto reset = ui::reachableViewsNamed(*window, "resetHdriButton");
+    ASSERT_EQ(reset.size(), 1u);
+    finger.tap(reset.front().centre);
+    ASSERT_TRUE(held.waitUntilHeld(clock)) << "the editor merges again";
+    finger.tap(*shown->saveButton);
+    held.letGoOnTheMainQueue();
+
+    screen->finishCapturesForQuit();
+    EXPECT_EQ(photos(), before + 1) << "the result shown was saved";
+    EXPECT_FALSE(console.contains("Quitting before the HDR bracket was merged"));
+    EXPECT_TRUE(console.contains("hdrFusion stopped"));
+    EXPECT_EQ(held.passes(), 1) << "the merge went no further";
+    auto assets = manager().photoLibrary()->fetchAssets();
+    auto file = manager().photoLibrary()->resourceFile(assets.lastObject(), photos::ResourceType::photo);
+    auto source = file ? imageio::ImageSource::createFromFile(file->path) : std::nullopt;
+    const auto size = source ? source->pixelSize() : std::nullopt;
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width * size->height, 4032.0 * 3024) << "the save's size";
+}
+
+// A save the library refuses leaves the bracket unmerged in the library: its
+// frames are kept among the kept captures, as a bracket in flight would be.
+TEST_F(Quitting, ASaveTheLibraryRefusesLeavesTheFramesKeptAmongTheKeptCaptures) {
+    auto* shown = mergedInEditor();
+    ASSERT_TRUE(shown) << "the editor shows its merge";
+    const std::size_t before = photos();
+    manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    ui::TouchDriver(*window).tap(*shown->saveButton);
+    screen->finishCapturesForQuit();
+    EXPECT_TRUE(console.contains(
+        "Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos among the kept captures"));
+    EXPECT_EQ(quorin::keptCaptures().size(), 3u);
+    manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(photos(), before);
 }
 
 TEST_F(Quitting, TheManualFramesTakenSoFarAreKept) {

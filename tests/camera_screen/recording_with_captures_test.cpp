@@ -9,10 +9,13 @@
 
 #include "app/core/localization_tool.h"
 #include "camera_screen/recording_controller.h"
+#include "camera_screen/shutter_controller.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -134,6 +137,104 @@ TEST_F(RecordingWithCaptures, APinchDuringARecordingZoomsWhateverPhotoFormatIsSt
     EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
 }
 
+// A still asked for during a zoomed recording never moves the recording's
+// zoom. In video mode it is a JPEG or HEIF whatever photo format is stored,
+// taken and saved; where it would be a Bayer RAW (slow motion, time-lapse)
+// it is refused, and the card says so.
+TEST_F(RecordingWithCaptures, AWatchPhotoDuringAZoomedRecordingLeavesTheZoom) {
+    struct Case {
+        int mode, format;
+        bool taken;
+    };
+    // (Both RAW formats in every mode are the shutter tests' table; here
+    // each kind of answer once on a running recording.)
+    for (const Case& c : {Case{5, 3, true}, Case{8, 3, false}, Case{9, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " format " << c.format);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        showRunning(c.mode);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        const std::size_t photosBefore = items(photos::MediaType::image);
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        ASSERT_TRUE(screen->recording().isRecorderRunning());
+        auto centre = ui::TouchDriver::centreInWindow(*screen->previewContainer);
+        ui::TouchDriver(*window).pinch(centre, 100, 200, 8);
+        settle(1.0);
+        ASSERT_NEAR(device().videoZoomFactor(), 2, 1e-6);
+
+        watchShutter();
+        settle(1.0);
+        frames(10);
+        settle(1.0);
+        EXPECT_NEAR(device().videoZoomFactor(), 2, 1e-6);
+        EXPECT_TRUE(screen->recording().isRecorderRunning());
+        EXPECT_TRUE(recordLook());
+        EXPECT_TRUE(locked());
+        EXPECT_EQ(items(photos::MediaType::image), photosBefore + (c.taken ? 1 : 0));
+        EXPECT_EQ(card().find(quorin::localizedText("bayerRawZoomRecordingWarning")) != std::string::npos, !c.taken)
+            << card();
+        EXPECT_EQ(card().find(quorin::localizedText("bayerRawZoomNotSupportWarning")), std::string::npos);
+
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+        settle(1.0);
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+// The still button's countdown in video mode leaves the record button to
+// the recording: a press there starts one, the countdown can still be
+// cancelled from the still button, and when it runs out its photo is taken
+// during the recording, which keeps its look and its lock.
+TEST_F(RecordingWithCaptures, AStillCountdownLeavesTheRecordButtonToTheRecording) {
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled during the recording" : "run out during the recording");
+        inVideoMode();
+        const std::size_t photosBefore = items(photos::MediaType::image);
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        // Armed as in photo mode: the timer button is dimmed in video mode.
+        S::defaultSettings.selectedSelfTimerValue = 3;
+        screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
+        tap(*screen->multiPurposeButton);
+        ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo") << "it still starts a recording";
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        ASSERT_TRUE(recorderRunning());
+        EXPECT_TRUE(recordLook());
+        EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
+        EXPECT_TRUE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the countdown can be cancelled";
+        if (cancelled) tap(*screen->multiPurposeButton);
+        settle(3.0);
+        frames(10);
+        settle(1.0);
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
+        EXPECT_EQ(items(photos::MediaType::image), photosBefore + (cancelled ? 0 : 1));
+        EXPECT_TRUE(recorderRunning());
+        EXPECT_TRUE(recordLook()) << "the recording's stop image stays";
+        EXPECT_TRUE(locked());
+        EXPECT_FALSE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the recording's lock";
+        EXPECT_EQ(background(screen->multiPurposeButton.get()), "photoModeOff");
+
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+        settle(1.0);
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
 // Three quick taps: a take stopped before its first frame leaves no movie
 // and no error, and the screen records normally afterwards.
 TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {
@@ -156,6 +257,75 @@ TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {
     tap(*screen->shutterButton);
     EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
     EXPECT_EQ(card(), "");
+}
+
+// The storage fills while a movie is recorded, with a look (the writer
+// records the filtered pictures) or without (the movie-file output): the
+// recording ends by itself at a frame soon after, rather than under a clock
+// that runs on until the user presses stop. Half a second later the screen
+// says it was cut short and is kept in Recovery, the clock has stopped, the
+// controls are free and the shutter records a new movie; what was recorded
+// stays where Recovery lists it.
+TEST_F(RecordingWithCaptures, StorageFillingEndsTheRecordingAtOnceAndSaysItIsKept) {
+    for (bool look : {false, true}) {
+        SCOPED_TRACE(look ? "a look, by the writer" : "the camera's pictures, by the movie-file output");
+        inVideoMode();
+        if (look) {
+            screen->setMonochromeMode(true);
+            settle(0.6);
+        }
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(30);
+        auto& recording = screen->recording();
+        ASSERT_TRUE(recording.isRecorderRunning());
+        ASSERT_TRUE(recordLook());
+        const auto folder = look ? foundation::documentsFolder() : foundation::temporaryFolder();
+        const auto twin = mediatest::movieBesideTwin(folder);
+        ASSERT_FALSE(twin.empty());
+        {
+            mediatest::FullStorage full(twin);
+            for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
+            EXPECT_FALSE(recording.isRecorderRunning()) << "the failed writer still records";
+            settle(0.6);
+        }
+        EXPECT_NE(card().find(quorin::localizedText("recordingCutShortKept")), std::string::npos) << card();
+        EXPECT_FALSE(recording.isRecordTimerTicking());
+        EXPECT_EQ(screen->timerView->alpha(), 0);
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(items(photos::MediaType::video), moviesBefore);
+        std::filesystem::path kept = twin;
+        kept.replace_extension();  // "<name>.mov.<n>.tmp" beside "<name>.mov"
+        kept.replace_extension();
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+        EXPECT_FALSE(std::filesystem::exists(twin));
+        if (!look) {
+            // The red card is drawn where its text lies.
+            auto shot = screenshot("camera_recording_cut_short");
+            const auto& text = *screen->helperLabel;
+            const auto centre = ui::TouchDriver::centreInWindow(text);
+            int red = 0;
+            for (double dy = -text.bounds().height() / 2; dy < text.bounds().height() / 2; dy += 1)
+                for (double dx = -text.bounds().width() / 2; dx < text.bounds().width() / 2; dx += 1) {
+                    const auto c = shot.colorAt(int(centre.x + dx), int(centre.y + dy));
+                    red += c.red > 0.9 && c.green < 0.4 && c.blue < 0.35;
+                }
+            EXPECT_GT(red, text.bounds().width() * text.bounds().height() / 2) << "the red card";
+        }
+
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        EXPECT_TRUE(recording.isRecorderRunning()) << "the next press starts a new recording";
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
 }
 
 }  // namespace

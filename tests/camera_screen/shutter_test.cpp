@@ -16,6 +16,7 @@
 #include "platform/ui/hardware_buttons.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
+#include "platform/watch/watch_session.h"
 #include "camera_screen/shutter_controller.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -50,7 +51,9 @@ protected:
     void SetUp() override {
         S::defaultSettings.isHelpOn = false;
         S::defaultSettings.isLedBlinkIsOn = false;
+        watch::Session::defaultSession().resetForTesting();
     }
+    void TearDown() override { watch::Session::defaultSession().resetForTesting(); }
     ~Shutter() override { finishCaptures(); }
     // The photo requests made so far run to their end (their processing
     // steps the clock).
@@ -71,6 +74,12 @@ protected:
     bool locked() const { return !screen->modeSlectionButton->isUserInteractionEnabled(); }
     std::string label() const { return screen->selfTimerLabel->text().value_or(""); }
     std::string notice() const { return screen->helperLabel->text().value_or(""); }
+    void zoomTo(double factor) {
+        ASSERT_TRUE(device().lockForConfiguration() == std::nullopt);
+        ASSERT_FALSE(device().setVideoZoomFactor(factor));
+        device().unlockForConfiguration();
+    }
+    void tap(const ui::View& control) { ui::TouchDriver(*window).tap(control); }
     // Arms the self-timer with `seconds` through the timer button.
     void arm(float seconds, int type = 0) {
         S::defaultSettings.selectedSelfTimerValue = seconds;
@@ -108,6 +117,46 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
             clock.advance(2.0);
             EXPECT_EQ(requests(), 1u);
         }
+        finishCaptures();
+    }
+}
+
+// The guard holds where the still would be a Bayer RAW: the photo modes,
+// HDR's single frames and the movie modes whose stills follow the photo
+// format (the watch's shutter). Stills beside a video or a sound recording,
+// Live Photo, depth photo and the HDR bracket take their own formats at the
+// zoom the user chose.
+TEST_F(Shutter, TheRawZoomGuardHoldsOnlyWhereTheStillWouldBeBayerRaw) {
+    enum class Press { shutter, stillButton, watch };
+    struct Case {
+        int mode, hdrManual, format;
+        Press press;
+        bool refused;
+    };
+    const Case cases[] = {
+        {5, 0, 3, Press::stillButton, false}, {5, 0, 4, Press::stillButton, false}, {12, 0, 3, Press::stillButton, false},
+        {12, 0, 4, Press::stillButton, false}, {11, 0, 3, Press::shutter, false},   {3, 0, 4, Press::shutter, false},
+        {4, 0, 3, Press::shutter, false},      {4, 1, 3, Press::shutter, true},     {2, 0, 4, Press::shutter, true},
+        {8, 0, 3, Press::watch, true},         {9, 0, 4, Press::watch, true},
+    };
+    const std::string warning = quorin::localizedText("bayerRawZoomNotSupportWarning");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual << " format " << c.format);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        S::defaultSettings.isHDRManual = c.hdrManual;
+        inMode(c.mode);
+        zoomTo(2.0);
+        console.clear();
+        screen->helperLabel->setText("");
+        switch (c.press) {
+            case Press::shutter: tap(*screen->shutterButton); break;
+            case Press::stillButton: tap(*screen->multiPurposeButton); break;
+            case Press::watch: watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+        }
+        clock.advance(2.0);
+        EXPECT_EQ(requests(), c.refused ? 0u : 1u);
+        EXPECT_EQ(device().videoZoomFactor(), c.refused ? 1.0 : 2.0);
+        EXPECT_EQ(notice().find(warning) != std::string::npos, c.refused) << notice();
         finishCaptures();
     }
 }
@@ -385,6 +434,99 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         finishCaptures();
         screen->shutter().disarm();
     }
+}
+
+// A countdown's own button shows the stop image, stays usable under the
+// lock and cancels it: the shutter where it takes the photo, the still
+// button where the shutter records (video, sound), whose record button
+// keeps showing what it does. Where only the watch takes photos (slow
+// motion, time-lapse) no button changes and the watch's shutter cancels.
+TEST_F(Shutter, ACountdownShowsStopOnTheButtonThatStartedItWhichCancelsIt) {
+    enum class Starter { shutter, stillButton, watch };
+    struct Case {
+        int mode;
+        Starter starter;
+    };
+    const Case cases[] = {{0, Starter::shutter},     {2, Starter::shutter},     {3, Starter::shutter},
+                          {4, Starter::shutter},     {11, Starter::shutter},    {5, Starter::stillButton},
+                          {12, Starter::stillButton}, {8, Starter::watch},      {9, Starter::watch}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        inMode(c.mode);
+        ui::Button& still = *screen->multiPurposeButton;
+        ui::Button* button = c.starter == Starter::shutter       ? screen->shutterButton.get()
+                             : c.starter == Starter::stillButton ? &still
+                                                                 : nullptr;
+        auto press = [&] {
+            if (button) tap(*button);
+            else watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+            clock.drain();
+        };
+        const std::string shutterBefore = background(screen->shutterButton.get());
+        const std::string stillBefore = background(&still);
+        arm(3);
+        console.clear();
+        press();
+        ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
+        EXPECT_EQ(label(), "3");
+        EXPECT_TRUE(locked());
+        EXPECT_EQ(background(screen->shutterButton.get()),
+                  c.starter == Starter::shutter ? "shutterButtonVideoStop" : shutterBefore);
+        EXPECT_EQ(background(&still), c.starter == Starter::stillButton ? "ndStopIcon" : stillBefore);
+        if (button) {
+            EXPECT_TRUE(button->isUserInteractionEnabled());
+        }
+
+        clock.advance(1.0);
+        press();
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
+        EXPECT_FALSE(screen->shutter().isTicking());
+        EXPECT_EQ(label(), "");
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
+        EXPECT_EQ(background(&still), stillBefore);
+        clock.advance(5.0);
+        EXPECT_EQ(requests(), 0u) << "cancelled";
+        screen->shutter().disarm();
+    }
+}
+
+// Sound mode: a recording started during the still button's countdown
+// shows its stop image on the record button, the countdown stays
+// cancellable, and its end (the photo asked for during the recording)
+// leaves the recording's look and its whole lock.
+TEST_F(Shutter, ASoundRecordingStartedDuringACountdownKeepsItsLook) {
+    auto& audio = media::AudioSession::shared();
+    audio.reset();
+    audio.setRecordPermissionAnswer(true);
+    inMode(12);
+    arm(2);
+    tap(*screen->multiPurposeButton);
+    ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
+    ASSERT_EQ(background(screen->shutterButton.get()), "shutterButtonAudio");
+    tap(*screen->shutterButton);
+    clock.advance(0.5);
+    ASSERT_TRUE(screen->isRecordLookShown());
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
+    EXPECT_TRUE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the countdown can still be cancelled";
+    {
+        // The stopped camera's refusal of the photo waits behind the gate.
+        SessionGate gate(screen->cameraFeedManager().sessionQueue());
+        clock.advance(1.5);
+        EXPECT_EQ(requests(), 1u);
+        EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
+        EXPECT_TRUE(screen->isRecordLookShown());
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
+        EXPECT_EQ(background(screen->multiPurposeButton.get()), "audioPhotoOff");
+        EXPECT_TRUE(locked());
+        EXPECT_FALSE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the recording's lock";
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+    }
+    tap(*screen->shutterButton);
+    clock.advance(2.0);
+    EXPECT_FALSE(screen->isRecordLookShown());
+    EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonAudio");
+    audio.reset();
 }
 
 TEST_F(Shutter, TheTimerButtonFlipsArmedAndOffWithoutTouchingARunningCountdown) {

@@ -17,6 +17,8 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_source.h"
+#include "platform/ui/accessibility.h"
+#include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "platform/window/script.h"
 #include "platform/window/script_player.h"
@@ -173,9 +175,14 @@ TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
     } cases[] = {
         {"shutterAction", PlistValue(1), [&] { return requests() == 1; }},
         {"exposureValue", PlistValue(1.0), [&] { return bias() == 1.0f; }},
-        {"shutterSpeedValue", PlistValue(0.5), [&] { return bias() == 0.5f; }},
-        {"isoValue", PlistValue(1.5), [&] { return bias() == 1.5f; }},
-        {"wbValue", PlistValue(-1.0), [&] { return bias() == -1.0f; }},
+        // The crown's values turn their own tool's ruler, shown.
+        {"shutterSpeedValue", PlistValue(0.5),
+         [&] {
+             return screen->currentShutter == 0.5f && device().exposureMode() == capture::ExposureMode::custom &&
+                    bias() == 0;
+         }},
+        {"isoValue", PlistValue(232), [&] { return device().iso() == 232 && bias() == 0; }},
+        {"wbValue", PlistValue(6000.0), [&] { return wbLocked() && std::abs(kelvin() - 6000) < 60 && bias() == 0; }},
         {"zoomValue", PlistValue(3), [&] { return console.count("Crown zoomValue: 3") == 1 && bias() == 0; }},
         {"focusValue", PlistValue(0.5), [&] { return console.count("Crown focusValue: 0.5") == 1 && bias() == 0; }},
         {"activateWatchView", PlistValue(true), [] { return S::runTimeValues.isWatchViewActive.get(); }},
@@ -209,6 +216,12 @@ TEST_F(WatchRemote, EveryKeySentAsAMessageHasItsEffect) {
         screen->exposurePanel->showISOMenu();
         screen->exposurePanel->showExposureMenu();
         if (std::string(c.key) == "setExposureAction") screen->exposurePanel->showISOMenu();
+        if (std::string(c.key) == "shutterSpeedValue") screen->exposurePanel->showShutterSpeedMenu();
+        if (std::string(c.key) == "isoValue") screen->exposurePanel->showISOMenu();
+        if (std::string(c.key) == "wbValue") {
+            screen->exposurePanel->didSelectWhiteBalancePreset(static_cast<int>(quorin::WbType::custom));
+            screen->exposurePanel->openWhiteBalanceMenu();
+        }
         screen->exposurePanel->selectionList->selectExactValue(false, 0);
         screen->setExposureTargetBias(0);
         if (std::string(c.key) == "wbAuto") screen->exposurePanelController().didSelectWhiteBalanceMode(quorin::WbType::sunny);
@@ -275,11 +288,13 @@ TEST_F(WatchRemote, KeysApplyInTheProtocolsOrderAndCrownValuesOnlyWhenTheRulerHo
     EXPECT_NEAR(device().temperatureAndTintValues(device().deviceWhiteBalanceGains()).temperature, 4000, 50);
 
     screen->exposurePanel->showExposureMenu();
-    send({{"isoValue", 100}});
+    send({{"exposureValue", 100}});
     EXPECT_EQ(device().exposureTargetBias(), 0) << "the ruler holds no 100";
     send({{"isoValue", 2.5}});
-    EXPECT_EQ(device().exposureTargetBias(), 2.5f);
+    EXPECT_EQ(device().exposureTargetBias(), 0) << "an ISO value is not a bias";
     EXPECT_EQ(console.count("Crown isoValue: 2.5"), 1u);
+    send({{"exposureValue", 2.5}});
+    EXPECT_EQ(device().exposureTargetBias(), 2.5f);
 
     const float bias = device().exposureTargetBias();
     send({{"zoomValue", 3}, {"focusValue", 0.5}});
@@ -318,8 +333,8 @@ TEST_F(WatchRemote, SendingNeedsAnActivatedSessionAndARefusalIsLoggedWithTheFlag
 }
 
 // The lens keys by camera mode, sent as the watch sends them: a depth
-// camera, a zoom, or a lens; a switch that fails keeps the camera code and
-// the zoom.
+// camera, a zoom, or a lens, its preset marked; a switch that fails keeps
+// the camera code, the zoom and the mark.
 TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
     struct Case {
         const char* profile;
@@ -330,19 +345,31 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
         DeviceType type;
         std::int64_t code;
         float zoom;
+        const char* marks;  // the presets first to third, x marked
     } cases[] = {
-        {"pro", "17.2", 0, false, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 0, 5},
-        {"pro", "17.2", 0, false, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 2},
-        {"pro", "17.2", 0, false, "ultraWideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1},
-        {"pro", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInTelephotoCamera, 1, 1},
-        {"pro", "17.2", 0, true, "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera, 5, 1},
-        {"pro", "17.2", 0, true, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1},
-        {"pro", "17.2", 3, false, "teleCameraSelection", DeviceType::builtInDualCamera, 4, 7},
-        {"pro", "17.2", 3, false, "wideCameraSelection", DeviceType::builtInDualWideCamera, 6, 7},
-        {"pro", "17.2", 10, false, "ultraWideCameraSelection", DeviceType::builtInLiDARDepthCamera, 7, 7},
-        {"pro", "15.3", 3, false, "ultraWideCameraSelection", DeviceType::builtInDualWideCamera, 9, 7},
+        {"pro", "17.2", 0, false, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 0, 5, "--x"},
+        {"pro", "17.2", 0, false, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 2, "-x-"},
+        {"pro", "17.2", 0, false, "ultraWideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1, "x--"},
+        {"pro", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInTelephotoCamera, 1, 1, "--x"},
+        {"pro", "17.2", 0, true, "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera, 5, 1, "x--"},
+        {"pro", "17.2", 0, true, "wideCameraSelection", DeviceType::builtInWideAngleCamera, 0, 1, "-x-"},
+        {"pro", "17.2", 3, false, "teleCameraSelection", DeviceType::builtInDualCamera, 4, 7, "--x"},
+        {"pro", "17.2", 3, false, "wideCameraSelection", DeviceType::builtInDualWideCamera, 6, 7, "-x-"},
+        {"pro", "17.2", 10, false, "ultraWideCameraSelection", DeviceType::builtInLiDARDepthCamera, 7, 7, "x--"},
+        // No LiDAR camera on this system: nothing changes.
+        {"pro", "15.3", 3, false, "ultraWideCameraSelection", DeviceType::builtInDualWideCamera, 9, 7, "-x-"},
         // No telephoto on this phone: the switch fails.
-        {"dual", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 9, 7},
+        {"dual", "17.2", 0, true, "teleCameraSelection", DeviceType::builtInWideAngleCamera, 9, 7, "-x-"},
+    };
+    // A preset is marked by its selected image, the depth modes' first by the
+    // lit LiDAR icon.
+    auto marks = [](const quorin::ExposurePanel& panel) {
+        std::string shown;
+        for (const ui::Button* b : {panel.button05.get(), panel.button1.get(), panel.Button25.get()}) {
+            const std::string image = testcamera::background(b);
+            shown += image == "selectionButtonSelected" || image == "LidarIconOn" ? "x" : "-";
+        }
+        return shown;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + c.system + " mode " + std::to_string(c.mode) + " " + c.key);
@@ -374,6 +401,7 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
             EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), c.code);
         }
         EXPECT_EQ(quorin::currentZoomFactor.load(), c.zoom);
+        EXPECT_EQ(marks(*screen->exposurePanel), c.marks);
         if (c.manual && c.code != 9) {
             auto* focus = screen->exposurePanel->manualFocusList.get();
             EXPECT_EQ(focus->isUserInteractionEnabled(), c.code != 5);
@@ -383,44 +411,136 @@ TEST_F(WatchRemote, LensChoicesFollowTheModeAndThePhone) {
     }
 }
 
-// What the watch chooses shows on the screen as if chosen there: the lens
-// preset marked, the status line's Kelvin value, the tool's ruler shown.
+// What the watch chooses shows on the screen as it is, each sequence sent as
+// the watch sends it, a message at a time, with help on: the lens preset
+// marked for the camera live, the status line's Kelvin value, the tool's
+// ruler shown and the one the crown turns, and no help card left over the
+// preview with nobody at the phone to close it.
 TEST_F(WatchRemote, WhatTheWatchChoosesShowsOnTheScreen) {
+    using quorin::ExposurePanel;
     auto background = [](const ui::Button* b) { return testcamera::background(b); };
     auto image = [](const ui::Button* b) {
         auto picture = b->image(ui::ControlStates::normal);
         return picture ? picture->name() : std::string();
     };
+    // The presets first to third as drawn in the window, x where the
+    // selected green fills most of the button.
+    auto marked = [&](const ExposurePanel& p) {
+        const imageio::Image picture = screenshot("watch-presets");
+        std::string marks;
+        for (const ui::Button* b : {p.button05.get(), p.button1.get(), p.Button25.get()}) {
+            const ui::Rect r = b->convertRect(b->bounds(), nullptr);
+            int green = 0, all = 0;
+            for (int y = int(r.minY()) + 2; y < int(r.maxY()) - 2; ++y)
+                for (int x = int(r.minX()) + 2; x < int(r.maxX()) - 2; ++x, ++all) {
+                    const ui::Color c = picture.colorAt(x, y);
+                    green += c.green > 0.45 && c.red < 0.35 && c.blue < 0.3;
+                }
+            marks += all > 0 && green * 2 > all ? "x" : "-";
+            EXPECT_EQ(background(b) == "selectionButtonSelected", marks.back() == 'x') << "drawn as named";
+        }
+        return marks;
+    };
+    // The camera-state line as it shows.
+    auto stateLine = [](MainView& s) { return s.cameraStateLabel->text().value_or(""); };
+    auto selected = [](quorin::RulerList& ruler) {
+        const auto row = static_cast<std::size_t>(ruler.filterListSelected);
+        return row < ruler.valuesArray.size() ? ruler.valuesArray[row] : -1.0f;
+    };
+    const Message shutterTool{{"setShutterSpeedAction", true}}, isoTool{{"setIsoAction", true}};
+    const Message tele{{"teleCameraSelection", true}}, front{{"frontCameraSelection", true}};
+    // The Kelvin value the camera has and the state line names, as soon as
+    // the last message has been handled (the status timer has not run).
+    auto namesKelvin = [&](float kelvin) {
+        return [&, kelvin](MainView& s) {
+            EXPECT_NEAR(device().temperatureAndTintValues(device().deviceWhiteBalanceGains()).temperature, kelvin, 90);
+            EXPECT_NE(stateLine(s).find("WB:" + std::to_string(int(kelvin))), std::string::npos) << stateLine(s);
+        };
+    };
     struct Case {
-        const char* key;
+        const char* name;
+        bool manual;
+        std::vector<Message> sequence;
         std::function<void(MainView&)> check;
+        std::function<void(MainView&)> atOnce = {};
     } cases[] = {
-        {"teleCameraSelection",
+        {"tele", true, {tele},
          [&](MainView& s) {
              EXPECT_EQ(device().deviceType(), DeviceType::builtInTelephotoCamera);
-             EXPECT_EQ(background(s.exposurePanel->Button25.get()), "selectionButtonSelected");
-             EXPECT_EQ(background(s.exposurePanel->button1.get()), "selectionButton");
+             EXPECT_EQ(marked(*s.exposurePanel), "--x");
          }},
-        {"wbShade",
-         [&](MainView& s) {
-             EXPECT_NE(s.cameraStateLabel->text().value_or("").find("WB:7500"), std::string::npos)
-                 << s.cameraStateLabel->text().value_or("");
-         }},
-        {"setShutterSpeedAction",
+        {"shade", true, {{{"wbShade", true}}}, namesKelvin(7500), namesKelvin(7500)},
+        {"shade right after the shutter tool and a shutter value", true,
+         {shutterTool, {{"shutterSpeedValue", 0.004}}, {{"wbShade", true}}}, namesKelvin(7500), namesKelvin(7500)},
+        {"tungsten right after the ISO tool", true, {isoTool, {{"wbTungsten", true}}}, namesKelvin(3000),
+         namesKelvin(3000)},
+        {"shutter tool", true, {shutterTool},
          [&](MainView& s) {
              auto& panel = *s.exposurePanel;
              EXPECT_EQ(image(panel.shutterButton.get()), "shutterSpeedIconOn");
              EXPECT_EQ(panel.shutterSpeedPanelList->alpha(), 1);
              EXPECT_EQ(panel.selectionList->alpha(), 0) << "the exposure scale gives way";
          }},
+        {"ISO tool", true, {isoTool}, [&](MainView& s) { EXPECT_EQ(s.exposurePanel->isoPanelList->alpha(), 1); }},
+        {"exposure tool", true, {isoTool, {{"setExposureAction", true}}},
+         [&](MainView& s) { EXPECT_EQ(s.exposurePanel->selectionList->alpha(), 1); }},
+        {"tele, front and back (manual)", true, {tele, front, front},
+         [&](MainView& s) {
+             EXPECT_EQ(device().deviceType(), DeviceType::builtInWideAngleCamera);
+             EXPECT_EQ(device().position(), capture::DevicePosition::back);
+             EXPECT_EQ(marked(*s.exposurePanel), "-x-");
+         }},
+        {"tele, front and back (automatic)", false, {tele, front, front},
+         [&](MainView& s) {
+             EXPECT_DOUBLE_EQ(device().videoZoomFactor(), 1.0);
+             EXPECT_EQ(marked(*s.exposurePanel), "-x-");
+         }},
+        {"crown after the shutter tool", true, {shutterTool, {{"shutterSpeedValue", 0.5}}},
+         [&](MainView& s) {
+             EXPECT_EQ(selected(*s.exposurePanel->shutterSpeedPanelList), 0.5f) << "the ruler shown moves";
+             EXPECT_EQ(s.currentShutter, 0.5f);
+             EXPECT_EQ(device().exposureMode(), capture::ExposureMode::custom) << "the custom exposure holds";
+             EXPECT_EQ(device().exposureTargetBias(), 0);
+             EXPECT_EQ(selected(*s.exposurePanel->selectionList), 0) << "the hidden exposure ruler stays";
+         }},
+        {"crown after the ISO tool", true, {isoTool, {{"isoValue", 232}}},
+         [&](MainView& s) {
+             EXPECT_EQ(selected(*s.exposurePanel->isoPanelList), 232);
+             EXPECT_EQ(device().iso(), 232);
+             EXPECT_EQ(device().exposureTargetBias(), 0);
+             EXPECT_EQ(selected(*s.exposurePanel->selectionList), 0);
+         }},
+        {"crown for a ruler not shown", true, {{{"shutterSpeedValue", 0.5}}, {{"isoValue", 232}}},
+         [&](MainView& s) {
+             EXPECT_EQ(s.currentShutter, 0) << "no shutter value taken";
+             EXPECT_NE(device().exposureMode(), capture::ExposureMode::custom);
+             EXPECT_NE(device().iso(), 232);
+             EXPECT_EQ(device().exposureTargetBias(), 0);
+             EXPECT_EQ(selected(*s.exposurePanel->selectionList), 0);
+         }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.isHelpOn = true;
+        S::defaultSettings.isCameraManual = c.manual;
+        capture::resetDevices();  // the cameras as the phone starts, not as the last case left them
         showStill();
         settle(3.0);
-        send({{c.key, true}});
+        // The mode's help card of the launch, closed at the phone.
+        auto close = ui::reachableViewsNamed(*window, "closeInfoViewButton");
+        ASSERT_EQ(close.size(), 1u);
+        ui::TouchDriver(*window).tap(*close.front().view);
+        settle(1.0);
+        ASSERT_EQ(screen->helperInfoView->alpha(), 0);
+        for (std::size_t i = 0; i + 1 < c.sequence.size(); ++i) send(c.sequence[i]);
+        peer.sendMessage(c.sequence.back(), [](const Message&) {});
+        settle();
+        if (c.atOnce) c.atOnce(*screen);
         settle(3.0);
         c.check(*screen);
+        EXPECT_EQ(screen->helperInfoView->alpha(), 0) << "no card waits for a hand at the phone";
+        if (std::string(c.name).starts_with("shade right after")) screenshot("watch-shade-after-shutter-tool");
+        if (std::string(c.name) == "tele, front and back (manual)") screenshot("watch-tele-front-back");
         closeScreen();
     }
 }

@@ -91,8 +91,7 @@ TEST_F(WhiteBalancePresets, TheMarkShowsOnTheScreenAndCustomOpensItsRulers) {
 }
 
 // A preset tapped on the strip names itself in the info bar, in each of the
-// app's languages; a panel event without a text of its own (the focus lock)
-// shows no bar at all.
+// app's languages; the focus lock, another panel event, shows its own line.
 TEST_F(WhiteBalancePresets, APresetTellsItsNameInTheInfoBarInEveryLanguage) {
     S::defaultSettings.isInfoOn = true;
     auto& bar = *screen->infoView;
@@ -115,7 +114,8 @@ TEST_F(WhiteBalancePresets, APresetTellsItsNameInTheInfoBarInEveryLanguage) {
     quorin::LocalizationTool::shared().loadLanguageTable("en");
     tap(*screen->exposurePanel->focusLockButton);
     ASSERT_TRUE(S::defaultSettings.isFocusLocked.get());
-    EXPECT_EQ(bar.alpha(), 0) << "no empty bar for the focus lock";
+    EXPECT_EQ(bar.alpha(), 1) << "the focus lock tells itself";
+    EXPECT_EQ(screen->infoLabel->text().value_or(""), quorin::localizedText("focusLocked"));
 }
 
 }  // namespace

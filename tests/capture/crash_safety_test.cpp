@@ -31,7 +31,17 @@ namespace S = quorin::MainSettings;
 using photos::ChangePhase;
 using photos::ResourceType;
 
-enum class Capture { photo, rawPair, recording, recordingItsFirstSecond, recordingNoFrame, finishedMovie };
+enum class Capture { photo, heifPhoto, rawPhoto, rawPair, recording, recordingItsFirstSecond, recordingNoFrame, finishedMovie };
+
+// The file format the killed photo is taken in.
+int fileFormatOf(Capture capture) {
+    switch (capture) {
+    case Capture::heifPhoto: return 1;
+    case Capture::rawPhoto: return 3;
+    case Capture::rawPair: return 4;
+    default: return 0;
+    }
+}
 
 struct KillPoint {
     const char* name;
@@ -59,8 +69,8 @@ std::optional<ChangePhase> phaseOfChild() {
     return static_cast<ChangePhase>(phase);
 }
 
-// A JPEG photo saved, then a photo (a JPEG, or a RAW + JPEG pair) stopped at
-// the chosen phase of its save.
+// A JPEG photo saved, then a photo (a JPEG, a HEIF, a RAW, or a RAW + JPEG
+// pair) stopped at the chosen phase of its save.
 class DISABLED_CapturingChild : public phototest::PhotoTest {};
 
 TEST_F(DISABLED_CapturingChild, ShootsUntilKilled) {
@@ -71,7 +81,7 @@ TEST_F(DISABLED_CapturingChild, ShootsUntilKilled) {
     ASSERT_EQ(assets().size(), 1u);
     tellParent("saved\n");
     stopAt(*phaseOfChild());
-    if (std::string(testsupport::env("CAPTURE_CHILD_CAPTURE")) == "pair") S::defaultSettings.selectedFileFormatId = 4;
+    S::defaultSettings.selectedFileFormatId = std::atoi(testsupport::env("CAPTURE_CHILD_FORMAT"));
     shoot();
 }
 
@@ -126,14 +136,15 @@ int framesRecorded(Capture capture) {
 // One row: the child killed at the point, then the next opening.
 void killAndReopen(const KillPoint& point) {
     testsupport::FreshDataFolder data;
-    const bool photo = point.capture == Capture::photo || point.capture == Capture::rawPair;
+    const bool photo = point.capture == Capture::photo || point.capture == Capture::heifPhoto ||
+                       point.capture == Capture::rawPhoto || point.capture == Capture::rawPair;
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     pid_t child = testsupport::spawnChild(
         photo ? "DISABLED_CapturingChild.ShootsUntilKilled" : "DISABLED_RecordingChild.RecordsUntilKilled",
         {"CAPTURE_CHILD_DATA=" + data.path().string(), "CAPTURE_CHILD_FD=" + std::to_string(pipeFds[1]),
          "CAPTURE_CHILD_PHASE=" + std::to_string(point.phase ? static_cast<int>(*point.phase) : -1),
-         std::string("CAPTURE_CHILD_CAPTURE=") + (point.capture == Capture::rawPair ? "pair" : "one"),
+         "CAPTURE_CHILD_FORMAT=" + std::to_string(fileFormatOf(point.capture)),
          "CAPTURE_CHILD_FRAMES=" + std::to_string(framesRecorded(point.capture)),
          "TMPDIR=" + data.path().string()});
     ASSERT_GT(child, 0);
@@ -174,21 +185,35 @@ void killAndReopen(const KillPoint& point) {
 
     switch (point.capture) {
     case Capture::photo:
-        // The photo saved first, and the one killed in its save.
+    case Capture::heifPhoto:
+    case Capture::rawPhoto: {
+        // The photo saved first, and the one killed in its save, taken back
+        // by the library from its staging (and told), in its own format.
         EXPECT_EQ(items, (std::vector<std::vector<ResourceType>>{{ResourceType::photo}, {ResourceType::photo}}));
+        const auto told = library->repairToReport();
+        EXPECT_EQ(told ? told->takenBack : 0, 1);
+        EXPECT_EQ(joined, 0);
+        const char* extension = point.capture == Capture::heifPhoto ? ".heic" : point.capture == Capture::rawPhoto ? ".dng" : ".jpg";
+        EXPECT_EQ(std::count_if(files.begin(), files.end(), [&](const fs::path& f) { return f.extension() == extension; }),
+                  point.capture == Capture::photo ? 2 : 1);
         break;
+    }
     case Capture::rawPair: {
-        // Killed before its save began, the RAW alone is the capture; with
-        // its JPEG staged and its list not written, the JPEG and the RAW
-        // each come back on their own; with all its files staged, the pair.
-        const bool staged = point.phase == ChangePhase::staged;
-        const bool jpegStaged = point.phase == ChangePhase::fileStaged;
-        ASSERT_EQ(items.size(), jpegStaged ? 3u : 2u);
-        const std::vector<ResourceType> pair =
-            staged ? std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}
-                   : std::vector<ResourceType>{ResourceType::photo};
-        EXPECT_EQ(std::count(items.begin(), items.end(), pair), staged ? 1 : static_cast<long>(items.size()));
-        if (!staged) {
+        // Killed before its save began, the RAW alone is the capture; once
+        // its JPEG is written whole in the library's staging, the pair comes
+        // back as one item, its RAW taken in from where it waited.
+        const bool pairBack = point.phase != ChangePhase::begun;
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(std::count(items.begin(), items.end(), std::vector<ResourceType>{ResourceType::photo}), pairBack ? 1 : 2);
+        EXPECT_EQ(std::count(items.begin(), items.end(),
+                             std::vector<ResourceType>{ResourceType::photo, ResourceType::alternatePhoto}),
+                  pairBack ? 1 : 0);
+        // The one item the library took back is the one it tells of; no
+        // part of the pair joins on its own.
+        const auto told = library->repairToReport();
+        EXPECT_EQ(told ? told->takenBack : 0, pairBack ? 1 : 0);
+        EXPECT_EQ(joined, pairBack ? 0 : 1);
+        if (!pairBack) {
             EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const fs::path& f) { return f.extension() == ".dng"; }), 1);
         }
         for (const auto& file : files) {
@@ -238,7 +263,11 @@ void killAndReopen(const KillPoint& point) {
 
 TEST(CrashSafety, ACaptureKilledInFlightKeepsEveryWholeCapture) {
     const KillPoint points[] = {
+        {"a photo written whole in staging, not yet named", Capture::photo, ChangePhase::fileWritten},
+        {"a HEIF photo written whole in staging", Capture::heifPhoto, ChangePhase::fileWritten},
+        {"a RAW photo linked whole into staging", Capture::rawPhoto, ChangePhase::fileWritten},
         {"a photo between its staged file and its list", Capture::photo, ChangePhase::fileStaged},
+        {"a RAW + JPEG pair, its JPEG written whole in staging", Capture::rawPair, ChangePhase::fileWritten},
         {"a RAW + JPEG pair, its JPEG staged and its list not written", Capture::rawPair, ChangePhase::fileStaged},
         {"a photo between staging and commit", Capture::photo, ChangePhase::staged},
         {"a RAW + JPEG pair, the RAW written and the JPEG not", Capture::rawPair, ChangePhase::begun},

@@ -85,7 +85,8 @@ TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndRepor
     };
     EXPECT_EQ(count(".dng"), 1);
     EXPECT_EQ(count(".mov"), 2);
-    expectReports(2, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary, "access denied");
+    expectReports(2, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary,
+                  ":  access denied. It is kept in Recovery.");
     EXPECT_EQ(photoDelegate->started, 2);
     expectEnded();
     library()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
@@ -184,13 +185,22 @@ TEST_F(UnsavedPhotoTest, TheReasonOfAnUnsavedCaptureIsInTheUsersLanguage) {
 
 // A DNG that cannot be written to the temporary folder (a file stands where
 // the folder should be) loses nothing: the JPEG of a pair goes into the
-// library, the RAW is kept where Recovery lists it, and the user is told.
+// library, the RAW is kept where Recovery lists it, and the user is told
+// what happened: for a pair, that only its RAW file failed.
 TEST_F(UnsavedPhotoTest, ARawThatCannotBeWrittenIsKeptAndReportedAndItsJPEGSaved) {
     struct Case {
         int format;
         std::size_t items;  // in the library
-        const char* key;    // the reason shown
-    } cases[] = {{4, 1, "rawFileNotWrittenRestSaved"}, {3, 0, "rawFileNotWritten"}};
+        quorin::QuorinErrorType type;
+        const char* message;
+    } cases[] = {
+        {4, 1, quorin::QuorinErrorType::rawfilecouldnotbewritten,
+         "The photo's RAW file could not be written:  The JPEG was saved to your photo library. The RAW file is kept "
+         "in Recovery."},
+        {3, 0, quorin::QuorinErrorType::couldntsavethephototoyourphotolibrary,
+         "The photo could not be saved to your photo library:  Its RAW file could not be written. It is kept in "
+         "Recovery."},
+    };
     start();
     const auto tmp = foundation::temporaryFolder();
     for (const auto& c : cases) {
@@ -219,9 +229,8 @@ TEST_F(UnsavedPhotoTest, ARawThatCannotBeWrittenIsKeptAndReportedAndItsJPEGSaved
         EXPECT_TRUE(imageio::readRawInfo(*foundation::readFile(kept[0])));
         auto reports = delegate->reports();
         ASSERT_EQ(reports.size(), reportsBefore + 1);
-        const auto& message = reports.back().message;
-        EXPECT_NE(message.find(quorin::localizedTextIn("en", c.key)), std::string::npos) << message;
-        EXPECT_NE(message.find("It is kept in Recovery."), std::string::npos) << message;
+        EXPECT_TRUE(capturemgrtest::reportIs(reports.back().message, c.type)) << reports.back().message;
+        EXPECT_EQ(reports.back().message, c.message);
         expectEnded();
 
         // The kept RAW joins the library as a photo of its own.

@@ -327,6 +327,38 @@ TEST_F(MovieFileTest, StorageFillingAsTheMovieIsFinishedKeepsWhatWasRecordedForR
     EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
 }
 
+// The storage fills while a movie-file recording runs: the recording ends
+// by itself at a frame soon after, rather than taking frames into the
+// failed writer until the user stops it; what its fragments hold is kept
+// for Recovery, and the user is told at once.
+TEST_F(MovieFileTest, StorageFillingMidRecordingEndsItAtOnceAndKeepsWhatWasRecordedForRecovery) {
+    quorin::LocalizationTool().loadLanguageTable("en");
+    foundation::ConsoleCapture console;
+    auto output = manager->movieFileOutput();
+    const auto file = recordAWhile();
+    clock.advance(1.0);
+    {
+        mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::temporaryFolder()));
+        for (int frame = 0; frame < 90 && output->isRecording(); ++frame) clock.advance(1.0 / 30);
+        EXPECT_FALSE(output->isRecording()) << "the failed writer still records";
+        ASSERT_TRUE(outcomes->waitForOutcomes(1));
+        clock.advance(1.0);  // frames after the end go nowhere
+    }
+    const auto message = expectCutShortAndKeptForRecovery(file);
+    EXPECT_NE(message.find("The recording was cut short"), std::string::npos) << message;
+    // No frame after the one that met the failure went into the failed writer.
+    const auto lines = console.lines();
+    const auto recorded = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Recorded ", 0) == 0;
+    });
+    ASSERT_NE(recorded, lines.end());
+    const auto comma = recorded->rfind(", ");
+    ASSERT_NE(comma, std::string::npos) << *recorded;
+    EXPECT_LE(std::stoi(recorded->substr(comma + 2)), 1) << *recorded;
+    dispatch::drainMain();
+    EXPECT_EQ(manager->backgroundRecordingID(), ui::Application::invalidBackgroundTask);
+}
+
 TEST_F(MovieFileTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     photos::PhotoLibrary::shared()->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
     const auto file = recordAWhile();

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/data_folder.h"
 #include "platform/media/asset.h"
+#include "platform/media/image_generator.h"
 #include "platform/photos/photo_library.h"
 #include "tests/capture/manager_fixture.h"
 #include "tests/platform/media/media_test_support.h"
@@ -104,13 +105,28 @@ protected:
 
     // A recording whose storage filled: reported once as cut short, nothing
     // saved to the library, and `movie` kept where Recovery lists it with
-    // what its fragments hold. The report's message, for its wording.
+    // what its fragments hold, a whole movie that Recovery's preview and
+    // save open: every picture in it, the last one decoding. The report's
+    // message, for its wording.
     std::string expectCutShortAndKeptForRecovery(const std::filesystem::path& movie) {
         EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{code(33)});
         EXPECT_EQ(outcomes->saves, 0);
         EXPECT_TRUE(libraryAssets().empty());
         EXPECT_EQ(leftoverMovies(), std::vector<std::filesystem::path>{movie});
-        EXPECT_GE(mediatest::picturesIn(movie), 15);
+        const int pictures = mediatest::picturesIn(movie);
+        EXPECT_GE(pictures, 15);
+        auto kept = media::Asset::make(movie);
+        EXPECT_FALSE(kept->error()) << kept->error()->description();
+        if (auto video = kept->firstTrack(media::MediaType::video)) {
+            EXPECT_EQ(video->sampleCount, pictures);
+            auto frames = media::AssetImageGenerator::make(kept);
+            frames->requestedTimeToleranceBefore = frames->requestedTimeToleranceAfter = media::MediaTime::zero();
+            // Its last picture, at 30 frames a second.
+            auto last = frames->copyImage(media::MediaTime::make((pictures - 1) * 20, 600));
+            EXPECT_TRUE(last) << (last ? "" : last.error().description());
+        } else {
+            ADD_FAILURE() << "no picture opens in " << movie;
+        }
         const auto reports = delegate->reports();
         return reports.empty() ? std::string() : reports.back().message;
     }

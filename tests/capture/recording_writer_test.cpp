@@ -252,8 +252,10 @@ private:
 };
 
 // The storage fills while a filtered recording is written: the writer
-// fails, what the movie's fragments hold stays in Documents, where Recovery
-// lists it, nothing is left beside it, and the user is told, in their
+// fails, and the recording ends by itself at a frame soon after, without
+// waiting for the user's stop (the camera screen's flag follows); what the
+// movie's fragments hold stays in Documents, where Recovery lists it,
+// nothing is left beside it, and the user is told at once, in their
 // language, that the recording was cut short and kept.
 TEST_F(WriterRecordingTest, StorageFillingMidRecordingKeepsWhatWasRecordedForRecovery) {
     quorin::LocalizationTool().loadLanguageTable("de");
@@ -265,10 +267,16 @@ TEST_F(WriterRecordingTest, StorageFillingMidRecordingKeepsWhatWasRecordedForRec
     drainVideo();
     {
         mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::documentsFolder()));
-        record(45, 45);
-        drainVideo();
-        stop();
+        int next = 45;
+        for (; next < 90 && manager->isRecording(); ++next) {
+            record(next, 1);
+            drainVideo();
+        }
+        EXPECT_FALSE(manager->isRecording()) << "the failed writer still records";
+        EXPECT_FALSE(S::runTimeValues.isWriterRecording);
         ASSERT_TRUE(outcomes->waitForOutcomes(1));
+        record(next, 10);  // frames after the end go nowhere
+        drainVideo();
     }
     const auto message = expectCutShortAndKeptForRecovery(movie);
     EXPECT_NE(message.find("Die Aufnahme wurde durch einen Schreibfehler abgebrochen"), std::string::npos) << message;

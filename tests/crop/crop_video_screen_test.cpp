@@ -14,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/video/timeline_fixture.h"
@@ -305,6 +306,74 @@ TEST_F(CropVideoScreenTest, ASizeChangeKeepsALockedOrQuarterTurnedBoxsShape) {
         clock.advance(1);
         expectRestoredShape(c.ratio);
         EXPECT_EQ(screen->cropView().aspectRatioLockEnabled, locked);
+        screen->dismiss(false);
+        clock.advance(1);
+    }
+}
+
+// The phone turned, and before the crop is restored for the new size (a
+// tenth of a second later) the user taps rotate, reset or done: the command
+// starts from the restored box, the waiting restore does not undo it, and
+// the box's edges still follow a finger.
+TEST_F(CropVideoScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestoredBox) {
+    auto toolbar = [&]() -> quorin::CropToolbar& { return static_cast<quorin::CropToolbar&>(*screen->cropToolbar); };
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"rotate", [&] { toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             auto& crop = screen->cropView();
+             EXPECT_EQ(crop.viewModel().rotationType, quorin::ImageRotationType::counterclockwise90);
+             // The landscape box of the movie, turned upright, within the crop area.
+             const ui::Rect box = crop.viewModel().cropBoxFrame.get();
+             EXPECT_NEAR(box.width() / box.height(), 9.0 / 16.0, 0.01) << box.width() << " x " << box.height();
+             EXPECT_TRUE(crop.cropAreaBounds().insetBy(-0.5, -0.5).contains(box));
+             EXPECT_EQ(crop.gridOverlayView->frame(), box);
+         }},
+        {"reset", [&] { toolbar().resetButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             EXPECT_EQ(screen->cropView().viewModel().cropBoxFrame.get(), screen->cropView().initialCropBoxFrame());
+             EXPECT_FALSE(screen->cropView().hasChanges());
+         }},
+        {"done", [&] { toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             ASSERT_EQ(outcomes->crops.size(), 1u);
+             // The picture of the box as the user left it, which the restore keeps.
+             const auto& cropped = outcomes->crops[0];
+             EXPECT_NEAR(double(cropped.pixelWidth()) / cropped.pixelHeight(), 16.0 / 9.0, 0.02);
+             expectRestoredShape(16.0 / 9.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+        outcomes = std::make_shared<Outcomes>();
+        open();
+        screen->videoTimelineView->seekToTime(5, false);
+        clock.advance(1);
+        ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+        clock.advance(0.05);  // the restore waits a tenth of a second
+        c.command();
+        clock.advance(1);
+        c.check();
+        auto& crop = screen->cropView();
+        EXPECT_FALSE(crop.gridOverlayView->isHidden());
+        ASSERT_TRUE(crop.rotationDial);
+        EXPECT_FALSE(crop.rotationDial->isHidden());
+        // The top edge pulled down by a finger moves it (the dial lies
+        // beside the bottom or the side edge).
+        const ui::Rect before = crop.viewModel().cropBoxFrame.get();
+        const ui::Rect shown = boxInWindow();
+        ui::TouchDriver(*window).drag({shown.midX(), shown.minY()}, {shown.midX(), shown.minY() + shown.height() / 5}, 6);
+        clock.advance(1);
+        const ui::Rect after = crop.viewModel().cropBoxFrame.get();
+        EXPECT_NE(after, before) << "an edge drag moves the box";
+        EXPECT_GT(after.width(), 20);
+        EXPECT_GT(after.height(), 20);
+        EXPECT_TRUE(crop.isOnContent(after));
         screen->dismiss(false);
         clock.advance(1);
     }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "crop/crop_view_controller.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
+#include "platform/ui/touch_driver.h"
 #include "tests/crop/crop_screen_fixture.h"
 #include "tests/crop/crop_view_fixture.h"
 
@@ -268,6 +270,155 @@ TEST_F(CropScreenTest, TurningThePhoneDuringATurnShowsWhatDoneCrops) {
     EXPECT_NEAR(crop.info.rotation, -3.141592653589793 / 2, 1e-12);
     EXPECT_NEAR(crop.info.cropSize.width / crop.info.cropSize.height, box().width() / box().height(), 1e-9);
     EXPECT_LT(crop.image.pixelWidth(), crop.image.pixelHeight());
+}
+
+// Where the box's edges and the dial lie in the window.
+ui::Rect windowRectOf(const ui::View& view, const ui::Rect& rect) { return view.convertRect(rect, nullptr); }
+
+// The crop as shown once nothing runs: a box of positive size on the
+// picture, the scroll view turned by the fine angle and the quarter turns,
+// the overlay and the dial back.
+void expectSettledCrop(quorin::CropView& crop) {
+    const ui::Rect b = crop.viewModel().cropBoxFrame.get();
+    EXPECT_GT(b.width(), 20);
+    EXPECT_GT(b.height(), 20);
+    EXPECT_TRUE(crop.cropAreaBounds().insetBy(-0.5, -0.5).contains(b));
+    EXPECT_TRUE(crop.isOnContent(b));
+    const ui::AffineTransform shown = crop.scrollView().transform();
+    EXPECT_NEAR(std::remainder(std::atan2(shown.b, shown.a) - crop.displayedAngle(), 2 * 3.141592653589793), 0, 1e-9);
+    EXPECT_FALSE(crop.gridOverlayView->isHidden());
+    if (crop.rotationDial) {
+        EXPECT_FALSE(crop.rotationDial->isHidden());
+    }
+}
+
+// Ratio tapped before the turn's half second is over: the sheet is made for
+// the picture as the turn leaves it, upright 3 : 4.
+TEST_F(CropScreenTest, TheRatioSheetOpenedDuringATurnIsForTheTurnedPicture) {
+    struct Case {
+        const char* entry;
+        double ratio;
+    };
+    for (const Case& c : {Case{"Original", 3.0 / 4}, Case{"2:3", 2.0 / 3}, Case{"Square", 1}}) {
+        SCOPED_TRACE(c.entry);
+        embed(photo());
+        toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+        clock.advance(0.2);
+        toolbar().fixedRatioSettingButton->sendActions(ui::ControlEvent::touchUpInside);
+        clock.advance(1);
+        auto* sheet = ui::presentedAlert(*window);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->tapAction(c.entry));
+        clock.advance(1);
+        EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise90);
+        EXPECT_NEAR(box().width() / box().height(), c.ratio, 1e-6);
+        expectSettledCrop(cropView());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A finger on the straightening dial while a quarter turn still runs, or
+// right after the phone turned: the picture ends turned by both, as shown.
+TEST_F(CropScreenTest, TheDialMovedWhileATurnOrARestoreRunsLeavesASettledCrop) {
+    for (const bool phoneTurn : {false, true}) {
+        SCOPED_TRACE(phoneTurn ? "after the phone turned" : "during a quarter turn");
+        embed(photo());
+        if (phoneTurn) {
+            ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+            clock.advance(0.05);
+        } else {
+            toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
+            clock.advance(0.2);
+        }
+        ASSERT_TRUE(cropView().rotationDial);
+        const ui::Rect dial = windowRectOf(*cropView().rotationDial, cropView().rotationDial->bounds());
+        ui::TouchDriver(*window).drag({dial.midX(), dial.midY()}, {dial.midX() + 30, dial.midY()}, 6);
+        clock.advance(1);
+        EXPECT_EQ(cropView().viewModel().rotationType,
+                  phoneTurn ? ImageRotationType::none : ImageRotationType::counterclockwise90);
+        expectSettledCrop(cropView());
+        TearDown();
+        SetUp();
+    }
+}
+
+// The phone turned, and within the tenth of a second before the crop is
+// restored for the new size a command comes: it starts from the restored
+// crop, and the restore that was waiting does not undo it.
+TEST_F(CropScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestoredCrop) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::function<void()> check;
+    };
+    ui::Rect pulledIn;
+    const auto onePicture = [] {
+        Config config;
+        config.ratioOptions = quorin::RatioOptions::square();
+        return config;
+    };
+    const Case cases[] = {
+        {"rotate", [&] { toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             EXPECT_EQ(cropView().viewModel().rotationType, ImageRotationType::counterclockwise90);
+             // The box pulled in to the picture's right three quarters, turned with it.
+             EXPECT_NEAR(box().width() / box().height(), pulledIn.height() / pulledIn.width(), 1e-6);
+         }},
+        {"ratio", [&] { toolbar().fixedRatioSettingButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             EXPECT_TRUE(cropView().aspectRatioLockEnabled);
+             EXPECT_NEAR(box().width() / box().height(), 1, 1e-6);
+         }},
+        {"reset", [&] { toolbar().resetButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             EXPECT_TRUE(nearRect(box(), cropView().initialCropBoxFrame()));
+             EXPECT_FALSE(cropView().hasChanges());
+             EXPECT_TRUE(toolbar().resetButton->isHidden());
+         }},
+        {"done", [&] { toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside); },
+         [&] {
+             ASSERT_EQ(recorder->crops.size(), 1u);
+             // What Done gave is what Done gives now that everything rests.
+             toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+             ASSERT_EQ(recorder->crops.size(), 2u);
+             const auto& early = recorder->crops[0].image;
+             const auto& late = recorder->crops[1].image;
+             EXPECT_EQ(early.pixelWidth(), late.pixelWidth());
+             EXPECT_EQ(early.pixelHeight(), late.pixelHeight());
+             EXPECT_NEAR(recorder->crops[0].info.cropSize.width / recorder->crops[0].info.cropSize.height,
+                         box().width() / box().height(), 1e-6);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        embed(photo(), std::string(c.name) == "ratio" ? onePicture() : Config{});
+        // The box pulled in from the left edge by a finger.
+        ui::TouchDriver fingers(*window);
+        const ui::Rect shown = windowRectOf(cropView(), box());
+        fingers.drag({shown.minX(), shown.midY()}, {shown.minX() + shown.width() / 4, shown.midY()}, 6);
+        clock.advance(1);
+        pulledIn = box();
+        ASSERT_GT(pulledIn.width() / pulledIn.height(), 0.5);
+        ASSERT_TRUE(cropView().hasChanges());
+
+        ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
+        clock.advance(0.05);  // the restore waits a tenth of a second
+        c.command();
+        clock.advance(1);
+        c.check();
+        expectSettledCrop(cropView());
+        // Its edges still follow a finger: the top edge pulled down (the
+        // dial lies beside the bottom or the side edge).
+        const ui::Rect before = box();
+        const ui::Rect edge = windowRectOf(cropView(), before);
+        fingers.drag({edge.midX(), edge.minY()}, {edge.midX(), edge.minY() + edge.height() / 5}, 6);
+        clock.advance(1);
+        EXPECT_NE(box(), before) << "an edge drag moves the box";
+        expectSettledCrop(cropView());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(CropScreenTest, APresetTransformationIsAppliedOnAppearance) {

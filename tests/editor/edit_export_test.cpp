@@ -3,13 +3,13 @@
 // the library holds is checked with ffprobe and by decoding its frames.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <future>
 
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "editor/edit_bottom_menu_cells.h"
 #include "filters/core/monochrome_filter.h"
 #include "platform/dispatch/queue.h"
 #include "platform/gpu/faults.h"
@@ -42,9 +42,34 @@ struct Bgr {
     int r = 0, g = 0, b = 0;
 };
 
+// The look of the Monochrome effect, the tint (0.7, 0.6, 0.5) over the
+// picture's grey: far from the source's 5 : 2 : 1, its channels close
+// together (a warm film stock leaves them 130 apart).
+bool monochrome(Bgr c) {
+    return c.b > 20 && c.r < 2 * c.g && c.g < 2 * c.b && c.r >= c.g && c.g >= c.b && c.r - c.b < 60;
+}
+
+// Holds the screen's render queue, so that an export started meanwhile
+// waits at its first frame, until released (at the latest when it goes).
+class RenderQueueHold {
+public:
+    explicit RenderQueueHold(EditView& edit) {
+        edit.renderQueue().async([held = release_.get_future().share()] { held.wait(); });
+    }
+    ~RenderQueueHold() { release(); }
+    void release() {
+        if (!std::exchange(released_, true)) release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    bool released_ = false;
+};
+
 class EditExportTest : public EditScreenTest {
 protected:
     void TearDown() override {
+        hold.reset();
         quorin::MainSettings::defaultSettings.isGeoTaggingOn = false;
         EditScreenTest::TearDown();
     }
@@ -64,15 +89,6 @@ protected:
         open(sourceAsset);
         ASSERT_TRUE(edit->isVideoEdit);
         ASSERT_TRUE(edit->adjustmentModel);
-    }
-
-    // Runs the main queue until `done`, giving up after a minute of real time.
-    template <class F>
-    void runUntil(F done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        dispatch::runMainLoop([&] { return done() || std::chrono::steady_clock::now() > deadline; });
-        ASSERT_TRUE(done());
-        settle();
     }
 
     // Starts an export and waits for its end; whether a movie was saved.
@@ -111,6 +127,39 @@ protected:
         return {p[2], p[1], p[0]};
     }
 
+    // The queues run on the clock alone: settling would wait for a held queue.
+    void step() {
+        for (int i = 0; i < 4; ++i) clock.advance(0.5);
+    }
+
+    void chooseFilmStock() { chooseFilm(6, 0); }
+    void chooseMonochrome() { chooseFilm(9, 2); }
+
+    // A fresh movie (a case of a table after another) with a film stock
+    // chosen, saved with the render queue held: the export runs until
+    // `hold` is released. The user has hidden its progress.
+    void startHeldExportOfAFilmStock() {
+        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
+        openMovie();
+        chooseFilmStock();
+        settle();
+        ASSERT_TRUE(edit->isUnsaved);
+        hold.emplace(*edit);
+        saveAndHideProgress();
+    }
+    std::optional<RenderQueueHold> hold;
+
+    // Save from the menu starts the export; the user hides its progress.
+    void saveAndHideProgress() {
+        tapMenuItem(0);
+        ASSERT_TRUE(edit->isExporting());
+        auto progress = edit->exportAlert.lock();
+        ASSERT_TRUE(progress);
+        ASSERT_TRUE(progress->tapAction(editortest::text("cancelButton")));
+        step();
+        ASSERT_FALSE(alert());
+    }
+
     // The alert on screen says the edit was not saved.
     bool toldSaveFailed() {
         auto* shown = editortest::EditScreenTest::alert();
@@ -135,9 +184,7 @@ TEST_F(EditExportTest, TheLibraryGetsTheWholeMovieWithItsSoundThroughTheEdit) {
     const Case cases[] = {
         {"brightness, no filter", 0.3f, -1,
          [](Bgr c) { return c.r + c.g + c.b > sourceR + sourceG + sourceB + 60; }},
-        // The tint (0.7, 0.6, 0.5) over the picture's grey: far from the source's 5 : 2 : 1.
-        {"Monochrome", 0, 95,
-         [](Bgr c) { return c.b > 20 && c.r < 2 * c.g && c.g < 2 * c.b && c.r >= c.g && c.g >= c.b; }},
+        {"Monochrome", 0, 95, monochrome},
     };
     ASSERT_TRUE(dynamic_cast<quorin::MonochromeFilter*>(edit->filterRenderersPhoto[95].get()));
     // An earlier export's leftover stands where the export writes.
@@ -191,11 +238,12 @@ TEST_F(EditExportTest, TheAlertShowsTheProgressUntilNinetyNinePercentThenGoes) {
     EXPECT_EQ(field->text(), "Exporting : %42");
     edit->updateExportProgress(0.995);
     EXPECT_EQ(field->text(), "Exporting : %42");  // frozen from 0.99 on
-    // A second save tap while the first export runs starts nothing.
+    // A second save of the same edit while the first export runs waits for
+    // it: one movie, both hear it saved.
     std::optional<bool> second;
     edit->exportFilteredVideo([&](bool s) { second = s; });
-    runUntil([&] { return saved.has_value(); });
-    EXPECT_EQ(second, false);
+    runUntil([&] { return saved.has_value() && second.has_value(); });
+    EXPECT_EQ(second, true);
     EXPECT_EQ(saved, true);
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_FALSE(alert->presentingViewController());
@@ -219,10 +267,7 @@ TEST_F(EditExportTest, TheMenusSaveItemOfAVideoExports) {
 
 TEST_F(EditExportTest, TheProgressTextIsDrawnInTheAlertsField) {
     openMovie();
-    // The render queue held: the export waits at its first frame.
-    std::promise<void> release;
-    std::shared_future<void> held = release.get_future().share();
-    edit->renderQueue().async([held] { held.wait(); });
+    hold.emplace(*edit);
     std::optional<bool> saved;
     edit->exportFilteredVideo([&](bool s) { saved = s; });
     for (int i = 0; i < 3; ++i) clock.advance(0.5);
@@ -244,7 +289,7 @@ TEST_F(EditExportTest, TheProgressTextIsDrawnInTheAlertsField) {
     edit->updateExportProgress(0.5);
     auto half = screenshot("edit_export_alert_50");
     EXPECT_GT(differing(empty, half), 40);  // "Exporting : %50" is drawn
-    release.set_value();
+    hold->release();
     runUntil([&] { return saved.has_value(); });
     EXPECT_EQ(saved, true);
 }
@@ -359,14 +404,7 @@ TEST_F(EditExportTest, LeavingDuringAnExportWaitsForItsMovieAndSaveAndCloseDoesN
         openMovie();
         edit->adjustmentModel->brightness = 0.3f;
         const auto before = exported().size();
-        // The render queue held: the export waits at its first frame.
-        std::promise<void> release;
-        std::shared_future<void> held = release.get_future().share();
-        edit->renderQueue().async([held] { held.wait(); });
-        // The queues run on the clock: settling would wait for the held queue.
-        const auto step = [&] {
-            for (int i = 0; i < 4; ++i) clock.advance(0.5);
-        };
+        hold.emplace(*edit);
         edit->didTapBottomMenuItem(0);  // Save: the export starts
         ASSERT_TRUE(edit->isExporting());
         // The user closes the progress alert (the export goes on) and leaves.
@@ -389,7 +427,7 @@ TEST_F(EditExportTest, LeavingDuringAnExportWaitsForItsMovieAndSaveAndCloseDoesN
         // Only the presenter keeps the screen now, as in the app.
         std::weak_ptr<EditView> screen = edit;
         edit.reset();
-        release.set_value();
+        hold->release();
         runUntil([&] {
             auto shown = screen.lock();
             return exported().size() == before + 1 && (!shown || !shown->presentingViewController());
@@ -399,6 +437,138 @@ TEST_F(EditExportTest, LeavingDuringAnExportWaitsForItsMovieAndSaveAndCloseDoesN
         const Bgr c0 = pictureAt(movieOf(exported().back()), 1.0);
         EXPECT_GT(c0.r + c0.g + c0.b, sourceR + sourceG + sourceB + 60);
         EXPECT_FALSE(alert());
+    }
+}
+
+// ---- edits made while an export runs
+
+// A film stock is saved; while its export runs (its progress hidden) the
+// user chooses Monochrome, then does one more thing. The export marks saved
+// only the film stock; the newer film is exported after it when the user
+// saves it, and lost only when the user closes without saving.
+TEST_F(EditExportTest, AFilmChosenDuringAnExportStaysUnsavedUntilItsOwnExport) {
+    enum class Then { nothing, save, saveAndClose, close };
+    struct Case {
+        const char* name;
+        Then then;
+        std::size_t movies;  // exported
+        bool closed;
+    };
+    const Case cases[] = {
+        {"nothing more", Then::nothing, 1, false},
+        {"Save again", Then::save, 2, false},
+        {"Back, Save and Close", Then::saveAndClose, 2, true},
+        {"Back, Close", Then::close, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startHeldExportOfAFilmStock();
+        const auto before = exported().size();
+        chooseMonochrome();
+        ASSERT_EQ(edit->adjustmentModel->selectedFilterId, 95);
+        switch (c.then) {
+        case Then::nothing:
+            break;
+        case Then::save:
+            tapMenuItem(0);
+            // Not dropped: the running export's progress is shown.
+            EXPECT_EQ(alert(), edit->exportAlert.lock().get());
+            EXPECT_FALSE(toldSaveFailed());
+            break;
+        case Then::saveAndClose:
+        case Then::close:
+            tap(*edit->backButton);
+            ASSERT_TRUE(alert());
+            ASSERT_EQ(alert()->message, editortest::text("unsavedEdits"));
+            ASSERT_TRUE(alert()->tapAction(editortest::text(c.then == Then::close ? "closeButton" : "saveCloseTitle")));
+            step();
+            EXPECT_EQ(alert(), edit->exportAlert.lock().get());
+            break;
+        }
+        hold->release();
+        runUntil([&] {
+            return exported().size() == before + c.movies && !edit->isExporting() &&
+                   (edit->presentingViewController() == nullptr) == c.closed;
+        });
+        const auto movies = exported();
+        ASSERT_EQ(movies.size(), before + c.movies);
+        // The first movie holds the film stock, the second Monochrome.
+        EXPECT_FALSE(monochrome(pictureAt(movieOf(movies[before]), 1.0)));
+        if (c.movies == 2) {
+            EXPECT_TRUE(monochrome(pictureAt(movieOf(movies[before + 1]), 1.0)));
+        }
+        if (c.closed) {
+            EXPECT_FALSE(alert());
+            continue;
+        }
+        // Saved again: nothing is left unsaved. Else Monochrome is in no
+        // movie: the save plate stays red and Back asks.
+        const bool unsaved = c.then == Then::nothing;
+        EXPECT_EQ(edit->isUnsaved, unsaved);
+        auto* plate = dynamic_cast<quorin::EditViewBottomMenuCell*>(menuItemCell(0));
+        ASSERT_TRUE(plate);
+        EXPECT_EQ(plate->cellImage->backgroundColor() == ui::Color::redColor(), unsaved);
+        tap(*edit->backButton);
+        settle();
+        if (unsaved) {
+            ASSERT_TRUE(alert());
+            EXPECT_EQ(alert()->message, editortest::text("unsavedEdits"));
+            ASSERT_TRUE(alert()->tapAction(editortest::text("closeButton")));
+            settle();
+        }
+        EXPECT_FALSE(edit->presentingViewController());
+    }
+}
+
+// The user leaves during an export: the unsaved-edits alert is still up
+// when the export ends. Saved, the choice needs no second export; failed,
+// the failure waits for the alert to go and is shown, and the screen stays
+// with the edit, whichever choice was made.
+TEST_F(EditExportTest, AnUnsavedEditsAlertLeftOpenAsTheExportEndsActsOnItsOutcome) {
+    struct Case {
+        const char* name;
+        bool fails;
+        const char* choice;
+    };
+    const Case cases[] = {
+        {"saved, Save and Close", false, "saveCloseTitle"},
+        {"saved, Close", false, "closeButton"},
+        {"failed, Save and Close", true, "saveCloseTitle"},
+        {"failed, Close", true, "closeButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startHeldExportOfAFilmStock();
+        const auto before = exported().size();
+        tap(*edit->backButton);
+        ASSERT_TRUE(alert());
+        auto* asking = alert();
+        ASSERT_EQ(asking->message, editortest::text("unsavedEdits"));
+        // The library refuses the movie.
+        if (c.fails) library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+        hold->release();
+        runUntil([&] { return !edit->isExporting(); });
+        EXPECT_EQ(alert(), asking);  // still up
+        EXPECT_EQ(edit->isUnsaved, c.fails);
+
+        ASSERT_TRUE(asking->tapAction(editortest::text(c.choice)));
+        step();
+        EXPECT_FALSE(edit->isExporting());  // nothing started again
+        settle();
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);  // to count
+        EXPECT_EQ(exported().size(), before + (c.fails ? 0 : 1));
+        if (!c.fails) {
+            EXPECT_FALSE(edit->presentingViewController());
+            EXPECT_FALSE(alert());
+            continue;
+        }
+        ASSERT_TRUE(toldSaveFailed());
+        ASSERT_TRUE(alert()->tapAction(editortest::text("closeButton")));
+        settle();
+        EXPECT_TRUE(edit->presentingViewController());
+        EXPECT_TRUE(edit->isUnsaved);
+        EXPECT_FALSE(alert());
+        closeScreen();
     }
 }
 

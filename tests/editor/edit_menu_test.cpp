@@ -51,25 +51,13 @@ protected:
         open(addPhoto(editortest::redBlueJPEG(200, 100)));
         settle(3);  // past the rulers' start-up guard
     }
-    EditViewBottomMenuCell* menuCell(int item) {
-        auto& menu = *edit->bottomMenu;
-        menu.scrollToItem({0, item}, ui::ScrollPosition::centeredHorizontally, false);
-        menu.layoutIfNeeded();
-        return dynamic_cast<EditViewBottomMenuCell*>(menu.cellForItem({0, item}));
-    }
+    EditViewBottomMenuCell* menuCell(int item) { return dynamic_cast<EditViewBottomMenuCell*>(menuItemCell(item)); }
     void tapMenu(int item) {
-        auto& menu = *edit->bottomMenu;
-        menu.scrollToItem({0, item}, ui::ScrollPosition::centeredHorizontally, false);
-        menu.layoutIfNeeded();
-        auto* cell = menu.cellForItem({0, item});
-        ASSERT_TRUE(cell) << item;
-        tap(*cell);
+        tapMenuItem(item);
         settle();
     }
     void tapTile(quorin::TileList& list, int row) {
-        list.scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, false);
-        list.layoutIfNeeded();
-        auto* cell = list.cellForItem({0, row});
+        auto* cell = tileCell(list, row);
         ASSERT_TRUE(cell) << row;
         tap(*cell);
         settle();

@@ -151,4 +151,30 @@ void EditScreenTest::settle(double seconds) {
 
 ui::AlertController* EditScreenTest::alert() const { return ui::presentedAlert(*window); }
 
+ui::View* EditScreenTest::menuItemCell(int item) {
+    auto& menu = *edit->bottomMenu;
+    menu.scrollToItem({0, item}, ui::ScrollPosition::centeredHorizontally, false);
+    menu.layoutIfNeeded();
+    return menu.cellForItem({0, item});
+}
+
+ui::View* EditScreenTest::tileCell(quorin::TileList& list, int row) {
+    list.scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, false);
+    list.layoutIfNeeded();
+    return list.cellForItem({0, row});
+}
+
+void EditScreenTest::tapMenuItem(int item) {
+    auto* cell = menuItemCell(item);
+    ASSERT_TRUE(cell) << item;
+    tap(*cell);
+}
+
+void EditScreenTest::chooseFilm(int menuItem, int row) {
+    tapMenuItem(menuItem);
+    auto* tile = tileCell(*edit->rawFilterList->filmsList, row);
+    ASSERT_TRUE(tile) << row;
+    tap(*tile);
+}
+
 }  // namespace editortest

@@ -4,12 +4,15 @@
 // screen; the queues settled between steps.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/localization_tool.h"
 #include "editor/edit_view.h"
+#include "editor/tile_list.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/data.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
@@ -53,6 +56,30 @@ protected:
     void closeScreen();
     // Runs every queue until nothing is left, then the clock.
     void settle(double seconds = 1);
+    // Runs the main queue until `done`, giving up after a minute of real
+    // time: for work of other threads (an export, a library change) that no
+    // clock step finishes. Whether it came.
+    template <class F>
+    bool runMainUntil(F done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        dispatch::runMainLoop([&] { return done() || std::chrono::steady_clock::now() > deadline; });
+        return done();
+    }
+    // The same, then settles.
+    template <class F>
+    void runUntil(F done) {
+        ASSERT_TRUE(runMainUntil(done));
+        settle();
+    }
+    // The bottom menu's cell of `item`, and a tile of a films or tools
+    // list, scrolled into view for a tap.
+    ui::View* menuItemCell(int item);
+    ui::View* tileCell(quorin::TileList& list, int row);
+    // Taps them as the user does, the clock alone running (the queues may
+    // be held): a menu item, and a film of the list the item opens (6 film
+    // stocks, 7 looks, 8 film titles, 9 effects).
+    void tapMenuItem(int item);
+    void chooseFilm(int menuItem, int row);
     ui::AlertController* alert() const;
     // The edited picture as the last complete render left it.
     gpu::TextureRef edited() const { return edit->editedMetalTexture; }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "app/core/localization_tool.h"
 #include "crop/image_cropping.h"
@@ -635,6 +637,84 @@ TEST_F(EditScreenTest, ASavedEditReopensWithItsModelAndCrop) {
     EXPECT_EQ(*edit->adjustmentModel, model);
     EXPECT_EQ(edit->editMetalTexture->width(), 80);
     EXPECT_EQ(edit->editMetalTexture->height(), 60);
+}
+
+// The library's changes wait at their start until released (at the latest
+// when this goes): the user acts while a save is under way.
+class LibraryChangeHold {
+public:
+    LibraryChangeHold() {
+        photos::PhotoLibrary::setChangePhaseHookForTesting(
+            [reached = reached_, going = release_.get_future().share()](photos::ChangePhase phase) {
+                if (phase != photos::ChangePhase::begun) return;
+                *reached = true;
+                going.wait();
+            });
+    }
+    ~LibraryChangeHold() {
+        release();
+        photos::PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    }
+    bool reached() const { return *reached_; }
+    void release() {
+        if (!std::exchange(released_, true)) release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    bool released_ = false;
+    // Shared with the hook, which may still run as this goes.
+    std::shared_ptr<std::atomic<bool>> reached_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// A second film chosen while the photo's save waits in the library: the
+// save marks saved only the edit it wrote, so the newer film keeps the
+// unsaved mark, and Save and Close keeps the screen open with it.
+TEST_F(EditScreenTest, AFilmChosenWhileAPhotoSaveRunsStaysUnsaved) {
+    struct Case {
+        const char* name;
+        int menuItem;  // none: Back, then Save and Close
+        bool depthPhoto;  // a HEIF with depth, else a JPEG
+    };
+    const Case cases[] = {{"Save", 0, false},
+                          {"Save as new", 1, false},
+                          {"Back, Save and Close", -1, false},
+                          {"Save, a depth photo", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asset = c.depthPhoto ? addPhoto(editortest::texturedDepthHEIF(160, 120), "IMG_0004.HEIC")
+                                  : addPhoto(editortest::redBlueJPEG(200, 100));
+        open(asset);
+        ASSERT_EQ(edit->isAssetDepth, c.depthPhoto);
+        settle(3);  // past the rulers' start-up guard
+        chooseFilm(6, 0);
+        settle();
+        ASSERT_TRUE(edit->isUnsaved);
+        const auto before = library->fetchAssets().count();
+        {
+            LibraryChangeHold hold;
+            if (c.menuItem >= 0) {
+                tapMenuItem(c.menuItem);
+            } else {
+                tap(*edit->backButton);
+                ASSERT_TRUE(alert());
+                ASSERT_TRUE(alert()->tapAction(text("saveCloseTitle")));
+                clock.advance(1);
+            }
+            ASSERT_TRUE(runMainUntil([&] { return hold.reached(); }));
+            chooseFilm(6, 1);
+            edit->renderQueue().sync([] {});  // the film's render has marked the edit
+            clock.drain();
+            hold.release();
+            runUntil([&] { return library->fetchAssets().count() != before || refreshed(asset)->hasAdjustments; });
+        }
+        settle();
+        EXPECT_TRUE(edit->isUnsaved);
+        EXPECT_TRUE(edit->presentingViewController());
+        EXPECT_EQ(library->fetchAssets().count(), before + (c.menuItem == 1 ? 1 : 0));
+        EXPECT_EQ(refreshed(asset)->hasAdjustments, c.menuItem != 1);
+        closeScreen();
+    }
 }
 
 TEST_F(EditScreenTest, SaveAsNewMakesASecondAssetOnTheUneditedFile) {

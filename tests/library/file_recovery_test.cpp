@@ -25,6 +25,7 @@
 #include "platform/media/image_generator.h"
 #include "tests/library/library_fixture.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -321,6 +322,27 @@ protected:
             if (asset->mediaType == photos::MediaType::video) found.push_back(asset);
         return found;
     }
+    // The one file Recovery lists previews as a movie, Save takes it into
+    // the library, and the movie saved plays: `pictures` pictures, the
+    // first and the last of them decoding.
+    void expectSavedAsAMovieThatPlays(int pictures) {
+        auto [screen, preview, save] = previewFirstFile();
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(preview->currentKind(), quorin::FilePreviewController::ItemKind::movie);
+        EXPECT_TRUE(preview->previewImageView().image()) << "its first picture shows";
+        ASSERT_FALSE(save->isHidden());
+        tap(*save);
+        ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); })) << ::testing::PrintToString(names(*screen));
+        auto saved = movies();
+        ASSERT_EQ(saved.size(), 1u);
+        auto file = library->resourceFile(saved[0], photos::ResourceType::video);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(mediatest::picturesIn(file->path), pictures);
+        EXPECT_NEAR(saved[0]->duration, pictures / 30.0, 1e-3) << "its last picture lasts as long as the others";
+        auto frames = media::AssetImageGenerator::make(media::Asset::make(file->path));
+        frames->requestedTimeToleranceBefore = frames->requestedTimeToleranceAfter = media::MediaTime::zero();
+        for (int index : {0, pictures - 1}) EXPECT_TRUE(frames->copyImage(media::MediaTime::make(index, 30))) << index;
+    }
 };
 
 TEST_F(RecoverySave, ARecordingCutShortIsSavedWholeToTheLibrary) {
@@ -406,6 +428,34 @@ TEST_F(RecoverySave, SaveShowsItIsWorkingAndTakesOneTap) {
     EXPECT_FALSE(preview->isWorking());
     EXPECT_TRUE(preview->workLabel().isHidden());
     EXPECT_TRUE(save->isEnabled());
+}
+
+// A recording the storage filled up in (the process's file-size limit
+// reached while it was written) is kept in Documents, and Recovery saves it
+// as a movie that plays, with every picture its whole fragments hold.
+TEST_F(RecoverySave, ARecordingCutShortByFullStorageIsSavedAsAMovieThatPlays) {
+    const auto kept = foundation::documentsFolder() / "1700000000000.mov";
+    ASSERT_EQ(mediatest::recordUntilStorageFills(kept, 75).finished, media::WriterStatus::failed);
+    const int pictures = mediatest::picturesIn(kept);
+    ASSERT_GE(pictures, 30);
+    expectSavedAsAMovieThatPlays(pictures);
+}
+
+// Such a recording as older builds kept it, ending part-way through its
+// last fragment: saved up to its last whole fragment.
+TEST_F(RecoverySave, ARecordingEndingPartWayThroughAFragmentIsSavedUpToItsLastWholeOne) {
+    const auto kept = foundation::documentsFolder() / "1700000000000.mov";
+    ASSERT_NO_FATAL_FAILURE(recordCutShort(kept));
+    const auto last = mediatest::lastFragment(kept);
+    ASSERT_GT(last.bytes, last.indexBytes);
+    testsupport::TempFolder elsewhere;
+    const auto upToIt = elsewhere.path() / "up-to-it.mov";
+    fs::copy_file(kept, upToIt);
+    fs::resize_file(upToIt, last.start);
+    const int pictures = mediatest::picturesIn(upToIt);
+    ASSERT_GE(pictures, 30);
+    fs::resize_file(kept, last.start + last.indexBytes + (last.bytes - last.indexBytes) / 2);
+    expectSavedAsAMovieThatPlays(pictures);
 }
 
 // The warning before one deletion says what is true of the file: a

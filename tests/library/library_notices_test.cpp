@@ -172,30 +172,42 @@ TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
 
 // A repair whose process ended before the grid could say so (killed just
 // after the new catalogue was saved) is told at the next visit; files found
-// beside the catalogue's items are told as taken back, not as damage.
+// beside the catalogue's items are told as taken back, not as damage. The
+// count reads right in each language, for one item and for more.
 TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesAreToldAsTakenBack) {
     struct Case {
         const char* name;
-        bool damaged;  // else a stray picture in the library's folder
+        const char* language;
+        bool damaged;  // else stray pictures in the library's folder
+        int count;     // photos saved before the damage, or stray pictures
         const char* title;
         const char* message;
     } cases[] = {
-        {"damaged, repaired by an earlier process", true, "Library repaired",
+        {"damaged, repaired by an earlier process", "en", true, 2, "Library repaired",
          "The photo library was damaged and has been rebuilt from its files. It holds 2 items again.\n\n"
          "2 items came back from their files alone, without their favourite marks or albums.\n\n"
          "Some albums could not be read back."},
-        {"a stray picture", false, "Items taken back",
-         "1 items found among the library's files were taken back into it."},
+        {"damaged, one photo", "fr", true, 1, "Photothèque réparée",
+         "La photothèque était endommagée et a été reconstruite à partir de ses fichiers. Elle contient de nouveau un "
+         "élément.\n\nUn élément a été retrouvé à partir de ses seuls fichiers, sans sa marque de favori ni ses "
+         "albums.\n\nCertains albums n'ont pas pu être récupérés."},
+        {"a stray picture", "en", false, 1, "Items taken back",
+         "One item found among the library's files was taken back into it."},
+        {"two stray pictures", "en", false, 2, "Items taken back",
+         "2 items found among the library's files were taken back into it."},
+        {"three stray pictures in Polish", "pl", false, 3, "Odzyskane elementy",
+         "Liczba elementów znalezionych wśród plików biblioteki zdjęć i przywróconych do niej: 3."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::FreshDataFolder fresh;
+        quorin::LocalizationTool().loadLanguageTable(c.language);
         {
             auto library = *photos::PhotoLibrary::open(libraryFolder());
             library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-            for (auto shade : {0.0, 0.5})
+            for (int i = 0; i < (c.damaged ? c.count : 2); ++i)
                 ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(shade, 1, 0));
+                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i * 0.5, 1, 0));
                 }));
         }
         if (c.damaged) {
@@ -203,9 +215,12 @@ TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesA
             ASSERT_TRUE(photos::PhotoLibrary::open(libraryFolder()));  // repairs, then ends without a word
         } else {
             fs::create_directories(libraryFolder() / "resources" / "zz");
-            std::ofstream out(libraryFolder() / "resources" / "zz" / "stray.jpg", std::ios::binary);
-            auto bytes = picture(0, 0, 1);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            for (int i = 0; i < c.count; ++i) {
+                std::ofstream out(libraryFolder() / "resources" / "zz" / ("stray-" + std::to_string(i) + ".jpg"),
+                                  std::ios::binary);
+                auto bytes = picture(0, i * 0.3, 1);
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
         }
 
         showGrid();
@@ -213,11 +228,13 @@ TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesA
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(c.title));
         EXPECT_EQ(alert->message, c.message);
-        EXPECT_TRUE(alert->tapAction("OK"));
+        if (!c.damaged && c.count == 1) screenshot("library-one-item-taken-back");
+        EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
         clock.advance(1);
         nav->popToRootViewController(false);
         clock.drain();
     }
+    quorin::LocalizationTool().loadLanguageTable("en");
 }
 
 // Storage not mounted for one launch: the items whose files cannot be
@@ -249,7 +266,8 @@ TEST_F(LibraryNotices, ItemsOutOfReachAreCountedInTheUsersLanguageAndKept) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("عناصر يتعذّر الوصول إليها"));
     EXPECT_EQ(alert->message,
-              "يتعذّر الوصول إلى 3 عنصرًا: ملفاتها مفقودة، وربما هي على وحدة تخزين غير موصولة. لم يُفقد شيء: ستعود حين تعود ملفاتها.");
+              "عدد العناصر التي يتعذّر الوصول إليها: 3. ملفاتها مفقودة، وربما هي على وحدة تخزين غير موصولة. لم يُفقد شيء: "
+              "ستعود حين تعود ملفاتها.");
     EXPECT_EQ(grid->galleryList->numberOfItemsInSection(0), 0);
     screenshot("library-items-out-of-reach");
     EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "app/core/photo_quality_cell.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/device_profile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/image.h"
@@ -15,6 +19,7 @@
 #include "screens/capture_option_pages.h"
 #include "screens/file_format_views.h"
 #include "screens/haptics_and_sounds_view.h"
+#include "screens/self_timer_view.h"
 #include "screens/video_settings_pages.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -492,13 +497,33 @@ void expectWholeCentredPresetRow(SelectionBarList& bar, const ui::Window& window
     EXPECT_NEAR((left + right) / 2, window.bounds().width() / 2, 0.5) << what << ": the row is off-centre";
 }
 
-// On the 430-point screen every control of the video quality page shows its
+// The pages on each simulated phone: the 430-point one, the smallest and the
+// large screen.
+class SettingsPagesOnEachPhone : public SettingsPages, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(foundation::setDeviceProfile(GetParam()));
+        SettingsPages::SetUp();
+        ASSERT_EQ(window->bounds().width(), foundation::deviceProfile().screenWidth);
+    }
+    void TearDown() override {
+        SettingsPages::TearDown();
+        foundation::setDeviceProfile(defaultProfile);
+    }
+    std::string shotName(const std::string& name) const { return name + "_" + GetParam(); }
+
+    const foundation::DeviceProfile defaultProfile = foundation::deviceProfile();
+};
+
+INSTANTIATE_TEST_SUITE_P(Phones, SettingsPagesOnEachPhone, ::testing::Values("pro", "single", "pad"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// On each screen every control of the video quality page shows its
 // caption whole whatever is chosen: the codec and ProRes names at rest on
 // each stored row, the six presets as one centred row also once 4K is
 // tapped, the HDR/ProRes selector's titles; and so do the names of the
 // stabilisation page.
-TEST_F(SettingsPages, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
-    ASSERT_EQ(window->bounds().width(), 430);
+TEST_P(SettingsPagesOnEachPhone, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
     MainSettings::runTimeValues.isProResSupported = true;
     MainSettings::runTimeValues.isHDRSupported = true;
     settings().isProResSelected = true;
@@ -509,7 +534,7 @@ TEST_F(SettingsPages, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
         auto page = open<VideoQualityView>("VideoQualityView");
         clock.advance(2);
         const std::string what = "choice " + std::to_string(choice);
-        auto shot = screenshot("video_quality_choice_" + std::to_string(choice));
+        auto shot = screenshot(shotName("video_quality_choice_" + std::to_string(choice)));
         ASSERT_EQ(page->codecTypeList->rowUnderCentre(), choice % 4) << what;
         ASSERT_EQ(page->proResCodecs->rowUnderCentre(), (choice + 2) % 4) << what;
         expectWholeTiles(*page->codecTypeList, *window, what + ", codecs");
@@ -529,7 +554,7 @@ TEST_F(SettingsPages, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
             ASSERT_NE(fourK, nullptr);
             tap(*fourK);
             EXPECT_EQ(storedSettings().selectedVideoPresetId.get(), 0);
-            screenshot("video_quality_4k_tapped");
+            screenshot(shotName("video_quality_4k_tapped"));
             expectWholeCentredPresetRow(*page->videoQualityList, *window, "4K tapped");
         }
         nav->popViewController(false);
@@ -539,7 +564,7 @@ TEST_F(SettingsPages, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
         settings().selectedVideoStabilizationId = mode;
         auto page = open<VideoStabilizationView>("VideoStabilizationView");
         clock.advance(2);
-        screenshot("video_stabilisation_mode_" + std::to_string(mode));
+        screenshot(shotName("video_stabilisation_mode_" + std::to_string(mode)));
         ASSERT_EQ(page->videoStabilizationList->rowUnderCentre(), mode);
         expectWholeTiles(*page->videoStabilizationList, *window, "stabilisation " + std::to_string(mode));
         nav->popViewController(false);
@@ -547,5 +572,114 @@ TEST_F(SettingsPages, TheVideoPagesShowEveryCaptionWholeInEveryChoice) {
     }
 }
 
-}  // namespace
+// Every bar of the settings pages can be changed on each phone, as a finger
+// does it: on the video pages a tap on the tile beside the chosen one
+// chooses that tile, and on every page a drag along the bar chooses the tile
+// it comes to rest on; the page stores each choice. The preset row stays
+// still (all six show): a tap chooses there. The self-timer bar, as on the
+// camera screen, chooses by dragging only.
+TEST_P(SettingsPagesOnEachPhone, EveryBarOfThePagesIsChangedByATapOrADrag) {
+    MainSettings::runTimeValues.isProResSupported = true;
+    MainSettings::runTimeValues.isHDRSupported = true;
+    settings().isProResSelected = true;
+    struct Case {
+        const char* name;
+        const char* page;
+        std::function<SelectionBarList*(ui::ViewController&)> bar;
+        // The row the stored value stands for.
+        std::function<long long(const Store&)> storedRow;
+        bool taps, drags;
+    };
+#define BAR(Page, outlet) [](ui::ViewController& p) -> SelectionBarList* { return dynamic_cast<Page&>(p).outlet.get(); }
+#define STORED(field) [](const Store& s) { return static_cast<long long>(s.field.get()); }
+    const Case cases[] = {
+        {"codec", "VideoQualityView", BAR(VideoQualityView, codecTypeList), STORED(selectedVideoCodecId), true, true},
+        {"ProRes", "VideoQualityView", BAR(VideoQualityView, proResCodecs), STORED(selectedVideoCodecIdProRes), true,
+         true},
+        {"preset", "VideoQualityView", BAR(VideoQualityView, videoQualityList), STORED(selectedVideoPresetId), true,
+         false},
+        {"stabilisation", "VideoStabilizationView", BAR(VideoStabilizationView, videoStabilizationList),
+         STORED(selectedVideoStabilizationId), true, true},
+        {"self-timer", "SelfTimerView",
+         [](ui::ViewController& p) -> SelectionBarList* {
+             auto* host = dynamic_cast<SelfTimerView&>(p).shutterTimerSelector.get();
+             return host ? host->selectionList.get() : nullptr;
+         },
+         [](const Store& s) { return std::lround(s.selectedSelfTimerValue.get()) - 1; }, false, true},
+    };
+#undef BAR
+#undef STORED
+    // Drawn as chosen: the tile in the selection green, a point inside its
+    // left edge (the preset tiles: on their frame), as the screenshot shows
+    // it; a tile off the screen is not asked.
+    auto drawnChosen = [&](SelectionBarList& bar, const imageio::Image& shot, int row) -> std::optional<bool> {
+        auto* tile = bar.cellForItem({0, row});
+        if (!tile) return std::nullopt;
+        const ui::Rect where = tile->convertRect(tile->bounds(), nullptr);
+        if (where.minX() < 0 || where.maxX() > shot.pixelWidth()) return std::nullopt;
+        const auto p = shot.pixel(int(where.minX() + 1.5), int(where.midY()));
+        return p.g > 110 && p.r < 100 && p.b < 80;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = open<ui::ViewController>(c.page);
+        ASSERT_TRUE(page);
+        clock.advance(2);
+        SelectionBarList* found = c.bar(*page);
+        ASSERT_TRUE(found);
+        SelectionBarList& bar = *found;
+        const int rows = bar.numberOfItemsInSection(0);
+        int chosen = bar.filterListSelected;
+        ASSERT_EQ(c.storedRow(settings()), chosen);
 
+        // A tap on the neighbour, which the screen shows whole (on the
+        // smallest phone the stabilisation bar shows only the chosen tile).
+        const int tapped = chosen + 1 < rows ? chosen + 1 : chosen - 1;
+        bar.layoutIfNeeded();
+        auto* tile = bar.cellForItem({0, tapped});
+        const bool neighbourShown =
+            tile && tile->convertRect(tile->bounds(), nullptr).maxX() <= window->bounds().width() + 0.5;
+        EXPECT_TRUE(neighbourShown || std::string(GetParam()) == "single") << "the neighbour is on the screen";
+        if (c.taps && neighbourShown) {
+            EXPECT_GE(tile->convertRect(tile->bounds(), nullptr).minX(), -0.5);
+            tap(*tile);
+            EXPECT_EQ(bar.filterListSelected, tapped);
+            EXPECT_EQ(c.storedRow(storedSettings()), tapped);
+            if (c.drags) {
+                EXPECT_EQ(bar.rowUnderCentre(), tapped) << "the tapped tile comes to the centre";
+            }
+            const auto shot = screenshot(shotName(std::string("settings_bar_tapped_") + c.name));
+            EXPECT_EQ(drawnChosen(bar, shot, tapped), true);
+            EXPECT_NE(drawnChosen(bar, shot, chosen), true);
+            chosen = tapped;
+        }
+        if (c.drags) {
+            // A drag along the bar, towards the end with more tiles beyond the chosen one.
+            const double towards = chosen < rows / 2 ? -1 : 1;
+            ui::TouchDriver fingers(*window);
+            const ui::Point at = ui::TouchDriver::centreInWindow(bar);
+            const int finger = fingers.down(at);
+            for (int i = 1; i <= 6; ++i) {
+                clock.advance(ui::ScrollView::frameInterval);
+                fingers.move(finger, {at.x + towards * 20.0 * i, at.y});
+            }
+            fingers.up(finger);
+            clock.advance(3);
+            const auto rested = bar.rowUnderCentre();
+            ASSERT_TRUE(rested) << "a drag comes to rest on a tile";
+            EXPECT_NE(*rested, chosen);
+            EXPECT_EQ(bar.filterListSelected, *rested);
+            EXPECT_EQ(c.storedRow(storedSettings()), *rested);
+            if (bar.flowLayout->showsWholeItems()) {
+                expectWholeTiles(bar, *window, std::string(c.name) + " after a drag");
+            }
+            const auto shot = screenshot(shotName(std::string("settings_bar_dragged_") + c.name));
+            EXPECT_EQ(drawnChosen(bar, shot, *rested), true);
+            EXPECT_NE(drawnChosen(bar, shot, chosen), true);
+        }
+        nav->popViewController(false);
+        clock.advance(1);
+    }
+}
+
+}  // namespace

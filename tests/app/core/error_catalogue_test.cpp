@@ -42,7 +42,7 @@ TEST_F(ErrorCatalogue, DomainsCodesAndMessageSeparators) {
         {32, "File Manager Errors", 17, ":  "},       {33, "File Manager Errors", 17, ":  "},
         {34, "File Manager Errors", 17, " :  "},      {35, "Video Writer Errors", 17, " :  "},
         {36, "File Manager Errors", 17, ":  "},       {37, "File Manager Errors", 17, ":  "},
-        {38, "Photo Data configuration", 17, " "},
+        {38, "Photo Data configuration", 17, " "},    {39, "File Manager Errors", 17, ":  "},
     };
     ASSERT_EQ(std::size(cases), static_cast<std::size_t>(quorin::quorinErrorTypeCount));
     const quorin::UnderlyingError underlying{"Disk full.", "Free some space."};
@@ -92,7 +92,7 @@ TEST_F(ErrorCatalogue, MessagesFollowTheCurrentTable) {
 }
 
 TEST_F(ErrorCatalogue, RawValuesOutsideTheCatalogueAreNoCase) {
-    for (int raw : {-1, 39, 1000}) EXPECT_FALSE(quorin::quorinErrorTypeFromRaw(raw)) << raw;
+    for (int raw : {-1, 40, 1000}) EXPECT_FALSE(quorin::quorinErrorTypeFromRaw(raw)) << raw;
     EXPECT_FALSE(quorin::QuorinError{}.message());
 }
 

@@ -18,11 +18,21 @@ std::vector<std::string> keysLookedUp() {
         // when the library would not take it
         "settingsResetMessage",
         "captureKeptInRecovery",
+        // a RAW file that could not be written beside its saved JPEG
+        "rawFileNotWrittenRestSaved",
+        "rawFileKeptInRecovery",
         // a recording a write error cut short, kept for Recovery
         "recordingCutShortKept",
-        // the library's repair alert
+        // the library's repair alert, its counts with their one-item forms
         "libraryRepairedTitle",
         "libraryRepairedMessage",
+        "libraryRepairedMessageOne",
+        "libraryRepairItemsAloneMessage",
+        "libraryRepairItemsAloneMessageOne",
+        "libraryTakenBackMessage",
+        "libraryTakenBackMessageOne",
+        "libraryUnreachableMessage",
+        "libraryUnreachableMessageOne",
         "alertOKButton",
         // the exposure panel's sections and white-balance presets, told in
         // the info bar

@@ -59,6 +59,26 @@ TEST(StringTables, EveryKeyTheCodeLooksUpExists) {
     for (const auto& key : testkeys::keysLookedUp()) EXPECT_TRUE(english.count(key)) << key;
 }
 
+// The library alert's counts: each text has its count's place, and a form
+// for one item beside it ("<key>One") that is not the other with 1 put in,
+// save in the languages whose nouns do not change after a number.
+TEST(StringTables, CountedTextsHaveAFormForOneItemInEveryLanguage) {
+    auto tables = shippedTables();
+    ASSERT_EQ(tables.size(), 11u);
+    for (const std::string key :
+         {"libraryRepairedMessage", "libraryRepairItemsAloneMessage", "libraryTakenBackMessage", "libraryUnreachableMessage"}) {
+        for (const auto& [code, table] : tables) {
+            SCOPED_TRACE(code + " " + key);
+            auto many = table.find(key), one = table.find(key + "One");
+            ASSERT_TRUE(many != table.end() && one != table.end());
+            const auto at = many->second.find("%@");
+            ASSERT_NE(at, std::string::npos);
+            if (code == "ja" || code == "ko") continue;
+            EXPECT_NE(one->second, std::string(many->second).replace(at, 2, "1"));
+        }
+    }
+}
+
 // A table copied from English, or written in the wrong script, shows here.
 TEST(StringTables, TextsAreWrittenInTheirLanguage) {
     auto tables = shippedTables();

@@ -278,7 +278,7 @@ TEST_F(HdrMerge, CancelReleasesTheBridgeAndTheScreenOnceTheQueueDrains) {
     EXPECT_FALSE(OpencvWrapper().hdrApplyDrago(1, 1, 0.85f, true));
 }
 
-TEST_F(HdrMerge, AMergeHeldOnTheQueueLetsTheMainQueueRunAndIsDroppedAfterCancel) {
+TEST_F(HdrMerge, AMergeHeldOnTheQueueLetsTheMainQueueRunAndIsStoppedByCancel) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> passes{0};
@@ -305,6 +305,8 @@ TEST_F(HdrMerge, AMergeHeldOnTheQueueLetsTheMainQueueRunAndIsDroppedAfterCancel)
     release.set_value();
     settle();
     OpencvWrapper::setFusionMergeObserverForTesting({});
+    EXPECT_EQ(passes.load(), 1) << "the merge went no further";
+    EXPECT_TRUE(console.contains("hdrFusion stopped"));
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(console.count("deinit"), 1u);
     EXPECT_FALSE(OpencvWrapper().hdrApplyToneMap(1, true));

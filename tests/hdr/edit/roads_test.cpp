@@ -1,6 +1,7 @@
 // The roads to the screen: the camera screen's bracket finish hands it the
 // frames, the library pager's HDR edit button opens it in edit mode on the
-// centred photo. Both on the real screens.
+// centred photo. Both on the real screens, and the application quitting
+// with the screen open at the end of the library's road.
 #include <gtest/gtest.h>
 
 #include "camera_screen/main_view.h"
@@ -26,6 +27,15 @@ protected:
     static bool merged(quorin::HDREditView* editor) {
         return editor && editor->loaderView && editor->loaderView->isHidden() && editor->saveButton->isEnabled();
     }
+    // The library's second photo in the pager, its HDR edit button tapped:
+    // the editor over the pager once it shows its merge; none when it does not.
+    quorin::HDREditView* mergedFromThePager() {
+        auto* grid = openLibrary();
+        auto* pager = grid ? openPager(*grid, 1) : nullptr;
+        if (!pager) return nullptr;
+        tap(*pager->hdrEditButton);
+        return waitFor([&] { return merged(shownEditor(*pager)); }) ? shownEditor(*pager) : nullptr;
+    }
 };
 
 TEST_F(HdrRoads, TheCameraBracketFinishOpensTheScreenWhichMergesTheFrames) {
@@ -41,19 +51,29 @@ TEST_F(HdrRoads, TheCameraBracketFinishOpensTheScreenWhichMergesTheFrames) {
 }
 
 TEST_F(HdrRoads, ThePagersHdrEditButtonOpensTheCentredPhotoInEditMode) {
-    auto* grid = openLibrary();
-    ASSERT_TRUE(grid);
-    auto* pager = openPager(*grid, 1);
-    ASSERT_TRUE(pager);
-    tap(*pager->hdrEditButton);
-    ASSERT_TRUE(waitFor([&] { return merged(shownEditor(*pager)); }));
-    auto* editor = shownEditor(*pager);
+    auto* editor = mergedFromThePager();
+    ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isEditMode);
     ASSERT_TRUE(editor->assetObject);
     EXPECT_EQ(editor->assetObject->localIdentifier, green->localIdentifier);
     ASSERT_EQ(editor->images.size(), 1u);
+    auto* pager = editor->presentingViewController();
     editor->cancelButtonAction();
     EXPECT_TRUE(waitFor([&] { return !shownEditor(*pager); }));
+}
+
+// The editor over the library's pager is found by the camera screen's quit
+// too: a save asked for there ends before the quit does.
+TEST_F(HdrRoads, AQuitOverThePagerLetsASaveAskedForInEditModeEnd) {
+    auto* camera = dynamic_cast<quorin::MainView*>(nav->viewControllers().front().get());
+    ASSERT_TRUE(camera);
+    auto* editor = mergedFromThePager();
+    ASSERT_TRUE(editor);
+    const std::size_t before = library->fetchAssets().count();
+    tap(*editor->saveButton, 0);
+    camera->finishCapturesForQuit();
+    EXPECT_TRUE(editor->imghdr.isStopped()) << "the quit reached the editor";
+    EXPECT_EQ(library->fetchAssets().count(), before + 1) << "the save ended first";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Save: the sizes and turns, the RAW formats' temporary file, the
-// uncorrected result first, refused access, and the metadata written.
+// uncorrected result first, refused access, the metadata written, and the
+// saves a quit lets end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,6 +122,41 @@ TEST_F(HdrSave, XTappedWhileASaveWaitsLeavesTheSaveToFinishAndSaySo) {
     finger.tap(close);
     settle();
     EXPECT_FALSE(screen->presentingViewController());
+}
+
+// The application quits just after Save: the saves asked for end first, in
+// each file format (the RAW ones through their temporary file, ProRAW's at
+// the large size) and with the uncorrected result too; the bracket merged
+// into the library does not come back to be kept.
+TEST_F(HdrSave, AQuitLetsTheSavesAskedForEndInEveryFileFormat) {
+    struct Case {
+        const char* name;
+        std::int64_t format, manual;
+        bool unprocessed;
+        std::size_t saved;
+    };
+    const Case cases[] = {
+        {"JPEG", 0, 0, false, 1}, {"HEIF", 1, 0, false, 1},         {"RAW", 3, 0, false, 1},
+        {"RAW+JPEG", 4, 0, false, 1}, {"ProRAW, large", 5, 1, false, 1}, {"JPEG and uncorrected", 0, 0, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        S::defaultSettings.isHDRManual = c.manual;
+        S::defaultSettings.isSaveHDRUnprocessed = c.unprocessed;
+        openBracket();
+        const std::size_t before = assetCount();
+        screen->saveButton->sendActions(ui::ControlEvent::touchUpInside);
+        const auto bracket = screen->releaseBracketForQuit();
+        EXPECT_EQ(assetCount(), before + c.saved);
+        EXPECT_TRUE(bracket.images.empty()) << "merged into the library";
+        EXPECT_EQ(temporaryJPEGs(), 0u);
+        EXPECT_EQ(alertMessage(), "HDRi file successfully saved.");
+        if (auto* told = alert()) told->dismiss(false);
+        screen->dismiss(false);
+        settle();
+        screen.reset();
+    }
 }
 
 TEST_F(HdrSave, ARawFormatGoesThroughATemporaryJpgThatIsRemovedAfterwards) {

@@ -9,7 +9,9 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/asset_writer.h"
+#include "platform/media/image_generator.h"
 #include "platform/media/movie_fragments.h"
+#include "platform/media/whole_fragments.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -90,8 +92,10 @@ TEST(AssetWriter, AMovieCutShortIsRewrittenWhole) {
 }
 
 // A recording whose storage fills up while it is written, or as its last
-// frames and its index are written: what its fragments hold stays at its
-// path, a movie readers open, and nothing is left beside it.
+// frames and its index are written: what its whole fragments hold stays at
+// its path, nothing is left beside it, and the file is a whole movie that
+// our readers open: its fragment written only in part is cut off, and every
+// picture it keeps decodes and goes into a movie written whole.
 TEST(AssetWriter, ARecordingWhoseStorageFillsKeepsWhatItsFragmentsHold) {
     const struct {
         const char* name;
@@ -106,32 +110,91 @@ TEST(AssetWriter, ARecordingWhoseStorageFillsKeepsWhatItsFragmentsHold) {
         SCOPED_TRACE(c.name);
         testsupport::TempFolder folder;
         const auto path = folder.path() / "recording.mov";
-        auto made = media::AssetWriter::make(path, FileType::quickTimeMovie);
-        ASSERT_TRUE(made);
-        auto& writer = **made;
-        auto input = media::AssetWriterInput::video(media::VideoSettings::make(VideoCodec::h264, 320, 240));
-        input->setExpectsMediaDataInRealTime(true);
-        writer.add(input);
-        writer.setMovieFragmentInterval(MediaTime::make(1, 1));
-        ASSERT_TRUE(writer.startWriting());
-        writer.startSession(MediaTime::zero());
-        auto adaptor = media::PixelBufferAdaptor::make(input);
-        std::optional<mediatest::FullStorage> full;
-        for (int i = 0; i < 120 && writer.status() == WriterStatus::writing; ++i) {
-            if (i == c.fullAfter) full.emplace(mediatest::movieBesideTwin(folder.path()));
-            while (!input->isReadyForMoreMediaData() && writer.status() == WriterStatus::writing) std::this_thread::yield();
-            adaptor->append(mediatest::noiseFrame(320, 240, i), MediaTime::make(i, 30));
-        }
-        if (!full) full.emplace(mediatest::movieBesideTwin(folder.path()));
+        const auto seen = mediatest::recordUntilStorageFills(path, c.fullAfter);
         if (c.failsWhileWritten) {
-            EXPECT_EQ(writer.status(), WriterStatus::failed) << "the storage filled before the end";
+            EXPECT_EQ(seen.beforeFinishing, WriterStatus::failed) << "the storage filled before the end";
         }
-        mediatest::waitFor([&](auto done) { writer.finishWriting(done); });
-        full.reset();
-        EXPECT_EQ(writer.status(), WriterStatus::failed);
-        EXPECT_GE(mediatest::picturesIn(path), c.kept);
+        EXPECT_EQ(seen.finished, WriterStatus::failed);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+        const int pictures = mediatest::picturesIn(path);
+        EXPECT_GE(pictures, c.kept);
+        EXPECT_EQ(media::readableLength(path), std::filesystem::file_size(path)) << "a fragment written in part";
+
+        auto movie = media::probeFile(path);
+        ASSERT_FALSE(movie.error) << movie.error->description();
+        ASSERT_EQ(movie.tracks.size(), 1u);
+        EXPECT_EQ(movie.tracks[0]->sampleCount, pictures);
+        EXPECT_NEAR(movie.duration.seconds(), pictures / 30.0, 1e-3);
+        auto frames = media::AssetImageGenerator::make(media::Asset::make(path));
+        frames->requestedTimeToleranceBefore = frames->requestedTimeToleranceAfter = MediaTime::zero();
+        EXPECT_TRUE(frames->copyImage(MediaTime::make(pictures - 1, 30))) << "the last picture kept";
+        const auto whole = folder.path() / "whole.mov";
+        auto failed = media::rewriteMovieWhole(path, whole);
+        ASSERT_FALSE(failed) << failed->description();
+        EXPECT_EQ(mediatest::picturesIn(whole), pictures);
     }
+}
+
+// A movie in fragments that stops part-way through its last fragment (as
+// older builds kept a recording whose storage filled): readers read it up
+// to its last whole fragment, every picture there decodes, it is written
+// whole with them all, its last one lasting as long as the others, and it
+// can be cut back to there.
+TEST(AssetWriter, AMovieEndingPartWayThroughAFragmentReadsUpToItsLastWholeOne) {
+    testsupport::TempFolder folder;
+    const auto twin = folder.path() / "twin.mov";
+    ASSERT_EQ(mediatest::writeCutShort(folder.path() / "fragments.mov", twin), WriterStatus::completed);
+    const auto last = mediatest::lastFragment(twin);
+    ASSERT_GT(last.start, 0u);
+    ASSERT_GT(last.bytes, last.indexBytes);
+    const auto upToIt = folder.path() / "up-to-it.mov";
+    std::filesystem::copy_file(twin, upToIt);
+    std::filesystem::resize_file(upToIt, last.start);
+    const int kept = mediatest::picturesIn(upToIt);
+    ASSERT_GE(kept, 30);
+    const struct {
+        const char* name;
+        std::uintmax_t into;  // bytes of the last fragment written
+    } cases[] = {
+        {"in its index's header", 3},
+        {"in its index", last.indexBytes / 2},
+        {"after its index", last.indexBytes},
+        {"in its samples", last.indexBytes + (last.bytes - last.indexBytes) / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.path() / ("part-" + std::to_string(c.into) + ".mov");
+        std::filesystem::copy_file(twin, file);
+        std::filesystem::resize_file(file, last.start + c.into);
+        auto movie = media::probeFile(file);
+        ASSERT_FALSE(movie.error) << movie.error->description();
+        ASSERT_EQ(movie.tracks.size(), 1u);
+        EXPECT_EQ(movie.tracks[0]->sampleCount, kept);
+        auto frames = media::AssetImageGenerator::make(media::Asset::make(file));
+        frames->requestedTimeToleranceBefore = frames->requestedTimeToleranceAfter = MediaTime::zero();
+        for (int index : {0, kept - 1}) {
+            auto picture = frames->copyImage(MediaTime::make(index, 30));
+            ASSERT_TRUE(picture) << index;
+            // Numbered by a grey level that wraps after frame 33.
+            const int grey = std::uint8_t(20 + 7 * index);
+            EXPECT_EQ(mediatest::frameNumber(**picture), int(std::lround((grey - 20) / 7.0))) << index;
+        }
+        const auto whole = folder.path() / ("whole-" + std::to_string(c.into) + ".mov");
+        auto failed = media::rewriteMovieWhole(file, whole);
+        ASSERT_FALSE(failed) << failed->description();
+        EXPECT_EQ(mediatest::picturesIn(whole), kept);
+        // Its last picture lasts as long as the others.
+        EXPECT_NEAR(media::probeFile(whole).duration.seconds(), kept / 30.0, 1e-3);
+        EXPECT_TRUE(media::cutToWholeFragments(file));
+        EXPECT_EQ(std::filesystem::file_size(file), last.start);
+    }
+    // A whole movie in fragments, or one written whole, is left as it is.
+    const auto size = std::filesystem::file_size(twin);
+    EXPECT_EQ(media::readableLength(twin), size);
+    EXPECT_TRUE(media::cutToWholeFragments(twin));
+    EXPECT_EQ(std::filesystem::file_size(twin), size);
+    const auto written = folder.path() / "fragments.mov";
+    EXPECT_EQ(media::readableLength(written), std::filesystem::file_size(written));
 }
 
 TEST(AssetWriter, EachVideoCodecWritesAMovieThatProbesRight) {

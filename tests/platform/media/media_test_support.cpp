@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +89,46 @@ std::filesystem::path movieBesideTwin(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == ".tmp") return entry.path();
     return {};
+}
+
+StorageFilled recordUntilStorageFills(const std::filesystem::path& path, int fullAfter) {
+    StorageFilled seen;
+    auto made = media::AssetWriter::make(path, media::FileType::quickTimeMovie);
+    if (!made) return seen;
+    auto& writer = **made;
+    auto input = media::AssetWriterInput::video(media::VideoSettings::make(media::VideoCodec::h264, 320, 240));
+    input->setExpectsMediaDataInRealTime(true);
+    writer.add(input);
+    writer.setMovieFragmentInterval(pix::MediaTime::make(1, 1));
+    if (!writer.startWriting()) return seen;
+    writer.startSession(pix::MediaTime::zero());
+    auto adaptor = media::PixelBufferAdaptor::make(input);
+    std::optional<FullStorage> full;
+    for (int i = 0; i < 120 && writer.status() == media::WriterStatus::writing; ++i) {
+        if (i == fullAfter) full.emplace(movieBesideTwin(path.parent_path()));
+        while (!input->isReadyForMoreMediaData() && writer.status() == media::WriterStatus::writing)
+            std::this_thread::yield();
+        adaptor->append(noiseFrame(320, 240, i), pix::MediaTime::make(i, 30));
+    }
+    if (!full) full.emplace(movieBesideTwin(path.parent_path()));
+    seen.beforeFinishing = writer.status();
+    waitFor([&](auto done) { writer.finishWriting(done); });
+    full.reset();
+    seen.finished = writer.status();
+    return seen;
+}
+
+LastFragment lastFragment(const std::filesystem::path& movie) {
+    std::ifstream in(movie, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto type = bytes.rfind("moof");
+    if (type == std::string::npos || type < 4) return {};
+    LastFragment last;
+    last.start = type - 4;
+    for (std::size_t i = last.start; i < type; ++i)
+        last.indexBytes = last.indexBytes << 8 | static_cast<unsigned char>(bytes[i]);
+    last.bytes = bytes.size() - last.start;
+    return last;
 }
 
 pix::PixelBufferRef noiseFrame(int w, int h, int index) {

@@ -58,6 +58,25 @@ private:
 // The movie a recording in fragments is writing beside its twin in `folder`
 // ("<name>.<n>.tmp"); empty when there is none.
 std::filesystem::path movieBesideTwin(const std::filesystem::path& folder);
+
+// A live recording at `path` of 120 frames of noise (320 x 240, 30 fps) in
+// one-second fragments whose storage fills (FullStorage, at the size of the
+// movie beside its twin) after `fullAfter` of them, or as it is finished
+// when that is 120 or more; the writer's status once the frames are in, and
+// once it is finished (the storage free again).
+struct StorageFilled {
+    media::WriterStatus beforeFinishing = media::WriterStatus::unknown;
+    media::WriterStatus finished = media::WriterStatus::unknown;
+};
+StorageFilled recordUntilStorageFills(const std::filesystem::path& path, int fullAfter);
+
+// Where the last fragment of a movie in fragments starts, the bytes of its
+// index (moof) and of the whole fragment with its samples (mdat); zeros when
+// the file holds no fragment.
+struct LastFragment {
+    std::uintmax_t start = 0, indexBytes = 0, bytes = 0;
+};
+LastFragment lastFragment(const std::filesystem::path& movie);
 // A w x h frame of noise (BGRA), which an encoder can hardly shrink.
 pix::PixelBufferRef noiseFrame(int w, int h, int index);
 // The video pictures a movie holds, as ffprobe counts them (0 for no movie).

@@ -5,9 +5,10 @@
 // point inside it. The library is then opened again and must hold every
 // item whose save was reported done, with all its files, name no missing
 // file, and have lost no file that no saved change let go of. A new item
-// whose files were all staged when the writer died is a capture: it is
-// taken back whole; one killed before its files were all staged comes back
-// with those that were.
+// with a file written whole when the writer died is a capture: it is taken
+// back with every file of it that is whole, in the staging area or where it
+// was to be moved from. A file cut short, or a moved-from path in the
+// staged list that no longer names the file the change named, is not taken.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/photos/staged_item_list.h"
 #include "tests/platform/photos/photos_fixture.h"
 
 namespace {
@@ -136,15 +138,59 @@ TEST(DISABLED_CrashChild, WritesUntilKilled) {
     }
 }
 
+// What happens to the staging area after the kill, before the opening.
+enum class Tamper {
+    none,
+    cutShort,        // the file just written is half its length, as a kill mid-write leaves it
+    otherSource,     // the list's moved-from path names a copy of the file, not the file
+    linkedSource,    // the list's moved-from path is a symbolic link to the file
+    relativeSource,  // the list's moved-from path is relative
+};
+
 struct KillPoint {
     Step step;
     ChangePhase phase;
     int occurrence;
+    Tamper tamper = Tamper::none;
 };
 
 std::string name(const KillPoint& k) {
     return "step " + std::to_string(k.step) + ", phase " + std::to_string(static_cast<int>(k.phase)) + " #" +
-           std::to_string(k.occurrence);
+           std::to_string(k.occurrence) + ", tamper " + std::to_string(static_cast<int>(k.tamper));
+}
+
+// The staging folder of the item `id` a dead writer left.
+fs::path stagedItemFolder(const fs::path& library, const std::string& id) {
+    for (const auto& owner : fs::directory_iterator(library / "staging"))
+        if (fs::is_directory(owner.path() / id)) return owner.path() / id;
+    return {};
+}
+
+// Does to the staged item `id` what `tamper` says; `incoming` holds the
+// files the writer moves in.
+void tamperWith(const fs::path& library, const std::string& id, Tamper tamper, const fs::path& incoming) {
+    const fs::path folder = stagedItemFolder(library, id);
+    ASSERT_FALSE(folder.empty());
+    if (tamper == Tamper::cutShort) {
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".part") written.push_back(entry.path());
+        ASSERT_EQ(written.size(), 1u);
+        fs::resize_file(written[0], fs::file_size(written[0]) / 2);
+        return;
+    }
+    auto listed = photos::detail::readStagedList(folder / "Staged");
+    bool changed = false;
+    for (auto& f : listed) {
+        if (f.source.empty()) continue;
+        const fs::path source(f.source), stand = incoming / ("stand-in" + source.extension().string());
+        if (tamper == Tamper::otherSource) fs::copy_file(source, stand);
+        if (tamper == Tamper::linkedSource) fs::create_symlink(source, stand);
+        f.source = tamper == Tamper::relativeSource ? source.lexically_relative(fs::current_path()).string() : stand.string();
+        changed = true;
+    }
+    ASSERT_TRUE(changed) << "no moved-from file listed";
+    photostest::writeFile(folder / "Staged", photos::detail::stagedListData(listed));
 }
 
 std::set<std::string> filesUnder(const fs::path& folder) {
@@ -165,8 +211,13 @@ std::string itemOf(const std::string& relative) {
 TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
     using P = ChangePhase;
     const KillPoint points[] = {
+        {photo, P::fileWritten, 1},     {rawPair, P::fileWritten, 1},      {rawPair, P::fileWritten, 2},
+        {movie, P::fileWritten, 1},     {livePhoto, P::fileWritten, 1},    {livePhoto, P::fileWritten, 2},
         {photo, P::fileStaged, 1},      {rawPair, P::fileStaged, 1},       {rawPair, P::fileStaged, 2},
         {livePhoto, P::fileStaged, 1},
+        {photo, P::fileWritten, 1, Tamper::cutShort},           {rawPair, P::fileWritten, 1, Tamper::cutShort},
+        {rawPair, P::fileStaged, 1, Tamper::otherSource},       {rawPair, P::fileStaged, 1, Tamper::linkedSource},
+        {livePhoto, P::fileWritten, 1, Tamper::relativeSource},
         {photo, P::staged, 1},          {photo, P::committed, 1},          {photo, P::fileInPlace, 1},
         {rawPair, P::staged, 1},        {rawPair, P::committed, 1},        {rawPair, P::fileInPlace, 1},
         {rawPair, P::filesInPlace, 1},  {movie, P::staged, 1},             {movie, P::committed, 1},
@@ -220,6 +271,7 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
         ::close(pipeFds[0]);
         ASSERT_TRUE(stopped) << "the writer never reached the kill point";
         EXPECT_TRUE(WIFSIGNALED(status));
+        if (point.tamper != Tamper::none) tamperWith(library, inFlight, point.tamper, folder.path() / "incoming");
 
         const auto before = filesUnder(library / "resources");
         auto reopened = openAuthorised(library);
@@ -242,13 +294,26 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
         // killed midway, each is there whole or not at all.
         const bool deleted = done.count(deleteSeveral) > 0;
         const bool deleting = deleted || point.step == deleteSeveral;
-        // Killed with its files staged, the item in flight is taken back too,
-        // with the files staged so far.
+        // Killed with a file of it written whole, the item in flight is taken
+        // back too, whole: its other files are moved in from where they wait.
+        // Its file cut short, it is not; a moved-from path that no longer
+        // names the file listed leaves that file where it was.
         auto created = kCreated;
-        if ((point.phase == P::staged || point.phase == P::fileStaged) && !inFlight.empty()) {
+        const bool written = point.phase == P::staged || point.phase == P::fileStaged || point.phase == P::fileWritten;
+        const bool sourceForged = point.tamper != Tamper::none && point.tamper != Tamper::cutShort;
+        if (written && !inFlight.empty() && point.tamper != Tamper::cutShort) {
             done[point.step] = inFlight;
-            if (point.phase == P::fileStaged) created[point.step].resize(point.occurrence);
+            if (sourceForged) created[point.step] = {ResourceType::photo};
         }
+        if (point.tamper == Tamper::cutShort) {
+            EXPECT_EQ(present.count(inFlight), 0u) << "an item was made of a file cut short";
+        }
+        if (sourceForged && present.count(inFlight)) {
+            auto asset = reopened->fetchAssets(std::vector<std::string>{inFlight}, everything).firstObject();
+            EXPECT_EQ(reopened->resources(asset).size(), 1u) << "a file was taken in through a forged path";
+        }
+        for (const auto& file : filesUnder(library / "staging"))
+            EXPECT_FALSE(file.ends_with(".part")) << "left in staging: " << file;
         for (const auto& [step, types] : created) {
             if (!done.count(step)) continue;
             const std::string& id = done[step];
@@ -285,6 +350,9 @@ TEST(CrashSafety, AWriterKilledAtAnyPointLosesNoSavedItemAndNoFile) {
         // A file moved in is either still where it was or in the library.
         for (const auto& [step, file] : std::map<int, const char*>{{rawPair, "raw.dng"}, {movie, "movie.mov"}, {livePhoto, "live.mov"}}) {
             fs::path source = folder.path() / "incoming" / file;
+            if (point.step == step && point.tamper != Tamper::none) {
+                EXPECT_TRUE(fs::exists(source)) << file << " left where it was";
+            }
             if (point.step < step || fs::exists(source)) continue;
             // By its item, or by its name while its save was under way.
             bool inLibrary = done.count(step) && present.count(done[step]);

@@ -203,6 +203,59 @@ TEST_F(Navigation, PresentAndDismissStackAndUnwindWithCompletions) {
     EXPECT_EQ(done.back(), "nothing to close");
 }
 
+// A message asked for while an alert is up waits instead of being refused:
+// it follows once the alert has gone and its choice has run, the next one
+// once that has gone; with nothing up it shows at once. Those still waiting
+// when their presenter goes go with it.
+TEST_F(Navigation, APresentationAskedForWhenFreeWaitsForTheOneShown) {
+    auto alert = ui::AlertController::make("Title", "Message", ui::AlertStyle::alert);
+    std::vector<std::string> seen;
+    alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::defaultStyle, [&](ui::AlertAction&) {
+        seen.push_back(nav->presentedViewController() ? "OK under something" : "OK");
+    }));
+    root->present(alert, false);
+    clock.drain();
+    auto first = screen("First");
+    auto second = screen("Second");
+    {
+        foundation::ConsoleCapture console;
+        root->presentWhenFree(first, false);
+        root->presentWhenFree(second, false);
+        clock.advance(1);
+        EXPECT_TRUE(console.lines().empty());  // not refused
+    }
+    EXPECT_EQ(ui::presentedAlert(*window), alert.get());
+    EXPECT_EQ(take(), std::vector<std::string>{});
+    ASSERT_TRUE(alert->tapAction("OK"));
+    clock.advance(ui::ViewController::transitionDuration);
+    EXPECT_EQ(seen, std::vector<std::string>{"OK"});
+    EXPECT_EQ(nav->presentedViewController(), first.get());
+    EXPECT_EQ(second->presentingViewController(), nullptr);
+    first->dismiss(false);
+    clock.drain();
+    EXPECT_EQ(nav->presentedViewController(), second.get());
+    EXPECT_EQ(take(), (std::vector<std::string>{"First didLoad", "First willAppear", "First didAppear",
+                                                "First willDisappear", "First didDisappear", "Second didLoad",
+                                                "Second willAppear", "Second didAppear"}));
+
+    // Nothing waits and nothing is up: at once.
+    second->dismiss(false);
+    clock.drain();
+    auto sheet = screen("Sheet");
+    root->presentWhenFree(sheet, false);
+    EXPECT_EQ(nav->presentedViewController(), sheet.get());
+
+    // The sheet presents an alert and a message waits on it; the sheet goes.
+    sheet->present(ui::AlertController::make("Busy", std::nullopt, ui::AlertStyle::alert), false);
+    auto orphan = screen("Orphan");
+    sheet->presentWhenFree(orphan, false);
+    nav->dismiss(false);
+    clock.advance(1);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_FALSE(orphan->isViewLoaded());
+    EXPECT_EQ(orphan.use_count(), 1);  // not kept for a later presentation
+}
+
 TEST_F(Controllers, LayoutHooksWrapEachLayoutOfTheRootView) {
     struct Counting : ui::ViewController {
         std::vector<std::string> calls;

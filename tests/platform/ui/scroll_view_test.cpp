@@ -202,6 +202,18 @@ TEST_F(Scrolling, AReleaseReportsInOrderAndDeceleratesOnlyWithVelocity) {
     scroll->endDragging({100000, 0});
     clock.advance(10);
     EXPECT_EQ(scroll->contentOffset(), (Point{800, 0}));
+    // Flung again against that end, which holds it: the motion still ends
+    // with its report, as a phone's bounce does; without bouncing it does not.
+    for (const bool bounces : {true, false}) {
+        scroll->bounces = bounces;
+        recorder.log.clear();
+        scroll->beginDragging();
+        scroll->endDragging({3000, 0});
+        clock.advance(1);
+        EXPECT_EQ(scroll->contentOffset(), (Point{800, 0}));
+        EXPECT_EQ(recorder.log.back(), bounces ? "didEndDecelerating at 800,0" : "didEndDragging") << bounces;
+    }
+    scroll->bounces = true;
     recorder.retarget = Point{420, 0};
     scroll->beginDragging();
     scroll->endDragging({0, 0});
