@@ -211,6 +211,12 @@ TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
         {"the mix, camera 1 full screen", 0, capture::DevicePosition::front, 0},
         {"the mix, camera 3 full screen", 0, capture::DevicePosition::back, 9},
     };
+    // The ultra-wide camera zoomed in, so its picture is mostly the chart
+    // rather than the wall around it, which looks alike either way up.
+    const auto ultraWide = manager->backUltraCameraDeviceInput()->device();
+    ASSERT_FALSE(ultraWide->lockForConfiguration());
+    EXPECT_FALSE(ultraWide->setVideoZoomFactor(3));
+    ultraWide->unlockForConfiguration();
     auto& values = quorin::MainSettings::runTimeValues;
     int recorded = 0;
     for (const auto& h : uprighttest::kHolds) {
@@ -219,6 +225,11 @@ TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + h.name);
             values.currentCameraCode = c.cameraCode;
+            // The windows as the camera screen lays them out: the camera
+            // that is not in the small window fills the screen.
+            const bool frontSmall = c.pip == capture::DevicePosition::front;
+            (frontSmall ? windows.back : windows.front)->setFrame({0, 0, 390, 844});
+            (frontSmall ? windows.front : windows.back)->setFrame({234, 84.4, 117, 211});
             manager->setPipDevicePosition(c.pip);
             manager->updateNormalizedPipFrames();
             if (c.camera) startCameras({c.camera});
