@@ -4,7 +4,9 @@
 // the camera saw, upright.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_transforms.h"
@@ -40,6 +42,42 @@ protected:
         auto scene = h.landscape ? uprighttest::sceneUpright(view, h.upright, 160, 120)
                                  : uprighttest::sceneUpright(view, h.upright, 120, 160);
         uprighttest::expectUpright(uprighttest::sampler(*shown), aspect, *scene);
+    }
+
+    // One shot: the frames it handed to the camera screen, whichever of the
+    // manual HDR frame, the bracket or the panorama frame the settings ask for.
+    std::vector<imageio::Image> shootHandedOn() {
+        const auto frames = photoDelegate->manualFrames.size(), brackets = photoDelegate->brackets.size(),
+                   panoramas = photoDelegate->panoramas.size();
+        shoot();
+        std::vector<imageio::Image> handed;
+        if (photoDelegate->manualFrames.size() > frames && photoDelegate->manualFrames.back().first)
+            handed.push_back(*photoDelegate->manualFrames.back().first);
+        if (photoDelegate->brackets.size() > brackets) handed = photoDelegate->brackets.back().first;
+        if (photoDelegate->panoramas.size() > panoramas && photoDelegate->panoramas.back())
+            handed.push_back(*photoDelegate->panoramas.back());
+        return handed;
+    }
+
+    struct HandOff {
+        const char* name;
+        std::int64_t tag, hdrManual, fileFormat;
+    };
+    // Each hand-off in each hold, on the camera in use.
+    void expectEachHandOffUpright(std::initializer_list<HandOff> handOffs) {
+        for (const auto& c : handOffs) {
+            S::defaultSettings.quorinModeTag = c.tag;
+            S::defaultSettings.isHDRManual = c.hdrManual;
+            S::defaultSettings.selectedFileFormatId = c.fileFormat;
+            for (const auto& h : kHolds) {
+                SCOPED_TRACE(std::string(c.name) + ", " + h.name);
+                hold(h);
+                const auto handed = shootHandedOn();
+                ASSERT_FALSE(handed.empty());
+                for (const auto& image : handed) expectShownUpright(image, h);
+            }
+        }
+        expectEnded();
     }
 };
 
@@ -96,19 +134,8 @@ TEST_F(HeldHandOffs, TheFramesOfAnHDRBracketInEachHoldReachTheEditorUpright) {
 }
 
 TEST_F(HeldHandOffs, APanoramaFrameInEachHoldIsHandedOnUpright) {
-    S::defaultSettings.quorinModeTag = 2;
     start();
-    for (const auto& h : kHolds) {
-        SCOPED_TRACE(h.name);
-        hold(h);
-        const auto before = photoDelegate->panoramas.size();
-        shoot();
-        ASSERT_EQ(photoDelegate->panoramas.size(), before + 1);
-        const auto& frame = photoDelegate->panoramas.back();
-        ASSERT_TRUE(frame);
-        expectShownUpright(*frame, h);
-    }
-    expectEnded();
+    expectEachHandOffUpright({{"panorama frame", 2, 0, 0}});
 }
 
 // The front camera's stills are not mirrored: its frames stand as the back
@@ -120,30 +147,17 @@ TEST_F(HeldHandOffs, TheFrontCamerasHandOffsInEachHoldAreUpright) {
     clock.drain();
     ASSERT_EQ(manager->videoDeviceInput()->device()->position(), capture::DevicePosition::front);
     useSmallStills();
-    struct Case {
-        const char* name;
-        std::int64_t tag, hdrManual;
-    } const cases[] = {{"manual HDR frame", 4, 1}, {"HDR bracket", 4, 0}, {"panorama frame", 2, 0}};
-    for (const auto& c : cases) {
-        S::defaultSettings.quorinModeTag = c.tag;
-        S::defaultSettings.isHDRManual = c.hdrManual;
-        for (const auto& h : kHolds) {
-            SCOPED_TRACE(std::string(c.name) + ", " + h.name);
-            hold(h);
-            const auto frames = photoDelegate->manualFrames.size(), brackets = photoDelegate->brackets.size(),
-                       panoramas = photoDelegate->panoramas.size();
-            shoot();
-            std::vector<imageio::Image> handed;
-            if (photoDelegate->manualFrames.size() > frames && photoDelegate->manualFrames.back().first)
-                handed.push_back(*photoDelegate->manualFrames.back().first);
-            if (photoDelegate->brackets.size() > brackets) handed = photoDelegate->brackets.back().first;
-            if (photoDelegate->panoramas.size() > panoramas && photoDelegate->panoramas.back())
-                handed.push_back(*photoDelegate->panoramas.back());
-            ASSERT_FALSE(handed.empty());
-            for (const auto& image : handed) expectShownUpright(image, h);
-        }
-    }
-    expectEnded();
+    expectEachHandOffUpright({{"manual HDR frame", 4, 1, 0}, {"HDR bracket", 4, 0, 0}, {"panorama frame", 2, 0, 0}});
+}
+
+// The large-screen phone (no ProRAW there) turns its frames as the phone does.
+TEST_F(HeldHandOffs, TheLargeScreenPhonesHandOffsInEachHoldAreUpright) {
+    capturetest::ProfileScope pad("pad");
+    start();
+    expectEachHandOffUpright({{"manual HDR frame, JPEG", 4, 1, 0},
+                              {"manual HDR frame, RAW + JPEG", 4, 1, 4},
+                              {"HDR bracket", 4, 0, 0},
+                              {"panorama frame", 2, 0, 0}});
 }
 
 }  // namespace
