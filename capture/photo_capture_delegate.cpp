@@ -465,7 +465,8 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
     // The frame keeps the photo's own orientation in every hold and format:
     // it shows upright however the phone was held.
     if (handlers_.photoDataForHDRManual)
-        handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, frame->orientation()), shutterSpeed_);
+        handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, frame->orientation()),
+                                        shutterSpeed_);
     if (!S::defaultSettings.isSaveHDRUnprocessed) return;
     hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
     if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);

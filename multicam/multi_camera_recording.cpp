@@ -62,7 +62,8 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
     // mirrored, so they turn the other way).
     const auto connection = videoOutputOf(camera).connection(capture::MediaType::video);
     const bool mirrored = connection && connection->isVideoMirrored();
-    if (const double turn = portraitFrameTurn(MainSettings::runTimeValues.deviceOrientationMode.get(), mirrored); turn != 0)
+    const double turn = portraitFrameTurn(MainSettings::runTimeValues.deviceOrientationMode.get(), mirrored);
+    if (turn != 0)
         stream->video->setTransform(graphics::AffineTransform::rotation(turn));
     if (!writer.canAdd(*stream->video) || !writer.add(stream->video)) stream->video = nullptr;
     stream->audio =
