@@ -196,7 +196,8 @@ TEST_F(MultiCamRecording, TheMixedMovieShowsEachCameraInItsWindow) {
 // Each camera's movie and the mix, recorded in each of the four ways the
 // phone is held, play as the camera saw the scene, upright: each camera's by
 // its own frames (the front camera's mirrored, whichever camera the camera
-// screen had chosen before), the mix by its full-screen camera's.
+// screen had chosen before), the mix by its full-screen camera's, with each
+// window in it upright too.
 TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
     struct Movie {
         const char* name;
@@ -250,13 +251,49 @@ TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
             const auto& shown = **frame;
             const double aspect = double(shown.width()) / shown.height();
             EXPECT_EQ(aspect > 1, h.landscape) << "the shape of the hold";
+            auto cameraView = [this](int camera) {
+                const auto& input = camera == 1   ? manager->backCameraDeviceInput()
+                                    : camera == 2 ? manager->backUltraCameraDeviceInput()
+                                                  : manager->frontCameraDeviceInput();
+                return input->device()->frameView(0, 0);
+            };
             const int seen = c.camera ? c.camera : c.pip == capture::DevicePosition::back ? 3 : 1;
-            const auto& input = seen == 1   ? manager->backCameraDeviceInput()
-                                : seen == 2 ? manager->backUltraCameraDeviceInput()
-                                            : manager->frontCameraDeviceInput();
-            auto scene = uprighttest::sceneUpright(input->device()->frameView(0, 0), h.upright, shown.width() / 3,
-                                                   shown.height() / 3, seen == 3);
+            auto scene = uprighttest::sceneUpright(cameraView(seen), h.upright, shown.width() / 3, shown.height() / 3,
+                                                   seen == 3);
             uprighttest::expectUpright(uprighttest::sampler(shown), aspect, *scene);
+            if (c.camera) continue;
+
+            // Each window of the mix stands as the full-screen picture does:
+            // its place in the movie's portrait frames, turned as the movie is.
+            graphics::AffineTransform transform;
+            for (const auto& track : media::probeFile(movies.back()).tracks)
+                if (track->mediaType == media::MediaType::video) transform = track->preferredTransform;
+            const double width = h.landscape ? shown.height() : shown.width();
+            const double height = h.landscape ? shown.width() : shown.height();
+            const auto frameOrigin = graphics::Rect(0, 0, width, height).applying(transform).origin;
+            const struct {
+                graphics::Rect normalized;
+                int camera;
+            } mixWindows[] = {{manager->normalizedPipFrame(), c.pip == capture::DevicePosition::front ? 3 : 1},
+                              {manager->normalizedPip2Frame(), 2}};
+            const auto all = uprighttest::sampler(shown);
+            for (const auto& window : mixWindows) {
+                SCOPED_TRACE("the window of camera " + std::to_string(window.camera));
+                const auto& r = window.normalized;
+                const graphics::Rect inFrame(r.x() * width, r.y() * height, r.width() * width, r.height() * height);
+                const auto place = inFrame.applying(transform);
+                constexpr double kEdge = 3;  // the codec's blur along the window's edge
+                const double x0 = place.x() - frameOrigin.x + kEdge, y0 = place.y() - frameOrigin.y + kEdge;
+                const double across = place.width() - 2 * kEdge, down = place.height() - 2 * kEdge;
+                const uprighttest::Sampler inWindow = [&](double u, double v) {
+                    return all((x0 + u * across) / shown.width(), (y0 + v * down) / shown.height());
+                };
+                // The window holds its camera's whole frame, stretched to the window's shape.
+                auto windowScene = uprighttest::sceneUpright(cameraView(window.camera), h.upright, shown.width() / 4,
+                                                             shown.height() / 4, window.camera == 3);
+                const double sceneAspect = double(windowScene->width()) / windowScene->height();
+                uprighttest::expectUpright(inWindow, sceneAspect, *windowScene);
+            }
         }
     }
     EXPECT_TRUE(outcomes->reports().empty());
