@@ -7,7 +7,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/core/device_hold.h"
 #include "app/core/image_helpers.h"
 #include "app/core/jpeg_encoding_helpers.h"
 #include "app/core/main_settings.h"
@@ -459,16 +458,15 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
     auto merged = recompressed(*frame, S::defaultSettings.hdrImageCompression);
     if (!merged) return;
     double scale = S::defaultSettings.hdrImageQuality;
-    imageio::Orientation orientation = frame->orientation();
     if (S::defaultSettings.selectedFileFormatId == 5) {
         const int width = merged->pixelWidth();
-        if (width == 8064 || width == 6048)
-            scale = 1.8;
-        else if (device_hold::isLandscape(S::runTimeValues.deviceOrientationMode))
-            orientation = imageio::Orientation::up;
+        if (width == 8064 || width == 6048) scale = 1.8;
     }
+    // The frame keeps the photo's own orientation in every hold and format:
+    // it shows upright however the phone was held.
     if (handlers_.photoDataForHDRManual)
-        handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, orientation), shutterSpeed_);
+        handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, frame->orientation()),
+                                        shutterSpeed_);
     if (!S::defaultSettings.isSaveHDRUnprocessed) return;
     hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
     if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);

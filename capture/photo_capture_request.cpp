@@ -259,15 +259,16 @@ foundation::PlistDict gpsMetadata(const photos::Location& l) {
     return imageio::makeGPSDictionary(l.latitude, l.longitude, l.altitude, l.timestamp);
 }
 
-// The panorama frame as the camera screen takes it: turned a quarter
-// clockwise while the phone is upright, as the file shows it in landscape.
+// The panorama frame as the camera screen takes it: as the file shows it in
+// landscape; held upright or upside down, its pixels turned by the file's own
+// orientation, so the frame stands upright in either hold.
 std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
     if (device_hold::isLandscape(S::runTimeValues.deviceOrientationMode)) return imageio::decodeImage(data);
     auto source = imageio::ImageSource::create(data);
     if (!source) return std::nullopt;
     auto stored = source->createImage();
     if (!stored) return std::nullopt;
-    return imageio::drawnUpright(stored->withOrientation(imageio::Orientation::right));
+    return imageio::drawnUpright(stored->withOrientation(source->orientation()));
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 // writer that is being replaced or finished, and a stop finishes exactly the
 // recording it stopped.
 #include <future>
-#include <numbers>
 
-#include "app/core/camera_codes.h"
 #include "app/core/main_settings.h"
+#include "capture/held_orientation.h"
 #include "capture/recording_library.h"
 #include "multicam/multi_camera_stream.h"
 #include "multicam/timestamped_file.h"
@@ -58,12 +57,14 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
         foundation::debug("videoSettings3 : " + settingsText(videoSettings));
     stream->video = media::AssetWriterInput::video(videoSettings);
     stream->video->setExpectsMediaDataInRealTime(true);
-    // Frames come upright for portrait; a movie held sideways turns on playback.
-    const auto& values = MainSettings::runTimeValues;
-    if (values.deviceOrientationMode.get() < 2) {
-        const double turn = isCameraCode(values.currentCameraCode.get(), CameraCode::front) ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+    // Frames come upright for portrait; a movie held another way turns on
+    // playback, each camera's by its own frames (the front camera's are
+    // mirrored, so they turn the other way).
+    const auto connection = videoOutputOf(camera).connection(capture::MediaType::video);
+    const bool mirrored = connection && connection->isVideoMirrored();
+    const double turn = portraitFrameTurn(MainSettings::runTimeValues.deviceOrientationMode.get(), mirrored);
+    if (turn != 0)
         stream->video->setTransform(graphics::AffineTransform::rotation(turn));
-    }
     if (!writer.canAdd(*stream->video) || !writer.add(stream->video)) stream->video = nullptr;
     stream->audio =
         media::AssetWriterInput::audio(audioOutputOf(camera).recommendedAudioSettingsForAssetWriter(kMovieType));

@@ -5,7 +5,9 @@
 
 #include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
+#include "capture/held_orientation.h"
 #include "capture/recording_library.h"
+#include "multicam/half_turned_frame.h"
 #include "multicam/multi_camera_stream.h"
 #include "multicam/multi_movie_recorder.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
@@ -95,7 +97,12 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
     const auto& fullScreen = sample->imageBuffer();
     const auto& format = sample->formatDescription();
     if (!fullScreen || !format || !currentPiPSampleBuffer || !currentPiPSampleBuffer->imageBuffer()) return;
-    const auto& pip = currentPiPSampleBuffer->imageBuffer();
+    const bool recording = movieRecorder && movieRecorder->isRecording();
+    // A window whose camera mirrors unlike the full-screen one, turned for the recorded mix.
+    auto window = [recording](const pix::SampleBufferRef& from, bool turned) {
+        return recording && turned ? halfTurnedFrame(from->imageBuffer()) : from->imageBuffer();
+    };
+    const auto pip = window(currentPiPSampleBuffer, turnsPipWindow_);
 
     pix::PixelBufferRef mixed;
     if (isUltraCameraStoped_) {
@@ -107,13 +114,13 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
         if (!videoMixer_.isPrepared()) videoMixer_.prepare(format, 3);
         videoMixer_.pipFrame = normalizedPipFrame();
         videoMixer_.pip2Frame = normalizedPip2Frame();
-        mixed = videoMixer_.mix(fullScreen, pip, currentPiP2SampleBuffer->imageBuffer());
+        mixed = videoMixer_.mix(fullScreen, pip, window(currentPiP2SampleBuffer, turnsPip2Window_));
     }
     if (!mixed) {
         foundation::error("Unable to combine video");
         return;
     }
-    if (!movieRecorder || !movieRecorder->isRecording()) return;
+    if (!recording) return;
     auto wrapped = createVideoSampleBuffer(mixed, sample->presentationTimeStamp());
     if (!wrapped) {
         foundation::error("Error: Unable to create sample buffer from pixelbuffer");
@@ -168,14 +175,34 @@ void QuorinMultiCameraFeedManager::setUltraWideCameraEnabled(bool enabled, bool 
     });
 }
 
+capture::VideoDataOutput& QuorinMultiCameraFeedManager::fullScreenVideoOutput() {
+    return pipDevicePosition_.load() == DevicePosition::back ? *frontCameraVideoDataOutput_
+                                                             : *backCameraVideoDataOutput_;
+}
+
+void QuorinMultiCameraFeedManager::chooseMixedWindowTurns() {
+    auto mirrored = [](capture::VideoDataOutput& output) {
+        const auto connection = output.connection(capture::MediaType::video);
+        return connection && connection->isVideoMirrored();
+    };
+    auto& full = fullScreenVideoOutput();
+    auto& pip = &full == frontCameraVideoDataOutput_.get() ? *backCameraVideoDataOutput_ : *frontCameraVideoDataOutput_;
+    // Upright or upside down, mirrored and unmirrored frames turn alike.
+    const bool sideways = device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode.get());
+    turnsPipWindow_ = sideways && mirrored(pip) != mirrored(full);
+    turnsPip2Window_ = sideways && mirrored(*backUltraCameraVideoDataOutput_) != mirrored(full);
+}
+
 std::optional<graphics::AffineTransform> QuorinMultiCameraFeedManager::createVideoTransform() {
-    auto connection = backCameraVideoDataOutput_->connection(capture::MediaType::video);
+    // The mix is the full-screen camera's frame with windows over it: it
+    // turns as that camera's frames do.
+    auto connection = fullScreenVideoOutput().connection(capture::MediaType::video);
     if (!connection) {
         foundation::error("Could not find the back and front camera video connections");
         return std::nullopt;
     }
     const auto state = MainSettings::runTimeValues.deviceOrientationMode.get();
-    const auto wanted = device_hold::isLandscape(state) ? capture::VideoOrientation::landscapeRight : capture::VideoOrientation::portrait;
+    const auto wanted = heldVideoOrientation(state);
     foundation::debug("deviceOrientation : " + std::to_string(state));
     foundation::debug(std::string("UIDevice.current.orientation : ") +
                       (ui::Device::isLandscape(ui::Device::current().orientation()) ? "true" : "false"));

@@ -183,6 +183,11 @@ private:
     void appendCameraSample(int camera, const pix::SampleBufferRef& sample, capture::Output& output);
     void processVideoSampleBuffer(const pix::SampleBufferRef& sample, capture::Output& output);
     void processFullScreenSampleBuffer(const pix::SampleBufferRef& sample);
+    // The output of the camera that fills the mix (the one not in the
+    // picture-in-picture window).
+    capture::VideoDataOutput& fullScreenVideoOutput();
+    // Which windows the mix turns half round, chosen with its transform.
+    void chooseMixedWindowTurns();
     void processAudioSampleBuffer(const pix::SampleBufferRef& sample, capture::Output& output);
     pix::SampleBufferRef createVideoSampleBuffer(const pix::PixelBufferRef& buffer, pix::MediaTime presentationTime);
     capture::DeviceInputRef& deviceInputOf(int camera);
@@ -260,6 +265,11 @@ private:
     bool renderingEnabled_ = true;
     bool recordingStarted_ = false;
     bool isUltraCameraStoped_ = false;
+    // The windows (picture-in-picture, ultra-wide) the recorded mix turns
+    // half round: those whose camera mirrors unlike the full-screen one
+    // while the phone is held sideways.
+    bool turnsPipWindow_ = false;
+    bool turnsPip2Window_ = false;
     PiPVideoMixer videoMixer_;
     PiPVideoMixer2 videoMixer2_;
     pix::FormatDescriptionRef videoTrackSourceFormatDescription_;

@@ -118,7 +118,17 @@ protected:
     quorin::QuorinCameraFeedManager& start() {
         auto& m = make();
         m.setUpCaptureSession();
-        auto device = m.videoDeviceInput()->device();
+        useSmallStills();
+        m.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
+        m.startSession();
+        drainSession();
+        m.session().deliverFrames(1);
+        return m;
+    }
+
+    // The active camera's 640 x 480 format, whose stills are that size.
+    void useSmallStills() {
+        auto device = manager->videoDeviceInput()->device();
         for (const auto& format : device->formats()) {
             if (format->dimensions.width != 640 || format->supportedMaxPhotoDimensions.empty()) continue;
             EXPECT_FALSE(device->lockForConfiguration());
@@ -126,12 +136,7 @@ protected:
             device->unlockForConfiguration();
             break;
         }
-        EXPECT_EQ(m.photoOutput()->maxPhotoDimensions().width, 640);
-        m.session().setFrameDelivery(capture::Session::FrameDelivery::manual);
-        m.startSession();
-        drainSession();
-        m.session().deliverFrames(1);
-        return m;
+        EXPECT_EQ(manager->photoOutput()->maxPhotoDimensions().width, 640);
     }
 
     // Presses the shutter and waits until the request has ended.

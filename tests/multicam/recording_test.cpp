@@ -3,13 +3,14 @@
 // photo library and read back with ffprobe.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <string>
 
 #include "app/core/kept_captures.h"
 #include "multicam/multi_movie_recorder.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
 #include "platform/photos/photo_library.h"
+#include "tests/capture/upright_scene.h"
 #include "tests/multicam/multicam_fixture.h"
 #include "tests/platform/media/media_test_support.h"
 
@@ -192,36 +193,110 @@ TEST_F(MultiCamRecording, TheMixedMovieShowsEachCameraInItsWindow) {
     EXPECT_TRUE(dark(rest)) << rest.blue << " " << rest.green << " " << rest.red;
 }
 
-TEST_F(MultiCamRecording, MoviesHeldSidewaysTurnByTheCameraInUse) {
-    auto& values = quorin::MainSettings::runTimeValues;
-    values.deviceOrientationMode = 0;
-    struct Case {
+// Each camera's movie and the mix, recorded in each of the four ways the
+// phone is held, play as the camera saw the scene, upright: each camera's by
+// its own frames (the front camera's mirrored, whichever camera the camera
+// screen had chosen before), the mix by its full-screen camera's, with each
+// window in it upright too.
+TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
+    struct Movie {
+        const char* name;
+        int camera;  // 0: the mix
+        capture::DevicePosition pip;
         std::int64_t cameraCode;
-        double turn;
-    } cases[] = {{0, -std::numbers::pi / 2}, {9, std::numbers::pi / 2}};
-    for (const auto& c : cases) {
-        values.currentCameraCode = c.cameraCode;
-        startCameras({1});
-        run(0.2);
-        stopCameras({1});
-        clock.drain();
+    } const cases[] = {
+        {"camera 1", 1, capture::DevicePosition::front, 0},
+        {"camera 1, the front camera chosen before", 1, capture::DevicePosition::front, 9},
+        {"camera 2", 2, capture::DevicePosition::front, 0},
+        {"camera 3", 3, capture::DevicePosition::front, 0},
+        {"the mix, camera 1 full screen", 0, capture::DevicePosition::front, 0},
+        {"the mix, camera 3 full screen", 0, capture::DevicePosition::back, 9},
+    };
+    // The ultra-wide camera zoomed in, so its picture is mostly the chart
+    // rather than the wall around it, which looks alike either way up.
+    const auto ultraWide = manager->backUltraCameraDeviceInput()->device();
+    ASSERT_FALSE(ultraWide->lockForConfiguration());
+    EXPECT_FALSE(ultraWide->setVideoZoomFactor(3));
+    ultraWide->unlockForConfiguration();
+    auto& values = quorin::MainSettings::runTimeValues;
+    int recorded = 0;
+    for (const auto& h : uprighttest::kHolds) {
+        motion::SimulatedMotion::shared().setAcceleration(h.gravity);
+        values.deviceOrientationMode = h.deviceOrientationMode;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + h.name);
+            values.currentCameraCode = c.cameraCode;
+            // The windows as the camera screen lays them out: the camera
+            // that is not in the small window fills the screen.
+            const bool frontSmall = c.pip == capture::DevicePosition::front;
+            (frontSmall ? windows.back : windows.front)->setFrame({0, 0, 390, 844});
+            (frontSmall ? windows.front : windows.back)->setFrame({234, 84.4, 117, 211});
+            manager->setPipDevicePosition(c.pip);
+            manager->updateNormalizedPipFrames();
+            if (c.camera) startCameras({c.camera});
+            else manager->toggleMixedRecording(true);
+            run(0.3);
+            if (c.camera) stopCameras({c.camera});
+            else manager->toggleMixedRecording(false);
+            settle();
+            ASSERT_TRUE(outcomes->waitForOutcomes(++recorded));
+            clock.drain();
+            auto movies = libraryMovies();
+            ASSERT_EQ(movies.size(), std::size_t(recorded));
+
+            auto generator = media::AssetImageGenerator::make(media::Asset::make(movies.back()));
+            generator->appliesPreferredTrackTransform = true;
+            auto frame = generator->copyImage(media::MediaTime::zero());
+            ASSERT_TRUE(frame);
+            const auto& shown = **frame;
+            const double aspect = double(shown.width()) / shown.height();
+            EXPECT_EQ(aspect > 1, h.landscape) << "the shape of the hold";
+            auto cameraView = [this](int camera) {
+                const auto& input = camera == 1   ? manager->backCameraDeviceInput()
+                                    : camera == 2 ? manager->backUltraCameraDeviceInput()
+                                                  : manager->frontCameraDeviceInput();
+                return input->device()->frameView(0, 0);
+            };
+            const int seen = c.camera ? c.camera : c.pip == capture::DevicePosition::back ? 3 : 1;
+            auto scene = uprighttest::sceneUpright(cameraView(seen), h.upright, shown.width() / 3, shown.height() / 3,
+                                                   seen == 3);
+            uprighttest::expectUpright(uprighttest::sampler(shown), aspect, *scene);
+            if (c.camera) continue;
+
+            // Each window of the mix stands as the full-screen picture does:
+            // its place in the movie's portrait frames, turned as the movie is.
+            graphics::AffineTransform transform;
+            for (const auto& track : media::probeFile(movies.back()).tracks)
+                if (track->mediaType == media::MediaType::video) transform = track->preferredTransform;
+            const double width = h.landscape ? shown.height() : shown.width();
+            const double height = h.landscape ? shown.width() : shown.height();
+            const auto frameOrigin = graphics::Rect(0, 0, width, height).applying(transform).origin;
+            const struct {
+                graphics::Rect normalized;
+                int camera;
+            } mixWindows[] = {{manager->normalizedPipFrame(), c.pip == capture::DevicePosition::front ? 3 : 1},
+                              {manager->normalizedPip2Frame(), 2}};
+            const auto all = uprighttest::sampler(shown);
+            for (const auto& window : mixWindows) {
+                SCOPED_TRACE("the window of camera " + std::to_string(window.camera));
+                const auto& r = window.normalized;
+                const graphics::Rect inFrame(r.x() * width, r.y() * height, r.width() * width, r.height() * height);
+                const auto place = inFrame.applying(transform);
+                constexpr double kEdge = 3;  // the codec's blur along the window's edge
+                const double x0 = place.x() - frameOrigin.x + kEdge, y0 = place.y() - frameOrigin.y + kEdge;
+                const double across = place.width() - 2 * kEdge, down = place.height() - 2 * kEdge;
+                const uprighttest::Sampler inWindow = [&](double u, double v) {
+                    return all((x0 + u * across) / shown.width(), (y0 + v * down) / shown.height());
+                };
+                // The window holds its camera's whole frame, stretched to the window's shape.
+                auto windowScene = uprighttest::sceneUpright(cameraView(window.camera), h.upright, shown.width() / 4,
+                                                             shown.height() / 4, window.camera == 3);
+                const double sceneAspect = double(windowScene->width()) / windowScene->height();
+                uprighttest::expectUpright(inWindow, sceneAspect, *windowScene);
+            }
+        }
     }
-    // The mix turns from the camera's portrait frames to landscape right.
-    EXPECT_EQ(manager->createVideoTransform(), graphics::AffineTransform::rotation(-std::numbers::pi / 2));
-    ASSERT_TRUE(outcomes->waitForOutcomes(2));
-    auto movies = libraryMovies();
-    ASSERT_EQ(movies.size(), 2u);
-    std::vector<graphics::AffineTransform> transforms;
-    for (const auto& movie : movies) {
-        auto contents = media::probeFile(movie);
-        for (const auto& track : contents.tracks)
-            if (track->mediaType == media::MediaType::video) transforms.push_back(track->preferredTransform);
-    }
-    ASSERT_EQ(transforms.size(), 2u);
-    for (const auto& c : cases)
-        EXPECT_NE(std::find(transforms.begin(), transforms.end(), graphics::AffineTransform::rotation(c.turn)),
-                  transforms.end())
-            << c.cameraCode;
+    EXPECT_TRUE(outcomes->reports().empty());
 }
 
 TEST_F(MultiCamRecording, RefusedAccessKeepsEveryFileAndSaysSo) {

@@ -1,0 +1,21 @@
+#include "multicam/half_turned_frame.h"
+
+#include <cstring>
+
+namespace quorin {
+
+pix::PixelBufferRef halfTurnedFrame(const pix::PixelBufferRef& frame) {
+    if (!frame || frame->format() != pix::PixelFormat::bgra32) return frame;
+    const int width = frame->width(), height = frame->height();
+    auto turned = pix::PixelBuffer::create(width, height, pix::PixelFormat::bgra32);
+    if (!turned) return frame;
+    turned->attachments() = frame->attachments();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = frame->row(height - 1 - y) + static_cast<std::size_t>(width - 1) * 4;
+        std::uint8_t* to = turned->row(y);
+        for (int x = 0; x < width; ++x, from -= 4, to += 4) std::memcpy(to, from, 4);
+    }
+    return turned;
+}
+
+}  // namespace quorin
