@@ -92,9 +92,10 @@ TEST_F(AudioMode, AGrantedMonoRecordingIsAnM4aWithSoundThatPlaysInThePlayerScree
     EXPECT_EQ(player->timeLabel->text(), playback::PlayerViewController::timeText(1, 3));
 }
 
-// A RAW format refuses the pinch here, and the refusal's info text keeps
-// the recording's lock on the mode button, the menu and the gallery.
-TEST_F(AudioMode, ARefusedPinchWhileRecordingKeepsTheControlsLocked) {
+// A sound recording's still is never RAW, so with RAW chosen the pinch zooms
+// here, and the recording keeps its lock on the mode button, the menu and
+// the gallery.
+TEST_F(AudioMode, WithRawChosenAPinchWhileRecordingZoomsAndKeepsTheControlsLocked) {
     media::AudioSession::shared().setRecordPermissionAnswer(true);
     S::defaultSettings.selectedFileFormatId = 4;
     enterAudioMode();
@@ -104,7 +105,8 @@ TEST_F(AudioMode, ARefusedPinchWhileRecordingKeepsTheControlsLocked) {
     auto centre = ui::TouchDriver::centreInWindow(*screen->previewContainer);
     ui::TouchDriver(*window).pinch(centre, 100, 200, 8);
     clock.advance(1.0);
-    EXPECT_EQ(screen->infoLabel->text(), quorin::localizedText("bayerRawZoomError"));
+    EXPECT_GT(screen->activeVideoDevice()->videoZoomFactor(), 1.0);
+    EXPECT_NE(screen->infoLabel->text(), quorin::localizedText("bayerRawZoomError"));
     for (ui::View* control : std::initializer_list<ui::View*>{screen->modeSlectionButton.get(), screen->menuButton.get(),
                                                               screen->galleryButtonView.get(),
                                                               screen->fronCamerButton.get()})
