@@ -88,6 +88,14 @@ protected:
     }
 };
 
+// The narrowest bracket whose result takes ProRAW's large size: a point
+// wider than the standard size's short side, two rows high.
+std::vector<imageio::Image> wideBracket() {
+    std::vector<imageio::Image> frames;
+    for (double level : {0.15, 0.45, 0.85}) frames.push_back(*imageio::Image::filled(3025, 2, level, level, level));
+    return frames;
+}
+
 TEST_F(HdrSave, XTappedWhileASaveWaitsLeavesTheSaveToFinishAndSaySo) {
     openBracket();
     const auto point = [&](const char* name) {
@@ -125,32 +133,48 @@ TEST_F(HdrSave, XTappedWhileASaveWaitsLeavesTheSaveToFinishAndSaySo) {
 }
 
 // The application quits just after Save: the saves asked for end first, in
-// each file format (the RAW ones through their temporary file, ProRAW's at
-// the large size) and with the uncorrected result too; the bracket merged
-// into the library does not come back to be kept.
+// each file format (the RAW ones through their temporary file, ProRAW's of
+// a wide result at the large size) and with the uncorrected result too; the
+// bracket merged into the library does not come back to be kept.
 TEST_F(HdrSave, AQuitLetsTheSavesAskedForEndInEveryFileFormat) {
     struct Case {
         const char* name;
         std::int64_t format, manual;
-        bool unprocessed;
+        bool unprocessed, wide;
         std::size_t saved;
+        imageio::Size size;  // of the result saved last
     };
+    constexpr imageio::Size standard{4032, 3024}, large{8064, 6048};
     const Case cases[] = {
-        {"JPEG", 0, 0, false, 1}, {"HEIF", 1, 0, false, 1},         {"RAW", 3, 0, false, 1},
-        {"RAW+JPEG", 4, 0, false, 1}, {"ProRAW, large", 5, 1, false, 1}, {"JPEG and uncorrected", 0, 0, true, 2},
+        {"JPEG", 0, 0, false, false, 1, standard},
+        {"HEIF", 1, 0, false, false, 1, standard},
+        {"RAW", 3, 0, false, false, 1, standard},
+        {"RAW+JPEG", 4, 0, false, false, 1, standard},
+        {"ProRAW, large", 5, 1, false, true, 1, large},
+        {"JPEG and uncorrected", 0, 0, true, false, 2, standard},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         S::defaultSettings.selectedFileFormatId = c.format;
         S::defaultSettings.isHDRManual = c.manual;
         S::defaultSettings.isSaveHDRUnprocessed = c.unprocessed;
-        openBracket();
+        if (c.wide) {
+            open(wideBracket(), {0.125f, 0.5f, 2.0f});
+            ASSERT_TRUE(screen->finalImage);
+            ASSERT_GT(screen->finalImage->size().width, 3024);
+        } else {
+            openBracket();
+        }
         const std::size_t before = assetCount();
         screen->saveButton->sendActions(ui::ControlEvent::touchUpInside);
         const auto bracket = screen->releaseBracketForQuit();
         EXPECT_EQ(assetCount(), before + c.saved);
         EXPECT_TRUE(bracket.images.empty()) << "merged into the library";
         EXPECT_EQ(temporaryJPEGs(), 0u);
+        const auto files = savedFiles();
+        auto source = files.empty() ? std::nullopt : imageio::ImageSource::create(files.back());
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->pixelSize(), c.size);
         EXPECT_EQ(alertMessage(), "HDRi file successfully saved.");
         if (auto* told = alert()) told->dismiss(false);
         screen->dismiss(false);
