@@ -221,7 +221,7 @@ TEST_P(QuittingWithASaveQueued, BehindWorkTheQuitStopsItWritesNothingAndTheFrame
     EXPECT_TRUE(console.contains("HDR save not made: the quit stopped the result it waited for"));
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
     EXPECT_EQ(photos(), before + 3) << "the frames, and no save";
-    EXPECT_LE(held.passes(), 1) << "the merge went no further";
+    EXPECT_EQ(held.passes(), c.reset ? 1 : 0) << "the merge went no further";
 }
 
 INSTANTIATE_TEST_SUITE_P(Work, QuittingWithASaveQueued,
