@@ -265,8 +265,9 @@ TEST_F(HdrSave, AQuitLetsTheSavesAskedForEndInEveryFileFormat) {
 
 // The quit stops the merge or tone map a save waits for: the save writes
 // nothing rather than the result that work was to replace, in any file
-// format, and the frames are kept. A save asked for before that work wrote
-// what the screen showed then; work that ended as the quit came is saved.
+// format, and the frames are kept (a library photo has none to keep). A
+// save asked for before that work wrote what the screen showed then; work
+// that ended as the quit came is saved.
 TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFrames) {
     enum class Held { queue, mergePass, toneMapDone };
     struct Case {
@@ -275,24 +276,29 @@ TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFram
         Held held;         // what the quit finds: the queue held before the taps,
                            // the merge in its first pass, or the tone map made
         std::int64_t format, manual;
-        bool unprocessed, wide;
+        bool unprocessed, wide, libraryPhoto;
         std::size_t saved;
         bool framesKept, toneMapSaved;
         const char* stopped;  // the bridge's line
     };
     const Case cases[] = {
-        {"Apply, Save; JPEG", "AS", Held::queue, 0, 0, false, false, 0, true, false, "hdrApplyDrago stopped"},
-        {"Apply, Save twice; HEIF", "ASS", Held::queue, 1, 0, false, false, 0, true, false, "hdrApplyDrago stopped"},
-        {"Apply, Save; RAW and uncorrected", "AS", Held::queue, 3, 0, true, false, 0, true, false,
+        {"Apply, Save; JPEG", "AS", Held::queue, 0, 0, false, false, false, 0, true, false, "hdrApplyDrago stopped"},
+        {"Apply, Save twice; HEIF", "ASS", Held::queue, 1, 0, false, false, false, 0, true, false,
          "hdrApplyDrago stopped"},
-        {"Apply, Save; ProRAW, large", "AS", Held::queue, 5, 1, false, true, 0, true, false, "hdrApplyDrago stopped"},
-        {"Reset, Save while it merges; RAW+JPEG", "RS", Held::mergePass, 4, 0, false, false, 0, true, false,
+        {"Apply, Save; RAW and uncorrected", "AS", Held::queue, 3, 0, true, false, false, 0, true, false,
+         "hdrApplyDrago stopped"},
+        {"Apply, Save; ProRAW, large", "AS", Held::queue, 5, 1, false, true, false, 0, true, false,
+         "hdrApplyDrago stopped"},
+        {"Reset, Save while it merges; RAW+JPEG", "RS", Held::mergePass, 4, 0, false, false, false, 0, true, false,
          "hdrFusion stopped"},
-        {"traditional method, Save; JPEG", "MS", Held::queue, 0, 0, false, false, 0, true, false,
+        {"traditional method, Save; JPEG", "MS", Held::queue, 0, 0, false, false, false, 0, true, false,
          "hdrTraditional stopped"},
-        {"Save, Apply", "SA", Held::queue, 0, 0, false, false, 1, false, false, "hdrApplyDrago stopped"},
-        {"Save, Apply, Save", "SAS", Held::queue, 0, 0, false, false, 1, true, false, "hdrApplyDrago stopped"},
-        {"Apply made as the quit comes, Save", "AS", Held::toneMapDone, 0, 0, false, false, 1, false, true, nullptr},
+        {"Save, Apply", "SA", Held::queue, 0, 0, false, false, false, 1, false, false, "hdrApplyDrago stopped"},
+        {"library photo: Apply, Save", "AS", Held::queue, 0, 0, false, false, true, 0, false, false,
+         "hdrApplyDrago stopped"},
+        {"Save, Apply, Save", "SAS", Held::queue, 0, 0, false, false, false, 1, true, false, "hdrApplyDrago stopped"},
+        {"Apply made as the quit comes, Save", "AS", Held::toneMapDone, 0, 0, false, false, false, 1, false, true,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +306,9 @@ TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFram
         S::defaultSettings.isHDRManual = c.manual;
         S::defaultSettings.isSaveHDRUnprocessed = c.unprocessed;
         S::defaultSettings.selectedHDRMethod = 0;
-        auto& s = c.wide ? open(wideBracket(), {0.125f, 0.5f, 2.0f}) : openBracket();
+        auto& s = c.libraryPhoto ? openAsset(addPhoto(hdredittest::photoJPEG(64, 48)))
+                  : c.wide       ? open(wideBracket(), {0.125f, 0.5f, 2.0f})
+                                 : openBracket();
         ASSERT_TRUE(s.saveButton->isEnabled());
         const double merged = shownBrightness();
         const std::size_t before = assetCount();
@@ -341,7 +349,10 @@ TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFram
         EXPECT_EQ(assetCount(), before + c.saved);
         EXPECT_EQ(bracket.images.size(), c.framesKept ? 3u : 0u);
         EXPECT_EQ(temporaryJPEGs(), 0u);
-        EXPECT_EQ(console.contains("HDR save not made: the quit stopped the result it waited for"), c.framesKept);
+        // Said of each save left undone: every one when none was made, the
+        // last when an earlier one was.
+        EXPECT_EQ(console.contains("HDR save not made: the quit stopped the result it waited for"),
+                  c.saved == 0 || c.framesKept);
         if (c.stopped) {
             EXPECT_TRUE(console.contains(c.stopped));
         }
