@@ -63,9 +63,10 @@ HdrBracketFrames HDREditView::releaseBracketForQuit() {
     closed_ = true;
     if (!ended) foundation::print("Quitting before the HDR editor's work ended");
     // A library photo is in the library already, and a saved result holds
-    // the bracket merged; a save that failed or did not end leaves the
-    // frames to be kept.
-    if (isEditMode || resultSaved_) return {};
+    // the bracket merged; a save that failed or did not end, or one left
+    // undone because the result it waited for was stopped, leaves the frames
+    // to be kept.
+    if (isEditMode || (resultSaved_ && !saveLeftUndone_)) return {};
     return {std::exchange(images, {}), std::exchange(imageTimes, {}),
             std::exchange(metadata, std::nullopt).value_or(foundation::PlistDict{})};
 }

@@ -18,7 +18,9 @@
 // touched there (tests read them once the queues are idle). After cancel
 // every late result is dropped and the bridge's memory is released on the
 // same queue. A quit stops the bridge and waits, within a bound, until the
-// queue has let the stopped merge go and the saves asked for have ended.
+// queue has let the stopped merge go and the saves asked for have ended; a
+// save queued behind a merge or tone map the quit stopped writes nothing,
+// since the result it was asked for was never made.
 #pragma once
 
 #include <atomic>
@@ -263,6 +265,8 @@ private:
     // once no save is left.
     void endSave();
     void saveFailed(const std::string& reason);
+    // Main thread: the end of a final save whose result the quit stopped.
+    void saveLeftUndone();
     // hdrprocess.
     void finalSave(const SaveRequest& request);
     void uncorrectedSave(const SaveRequest& request);
@@ -275,6 +279,10 @@ private:
     bool hasResult_ = false;  // main thread: Save is on once a result shows
     int savesRunning_ = 0;    // main thread: saves asked for and not yet ended
     bool resultSaved_ = false;  // main thread: a merged result reached the library
+    bool saveLeftUndone_ = false;  // main thread: a save asked for wrote nothing, its result stopped
+    // hdrprocess: a merge or tone map was stopped by the quit, so the result
+    // held is not the one the saves queued behind it wait for.
+    bool resultStopped_ = false;
     std::atomic<bool> closed_{false};
     // Last: destroyed first, so queued work finishes while the rest lives.
     dispatch::Queue hdrprocessSessionQueue_{"hdrprocess"};

@@ -70,8 +70,13 @@ void HDREditView::startMerge() {
 }
 
 void HDREditView::showResult(const std::optional<imageio::Image>& image, const ColourStep& colour) {
-    // A merge stopped by the quit has nothing to show and is no failure.
-    if (closed_ || (!image && imghdr.isStopped())) return;
+    if (closed_) return;
+    // A merge stopped by the quit has nothing to show and is no failure; the
+    // saves queued behind it would write the result it was to replace.
+    if (!image && imghdr.isStopped()) {
+        resultStopped_ = true;
+        return;
+    }
     if (!image) {
         onMain([](HDREditView& self) { self.presentFailure("the merge or tone map gave no image"); });
         return;

@@ -40,6 +40,8 @@ bool isRawFormat(std::int64_t format) { return format >= 3 && format <= 5; }
 void HDREditView::saveButtonAction() {
     if (!hasResult_) return;
     showLoader();
+    // Queued behind a merge or tone map still running, the save writes what
+    // that work ends with, the picture the screen then shows.
     // The overlay leaves the top bar free: × waits until the save has ended,
     // so a save asked for always ends in its alert.
     ++savesRunning_;
@@ -64,7 +66,18 @@ void HDREditView::saveFailed(const std::string& reason) {
     presentFailure(reason);
 }
 
+void HDREditView::saveLeftUndone() {
+    foundation::print("HDR save not made: the quit stopped the result it waited for");
+    saveLeftUndone_ = true;
+    endSave();
+    hideLoader();
+}
+
 void HDREditView::finalSave(const SaveRequest& request) {
+    if (resultStopped_) {
+        onMain([](HDREditView& self) { self.saveLeftUndone(); });
+        return;
+    }
     auto shown = editedMetalTexture ? makeUIImage(*editedMetalTexture) : std::nullopt;
     if (!shown || !finalImage) {
         onMain([](HDREditView& self) { self.saveFailed("no result to save"); });
@@ -81,7 +94,7 @@ void HDREditView::finalSave(const SaveRequest& request) {
 }
 
 void HDREditView::uncorrectedSave(const SaveRequest& request) {
-    if (!unEditedHdrImage) return;
+    if (resultStopped_ || !unEditedHdrImage) return;
     const auto geometry = uncorrectedSaveGeometry(unEditedHdrImage->size());
     if (geometry.angle == std::numbers::pi_v<float>) foundation::debug("landscape");
     else if (geometry.angle != 0 && geometry.size.width > 4032) foundation::debug("portrait");

@@ -1,7 +1,9 @@
 // The camera screen when the application quits in the middle of an HDR
 // bracket: the bracket cannot reach the HDR editor any more, so what the
 // camera took is kept as photos in the library and the console says so. In
-// the editor, the merge stops and a save asked for ends first.
+// the editor, the merge stops and a save asked for ends first; one waiting
+// for the merge or tone map the quit stops writes nothing, and the frames
+// are kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,34 +178,56 @@ TEST_F(Quitting, ABracketTheEditorIsMergingIsKeptAsItsFramesAndTheMergeStops) {
     EXPECT_EQ(photos(), before + 3);
 }
 
-// Save tapped while the editor merges again (Reset): the save waits on the
-// editor's queue behind the merge. The quit stops that merge and lets the
-// save end, which writes the result on show; the frames are not kept again.
-TEST_F(Quitting, ASaveQueuedBehindAMergeEndsBeforeTheQuitAndTheMergeStops) {
+// Save tapped while the editor merges again (Reset) or tone-maps (Apply):
+// the save waits on the editor's queue behind that work. The quit stops the
+// work, so the save has nothing it was asked for to write: it writes
+// nothing (not the picture the work was to replace), and the frames are
+// kept as a bracket in flight is.
+struct QueuedSaveCase {
+    const char* name;
+    bool reset;  // else Apply with Drago, the editor's queue held
+    const char* stopped;
+};
+
+void PrintTo(const QueuedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class QuittingWithASaveQueued : public Quitting, public testing::WithParamInterface<QueuedSaveCase> {};
+
+TEST_P(QuittingWithASaveQueued, BehindWorkTheQuitStopsItWritesNothingAndTheFramesAreKept) {
+    const auto& c = GetParam();
     auto* shown = mergedInEditor();
     ASSERT_TRUE(shown) << "the editor shows its merge";
     const std::size_t before = photos();
     HeldFusionPass held;
     ui::TouchDriver finger(*window);
-    const auto reset = ui::reachableViewsNamed(*window, "resetHdriButton");
-    ASSERT_EQ(reset.size(), 1u);
-    finger.tap(reset.front().centre);
-    ASSERT_TRUE(held.waitUntilHeld(clock)) << "the editor merges again";
+    std::promise<void> queueLetGo;
+    if (c.reset) {
+        const auto reset = ui::reachableViewsNamed(*window, "resetHdriButton");
+        ASSERT_EQ(reset.size(), 1u);
+        finger.tap(reset.front().centre);
+        ASSERT_TRUE(held.waitUntilHeld(clock)) << "the editor merges again";
+    } else {
+        shown->hdrprocessSessionQueue().async([letGo = queueLetGo.get_future().share()] { letGo.wait(); });
+        shown->toneSelectionSegment->setSelectedSegmentIndex(2);
+        shown->toneSelectionSegment->sendActions(ui::ControlEvent::valueChanged);
+        shown->applyButton->sendActions(ui::ControlEvent::touchUpInside);
+        dispatch::Queue::main().async([&queueLetGo] { queueLetGo.set_value(); });
+    }
     finger.tap(*shown->saveButton);
     held.letGoOnTheMainQueue();
 
     screen->finishCapturesForQuit();
-    EXPECT_EQ(photos(), before + 1) << "the result shown was saved";
-    EXPECT_FALSE(console.contains("Quitting before the HDR bracket was merged"));
-    EXPECT_TRUE(console.contains("hdrFusion stopped"));
-    EXPECT_EQ(held.passes(), 1) << "the merge went no further";
-    auto assets = manager().photoLibrary()->fetchAssets();
-    auto file = manager().photoLibrary()->resourceFile(assets.lastObject(), photos::ResourceType::photo);
-    auto source = file ? imageio::ImageSource::createFromFile(file->path) : std::nullopt;
-    const auto size = source ? source->pixelSize() : std::nullopt;
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->width * size->height, 4032.0 * 3024) << "the save's size";
+    EXPECT_TRUE(console.contains(c.stopped));
+    EXPECT_TRUE(console.contains("HDR save not made: the quit stopped the result it waited for"));
+    EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
+    EXPECT_EQ(photos(), before + 3) << "the frames, and no save";
+    EXPECT_EQ(held.passes(), c.reset ? 1 : 0) << "the merge went no further";
 }
+
+INSTANTIATE_TEST_SUITE_P(Work, QuittingWithASaveQueued,
+                         testing::Values(QueuedSaveCase{"Reset", true, "hdrFusion stopped"},
+                                         QueuedSaveCase{"Apply", false, "hdrApplyDrago stopped"}),
+                         [](const testing::TestParamInfo<QueuedSaveCase>& info) { return std::string(info.param.name); });
 
 // A save the library refuses leaves the bracket unmerged in the library: its
 // frames are kept among the kept captures, as a bracket in flight would be.

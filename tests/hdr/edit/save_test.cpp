@@ -1,12 +1,21 @@
 // Save: the sizes and turns, the RAW formats' temporary file, the
-// uncorrected result first, refused access, the metadata written, and the
-// saves a quit lets end.
+// uncorrected result first, refused access, the metadata written, a save
+// asked for while a merge or tone map runs, and the saves a quit lets end
+// or leaves undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "app/core/image_helpers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "hdr/edit/hdr_save_sizes.h"
@@ -86,7 +95,86 @@ protected:
             n += entry.path().extension() == ".jpg" || entry.path().extension() == ".dng";
         return n;
     }
+    // The taps of a case, in order: A Apply with Drago, R Reset, M the
+    // traditional method chosen, S Save.
+    void tapInTurn(std::string_view taps) {
+        auto& s = *screen;
+        for (char tap : taps) {
+            switch (tap) {
+                case 'A':
+                    s.toneSelectionSegment->setSelectedSegmentIndex(2);
+                    s.toneSelectionSegment->sendActions(ui::ControlEvent::valueChanged);
+                    s.applyButton->sendActions(ui::ControlEvent::touchUpInside);
+                    break;
+                case 'R': {
+                    const auto reset = ui::reachableViewsNamed(*window, "resetHdriButton");
+                    ASSERT_EQ(reset.size(), 1u);
+                    ui::TouchDriver(*window).tap(reset.front().centre);
+                    break;
+                }
+                case 'M':
+                    s.selectHdriMethod->setSelectedSegmentIndex(1);
+                    s.selectHdriMethod->sendActions(ui::ControlEvent::valueChanged);
+                    break;
+                default: s.saveButton->sendActions(ui::ControlEvent::touchUpInside); break;
+            }
+        }
+    }
+    // The mean brightness of the picture the screen shows now (the queues idle).
+    double shownBrightness() {
+        auto shown = screen->editedMetalTexture ? quorin::makeUIImage(*screen->editedMetalTexture) : std::nullopt;
+        return shown ? meanBrightness(*shown) : -1;
+    }
+    // The mean brightness of the newest saved picture.
+    double savedBrightness() {
+        auto files = savedFiles();
+        auto decoded = files.empty() ? std::nullopt : imageio::decodeImage(files.back());
+        return decoded ? meanBrightness(*decoded) : -1;
+    }
+    static double meanBrightness(const imageio::Image& picture) {
+        const int w = picture.pixelWidth(), h = picture.pixelHeight();
+        const int step = std::max(1, std::max(w, h) / 100);
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < h; y += step)
+            for (int x = 0; x < w; x += step, ++n) {
+                const auto p = picture.pixel(x, y);
+                sum += (p.r + p.g + p.b) / 3.0;
+            }
+        return n ? sum / n : -1;
+    }
 };
+
+// Holds a queue with a block that waits until let go, on the main queue
+// when it next runs (a quit runs it once it has stopped the bridge), or
+// when the holder ends.
+class QueueHold {
+public:
+    explicit QueueHold(dispatch::Queue& queue) : letGo_(release_.get_future().share()) {
+        queue.async([letGo = letGo_] { letGo.wait(); });
+    }
+    ~QueueHold() { letGo(); }
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+    void letGoOnTheMainQueue() {
+        dispatch::Queue::main().async([this] { letGo(); });
+    }
+
+private:
+    void letGo() {
+        if (letGo_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) release_.set_value();
+    }
+    std::promise<void> release_;
+    std::shared_future<void> letGo_;
+};
+
+// The narrowest bracket whose result takes ProRAW's large size: a point
+// wider than the standard size's short side, two rows high.
+std::vector<imageio::Image> wideBracket() {
+    std::vector<imageio::Image> frames;
+    for (double level : {0.15, 0.45, 0.85}) frames.push_back(*imageio::Image::filled(3025, 2, level, level, level));
+    return frames;
+}
 
 TEST_F(HdrSave, XTappedWhileASaveWaitsLeavesTheSaveToFinishAndSaySo) {
     openBracket();
@@ -125,33 +213,189 @@ TEST_F(HdrSave, XTappedWhileASaveWaitsLeavesTheSaveToFinishAndSaySo) {
 }
 
 // The application quits just after Save: the saves asked for end first, in
-// each file format (the RAW ones through their temporary file, ProRAW's at
-// the large size) and with the uncorrected result too; the bracket merged
-// into the library does not come back to be kept.
+// each file format (the RAW ones through their temporary file, ProRAW's of
+// a wide result at the large size) and with the uncorrected result too; the
+// bracket merged into the library does not come back to be kept.
 TEST_F(HdrSave, AQuitLetsTheSavesAskedForEndInEveryFileFormat) {
     struct Case {
         const char* name;
         std::int64_t format, manual;
-        bool unprocessed;
+        bool unprocessed, wide;
         std::size_t saved;
+        imageio::Size size;  // of the result saved last
     };
+    constexpr imageio::Size standard{4032, 3024}, large{8064, 6048};
     const Case cases[] = {
-        {"JPEG", 0, 0, false, 1}, {"HEIF", 1, 0, false, 1},         {"RAW", 3, 0, false, 1},
-        {"RAW+JPEG", 4, 0, false, 1}, {"ProRAW, large", 5, 1, false, 1}, {"JPEG and uncorrected", 0, 0, true, 2},
+        {"JPEG", 0, 0, false, false, 1, standard},
+        {"HEIF", 1, 0, false, false, 1, standard},
+        {"RAW", 3, 0, false, false, 1, standard},
+        {"RAW+JPEG", 4, 0, false, false, 1, standard},
+        {"ProRAW, large", 5, 1, false, true, 1, large},
+        {"JPEG and uncorrected", 0, 0, true, false, 2, standard},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         S::defaultSettings.selectedFileFormatId = c.format;
         S::defaultSettings.isHDRManual = c.manual;
         S::defaultSettings.isSaveHDRUnprocessed = c.unprocessed;
-        openBracket();
+        if (c.wide) {
+            open(wideBracket(), {0.125f, 0.5f, 2.0f});
+            ASSERT_TRUE(screen->finalImage);
+            ASSERT_GT(screen->finalImage->size().width, 3024);
+        } else {
+            openBracket();
+        }
         const std::size_t before = assetCount();
         screen->saveButton->sendActions(ui::ControlEvent::touchUpInside);
         const auto bracket = screen->releaseBracketForQuit();
         EXPECT_EQ(assetCount(), before + c.saved);
         EXPECT_TRUE(bracket.images.empty()) << "merged into the library";
         EXPECT_EQ(temporaryJPEGs(), 0u);
+        const auto files = savedFiles();
+        auto source = files.empty() ? std::nullopt : imageio::ImageSource::create(files.back());
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->pixelSize(), c.size);
         EXPECT_EQ(alertMessage(), "HDRi file successfully saved.");
+        if (auto* told = alert()) told->dismiss(false);
+        screen->dismiss(false);
+        settle();
+        screen.reset();
+    }
+}
+
+// The quit stops the merge or tone map a save waits for: the save writes
+// nothing rather than the result that work was to replace, in any file
+// format, and the frames are kept (a library photo has none to keep). A
+// save asked for before that work wrote what the screen showed then; work
+// that ended as the quit came is saved.
+TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFrames) {
+    enum class Held { queue, mergePass, toneMapDone };
+    struct Case {
+        const char* name;
+        const char* taps;  // see tapInTurn
+        Held held;         // what the quit finds: the queue held before the taps,
+                           // the merge in its first pass, or the tone map made
+        std::int64_t format, manual;
+        bool unprocessed, wide, libraryPhoto;
+        std::size_t saved;
+        bool framesKept, toneMapSaved;
+        const char* stopped;  // the bridge's line
+    };
+    const Case cases[] = {
+        {"Apply, Save; JPEG", "AS", Held::queue, 0, 0, false, false, false, 0, true, false, "hdrApplyDrago stopped"},
+        {"Apply, Save twice; HEIF", "ASS", Held::queue, 1, 0, false, false, false, 0, true, false,
+         "hdrApplyDrago stopped"},
+        {"Apply, Save; RAW and uncorrected", "AS", Held::queue, 3, 0, true, false, false, 0, true, false,
+         "hdrApplyDrago stopped"},
+        {"Apply, Save; ProRAW, large", "AS", Held::queue, 5, 1, false, true, false, 0, true, false,
+         "hdrApplyDrago stopped"},
+        {"Reset, Save while it merges; RAW+JPEG", "RS", Held::mergePass, 4, 0, false, false, false, 0, true, false,
+         "hdrFusion stopped"},
+        {"traditional method, Save; JPEG", "MS", Held::queue, 0, 0, false, false, false, 0, true, false,
+         "hdrTraditional stopped"},
+        {"Save, Apply", "SA", Held::queue, 0, 0, false, false, false, 1, false, false, "hdrApplyDrago stopped"},
+        {"library photo: Apply, Save", "AS", Held::queue, 0, 0, false, false, true, 0, false, false,
+         "hdrApplyDrago stopped"},
+        {"Save, Apply, Save", "SAS", Held::queue, 0, 0, false, false, false, 1, true, false, "hdrApplyDrago stopped"},
+        {"Apply made as the quit comes, Save", "AS", Held::toneMapDone, 0, 0, false, false, false, 1, false, true,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        S::defaultSettings.isHDRManual = c.manual;
+        S::defaultSettings.isSaveHDRUnprocessed = c.unprocessed;
+        S::defaultSettings.selectedHDRMethod = 0;
+        auto& s = c.libraryPhoto ? openAsset(addPhoto(hdredittest::photoJPEG(64, 48)))
+                  : c.wide       ? open(wideBracket(), {0.125f, 0.5f, 2.0f})
+                                 : openBracket();
+        ASSERT_TRUE(s.saveButton->isEnabled());
+        const double merged = shownBrightness();
+        const std::size_t before = assetCount();
+        foundation::ConsoleCapture console;
+
+        // The work held where the quit is to find it.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> held{false};
+        const auto hold = [&held, released] {
+            held = true;
+            released.wait_for(std::chrono::minutes(1));
+        };
+        std::optional<QueueHold> queueHold;
+        if (c.held == Held::queue) queueHold.emplace(s.hdrprocessSessionQueue());
+        if (c.held == Held::mergePass)
+            quorin::OpencvWrapper::setFusionMergeObserverForTesting([hold](const auto&) { hold(); });
+        if (c.held == Held::toneMapDone)
+            s.imghdr.stageReport = [hold, told = s.imghdr.stageReport](int done, int total) {
+                hold();
+                told(done, total);
+            };
+        const std::string taps = c.taps;
+        const std::size_t atWork = taps.find_first_of("ARM") + 1;
+        tapInTurn(taps.substr(0, atWork));
+        ASSERT_FALSE(HasFailure());
+        if (c.held != Held::queue)
+            while (!held) dispatch::drainMain();
+        tapInTurn(taps.substr(atWork));
+
+        if (queueHold) queueHold->letGoOnTheMainQueue();
+        dispatch::Queue::main().async([&release, released] {
+            if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready) release.set_value();
+        });
+        const auto bracket = s.releaseBracketForQuit();
+        quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
+
+        EXPECT_EQ(assetCount(), before + c.saved);
+        EXPECT_EQ(bracket.images.size(), c.framesKept ? 3u : 0u);
+        EXPECT_EQ(temporaryJPEGs(), 0u);
+        // Said of each save left undone: every one when none was made, the
+        // last when an earlier one was.
+        EXPECT_EQ(console.contains("HDR save not made: the quit stopped the result it waited for"),
+                  c.saved == 0 || c.framesKept);
+        if (c.stopped) {
+            EXPECT_TRUE(console.contains(c.stopped));
+        }
+        if (c.saved == 0) {
+            EXPECT_NE(alertMessage(), "HDRi file successfully saved.");
+        } else {
+            // The saved picture is the one on show, tone-mapped or not.
+            const double saved = savedBrightness();
+            EXPECT_NEAR(saved, shownBrightness(), 2);
+            EXPECT_EQ(std::abs(saved - merged) > 4, c.toneMapSaved) << saved << " saved, " << merged << " merged";
+        }
+        if (auto* told = alert()) told->dismiss(false);
+        s.dismiss(false);
+        settle();
+        screen.reset();
+    }
+}
+
+// Save while a tone map or a new merge runs waits on the queue behind it
+// and writes the picture it ends with, which the screen then shows: never
+// the one on show when Save was tapped.
+TEST_F(HdrSave, ASaveAskedForWhileTheWorkRunsWritesWhatItEndsWith) {
+    struct Case {
+        const char* name;
+        const char* before;  // taps settled first
+        const char* taps;    // while the queue is held
+    };
+    const Case cases[] = {{"Apply, Save", "", "AS"}, {"Reset after a tone map, Save", "A", "RS"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBracket();
+        tapInTurn(c.before);
+        settle();
+        const double onShow = shownBrightness();
+        {
+            QueueHold hold(screen->hdrprocessSessionQueue());
+            tapInTurn(c.taps);
+        }
+        settle();
+        ASSERT_EQ(alertMessage(), "HDRi file successfully saved.");
+        const double saved = savedBrightness();
+        EXPECT_NEAR(saved, shownBrightness(), 2);
+        EXPECT_GT(std::abs(saved - onShow), 4) << "the picture on show at the tap";
         if (auto* told = alert()) told->dismiss(false);
         screen->dismiss(false);
         settle();
