@@ -38,7 +38,8 @@ public:
                                 foundation::PlistDict metadata) = 0;
     // The application quits: the merge stops at once, the saves asked for
     // end (within a bound, running the main queue), and the bracket comes
-    // back to be kept, unless its merged result was saved (then no frames).
+    // back to be kept, unless its merged result was saved and no save was
+    // left undone by the stop (then no frames).
     virtual HdrBracketFrames releaseBracketForQuit() = 0;
 };
 
