@@ -56,14 +56,22 @@ void MainView::updateGalleryThumbnail() {
     options.sort = photos::FetchOptions::Sort::creationDateDescending;
     options.fetchLimit = 1;
     auto newest = library->fetchAssets(options).firstObject();
-    if (!newest) return;
+    ui::Weak<MainView> weak(this);
+    if (!newest) {
+        // An emptied library leaves no deleted picture on the button: its icon
+        // comes back, after any picture asked for before.
+        dispatch::Queue::main().async([weak] {
+            auto* screen = weak.get();
+            if (screen && screen->thumbGalleryImage) screen->thumbGalleryImage->setImage(ui::Image::named("galleryIcon"));
+        });
+        return;
+    }
     // The thumbnail's own size in pixels: a small decode, not the screen's.
     ui::Size size = thumbGalleryImage ? thumbGalleryImage->bounds().size : ui::Size{60, 60};
     double scale = ui::Screen::main().scale();
     photos::ImageRequestOptions request;
     request.synchronous = true;
     photos::ImageManager manager(library);
-    ui::Weak<MainView> weak(this);
     manager.requestImage(newest, imageio::Size{size.width * scale, size.height * scale}, photos::ContentMode::aspectFill,
                          request, [weak](std::optional<imageio::Image> image, const photos::RequestInfo&) {
                              if (!image) return;

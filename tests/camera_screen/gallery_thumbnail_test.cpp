@@ -9,6 +9,7 @@
 #include <ostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/camera_codes.h"
 #include "library/movie_frames.h"
@@ -145,5 +146,25 @@ INSTANTIATE_TEST_SUITE_P(Captures, GalleryThumbnail,
                                            Capture{"live_photo", quorin::livePhotoMode, 0, false},
                                            Capture{"video", quorin::videoMode, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A library emptied while the camera screen is up (every item deleted)
+// leaves the button as an empty library shows it, not the deleted photo.
+TEST_F(GalleryThumbnail, EmptyingTheLibraryLeavesNoDeletedPictureOnTheButton) {
+    S::defaultSettings.isHelpOn = false;
+    S::defaultSettings.selectedFileFormatId = 0;
+    showRunning(quorin::photoMode);
+    settle(ui::ViewController::transitionDuration + 1.0);
+    screen->isVolumeShutterActive = false;
+    ui::TouchDriver(*window).tap(*screen->shutterButton);
+    ASSERT_TRUE(stepUntil([&] { return stored() == 1 && shown() != nullptr; }, 3));
+    auto library = manager().photoLibrary();
+    auto all = library->fetchAssets();
+    std::vector<photos::AssetRef> assets;
+    for (std::size_t i = 0; i < all.count(); ++i) assets.push_back(all.object(i));
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets(assets); }));
+    settle();
+    ASSERT_EQ(stored(), 0u);
+    EXPECT_EQ(shown(), nullptr) << "the button still shows the deleted photo";
+}
 
 }  // namespace
