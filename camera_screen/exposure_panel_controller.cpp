@@ -338,6 +338,11 @@ void ExposurePanelController::selectBackLens(int lens) {
     if (!S::defaultSettings.isCameraManual.get()) {
         static constexpr std::array<float, 3> factors = {1.0f, 2.0f, 5.0f};
         const float factor = factors[static_cast<std::size_t>(lens)];
+        // As the ruler and the pinch: no zoom the shutter would throw away.
+        if (factor != 1.0f && refusesRawZoom()) {
+            showMessage("bayerRawZoomError");
+            return;
+        }
         screen_.setZoomFactor(factor);
         currentZoomFactor = factor;
         if (zoom) zoom->selectDirectly(factor, false);

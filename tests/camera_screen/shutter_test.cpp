@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <string>
@@ -161,10 +162,11 @@ TEST_F(Shutter, TheRawZoomGuardHoldsOnlyWhereTheStillWouldBeBayerRaw) {
     }
 }
 
-// The pinch answers as the shutter does: it zooms wherever the still is never
-// a Bayer RAW (a sound or Live Photo still, depth, the HDR bracket) and in the
-// video modes, whose zoom frames the movie.
-TEST_F(Shutter, WithRawChosenAPinchZoomsWhereTheStillIsNeverBayerRaw) {
+// The pinch and the automatic camera's zoom presets answer as the shutter
+// does: they zoom wherever the still is never a Bayer RAW (a sound or Live
+// Photo still, depth, the HDR bracket) and in the video modes, whose zoom
+// frames the movie; elsewhere they refuse and say why.
+TEST_F(Shutter, WithRawChosenAPinchOrAZoomPresetZoomsWhereTheStillIsNeverBayerRaw) {
     struct Case {
         int mode, hdrManual;
         bool zooms;
@@ -173,20 +175,28 @@ TEST_F(Shutter, WithRawChosenAPinchZoomsWhereTheStillIsNeverBayerRaw) {
                           {5, 0, true},  {8, 0, true},  {0, 0, false}, {4, 1, false}, {2, 0, false}};
     const std::string refusal = quorin::localizedText("bayerRawZoomError");
     S::defaultSettings.isInfoOn = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual);
-        S::defaultSettings.selectedFileFormatId = 3;
-        S::defaultSettings.isHDRManual = c.hdrManual;
-        inMode(c.mode);
-        zoomTo(1.0);
-        clock.advance(1.0);
-        screen->infoLabel->setText("");
-        ui::TouchDriver(*window).pinch(ui::TouchDriver::centreInWindow(*screen->previewContainer), 100, 200, 8);
-        clock.advance(1.0);
-        EXPECT_EQ(device().videoZoomFactor() > 1.0, c.zooms);
-        EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !c.zooms) << screen->infoLabel->text().value_or("");
-        finishCaptures();
-    }
+    S::defaultSettings.isCameraManual = false;
+    const std::function<void()> zoomings[] = {
+        [&] { ui::TouchDriver(*window).pinch(ui::TouchDriver::centreInWindow(*screen->previewContainer), 100, 200, 8); },
+        [&] { screen->exposurePanel->selectZoomPreset(1); },
+    };
+    for (const Case& c : cases)
+        for (std::size_t way = 0; way < std::size(zoomings); ++way) {
+            // In depth photo mode a preset chooses a camera, not a zoom.
+            if (way == 1 && c.mode == 3) continue;
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual << (way ? " preset" : " pinch"));
+            S::defaultSettings.selectedFileFormatId = 3;
+            S::defaultSettings.isHDRManual = c.hdrManual;
+            inMode(c.mode);
+            zoomTo(1.0);
+            clock.advance(1.0);
+            screen->infoLabel->setText("");
+            zoomings[way]();
+            clock.advance(1.0);
+            EXPECT_EQ(device().videoZoomFactor() > 1.0, c.zooms);
+            EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !c.zooms) << screen->infoLabel->text().value_or("");
+            finishCaptures();
+        }
 }
 
 TEST_F(Shutter, TheVolumeKeysShootWhenTheirSettingIsOnAndTheScreenIsSettled) {
