@@ -384,7 +384,10 @@ std::optional<ui::Size> FileRecovery::sizeForItemAt(ui::CollectionView&, ui::Col
     return ui::Size{side, side};
 }
 
-void FileRecovery::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+void FileRecovery::didSelectItemAt(ui::CollectionView& list, ui::IndexPath indexPath) {
+    // A tile only opens its preview: left selected, the next tap on it would
+    // deselect it and open nothing.
+    list.deselectItem(indexPath, false);
     auto* preview = quickLookPreviewController.get();
     if (!preview) return;
     preview->setCurrentPreviewItemIndex(indexPath.item);

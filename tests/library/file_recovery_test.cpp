@@ -952,9 +952,7 @@ TEST_F(RecoverySaveUnderWay, ComingBackDuringASaveShowsItAndTakesNoSecond) {
 TEST_F(RecoverySaveUnderWay, AFileUnderSaveIsNeitherDeletedAloneNorWithTheRest) {
     auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);
-    // a.mov's tile stays selected after the preview the save began in: the
-    // first tap deselects it, the second previews it.
-    ASSERT_EQ(previewFile(*screen, a), nullptr);
+    // One tap on the tile of the preview the save began in opens it again.
     auto* preview = previewFile(*screen, a);
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isWorking());
