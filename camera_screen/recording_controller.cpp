@@ -55,7 +55,13 @@ bool RecordingController::runRecorder(QuorinCameraFeedManager& manager, Recorder
         return rt.isWriterRecording.get();
     }
     if (!manager.movieFileOutput()) return false;
-    manager.startOrStopMovieFile();
+    // A stop only stops: the recording may have ended by itself (its writer
+    // failed) while the screen still shows it, and a toggle would then start
+    // a new one behind the idle look.
+    if (stopping)
+        manager.stopMovieFile();
+    else
+        manager.startOrStopMovieFile();
     return true;
 }
 
@@ -173,7 +179,10 @@ void RecordingController::toggleSlowMotionRecording() {
     const bool stopping = isClockShown();
     // Without a movie-file output nothing starts, and the look stays idle.
     const bool recorder = manager.movieFileOutput() != nullptr;
-    if (recorder) manager.startOrStopMovieFile();
+    if (recorder && stopping)
+        manager.stopMovieFile();
+    else if (recorder)
+        manager.startOrStopMovieFile();
     if (stopping) {
         stopPrimaryClock();
         // The second box stays, its label emptied.
