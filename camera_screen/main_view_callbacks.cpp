@@ -236,6 +236,8 @@ void MainView::showCaptureError(const QuorinError& error) {
         // the screen never shows a recording that is not running.
         if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode)
             endRecordLook(screen);
+        // ND video's stacked preview ends with its recording too.
+        if (S::runTimeValues.isNDVideoRecording.get()) screen.recording().endNDVideoPreview();
     });
 }
 

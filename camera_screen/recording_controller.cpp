@@ -148,16 +148,7 @@ void RecordingController::toggleNDVideoRecording() {
     auto& rt = S::runTimeValues;
     auto& manager = screen_.cameraFeedManager();
     if (isClockShown()) {
-        screen_.filmList->selectAnalogTab([](bool) {});
-        screen_.setCapturePreviewVisible(true);
-        rt.isNDVideoRecording = false;
-        const bool ran = runRecorder(manager, Recorder::writer, true);
-        // No stacked frame outlives the recording.
-        screen_.previewMetalView->clear();
-        screen_.previewMetalView->setTextureCache(nullptr);
-        manager.clearStackedFrame();
-        foundation::debug("currentPixelBuffer nil 4");
-        screen_.filmList->selectAnalogTab([](bool) {});
+        const bool ran = endNDVideoPreview([&] { return runRecorder(manager, Recorder::writer, true); });
         stopPrimaryClock();
         showStopped(ran);
         return;
@@ -172,6 +163,21 @@ void RecordingController::toggleNDVideoRecording() {
     }
     startPrimaryClock();
     showRecording(false);
+}
+
+bool RecordingController::endNDVideoPreview(const std::function<bool()>& stopRecorder) {
+    auto& manager = screen_.cameraFeedManager();
+    screen_.filmList->selectAnalogTab([](bool) {});
+    screen_.setCapturePreviewVisible(true);
+    S::runTimeValues.isNDVideoRecording = false;
+    const bool ran = stopRecorder ? stopRecorder() : false;
+    // No stacked frame outlives the recording.
+    screen_.previewMetalView->clear();
+    screen_.previewMetalView->setTextureCache(nullptr);
+    manager.clearStackedFrame();
+    foundation::debug("currentPixelBuffer nil 4");
+    screen_.filmList->selectAnalogTab([](bool) {});
+    return ran;
 }
 
 void RecordingController::toggleSlowMotionRecording() {

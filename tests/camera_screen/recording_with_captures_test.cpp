@@ -400,4 +400,43 @@ TEST_F(RecordingWithCaptures, StopPressedAsTheStorageFillsStartsNoHiddenRecordin
     }
 }
 
+// ND video records the stacked frames through the writer, with the stack in
+// the preview. The storage filling ends the take by itself: the screen's
+// reset then brings the camera's preview back and keeps no stacked frame,
+// as a stop does, so the next take starts from a fresh stack.
+TEST_F(RecordingWithCaptures, StorageFillingInNDVideoBringsTheCamerasPreviewBack) {
+    inVideoMode(quorin::ndVideoMode);
+    tap(*screen->shutterButton);
+    settle(0.6);
+    frames(60);
+    auto& recording = screen->recording();
+    ASSERT_TRUE(recording.isRecorderRunning());
+    ASSERT_EQ(screen->previewMetalView->alpha(), 1);
+    const auto twin = mediatest::movieBesideTwin(foundation::documentsFolder());
+    ASSERT_FALSE(twin.empty());
+    {
+        mediatest::FullStorage full(twin);
+        for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
+        ASSERT_FALSE(recording.isRecorderRunning());
+        settle(0.6);
+        frames(5);
+    }
+    EXPECT_NE(card().find(quorin::localizedText("recordingCutShortKept")), std::string::npos) << card();
+    EXPECT_FALSE(recording.isClockShown());
+    EXPECT_FALSE(S::runTimeValues.isNDVideoRecording.get());
+    EXPECT_EQ(screen->previewView->alpha(), 1);
+    EXPECT_EQ(screen->previewMetalView->alpha(), 0);
+    EXPECT_FALSE(manager().currentPixelBuffer()) << "a stacked frame outlives the recording";
+
+    const std::size_t moviesBefore = items(photos::MediaType::video);
+    tap(*screen->shutterButton);
+    settle(0.6);
+    frames(10);
+    EXPECT_TRUE(recording.isRecorderRunning()) << "the next press records";
+    EXPECT_EQ(screen->previewMetalView->alpha(), 1);
+    clock.advance(1.0);
+    tap(*screen->shutterButton);
+    EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
+}
+
 }  // namespace
