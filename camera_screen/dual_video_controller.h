@@ -49,7 +49,6 @@ public:
     capture::DevicePosition pipDevicePosition() const { return pipDevicePosition_; }
 
 private:
-
     MainView& screen_;
     float multiCamSize_ = 0.3f;
     int multiCamSelectionType_ = 0;

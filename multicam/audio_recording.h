@@ -3,8 +3,8 @@
 // millisecond it started in the Documents folder. The owner starts a
 // recording and later finishes it to get the file; an empty path means
 // nothing was recorded. Recordings are never removed here: one a failed
-// write cut short keeps what it holds, and the owner hears of it at once. The recorder is
-// metered, so a level meter can show what it records.
+// write cut short keeps what it holds, and the owner hears of it at once.
+// The recorder is metered, so a level meter can show what it records.
 #pragma once
 
 #include <filesystem>
