@@ -41,15 +41,14 @@ public:
     // Whether any dual-video stream (a camera or the mix) records.
     bool isRecording() const;
     void toggleMultiCameraRecording();
+    // The record clock and the shutter's image of a started or stopped recording.
+    void showRecording(bool recording);
 
     float multiCamSize() const { return multiCamSize_; }
     int multiCamSelectionType() const { return multiCamSelectionType_; }
     capture::DevicePosition pipDevicePosition() const { return pipDevicePosition_; }
 
 private:
-    // The record clock and the shutter's image of a started or stopped recording.
-    void showRecording(bool recording);
-
     MainView& screen_;
     float multiCamSize_ = 0.3f;
     int multiCamSelectionType_ = 0;

@@ -291,6 +291,9 @@ public:
     void handleMicrophonePermission(bool granted);
     void startAudioRecording();
     void stopAudioRecording();
+    // A mono recording that ended by itself, its write failing: the record
+    // look ends and the card says whether `kept` holds what was recorded.
+    void endAudioRecordingCutShort(const std::filesystem::path& kept);
     // Whether the mono or stereo recorder is taking sound now.
     bool isAudioRecorderRunning() const;
     void showMicrophoneDeniedAlert();

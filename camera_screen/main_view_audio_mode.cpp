@@ -101,6 +101,10 @@ void MainView::handleMicrophonePermission(bool granted) {
 void MainView::startAudioRecording() {
     if (monoMicChosen()) {
         if (!audioRecoding) audioRecoding = std::make_unique<AudioRecording>();
+        ui::Weak<MainView> weak(this);
+        audioRecoding->onCutShort = [weak](const std::filesystem::path& kept) {
+            if (auto* screen = weak.get()) screen->endAudioRecordingCutShort(kept);
+        };
         audioRecoding->startRecording();
         // Both bars show the one channel while it records.
         if (levelMeterView && audioRecoding->audioRecorder) {
@@ -122,6 +126,14 @@ void MainView::stopAudioRecording() {
     if (!audioRecoding) return;
     if (levelMeterView) levelMeterView->stopMetering();
     presentRecordingPlayback(audioRecoding->finishRecording());
+}
+
+void MainView::endAudioRecordingCutShort(const std::filesystem::path& kept) {
+    // The recording has ended: the screen stops showing one at once, and
+    // says what became of it rather than offering a playback.
+    if (levelMeterView) levelMeterView->stopMetering();
+    if (isRecordLookShown()) endAudioRecordingLook();
+    showErrorMessage(localizedText(kept.empty() ? "soundRecordingCutShortLost" : "soundRecordingCutShortKept"));
 }
 
 bool MainView::isAudioRecorderRunning() const {

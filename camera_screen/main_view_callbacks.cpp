@@ -233,9 +233,15 @@ void MainView::showCaptureError(const QuorinError& error) {
         resetCaptureUI(screen);
         screen.shutter().endHoldStill();
         // A failed recording ends the record look in every video mode, so
-        // the screen never shows a recording that is not running.
-        if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode)
+        // the screen never shows a recording that is not running (dual
+        // video's shutter shows its own image).
+        if (S::defaultSettings.quorinModeTag.get() == dualVideoMode) {
+            if (screen.recording().isClockShown()) screen.dualVideo().showRecording(false);
+        } else if (screen.recording().isClockShown() || S::defaultSettings.quorinModeTag.get() == slowMotionMode) {
             endRecordLook(screen);
+        }
+        // ND video's stacked preview ends with its recording too.
+        if (S::runTimeValues.isNDVideoRecording.get()) screen.recording().endNDVideoPreview();
     });
 }
 

@@ -55,7 +55,13 @@ bool RecordingController::runRecorder(QuorinCameraFeedManager& manager, Recorder
         return rt.isWriterRecording.get();
     }
     if (!manager.movieFileOutput()) return false;
-    manager.startOrStopMovieFile();
+    // A stop only stops: the recording may have ended by itself (its writer
+    // failed) while the screen still shows it, and a toggle would then start
+    // a new one behind the idle look.
+    if (stopping)
+        manager.stopMovieFile();
+    else
+        manager.startOrStopMovieFile();
     return true;
 }
 
@@ -142,16 +148,7 @@ void RecordingController::toggleNDVideoRecording() {
     auto& rt = S::runTimeValues;
     auto& manager = screen_.cameraFeedManager();
     if (isClockShown()) {
-        screen_.filmList->selectAnalogTab([](bool) {});
-        screen_.setCapturePreviewVisible(true);
-        rt.isNDVideoRecording = false;
-        const bool ran = runRecorder(manager, Recorder::writer, true);
-        // No stacked frame outlives the recording.
-        screen_.previewMetalView->clear();
-        screen_.previewMetalView->setTextureCache(nullptr);
-        manager.clearStackedFrame();
-        foundation::debug("currentPixelBuffer nil 4");
-        screen_.filmList->selectAnalogTab([](bool) {});
+        const bool ran = endNDVideoPreview([&] { return runRecorder(manager, Recorder::writer, true); });
         stopPrimaryClock();
         showStopped(ran);
         return;
@@ -168,12 +165,30 @@ void RecordingController::toggleNDVideoRecording() {
     showRecording(false);
 }
 
+bool RecordingController::endNDVideoPreview(const std::function<bool()>& stopRecorder) {
+    auto& manager = screen_.cameraFeedManager();
+    screen_.filmList->selectAnalogTab([](bool) {});
+    screen_.setCapturePreviewVisible(true);
+    S::runTimeValues.isNDVideoRecording = false;
+    const bool ran = stopRecorder ? stopRecorder() : false;
+    // No stacked frame outlives the recording.
+    screen_.previewMetalView->clear();
+    screen_.previewMetalView->setTextureCache(nullptr);
+    manager.clearStackedFrame();
+    foundation::debug("currentPixelBuffer nil 4");
+    screen_.filmList->selectAnalogTab([](bool) {});
+    return ran;
+}
+
 void RecordingController::toggleSlowMotionRecording() {
     auto& manager = screen_.cameraFeedManager();
     const bool stopping = isClockShown();
     // Without a movie-file output nothing starts, and the look stays idle.
     const bool recorder = manager.movieFileOutput() != nullptr;
-    if (recorder) manager.startOrStopMovieFile();
+    if (recorder && stopping)
+        manager.stopMovieFile();
+    else if (recorder)
+        manager.startOrStopMovieFile();
     if (stopping) {
         stopPrimaryClock();
         // The second box stays, its label emptied.

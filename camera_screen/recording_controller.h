@@ -10,6 +10,7 @@
 // why) leaves the clock and the controls idle.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,10 @@ public:
     void toggleTimeLapseRecording();
     void toggleNDVideoRecording();
     void toggleSlowMotionRecording();
+    // ND video's preview back from the stacked frames to the camera's, with
+    // no stacked frame kept: at a stop (around `stopRecorder`, whose answer
+    // it returns) or after a recording that ended by itself.
+    bool endNDVideoPreview(const std::function<bool()>& stopRecorder = {});
 
     // ---- the record clocks
     // Whether the record clock shows (a recording runs, as the screen sees it).

@@ -180,7 +180,6 @@ std::optional<int> QuorinCameraFeedManager::backgroundRecordingID() const {
 }
 
 void QuorinCameraFeedManager::startOrStopMovieFile() {
-    namespace S = MainSettings;
     auto output = movieFileOutput();
     if (!output) return;
     auto recorder = movieFileDelegate();
@@ -190,27 +189,48 @@ void QuorinCameraFeedManager::startOrStopMovieFile() {
             output->stopRecording();
             return;
         }
-        if (ui::Device::current().isMultitaskingSupported()) recorder->beginBackgroundTask();
-        if (auto connection = output->connection(capture::MediaType::video)) {
-            connection->setVideoOrientation(heldVideoOrientation(S::runTimeValues.deviceOrientationMode.get()));
-            const auto& settings = S::defaultSettings;
-            MovieCodecChoice choice;
-            choice.frameRate = S::runTimeValues.selectedFrameRate.get();
-            choice.modeTag = settings.quorinModeTag.get();
-            choice.codecId = settings.selectedVideoCodecId.get();
-            choice.proRes = proResVideoMode_ == ProResVideoMode::on;
-            choice.proResCodecId = settings.selectedVideoCodecIdProRes.get();
-            if (auto codec = movieFileCodec(choice, output->availableVideoCodecTypes()))
-                output->setOutputSettings(media::VideoSettings::make(*codec, 0, 0), *connection);
+        startMovieFileRecording(output, recorder);
+    });
+}
+
+void QuorinCameraFeedManager::stopMovieFile() {
+    auto output = movieFileOutput();
+    if (!output) return;
+    movieFileDelegate()->endBackgroundTask();
+    sessionQueue_.async([this, output] {
+        if (output->isRecording()) {
+            output->stopRecording();
+        } else if (auto target = delegate()) {
+            // Nothing to stop: the screen waiting for the end is free at once.
+            target->scheduleCaptureUIReset();
         }
-        auto url = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
-        const auto where = geotagLocation();
-        output->setMetadata(recordingMetadata(where));
-        recorder->willStart(delegate(), photoLibrary(), where, holdUnfinishedRecording());
-        output->startRecording(url, recorder.get());
-        dispatch::Queue::main().async([target = delegate()] {
-            if (target) target->showRecordingIndicator();
-        });
+    });
+}
+
+// On the session queue.
+void QuorinCameraFeedManager::startMovieFileRecording(const std::shared_ptr<capture::MovieFileOutput>& output,
+                                                      const std::shared_ptr<MovieFileDelegate>& recorder) {
+    namespace S = MainSettings;
+    if (ui::Device::current().isMultitaskingSupported()) recorder->beginBackgroundTask();
+    if (auto connection = output->connection(capture::MediaType::video)) {
+        connection->setVideoOrientation(heldVideoOrientation(S::runTimeValues.deviceOrientationMode.get()));
+        const auto& settings = S::defaultSettings;
+        MovieCodecChoice choice;
+        choice.frameRate = S::runTimeValues.selectedFrameRate.get();
+        choice.modeTag = settings.quorinModeTag.get();
+        choice.codecId = settings.selectedVideoCodecId.get();
+        choice.proRes = proResVideoMode_ == ProResVideoMode::on;
+        choice.proResCodecId = settings.selectedVideoCodecIdProRes.get();
+        if (auto codec = movieFileCodec(choice, output->availableVideoCodecTypes()))
+            output->setOutputSettings(media::VideoSettings::make(*codec, 0, 0), *connection);
+    }
+    auto url = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".mov");
+    const auto where = geotagLocation();
+    output->setMetadata(recordingMetadata(where));
+    recorder->willStart(delegate(), photoLibrary(), where, holdUnfinishedRecording());
+    output->startRecording(url, recorder.get());
+    dispatch::Queue::main().async([target = delegate()] {
+        if (target) target->showRecordingIndicator();
     });
 }
 

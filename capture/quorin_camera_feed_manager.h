@@ -216,6 +216,10 @@ public:
     // Stops the running movie-file recording or starts a new one (main
     // thread); the finished movie goes into the photo library.
     void startOrStopMovieFile();
+    // Stops the running movie-file recording, and never starts one (main
+    // thread): when none runs (it ended by itself, its writer failing) the
+    // screen waiting for its end is free again at once.
+    void stopMovieFile();
     // 10-bit HDR and ProRes video: the camera's active format follows, on the
     // main queue after the work already on the session queue.
     void setHDRVideo(bool on);
@@ -378,6 +382,9 @@ private:
     // file and session start) and the movie-file output with its delegate.
     struct WriterRecording;
     struct MovieFileDelegate;
+    // Starts a movie-file recording into a new temporary movie (session queue).
+    void startMovieFileRecording(const std::shared_ptr<capture::MovieFileOutput>& output,
+                                 const std::shared_ptr<MovieFileDelegate>& recorder);
     // Ends a writer recording taken out of the manager (stopped, or its
     // writer failed): the writer finished and the movie saved, or kept and
     // reported.

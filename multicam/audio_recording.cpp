@@ -80,8 +80,15 @@ StereoChannelLevels AudioRecording::levels() {
     return {mono, mono};
 }
 
-void AudioRecording::audioRecorderDidFinishRecording(media::AudioRecorder&, bool successfully) {
-    if (!successfully) finishRecording();
+void AudioRecording::audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully) {
+    if (successfully) return;
+    // Still held: the recorder ended by itself rather than at a stop.
+    const bool byItself = audioRecorder.get() == &recorder;
+    auto file = finishRecording();
+    if (!byItself) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) file.clear();
+    if (onCutShort) onCutShort(file);
 }
 
 }  // namespace quorin

@@ -2,11 +2,13 @@
 // screen: one AAC file per recording, 44.1 kHz, one channel, named by the
 // millisecond it started in the Documents folder. The owner starts a
 // recording and later finishes it to get the file; an empty path means
-// nothing was recorded. Recordings are never removed here. The recorder is
-// metered, so a level meter can show what it records.
+// nothing was recorded. Recordings are never removed here: one a failed
+// write cut short keeps what it holds, and the owner hears of it at once.
+// The recorder is metered, so a level meter can show what it records.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,11 @@ public:
     // The one channel's level and peak on both bars of a level meter; zero
     // while nothing records.
     StereoChannelLevels levels() override;
+
+    // Told when a recording ended by itself, a write failing (the storage
+    // filled): the file keeping what was recorded up to then, or the empty
+    // path when nothing could be kept. Main queue.
+    std::function<void(const std::filesystem::path& kept)> onCutShort;
 
     media::AudioSession* recordingSession = nullptr;
     std::unique_ptr<media::AudioRecorder> audioRecorder;

@@ -48,15 +48,18 @@ void endBackgroundTask(const std::shared_ptr<int>& task) {
 // unfinished until the library answers.
 void saveMixedMovie(const ui::Weak<QuorinCameraDelegate>& target, std::shared_ptr<photos::PhotoLibrary> library,
                     std::optional<photos::Location> location, const std::shared_ptr<int>& task,
-                    const std::filesystem::path& url, std::shared_ptr<void> hold) {
+                    const media::AssetWriter& writer, std::shared_ptr<void> hold) {
+    const auto url = writer.outputURL();
+    auto done = [task, url, hold](bool saved) {
+        if (saved) foundation::debug("saved file at url: " + url.string());
+        endBackgroundTask(task);
+    };
+    // A mix whose writer failed (the storage filled) is kept for Recovery
+    // with what it holds, and reported, rather than offered to the library.
+    if (writer.status() != media::WriterStatus::completed)
+        return saveFinishedRecording(target, writer, std::move(library), url, location, done);
     const auto prefix = appDisplayName() + " couldn't save the movie to your photo library: ";
-    saveRecordingToLibrary(
-        target, std::move(library), url, location,
-        [task, url, hold](bool saved) {
-            if (saved) foundation::debug("saved file at url: " + url.string());
-            endBackgroundTask(task);
-        },
-        prefix);
+    saveRecordingToLibrary(target, std::move(library), url, location, done, prefix);
 }
 
 }  // namespace
@@ -142,8 +145,8 @@ void QuorinMultiCameraFeedManager::abandonMixedStart() {
 void QuorinMultiCameraFeedManager::stopMixedRecorder(std::shared_ptr<void> hold) {
     recordingStarted_ = false;
     auto save = [target = delegate(), library = photoLibrary(), location = geotagLocation(locationManager_),
-                 task = backgroundRecordingID_, hold](const std::filesystem::path& url) {
-        saveMixedMovie(target, library, location, task, url, hold);
+                 task = backgroundRecordingID_, hold](const media::AssetWriter& writer) {
+        saveMixedMovie(target, library, location, task, writer, hold);
     };
     const bool finishing = movieRecorder && movieRecorder->stopRecording(std::move(save));
     // A mix that never got a frame has nothing to save: it ends here.

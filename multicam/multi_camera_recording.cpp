@@ -70,6 +70,7 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
         media::AssetWriterInput::audio(audioOutputOf(camera).recommendedAudioSettingsForAssetWriter(kMovieType));
     stream->audio->setExpectsMediaDataInRealTime(true);
     if (!writer.canAdd(*stream->audio) || !writer.add(stream->audio)) stream->audio = nullptr;
+    writer.setMovieFragmentInterval(pix::MediaTime::make(1, 1));
 
     if (!writer.startWriting()) {
         auto error = writer.error();
@@ -122,6 +123,16 @@ void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> st
     writer->finishWriting([stream, target, library = photoLibrary(), location = geotagLocation(locationManager_), hold] {
         saveFinishedRecording(target, *stream->writer, library, stream->url, location, [hold](bool) {});
     });
+}
+
+void QuorinMultiCameraFeedManager::endFailedCameraStream(int camera) {
+    // The camera's take ends here rather than at the stop, and the screen's
+    // flag follows; the finish keeps what its fragments hold and tells the user.
+    auto& values = MainSettings::runTimeValues;
+    (camera == 1 ? values.isMultiCam1Recording : camera == 2 ? values.isMultiCam2Recording : values.isMultiCam3Recording) =
+        false;
+    if (auto stream = std::move(streams_[static_cast<std::size_t>(camera - 1)]))
+        finishWriter(std::move(stream), unfinishedRecordings_.hold());
 }
 
 bool QuorinMultiCameraFeedManager::isRecording(int camera) {

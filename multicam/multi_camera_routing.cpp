@@ -53,6 +53,7 @@ void QuorinMultiCameraFeedManager::routeSampleBuffer(capture::Output& output, co
 void QuorinMultiCameraFeedManager::appendCameraSample(int camera, const pix::SampleBufferRef& sample,
                                                       capture::Output& output) {
     auto* stream = streams_[static_cast<std::size_t>(camera - 1)].get();
+    if (stream && stream->writer->status() == media::WriterStatus::failed) return endFailedCameraStream(camera);
     if (!stream || stream->writer->status() != media::WriterStatus::writing) return;
     // Whatever reaches the stream first (a microphone sample, another
     // camera's frame) opens the movie's time.
@@ -127,6 +128,9 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
         return;
     }
     movieRecorder->recordVideo(wrapped);
+    // A failed writer (the storage filled) ends the mix now rather than at
+    // the stop; its finish keeps what it holds and tells the user.
+    if (movieRecorder->hasFailed()) stopMixedRecorder(unfinishedRecordings_.hold());
 }
 
 void QuorinMultiCameraFeedManager::processAudioSampleBuffer(const pix::SampleBufferRef& sample,

@@ -41,6 +41,7 @@ void MultiMovieRecorder::startRecording() {
     video->setExpectsMediaDataInRealTime(true);
     video->setTransform(videoTransform_);
     if (writer->canAdd(*video)) writer->add(video);
+    writer->setMovieFragmentInterval(pix::MediaTime::make(1, 1));
     assetWriter = std::move(writer);
     assetWriterAudioInput = std::move(audio);
     assetWriterVideoInput = std::move(video);
@@ -68,16 +69,21 @@ void MultiMovieRecorder::recordAudio(const pix::SampleBufferRef& sample) {
     capture::appendLiveSample(*assetWriter, *assetWriterAudioInput, sample, policy_);
 }
 
-bool MultiMovieRecorder::stopRecording(std::function<void(const std::filesystem::path& url)> completion) {
+bool MultiMovieRecorder::stopRecording(std::function<void(const media::AssetWriter& writer)> completion) {
     if (!assetWriter) return false;
     isRecording_ = false;
     auto writer = std::move(assetWriter);
-    if (writer->status() != media::WriterStatus::writing) return false;  // no frame came: no file was made
+    const auto status = writer->status();
+    // No frame came: no file was made. A failed writer is finished all the
+    // same: its finish keeps what its fragments hold.
+    if (status != media::WriterStatus::writing && status != media::WriterStatus::failed) return false;
     foundation::info(frames_.report(url_.filename().string()));
-    assetWriterVideoInput->markAsFinished();
-    assetWriterAudioInput->markAsFinished();
+    if (status == media::WriterStatus::writing) {
+        assetWriterVideoInput->markAsFinished();
+        assetWriterAudioInput->markAsFinished();
+    }
     writer->finishWriting([writer, completion = std::move(completion)] {
-        if (completion) completion(writer->outputURL());
+        if (completion) completion(*writer);
     });
     return true;
 }

@@ -1,6 +1,7 @@
 // The recorder of the mixed picture-in-picture movie: one writer with a
 // video and an audio input, in the temporary folder under a new UUID name
-// (".mov").
+// (".mov"), written in one-second fragments so that a take the storage
+// cuts short keeps what it recorded.
 //
 // Writing starts with the first video frame, which only opens the writer's
 // session at its time; frames after it are appended, and sound only once the
@@ -30,12 +31,16 @@ public:
     void startRecording();
     // False when there is nothing to finish: no writer, or no video frame
     // ever arrived (the writer is dropped, no file is left). Otherwise the
-    // movie is finished and `completion` gets its file on the writer's queue.
-    bool stopRecording(std::function<void(const std::filesystem::path& url)> completion);
+    // movie is finished (a failed writer too, keeping what its fragments
+    // hold) and `completion` gets the writer on the writer's queue.
+    bool stopRecording(std::function<void(const media::AssetWriter& writer)> completion);
     void recordVideo(const pix::SampleBufferRef& sample);
     void recordAudio(const pix::SampleBufferRef& sample);
 
     bool isRecording() const { return isRecording_; }
+    // Whether its writer failed (the storage filled): the take is over and
+    // is to be stopped. Nothing is appended to it any more.
+    bool hasFailed() const { return assetWriter && assetWriter->status() == media::WriterStatus::failed; }
     const std::filesystem::path& url() const { return url_; }
 
 private:

@@ -199,6 +199,9 @@ private:
     std::shared_ptr<CameraStream> setUpWriter(int camera);
     // `hold` counts the recording as unfinished until the library answers.
     void finishWriter(std::shared_ptr<CameraStream> stream, std::shared_ptr<void> hold = {});
+    // A camera's stream whose writer failed (the storage filled), ended and
+    // finished at once (data output queue).
+    void endFailedCameraStream(int camera);
 
     // Mixed recording, on the data output queue.
     void startOrStopMixedRecording(bool start, std::shared_ptr<void> hold);

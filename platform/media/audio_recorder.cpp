@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/media/file_type.h"
 #include "platform/media/microphone.h"
@@ -13,7 +14,8 @@
 
 namespace media {
 
-struct AudioRecorder::State {
+struct AudioRecorder::State : std::enable_shared_from_this<State> {
+    AudioRecorder* owner = nullptr;
     std::filesystem::path url;
     AudioSettings settings;
     FileType container = FileType::m4a;
@@ -45,6 +47,13 @@ struct AudioRecorder::State {
                                      pix::MediaTime::make(recorded, rate()))) {
                 error = engine->error() ? engine->error() : makeError(ErrorCode::writeFailed, "Recording failed");
                 recording = false;
+                if (timer) timer->invalidate();
+                // The recording ends here rather than at a stop that may
+                // be minutes away; its owner hears of it on the main queue,
+                // outside the lock held now.
+                dispatch::Queue::main().async([weak = weak_from_this()] {
+                    if (auto self = weak.lock()) finishFailed(*self);
+                });
                 return;
             }
             pulledInStretch += n;
@@ -53,6 +62,23 @@ struct AudioRecorder::State {
             std::size_t window = static_cast<std::size_t>(rate() / 10) * settings.channels;  // 0.1 s
             while (recent.size() > window) recent.pop_front();
         }
+    }
+
+    // Completes the file of a recording whose write failed, keeping what
+    // its fragments hold, and tells the delegate; nothing when a stop came
+    // first.
+    static void finishFailed(State& s) {
+        AudioRecorderDelegate* delegate = nullptr;
+        {
+            std::lock_guard lock(s.mutex);
+            if (!s.engine) return;
+            s.engine->finish();
+            s.engine.reset();
+            s.recorded = 0;
+            s.recent.clear();
+            delegate = s.delegate;
+        }
+        if (delegate && s.owner) delegate->audioRecorderDidFinishRecording(*s.owner, false);
     }
 };
 
@@ -75,7 +101,9 @@ foundation::Expected<std::unique_ptr<AudioRecorder>, Error> AudioRecorder::make(
     state->settings = settings;
     state->container = container;
     state->meters.set(std::vector<ChannelPower>(static_cast<std::size_t>(settings.channels)));
-    return std::unique_ptr<AudioRecorder>(new AudioRecorder(std::move(state)));
+    std::unique_ptr<AudioRecorder> recorder(new AudioRecorder(state));
+    state->owner = recorder.get();
+    return recorder;
 }
 
 AudioRecorder::~AudioRecorder() {
@@ -105,6 +133,9 @@ bool AudioRecorder::prepareToRecord() {
     std::filesystem::remove(s.url, ec);
     WriterOptions options;
     options.metadata = s.metadata;
+    // In fragments (but for WAVE), so that a recording the storage cuts
+    // short keeps what was written up to its last whole fragment.
+    options.fragmentInterval = 1.0;
     auto engine = WriterEngine::create(s.url, s.container, std::move(options));
     if (!engine) {
         s.error = engine.error();

@@ -9,6 +9,9 @@
 // whenever the recorder is asked for its time or meters, and every half
 // second while recording (main run loop).
 //
+// The file is written in one-second fragments (a .wav whole), so that a
+// recording cut short by a failed write keeps what it holds.
+//
 // Left out: recording for a set duration, more than two channels.
 #pragma once
 
@@ -28,7 +31,10 @@ class AudioRecorder;
 class AudioRecorderDelegate {
 public:
     virtual ~AudioRecorderDelegate() = default;
-    // After stop(): `successfully` is false when the file could not be completed.
+    // After stop(): `successfully` is false when the file could not be
+    // completed. Also, with false, when a write failed while recording (the
+    // storage filled): the recording has ended then, on the main queue, and
+    // its file keeps what was written up to its last whole fragment.
     virtual void audioRecorderDidFinishRecording(AudioRecorder& recorder, bool successfully) = 0;
 };
 

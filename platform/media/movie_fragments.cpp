@@ -76,6 +76,11 @@ bool FragmentedTwin::write(const AVPacket& packet, int timeBaseNum, int timeBase
     return !failed_;
 }
 
+std::optional<Error> FragmentedTwin::writeError() const {
+    if (!failed_ || !context_->pb || context_->pb->error >= 0) return std::nullopt;
+    return ff::avError(ErrorCode::writeFailed, "Writing the file failed", context_->pb->error);
+}
+
 bool FragmentedTwin::cutBefore(double seconds) {
     if (!fragmentStart_) return true;
     // Half a second: the first frames are on disk soon, yet the index

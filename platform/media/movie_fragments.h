@@ -37,11 +37,15 @@ public:
     FragmentedTwin& operator=(const FragmentedTwin&) = delete;
 
     // A copy of a packet the movie gets, in the time base of the movie's
-    // stream; false once the twin has failed (the movie goes on without it).
+    // stream; false once the twin has failed (the movie goes on without it,
+    // unless its file refused a write: see writeError).
     bool write(const AVPacket& packet, int timeBaseNum, int timeBaseDen);
     // Writes the fragment being made (what a failed movie still has to
     // keep); false once the twin has failed.
     bool flush();
+    // Why the twin failed when its file refused a write (the storage is
+    // full); none otherwise.
+    std::optional<Error> writeError() const;
 
 private:
     FragmentedTwin(AVFormatContext* context, double interval) : context_(context), interval_(interval) {}

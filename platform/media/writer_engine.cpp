@@ -446,7 +446,16 @@ bool WriterEngine::State::write(int index, AVPacket* packet) {
     if (!t.stream) return true;  // a track left out of the file
     av_packet_rescale_ts(packet, t.timeBase, t.stream->time_base);
     packet->stream_index = t.stream->index;
-    if (twin) twin->write(*packet, t.stream->time_base.num, t.stream->time_base.den);
+    if (twin && !twin->write(*packet, t.stream->time_base.num, t.stream->time_base.den)) {
+        // A twin whose file refused a write (the storage filled) fails the
+        // recording now: the movie beside it, which may hold its samples in
+        // memory a long while, could not be finished either, and what the
+        // twin holds is kept.
+        if (auto refused = twin->writeError()) {
+            fail(*refused);
+            return false;
+        }
+    }
     int rc = av_interleaved_write_frame(fmt, packet);
     if (rc < 0) {
         fail(ff::avError(ErrorCode::writeFailed, "Writing the file failed", rc));

@@ -19,6 +19,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "tests/platform/media/media_test_support.h"
 
 namespace {
 
@@ -295,6 +296,59 @@ TEST_F(AudioMode, AStereoRecordingWaitsForItsRecordersReport) {
     ASSERT_EQ(asset->tracks(media::MediaType::audio).size(), 1u);
     EXPECT_NEAR(asset->duration().seconds(), 2.5, 0.2);
     quorin::AudioRecordingStereo::forgetRecordingOptions();
+}
+
+// The storage fills during a mono recording, three seconds in or before
+// its first sound is written: the screen goes back to idle at once (the clock stopped, no
+// recorder running) and says whether what was recorded up to then is kept,
+// with no player offered; a kept file plays whole. The next press records.
+TEST_F(AudioMode, StorageFillingEndsAMonoRecordingAtOnceAndSaysWhatIsKept) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    for (double before : {3.0, 0.0}) {
+        SCOPED_TRACE(before);
+        enterAudioMode();
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.drain();  // the microphone's answer starts the recorder
+        ASSERT_TRUE(screen->audioRecoding && screen->audioRecoding->fileUrl);
+        const fs::path file = *screen->audioRecoding->fileUrl;
+        if (before > 0) {
+            clock.advance(before);
+            ASSERT_TRUE(recordingLook());
+        }
+        {
+            mediatest::FullStorage full(mediatest::movieBesideTwin(file.parent_path()));
+            for (int i = 0; i < 30 && screen->recording().isRecordTimerTicking(); ++i) clock.advance(0.5);
+            EXPECT_TRUE(idle()) << "the screen still shows a recording";
+            EXPECT_FALSE(screen->isAudioRecorderRunning());
+            EXPECT_EQ(presented(), nullptr);
+            EXPECT_NE(errorText().find(quorin::localizedText(before > 0 ? "soundRecordingCutShortKept"
+                                                                         : "soundRecordingCutShortLost")),
+                      std::string::npos)
+                << errorText();
+        }
+        if (before > 0) {
+            auto kept = media::Asset::make(file);
+            ASSERT_EQ(kept->tracks(media::MediaType::audio).size(), 1u);
+            EXPECT_GE(kept->duration().seconds(), 1.0);
+            EXPECT_LE(kept->duration().seconds(), before + 1.5);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(1.5);
+        EXPECT_TRUE(recordingLook()) << "the next press records";
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(0.5);
+        EXPECT_TRUE(idle());
+        ASSERT_NE(dynamic_cast<playback::PlayerViewController*>(presented()), nullptr);
+        presented()->dismiss(false);
+        clock.advance(0.5);
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.advance(0.5);
+    }
 }
 
 TEST_F(AudioMode, AMonoStopWithNothingRecordedShowsTheErrorAndNoPlayer) {

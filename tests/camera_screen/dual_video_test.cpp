@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/core/default_settings.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/dual_video_controller.h"
 #include "camera_screen/main_view.h"
@@ -14,13 +15,16 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "tests/platform/capture/capture_test_support.h"
+#include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/whats_new_seen.h"
 
@@ -276,6 +280,75 @@ TEST_F(DualVideo, RecordButtonFollowsTheRecordingSwitches) {
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_EQ(screen->recording().recordTimerTime(), 0);
     EXPECT_EQ(screen->shutterButton->image(ui::ControlStates::normal)->name(), "shutterButtonVideo");
+}
+
+// The storage fills during a dual-video take, in the mixed layout and with
+// one movie per camera: the take ends by itself soon after, rather than
+// running on into nothing until the stop. The screen then says it was cut
+// short and is kept in Recovery, its record look has ended, and the movie
+// stays whole up to its last fragment where Recovery lists it. The next
+// press records again.
+TEST_F(DualVideo, StorageFillingEndsTheTakeAtOnceAndKeepsWhatWasRecorded) {
+    useSmallFormats();
+    show();
+    struct Case {
+        const char* name;
+        bool mixed;
+    } const cases[] = {{"the mixed movie", true}, {"one movie per camera", false}};
+    auto& settings = S::defaultSettings;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.isMultiMixedCanWrite = c.mixed;
+        settings.isMultiCam1CanWrite = !c.mixed;
+        settings.isMultiCam2CanWrite = false;
+        settings.isMultiCam3CanWrite = false;
+        if (!screen->multiCameraFeedManager) enterDualVideo();
+        auto& dual = screen->dualVideo();
+        screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+        for (int i = 0; i < 20; ++i) {
+            clock.advance(0.1);
+            settle();
+        }
+        ASSERT_TRUE(dual.isRecording());
+        const auto folder = c.mixed ? foundation::temporaryFolder() : foundation::documentsFolder();
+        const auto twin = mediatest::movieBesideTwin(folder);
+        ASSERT_FALSE(twin.empty());
+        {
+            mediatest::FullStorage full(twin);
+            for (int i = 0; i < 40 && dual.isRecording(); ++i) {
+                clock.advance(0.1);
+                settle();
+            }
+            EXPECT_FALSE(dual.isRecording()) << "the failed writer still records";
+            for (int i = 0; i < 10; ++i) {
+                clock.advance(0.1);
+                settle();
+            }
+        }
+        EXPECT_NE(screen->helperLabel->text().value_or("").find(quorin::localizedText("recordingCutShortKept")),
+                  std::string::npos)
+            << screen->helperLabel->text().value_or("");
+        EXPECT_EQ(screen->timerView->alpha(), 0);
+        EXPECT_FALSE(screen->recording().isRecordTimerTicking());
+        EXPECT_EQ(screen->shutterButton->image(ui::ControlStates::normal)->name(), "shutterButtonVideo");
+        EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
+        std::filesystem::path kept = twin;
+        kept.replace_extension();  // "<name>.mov.<n>.tmp" beside "<name>.mov"
+        kept.replace_extension();
+        EXPECT_TRUE(media::movieHoldsSamples(kept)) << kept;
+        EXPECT_FALSE(std::filesystem::exists(twin));
+
+        screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+        clock.advance(0.6);
+        settle();
+        EXPECT_TRUE(dual.isRecording()) << "the next press records";
+        screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside);
+        for (int i = 0; i < 20; ++i) {
+            clock.advance(0.1);
+            settle();
+        }
+        EXPECT_FALSE(dual.isRecording());
+    }
 }
 
 TEST_F(DualVideo, ScreenShowsEachCameraAtItsPlace) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/shutter_controller.h"
@@ -29,9 +30,10 @@ protected:
         watch::Session::defaultSession().resetForTesting();
     }
     void TearDown() override { watch::Session::defaultSession().resetForTesting(); }
-    // Video mode on a running session whose frames come on demand.
-    void inVideoMode() {
-        showRunning(5);
+    // Video mode (or another recording mode) on a running session whose
+    // frames come on demand.
+    void inVideoMode(int mode = quorin::videoMode) {
+        showRunning(mode);
         settle(ui::ViewController::transitionDuration + 1.0);
         screen->isVolumeShutterActive = false;
     }
@@ -326,6 +328,115 @@ TEST_F(RecordingWithCaptures, StorageFillingEndsTheRecordingAtOnceAndSaysItIsKep
         screen.reset();
         settle();
     }
+}
+
+// Stop pressed in the half second between the storage filling (the card
+// up, the recording already ended by itself) and the screen's reset, in
+// each single-camera recorder: the press stops, as the button shows, and
+// never starts a recording behind the screen. The record look ends, the card
+// still says what was kept, and the next press starts a new recording that
+// the press after it saves.
+TEST_F(RecordingWithCaptures, StopPressedAsTheStorageFillsStartsNoHiddenRecording) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool look;
+        int frames;  // recorded before the storage fills: a fragment's worth
+    };
+    const Case cases[] = {
+        {"video, by the movie-file output", quorin::videoMode, false, 60},
+        {"video with a look, by the writer", quorin::videoMode, true, 60},
+        {"slow motion, by the movie-file output", quorin::slowMotionMode, false, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inVideoMode(c.mode);
+        if (c.look) {
+            screen->setMonochromeMode(true);
+            settle(0.6);
+        }
+        const std::size_t moviesBefore = items(photos::MediaType::video);
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(c.frames);
+        auto& recording = screen->recording();
+        ASSERT_TRUE(recording.isRecorderRunning());
+        const auto twin = mediatest::movieBesideTwin(c.look ? foundation::documentsFolder() : foundation::temporaryFolder());
+        ASSERT_FALSE(twin.empty());
+        {
+            mediatest::FullStorage full(twin);
+            for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
+            ASSERT_FALSE(recording.isRecorderRunning());
+            settle(0.1);
+            ASSERT_NE(card().find(quorin::localizedText("recordingCutShortKept")), std::string::npos) << card();
+            ASSERT_TRUE(recording.isClockShown()) << "the press falls before the screen's reset";
+            tap(*screen->shutterButton);
+            settle(0.1);
+            frames(5);
+            EXPECT_FALSE(recording.isRecorderRunning()) << "the stop started a recording";
+            settle(0.6);
+            frames(5);
+        }
+        EXPECT_FALSE(recording.isRecorderRunning());
+        EXPECT_FALSE(recording.isClockShown());
+        EXPECT_FALSE(recording.isRecordTimerTicking());
+        EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
+        EXPECT_FALSE(locked());
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
+        EXPECT_NE(card().find(quorin::localizedText("recordingCutShortKept")), std::string::npos) << card();
+
+        tap(*screen->shutterButton);
+        settle(0.6);
+        frames(10);
+        EXPECT_TRUE(recording.isRecorderRunning()) << "the next press starts a recording";
+        EXPECT_TRUE(recording.isClockShown());
+        clock.advance(1.0);
+        tap(*screen->shutterButton);
+        EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1)) << "and the press after it saves it";
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+// ND video records the stacked frames through the writer, with the stack in
+// the preview. The storage filling ends the take by itself: the screen's
+// reset then brings the camera's preview back and keeps no stacked frame,
+// as a stop does, so the next take starts from a fresh stack.
+TEST_F(RecordingWithCaptures, StorageFillingInNDVideoBringsTheCamerasPreviewBack) {
+    inVideoMode(quorin::ndVideoMode);
+    tap(*screen->shutterButton);
+    settle(0.6);
+    frames(60);
+    auto& recording = screen->recording();
+    ASSERT_TRUE(recording.isRecorderRunning());
+    ASSERT_EQ(screen->previewMetalView->alpha(), 1);
+    const auto twin = mediatest::movieBesideTwin(foundation::documentsFolder());
+    ASSERT_FALSE(twin.empty());
+    {
+        mediatest::FullStorage full(twin);
+        for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
+        ASSERT_FALSE(recording.isRecorderRunning());
+        settle(0.6);
+        frames(5);
+    }
+    EXPECT_NE(card().find(quorin::localizedText("recordingCutShortKept")), std::string::npos) << card();
+    EXPECT_FALSE(recording.isClockShown());
+    EXPECT_FALSE(S::runTimeValues.isNDVideoRecording.get());
+    EXPECT_EQ(screen->previewView->alpha(), 1);
+    EXPECT_EQ(screen->previewMetalView->alpha(), 0);
+    EXPECT_FALSE(manager().currentPixelBuffer()) << "a stacked frame outlives the recording";
+
+    const std::size_t moviesBefore = items(photos::MediaType::video);
+    tap(*screen->shutterButton);
+    settle(0.6);
+    frames(10);
+    EXPECT_TRUE(recording.isRecorderRunning()) << "the next press records";
+    EXPECT_EQ(screen->previewMetalView->alpha(), 1);
+    clock.advance(1.0);
+    tap(*screen->shutterButton);
+    EXPECT_TRUE(settleUntilStored(photos::MediaType::video, moviesBefore + 1));
 }
 
 }  // namespace

@@ -457,9 +457,9 @@ TEST(MultiMovieRecorder, TheFirstFrameOpensTheMovieAndEarlierSoundIsDropped) {
     fs::path written;
     std::mutex mutex;
     std::condition_variable done;
-    ASSERT_TRUE(recorder.stopRecording([&](const fs::path& url) {
+    ASSERT_TRUE(recorder.stopRecording([&](const media::AssetWriter& writer) {
         std::lock_guard lock(mutex);
-        written = url;
+        written = writer.outputURL();
         done.notify_all();
     }));
     {
@@ -479,7 +479,7 @@ TEST(MultiMovieRecorder, TheFirstFrameOpensTheMovieAndEarlierSoundIsDropped) {
     idle.startRecording();
     idle.recordAudio(tone(0));
     bool called = false;
-    EXPECT_FALSE(idle.stopRecording([&](const fs::path&) { called = true; }));
+    EXPECT_FALSE(idle.stopRecording([&](const media::AssetWriter&) { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_FALSE(fs::exists(idle.url()));
 }

@@ -23,6 +23,9 @@ std::vector<std::string> keysLookedUp() {
         "rawFileKeptInRecovery",
         // a recording a write error cut short, kept for Recovery
         "recordingCutShortKept",
+        // a sound recording a write error cut short, kept or lost
+        "soundRecordingCutShortKept",
+        "soundRecordingCutShortLost",
         // the library's repair alert, its counts with their one-item forms
         "libraryRepairedTitle",
         "libraryRepairedMessage",

@@ -86,6 +86,52 @@ TEST_F(Sound, RecorderWritesAacMonoM4aAndMetersTheTone) {
     }
 }
 
+// The storage fills while a sound is recorded: the recorder stops at once
+// and tells its delegate (once, not again at the stop that follows), rather
+// than running on into nothing. A file a second or more long keeps what
+// was recorded up to its last whole fragment, a whole sound file that
+// plays; one that filled at its start leaves no file.
+TEST_F(Sound, StorageFillingEndsTheRecordingAndKeepsWhatWasWritten) {
+    media::SimulatedMicrophone::shared().setSignal({440, -6, -90});
+    for (double before : {3.0, 0.0}) {
+        SCOPED_TRACE(before);
+        auto file = path("full" + std::to_string(int(before)) + ".m4a");
+        auto recorder = std::move(*AudioRecorder::make(file, aacMono()));
+        FinishRecorder delegate;
+        recorder->setDelegate(&delegate);
+        ASSERT_TRUE(recorder->record());
+        clock.advance(before);
+        {
+            mediatest::FullStorage full(mediatest::movieBesideTwin(folder.path()));
+            for (int i = 0; i < 30 && delegate.finished == 0; ++i) clock.advance(0.5);
+            EXPECT_EQ(delegate.finished, 1) << "no report while the storage is full";
+            EXPECT_FALSE(delegate.success);
+            EXPECT_FALSE(recorder->isRecording());
+            EXPECT_TRUE(recorder->error());
+        }
+        recorder->stop();
+        EXPECT_EQ(delegate.finished, 1) << "the stop reports the end again";
+        EXPECT_TRUE(mediatest::movieBesideTwin(folder.path()).empty()) << "a half-written file is left";
+        if (before == 0) {
+            EXPECT_FALSE(std::filesystem::exists(file)) << "a file holding nothing stays";
+            continue;
+        }
+        ASSERT_TRUE(std::filesystem::exists(file));
+        auto probe = mediatest::ffprobe(file);
+        ASSERT_EQ(probe.streams.size(), 1u);
+        EXPECT_EQ(probe.stream(0, "codec_name"), "aac");
+        const double kept = std::stod(probe.format.at("duration"));
+        EXPECT_GE(kept, 1.0);
+        EXPECT_LE(kept, before + 1.5);
+        auto player = std::move(*media::AudioPlayer::make(file));
+        player->setMeteringEnabled(true);
+        player->play();
+        clock.advance(0.5);
+        player->updateMeters();
+        EXPECT_NEAR(player->averagePower(0), -6 - 3.01, 1.0) << "what was kept plays";
+    }
+}
+
 TEST_F(Sound, RecorderFormatsAndContainers) {
     struct Case {
         const char* name;
