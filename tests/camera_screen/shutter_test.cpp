@@ -188,13 +188,21 @@ TEST_F(Shutter, WithRawChosenAPinchOrAZoomPresetZoomsWhereTheStillIsNeverBayerRa
             S::defaultSettings.selectedFileFormatId = 3;
             S::defaultSettings.isHDRManual = c.hdrManual;
             inMode(c.mode);
+            // The mode's own start-up work (its session set-up and messages) ends first.
+            finishCaptures();
+            manager().sessionQueue().sync([] {});
             zoomTo(1.0);
             clock.advance(1.0);
             screen->infoLabel->setText("");
             zoomings[way]();
             clock.advance(1.0);
-            EXPECT_EQ(device().videoZoomFactor() > 1.0, c.zooms);
-            EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !c.zooms) << screen->infoLabel->text().value_or("");
+            const auto state = testing::Message() << "mode " << S::defaultSettings.quorinModeTag.get() << " HDR "
+                                                  << S::defaultSettings.isHDRManual.get() << " format "
+                                                  << S::defaultSettings.selectedFileFormatId.get() << " manual "
+                                                  << S::defaultSettings.isCameraManual.get();
+            EXPECT_EQ(device().videoZoomFactor() > 1.0, c.zooms) << state;
+            EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !c.zooms)
+                << screen->infoLabel->text().value_or("") << " " << state;
             finishCaptures();
         }
 }
