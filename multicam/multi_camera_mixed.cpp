@@ -128,7 +128,7 @@ void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start, std::sh
         foundation::error("Could not create video transform");
         return abandonMixedStart();
     }
-    chooseMixedWindowTurns();
+    chooseMixedFrameTurns();
     movieRecorder = std::make_unique<MultiMovieRecorder>(std::move(*audioSettings), std::move(*videoSettings),
                                                           *transform, session_.lateFramePolicy());
     movieRecorder->startRecording();

@@ -19,6 +19,15 @@ namespace quorin {
 
 using capture::DevicePosition;
 
+namespace {
+
+bool mirrors(const capture::Output& output) {
+    const auto connection = output.connection(capture::MediaType::video);
+    return connection && connection->isVideoMirrored();
+}
+
+}  // namespace
+
 capture::DeviceInputRef& QuorinMultiCameraFeedManager::deviceInputOf(int camera) {
     return camera == 1 ? backCameraDeviceInput_ : camera == 2 ? backUltraCameraDeviceInput_ : frontCameraDeviceInput_;
 }
@@ -78,32 +87,36 @@ void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBuf
     const bool back = &output == backCameraVideoDataOutput_.get();
     const bool front = &output == frontCameraVideoDataOutput_.get();
     if ((position == DevicePosition::back && back) || (position == DevicePosition::front && front)) {
-        if (renderingEnabled_) currentPiPSampleBuffer = sample;
+        if (!renderingEnabled_) return;
+        currentPiPSampleBuffer = sample;
+        currentPiPMirrored_ = mirrors(output);
         return;
     }
     if ((position == DevicePosition::back && front) || (position == DevicePosition::front && back)) {
-        processFullScreenSampleBuffer(sample);
+        processFullScreenSampleBuffer(sample, mirrors(output));
         return;
     }
-    if (&output == backUltraCameraVideoDataOutput_.get() && renderingEnabled_) currentPiP2SampleBuffer = sample;
+    if (&output == backUltraCameraVideoDataOutput_.get() && renderingEnabled_) {
+        currentPiP2SampleBuffer = sample;
+        currentPiP2Mirrored_ = mirrors(output);
+    }
 }
 
-void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::SampleBufferRef& sample) {
+void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::SampleBufferRef& sample, bool mirrored) {
     if (!videoTrackSourceFormatDescription_ && sample->formatDescription()) {
         videoTrackSourceFormatDescription_ = sample->formatDescription();
         foundation::debug("videoTrackSourceFormatDescription processFullScreenSampleBuffer : " +
                           videoTrackSourceFormatDescription_->text());
     }
     if (!renderingEnabled_) return;
-    const auto& fullScreen = sample->imageBuffer();
     const auto& format = sample->formatDescription();
-    if (!fullScreen || !format || !currentPiPSampleBuffer || !currentPiPSampleBuffer->imageBuffer()) return;
+    if (!sample->imageBuffer() || !format || !currentPiPSampleBuffer || !currentPiPSampleBuffer->imageBuffer()) return;
     const bool recording = movieRecorder && movieRecorder->isRecording();
-    // A window whose camera mirrors unlike the full-screen one, turned for the recorded mix.
-    auto window = [recording](const pix::SampleBufferRef& from, bool turned) {
-        return recording && turned ? halfTurnedFrame(from->imageBuffer()) : from->imageBuffer();
+    auto frame = [this, recording](const pix::SampleBufferRef& from, bool fromMirrored) {
+        return recording ? mixedFrame(from, fromMirrored) : from->imageBuffer();
     };
-    const auto pip = window(currentPiPSampleBuffer, turnsPipWindow_);
+    const auto fullScreen = frame(sample, mirrored);
+    const auto pip = frame(currentPiPSampleBuffer, currentPiPMirrored_);
 
     pix::PixelBufferRef mixed;
     if (isUltraCameraStoped_) {
@@ -115,7 +128,7 @@ void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::Samp
         if (!videoMixer_.isPrepared()) videoMixer_.prepare(format, 3);
         videoMixer_.pipFrame = normalizedPipFrame();
         videoMixer_.pip2Frame = normalizedPip2Frame();
-        mixed = videoMixer_.mix(fullScreen, pip, window(currentPiP2SampleBuffer, turnsPip2Window_));
+        mixed = videoMixer_.mix(fullScreen, pip, frame(currentPiP2SampleBuffer, currentPiP2Mirrored_));
     }
     if (!mixed) {
         foundation::error("Unable to combine video");
@@ -184,17 +197,17 @@ capture::VideoDataOutput& QuorinMultiCameraFeedManager::fullScreenVideoOutput() 
                                                              : *backCameraVideoDataOutput_;
 }
 
-void QuorinMultiCameraFeedManager::chooseMixedWindowTurns() {
-    auto mirrored = [](capture::VideoDataOutput& output) {
-        const auto connection = output.connection(capture::MediaType::video);
-        return connection && connection->isVideoMirrored();
-    };
-    auto& full = fullScreenVideoOutput();
-    auto& pip = &full == frontCameraVideoDataOutput_.get() ? *backCameraVideoDataOutput_ : *frontCameraVideoDataOutput_;
+void QuorinMultiCameraFeedManager::chooseMixedFrameTurns() {
     // Upright or upside down, mirrored and unmirrored frames turn alike.
     const bool sideways = device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode.get());
-    turnsPipWindow_ = sideways && mirrored(pip) != mirrored(full);
-    turnsPip2Window_ = sideways && mirrored(*backUltraCameraVideoDataOutput_) != mirrored(full);
+    mixTurnMirrored_ = sideways ? std::optional(mirrors(fullScreenVideoOutput())) : std::nullopt;
+}
+
+pix::PixelBufferRef QuorinMultiCameraFeedManager::mixedFrame(const pix::SampleBufferRef& sample, bool mirrored) const {
+    // Whichever camera fills the screen or a window now: the movie keeps the
+    // turn it started with.
+    if (mixTurnMirrored_ && *mixTurnMirrored_ != mirrored) return halfTurnedFrame(sample->imageBuffer());
+    return sample->imageBuffer();
 }
 
 std::optional<graphics::AffineTransform> QuorinMultiCameraFeedManager::createVideoTransform() {

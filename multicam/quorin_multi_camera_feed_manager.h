@@ -182,12 +182,17 @@ private:
     void routeSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample);
     void appendCameraSample(int camera, const pix::SampleBufferRef& sample, capture::Output& output);
     void processVideoSampleBuffer(const pix::SampleBufferRef& sample, capture::Output& output);
-    void processFullScreenSampleBuffer(const pix::SampleBufferRef& sample);
+    // `mirrored`: whether the full-screen camera's frames are mirrored.
+    void processFullScreenSampleBuffer(const pix::SampleBufferRef& sample, bool mirrored);
     // The output of the camera that fills the mix (the one not in the
     // picture-in-picture window).
     capture::VideoDataOutput& fullScreenVideoOutput();
-    // Which windows the mix turns half round, chosen with its transform.
-    void chooseMixedWindowTurns();
+    // Which frames the mix turns half round, chosen with its transform.
+    void chooseMixedFrameTurns();
+    // A frame of the recorded mix from a camera that mirrors as `mirrored`
+    // says, turned half round where the mix's turn was chosen for the other
+    // mirroring.
+    pix::PixelBufferRef mixedFrame(const pix::SampleBufferRef& sample, bool mirrored) const;
     void processAudioSampleBuffer(const pix::SampleBufferRef& sample, capture::Output& output);
     pix::SampleBufferRef createVideoSampleBuffer(const pix::PixelBufferRef& buffer, pix::MediaTime presentationTime);
     capture::DeviceInputRef& deviceInputOf(int camera);
@@ -268,11 +273,16 @@ private:
     bool renderingEnabled_ = true;
     bool recordingStarted_ = false;
     bool isUltraCameraStoped_ = false;
-    // The windows (picture-in-picture, ultra-wide) the recorded mix turns
-    // half round: those whose camera mirrors unlike the full-screen one
-    // while the phone is held sideways.
-    bool turnsPipWindow_ = false;
-    bool turnsPip2Window_ = false;
+    // Whether the windows' newest frames are mirrored.
+    bool currentPiPMirrored_ = false;
+    bool currentPiP2Mirrored_ = false;
+    // Held sideways, the mirroring the recorded mix's turn was chosen for at
+    // its start (the full-screen camera's then): a mirrored camera's
+    // portrait frames show the scene turned the opposite way to an
+    // unmirrored one's, so any frame that mirrors otherwise (a window's, or
+    // the full-screen one's once the cameras swap) is turned half round.
+    // None when no frame turns.
+    std::optional<bool> mixTurnMirrored_;
     PiPVideoMixer videoMixer_;
     PiPVideoMixer2 videoMixer2_;
     pix::FormatDescriptionRef videoTrackSourceFormatDescription_;

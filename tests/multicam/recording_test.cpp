@@ -3,6 +3,7 @@
 // photo library and read back with ffprobe.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "app/core/kept_captures.h"
@@ -197,20 +198,25 @@ TEST_F(MultiCamRecording, TheMixedMovieShowsEachCameraInItsWindow) {
 // phone is held, play as the camera saw the scene, upright: each camera's by
 // its own frames (the front camera's mirrored, whichever camera the camera
 // screen had chosen before), the mix by its full-screen camera's, with each
-// window in it upright too.
+// window in it upright too, also after the cameras swap places while it
+// records (as the watch's camera button does).
 TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
+    using capture::DevicePosition;
     struct Movie {
         const char* name;
         int camera;  // 0: the mix
-        capture::DevicePosition pip;
+        DevicePosition pip;
         std::int64_t cameraCode;
+        bool swaps = false;  // the cameras swap places halfway
     } const cases[] = {
-        {"camera 1", 1, capture::DevicePosition::front, 0},
-        {"camera 1, the front camera chosen before", 1, capture::DevicePosition::front, 9},
-        {"camera 2", 2, capture::DevicePosition::front, 0},
-        {"camera 3", 3, capture::DevicePosition::front, 0},
-        {"the mix, camera 1 full screen", 0, capture::DevicePosition::front, 0},
-        {"the mix, camera 3 full screen", 0, capture::DevicePosition::back, 9},
+        {"camera 1", 1, DevicePosition::front, 0},
+        {"camera 1, the front camera chosen before", 1, DevicePosition::front, 9},
+        {"camera 2", 2, DevicePosition::front, 0},
+        {"camera 3", 3, DevicePosition::front, 0},
+        {"the mix, camera 1 full screen", 0, DevicePosition::front, 0},
+        {"the mix, camera 3 full screen", 0, DevicePosition::back, 9},
+        {"the mix, camera 1 full screen, then camera 3", 0, DevicePosition::front, 0, true},
+        {"the mix, camera 3 full screen, then camera 1", 0, DevicePosition::back, 9, true},
     };
     // The ultra-wide camera zoomed in, so its picture is mostly the chart
     // rather than the wall around it, which looks alike either way up.
@@ -218,6 +224,21 @@ TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
     ASSERT_FALSE(ultraWide->lockForConfiguration());
     EXPECT_FALSE(ultraWide->setVideoZoomFactor(3));
     ultraWide->unlockForConfiguration();
+    // The windows as the camera screen lays them out: the camera that is not
+    // in the small window fills the screen.
+    auto layOut = [this](DevicePosition pip) {
+        const bool frontSmall = pip == DevicePosition::front;
+        (frontSmall ? windows.back : windows.front)->setFrame({0, 0, 390, 844});
+        (frontSmall ? windows.front : windows.back)->setFrame({234, 84.4, 117, 211});
+        manager->setPipDevicePosition(pip);
+        manager->updateNormalizedPipFrames();
+    };
+    auto cameraView = [this](int camera) {
+        const auto& input = camera == 1   ? manager->backCameraDeviceInput()
+                            : camera == 2 ? manager->backUltraCameraDeviceInput()
+                                          : manager->frontCameraDeviceInput();
+        return input->device()->frameView(0, 0);
+    };
     auto& values = quorin::MainSettings::runTimeValues;
     int recorded = 0;
     for (const auto& h : uprighttest::kHolds) {
@@ -226,16 +247,15 @@ TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + h.name);
             values.currentCameraCode = c.cameraCode;
-            // The windows as the camera screen lays them out: the camera
-            // that is not in the small window fills the screen.
-            const bool frontSmall = c.pip == capture::DevicePosition::front;
-            (frontSmall ? windows.back : windows.front)->setFrame({0, 0, 390, 844});
-            (frontSmall ? windows.front : windows.back)->setFrame({234, 84.4, 117, 211});
-            manager->setPipDevicePosition(c.pip);
-            manager->updateNormalizedPipFrames();
+            const auto swapped = c.pip == DevicePosition::front ? DevicePosition::back : DevicePosition::front;
+            layOut(c.pip);
             if (c.camera) startCameras({c.camera});
             else manager->toggleMixedRecording(true);
             run(0.3);
+            if (c.swaps) {
+                layOut(swapped);
+                run(0.3);
+            }
             if (c.camera) stopCameras({c.camera});
             else manager->toggleMixedRecording(false);
             settle();
@@ -243,56 +263,69 @@ TEST_F(MultiCamRecording, EachMovieInEachHoldPlaysUprightByItsTrackTransform) {
             clock.drain();
             auto movies = libraryMovies();
             ASSERT_EQ(movies.size(), std::size_t(recorded));
-
-            auto generator = media::AssetImageGenerator::make(media::Asset::make(movies.back()));
-            generator->appliesPreferredTrackTransform = true;
-            auto frame = generator->copyImage(media::MediaTime::zero());
-            ASSERT_TRUE(frame);
-            const auto& shown = **frame;
-            const double aspect = double(shown.width()) / shown.height();
-            EXPECT_EQ(aspect > 1, h.landscape) << "the shape of the hold";
-            auto cameraView = [this](int camera) {
-                const auto& input = camera == 1   ? manager->backCameraDeviceInput()
-                                    : camera == 2 ? manager->backUltraCameraDeviceInput()
-                                                  : manager->frontCameraDeviceInput();
-                return input->device()->frameView(0, 0);
-            };
-            const int seen = c.camera ? c.camera : c.pip == capture::DevicePosition::back ? 3 : 1;
-            auto scene = uprighttest::sceneUpright(cameraView(seen), h.upright, shown.width() / 3, shown.height() / 3,
-                                                   seen == 3);
-            uprighttest::expectUpright(uprighttest::sampler(shown), aspect, *scene);
-            if (c.camera) continue;
-
-            // Each window of the mix stands as the full-screen picture does:
-            // its place in the movie's portrait frames, turned as the movie is.
             graphics::AffineTransform transform;
+            auto start = media::MediaTime::zero();
             for (const auto& track : media::probeFile(movies.back()).tracks)
-                if (track->mediaType == media::MediaType::video) transform = track->preferredTransform;
-            const double width = h.landscape ? shown.height() : shown.width();
-            const double height = h.landscape ? shown.width() : shown.height();
-            const auto frameOrigin = graphics::Rect(0, 0, width, height).applying(transform).origin;
-            const struct {
-                graphics::Rect normalized;
-                int camera;
-            } mixWindows[] = {{manager->normalizedPipFrame(), c.pip == capture::DevicePosition::front ? 3 : 1},
-                              {manager->normalizedPip2Frame(), 2}};
-            const auto all = uprighttest::sampler(shown);
-            for (const auto& window : mixWindows) {
-                SCOPED_TRACE("the window of camera " + std::to_string(window.camera));
-                const auto& r = window.normalized;
-                const graphics::Rect inFrame(r.x() * width, r.y() * height, r.width() * width, r.height() * height);
-                const auto place = inFrame.applying(transform);
-                constexpr double kEdge = 3;  // the codec's blur along the window's edge
-                const double x0 = place.x() - frameOrigin.x + kEdge, y0 = place.y() - frameOrigin.y + kEdge;
-                const double across = place.width() - 2 * kEdge, down = place.height() - 2 * kEdge;
-                const uprighttest::Sampler inWindow = [&](double u, double v) {
-                    return all((x0 + u * across) / shown.width(), (y0 + v * down) / shown.height());
-                };
-                // The window holds its camera's whole frame, stretched to the window's shape.
-                auto windowScene = uprighttest::sceneUpright(cameraView(window.camera), h.upright, shown.width() / 4,
-                                                             shown.height() / 4, window.camera == 3);
-                const double sceneAspect = double(windowScene->width()) / windowScene->height();
-                uprighttest::expectUpright(inWindow, sceneAspect, *windowScene);
+                if (track->mediaType == media::MediaType::video) {
+                    transform = track->preferredTransform;
+                    start = track->timeRange.start;
+                }
+
+            // The movie's first picture, and one after the swap with the
+            // other camera full screen.
+            struct Moment {
+                double seconds;
+                DevicePosition pip;
+            } moments[] = {{0, c.pip}, {0.5, swapped}};
+            for (const auto& moment : std::span(moments, c.swaps ? 2 : 1)) {
+                SCOPED_TRACE("at " + std::to_string(moment.seconds) + " s");
+                auto generator = media::AssetImageGenerator::make(media::Asset::make(movies.back()));
+                generator->appliesPreferredTrackTransform = true;
+                // The picture at that time, not the key frame before it.
+                generator->requestedTimeToleranceBefore = generator->requestedTimeToleranceAfter =
+                    media::MediaTime::zero();
+                auto frame = generator->copyImage(start + media::MediaTime::makeWithSeconds(moment.seconds, 600));
+                ASSERT_TRUE(frame);
+                const auto& shown = **frame;
+                const double aspect = double(shown.width()) / shown.height();
+                EXPECT_EQ(aspect > 1, h.landscape) << "the shape of the hold";
+                const int seen = c.camera ? c.camera : moment.pip == DevicePosition::back ? 3 : 1;
+                auto scene = uprighttest::sceneUpright(cameraView(seen), h.upright, shown.width() / 3,
+                                                       shown.height() / 3, seen == 3);
+                uprighttest::expectUpright(uprighttest::sampler(shown), aspect, *scene);
+                if (c.camera) continue;
+
+                // Each window of the mix stands as the full-screen picture
+                // does: its place in the movie's portrait frames, turned as
+                // the movie is.
+                const double width = h.landscape ? shown.height() : shown.width();
+                const double height = h.landscape ? shown.width() : shown.height();
+                const auto frameOrigin = graphics::Rect(0, 0, width, height).applying(transform).origin;
+                const struct {
+                    graphics::Rect normalized;
+                    int camera;
+                } mixWindows[] = {{manager->normalizedPipFrame(), moment.pip == DevicePosition::front ? 3 : 1},
+                                  {manager->normalizedPip2Frame(), 2}};
+                const auto all = uprighttest::sampler(shown);
+                for (const auto& window : mixWindows) {
+                    SCOPED_TRACE("the window of camera " + std::to_string(window.camera));
+                    const auto& r = window.normalized;
+                    const graphics::Rect inFrame(r.x() * width, r.y() * height, r.width() * width,
+                                                 r.height() * height);
+                    const auto place = inFrame.applying(transform);
+                    constexpr double kEdge = 3;  // the codec's blur along the window's edge
+                    const double x0 = place.x() - frameOrigin.x + kEdge, y0 = place.y() - frameOrigin.y + kEdge;
+                    const double across = place.width() - 2 * kEdge, down = place.height() - 2 * kEdge;
+                    const uprighttest::Sampler inWindow = [&](double u, double v) {
+                        return all((x0 + u * across) / shown.width(), (y0 + v * down) / shown.height());
+                    };
+                    // The window holds its camera's whole frame, stretched to the window's shape.
+                    auto windowScene = uprighttest::sceneUpright(cameraView(window.camera), h.upright,
+                                                                 shown.width() / 4, shown.height() / 4,
+                                                                 window.camera == 3);
+                    const double sceneAspect = double(windowScene->width()) / windowScene->height();
+                    uprighttest::expectUpright(inWindow, sceneAspect, *windowScene);
+                }
             }
         }
     }
