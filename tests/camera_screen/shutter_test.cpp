@@ -175,15 +175,17 @@ TEST_F(Shutter, WithRawChosenAPinchOrAZoomPresetZoomsWhereTheStillIsNeverBayerRa
                           {5, 0, true},  {8, 0, true},  {0, 0, false}, {4, 1, false}, {2, 0, false}};
     const std::string refusal = quorin::localizedText("bayerRawZoomError");
     S::defaultSettings.isInfoOn = true;
-    S::defaultSettings.isCameraManual = false;
     const std::function<void()> zoomings[] = {
         [&] { ui::TouchDriver(*window).pinch(ui::TouchDriver::centreInWindow(*screen->previewContainer), 100, 200, 8); },
         [&] { screen->exposurePanel->selectZoomPreset(1); },
     };
     for (const Case& c : cases)
         for (std::size_t way = 0; way < std::size(zoomings); ++way) {
-            // In depth photo mode a preset chooses a camera, not a zoom.
-            if (way == 1 && c.mode == 3) continue;
+            // A preset zooms only on the automatic camera, which takes the HDR
+            // bracket without a manual setting; in depth photo mode it chooses
+            // a camera, not a zoom.
+            if (way == 1 && (c.mode == 3 || c.hdrManual != 0)) continue;
+            S::defaultSettings.isCameraManual = way == 0;
             SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual << (way ? " preset" : " pinch"));
             S::defaultSettings.selectedFileFormatId = 3;
             S::defaultSettings.isHDRManual = c.hdrManual;
