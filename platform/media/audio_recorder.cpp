@@ -49,10 +49,11 @@ struct AudioRecorder::State : std::enable_shared_from_this<State> {
                 recording = false;
                 if (timer) timer->invalidate();
                 // The recording ends here rather than at a stop that may
-                // be minutes away; its owner hears of it on the main queue,
-                // outside the lock held now.
+                // be minutes away: a stop on the main queue, outside the lock
+                // held now, completes the file with what its fragments hold
+                // (nothing when the user's stop came first).
                 dispatch::Queue::main().async([weak = weak_from_this()] {
-                    if (auto self = weak.lock()) finishFailed(*self);
+                    if (auto self = weak.lock(); self && self->owner) self->owner->stop();
                 });
                 return;
             }
@@ -62,23 +63,6 @@ struct AudioRecorder::State : std::enable_shared_from_this<State> {
             std::size_t window = static_cast<std::size_t>(rate() / 10) * settings.channels;  // 0.1 s
             while (recent.size() > window) recent.pop_front();
         }
-    }
-
-    // Completes the file of a recording whose write failed, keeping what
-    // its fragments hold, and tells the delegate; nothing when a stop came
-    // first.
-    static void finishFailed(State& s) {
-        AudioRecorderDelegate* delegate = nullptr;
-        {
-            std::lock_guard lock(s.mutex);
-            if (!s.engine) return;
-            s.engine->finish();
-            s.engine.reset();
-            s.recorded = 0;
-            s.recent.clear();
-            delegate = s.delegate;
-        }
-        if (delegate && s.owner) delegate->audioRecorderDidFinishRecording(*s.owner, false);
     }
 };
 
@@ -189,7 +173,8 @@ void AudioRecorder::stop() {
         s.pump();
         s.recording = false;
         if (s.timer) s.timer->invalidate();
-        if (auto e = s.engine->finish()) s.error = e;
+        // The write error that ended a recording stays the one reported.
+        if (auto e = s.engine->finish(); e && !s.error) s.error = e;
         s.engine.reset();
         s.recorded = 0;
         s.recent.clear();
