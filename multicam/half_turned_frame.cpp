@@ -2,12 +2,19 @@
 
 #include <cstring>
 
+#include "platform/pix/pixel_buffer_pool.h"
+
 namespace quorin {
 
-pix::PixelBufferRef halfTurnedFrame(const pix::PixelBufferRef& frame) {
+HalfTurner::HalfTurner() = default;
+HalfTurner::~HalfTurner() = default;
+
+pix::PixelBufferRef HalfTurner::turned(const pix::PixelBufferRef& frame) {
     if (!frame || frame->format() != pix::PixelFormat::bgra32) return frame;
     const int width = frame->width(), height = frame->height();
-    auto turned = pix::PixelBuffer::create(width, height, pix::PixelFormat::bgra32);
+    if (!pool_ || pool_->attributes().width != width || pool_->attributes().height != height)
+        pool_ = pix::PixelBufferPool::create({width, height, pix::PixelFormat::bgra32});
+    auto turned = pool_ ? pool_->createPixelBuffer() : nullptr;
     if (!turned) return frame;
     turned->attachments() = frame->attachments();
     for (int y = 0; y < height; ++y) {

@@ -4,12 +4,29 @@
 // full-screen camera would stand upside down once the movie turns.
 #pragma once
 
+#include <memory>
+
 #include "platform/pix/pixel_buffer.h"
+
+namespace pix {
+class PixelBufferPool;
+}
 
 namespace quorin {
 
-// A new BGRA frame of the same size, turned half round, with the frame's
-// attachments; a frame of another format, or none, comes back as it is.
-pix::PixelBufferRef halfTurnedFrame(const pix::PixelBufferRef& frame);
+// Turns frames on one queue, taking its BGRA buffers from a pool of the
+// frames' size: a recording turns every frame, so it allocates none after
+// the first few.
+class HalfTurner {
+public:
+    HalfTurner();
+    ~HalfTurner();
+    // The frame turned half round, with its attachments; a frame of another
+    // format, or none, comes back as it is.
+    pix::PixelBufferRef turned(const pix::PixelBufferRef& frame);
+
+private:
+    std::shared_ptr<pix::PixelBufferPool> pool_;
+};
 
 }  // namespace quorin

@@ -206,7 +206,7 @@ void QuorinMultiCameraFeedManager::chooseMixedFrameTurns() {
 pix::PixelBufferRef QuorinMultiCameraFeedManager::mixedFrame(const pix::SampleBufferRef& sample, bool mirrored) const {
     // Whichever camera fills the screen or a window now: the movie keeps the
     // turn it started with.
-    if (mixTurnMirrored_ && *mixTurnMirrored_ != mirrored) return halfTurnedFrame(sample->imageBuffer());
+    if (mixTurnMirrored_ && *mixTurnMirrored_ != mirrored) return halfTurner_.turned(sample->imageBuffer());
     return sample->imageBuffer();
 }
 

@@ -38,6 +38,7 @@
 #include "capture/preview_view.h"
 #include "capture/quorin_camera_delegate.h"
 #include "capture/unfinished_recordings.h"
+#include "multicam/half_turned_frame.h"
 #include "multicam/pip_video_mixer.h"
 #include "platform/capture/audio_data_output.h"
 #include "platform/capture/capture_input.h"
@@ -283,6 +284,8 @@ private:
     // the full-screen one's once the cameras swap) is turned half round.
     // None when no frame turns.
     std::optional<bool> mixTurnMirrored_;
+    // Turns the mix's frames on the data queue, reusing its buffers.
+    mutable HalfTurner halfTurner_;
     PiPVideoMixer videoMixer_;
     PiPVideoMixer2 videoMixer2_;
     pix::FormatDescriptionRef videoTrackSourceFormatDescription_;
