@@ -2,9 +2,15 @@
 
 #include <cstring>
 
+#include "platform/capture/capture_output.h"
 #include "platform/pix/pixel_buffer_pool.h"
 
 namespace quorin {
+
+bool mirrorsVideo(const capture::Output& output) {
+    const auto connection = output.connection(capture::MediaType::video);
+    return connection && connection->isVideoMirrored();
+}
 
 HalfTurner::HalfTurner() = default;
 HalfTurner::~HalfTurner() = default;

@@ -8,11 +8,17 @@
 
 #include "platform/pix/pixel_buffer.h"
 
+namespace capture {
+class Output;
+}
 namespace pix {
 class PixelBufferPool;
 }
 
 namespace quorin {
+
+// Whether the output's video frames come mirrored (the front camera's).
+bool mirrorsVideo(const capture::Output& output);
 
 // Turns frames on one queue, taking its BGRA buffers from a pool of the
 // frames' size: a recording turns every frame, so it allocates none after

@@ -60,9 +60,8 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
     // Frames come upright for portrait; a movie held another way turns on
     // playback, each camera's by its own frames (the front camera's are
     // mirrored, so they turn the other way).
-    const auto connection = videoOutputOf(camera).connection(capture::MediaType::video);
-    const bool mirrored = connection && connection->isVideoMirrored();
-    const double turn = portraitFrameTurn(MainSettings::runTimeValues.deviceOrientationMode.get(), mirrored);
+    const double turn = portraitFrameTurn(MainSettings::runTimeValues.deviceOrientationMode.get(),
+                                          mirrorsVideo(videoOutputOf(camera)));
     if (turn != 0)
         stream->video->setTransform(graphics::AffineTransform::rotation(turn));
     if (!writer.canAdd(*stream->video) || !writer.add(stream->video)) stream->video = nullptr;

@@ -19,15 +19,6 @@ namespace quorin {
 
 using capture::DevicePosition;
 
-namespace {
-
-bool mirrors(const capture::Output& output) {
-    const auto connection = output.connection(capture::MediaType::video);
-    return connection && connection->isVideoMirrored();
-}
-
-}  // namespace
-
 capture::DeviceInputRef& QuorinMultiCameraFeedManager::deviceInputOf(int camera) {
     return camera == 1 ? backCameraDeviceInput_ : camera == 2 ? backUltraCameraDeviceInput_ : frontCameraDeviceInput_;
 }
@@ -89,16 +80,16 @@ void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBuf
     if ((position == DevicePosition::back && back) || (position == DevicePosition::front && front)) {
         if (!renderingEnabled_) return;
         currentPiPSampleBuffer = sample;
-        currentPiPMirrored_ = mirrors(output);
+        currentPiPMirrored_ = mirrorsVideo(output);
         return;
     }
     if ((position == DevicePosition::back && front) || (position == DevicePosition::front && back)) {
-        processFullScreenSampleBuffer(sample, mirrors(output));
+        processFullScreenSampleBuffer(sample, mirrorsVideo(output));
         return;
     }
     if (&output == backUltraCameraVideoDataOutput_.get() && renderingEnabled_) {
         currentPiP2SampleBuffer = sample;
-        currentPiP2Mirrored_ = mirrors(output);
+        currentPiP2Mirrored_ = mirrorsVideo(output);
     }
 }
 
@@ -200,7 +191,7 @@ capture::VideoDataOutput& QuorinMultiCameraFeedManager::fullScreenVideoOutput() 
 void QuorinMultiCameraFeedManager::chooseMixedFrameTurns() {
     // Upright or upside down, mirrored and unmirrored frames turn alike.
     const bool sideways = device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode.get());
-    mixTurnMirrored_ = sideways ? std::optional(mirrors(fullScreenVideoOutput())) : std::nullopt;
+    mixTurnMirrored_ = sideways ? std::optional(mirrorsVideo(fullScreenVideoOutput())) : std::nullopt;
 }
 
 pix::PixelBufferRef QuorinMultiCameraFeedManager::mixedFrame(const pix::SampleBufferRef& sample, bool mirrored) const {
