@@ -33,7 +33,7 @@ endfunction()
 # than they gain at run time; the code under test stays at -O1.
 function(quorin_build_test_code target)
   quorin_build_light(${target} -Og)
-  if(QUORIN_SANITIZE)
+  if(QUORIN_CHECKED_BUILD)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
@@ -52,12 +52,13 @@ endfunction()
 # a second time as <target>_scalar, with the kernels' hand-written wide
 # vector paths off (QUORIN_SIMD=scalar, platform/pix/wide_vectors.h): the
 # same checks hold both paths to the same results.
-# What every test run gets: the resource folders, and the leak checker's
-# list of what libraries keep for the life of the process. The checker keeps
-# its summary of suppressed leaks to itself: programs that tests run read
-# their own output.
+# What every test run gets: the resource folders, the leak checker's list of
+# what libraries keep for the life of the process, and the race checker's
+# list of reports that come from inside system libraries. The checkers keep
+# their summaries of suppressed reports to themselves: programs that tests
+# run read their own output.
 set(QUORIN_TEST_ENVIRONMENT
-  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt:print_suppressions=0")
+  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt:print_suppressions=0;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/race_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
 
 # The GoogleTest headers, compiled once by the test support library and
 # reused by every test program. A precompiled header is only taken with the
@@ -105,16 +106,17 @@ function(quorin_test target)
   quorin_build_test_code(${target})
   quorin_test_pch(${target})
   quorin_test_unity(${target} ALONE ${Q_ALONE})
-  # Sanitized builds run several times slower.
-  if(QUORIN_SANITIZE)
+  # The limit only ends a hung program: a shared machine runs the suite many
+  # times slower than an idle one, and sanitized builds slower again.
+  if(QUORIN_CHECKED_BUILD)
     set(timeout 5400)
   else()
-    set(timeout 900)
+    set(timeout 1800)
   endif()
   # A program that would be the suite's long pole (or, sanitized, outlast
   # the time limit) runs as GoogleTest shards, separate CTest tests that can
   # run side by side.
-  if(QUORIN_SANITIZE)
+  if(QUORIN_CHECKED_BUILD)
     set(shards "${Q_SANITIZED_SHARDS}")
   else()
     set(shards "${Q_SHARDS}")

@@ -25,7 +25,7 @@ constexpr double dragStepsPerSecond = 60;
 // sanitizers' checks make a step's work many times longer (an edit's
 // full-size render took over the limit, and the next tap found the screen
 // still on its way): the limit grows to match there.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double settleSeconds = 120;
 #else
 constexpr double settleSeconds = 10;

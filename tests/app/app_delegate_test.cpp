@@ -44,6 +44,7 @@
 #include "tests/platform/photos/catalogue_damage.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/whats_new_seen.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     }
     void TearDown() override {
         clock.drain();
-        EXPECT_TRUE(dispatch::settle(60));
+        EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         ui::Application::shared().reset();
         delegate.reset();
         ui::View::appearance() = {};
@@ -279,7 +280,7 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
         EXPECT_EQ(camera->helperInfoView->alpha(), 0);
         // The camera's session queue may still be saving the settings: the
         // store is reopened only once it is done.
-        ASSERT_TRUE(dispatch::settle(60));
+        ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         ui::Application::shared().reset();
         foundation::UserDefaults::resetStandard();
         AppDelegate& next = launch();
@@ -289,7 +290,7 @@ TEST_F(Launch, LostSettingsAreKeptAsideAndToldOnceInTheLanguageThatSurvived) {
         auto nextCard = again->helperLabel->attributedText().value_or(ui::AttributedString{}).string();
         EXPECT_EQ(nextCard.find(message), std::string::npos) << nextCard;
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable-2"));
-        ASSERT_TRUE(dispatch::settle(60));
+        ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         ui::Application::shared().reset();
         MainSettings::defaultSettings = quorin::makeDefaultSettings();
     }

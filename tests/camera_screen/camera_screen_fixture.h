@@ -19,6 +19,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "tests/support/whats_new_seen.h"
+#include "tests/support/hang_guard.h"
 
 namespace testcamera {
 
@@ -32,7 +33,7 @@ using quorin::MainView;
 inline void settleEveryQueue(dispatch::ManualClock& clock) {
     for (int round = 0; round < 3; ++round) {
         clock.drain();
-        ASSERT_TRUE(dispatch::settle(60)) << "the queues still had work after a minute";
+        ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds)) << "the queues never went idle";
     }
     clock.drain();
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/platform/photos/held_library_changes.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
     // clock standing (a photo's encoding takes its own time). False when
     // `done` never holds.
     bool stepUntil(const std::function<bool()>& done, double seconds = 1.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
         for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
             if (done()) return true;
             manager().sessionQueue().sync([] {});

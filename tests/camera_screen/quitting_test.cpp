@@ -27,13 +27,16 @@ namespace {
 
 namespace S = quorin::MainSettings;
 
-// The clock and the queues move until `done`, a minute of the clock at most;
-// a short wait each round, since a merge or a photo's processing may keep
-// the queues busy for long.
+// The clock and the queues move until `done`, a tenth of a second a round.
+// A merge or a photo's processing keeps the queues busy for as long as this
+// machine takes, so only rounds that found the queues idle count towards
+// the bound, a minute of the clock; ten minutes of real time end a wait that
+// a fault left hanging.
 bool stepClockAndQueuesUntil(dispatch::ManualClock& clock, const std::function<bool()>& done) {
-    for (int round = 0; round < 600 && !done(); ++round) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    for (int idleRounds = 0; idleRounds < 600 && !done() && std::chrono::steady_clock::now() < giveUp;) {
         clock.advance(0.1);
-        dispatch::settle(0.2);
+        if (dispatch::settle(0.2)) ++idleRounds;
     }
     return done();
 }

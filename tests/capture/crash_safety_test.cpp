@@ -23,6 +23,7 @@
 #include "tests/capture/recording_test_support.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void killAndReopen(const KillPoint& point) {
     quorin::keepLeftoverCaptures();
     std::optional<int> joined;
     quorin::joinKeptCaptures(library, [&](int n) { joined = n; });
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, testsupport::kHangGuardSeconds));
     EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
 
     std::vector<std::vector<ResourceType>> items;

@@ -10,6 +10,7 @@
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/raw_image.h"
 #include "tests/capture/photo_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(PhotoTest, ALookReplacedWhileItsStillRendersIsLeftToTheStill) {
         manager->startPhotoCapture();
         drainSession();
         clock.advance(3.0);
-        ASSERT_EQ(look->entered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(look->entered.get_future().wait_for(std::chrono::duration<double>(testsupport::kHangGuardSeconds)), std::future_status::ready);
         if (dropped)
             manager->clearFilters();
         else

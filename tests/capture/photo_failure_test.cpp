@@ -14,6 +14,7 @@
 #include "platform/imageio/raw_image.h"
 #include "tests/capture/broken_library.h"
 #include "tests/capture/photo_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(UnsavedPhotoTest, RefusedLibraryAccessKeepsEachCaptureInDocumentsAndRepor
     // Photo with its movie, the JPEG with its RAW beside it and its movie.
     std::optional<int> joined;
     quorin::joinKeptCaptures(library(), [&](int n) { joined = n; });
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, testsupport::kHangGuardSeconds));
     EXPECT_EQ(joined, 2);
     EXPECT_TRUE(documents().empty());
     std::multiset<std::vector<photos::ResourceType>> items;
@@ -236,7 +237,7 @@ TEST_F(UnsavedPhotoTest, ARawThatCannotBeWrittenIsKeptAndReportedAndItsJPEGSaved
         // The kept RAW joins the library as a photo of its own.
         std::optional<int> joined;
         quorin::joinKeptCaptures(library(), [&](int n) { joined = n; });
-        ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+        ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, testsupport::kHangGuardSeconds));
         EXPECT_EQ(joined, 1);
         EXPECT_TRUE(documents().empty());
     }

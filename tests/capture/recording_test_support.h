@@ -9,10 +9,12 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 #include "tests/capture/manager_fixture.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/hang_guard.h"
 
 namespace recordingtest {
 
@@ -34,7 +36,7 @@ public:
     // only keeps a broken build from hanging.
     bool waitForOutcomes(int count) {
         std::unique_lock lock(waitMutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(120), [&] { return outcomes_ >= count; });
+        return changed_.wait_for(lock, std::chrono::duration<double>(testsupport::kHangGuardSeconds), [&] { return outcomes_ >= count; });
     }
 
     std::atomic<int> saves{0};
@@ -104,17 +106,28 @@ protected:
     }
 
     // A recording whose storage filled: reported once as cut short, nothing
-    // saved to the library, and `movie` kept where Recovery lists it with
-    // what its fragments hold, a whole movie that Recovery's preview and
-    // save open: every picture in it, the last one decoding. The report's
-    // message, for its wording.
+    // saved to the library, and `movie` kept where Recovery lists it, cut
+    // back to its last whole fragment: a whole movie that Recovery's preview
+    // and save open, every picture in it, the last one decoding. How many
+    // pictures reached the file before the storage filled is the encoder's
+    // pace on this machine, not the code's choice, so no count is expected.
+    // The report's message, for its wording.
     std::string expectCutShortAndKeptForRecovery(const std::filesystem::path& movie) {
         EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{code(33)});
         EXPECT_EQ(outcomes->saves, 0);
         EXPECT_TRUE(libraryAssets().empty());
         EXPECT_EQ(leftoverMovies(), std::vector<std::filesystem::path>{movie});
         const int pictures = mediatest::picturesIn(movie);
-        EXPECT_GE(pictures, 15);
+        EXPECT_GE(pictures, 1);
+        const auto last = mediatest::lastFragment(movie);
+        EXPECT_TRUE(last.whole()) << movie << " ends in a part fragment: " << last.bytes << " bytes where its boxes say "
+                                  << last.indexBytes << " + " << last.samplesBytes;
+        // Recovery's save writes it whole, with every picture.
+        const testsupport::TempFolder savedFolder;
+        const auto saved = savedFolder.path() / "saved.mov";
+        const auto notSaved = media::rewriteMovieWhole(movie, saved);
+        EXPECT_FALSE(notSaved) << notSaved->description();
+        EXPECT_EQ(mediatest::picturesIn(saved), pictures);
         auto kept = media::Asset::make(movie);
         EXPECT_FALSE(kept->error()) << kept->error()->description();
         if (auto video = kept->firstTrack(media::MediaType::video)) {

@@ -14,6 +14,7 @@
 #include "app/core/kept_captures.h"
 #include "tests/capture/recording_test_support.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(WriterRecordingTest, RefusedLibraryAccessKeepsTheMovieAndReportsIt) {
     photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     std::optional<int> joined;
     quorin::joinKeptCaptures(photos::PhotoLibrary::shared(), [&](int n) { joined = n; });
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, 60));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return joined.has_value(); }, testsupport::kHangGuardSeconds));
     EXPECT_EQ(joined, 1);
     auto assets = libraryAssets();
     ASSERT_EQ(assets.size(), 1u);

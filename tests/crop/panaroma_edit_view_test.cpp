@@ -24,6 +24,7 @@
 #include "platform/ui/controller_registry.h"
 #include "tests/crop/panorama_frames.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ protected:
     void TearDown() override {
         if (screen) screen->reTakeAction();
         ScreenTest::TearDown();
-        dispatch::settle(60);
+        dispatch::settle(testsupport::kHangGuardSeconds);
         foundation::setConsoleQuiet(false);
     }
 
@@ -131,7 +132,7 @@ protected:
     }
     // The photos the library holds once every save has finished, largest first.
     std::vector<Image> savedPhotos() {
-        EXPECT_TRUE(dispatch::settle(120));
+        EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         std::vector<Image> photos;
         for (const auto& asset : library->fetchAssets()) {
             auto file = library->resourceFile(asset, photos::ResourceType::photo);
@@ -354,7 +355,7 @@ TEST_F(PanoramaEditScreen, RefusedAccessSavesNothing) {
     letTheStitchRun();
     foundation::ConsoleCapture console;
     ASSERT_TRUE(screen->cropAndFinish());
-    EXPECT_TRUE(dispatch::settle(60));
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(library->fetchAssets().count(), 0u);
     for (const auto& line : console.lines()) EXPECT_EQ(line.find("Error occurred"), std::string::npos) << line;

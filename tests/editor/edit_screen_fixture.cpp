@@ -9,6 +9,7 @@
 #include "platform/pix/pixel_buffer.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/window.h"
+#include "tests/support/hang_guard.h"
 
 namespace editortest {
 
@@ -144,7 +145,7 @@ void EditScreenTest::closeScreen() {
 
 void EditScreenTest::settle(double seconds) {
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(dispatch::settle(20));
+        ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         clock.advance(seconds);
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/alert_controller.h"
 #include "tests/editor/editor_test_support.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace editortest {
 
@@ -61,7 +62,7 @@ protected:
     // clock step finishes. Whether it came.
     template <class F>
     bool runMainUntil(F done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
         dispatch::runMainLoop([&] { return done() || std::chrono::steady_clock::now() > deadline; });
         return done();
     }

@@ -11,6 +11,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(Albums, ATileReusedForAnEmptyAlbumShowsNoPicture) {
         touch.drag(middle + ui::Point{0, 250}, middle + ui::Point{0, -250}, 10);
         clock.advance(3);
     }
-    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(testsupport::kHangGuardSeconds); }));
     clock.advance(1);
     int reusedEmpty = 0;
     for (auto& cell : list.visibleCells()) {
@@ -247,7 +248,8 @@ TEST_F(Albums, AnEmptyLibraryShowsTheFirstTileWithZero) {
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->albumItemCountLabel->text(), "0");
     // No picture is asked for: none ever comes.
-    EXPECT_FALSE(waitFor([&] { return all->albumThumbImage->image().has_value(); }));
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(testsupport::kHangGuardSeconds); }));
+    EXPECT_FALSE(all->albumThumbImage->image().has_value());
 }
 
 }  // namespace

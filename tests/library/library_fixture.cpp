@@ -1,5 +1,6 @@
 #include "tests/library/library_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/touch_driver.h"
 #include "tests/support/whats_new_seen.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace librarytest {
 
@@ -50,10 +52,10 @@ void LibraryScreens::TearDown() {
     // clock; gone with the clock, it would wait on its thread for good.
     // Each settles, then runs to its end.
     for (int round = 0; round < 2; ++round) {
-        dispatch::settle(30);
+        dispatch::settle(testsupport::kHangGuardSeconds);
         clock.advance(5);
     }
-    dispatch::settle(30);
+    dispatch::settle(testsupport::kHangGuardSeconds);
     ScreenTest::TearDown();
     library.reset();
 }
@@ -125,9 +127,13 @@ void LibraryScreens::takeEveryTemporaryName(const std::string& prefix, const std
 
 bool LibraryScreens::waitFor(const std::function<bool()>& done) {
     // Work of the library's threads comes back through the main queue;
-    // animations and presentations need the clock to move.
-    for (int round = 0; round < 300; ++round) {
-        clock.advance(0.05);
+    // animations and presentations need the clock to move, fifteen seconds
+    // of it at most. The threads' work takes as long as this machine needs,
+    // so the wait goes on with the clock standing until the hang guard.
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
+    for (int round = 0; std::chrono::steady_clock::now() < giveUp; ++round) {
+        if (round < 300) clock.advance(0.05);
         if (done()) return true;
         int checks = 0;
         dispatch::runMainLoop([&] { return ++checks > 1; }, 0.01);

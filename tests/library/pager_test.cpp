@@ -34,6 +34,7 @@
 #include "platform/ui/touch_driver.h"
 #include "tests/library/library_fixture.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -326,14 +327,14 @@ TEST_F(Pager, AfterSaveNewInTheEditorThePagerIsBackOnTheEditedPhoto) {
     ASSERT_NE(editor, nullptr);
     // Asked once every thread has settled: the render queue is idle then.
     auto rendered = [&] {
-        if (!dispatch::settle(20)) return false;
+        if (!dispatch::settle(testsupport::kHangGuardSeconds)) return false;
         bool done = false;
         editor->renderQueue().sync([&] { done = editor->editedMetalTexture && editor->assetFullSizeImageURL; });
         return done;
     };
     ASSERT_TRUE(waitFor(rendered));
     editor->didSelectPrimaryValue("Saturation", std::nullopt, 0.2f);
-    ASSERT_TRUE(waitFor([&] { return dispatch::settle(20); }));
+    ASSERT_TRUE(waitFor([&] { return dispatch::settle(testsupport::kHangGuardSeconds); }));
     std::optional<bool> saved;
     editor->saveAsNewAsset([&](bool ok) {
         saved = ok;
@@ -494,7 +495,7 @@ protected:
     // Takes the movie off the device once the open pager's pages have
     // loaded (a page's own picture request would download it again).
     void offTheDevice(const photos::AssetRef& movie) {
-        ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+        ASSERT_TRUE(waitFor([] { return dispatch::settle(testsupport::kHangGuardSeconds); }));
         library->setCloudOnlyForTesting(movie, true);
     }
     // A one-second movie, taken off the device once the pager is open on
@@ -620,7 +621,7 @@ TEST_F(Movies, OneTapOnAPlayControlPlaysOnce) {
         foundation::ConsoleCapture console;
         tap(*c.view);
         ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; })) << c.what;
-        ASSERT_TRUE(waitFor([] { return dispatch::settle(20); })) << c.what;
+        ASSERT_TRUE(waitFor([] { return dispatch::settle(testsupport::kHangGuardSeconds); })) << c.what;
         clock.advance(2);
         for (const auto& line : console.lines())
             EXPECT_EQ(line.find("already presenting"), std::string::npos) << c.what << ": " << line;
@@ -645,7 +646,7 @@ TEST_F(Movies, AFinishedSaveStopsItsCountdown) {
     // The slowed copy is written on a worker thread: each step of the clock
     // waits for the work it set going, however long a loaded machine takes,
     // so the countdown cannot run out on its own before the save is done.
-    ASSERT_TRUE(waitFor([&] { return dispatch::settle(120) && library->fetchAssets().count() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return dispatch::settle(testsupport::kHangGuardSeconds) && library->fetchAssets().count() == before + 1; }));
     ASSERT_TRUE(waitFor([&] { return dynamic_cast<ui::AlertController*>(presented()) != nullptr; }));
     auto timer = countdown.lock();
     EXPECT_FALSE(timer && timer->isValid()) << "the countdown still fires every 1.6 s";
@@ -708,7 +709,7 @@ TEST_F(Movies, AVideoAnsweredBeforeTheAlertHasAppearedStillPlays) {
     auto* progress = pager->progressAlert();
     ASSERT_NE(progress, nullptr);
     // The answer is in before the clock has moved the presentation on.
-    ASSERT_TRUE(dispatch::settle(20));
+    ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     ASSERT_TRUE(waitFor([&] { return playerOf(*pager) != nullptr; }));
     EXPECT_EQ(progress->alert().presentingViewController(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !progress->alert().isViewLoaded() || !progress->alert().view().window(); }));

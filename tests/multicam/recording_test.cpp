@@ -14,6 +14,7 @@
 #include "tests/capture/upright_scene.h"
 #include "tests/multicam/multicam_fixture.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -497,7 +498,7 @@ TEST(MultiMovieRecorder, TheFirstFrameOpensTheMovieAndEarlierSoundIsDropped) {
     }));
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(60), [&] { return !written.empty(); }));
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::duration<double>(testsupport::kHangGuardSeconds), [&] { return !written.empty(); }));
     }
     auto probe = mediatest::ffprobe(written);
     const auto* video = probe.firstOfType("video");

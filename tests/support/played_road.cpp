@@ -32,15 +32,14 @@ void PlayedRoad::readOrPlay(const fs::path& program, const fs::path& script, con
     own_.emplace();
     folder_ = own_->path();
     if (road) road->copyInto(folder_);
-    // The same launch as play_road.cmake's. The limit is generous: a loaded
-    // machine runs the road several times slower than its two minutes of work.
+    // The same launch as play_road.cmake's, with its limit.
     run_ = runProgram({program,
                        folder_,
                        data(),
                        {"--headless", "--script", script.string(), "--screenshots", name_, "--scale", "0.5",
                         "--log-file", name_ + "-console.txt"},
                        folder_ / (name_ + ".txt"),
-                       900,
+                       kRoadPlayLimitSeconds,
                        {}});
 }
 

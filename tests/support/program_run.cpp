@@ -11,7 +11,7 @@ namespace testsupport {
 namespace {
 // The program under test is built like the tests: with the sanitizers it
 // runs several times slower, and its time limit grows to match.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kSlowdown = 6;
 #else
 constexpr int kSlowdown = 1;

@@ -17,6 +17,11 @@ struct ProgramRun {
     std::string output;  // standard output and error together
 };
 
+// The limit of a road played by the program, which only ends a hung play: a
+// loaded machine runs the road many times slower than its few minutes of
+// work (tests/app/road/CMakeLists.txt gives the suite's own plays the same).
+inline constexpr int kRoadPlayLimitSeconds = 1800;
+
 struct ProgramLaunch {
     std::filesystem::path program;
     std::filesystem::path folder;  // the working folder

@@ -51,12 +51,12 @@ std::vector<std::string> fields(const std::string& line) {
 using testsupport::ProgramRun;
 
 // The program on a script, headless, its data in `data`, no display. The
-// limit is generous: a loaded machine runs the road several times slower
-// than its two minutes of work.
+// limit only ends a hung play: a loaded machine runs the road many times
+// slower than its two minutes of work.
 ProgramRun play(const fs::path& folder, const fs::path& data, const fs::path& script, const std::string& shots) {
     return testsupport::runProgram({QUORIN_PROGRAM, folder, data,
                                     {"--headless", "--script", script.string(), "--screenshots", shots, "--scale", "0.5"},
-                                    folder / (shots + ".txt"), 900, {}});
+                                    folder / (shots + ".txt"), testsupport::kRoadPlayLimitSeconds, {}});
 }
 
 // A step of the road as the program reported it.

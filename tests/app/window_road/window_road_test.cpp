@@ -45,7 +45,7 @@ ProgramRun playRoad(const fs::path& folder, const std::string& name, const std::
                     const std::string& prefix = "") {
     return testsupport::runProgram({QUORIN_PROGRAM, folder, folder / (name + "-data"),
                                     {host, "--script", QUORIN_ROAD, "--screenshots", name, "--scale", "0.5"},
-                                    folder / (name + ".txt"), 600, prefix});
+                                    folder / (name + ".txt"), testsupport::kRoadPlayLimitSeconds, prefix});
 }
 
 // Mean difference of the colours two same-sized pictures show over black

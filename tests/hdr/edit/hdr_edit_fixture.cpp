@@ -4,6 +4,7 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/controller_registry.h"
 #include "tests/hdr/bracket_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace hdredittest {
 
@@ -62,7 +63,7 @@ photos::AssetRef HdrEditTest::addPhoto(const foundation::Data& data) {
 
 void HdrEditTest::settle(double seconds) {
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(dispatch::settle(20));
+        ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         clock.advance(seconds);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/media/asset.h"
 #include "platform/media/microphone.h"
 #include "tests/platform/capture/capture_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ struct FinishRecorder : capture::FileOutputRecordingDelegate {
     }
     std::optional<capture::CaptureError> wait() {
         auto f = finished.get_future();
-        EXPECT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(f.wait_for(std::chrono::duration<double>(testsupport::kHangGuardSeconds)), std::future_status::ready);
         return f.get();
     }
 };

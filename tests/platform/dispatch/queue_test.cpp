@@ -7,6 +7,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/notification_center.h"
 #include "platform/dispatch/queue.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(Queue, SettleWaitsForUntimedWorkOnEveryQueueAndTheMainQueue) {
             dispatch::Queue::main().async([&] { seen.push_back("main, afterwards"); });
         });
     });
-    EXPECT_TRUE(dispatch::settle(30));
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     EXPECT_EQ(seen, (std::vector<std::string>{"main, asked by second", "main, afterwards"}));
     EXPECT_TRUE(dispatch::settle(0));
 }

@@ -14,6 +14,7 @@
 #include "platform/media/whole_fragments.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ TEST(AssetWriter, SettlingWaitsForTheFileToBeFinished) {
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(f.append(i, MediaTime::make(i, 30)));
     std::atomic<bool> finished{false};
     f.writer->finishWriting([&] { finished = true; });
-    EXPECT_TRUE(dispatch::settle(60));
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     EXPECT_TRUE(finished) << "settled before the file was finished";
     EXPECT_EQ(f.writer->status(), WriterStatus::completed);
 }

@@ -13,6 +13,7 @@
 #include "tests/platform/media/media_test_support.h"
 #include "tests/platform/media/soundless_track_movie.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(Compositions, SettlingWaitsForAnExportToEnd) {
     session->setOutputFileType(FileType::quickTimeMovie);
     std::atomic<bool> done{false};
     session->exportAsynchronously([&] { done = true; });
-    EXPECT_TRUE(dispatch::settle(60));
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     EXPECT_TRUE(done) << "settled before the export ended";
     EXPECT_EQ(session->status(), ExportStatus::completed);
 }

@@ -125,8 +125,15 @@ LastFragment lastFragment(const std::filesystem::path& movie) {
     if (type == std::string::npos || type < 4) return {};
     LastFragment last;
     last.start = type - 4;
-    for (std::size_t i = last.start; i < type; ++i)
-        last.indexBytes = last.indexBytes << 8 | static_cast<unsigned char>(bytes[i]);
+    const auto boxSize = [&bytes](std::size_t at) {
+        std::uintmax_t size = 0;
+        for (std::size_t i = at; i < at + 4 && i < bytes.size(); ++i)
+            size = size << 8 | static_cast<unsigned char>(bytes[i]);
+        return size;
+    };
+    last.indexBytes = boxSize(last.start);
+    const auto samples = last.start + last.indexBytes;
+    if (samples + 8 <= bytes.size() && bytes.compare(samples + 4, 4, "mdat") == 0) last.samplesBytes = boxSize(samples);
     last.bytes = bytes.size() - last.start;
     return last;
 }

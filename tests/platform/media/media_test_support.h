@@ -71,10 +71,14 @@ struct StorageFilled {
 StorageFilled recordUntilStorageFills(const std::filesystem::path& path, int fullAfter);
 
 // Where the last fragment of a movie in fragments starts, the bytes of its
-// index (moof) and of the whole fragment with its samples (mdat); zeros when
-// the file holds no fragment.
+// index (moof), of its samples box (mdat) as that box declares them, and of
+// the file from the fragment's start to its end; zeros when the file holds
+// no fragment.
 struct LastFragment {
-    std::uintmax_t start = 0, indexBytes = 0, bytes = 0;
+    std::uintmax_t start = 0, indexBytes = 0, samplesBytes = 0, bytes = 0;
+    // The file ends where the fragment's samples end: nothing of it is cut
+    // off, nothing follows it.
+    bool whole() const { return indexBytes > 0 && indexBytes + samplesBytes == bytes; }
 };
 LastFragment lastFragment(const std::filesystem::path& movie);
 // A w x h frame of noise (BGRA), which an encoder can hardly shrink.

@@ -20,6 +20,7 @@
 #include "platform/photos/image_manager.h"
 #include "platform/photos/work_pool.h"
 #include "tests/platform/photos/photos_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     // Until the download has asked the clock for its next chunk (it runs on
     // threads of its own).
     void untilAChunkIsDue() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
         while (clock.pending() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         ASSERT_GT(clock.pending(), 0u) << "no chunk asked for";
     }
@@ -129,7 +130,7 @@ TEST_F(CloudDownloads, DownloadsRunWhileEveryDecodingThreadIsBusy) {
     EXPECT_TRUE(answered->inCloud);
     EXPECT_FALSE(answered->error);
     EXPECT_FALSE(library->isCloudOnly(photo->localIdentifier));
-    ASSERT_TRUE(dispatch::settle(30));
+    ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
 }
 
 TEST_F(CloudDownloads, ACancelledDownloadReportsItAndLeavesNoPartialFile) {
@@ -171,7 +172,7 @@ TEST_F(CloudDownloads, ACancelledDownloadReportsItAndLeavesNoPartialFile) {
     manager.cancelImageRequest(id);
     untilAChunkIsDue();
     clock.advance(detail::kCloudChunkSeconds);
-    ASSERT_TRUE(dispatch::settle(30));
+    ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     clock.drain();
     ASSERT_EQ(answers.size(), 1u);  // told once that it was cancelled
     EXPECT_TRUE(answers[0].cancelled);

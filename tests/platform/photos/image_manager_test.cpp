@@ -13,6 +13,7 @@
 #include "platform/photos/image_manager.h"
 #include "platform/photos/work_pool.h"
 #include "tests/platform/photos/photos_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
     // As a library that keeps no small pictures (made before they were made
     // on adding, or cleared): requests decode the photos themselves.
     void dropStoredPictures() {
-        ASSERT_TRUE(dispatch::settle(60));  // the copies made on adding are done
+        ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));  // the copies made on adding are done
         std::filesystem::remove_all(library->folder() / "Thumbnails");
     }
     // A handler that keeps each answer in `answers`.
@@ -457,7 +458,7 @@ TEST_F(Images, LargePhotosAndMoviesGetTheirSmallPictureWhenAdded) {
         [&](ChangeTransaction& t) { movieId = t.creationRequestForAssetFromVideo(clip).identifier; }));
     auto movie = library->fetchAssets(std::vector<std::string>{movieId}).firstObject();
     ASSERT_TRUE(large && small && movie);
-    ASSERT_TRUE(dispatch::settle(60));
+    ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
 
     auto copies = [&](const AssetRef& asset) {
         std::vector<imageio::Size> sizes;

@@ -8,6 +8,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "tests/platform/photos/photos_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ public:
     // saved before the model existed change nothing).
     void waitForCalls(int n) {
         std::unique_lock lock(mutex_);
-        ASSERT_TRUE(wake_.wait_for(lock, std::chrono::seconds(30), [&] { return calls_ >= n; }));
+        ASSERT_TRUE(wake_.wait_for(lock, std::chrono::duration<double>(testsupport::kHangGuardSeconds), [&] { return calls_ >= n; }));
     }
     std::vector<std::string> model() {
         std::lock_guard lock(mutex_);

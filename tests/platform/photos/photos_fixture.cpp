@@ -12,6 +12,7 @@
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/raw_image.h"
 #include "platform/imageio/iso_boxes.h"
+#include "tests/support/hang_guard.h"
 
 namespace photostest {
 
@@ -145,7 +146,7 @@ void LibraryTest::SetUp() {
 
 void LibraryTest::TearDown() {
     // Small pictures of added assets are made in the background: done before the folder goes.
-    dispatch::settle(60);
+    dispatch::settle(testsupport::kHangGuardSeconds);
     if (library) {
         EXPECT_EQ(library->verifyConsistency(), std::vector<std::string>{});
     }
