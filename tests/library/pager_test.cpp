@@ -1149,6 +1149,7 @@ TEST_F(PagerTurned, AVideoPagesPlayButtonFollowsThePage) {
         const ui::Rect screen = window->bounds();
         EXPECT_NEAR(centre.x, screen.width() / 2, 3);
         EXPECT_NEAR(centre.y, screen.height() * 0.72, 3);
+        screenshot(std::string("library_pager_video_") + what);
         const auto reachable = ui::reachableViewsNamed(*window, "playButton");
         ASSERT_EQ(reachable.size(), 1u) << "the play button on the screen, reachable";
         EXPECT_EQ(reachable[0].view, &play);
