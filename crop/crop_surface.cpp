@@ -325,8 +325,16 @@ void CropSurface::placeRotationDial() {
 // ---- touches
 
 ui::View* CropSurface::hitTest(ui::Point point, const ui::Event* event) {
-    (void)event;
-    if (rotationDial && rotationDial->frame().contains(point)) return rotationDial.get();
+    if (rotationDial && rotationDial->frame().contains(point)) {
+        // A finger coming down on the dial while a size change's restore
+        // waits (the dial hidden, still where the old size put it) settles
+        // that restore first, as the toolbar's commands do; the dial the
+        // restore put in place takes the touch and turns the crop as
+        // restored, so the box keeps its shape. Only a real touch: a look
+        // without an event changes nothing.
+        if (event && restorePending_) settle();
+        return rotationDial.get();
+    }
     const ui::Rect box = gridOverlayView->frame();
     const double half = cropBoxTouchBand / 2;
     const ui::Rect inner = box.insetBy(half, half);

@@ -47,7 +47,9 @@ ui::NibContents buildFileRecovery(ui::Object& ownerObject) {
     auto title = label({60, 56, w - 120, 28}, 20, ui::Color::white(), ui::TextAlignment::center, true);
     title->setText(text("fileRecoveryTitle"));
     frame.topBar->addSubview(title);
-    frame.topBar->addSubview(iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:"));
+    auto deleteAll = iconButton({w - 54, 50, 44, 44}, "trashIcon", owner, "deleteAll:");
+    frame.topBar->addSubview(deleteAll);
+    owner->deleteAllButton = deleteAll.get();
     auto list = tileList(frame.root->bounds());
     fillBelowTopBar(frame, *list);
     frame.root->addSubview(list);
@@ -200,6 +202,17 @@ void FileRecovery::scan() {
     }
     if (auto* list = audioList.get()) list->reloadData();
     if (auto* note = emptyListLabel.get()) note->setHidden(!audioFiles.empty());
+    updateDeleteAllButton();
+}
+
+void FileRecovery::updateDeleteAllButton() {
+    auto* button = deleteAllButton.get();
+    if (!button) return;
+    // An empty list, or one of kept captures and files under save only,
+    // would ask to delete nothing.
+    const bool offered = !sweptFiles().empty();
+    button->setEnabled(offered);
+    button->setAlpha(offered ? 1 : 0.4);
 }
 
 void FileRecovery::reloadPreview() {
@@ -321,6 +334,7 @@ void FileRecovery::saveTapped() {
     const auto file = audioFiles[std::size_t(index)];
     // One save a file: a second would add the movie twice.
     if (!savesUnderWay().insert(file).second) return;
+    updateDeleteAllButton();  // the file under save is not delete-all's
     if (auto* preview = quickLookPreviewController.get()) preview->showWork(file, text("recoverySavingLabel"));
     saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file](std::optional<RecoveredSaveFailure> failure) {
         // In the library now, so the leftover goes, wherever the user is.
@@ -335,6 +349,7 @@ void FileRecovery::saveTapped() {
 void FileRecovery::saveEnded(const std::filesystem::path& file, bool saved) {
     auto* preview = quickLookPreviewController.get();
     if (preview) preview->showWork(file, std::nullopt);
+    updateDeleteAllButton();
     if (!saved) return;
     const auto shown = preview ? preview->currentPreviewItem().previewItemURL() : std::nullopt;
     if (shown == file) closePreview();

@@ -36,6 +36,7 @@
 #include "library/file_preview_controller.h"
 #include "library/recovered_movie_save.h"
 #include "platform/dispatch/notification_center.h"
+#include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/label.h"
@@ -63,6 +64,9 @@ public:
     ui::Weak<ui::FlowLayout> collectionViewFlowLayout;
     // Says that there is nothing to recover; shown while the list is empty.
     ui::Weak<ui::Label> emptyListLabel;
+    // Delete-all; it takes taps (and shows undimmed) only while delete-all
+    // has a file to remove.
+    ui::Weak<ui::Button> deleteAllButton;
     std::vector<std::filesystem::path> audioFiles;
     std::vector<std::string> audioFileNames;
 
@@ -103,6 +107,8 @@ private:
     void confirmDeletion(ui::ViewController& host, const std::string& message, std::function<void()> confirmed);
     // What "delete all" removes: the listed files less the kept captures.
     std::vector<std::filesystem::path> sweptFiles() const;
+    // Delete-all offered while it has something to remove.
+    void updateDeleteAllButton();
     // The confirmation of deleting `swept`: how many go, how many of them
     // are recordings the library does not hold, how many kept captures stay.
     std::string deleteAllMessage(const std::vector<std::filesystem::path>& swept) const;

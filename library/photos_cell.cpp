@@ -27,6 +27,18 @@ void PhotosCell::prepareForReuse() {
     if (auto* view = livePreview.get()) view->setLivePhoto(std::nullopt);
 }
 
+void PhotosCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
+    placePlayButton();
+}
+
+void PhotosCell::placePlayButton() {
+    auto* play = playButton.get();
+    if (!play) return;
+    const ui::Rect page = contentView().bounds();
+    play->setCenter({page.midX(), page.minY() + page.height() * 0.72});
+}
+
 double PhotosCell::zoomAfterDoubleTap(double zoom) { return zoom >= 3 ? 1 : zoom + 2; }
 
 void PhotosCell::doubleTapped() {

@@ -33,6 +33,10 @@ public:
 
     void awakeFromNib() override;
     void prepareForReuse() override;
+    // The play button follows the page's size (a turn resizes it).
+    void layoutSubviews() override;
+    // The play button below the page's middle, at 72 % of its height.
+    void placePlayButton();
     // The double-tap step: +2 below 3, back to 1 from 3 up, animated.
     void doubleTapped();
     // The zoom a double tap at `zoom` goes to (before the scroll view clamps it).

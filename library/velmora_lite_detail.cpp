@@ -149,10 +149,15 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::Col
     // Off the phone a Live Photo page shows its still where other pages do.
     const bool phone = ui::Device::current().userInterfaceIdiom() == foundation::UserInterfaceIdiom::phone;
     const bool livePlayback = live && phone;
-    showButtons(pagerButtonsForPage(*item));
+    // While the list moves the bars follow the page coming in, until the
+    // centred item's come back when it rests. At rest they stay the
+    // centred item's: a turn lays out a sliver of the neighbour's page
+    // beside it, and nothing would put them back.
+    const bool moving = view.isDragging() || view.isDecelerating() || view.isAnimating();
+    if (moving) showButtons(pagerButtonsForPage(*item));
     if (auto* still = cell->filteredImageView.get()) still->setHidden(livePlayback);
     if (auto* preview = cell->livePreview.get()) preview->setHidden(!livePlayback);
-    if (!item->uniformTypeIdentifier.empty()) showFavourite(item->isFavorite);
+    if (moving && !item->uniformTypeIdentifier.empty()) showFavourite(item->isFavorite);
     cell->representedAssetIdentifier = item->localIdentifier;
     if (auto* play = cell->playButton.get()) {
         // A video's page has a play button below its middle: a slow-motion
@@ -163,8 +168,7 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLiteDetail::cellForItemAt(ui::Col
         play->setImage(ui::Image::named(playsSlowed(*item) ? "slowMotionModeOn" : "playIcon"), ui::ControlStates::normal);
         play->setBackgroundColor(ui::Color::gray(0, 0.45));
         play->layer().setCornerRadius(play->bounds().width() / 2);
-        const ui::Rect page = cell->contentView().bounds();
-        play->setCenter({page.midX(), page.minY() + page.height() * 0.72});
+        cell->placePlayButton();
         play->removeTarget(this);
         play->addTarget(this, "playButtonTapped", ui::ControlEvent::touchUpInside);
         ui::setAccessibilityIdentifier(*play, "playButton");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "crop/crop_view_controller.h"
 #include "platform/ui/alert_controller.h"
@@ -319,24 +320,53 @@ TEST_F(CropScreenTest, TheRatioSheetOpenedDuringATurnIsForTheTurnedPicture) {
 }
 
 // A finger on the straightening dial while a quarter turn still runs, or
-// right after the phone turned: the picture ends turned by both, as shown.
+// within the tenth of a second before the crop is restored after the phone
+// turned up from either side: the picture ends turned by both, as shown,
+// the dial turned the fine angle and shows it, and the box keeps its shape.
 TEST_F(CropScreenTest, TheDialMovedWhileATurnOrARestoreRunsLeavesASettledCrop) {
-    for (const bool phoneTurn : {false, true}) {
-        SCOPED_TRACE(phoneTurn ? "after the phone turned" : "during a quarter turn");
+    struct Case {
+        const char* name;
+        Orientation from;
+        std::optional<Orientation> phone;  // none: a quarter turn
+    };
+    const Case cases[] = {
+        {"during a quarter turn", Orientation::portrait, std::nullopt},
+        {"right after the phone turned up from the left", Orientation::landscapeLeft, Orientation::portrait},
+        {"right after the phone turned up from the right", Orientation::landscapeRight, Orientation::portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Application::shared().setInterfaceOrientation(c.from);
         embed(photo());
-        if (phoneTurn) {
-            ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
-            clock.advance(0.05);
+        screen->rotated();  // the first orientation handled
+        clock.advance(1);
+        const double shape = box().width() / box().height();
+        ASSERT_NEAR(shape, 4.0 / 3, 0.01);
+        if (c.phone) {
+            ui::Application::shared().setInterfaceOrientation(*c.phone);
+            clock.advance(0.05);  // the restore waits a tenth of a second
         } else {
             toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside);
             clock.advance(0.2);
         }
         ASSERT_TRUE(cropView().rotationDial);
+        ASSERT_EQ(cropView().viewModel().degrees, 0);
+        // Where the dial was before the phone turned: hidden there, it still
+        // takes the finger.
         const ui::Rect dial = windowRectOf(*cropView().rotationDial, cropView().rotationDial->bounds());
         ui::TouchDriver(*window).drag({dial.midX(), dial.midY()}, {dial.midX() + 30, dial.midY()}, 6);
         clock.advance(1);
         EXPECT_EQ(cropView().viewModel().rotationType,
-                  phoneTurn ? ImageRotationType::none : ImageRotationType::counterclockwise90);
+                  c.phone ? ImageRotationType::none : ImageRotationType::counterclockwise90);
+        const double degrees = cropView().viewModel().degrees;
+        EXPECT_GT(std::abs(degrees), 1) << "the dial turned the picture";
+        EXPECT_LT(std::abs(degrees), 45);
+        ASSERT_TRUE(cropView().rotationDial);
+        EXPECT_NEAR(cropView().rotationDial->currentPlateAngle().radians, degrees * 3.141592653589793 / 180, 1e-4)
+            << "the dial shows the angle";
+        // The quarter turn stands the box on its side; the fine angle changes
+        // nothing of its shape.
+        EXPECT_NEAR(box().width() / box().height(), c.phone ? shape : 1 / shape, 0.01);
         expectSettledCrop(cropView());
         TearDown();
         SetUp();

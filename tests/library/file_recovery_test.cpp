@@ -160,6 +160,12 @@ TEST_F(Recovery, DeleteAllLeavesTheKeptCapturesAndSaysSo) {
     EXPECT_FALSE(fs::exists(documents / "left.mov"));
     EXPECT_TRUE(fs::exists(*kept));
     EXPECT_EQ(quorin::keptCaptures().size(), 2u);
+    // Only kept captures left, which delete-all keeps: it offers nothing.
+    ASSERT_NE(screen->deleteAllButton.get(), nullptr);
+    EXPECT_FALSE(screen->deleteAllButton->isEnabled());
+    tap(*screen->deleteAllButton);
+    clock.advance(1);
+    EXPECT_EQ(alertOnTop(), nullptr);
 
     // From its preview a kept capture can go, after a warning that names it.
     tap(*screen->audioList->cellForItem({0, 0}));
@@ -203,19 +209,38 @@ protected:
             if (auto* button = dynamic_cast<ui::Button*>(&view); button && !button->isHidden()) {
                 for (const auto& action : button->actionsForTarget(&screen, ui::ControlEvent::touchUpInside))
                     bar.actions.insert(action);
-                const auto c = ui::TouchDriver::centreInWindow(*button);
-                int lit = 0;
-                for (double dx = -12; dx <= 12; dx += 1)
-                    for (double dy = -12; dy <= 12; dy += 1) {
-                        const auto p = shot.pixel(int(c.x + dx), int(c.y + dy));
-                        lit += int(p.r) + p.g + p.b > 300;
-                    }
-                bar.blank += lit < 10;
+                // A dimmed button (nothing to do) is drawn darker.
+                bar.blank += litAround(*button, shot, button->isEnabled() ? 300 : 60) < 10;
             }
             for (const auto& child : view.subviews()) walk(*child);
         };
         walk(screen.view());
         return bar;
+    }
+    // How many pixels of the 25 x 25 around `view`'s centre are brighter
+    // than `floor` (red, green and blue added up).
+    static int litAround(ui::View& view, const imageio::Image& shot, int floor) {
+        const auto c = ui::TouchDriver::centreInWindow(view);
+        int lit = 0;
+        for (double dx = -12; dx <= 12; dx += 1)
+            for (double dy = -12; dy <= 12; dy += 1) {
+                const auto p = shot.pixel(int(c.x + dx), int(c.y + dy));
+                lit += int(p.r) + p.g + p.b > floor;
+            }
+        return lit;
+    }
+    // Delete-all as offered with nothing to delete: there, drawn dimmed,
+    // and a tap on it asks nothing.
+    void expectNothingToDelete(FileRecovery& screen, const imageio::Image& shot) {
+        ui::Button* all = screen.deleteAllButton.get();
+        ASSERT_NE(all, nullptr);
+        EXPECT_FALSE(all->isHidden());
+        EXPECT_FALSE(all->isEnabled());
+        EXPECT_GT(litAround(*all, shot, 60), 10) << "drawn";
+        EXPECT_LT(litAround(*all, shot, 400), 10) << "dimmed";
+        tap(*all);
+        clock.advance(1);
+        EXPECT_EQ(alertOnTop(), nullptr) << "a prompt to delete nothing";
     }
     // The lit pixels of the note's middle line, as drawn.
     int litInTheNote(FileRecovery& screen, const imageio::Image& shot) {
@@ -239,6 +264,7 @@ protected:
         const auto bar = topBar(*screen, shot);
         EXPECT_EQ(bar.actions, (std::set<std::string>{"backButtonAction:", "deleteAll:"}));
         EXPECT_EQ(bar.blank, 0) << "a button that draws nothing";
+        expectNothingToDelete(*screen, shot);
         EXPECT_FALSE(screen->emptyListLabel->isHidden());
         EXPECT_EQ(screen->emptyListLabel->text(), text("recoveryNothingToRecoverLabel"));
         EXPECT_GT(litInTheNote(*screen, shot), 100) << "the note is drawn";
@@ -259,14 +285,21 @@ protected:
         shot = screenshot("library_file_recovery_one_file_" + deviceProfile);
         EXPECT_TRUE(screen->emptyListLabel->isHidden());
         EXPECT_EQ(topBar(*screen, shot).blank, 0);
+        // Something to delete: delete-all is back, drawn in full.
+        ASSERT_NE(screen->deleteAllButton.get(), nullptr);
+        EXPECT_TRUE(screen->deleteAllButton->isEnabled());
+        EXPECT_GT(litAround(*screen->deleteAllButton, shot, 400), 10) << "drawn in full";
 
-        tap(*buttonSending(*screen, "deleteAll:"));
+        tap(*screen->deleteAllButton);
         ASSERT_NE(alertOnTop(), nullptr);
+        EXPECT_EQ(alertOnTop()->message, "Leftover movies to delete from this device: 1.");
         ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
         ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
         clock.advance(1);
         EXPECT_FALSE(screen->emptyListLabel->isHidden());
-        EXPECT_GT(litInTheNote(*screen, screenshot("library_file_recovery_emptied_" + deviceProfile)), 100);
+        shot = screenshot("library_file_recovery_emptied_" + deviceProfile);
+        EXPECT_GT(litInTheNote(*screen, shot), 100);
+        expectNothingToDelete(*screen, shot);
     }
 };
 
@@ -965,12 +998,15 @@ TEST_F(RecoverySaveUnderWay, AFileUnderSaveIsNeitherDeletedAloneNorWithTheRest) 
     tap(preview->doneButton());
     ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
 
+    EXPECT_TRUE(screen->deleteAllButton->isEnabled());
     tap(*buttonSending(*screen, "deleteAll:"));
     ASSERT_NE(alertOnTop(), nullptr);
     EXPECT_EQ(alertOnTop()->message, "Leftover movies to delete from this device: 1.");
     ASSERT_TRUE(alertOnTop()->tapAction(text("deleteButton")));
     ASSERT_TRUE(waitFor([&] { return !fs::exists(b); }));
     EXPECT_TRUE(fs::exists(a));
+    // Only the file under save is left: delete-all has nothing to remove.
+    EXPECT_FALSE(screen->deleteAllButton->isEnabled());
 
     held->release();
     ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));

@@ -77,7 +77,7 @@ photos::AssetRef LibraryScreens::add(Colour c, double date, std::uint32_t subtyp
     return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();
 }
 
-photos::AssetRef LibraryScreens::addMovie(int fps, int frames, const char* name, double toneSeconds) {
+photos::AssetRef LibraryScreens::addMovie(int fps, int frames, const char* name, double toneSeconds, double date) {
     mediatest::MovieRecipe recipe;
     recipe.toneSeconds = toneSeconds;
     recipe.fps = fps;
@@ -85,14 +85,14 @@ photos::AssetRef LibraryScreens::addMovie(int fps, int frames, const char* name,
     recipe.keyFrameInterval = fps;
     auto path = data.path() / name;
     EXPECT_EQ(mediatest::writeMovie(path, recipe), media::WriterStatus::completed);
-    return addMovieFile(path);
+    return addMovieFile(path, date);
 }
 
-photos::AssetRef LibraryScreens::addMovieFile(const std::filesystem::path& path) {
+photos::AssetRef LibraryScreens::addMovieFile(const std::filesystem::path& path, double date) {
     std::string identifier;
     EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
         auto& creation = t.creationRequestForAssetFromVideo(path);
-        creation.creationDate = 9000;
+        creation.creationDate = date;
         identifier = creation.identifier;
     }));
     return library->fetchAssets(std::vector<std::string>{identifier}).firstObject();

@@ -33,10 +33,11 @@ protected:
     photos::AssetRef add(Colour colour, double date, std::uint32_t subtypes = 0, bool favourite = false,
                          imageio::ImageFormat format = imageio::ImageFormat::jpeg);
     // A movie of `frames` numbered frames at `fps` (with a tone of
-    // `toneSeconds`), written as `name` and added as the newest item.
-    photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0);
-    // The movie at `path`, added as the newest item.
-    photos::AssetRef addMovieFile(const std::filesystem::path& path);
+    // `toneSeconds`), written as `name` and added with its creation date
+    // (by default the newest item).
+    photos::AssetRef addMovie(int fps, int frames, const char* name, double toneSeconds = 0, double date = 9000);
+    // The movie at `path`, added with its creation date (by default the newest item).
+    photos::AssetRef addMovieFile(const std::filesystem::path& path, double date = 9000);
     // A yellow still with a 2 s movie of numbered frames, the newest item.
     // The page may start playing while opening the pager still runs the
     // clock (a one-second tap): how far depends on how fast the library's

@@ -980,9 +980,13 @@ protected:
     };
     void SetUp() override {
         Pager::SetUp();
+        // Yellow, the item the pager turns on, lies between a video and a
+        // favourite: a neighbour's tools or heart shown for it are seen.
+        auto video = addMovie(30, 30, "clip.mov", 0, 750);
         auto yellow = add({1, 1, 0}, 500);
-        auto magenta = add({1, 0, 1}, 250);
-        shown = {{blue, {0, 0, 1}}, {green, {0, 1, 0}}, {red, {1, 0, 0}}, {yellow, {1, 1, 0}}, {magenta, {1, 0, 1}}};
+        auto magenta = add({1, 0, 1}, 250, 0, true);
+        shown = {{blue, {0, 0, 1}},   {green, {0, 1, 0}},    {red, {1, 0, 0}},
+                 {video, {0, 0, 0}},  {yellow, {1, 1, 0}},   {magenta, {1, 0, 1}}};
     }
     void TearDown() override {
         turn(Orientation::portrait);
@@ -1003,17 +1007,35 @@ protected:
     bool favourite(const photos::AssetRef& asset) {
         return library->fetchAssets(std::vector<std::string>{asset->localIdentifier}).firstObject()->isFavorite;
     }
-    // The pager on `item`: its title names it, the tools' item is it, the
-    // page lies on the screen's page grid, and across the middle of the
-    // screen only its picture shows (black beside it).
+    // The heart shows the still `item`'s flag and the tools are a still's:
+    // neither the video's play nor the favourite's heart beside it.
+    void expectItsOwnBars(VelmoraLiteDetail& pager, int item) {
+        const auto& asset = shown[std::size_t(item)].asset;
+        ASSERT_NE(asset->mediaType, photos::MediaType::video);
+        EXPECT_EQ(backgroundName(pager.favButton.get()), favourite(asset) ? "favFilledIcon" : "favEmptyIcon");
+        EXPECT_TRUE(pager.shownButtons() == quorin::PagerButtons{}) << "a video's tools shown";
+    }
+    // Every item's favourite flag, in the pager's order.
+    std::vector<bool> favourites() {
+        std::vector<bool> flags;
+        for (const auto& s : shown) flags.push_back(favourite(s.asset));
+        return flags;
+    }
+    // The pager on `item` (a still): its title names it, the tools' item is
+    // it, its heart and its tools are its own, the page lies on the screen's
+    // page grid, and across the middle of the screen only its picture shows
+    // (black beside it).
     void expectOn(VelmoraLiteDetail& pager, int item, const std::string& what) {
         SCOPED_TRACE(what);
         const auto& [asset, colour] = shown[std::size_t(item)];
-        EXPECT_EQ(pager.titleLabel->text(), std::to_string(item) + " / 5");
+        EXPECT_EQ(pager.titleLabel->text(), std::to_string(item) + " / 6");
         ASSERT_TRUE(pager.centredItem());
         EXPECT_EQ(pager.centredItem()->localIdentifier, asset->localIdentifier);
+        expectItsOwnBars(pager, item);
         const auto& list = *pager.detailList;
-        EXPECT_EQ(list.bounds().size, window->bounds().size);
+        // The size to rounding: a frame read back mid-glide can carry it.
+        EXPECT_NEAR(list.bounds().width(), window->bounds().width(), 1e-6);
+        EXPECT_NEAR(list.bounds().height(), window->bounds().height(), 1e-6);
         EXPECT_NEAR(list.contentOffset().x, item * list.bounds().width(), 2);  // the pages' 2-point inset
         ASSERT_TRUE(waitFor([&] {
             auto* page = centredPage(pager);
@@ -1041,18 +1063,18 @@ protected:
 TEST_F(PagerTurned, ThePagerStaysOnTheItemAndItsToolsActOnIt) {
     quorin::registerEditView();
     quorin::installDeletionPrompt();
-    auto* pager = open(3);
+    auto* pager = open(4);
     ASSERT_NE(pager, nullptr);
-    expectOn(*pager, 3, "opened");
+    expectOn(*pager, 4, "opened");
     const std::pair<Orientation, const char*> turns[] = {
         {Orientation::landscapeLeft, "landscape_left"},   {Orientation::portrait, "portrait"},
         {Orientation::landscapeRight, "landscape_right"}, {Orientation::landscapeLeft, "landscape_left_again"},
     };
     for (const auto& [orientation, what] : turns) {
         turn(orientation);
-        expectOn(*pager, 3, what);
+        expectOn(*pager, 4, what);
         clock.advance(1);
-        expectOn(*pager, 3, std::string(what) + "_later");
+        expectOn(*pager, 4, std::string(what) + "_later");
     }
     // The bars follow the width: delete at the right end (drawn there), the
     // tools across the whole bar.
@@ -1071,43 +1093,89 @@ TEST_F(PagerTurned, ThePagerStaysOnTheItemAndItsToolsActOnIt) {
         }
     EXPECT_GT(drawn, 10);
 
+    auto flags = favourites();
     tap(*pager->favButton);
-    ASSERT_TRUE(waitFor([&] { return favourite(shown[3].asset); }));
-    for (int item : {0, 2, 4}) EXPECT_FALSE(favourite(shown[std::size_t(item)].asset)) << item;
+    ASSERT_TRUE(waitFor([&] { return favourite(shown[4].asset); }));
+    flags[4] = true;
+    EXPECT_EQ(favourites(), flags) << "only the item's flag turned";
+    ASSERT_TRUE(waitFor([&] { return backgroundName(pager->favButton.get()) == "favFilledIcon"; }));
+    expectItsOwnBars(*pager, 4);
     tap(*pager->editButton);
     auto* editor = dynamic_cast<quorin::EditView*>(pager->presentedViewController());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->assetObject);
-    EXPECT_EQ(editor->assetObject->localIdentifier, shown[3].asset->localIdentifier);
+    EXPECT_EQ(editor->assetObject->localIdentifier, shown[4].asset->localIdentifier);
     // Turned back under the editor, the pager is on the item when it shows again.
     turn(Orientation::portrait);
     clock.advance(1);
     editor->dismiss(false);
     ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
-    expectOn(*pager, 3, "turned_under_the_editor");
+    expectOn(*pager, 4, "turned_under_the_editor");
 
     tap(*buttonSending(*pager, "deleButtonAction:"));
     auto prompt = [&] { return dynamic_cast<ui::AlertController*>(window->topViewController()); };
     ASSERT_TRUE(waitFor([&] { return prompt() != nullptr; }));
     ASSERT_TRUE(prompt()->tapAction(librarytest::text("deleteButton")));
-    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == 4; }));
-    EXPECT_FALSE(library->fetchAssets().contains(shown[3].asset->localIdentifier));
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == 5; }));
+    EXPECT_FALSE(library->fetchAssets().contains(shown[4].asset->localIdentifier));
+}
+
+// On a video's page, turned every way: the play button follows the page,
+// below its middle on the screen, and a tap on it plays the video; the bars
+// are the video's.
+TEST_F(PagerTurned, AVideoPagesPlayButtonFollowsThePage) {
+    auto* pager = open(3);
+    ASSERT_NE(pager, nullptr);
+    const std::pair<Orientation, const char*> turns[] = {
+        {Orientation::landscapeLeft, "landscape_left"},
+        {Orientation::portrait, "portrait"},
+        {Orientation::landscapeRight, "landscape_right"},
+    };
+    for (const auto& [orientation, what] : turns) {
+        SCOPED_TRACE(what);
+        turn(orientation);
+        clock.advance(0.1);
+        EXPECT_EQ(pager->titleLabel->text(), "3 / 6");
+        EXPECT_EQ(backgroundName(pager->favButton.get()), "favEmptyIcon");
+        quorin::PagerButtons video;
+        video.cropPanorama = video.recordAudio = video.hdrEdit = false;
+        video.playNormalVideo = true;
+        EXPECT_TRUE(pager->shownButtons() == video) << "a still's tools shown";
+        auto* page = centredPage(*pager);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->representedAssetIdentifier, shown[3].asset->localIdentifier);
+        ui::Button& play = *page->playButton;
+        EXPECT_FALSE(play.isHidden());
+        const ui::Point centre = ui::TouchDriver::centreInWindow(play);
+        const ui::Rect screen = window->bounds();
+        EXPECT_NEAR(centre.x, screen.width() / 2, 3);
+        EXPECT_NEAR(centre.y, screen.height() * 0.72, 3);
+        screenshot(std::string("library_pager_video_") + what);
+        const auto reachable = ui::reachableViewsNamed(*window, "playButton");
+        ASSERT_EQ(reachable.size(), 1u) << "the play button on the screen, reachable";
+        EXPECT_EQ(reachable[0].view, &play);
+        tap(play);
+        auto player = [&] { return dynamic_cast<quorin::PlayerViewController*>(pager->presentedViewController()); };
+        ASSERT_TRUE(waitFor([&] { return player() != nullptr; }));
+        tap(*player()->doneButton);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+    }
 }
 
 // On the last item, turned and turned back, with a swipe between: the
 // pages follow the screen's new width.
 TEST_F(PagerTurned, TheLastItemStaysLastAndSwipesPageAtTheNewWidth) {
-    auto* pager = open(4);
+    auto* pager = open(5);
     ASSERT_NE(pager, nullptr);
     turn(Orientation::landscapeRight);
-    expectOn(*pager, 4, "last_landscape");
+    expectOn(*pager, 5, "last_landscape");
     ui::TouchDriver touch(*window);
     const double y = window->bounds().height() / 2, w = window->bounds().width();
     touch.drag({w * 0.1, y}, {w * 0.8, y}, 8);
     clock.advance(4);
-    expectOn(*pager, 3, "swiped_back_in_landscape");
+    expectOn(*pager, 4, "swiped_back_in_landscape");
     turn(Orientation::portrait);
-    expectOn(*pager, 3, "swiped_back_turned_to_portrait");
+    expectOn(*pager, 4, "swiped_back_turned_to_portrait");
 }
 
 // Turned while the list still glides after a swipe, early and late in the
@@ -1118,7 +1186,7 @@ TEST_F(PagerTurned, TurnedDuringTheGlideThePagerRestsOnTheItemItsTitleNames) {
         SCOPED_TRACE(frames);
         grid = openLibrary();
         ASSERT_NE(grid, nullptr);
-        auto* pager = openPager(*grid, 3);
+        auto* pager = openPager(*grid, 4);
         ASSERT_NE(pager, nullptr);
         flickToTheNext();
         for (int frame = 0; frame < frames; ++frame) clock.advance(ui::ScrollView::frameInterval);
@@ -1126,14 +1194,17 @@ TEST_F(PagerTurned, TurnedDuringTheGlideThePagerRestsOnTheItemItsTitleNames) {
         turn(Orientation::landscapeLeft);
         EXPECT_FALSE(pager->detailList->isDecelerating());
         const int titled = std::stoi(pager->titleLabel->text().value_or("-1"));
-        ASSERT_TRUE(titled == 3 || titled == 4) << titled;
+        ASSERT_TRUE(titled == 4 || titled == 5) << titled;
         expectOn(*pager, titled, "during_the_glide_" + std::to_string(frames));
         clock.advance(2);
         expectOn(*pager, titled, "after_the_glide_" + std::to_string(frames));
-        const bool was = favourite(shown[std::size_t(titled)].asset);
+        auto flags = favourites();
         tap(*pager->favButton);
-        ASSERT_TRUE(waitFor([&] { return favourite(shown[std::size_t(titled)].asset) != was; }));
-        EXPECT_FALSE(favourite(shown[std::size_t(7 - titled)].asset));  // the other of 3 and 4
+        ASSERT_TRUE(waitFor([&] { return favourite(shown[std::size_t(titled)].asset) != flags[std::size_t(titled)]; }));
+        const bool now = flags[std::size_t(titled)] = !flags[std::size_t(titled)];
+        EXPECT_EQ(favourites(), flags) << "only the titled item's flag turned";
+        ASSERT_TRUE(waitFor([&] { return backgroundName(pager->favButton.get()) == (now ? "favFilledIcon" : "favEmptyIcon"); }));
+        expectItsOwnBars(*pager, titled);
 
         pager->backButtonAction();
         ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
@@ -1150,7 +1221,7 @@ protected:
 };
 
 TEST_F(PagerTurnedOnAPad, ThePagerStaysOnTheItemEveryWayUp) {
-    auto* pager = open(3);
+    auto* pager = open(4);
     ASSERT_NE(pager, nullptr);
     const std::pair<Orientation, const char*> turns[] = {
         {Orientation::landscapeLeft, "pad_landscape_left"},
@@ -1160,11 +1231,13 @@ TEST_F(PagerTurnedOnAPad, ThePagerStaysOnTheItemEveryWayUp) {
     };
     for (const auto& [orientation, what] : turns) {
         turn(orientation);
-        expectOn(*pager, 3, what);
+        expectOn(*pager, 4, what);
     }
+    auto flags = favourites();
     tap(*pager->favButton);
-    ASSERT_TRUE(waitFor([&] { return favourite(shown[3].asset); }));
-    EXPECT_FALSE(favourite(shown[2].asset));
+    ASSERT_TRUE(waitFor([&] { return favourite(shown[4].asset); }));
+    flags[4] = true;
+    EXPECT_EQ(favourites(), flags);
 }
 
 }  // namespace
