@@ -1,9 +1,11 @@
 // Quitting while an editor saves: the save the user asked for just before
 // the quit (the video editor's filtered export, the photo editor's save)
 // ends first, so the library holds it when the application is gone and at
-// the next launch. The quit runs as a script's does, on the manual clock.
+// the next launch; an export the library refuses stays whole where Recovery
+// offers it. The quit runs as a script's does, on the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
 #include "editor/edit_view.h"
+#include "library/file_recovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
@@ -37,7 +40,8 @@ namespace fs = std::filesystem;
 
 struct EditorQuitCase {
     const char* name;
-    bool video;  // else a photo
+    bool video;             // else a photo
+    bool libraryRefuses;    // the library's access is withdrawn before Save
 };
 
 void PrintTo(const EditorQuitCase& c, std::ostream* os) { *os << c.name; }
@@ -143,9 +147,21 @@ TEST_P(QuittingAnEditor, RightAfterSaveKeepsTheSavedEditInTheLibrary) {
     ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor()->isUnsaved; })) << "the film is applied";
     const std::size_t videosBefore = videosInTheLibrary();
 
+    if (c.libraryRefuses)
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+
     ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
     ui::Application::shared().terminate();
 
+    if (c.libraryRefuses) {
+        // The finished movie stays where Recovery lists it.
+        const auto leftovers = quorin::leftoverMovies(foundation::documentsFolder());
+        EXPECT_NE(std::find(leftovers.begin(), leftovers.end(), quorin::EditView::exportURL()), leftovers.end());
+        EXPECT_EQ(mediatest::picturesIn(quorin::EditView::exportURL()), 30) << "the whole movie";
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        EXPECT_EQ(videosInTheLibrary(), videosBefore);
+        return;
+    }
     if (c.video) {
         EXPECT_EQ(videosInTheLibrary(), videosBefore + 1) << "the export is in the library";
         EXPECT_FALSE(fs::exists(quorin::EditView::exportURL())) << "its file moved into the library";
@@ -164,7 +180,9 @@ TEST_P(QuittingAnEditor, RightAfterSaveKeepsTheSavedEditInTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, QuittingAnEditor,
-                         testing::Values(EditorQuitCase{"VideoExport", true}, EditorQuitCase{"PhotoSave", false}),
+                         testing::Values(EditorQuitCase{"VideoExport", true, false},
+                                         EditorQuitCase{"PhotoSave", false, false},
+                                         EditorQuitCase{"VideoExportTheLibraryRefuses", true, true}),
                          [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
