@@ -326,6 +326,16 @@ void FileRecovery::saveTapped() {
     // twice, or find it gone. A kept capture the grid is joining to the
     // library leaves the list once it has joined.
     if (savesUnderWay().count(file) || !claimFileForSave(file)) return;
+    // Gone since the list was made (a kept capture the grid has joined to
+    // the library meanwhile): nothing to save, and the list is made again.
+    std::error_code unreadable;
+    if (!std::filesystem::exists(file, unreadable)) {
+        releaseFileFromSave(file);
+        closePreview();
+        scan();
+        reloadPreview();
+        return;
+    }
     savesUnderWay().insert(file);
     if (auto* preview = quickLookPreviewController.get()) preview->showWork(file, text("recoverySavingLabel"));
     saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file](std::optional<RecoveredSaveFailure> failure) {

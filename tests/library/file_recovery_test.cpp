@@ -1052,3 +1052,49 @@ TEST_F(RecoverySaveUnderWay, AFailureArrivingOverADownloadAlertIsReadOnceItClose
 }
 
 }  // namespace
+
+namespace {
+
+// Recovery opened while the grid's join of a kept movie waits in the
+// library: Save takes nothing the join holds; once the movie has joined,
+// Save finds it gone from the list rather than telling the user the file
+// holds no movie. The movie is in the library once.
+TEST_F(RecoverySave, SaveOfAKeptMovieTheGridIsJoiningAddsNothingAndTellsNoFailure) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    const auto recorded = foundation::temporaryFolder() / "recorded.mov";
+    ASSERT_EQ(mediatest::writeMovie(recorded, {}), media::WriterStatus::completed);
+    quorin::KeptCapture capture;
+    const auto kept = capture.keep(recorded);
+    ASSERT_TRUE(kept);
+    auto held = std::make_unique<photostest::HeldLibraryChanges>();
+    // The grid appears again (back from Recovery): its join waits in the library.
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* first = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(first, nullptr);
+    tap(*buttonSending(*first, "backButtonAction:"));
+    ASSERT_TRUE(waitFor([&] { return held->waiting() == 1; })) << "the join waits in the library";
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->audioFiles, std::vector<fs::path>{*kept});
+
+    auto* preview = previewOf(*screen, 0);
+    ASSERT_NE(preview, nullptr);
+    tap(*saveButton(*preview, *screen));
+    clock.advance(1);
+    EXPECT_FALSE(FileRecovery::isSaving(*kept)) << "the join holds it";
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return quorin::keptCaptures().empty(); }));
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+
+    tap(*saveButton(*preview, *screen));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    clock.advance(2);
+    EXPECT_EQ(alertOnTop(), nullptr) << (alertOnTop() ? alertOnTop()->message.value_or("") : "");
+    EXPECT_TRUE(screen->audioFiles.empty());
+    EXPECT_EQ(movies().size(), 1u);
+    held.reset();
+}
+
+}  // namespace
