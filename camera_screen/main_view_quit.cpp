@@ -2,16 +2,16 @@
 // lost. A running recording stops as the shutter would stop it and goes into
 // the library; photos in flight end and are saved; an HDR bracket, in flight,
 // partly collected or in the editor's merge, is kept as its frames rather
-// than merged, which would hold the quit for minutes. A save asked for in
-// the HDR editor ends first.
+// than merged, which would hold the quit for minutes. The work asked of the
+// screens shown over the camera (the HDR editor's saves, the photo editor's
+// save, the video editor's export) ends first.
 #include "app/core/capture_hand_offs.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_before_quit.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
-#include "platform/dispatch/clock.h"
-#include "platform/foundation/console.h"
 
 namespace quorin {
 
@@ -34,12 +34,16 @@ HDREditorHandOff* shownHDREditor(ui::ViewController& screen) {
 }  // namespace
 
 void MainView::finishCapturesForQuit() {
-    // A bracket the editor was merging, or shows merged without a save, is
-    // kept as its frames: the merge stops rather than holding the quit. The
-    // editor lets the saves asked for end first (within a bound); one that
-    // did not reach the library leaves the frames to be kept too.
-    if (auto* editor = shownHDREditor(*this)) {
-        auto bracket = editor->releaseBracketForQuit();
+    // The screens shown end the work asked of them first. A bracket the
+    // HDR editor was merging, or shows merged without a save, is kept as its
+    // frames: the merge stops rather than holding the quit. The editor lets
+    // the saves asked for end first (within a bound); one that did not reach
+    // the library leaves the frames to be kept too.
+    auto* editor = shownHDREditor(*this);
+    ui::Weak<ui::ViewController> editorScreen(dynamic_cast<ui::ViewController*>(editor));
+    finishShownWorkForQuit(*this);
+    if (editor && editorScreen.get()) {
+        auto bracket = editor->bracketLeftAtQuit();
         hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata);
     }
     hdrBracket_->beginQuit();
@@ -51,8 +55,8 @@ void MainView::finishCapturesForQuit() {
         if (multiCameraFeedManager) count += multiCameraFeedManager->unfinishedRecordings();
         return count;
     };
-    if (!dispatch::runMainUntil([&unfinished] { return unfinished() == 0; }, recordingFinishGrace))
-        foundation::print("Quitting before the recording reached the photo library; its file is kept");
+    waitForWorkBeforeQuit([&unfinished] { return unfinished() == 0; }, recordingFinishGrace,
+                          "Quitting before the recording reached the photo library; its file is kept");
     // The waits above ran the main queue, where a bracket in flight reports
     // itself ready; the manual frames collected so far are kept now.
     hdrBracket_->keepCollectedFrames();

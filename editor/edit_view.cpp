@@ -18,6 +18,14 @@ namespace quorin {
 
 void registerEditViewNib();
 
+namespace {
+
+// Long enough for a long film to be exported through the edit and moved
+// into the library on a busy machine; a quit that waits longer gives it up.
+constexpr double quitWorkGrace = 180;
+
+}  // namespace
+
 EditView::EditView()
     : ui::ViewController("EditView"),
       filterRenderersPhoto(makeFilterRenderers(editorLastFilterCode)),
@@ -144,6 +152,18 @@ void EditView::closeAfterExport() {
         // An export asked for after this one runs now: the close waits for it too.
         self->closeEditSession();
     });
+}
+
+void EditView::finishWorkForQuit() {
+    // The screen may close meanwhile (a close waiting for the export): the
+    // wait reads it through a weak reference and touches nothing after.
+    ui::Weak<EditView> weak(this);
+    waitForWorkBeforeQuit(
+        [weak, saves = savesRunning_] {
+            auto* self = weak.get();
+            return *saves == 0 && (!self || !self->isExporting());
+        },
+        quitWorkGrace, "Quitting before the editor's save or export ended; the edit is not saved");
 }
 
 void EditView::tellSaveFailed() {

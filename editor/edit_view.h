@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/core/asset_editing.h"
+#include "app/core/work_before_quit.h"
 #include "capture/depth_mix_filter.h"
 #include "crop/crop_geometry.h"
 #include "crop/crop_view_controller.h"
@@ -71,6 +72,7 @@ class VideoTimelineView;
 
 class EditView : public ui::ViewController,
                  public AssetEditing,
+                 public WorkBeforeQuit,
                  public RawFilterListDelegate,
                  public AdjustDepthRulerListDelegate,
                  public CropViewControllerDelegate,
@@ -164,6 +166,10 @@ public:
     // its movie, unless the edit changed after the close was asked for; a
     // failed export leaves the screen open with its message.
     void closeAfterExport();
+    // The application quits: the export asked for (and one asked for after
+    // it) and the photo saves running end first, within a bound. An export
+    // the library does not take stays among the leftover movies.
+    void finishWorkForQuit() override;
 
     // ---- loading (edit_view_loading.cpp)
     bool matchesAdjustmentFormat(const photos::AdjustmentData& data);
@@ -341,6 +347,9 @@ private:
     // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
     std::optional<AdjustmentModelEncode> closeAskedWith_;
+    // The photo saves (save, save as new, revert) asked for and not ended;
+    // ended from the library's threads.
+    std::shared_ptr<std::atomic<int>> savesRunning_ = std::make_shared<std::atomic<int>>(0);
     // Save failures told: an unsaved-edits alert that was up meanwhile is
     // stale, its choice waits for the user to see the failure.
     int saveFailuresTold_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/photos/image_manager.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/text_field.h"
 
 namespace quorin {
@@ -276,6 +277,8 @@ pix::PixelBufferRef EditView::loadDepthData(const foundation::Data& bytes) {
 
 std::shared_ptr<ui::AlertController> EditView::makeProgressAlert() {
     auto alert = ui::AlertController::make(localizedText("loadingTitle"), std::nullopt, ui::AlertStyle::alert);
+    // Closed by the editor when the download or the export ends.
+    ui::markShortLived(*alert);
     alert->addAction(ui::AlertAction::make(localizedText("cancelButton"), ui::AlertActionStyle::cancel));
     alert->addTextField([](ui::TextField& field) {
         field.setEnabled(false);

@@ -3,6 +3,8 @@
 // new makes a second asset on the unedited file with the same two; revert
 // takes the asset back to its original. Every exit of a save calls its
 // completion once, false on failure.
+#include <atomic>
+
 #include "app/core/image_helpers.h"
 #include "editor/edit_view.h"
 #include "platform/foundation/console.h"
@@ -12,17 +14,34 @@ namespace quorin {
 
 namespace {
 
-// Calls the completion at most once, whichever exit reaches it first.
+// Calls the completion at most once, whichever exit reaches it first; the
+// save counts among those running until then (a quit waits for them).
 class OnceCompletion {
 public:
-    explicit OnceCompletion(EditView::Completion completion)
-        : completion_(std::make_shared<EditView::Completion>(std::move(completion))) {}
+    OnceCompletion(EditView::Completion completion, std::shared_ptr<std::atomic<int>> running)
+        : state_(std::make_shared<State>(std::move(completion), std::move(running))) {
+        ++*state_->running;
+    }
     void operator()(bool success) const {
-        if (*completion_) std::exchange(*completion_, nullptr)(success);
+        if (state_->called.exchange(true)) return;
+        auto completion = std::exchange(state_->completion, nullptr);
+        if (completion) completion(success);
+        --*state_->running;
     }
 
 private:
-    std::shared_ptr<EditView::Completion> completion_;
+    struct State {
+        State(EditView::Completion c, std::shared_ptr<std::atomic<int>> r)
+            : completion(std::move(c)), running(std::move(r)) {}
+        // A save dropped on the way without a word is no longer running.
+        ~State() {
+            if (!called) --*running;
+        }
+        EditView::Completion completion;
+        std::shared_ptr<std::atomic<int>> running;
+        std::atomic<bool> called{false};
+    };
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace
@@ -33,7 +52,7 @@ std::optional<foundation::Data> EditView::editedJPEG() {
 }
 
 void EditView::saveEdits(Completion completion) {
-    OnceCompletion done(std::move(completion));
+    OnceCompletion done(std::move(completion), savesRunning_);
     if (!adjustmentModel) return done(false);
     auto json = encodeAdjustmentModel(*adjustmentModel);
     if (!json) return done(false);
@@ -73,7 +92,7 @@ void EditView::saveEdits(Completion completion) {
 }
 
 void EditView::saveAsNewAsset(Completion completion) {
-    OnceCompletion done(std::move(completion));
+    OnceCompletion done(std::move(completion), savesRunning_);
     if (!adjustmentModel) return done(false);
     auto json = encodeAdjustmentModel(*adjustmentModel);
     if (!json) return done(false);
@@ -104,7 +123,7 @@ void EditView::saveAsNewAsset(Completion completion) {
 }
 
 void EditView::revertAsset(Completion completion) {
-    OnceCompletion done(std::move(completion));
+    OnceCompletion done(std::move(completion), savesRunning_);
     if (!assetObject) return done(false);
     auto asset = assetObject;
     ui::Weak<EditView> weak(this);

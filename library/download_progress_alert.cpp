@@ -3,12 +3,15 @@
 #include "app/core/localization_tool.h"
 #include "library/asset_texts.h"
 #include "platform/dispatch/queue.h"
+#include "platform/ui/short_lived_presentations.h"
 
 namespace quorin {
 
 DownloadProgressAlert::DownloadProgressAlert() {
     auto& texts = LocalizationTool::shared();
     alert_ = ui::AlertController::make(texts.lookupLocalizedString("loadingTitle"), std::nullopt, ui::AlertStyle::alert);
+    // Closed by the pager when the file has come.
+    ui::markShortLived(*alert_);
     alert_->addAction(ui::AlertAction::make(texts.lookupLocalizedString("cancelButton"), ui::AlertActionStyle::cancel));
     alert_->addTextField([this](ui::TextField& field) {
         field.setEnabled(false);

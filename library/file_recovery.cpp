@@ -26,6 +26,7 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/window.h"
 
@@ -104,8 +105,10 @@ bool showsRecovery(ui::ViewController* top) {
     return false;
 }
 
+// Over what the user looks at, to be read: a progress alert that closes by
+// itself would take it along, so it waits under one until it has gone.
 void presentOnTop(const std::shared_ptr<ui::ViewController>& alert) {
-    if (auto* top = topScreen()) top->present(alert, true);
+    if (auto* top = topScreen()) ui::presentToBeRead(*top, alert, true);
 }
 
 // Tells why the movie `file` was not saved, over whatever shows now; away
@@ -332,14 +335,28 @@ void FileRecovery::saveTapped() {
     const int index = currentPreviewItemIndex();
     if (!offersSave(index)) return;
     const auto file = audioFiles[std::size_t(index)];
-    // One save a file: a second would add the movie twice.
-    if (!savesUnderWay().insert(file).second) return;
+    // One save a file, whichever started it: a second would add the movie
+    // twice, or find it gone. A kept capture the grid is joining to the
+    // library leaves the list once it has joined.
+    if (savesUnderWay().count(file) || !claimFileForSave(file)) return;
+    // Gone since the list was made (a kept capture the grid has joined to
+    // the library meanwhile): nothing to save, and the list is made again.
+    std::error_code unreadable;
+    if (!std::filesystem::exists(file, unreadable)) {
+        releaseFileFromSave(file);
+        closePreview();
+        scan();
+        reloadPreview();
+        return;
+    }
+    savesUnderWay().insert(file);
     updateDeleteAllButton();  // the file under save is not delete-all's
     if (auto* preview = quickLookPreviewController.get()) preview->showWork(file, text("recoverySavingLabel"));
     saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file](std::optional<RecoveredSaveFailure> failure) {
         // In the library now, so the leftover goes, wherever the user is.
         if (!failure) removeFile(file);
         savesUnderWay().erase(file);
+        releaseFileFromSave(file);
         dispatch::NotificationCenter::defaultCenter().post(saveEndedNotification, nullptr,
                                                            {{"file", file}, {"saved", !failure.has_value()}});
         if (failure) tellSaveFailure(*failure, file);

@@ -19,6 +19,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/media/asset.h"
 #include "platform/media/export_session.h"
+#include "platform/ui/short_lived_presentations.h"
 
 namespace quorin {
 
@@ -57,6 +58,7 @@ void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<A
 
 void VelmoraLiteDetail::saveSlowMotionButtonAction() {
     auto alert = ui::AlertController::make(text("savingSlowMotion"), std::nullopt, ui::AlertStyle::alert);
+    ui::markShortLived(*alert);  // closed when the save ends
     alert->addTextField([](ui::TextField& field) {
         field.setEnabled(false);
         field.textAlignment = ui::TextAlignment::center;

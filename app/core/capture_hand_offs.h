@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/work_before_quit.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/plist.h"
@@ -29,18 +30,18 @@ struct HdrBracketFrames {
     foundation::PlistDict metadata;
 };
 
-class HDREditorHandOff {
+// Its work before a quit (WorkBeforeQuit): the merge stops at once and the
+// saves asked for end, within a bound.
+class HDREditorHandOff : public WorkBeforeQuit {
 public:
-    virtual ~HDREditorHandOff() = default;
     // The frames in capture order, their exposure times in seconds, and the
     // metadata of the last capture (empty when there was none).
     virtual void receiveBracket(std::vector<imageio::Image> images, std::vector<float> imageTimes,
                                 foundation::PlistDict metadata) = 0;
-    // The application quits: the merge stops at once, the saves asked for
-    // end (within a bound, running the main queue), and the bracket comes
-    // back to be kept, unless its merged result was saved and no save was
-    // left undone by the stop (then no frames).
-    virtual HdrBracketFrames releaseBracketForQuit() = 0;
+    // Once its work before the quit has ended: the bracket, to be kept,
+    // unless its merged result was saved and no save was left undone by the
+    // stop (then no frames).
+    virtual HdrBracketFrames bracketLeftAtQuit() = 0;
 };
 
 // The presenter of the sound-photo recorder: told when the user closes the

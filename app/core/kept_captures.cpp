@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -186,6 +188,36 @@ void keepLeftoverCaptures() {
     }
 }
 
+namespace {
+
+std::mutex savesMutex;
+std::set<fs::path>& filesUnderSave() {
+    static std::set<fs::path> files;
+    return files;
+}
+
+// Claims every file of `item`, or none when a save holds one of them.
+bool claimItemForSave(const Resources& item) {
+    std::lock_guard lock(savesMutex);
+    auto& claimed = filesUnderSave();
+    for (const auto& [type, file] : item)
+        if (claimed.count(file)) return false;
+    for (const auto& [type, file] : item) claimed.insert(file);
+    return true;
+}
+
+}  // namespace
+
+bool claimFileForSave(const fs::path& file) {
+    std::lock_guard lock(savesMutex);
+    return filesUnderSave().insert(file).second;
+}
+
+void releaseFileFromSave(const fs::path& file) {
+    std::lock_guard lock(savesMutex);
+    filesUnderSave().erase(file);
+}
+
 void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
     // One capture's files share their name: grouped in the order their first file was kept.
     std::vector<std::vector<fs::path>> captures;
@@ -195,10 +227,12 @@ void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std:
         if (fresh) captures.emplace_back();
         captures[at->second].push_back(std::move(file));
     }
+    const bool open = library && !library->openError();
     std::vector<Resources> items;
     for (const auto& capture : captures)
-        for (auto& item : itemsOfOneCapture(capture)) items.push_back(std::move(item));
-    if (!library || library->openError() || items.empty()) {
+        for (auto& item : itemsOfOneCapture(capture))
+            if (open && claimItemForSave(item)) items.push_back(std::move(item));
+    if (!open || items.empty()) {
         if (done) dispatch::Queue::main().async([done] { done(0); });
         return;
     }
@@ -216,7 +250,8 @@ void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std:
                 for (const auto& [type, file] : item) request.addResource(type, file, moved);
                 request.creationDate = taken;
             },
-            [name, joined, left, done](bool success, const std::optional<photos::PhotosError>& error) {
+            [item, name, joined, left, done](bool success, const std::optional<photos::PhotosError>& error) {
+                for (const auto& [type, file] : item) releaseFileFromSave(file);
                 if (success) {
                     ++*joined;
                     foundation::print("Kept capture joined the library: " + name);

@@ -56,10 +56,18 @@ private:
 // where the recovery screen lists them.
 void keepLeftoverCaptures();
 
+// One save per file: a file on its way into the library (a kept capture
+// the grid's join takes, a leftover Recovery saves) is claimed until that
+// save has ended, so that no second save adds it again or finds it gone.
+// Any thread. False when another save holds it.
+bool claimFileForSave(const std::filesystem::path& file);
+void releaseFileFromSave(const std::filesystem::path& file);
+
 // Adds each kept capture to `library` (moved in, one change per capture, so
 // that a capture the library refuses holds back no other) when the library
-// is open; files it refuses stay kept, logged. `done` runs on the main queue
-// with the number of items that joined.
+// is open; files it refuses stay kept, logged. An item a save holds already
+// (an earlier join, a Recovery save) is left to it. `done` runs on the main
+// queue with the number of items that joined.
 void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done = {});
 
 }  // namespace quorin

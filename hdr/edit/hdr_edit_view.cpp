@@ -47,7 +47,7 @@ void HDREditView::setEditedAsset(photos::AssetRef asset) {
     isEditMode = true;
 }
 
-HdrBracketFrames HDREditView::releaseBracketForQuit() {
+void HDREditView::finishWorkForQuit() {
     // The merge or tone map running stops at its next check and later ones
     // are refused; with no save asked for, nothing queued is worth running.
     imghdr.stop();
@@ -57,11 +57,13 @@ HdrBracketFrames HDREditView::releaseBracketForQuit() {
     // behind, and each save has told whether it reached the library.
     auto reached = std::make_shared<std::atomic<bool>>(false);
     hdrprocessSessionQueue_.async([reached] { *reached = true; });
-    const bool ended =
-        dispatch::runMainUntil([this, reached] { return reached->load() && savesRunning_ == 0; }, quitGrace);
+    waitForWorkBeforeQuit([this, reached] { return reached->load() && savesRunning_ == 0; }, quitGrace,
+                          "Quitting before the HDR editor's work ended");
     // Whatever is still queued after the grace is dropped.
     closed_ = true;
-    if (!ended) foundation::print("Quitting before the HDR editor's work ended");
+}
+
+HdrBracketFrames HDREditView::bracketLeftAtQuit() {
     // A library photo is in the library already, and a saved result holds
     // the bracket merged; a save that failed or did not end, or one left
     // undone because the result it waited for was stopped, leaves the frames

@@ -71,7 +71,14 @@ public:
     void receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
                         foundation::PlistDict capture) override;
     void setEditedAsset(photos::AssetRef asset) override;
-    HdrBracketFrames releaseBracketForQuit() override;
+    // The application quits (HDREditorHandOff).
+    void finishWorkForQuit() override;
+    HdrBracketFrames bracketLeftAtQuit() override;
+    // Both in turn: the work ends, then the bracket comes back.
+    HdrBracketFrames releaseBracketForQuit() {
+        finishWorkForQuit();
+        return bracketLeftAtQuit();
+    }
 
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;

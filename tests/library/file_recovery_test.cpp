@@ -9,6 +9,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "library/download_progress_alert.h"
 #include "library/file_recovery.h"
 #include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
@@ -1012,6 +1013,124 @@ TEST_F(RecoverySaveUnderWay, AFileUnderSaveIsNeitherDeletedAloneNorWithTheRest) 
     ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); }));
     clock.advance(2);
     EXPECT_EQ(movies().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A kept movie's Recovery save is held in the library while the user goes
+// back to the grid, whose appearance joins the kept captures to the
+// library: the movie is added once, by the save, and no failure is told.
+TEST_F(RecoverySave, BackToTheGridWhileAKeptMovieSavesAddsItOnce) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    const auto recorded = foundation::temporaryFolder() / "recorded.mov";
+    ASSERT_EQ(mediatest::writeMovie(recorded, {}), media::WriterStatus::completed);
+    quorin::KeptCapture capture;
+    const auto kept = capture.keep(recorded);
+    ASSERT_TRUE(kept);
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->audioFiles, std::vector<fs::path>{*kept});
+
+    auto held = std::make_unique<photostest::HeldLibraryChanges>();
+    auto* preview = previewOf(*screen, 0);
+    ASSERT_NE(preview, nullptr);
+    tap(*saveButton(*preview, *screen));
+    ASSERT_TRUE(waitFor([&] { return held->waiting() == 1; })) << "the save's copy waits in the library";
+    tap(preview->doneButton());
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    tap(*buttonSending(*screen, "backButtonAction:"));
+    ASSERT_TRUE(waitFor([&] { return nav->topViewController() == grid; }));
+    clock.advance(1);
+
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return !FileRecovery::isSaving(*kept); }));
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+    clock.advance(1);
+    EXPECT_EQ(movies().size(), 1u);
+    EXPECT_EQ(alertOnTop(), nullptr) << (alertOnTop() ? alertOnTop()->message.value_or("") : "");
+    EXPECT_TRUE(quorin::keptCaptures().empty());
+    held.reset();
+}
+
+// a.mov's save fails while a progress alert the program closes by itself
+// (the pager's download alert) shows over the grid: the failure waits under
+// it rather than going with it, and once the download alert has closed the
+// failure is there to be read; then nothing is left over the grid.
+TEST_F(RecoverySaveUnderWay, AFailureArrivingOverADownloadAlertIsReadOnceItCloses) {
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+    tap(*buttonSending(*screen, "backButtonAction:"));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController()) != nullptr; }));
+    clock.advance(1);
+    auto download = std::make_shared<quorin::DownloadProgressAlert>();
+    download->show(*nav->topViewController());
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() == &download->alert(); }));
+
+    loseTheCopy();
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return !FileRecovery::isSaving(a); }));
+    clock.advance(1);
+    EXPECT_EQ(alertOnTop(), &download->alert()) << "the failure waits under the download alert";
+
+    bool continued = false;
+    download->closeAndContinue([&continued] { continued = true; });
+    ASSERT_TRUE(waitFor([&] { return continued && alertOnTop() && alertOnTop() != &download->alert(); }))
+        << "the download alert closes and the failure shows";
+    EXPECT_EQ(download->alert().presentingViewController(), nullptr);
+    EXPECT_EQ(alertOnTop()->message, "Your photo library did not take a.mov. The file stays in Recovery.");
+    ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    EXPECT_TRUE(fs::exists(a));
+}
+
+}  // namespace
+
+namespace {
+
+// Recovery opened while the grid's join of a kept movie waits in the
+// library: Save takes nothing the join holds; once the movie has joined,
+// Save finds it gone from the list rather than telling the user the file
+// holds no movie. The movie is in the library once.
+TEST_F(RecoverySave, SaveOfAKeptMovieTheGridIsJoiningAddsNothingAndTellsNoFailure) {
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    const auto recorded = foundation::temporaryFolder() / "recorded.mov";
+    ASSERT_EQ(mediatest::writeMovie(recorded, {}), media::WriterStatus::completed);
+    quorin::KeptCapture capture;
+    const auto kept = capture.keep(recorded);
+    ASSERT_TRUE(kept);
+    auto held = std::make_unique<photostest::HeldLibraryChanges>();
+    // The grid appears again (back from Recovery): its join waits in the library.
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* first = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(first, nullptr);
+    tap(*buttonSending(*first, "backButtonAction:"));
+    ASSERT_TRUE(waitFor([&] { return held->waiting() == 1; })) << "the join waits in the library";
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->audioFiles, std::vector<fs::path>{*kept});
+
+    auto* preview = previewOf(*screen, 0);
+    ASSERT_NE(preview, nullptr);
+    tap(*saveButton(*preview, *screen));
+    clock.advance(1);
+    EXPECT_FALSE(FileRecovery::isSaving(*kept)) << "the join holds it";
+    held->release();
+    ASSERT_TRUE(waitFor([&] { return quorin::keptCaptures().empty(); }));
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(20); }));
+
+    tap(*saveButton(*preview, *screen));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    clock.advance(2);
+    EXPECT_EQ(alertOnTop(), nullptr) << (alertOnTop() ? alertOnTop()->message.value_or("") : "");
+    EXPECT_TRUE(screen->audioFiles.empty());
+    EXPECT_EQ(movies().size(), 1u);
+    held.reset();
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Presentations the program closes by itself once its work ends (a progress
+// alert): a message put over one would be taken along when it closes,
+// unread, and the one closing would stay under it. What must be read waits
+// under such a presentation instead, until it has gone. Main thread.
+#pragma once
+
+#include <memory>
+
+namespace ui {
+
+class ViewController;
+
+void markShortLived(ViewController& controller);
+bool isShortLived(const ViewController& controller);
+
+// Presents `message` over `top` (what the user looks at): straight away,
+// or, when `top` and what lies under it are short-lived presentations, on
+// the first screen under them once they have gone (as `presentWhenFree`).
+void presentToBeRead(ViewController& top, std::shared_ptr<ViewController> message, bool animated);
+
+}  // namespace ui
