@@ -57,7 +57,6 @@ const HeightRow heightRows[] = {
 };
 // clang-format on
 
-
 void setImage(ui::Button* button, const std::string& name) {
     if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
 }
@@ -357,10 +356,7 @@ void MainView::resetManualZoom() {
     currentZoomFactor = 1;
     S::runTimeValues.currentCameraCode = storedCode(CameraCode::backWideAngle);
     if (auto* zoom = exposurePanel->ManualZoomList.get()) zoom->selectDirectly(1.0f, false);
-    if (auto* focus = exposurePanel->manualFocusList.get()) {
-        focus->setUserInteractionEnabled(true);
-        focus->setAlpha(1);
-    }
+    exposurePanelController().followCameraInUse();
     exposurePanel->configureZoomPresets();
     exposurePanel->selectWideZoomPreset();
 }
