@@ -1,8 +1,9 @@
 // The manual exposure panel after camera switches, made as a person makes
 // them: the zoom presets tapped, the front/back button tapped, the watch's
 // lens keys sent. Whatever the way there, the camera in use decides what the
-// panel offers: the focus ruler is usable and moves the lens on every camera
-// but the ultra-wide one, whose lens has no focus to set.
+// panel offers: every tool stays usable, and the focus ruler is usable and
+// moves the lens on every camera but the ultra-wide one, whose lens has no
+// focus to set.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "camera_panels/exposure_panel.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -121,8 +123,16 @@ TEST_F(CameraSwitchControls, TheFocusRulerFollowsTheCameraInUseAfterAnySwitch) {
             EXPECT_EQ(marks(), c.marks);
         }
 
+        auto& panel = *screen->exposurePanel;
+        for (const ui::Button* tool : {panel.exposureButton.get(), panel.shutterButton.get(), panel.isoButton.get(),
+                                       panel.wbButton.get(), panel.zoomButton.get(), panel.mfButton.get(),
+                                       panel.focusLockButton.get(), panel.programButton.get()}) {
+            SCOPED_TRACE(ui::accessibilityIdentifier(*tool));
+            EXPECT_TRUE(tool->isUserInteractionEnabled());
+            EXPECT_EQ(tool->alpha(), 1.0) << "every tool of the manual panel stays usable";
+        }
         const bool focusable = c.type != DeviceType::builtInUltraWideCamera;
-        auto& ruler = *screen->exposurePanel->manualFocusList;
+        auto& ruler = *panel.manualFocusList;
         EXPECT_EQ(ruler.isUserInteractionEnabled(), focusable);
         EXPECT_EQ(ruler.alpha(), focusable ? 1.0 : 0.5) << "dimmed exactly when it cannot be used";
         openTheFocusRow();
