@@ -33,6 +33,17 @@ constexpr std::int64_t flashModeBlockingTorch = 7;
 // The brightness ruler's lowest entry reads as "not chosen".
 constexpr float unappliedBrightness = 0.1f;
 
+// False when the camera could not be locked to change it.
+bool balanceAutomatically(capture::CaptureDevice& device) {
+    if (auto error = device.lockForConfiguration()) {
+        foundation::error(error->text());
+        return false;
+    }
+    (void)device.setWhiteBalanceMode(capture::WhiteBalanceMode::continuousAutoWhiteBalance);
+    device.unlockForConfiguration();
+    return true;
+}
+
 bool isRawFileFormat() {
     auto id = S::defaultSettings.selectedFileFormatId.get();
     return id == 3 || id == 4;
@@ -150,6 +161,7 @@ void ExposurePanelController::didselectWBValue(float kelvin) {
     const float tint = screen_.currentTemperatureAndTint().tint;
     foundation::debug("tempAndTint.tint :" + std::to_string(tint));
     screen_.setWhiteBalanceTemperatureAndTint(kelvin, tint);
+    chosenBalance_ = capture::TemperatureAndTint{kelvin, tint};
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
     screen_.showStatusLines();
 }
@@ -162,6 +174,7 @@ void ExposurePanelController::didselectTiltValue(float tint) {
     auto current = device->temperatureAndTintValues(device->deviceWhiteBalanceGains());
     foundation::debug("tempAndTint.tint :" + std::to_string(current.tint));
     screen_.setWhiteBalanceTemperatureAndTint(current.temperature, tint);
+    chosenBalance_ = capture::TemperatureAndTint{current.temperature, tint};
 }
 
 void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
@@ -170,12 +183,8 @@ void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
     if (!device) return;
     const auto current = screen_.currentTemperatureAndTint();
     if (preset == WbType::automatic) {
-        if (auto error = device->lockForConfiguration()) {
-            foundation::error(error->text());
-            return;
-        }
-        (void)device->setWhiteBalanceMode(capture::WhiteBalanceMode::continuousAutoWhiteBalance);
-        device->unlockForConfiguration();
+        if (!balanceAutomatically(*device)) return;
+        chosenBalance_.reset();
         // The chosen Kelvin value no longer holds: the line reads the camera's.
         screen_.readAutoWhiteBalanceText(*device);
         screen_.showStatusLines();
@@ -191,9 +200,27 @@ void ExposurePanelController::didSelectWhiteBalanceMode(WbType preset) {
         default: break;
     }
     screen_.setWhiteBalanceTemperatureAndTint(kelvin, current.tint);
+    chosenBalance_ = capture::TemperatureAndTint{kelvin, current.tint};
     S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(kelvin));
     // The state line names the balance the preview shows now, not at the
     // status timer's next run up to two seconds later.
+    screen_.showStatusLines();
+}
+
+void ExposurePanelController::applyChosenWhiteBalance() {
+    auto* device = screen_.activeVideoDevice();
+    if (!device) return;
+    // A camera comes with its own balance: automatic, or whatever it was
+    // last locked at. The panel's choice holds on it, so the state line and
+    // the photo's metadata name what the tool shows.
+    if (!chosenBalance_) {
+        if (device->whiteBalanceMode() != capture::WhiteBalanceMode::continuousAutoWhiteBalance)
+            (void)balanceAutomatically(*device);
+        screen_.readAutoWhiteBalanceText(*device);
+    } else if (device->isLockingWhiteBalanceWithCustomDeviceGainsSupported()) {
+        screen_.setWhiteBalanceTemperatureAndTint(chosenBalance_->temperature, chosenBalance_->tint);
+        S::runTimeValues.whiteBalanceText = std::to_string(static_cast<long>(chosenBalance_->temperature));
+    }
     screen_.showStatusLines();
 }
 
@@ -287,6 +314,12 @@ void ExposurePanelController::closeAfterLensSwitch() {
     if (screen.exposurePanel) screen.exposurePanel->closeSubPanels();
 }
 
+void ExposurePanelController::followCameraInUse() {
+    // The ultra-wide lens has no focus to set; every other camera's has.
+    setManualFocusUsable(!isCameraCode(S::runTimeValues.currentCameraCode.get(), CameraCode::ultraWide));
+    applyChosenWhiteBalance();
+}
+
 void ExposurePanelController::markZoomPreset(int lens) {
     if (auto* panel = screen_.exposurePanel.get()) panel->markZoomPreset(lens);
 }
@@ -330,6 +363,7 @@ void ExposurePanelController::selectBackLens(int lens) {
             if (!self) return;
             self->markZoomPreset(lens);
             self->closeAfterLensSwitch();
+            self->followCameraInUse();
         });
         return;
     }
@@ -353,9 +387,8 @@ void ExposurePanelController::selectBackLens(int lens) {
     static constexpr std::array<T, 3> types = {T::builtInUltraWideCamera, T::builtInWideAngleCamera, T::builtInTelephotoCamera};
     static constexpr std::array<CameraCode, 3> codes = {CameraCode::ultraWide, CameraCode::backWideAngle,
                                                         CameraCode::telephoto};
-    const bool ultraWide = lens == 0;
     manager.selectCamera(types[static_cast<std::size_t>(lens)], capture::DevicePosition::back,
-                         [weak, lens, ultraWide, code = codes[static_cast<std::size_t>(lens)]](bool switched) {
+                         [weak, lens, code = codes[static_cast<std::size_t>(lens)]](bool switched) {
                              if (!switched) return;
                              S::runTimeValues.currentCameraCode = storedCode(code);
                              currentZoomFactor = 1;
@@ -366,7 +399,7 @@ void ExposurePanelController::selectBackLens(int lens) {
                                  zoom->selectDirectly(1.0f, false);
                              self->markZoomPreset(lens);
                              self->closeAfterLensSwitch();
-                             self->setManualFocusUsable(!ultraWide);
+                             self->followCameraInUse();
                          });
 }
 

@@ -8,12 +8,14 @@
 // rulers report here too.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera_panels/exposure_panel.h"
 #include "pickers/brightness_control_list.h"
 #include "pickers/exposure_rulers.h"
+#include "platform/capture/capture_types.h"
 #include "platform/ui/object.h"
 
 namespace ui {
@@ -75,7 +77,11 @@ public:
     void selectBackLens(int lens);
     // After a lens switch: the ND menu and tool panels close, the panel's rows too.
     void closeAfterLensSwitch();
-    void setManualFocusUsable(bool usable);
+    // After any camera switch, once the camera code names the new camera:
+    // the manual focus ruler usable unless the ultra-wide lens is in use, and
+    // the white balance chosen on the panel applied to the new camera and
+    // named on the state line.
+    void followCameraInUse();
 
     // ---- custom exposure: a ruler value in (0, 1] mapped onto the active
     // format's durations, applied with the camera's ISO.
@@ -96,6 +102,8 @@ public:
 
 private:
     void markZoomPreset(int lens);
+    void setManualFocusUsable(bool usable);
+    void applyChosenWhiteBalance();
     void applyCustomExposure();
     void formatProgramLabel(const std::string& lensName);
     void appendProgram(ProgramCameraCode cameraCode);
@@ -107,6 +115,9 @@ private:
     float configISO = 100;
     double configShutterSpeed_ = 10.0;
     float currentWb_ = 0;
+    // The white balance last chosen on the panel (a preset or the rulers);
+    // none while the camera balances automatically.
+    std::optional<capture::TemperatureAndTint> chosenBalance_;
 };
 
 // The info key of exposure-panel event `event`; null outside 0 ... 14.

@@ -124,6 +124,7 @@ void ExposurePanelController::applyProgram(int lens, const std::vector<float>& p
         MainView& screen = self->screen_;
         S::runTimeValues.currentCameraCode = storedCode(code);
         self->closeAfterLensSwitch();
+        self->followCameraInUse();
         const float zoom = std::max(program[3], 1.0f);
         currentZoomFactor = zoom;
         screen.setZoomFactor(zoom);
@@ -138,7 +139,6 @@ void ExposurePanelController::applyProgram(int lens, const std::vector<float>& p
         if (!panel) return;
         if (auto* ruler = panel->selectionList.get()) ruler->selectDirectly(program[0], true);
         panel->markZoomPreset(lens);
-        self->setManualFocusUsable(lens != 0);
     });
 }
 

@@ -49,6 +49,7 @@ void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<vo
     if (auto* zoom = screen.exposurePanel ? screen.exposurePanel->ManualZoomList.get() : nullptr)
         zoom->selectDirectly(1.0f, false);
     screen.exposurePanelController().closeAfterLensSwitch();
+    screen.exposurePanelController().followCameraInUse();
     if (auto* panel = screen.exposurePanel.get()) {
         panel->configureZoomPresets();
         // The back camera come, at 1x, is marked: a mark from before the

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/main_settings.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
@@ -173,8 +174,11 @@ void MainView::selectBackCamera(bool preferVirtual) {
     }
     // A back camera shows unmirrored, whatever camera came before it.
     auto unmirrored = [weak, completion = std::move(completion)](bool ok) {
-        if (auto* screen = weak.get(); ok && screen && screen->previewMetalView)
-            screen->previewMetalView->setMirroring(false);
+        auto* screen = weak.get();
+        if (ok && screen) {
+            if (screen->previewMetalView) screen->previewMetalView->setMirroring(false);
+            screen->exposurePanelController().followCameraInUse();
+        }
         completion(ok);
     };
     cameraFeedManager().selectCamera(type, capture::DevicePosition::back, std::move(unmirrored));

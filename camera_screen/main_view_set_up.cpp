@@ -57,6 +57,8 @@ const HeightRow heightRows[] = {
 };
 // clang-format on
 
+// Between the status strip and the row of chips under it.
+constexpr double kStatusStripGap = 3;
 
 void setImage(ui::Button* button, const std::string& name) {
     if (button) button->setImage(ui::Image::named(name), ui::ControlStates::normal);
@@ -176,12 +178,15 @@ void MainView::configureForDevice() {
 
     double height = ui::Screen::main().bounds().height();
     foundation::debug(" UIScreen.main.bounds.height : " + decimalText(height));
+    // The row of flash, torch and timer chips stays under the status strip:
+    // lifted to the screen's top it would cover the strip's texts.
+    const double belowStatusStrip = statusView ? statusView->frame().maxY() + kStatusStripGap : 0;
     for (const auto& row : heightRows) {
         if (row.height != height) continue;
         if (row.top) previewContainerTop = *row.top;
         if (row.bottom) previewContainerBottom = *row.bottom;
         if (row.modeToolsBottom) modeToolsBottom->setConstant(*row.modeToolsBottom);
-        if (row.topMenuTop) topMenuTop->setConstant(*row.topMenuTop);
+        if (row.topMenuTop) topMenuTop->setConstant(std::max(*row.topMenuTop, belowStatusStrip));
         modeAndSettingsMenuBottom = row.menuBottom;
     }
     if (height == 932) S::runTimeValues.isLargeScreenLayout = true;
@@ -357,10 +362,7 @@ void MainView::resetManualZoom() {
     currentZoomFactor = 1;
     S::runTimeValues.currentCameraCode = storedCode(CameraCode::backWideAngle);
     if (auto* zoom = exposurePanel->ManualZoomList.get()) zoom->selectDirectly(1.0f, false);
-    if (auto* focus = exposurePanel->manualFocusList.get()) {
-        focus->setUserInteractionEnabled(true);
-        focus->setAlpha(1);
-    }
+    exposurePanelController().followCameraInUse();
     exposurePanel->configureZoomPresets();
     exposurePanel->selectWideZoomPreset();
 }

@@ -9,6 +9,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/camera_modes.h"
+#include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
 #include "platform/ui/device.h"
 
@@ -164,6 +165,7 @@ void ModeSwitch::returnToWideCamera(capture::SessionPreset preset, std::function
             if (selected) {
                 S::runTimeValues.isFrontCameraSelected = false;
                 setCurrentCameraType(CameraCode::backWideAngle);
+                screen->exposurePanelController().followCameraInUse();
                 screen->exposurePanel->selectWideZoomPreset();
                 screen->previewMetalView->setMirroring(false);
                 clearDepthOfField(*screen);
@@ -178,6 +180,7 @@ void ModeSwitch::selectDepthCamera() const {
         shown.setBlurVisible(false);
         shown.previewMetalView->setMirroring(false);
         clearDepthOfField(shown);
+        shown.exposurePanelController().followCameraInUse();
     };
     if (!ui::ProcessInfo::shared().isOperatingSystemAtLeast({15, 4, 0})) {
         selected(screen);

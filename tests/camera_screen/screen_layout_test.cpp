@@ -4,8 +4,10 @@
 // draws only on the picture, under the bars, panels and cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "camera_screen/settings_menu_controller.h"
 #include "platform/motion/motion_manager.h"
@@ -95,6 +97,46 @@ TEST_F(ScreenLayout, TheModeButtonShowsItsModesIconWithNoTextOverIt) {
             if (drawn.text && testcamera::overlaps(drawn.frame, icon)) ADD_FAILURE() << testcamera::describe(drawn);
         // The icon is square: drawn over the button's whole bounds, it keeps its shape.
         EXPECT_EQ(button.bounds().width(), button.bounds().height());
+    }
+}
+
+// ---- the status strip on each phone
+
+class StatusStripOnEachPhone : public testcamera::ShownCameraScreen, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Phones, StatusStripOnEachPhone, ::testing::Values("pro", "dual", "single", "pad"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The status line and the camera-state line read whole on every phone:
+// nothing drawn after them (the top row's chips, the preview's controls)
+// lies over their texts, and the top row starts below the strip.
+TEST_P(StatusStripOnEachPhone, NothingCoversTheStatusLines) {
+    ASSERT_TRUE(foundation::setDeviceProfile(GetParam()));
+    capture::resetDevices();
+    S::defaultSettings.isHelpOn = false;
+    showStill();
+    ASSERT_EQ(window->bounds().height(), foundation::deviceProfile().screenHeight);
+    screen->runMainLoop();  // the lines filled as the status timer fills them
+    window->layoutIfNeeded();
+    screenshot(std::string("status-strip-") + GetParam());
+    const ui::Label* lines[] = {screen->statusInfoLabel.get(), screen->cameraStateLabel.get(),
+                                screen->statusTimeLabel.get()};
+    const auto drawn = testcamera::drawnContent(*window);
+    int linesSeen = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (!drawn[i].text || std::find(std::begin(lines), std::end(lines), drawn[i].view) == std::end(lines)) continue;
+        ++linesSeen;
+        for (std::size_t j = i + 1; j < drawn.size(); ++j)
+            if (drawn[j].control != drawn[i].control && testcamera::overlaps(drawn[i].frame, drawn[j].frame))
+                ADD_FAILURE() << testcamera::describe(drawn[j]) << " covers " << testcamera::describe(drawn[i]);
+    }
+    EXPECT_EQ(linesSeen, 3) << "each line is drawn with its text";
+    const ui::Rect strip = screen->statusView->convertRect(screen->statusView->bounds(), nullptr);
+    for (const ui::View* chip : {static_cast<const ui::View*>(screen->flashButton.get()),
+                                 static_cast<const ui::View*>(screen->torchButton.get()),
+                                 static_cast<const ui::View*>(screen->timerButton.get())}) {
+        const ui::Rect frame = chip->convertRect(chip->bounds(), nullptr);
+        EXPECT_GE(frame.minY(), strip.maxY()) << testcamera::describe({chip, chip, frame, frame, false});
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_source.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
@@ -541,6 +542,66 @@ TEST_F(WatchRemote, WhatTheWatchChoosesShowsOnTheScreen) {
         EXPECT_EQ(screen->helperInfoView->alpha(), 0) << "no card waits for a hand at the phone";
         if (std::string(c.name).starts_with("shade right after")) screenshot("watch-shade-after-shutter-tool");
         if (std::string(c.name) == "tele, front and back (manual)") screenshot("watch-tele-front-back");
+        closeScreen();
+    }
+}
+
+// The white balance the watch chose holds on the camera a lens switch
+// brings: the state line names it once the status timer has read the new
+// camera, the panel's tool still shows it, and the photo's metadata says
+// what the camera did (1 manual, 0 automatic). Automatic chosen on another
+// lens leaves no lock behind on the camera that comes back.
+TEST_F(WatchRemote, TheWhiteBalanceChosenHoldsOnTheCameraALensSwitchBrings) {
+    const Message ultraWide{{"ultraWideCameraSelection", true}}, wide{{"wideCameraSelection", true}},
+        front{{"frontCameraSelection", true}};
+    struct Case {
+        const char* name;
+        std::vector<Message> sequence;
+        int kelvin;  // 0: automatic
+        const char* tool;
+        int row;
+    } cases[] = {
+        {"shade, ultra-wide", {{{"wbShade", true}}, ultraWide}, 7500, "wbShade", 4},
+        {"tungsten, ultra-wide, wide", {{{"wbTungsten", true}}, ultraWide, wide}, 3000, "wbTungsten", 3},
+        {"shade, front and back", {{{"wbShade", true}}, front, front}, 7500, "wbShade", 4},
+        {"shade, ultra-wide, auto, wide", {{{"wbShade", true}}, ultraWide, {{"wbAuto", true}}, wide}, 0, "wbAuto", 0},
+    };
+    auto photoWhiteBalance = [this]() -> std::int64_t {
+        auto library = manager().photoLibrary();
+        auto assets = library->fetchAssets();
+        if (assets.count() == 0) return -1;
+        auto file = library->resourceFile(assets.object(assets.count() - 1), photos::ResourceType::photo);
+        auto source = file ? imageio::ImageSource::createFromFile(file->path) : std::nullopt;
+        const auto properties = source ? source->properties() : PlistValue();
+        const auto* exif = properties.find("{Exif}");
+        const auto* balance = exif ? exif->find("WhiteBalance") : nullptr;
+        return balance && balance->get<std::int64_t>() ? *balance->get<std::int64_t>() : -1;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.isCameraManual = true;
+        running(0);
+        for (const auto& message : c.sequence) send(message);
+        settle(3.0);  // the status timer reads the camera in use
+        auto& camera = device();
+        const std::string line = screen->cameraStateLabel->text().value_or("");
+        if (c.kelvin) {
+            EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::locked);
+            EXPECT_NEAR(camera.temperatureAndTintValues(camera.deviceWhiteBalanceGains()).temperature, c.kelvin, 90);
+            EXPECT_NE(line.find("WB:" + std::to_string(c.kelvin)), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(camera.whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
+            const int reading = int(camera.temperatureAndTintValues(camera.deviceWhiteBalanceGains()).temperature);
+            EXPECT_NE(line.find("WB:" + std::to_string(reading)), std::string::npos) << line;
+        }
+        auto image = screen->exposurePanel->wbButton->image(ui::ControlStates::normal);
+        EXPECT_EQ(image ? image->name() : "", c.tool);
+        EXPECT_EQ(screen->exposurePanel->wbPresetRulerList->filterListSelected, c.row);
+        const std::size_t before = stored();
+        send({{"shutterAction", 1}});
+        ASSERT_EQ(stored(), before + 1);
+        EXPECT_EQ(photoWhiteBalance(), c.kelvin ? 1 : 0);
+        if (std::string(c.name) == "shade, ultra-wide") screenshot("watch-shade-after-lens-switch");
         closeScreen();
     }
 }
