@@ -150,8 +150,10 @@ void AudioController::audioRecorderDidFinishRecording(media::AudioRecorder& fini
     // Prepared again only once the take is safe: preparing empties the
     // working file. A take that could not be kept stays there until the
     // next recording.
-    if (kept) finished.prepareToRecord();
-    if (kept) audioURL = kept;
+    if (kept) {
+        finished.prepareToRecord();
+        audioURL = kept;
+    }
     if (!successfully) {
         // Cut short: the owner hears of that, and of what was kept, rather
         // than of a finished recording.
