@@ -291,9 +291,12 @@ public:
     void handleMicrophonePermission(bool granted);
     void startAudioRecording();
     void stopAudioRecording();
-    // A mono recording that ended by itself, its write failing: the record
-    // look ends and the card says whether `kept` holds what was recorded.
+    // A mono or stereo recording that ended by itself, its write failing:
+    // the record look ends and the card says whether `kept` holds what was
+    // recorded.
     void endAudioRecordingCutShort(const std::filesystem::path& kept);
+    // What both recorders call when a recording ends that way.
+    std::function<void(const std::filesystem::path&)> cutShortHandler();
     // Whether the mono or stereo recorder is taking sound now.
     bool isAudioRecorderRunning() const;
     void showMicrophoneDeniedAlert();

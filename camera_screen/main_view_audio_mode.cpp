@@ -1,7 +1,9 @@
 // The audio recording mode: the shutter starts and stops a recording of the
 // microphone with the record clock and a blurred preview; a mono recording
 // plays back in the platform's player screen when it stops, a stereo one
-// when its recorder reports the file.
+// when its recorder reports the file. A recording either recorder ends by
+// itself (the storage filled) ends the record look at once and says what
+// was kept.
 #include <filesystem>
 #include <system_error>
 
@@ -101,10 +103,7 @@ void MainView::handleMicrophonePermission(bool granted) {
 void MainView::startAudioRecording() {
     if (monoMicChosen()) {
         if (!audioRecoding) audioRecoding = std::make_unique<AudioRecording>();
-        ui::Weak<MainView> weak(this);
-        audioRecoding->onCutShort = [weak](const std::filesystem::path& kept) {
-            if (auto* screen = weak.get()) screen->endAudioRecordingCutShort(kept);
-        };
+        audioRecoding->onCutShort = cutShortHandler();
         audioRecoding->startRecording();
         // Both bars show the one channel while it records.
         if (levelMeterView && audioRecoding->audioRecorder) {
@@ -115,6 +114,7 @@ void MainView::startAudioRecording() {
     }
     if (!streoRecording) return;
     streoRecording->delegate = ui::Weak<AudioRecordingStereoDelegate>(this);
+    streoRecording->onCutShort = cutShortHandler();
     streoRecording->startRecording();
 }
 
@@ -126,6 +126,14 @@ void MainView::stopAudioRecording() {
     if (!audioRecoding) return;
     if (levelMeterView) levelMeterView->stopMetering();
     presentRecordingPlayback(audioRecoding->finishRecording());
+}
+
+std::function<void(const std::filesystem::path&)> MainView::cutShortHandler() {
+    // Mono and stereo recorders alike: a take the storage ends goes one way.
+    ui::Weak<MainView> weak(this);
+    return [weak](const std::filesystem::path& kept) {
+        if (auto* screen = weak.get()) screen->endAudioRecordingCutShort(kept);
+    };
 }
 
 void MainView::endAudioRecordingCutShort(const std::filesystem::path& kept) {

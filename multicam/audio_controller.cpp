@@ -124,18 +124,47 @@ StereoChannelLevels AudioController::levels() {
     return result;
 }
 
-void AudioController::audioRecorderDidFinishRecording(media::AudioRecorder& finished, bool) {
+std::optional<fs::path> AudioController::keepWorkingFile(const fs::path& working, std::string& failure) {
+    std::error_code ec;
+    if (!fs::is_regular_file(working, ec)) {
+        failure = "no recording was written";
+        return std::nullopt;
+    }
     // A new name for every recording: an earlier copy is never replaced.
     const auto destination = nextFreeTimestampedFile(getDocumentsDirectory(), ".m4a");
-    std::error_code ec;
-    fs::copy_file(finished.url(), destination, fs::copy_options::none, ec);
-    finished.prepareToRecord();
-    if (ec) {
-        report(QuorinErrorType::filelocationerror, ec.message());
+    if (fs::copy_file(working, destination, fs::copy_options::none, ec)) return destination;
+    failure = ec.message();
+    // The copy did not fit: the take itself goes to Documents instead,
+    // which needs no room on the same volume.
+    std::error_code ignored;
+    fs::remove(destination, ignored);
+    fs::rename(working, destination, ec);
+    if (!ec) return destination;
+    failure += "; " + ec.message();
+    return std::nullopt;
+}
+
+void AudioController::audioRecorderDidFinishRecording(media::AudioRecorder& finished, bool successfully) {
+    std::string failure;
+    const auto kept = keepWorkingFile(finished.url(), failure);
+    // Prepared again only once the take is safe: preparing empties the
+    // working file. A take that could not be kept stays there until the
+    // next recording.
+    if (kept) {
+        finished.prepareToRecord();
+        audioURL = kept;
+    }
+    if (!successfully) {
+        // Cut short: the owner hears of that, and of what was kept, rather
+        // than of a finished recording.
+        if (auto* receiver = delegate.get()) receiver->didCutShort(kept.value_or(fs::path()));
         return;
     }
-    audioURL = destination;
-    if (auto* receiver = delegate.get()) receiver->didFinishRecording(destination);
+    if (!kept) {
+        report(QuorinErrorType::filelocationerror, failure);
+        return;
+    }
+    if (auto* receiver = delegate.get()) receiver->didFinishRecording(*kept);
 }
 
 }  // namespace quorin

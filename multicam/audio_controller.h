@@ -3,6 +3,10 @@
 // the stereo pattern where it has one, records 16-bit PCM at 44.1 kHz into
 // one working file and copies each finished recording into Documents under
 // the millisecond it finished. It is the stereo level meter's source.
+//
+// A recording is never lost to its copy: when the copy fails (the storage
+// is full) the working file itself is moved into Documents, and only then
+// is the recorder prepared again (which empties the working file).
 #pragma once
 
 #include <filesystem>
@@ -35,6 +39,10 @@ public:
     virtual ~AudioControllerDelegate() = default;
     virtual void didFinishRecording(const std::filesystem::path& url) = 0;
     virtual void didFail(const QuorinError& error) = 0;
+    // The recording ended without a whole file (a write failed, the storage
+    // filled): `kept` is the Documents file holding what was recorded up to
+    // then, or the empty path when nothing could be kept.
+    virtual void didCutShort(const std::filesystem::path& kept) = 0;
 };
 
 class AudioController : public ui::Object, public StereoLevelsProvider, public media::AudioRecorderDelegate {
@@ -67,6 +75,10 @@ public:
     AudioControllerState state = AudioControllerState::stopped;
 
 private:
+    // Puts the finished working file into Documents under a new name: a
+    // copy, or, when that fails, the file itself moved there. The kept
+    // file, or an error text.
+    std::optional<std::filesystem::path> keepWorkingFile(const std::filesystem::path& working, std::string& failure);
     void report(QuorinErrorType type, const std::optional<std::string>& detail = std::nullopt);
 };
 

@@ -94,6 +94,12 @@ void AudioRecordingStereo::didFinishRecording(const std::filesystem::path& url) 
     if (auto* receiver = delegate.get()) receiver->didFinishRecording(url);
 }
 
+void AudioRecordingStereo::didCutShort(const std::filesystem::path& kept) {
+    controller->state = AudioControllerState::stopped;
+    if (auto* meter = levelMeter.get()) meter->stopMetering();
+    if (onCutShort) onCutShort(kept);
+}
+
 void AudioRecordingStereo::didFail(const QuorinError& error) {
     if (auto* receiver = delegate.get()) receiver->didFail(error);
 }

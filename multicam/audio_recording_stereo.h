@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ public:
 
     void didFinishRecording(const std::filesystem::path& url) override;
     void didFail(const QuorinError& error) override;
+    // Ends the recording here too (meter off, state stopped), then tells
+    // onCutShort.
+    void didCutShort(const std::filesystem::path& kept) override;
+
+    // Told when a recording ended by itself, a write failing (the storage
+    // filled): the Documents file keeping what was recorded up to then, or
+    // the empty path when nothing could be kept. Main queue.
+    std::function<void(const std::filesystem::path& kept)> onCutShort;
 
     std::unique_ptr<AudioController> controller;
     std::vector<RecordingOption> recordingOptions;

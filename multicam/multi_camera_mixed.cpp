@@ -129,6 +129,12 @@ void QuorinMultiCameraFeedManager::startOrStopMixedRecording(bool start, std::sh
         return abandonMixedStart();
     }
     chooseMixedFrameTurns();
+    // A window frame kept from before the cameras swapped places is the
+    // full-screen camera's: the mix does not open with it in the window.
+    const capture::Output* window = pipDevicePosition_.load() == capture::DevicePosition::back
+                                        ? static_cast<capture::Output*>(backCameraVideoDataOutput_.get())
+                                        : static_cast<capture::Output*>(frontCameraVideoDataOutput_.get());
+    if (currentPiPOutput_ != window) currentPiPSampleBuffer = nullptr;
     movieRecorder = std::make_unique<MultiMovieRecorder>(std::move(*audioSettings), std::move(*videoSettings),
                                                           *transform, session_.lateFramePolicy());
     movieRecorder->startRecording();

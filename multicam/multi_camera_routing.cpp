@@ -45,8 +45,15 @@ void QuorinMultiCameraFeedManager::routeSampleBuffer(capture::Output& output, co
     if (values.isMultiCam1Recording) appendCameraSample(1, sample, output);
     if (!isUltraCameraStoped_ && values.isMultiCam2Recording) appendCameraSample(2, sample, output);
     if (values.isMultiCam3Recording) appendCameraSample(3, sample, output);
-    if (!recordingStarted_ || !MainSettings::defaultSettings.isMultiMixedCanWrite) return;
-    if (output.acceptsMediaType(capture::MediaType::video)) processVideoSampleBuffer(sample, output);
+    const bool video = output.acceptsMediaType(capture::MediaType::video);
+    if (!recordingStarted_ || !MainSettings::defaultSettings.isMultiMixedCanWrite) {
+        // The windows' newest frames are kept while no mix records too: a
+        // mix's first full-screen frame may come before its windows' frames
+        // of that moment, and is mixed with these rather than left out.
+        if (video) keepWindowSample(sample, output);
+        return;
+    }
+    if (video) processVideoSampleBuffer(sample, output);
     else if (output.acceptsMediaType(capture::MediaType::audio)) processAudioSampleBuffer(sample, output);
 }
 
@@ -72,25 +79,29 @@ void QuorinMultiCameraFeedManager::appendCameraSample(int camera, const pix::Sam
     }
 }
 
-void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBufferRef& sample,
-                                                            capture::Output& output) {
+bool QuorinMultiCameraFeedManager::keepWindowSample(const pix::SampleBufferRef& sample, capture::Output& output) {
     const auto position = pipDevicePosition_.load();
     const bool back = &output == backCameraVideoDataOutput_.get();
     const bool front = &output == frontCameraVideoDataOutput_.get();
     if ((position == DevicePosition::back && back) || (position == DevicePosition::front && front)) {
-        if (!renderingEnabled_) return;
+        if (!renderingEnabled_) return true;
         currentPiPSampleBuffer = sample;
         currentPiPMirrored_ = mirrorsVideo(output);
-        return;
+        currentPiPOutput_ = &output;
+        return true;
     }
-    if ((position == DevicePosition::back && front) || (position == DevicePosition::front && back)) {
-        processFullScreenSampleBuffer(sample, mirrorsVideo(output));
-        return;
-    }
+    if ((position == DevicePosition::back && front) || (position == DevicePosition::front && back)) return false;
     if (&output == backUltraCameraVideoDataOutput_.get() && renderingEnabled_) {
         currentPiP2SampleBuffer = sample;
         currentPiP2Mirrored_ = mirrorsVideo(output);
     }
+    return true;
+}
+
+void QuorinMultiCameraFeedManager::processVideoSampleBuffer(const pix::SampleBufferRef& sample,
+                                                            capture::Output& output) {
+    if (keepWindowSample(sample, output)) return;
+    processFullScreenSampleBuffer(sample, mirrorsVideo(output));
 }
 
 void QuorinMultiCameraFeedManager::processFullScreenSampleBuffer(const pix::SampleBufferRef& sample, bool mirrored) {

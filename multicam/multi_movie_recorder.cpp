@@ -51,17 +51,14 @@ void MultiMovieRecorder::startRecording() {
 
 void MultiMovieRecorder::recordVideo(const pix::SampleBufferRef& sample) {
     if (!isRecording_ || !assetWriter || !sample) return;
-    switch (assetWriter->status()) {
-    case media::WriterStatus::unknown:
-        // The first frame opens the movie at its time; it is not itself recorded.
-        if (assetWriter->startWriting()) assetWriter->startSession(sample->presentationTimeStamp());
-        return;
-    case media::WriterStatus::writing:
-        frames_.offered(sample->presentationTimeStamp(), sample->duration(),
-                        capture::appendLiveSample(*assetWriter, *assetWriterVideoInput, sample, policy_));
-        return;
-    default: return;
+    if (assetWriter->status() == media::WriterStatus::unknown) {
+        // The first frame opens the movie at its time and is its first picture.
+        if (!assetWriter->startWriting()) return;
+        assetWriter->startSession(sample->presentationTimeStamp());
     }
+    if (assetWriter->status() != media::WriterStatus::writing) return;
+    frames_.offered(sample->presentationTimeStamp(), sample->duration(),
+                    capture::appendLiveSample(*assetWriter, *assetWriterVideoInput, sample, policy_));
 }
 
 void MultiMovieRecorder::recordAudio(const pix::SampleBufferRef& sample) {

@@ -3,9 +3,9 @@
 // (".mov"), written in one-second fragments so that a take the storage
 // cuts short keeps what it recorded.
 //
-// Writing starts with the first video frame, which only opens the writer's
-// session at its time; frames after it are appended, and sound only once the
-// writer writes (sound before the first frame is dropped). Used on one
+// Writing starts with the first video frame, which opens the writer's
+// session at its time and is appended as every frame after it; sound only
+// once the writer writes (sound before the first frame is dropped). Used on one
 // queue (the manager's data output queue); the finish completes on the
 // writer's own queue.
 #pragma once

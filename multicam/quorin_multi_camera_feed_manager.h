@@ -183,6 +183,9 @@ private:
     void routeSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample);
     void appendCameraSample(int camera, const pix::SampleBufferRef& sample, capture::Output& output);
     void processVideoSampleBuffer(const pix::SampleBufferRef& sample, capture::Output& output);
+    // Keeps a window camera's frame as the newest of its window; false only
+    // for the full-screen camera's, which is the mix's to draw.
+    bool keepWindowSample(const pix::SampleBufferRef& sample, capture::Output& output);
     // `mirrored`: whether the full-screen camera's frames are mirrored.
     void processFullScreenSampleBuffer(const pix::SampleBufferRef& sample, bool mirrored);
     // The output of the camera that fills the mix (the one not in the
@@ -276,6 +279,8 @@ private:
     bool isUltraCameraStoped_ = false;
     // Whether the windows' newest frames are mirrored.
     bool currentPiPMirrored_ = false;
+    // The camera output currentPiPSampleBuffer came from.
+    const capture::Output* currentPiPOutput_ = nullptr;
     bool currentPiP2Mirrored_ = false;
     // Held sideways, the mirroring the recorded mix's turn was chosen for at
     // its start (the full-screen camera's then): a mirrored camera's

@@ -115,6 +115,7 @@ void CreatePhotoAudio::updateShootTimer() {
 void CreatePhotoAudio::handleMovieResult(const MovieResult& result) {
     if (!result) {
         foundation::error("asset error : " + result.error().description());
+        movieNotMade_ = true;
         showMovieNotSaved();
         return;
     }
@@ -165,8 +166,24 @@ void CreatePhotoAudio::showFinishedMovie() {
 
 void CreatePhotoAudio::showMovieNotSaved() {
     if (auto icon = rcordingIcon.get()) icon->setHidden(true);
-    if (auto label = infoLabel.get())
+    if (auto label = infoLabel.get()) {
         label->setText(makeError(QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or(""));
+        fitInfoPillToText();
+    }
+    // Nothing more will come: the screen is left as a finished one, and
+    // what the library did not get stays.
+    if (auto b = cancelButton.get()) b->setTitle(localizedText("exitButton"), ui::ControlStates::normal);
+}
+
+void CreatePhotoAudio::fitInfoPillToText() {
+    auto label = infoLabel.get();
+    if (!label) return;
+    constexpr double kTextMargin = 8;  // above and below the wrapped lines
+    const auto frame = label->frame();
+    const auto textArea = label->textDrawingRect(label->bounds());
+    const double needed = label->sizeThatFits({textArea.width(), 0}).height +
+                          (frame.height() - textArea.height()) + 2 * kTextMargin;
+    if (needed > frame.height()) label->setFrame({frame.x(), frame.y(), frame.width(), needed});
 }
 
 std::optional<fs::path> CreatePhotoAudio::previewItemAtIndex(int index) const {
@@ -198,7 +215,9 @@ void CreatePhotoAudio::reRecordAction() {
 
 void CreatePhotoAudio::closeAndCleanUp() {
     stopRecording();
-    if (audioUrl && !audioUrl->empty()) removeFile(*audioUrl);
+    // A sound no movie holds is the only take of that minute: it stays
+    // among the sound recordings.
+    if (audioUrl && !audioUrl->empty() && !movieNotMade_) removeFile(*audioUrl);
     if (onlyVideoUrl) removeFile(*onlyVideoUrl);
     // Without the library's copy the movie would be lost: it stays.
     if (videoUrl && movieSavedToLibrary) removeFile(*videoUrl);

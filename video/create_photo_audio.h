@@ -7,7 +7,9 @@
 //
 // Closing deletes the sound file and the image-only movie; the movie itself
 // only once the library holds a copy. A failed movie or save shows the
-// library-save failure in the info line and keeps the movie.
+// library-save failure whole in the info pill (grown to it), retitles Cancel
+// as the exit, and keeps the movie; a movie that could not be made keeps
+// the sound file.
 #pragma once
 
 #include <cstdint>
@@ -96,10 +98,13 @@ private:
     void saveMovieToLibrary();
     void showFinishedMovie();
     void showMovieNotSaved();
+    // Grows the info pill to the height its wrapped text needs.
+    void fitInfoPillToText();
     void closeAndCleanUp();
     void stopRecording();
 
     std::unique_ptr<PhotoAudioToMovie> stereoMovieWriter_;
+    bool movieNotMade_ = false;
 };
 
 void registerCreatePhotoAudio();

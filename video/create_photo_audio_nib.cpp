@@ -35,6 +35,9 @@ ui::NibContents buildCreatePhotoAudio(ui::Object& ownerObject) {
     info->setFont(ui::Font::system(14, ui::FontWeight::medium));
     info->setTextColor(ui::Color::white());
     info->setTextAlignment(ui::TextAlignment::center);
+    // A message longer than the pill wraps; the screen grows the pill to it.
+    info->setNumberOfLines(0);
+    info->setLineBreakMode(ui::LineBreakMode::byWordWrapping);
     info->setBackgroundColor(ui::Color::gray(0.22, 0.85));  // seen on the black bands and on the photo
     info->layer().setCornerRadius(pillHeight / 2);
     info->setClipsToBounds(true);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/localization_tool.h"
 #include "app/core/error_catalogue.h"
 #include "camera_screen/recording_controller.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
 #include "platform/media/asset.h"
 #include "platform/media/audio_session.h"
 #include "platform/media/microphone.h"
@@ -349,6 +351,88 @@ TEST_F(AudioMode, StorageFillingEndsAMonoRecordingAtOnceAndSaysWhatIsKept) {
         screen.reset();
         clock.advance(0.5);
     }
+}
+
+// The storage fills during a stereo recording: as with a mono one, the
+// screen goes back to idle at once and says whether what was recorded is
+// kept, with no player offered. The take reaches Documents whether or not
+// its copy there fits (a limit at the recording's own size lets the copy
+// through, a smaller one does not); one filled before anything was written
+// keeps nothing. The next press records.
+TEST_F(AudioMode, StorageFillingEndsAStereoRecordingAtOnceAndKeepsTheTake) {
+    media::AudioSession::shared().setRecordPermissionAnswer(true);
+    auto soundsInDocuments = [] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(foundation::documentsFolder(), ec))
+            if (entry.path().extension() == ".m4a") found.push_back(entry.path());
+        return found;
+    };
+    const fs::path smallFile = foundation::temporaryFolder() / "storage-limit";
+    const struct {
+        const char* name;
+        double before;
+        bool copyFits;
+    } cases[] = {{"the copy fits", 3.0, true}, {"the copy does not fit", 3.0, false}, {"nothing written", 0.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quorin::AudioRecordingStereo::forgetRecordingOptions();
+        S::defaultSettings.selectedMicTypeId = 1;
+        enterAudioMode();
+        ASSERT_TRUE(screen->streoRecording && screen->streoRecording->canRecord());
+        const auto soundsBefore = soundsInDocuments().size();
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.drain();  // the microphone's answer starts the recorder
+        ASSERT_TRUE(screen->isAudioRecorderRunning());
+        if (c.before > 0) {
+            clock.advance(c.before);
+            ASSERT_TRUE(recordingLook());
+        }
+        fs::path limit = mediatest::movieBesideTwin(foundation::temporaryFolder());
+        if (!c.copyFits) {
+            std::ofstream(smallFile) << std::string(1024, 'x');
+            limit = smallFile;
+        }
+        ASSERT_FALSE(limit.empty());
+        {
+            mediatest::FullStorage full(limit);
+            for (int i = 0; i < 30 && screen->recording().isRecordTimerTicking(); ++i) clock.advance(0.5);
+            EXPECT_TRUE(idle()) << "the screen still shows a recording";
+            EXPECT_FALSE(screen->isAudioRecorderRunning());
+            EXPECT_EQ(presented(), nullptr) << "a take cut short is not played as a finished one";
+            EXPECT_NE(errorText().find(quorin::localizedText(c.before > 0 ? "soundRecordingCutShortKept"
+                                                                           : "soundRecordingCutShortLost")),
+                      std::string::npos)
+                << errorText();
+        }
+        const auto sounds = soundsInDocuments();
+        if (c.before > 0) {
+            ASSERT_EQ(sounds.size(), soundsBefore + 1);
+            ASSERT_TRUE(screen->streoRecording->controller->audioURL);
+            auto kept = media::Asset::make(*screen->streoRecording->controller->audioURL);
+            ASSERT_EQ(kept->tracks(media::MediaType::audio).size(), 1u);
+            EXPECT_GE(kept->duration().seconds(), 1.0);
+            EXPECT_LE(kept->duration().seconds(), c.before + 1.5);
+        } else {
+            EXPECT_EQ(sounds.size(), soundsBefore);
+        }
+
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(1.5);
+        EXPECT_TRUE(recordingLook()) << "the next press records";
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(0.5);
+        EXPECT_TRUE(idle());
+        ASSERT_NE(dynamic_cast<playback::PlayerViewController*>(presented()), nullptr);
+        presented()->dismiss(false);
+        clock.advance(0.5);
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.advance(0.5);
+    }
+    fs::remove(smallFile);
+    quorin::AudioRecordingStereo::forgetRecordingOptions();
 }
 
 TEST_F(AudioMode, AMonoStopWithNothingRecordedShowsTheErrorAndNoPlayer) {

@@ -93,11 +93,62 @@ TEST_F(MultiCamRecording, FourStreamsForTwoSecondsLandAsFourMovies) {
         EXPECT_NEAR(std::stod(probe.format.at("duration")), 2.0, 1.0 / 30 + 0.03) << movie;
         frames.push_back(std::stod(video->at("nb_read_packets")));
     }
-    // The mix's first frame only opens it: one fewer than every camera's.
+    // The mix holds as many frames as every camera's movie.
     std::sort(frames.begin(), frames.end());
-    EXPECT_EQ(frames[0] + 1, frames[1]);
-    EXPECT_EQ(frames[1], frames[3]);
+    EXPECT_EQ(frames[0], frames[3]);
     EXPECT_NEAR(frames[3], 60, 1);
+}
+
+// Started and stopped as the camera screen does (the mix, then the
+// cameras), the mix holds every frame its full-screen camera made, as each
+// camera's own movie does, for any length and also held sideways, where the
+// windows' frames are turned half round for it; its line of frames written
+// and dropped tells what its file holds.
+TEST_F(MultiCamRecording, TheMixHoldsEveryFrameAsEachCamerasMovieDoes) {
+    const struct {
+        const char* name;
+        double seconds;
+        const uprighttest::Hold& hold;
+    } cases[] = {{"3 s", 3.0, uprighttest::kHolds[0]},
+                 {"5 s", 5.0, uprighttest::kHolds[0]},
+                 {"3 s held sideways", 3.0, uprighttest::kHolds[2]}};
+    auto& values = quorin::MainSettings::runTimeValues;
+    std::vector<fs::path> before;
+    run(0.5);  // the cameras show a moment before the first press, as on the screen
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        motion::SimulatedMotion::shared().setAcceleration(c.hold.gravity);
+        values.deviceOrientationMode = c.hold.deviceOrientationMode;
+        console.clear();
+        manager->toggleMixedRecording(true);
+        startCameras({1, 3});
+        run(c.seconds);
+        manager->toggleMixedRecording(false);
+        stopCameras({1, 3});
+        ASSERT_TRUE(outcomes->waitForOutcomes(static_cast<int>(before.size()) + 3));
+        clock.drain();
+
+        auto movies = libraryMovies();
+        std::vector<int> pictures;
+        for (const auto& movie : movies)
+            if (std::find(before.begin(), before.end(), movie) == before.end())
+                pictures.push_back(mediatest::picturesIn(movie));
+        before = movies;
+        ASSERT_EQ(pictures.size(), 3u);
+        const int made = static_cast<int>(std::lround(c.seconds * 30));
+        for (int count : pictures) EXPECT_NEAR(count, made, 1);
+        EXPECT_EQ(*std::min_element(pictures.begin(), pictures.end()), *std::max_element(pictures.begin(), pictures.end()))
+            << "the mix and the cameras' movies hold different numbers of frames: " << pictures[0] << " " << pictures[1]
+            << " " << pictures[2];
+
+        // The mix's own line: what it wrote is what its file holds.
+        std::vector<std::string> mixLines;
+        for (const auto& line : console.lines())
+            if (line.find("frames written") != std::string::npos && line.find(".mov:") != std::string::npos) mixLines.push_back(line);
+        ASSERT_EQ(mixLines.size(), 1u);
+        EXPECT_NE(mixLines[0].find(": " + std::to_string(pictures.front()) + " frames written, 0 dropped"), std::string::npos)
+            << mixLines[0];
+    }
 }
 
 // Mean B, G, R of a buffer's pixels in [x0, x1) x [y0, y1).
@@ -504,7 +555,7 @@ TEST(MultiMovieRecorder, TheFirstFrameOpensTheMovieAndEarlierSoundIsDropped) {
     const auto* video = probe.firstOfType("video");
     const auto* audio = probe.firstOfType("audio");
     ASSERT_TRUE(video && audio);
-    EXPECT_EQ(video->at("nb_read_packets"), "9");
+    EXPECT_EQ(video->at("nb_read_packets"), "10") << "the frame that opens the movie is its first picture";
     EXPECT_LT(std::stod(probe.format.at("duration")), 0.34);
 
     // Stopped before a frame: nothing to finish and no file.

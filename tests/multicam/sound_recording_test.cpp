@@ -16,6 +16,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/location/location_manager.h"
+#include "platform/media/asset.h"
 #include "platform/media/audio_session.h"
 #include "platform/media/metadata.h"
 #include "platform/media/microphone.h"
@@ -357,6 +358,8 @@ TEST_F(StereoRecording, FailuresReachTheOwnersDidFail) {
     fs::remove(foundation::temporaryFolder());
 }
 
+// Neither copied nor moved into Documents, the take is not thrown away by
+// the recorder's preparing again: it stays in the working file.
 TEST_F(StereoRecording, AFailedCopyIsReportedNotFinished) {
     auto recorder = makeBack();
     recorder->startRecording();
@@ -368,6 +371,9 @@ TEST_F(StereoRecording, AFailedCopyIsReportedNotFinished) {
     ASSERT_EQ(owner.failures.size(), 1u);
     EXPECT_TRUE(reads(owner.failures[0], "filelocationerror"));
     EXPECT_FALSE(recorder->controller->audioURL);
+    const fs::path working = recorder->controller->recorder->url();
+    ASSERT_TRUE(fs::exists(working));
+    EXPECT_NEAR(media::Asset::make(working)->duration().seconds(), 0.5, 0.05);
     fs::remove(foundation::documentsFolder());
 }
 

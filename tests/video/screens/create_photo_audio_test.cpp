@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/error_catalogue.h"
 #include "app/core/image_helpers.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/media/asset.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/controller_registry.h"
 #include "tests/platform/media/media_test_support.h"
@@ -31,6 +33,19 @@ std::vector<fs::path> documents(const std::string& extension) {
     for (const auto& entry : fs::directory_iterator(foundation::documentsFolder()))
         if (entry.path().extension() == extension) found.push_back(entry.path());
     return found;
+}
+
+// Whether a label's text fits its drawing area whole: on its lines, in its
+// width and height, nothing cut off.
+bool showsWholeText(const quorin::PaddingLabel& label) {
+    const auto area = label.textDrawingRect(label.bounds());
+    ui::Label measure;
+    measure.setFont(label.font());
+    measure.setText(label.text());
+    measure.setNumberOfLines(label.numberOfLines());
+    measure.setLineBreakMode(label.lineBreakMode());
+    const auto needed = measure.sizeThatFits({area.width(), 0});
+    return needed.width <= area.width() + 0.5 && needed.height <= area.height() + 0.5;
 }
 
 class CreatePhotoAudioTest : public testscreens::ScreenTest {
@@ -196,10 +211,57 @@ TEST_F(CreatePhotoAudioTest, AFailedSaveShowsTheMessageAndKeepsTheMovie) {
     const auto message =
         quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or("?");
     EXPECT_EQ(screen->infoLabel->text(), message);
+    EXPECT_TRUE(showsWholeText(*screen->infoLabel)) << "the message is cut off in its pill";
+    EXPECT_EQ(screen->cancelButton->title(ui::ControlStates::normal), quorin::localizedText("exitButton"));
     ASSERT_TRUE(screen->videoUrl);
     tap(*screen->cancelButton);
     EXPECT_TRUE(fs::exists(*screen->videoUrl));
     photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+}
+
+// The storage fills at the end of the minute: the sound keeps what its
+// fragments hold, and the movie of photo and sound cannot be written. The
+// pill shows the whole message, Cancel becomes the way out, and leaving
+// keeps the sound among the recordings in Documents.
+TEST_F(CreatePhotoAudioTest, AMovieTheStorageCannotHoldShowsTheWholeMessageAndKeepsTheSound) {
+    openWithPhoto();
+    clock.advance(59.6);
+    ASSERT_EQ(documents(".m4a").size(), 1u);
+    const fs::path sound = documents(".m4a").front();
+    const auto generating = quorin::localizedText("generatingVideoFile");
+    const fs::path limit = foundation::temporaryFolder() / "storage-limit";
+    fs::create_directories(limit.parent_path());
+    std::ofstream(limit) << std::string(4096, 'x');
+    {
+        mediatest::FullStorage full(limit);
+        clock.advance(0.4);  // the sixtieth tick ends the sound and starts the movie
+        dispatch::runMainLoop([&] { return screen->infoLabel->text() != generating; });
+        clock.drain();
+    }
+    EXPECT_FALSE(screen->movieSavedToLibrary);
+    EXPECT_EQ(screen->infoLabel->text(),
+              quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or("?"));
+    EXPECT_FALSE(screen->infoLabel->isHidden());
+    EXPECT_TRUE(showsWholeText(*screen->infoLabel)) << "the message is cut off in its pill";
+    EXPECT_EQ(screen->cancelButton->title(ui::ControlStates::normal), quorin::localizedText("exitButton"));
+    // The grown pill stays on the screen, clear of the close button.
+    const auto pill = inWindow(*screen->infoLabel);
+    EXPECT_GT(pill.minX(), inWindow(*screen->cancelButton).maxX());
+    EXPECT_LT(pill.maxY(), 466);
+    auto shot = screenshot("create_photo_audio_movie_failed");
+    ASSERT_GT(pill.height(), 40);
+    auto inside = at(shot, {pill.maxX() - 6, pill.minY() + 40});
+    EXPECT_GT(inside.r, 30) << "the grey pill reaches down to its second line";
+    EXPECT_LT(inside.r, 90);
+
+    tap(*screen->cancelButton);
+    EXPECT_EQ(nav->presentedViewController(), nullptr) << "the screen is left";
+    ASSERT_TRUE(fs::exists(sound)) << "the minute of sound was deleted";
+    EXPECT_EQ(documents(".m4a"), std::vector<fs::path>{sound});
+    auto kept = media::Asset::make(sound);
+    ASSERT_EQ(kept->tracks(media::MediaType::audio).size(), 1u);
+    EXPECT_GE(kept->duration().seconds(), 50);
+    fs::remove(limit);
 }
 
 TEST_F(CreatePhotoAudioTest, PhotoDataThatDoesNotDecodeClosesTheScreenUnrecorded) {
