@@ -11,6 +11,7 @@
 
 #include "platform/capture/capture_device.h"
 #include "platform/capture/photo_output.h"
+#include "capture/shot_settings.h"
 #include "platform/foundation/expected.h"
 
 namespace quorin {
@@ -24,6 +25,8 @@ struct PhotoRequestContext {
     std::vector<capture::SemanticSegmentationMatteType> selectedMatteTypes;
     // The exposure duration of a shutter slider position; none without a camera.
     std::function<std::optional<pix::MediaTime>(double sliderValue)> exposureDuration;
+    // What the press asked for, taken when the shutter was pressed.
+    ShotSettings shot = ShotSettings::current();
 };
 
 struct PhotoRequest {
@@ -32,6 +35,8 @@ struct PhotoRequest {
     std::optional<capture::PhotoSettings> bracket;
     bool rawFormatMissing = false;   // the choice fell back to JPEG
     bool saveFilteredDepth = false;  // the next filtered depth frame is to be saved
+    // The press's settings as the photo is taken: JPEG where RAW fell back.
+    ShotSettings shot;
 };
 
 enum class PhotoRequestFailure {
