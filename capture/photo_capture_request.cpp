@@ -216,11 +216,15 @@ PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual
     }
 }
 
-bool photoWouldBeBayerRaw() {
+bool photoWouldBeBayerRaw(const capture::PhotoOutput* output) {
     const auto& settings = S::defaultSettings;
     const auto format = settings.selectedFileFormatId.get();
-    return (format == 3 || format == 4) &&
-           photoFormatSource(settings.quorinModeTag.get(), settings.isHDRManual.get()) == PhotoFormatSource::fileFormat;
+    if ((format != 3 && format != 4) ||
+        photoFormatSource(settings.quorinModeTag.get(), settings.isHDRManual.get()) != PhotoFormatSource::fileFormat)
+        return false;
+    if (!output) return false;
+    const auto formats = output->availableRawPhotoPixelFormatTypes();
+    return std::any_of(formats.begin(), formats.end(), capture::PhotoOutput::isBayerRAWPixelFormat);
 }
 
 foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& c) {

@@ -51,9 +51,11 @@ enum class PhotoRequestFailure {
 enum class PhotoFormatSource { fileFormat, hdrBracket, depth, videoPhoto, livePhoto };
 PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual);
 
-// Whether a photo asked for now (settings record) would be a Bayer RAW: RAW
-// or RAW plus processed chosen where the mode's photo follows the file format.
-bool photoWouldBeBayerRaw();
+// Whether a photo asked for now (settings record) from `output` would be a
+// Bayer RAW: RAW or RAW plus processed chosen where the mode's photo follows
+// the file format, and a camera that gives Bayer RAW (else the photo falls
+// back to JPEG). No output, no camera: no RAW.
+bool photoWouldBeBayerRaw(const capture::PhotoOutput* output);
 
 // Builds the settings for the current camera mode (settings record and
 // run-time values). A RAW choice the camera cannot meet becomes JPEG here and

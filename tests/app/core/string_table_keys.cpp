@@ -23,6 +23,8 @@ std::vector<std::string> keysLookedUp() {
         "rawFileKeptInRecovery",
         // a capture whose format's files did not all come, kept for Recovery
         "photoFilesIncomplete",
+        // a RAW photo refused at a zoom where the shutter records
+        "bayerRawZoomRecordingModeWarning",
         // a recording a write error cut short, kept for Recovery
         "recordingCutShortKept",
         // a sound recording a write error cut short, kept or lost
