@@ -40,6 +40,7 @@ protected:
     }
 };
 
+// On the back camera and on the front one.
 TEST_F(ShotSettingsTest, AFormatChosenRightAfterThePressLeavesThePhotoInTheFormatOfThePress) {
     struct Case {
         int pressed, chosenAfter;
@@ -56,15 +57,26 @@ TEST_F(ShotSettingsTest, AFormatChosenRightAfterThePressLeavesThePhotoInTheForma
     start();
     foundation::ConsoleCapture console;
     std::size_t count = 0;
-    for (bool onceRequested : {false, true})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pressed << " then " << c.chosenAfter << (onceRequested ? " once requested" : ""));
-        S::defaultSettings.selectedFileFormatId = c.pressed;
-        pressThen([&] { S::defaultSettings.selectedFileFormatId = c.chosenAfter; }, onceRequested);
-        ASSERT_EQ(assets().size(), ++count);
-        EXPECT_EQ(newestTypes(), c.stored);
-        EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), c.chosenAfter) << "the new choice stays";
-        expectEnded();
+    for (auto camera : {capture::DevicePosition::back, capture::DevicePosition::front}) {
+        if (camera == capture::DevicePosition::front) {
+            manager->selectCamera(capture::DeviceType::builtInWideAngleCamera, camera);
+            drainSession();
+            clock.drain();
+            ASSERT_EQ(manager->videoDeviceInput()->device()->position(), camera);
+            useSmallStills();
+        }
+        for (bool onceRequested : {false, true})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << (camera == capture::DevicePosition::front ? "front: " : "back: ")
+                                                << c.pressed << " then " << c.chosenAfter
+                                                << (onceRequested ? " once requested" : ""));
+                S::defaultSettings.selectedFileFormatId = c.pressed;
+                pressThen([&] { S::defaultSettings.selectedFileFormatId = c.chosenAfter; }, onceRequested);
+                ASSERT_EQ(assets().size(), ++count);
+                EXPECT_EQ(newestTypes(), c.stored);
+                EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), c.chosenAfter) << "the new choice stays";
+                expectEnded();
+            }
     }
     EXPECT_EQ(console.count("The expected photo data isn't available."), 0u);
     EXPECT_TRUE(delegate->reports().empty());
@@ -93,24 +105,24 @@ TEST_F(ShotSettingsTest, AModeSwitchedRightAfterThePressSendsThePhotoWhereThePre
     start();
     std::size_t assetsSoFar = 0, panoramas = 0, soundPhotos = 0, manualFrames = 0;
     for (bool onceRequested : {false, true})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.pressed << " then " << c.switchedTo
-                                        << (onceRequested ? " once requested" : ""));
-        S::defaultSettings.quorinModeTag = c.pressed;
-        S::defaultSettings.isHDRManual = c.hdrManual;
-        pressThen(
-            [&] {
-                S::defaultSettings.quorinModeTag = c.switchedTo;
-                S::defaultSettings.isHDRManual = c.switchedTo == 4 ? 1 : 0;
-            },
-            onceRequested);
-        assetsSoFar += c.assets, panoramas += c.panoramas, soundPhotos += c.soundPhotos, manualFrames += c.manualFrames;
-        EXPECT_EQ(assets().size(), assetsSoFar);
-        EXPECT_EQ(photoDelegate->panoramas.size(), panoramas);
-        EXPECT_EQ(photoDelegate->soundPhotos.size(), soundPhotos);
-        EXPECT_EQ(photoDelegate->manualFrames.size(), manualFrames);
-        expectEnded();
-    }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.pressed << " then " << c.switchedTo
+                                            << (onceRequested ? " once requested" : ""));
+            S::defaultSettings.quorinModeTag = c.pressed;
+            S::defaultSettings.isHDRManual = c.hdrManual;
+            pressThen(
+                [&] {
+                    S::defaultSettings.quorinModeTag = c.switchedTo;
+                    S::defaultSettings.isHDRManual = c.switchedTo == 4 ? 1 : 0;
+                },
+                onceRequested);
+            assetsSoFar += c.assets, panoramas += c.panoramas, soundPhotos += c.soundPhotos, manualFrames += c.manualFrames;
+            EXPECT_EQ(assets().size(), assetsSoFar);
+            EXPECT_EQ(photoDelegate->panoramas.size(), panoramas);
+            EXPECT_EQ(photoDelegate->soundPhotos.size(), soundPhotos);
+            EXPECT_EQ(photoDelegate->manualFrames.size(), manualFrames);
+            expectEnded();
+        }
 }
 
 // The save switches of the press decide too: turned on or off at once after
