@@ -76,7 +76,9 @@ public:
     virtual void didselectWBValue(float kelvin) = 0;
     virtual void didselectTiltValue(float tint) = 0;
     virtual void didSelectWhiteBalanceMode(WbType preset) = 0;
-    virtual void didSelectZoomValue(float factor) = 0;
+    // Whether the camera zooms to it: a refused value leaves the presets'
+    // mark alone.
+    virtual bool didSelectZoomValue(float factor) = 0;
     // Lens selector 0 ultra-wide, 1 wide-angle, 2 telephoto.
     virtual void applyProgram(int lens, const std::vector<float>& program) = 0;
     // The steps of a manual-focus value on the camera screen.
@@ -206,6 +208,12 @@ public:
     void selectWideZoomPreset();
     void selectTeleZoomPreset();
     void resetZoomPresetToWide();
+    // The camera's zoom `factor` shown: the zoom ruler on it, the remembered
+    // zoom value and, on the automatic camera, the preset whose zoom range
+    // holds it (first below 2x, middle below 5x, third from 5x).
+    void showZoom(float factor);
+    // The same without the presets' mark.
+    void showZoomOnRuler(float factor);
     void configureZoomPresets();
     // The third preset's "3x" / "5x" from the screen and the device model.
     void applyThirdPresetTitle();
@@ -241,6 +249,10 @@ private:
     // The rulers of the shared row: exposure, shutter speed, ISO.
     void setSharedRowAlphas(double exposure, double shutter, double iso);
     void markPresets(const char* first, const char* middle, const char* third);
+
+    // The zoom ruler is being put on the camera's zoom: the values it
+    // passes on the way are not the user's.
+    bool showingZoom_ = false;
 };
 
 // Registers the nib "ExposurePanel" and the nibs it uses (once).

@@ -62,12 +62,14 @@ void ExposurePanel::setWhiteBalanceRulersHeight(double height) {
 }
 
 void ExposurePanel::didSelectZoomValue(float factor) {
+    if (showingZoom_) return;
+    // A value the owner refuses leaves the mark with the camera's zoom.
+    if (auto* owner = delegate.get(); owner && !owner->didSelectZoomValue(factor)) return;
     if (!S::defaultSettings.isCameraManual.get()) {
         if (factor > 1 && factor < 2) selectUltraWideZoomPreset();
         else if (factor > 2 && factor < 5) selectWideZoomPreset();
         else if (factor > 5) selectTeleZoomPreset();
     }
-    if (auto* owner = delegate.get()) owner->didSelectZoomValue(factor);
 }
 
 void ExposurePanel::didselectFocusValue(float position) {

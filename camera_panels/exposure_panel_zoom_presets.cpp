@@ -1,12 +1,14 @@
 // The zoom presets and the camera-dependent look of the panel's button row.
 // The presets keep no record of their own: their background images are the
 // only state, and each configuration run recomputes the look.
+#include <cmath>
 #include <string>
 
 #include "app/core/camera_codes.h"
 #include "app/core/device_info.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/exposure_panel.h"
+#include "pickers/zoom_focus_rulers.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/image.h"
 
@@ -81,6 +83,23 @@ void ExposurePanel::selectTeleZoomPreset() {
     if (!inDepthMode() || !button05) return;
     setBackground(button05.get(), "lidarIcon");
     button05->setTitle("", ui::ControlStates::normal);
+}
+
+void ExposurePanel::showZoomOnRuler(float factor) {
+    const float shown = std::round(factor * 100) / 100;
+    if (auto* ruler = ManualZoomList.get()) {
+        showingZoom_ = true;
+        ruler->selectDirectly(shown, true);
+        showingZoom_ = false;
+    }
+    currentZoomFactor = shown;
+}
+
+void ExposurePanel::showZoom(float factor) {
+    showZoomOnRuler(factor);
+    // The manual camera's presets choose lenses, not zooms.
+    if (S::defaultSettings.isCameraManual.get()) return;
+    markZoomPreset(factor < 2 ? 0 : factor < 5 ? 1 : 2);
 }
 
 void ExposurePanel::resetZoomPresetToWide() { markPresets("selectionButton", "selectionButtonSelected", "selectionButton"); }

@@ -85,13 +85,13 @@ std::optional<float> nearestEntry(const std::vector<float>& entries, float value
 
 }  // namespace
 
-bool ExposurePanelController::refusesRawZoom() {
+bool ExposurePanelController::refusesRawZoom(MainView& screen) {
     switch (S::defaultSettings.quorinModeTag.get()) {
         case videoMode: case ndVideoMode: case dualVideoMode: case slowMotionMode: case timeLapseMode:
         case depthVideoMode: return false;
         // Elsewhere the pinch and the ruler answer as the shutter does: zoom is
         // refused only where the still would be a Bayer RAW.
-        default: return photoWouldBeBayerRaw();
+        default: return photoWouldBeBayerRaw(screen.cameraFeedManager().photoOutput().get());
     }
 }
 
@@ -373,7 +373,7 @@ void ExposurePanelController::selectBackLens(int lens) {
         static constexpr std::array<float, 3> factors = {1.0f, 2.0f, 5.0f};
         const float factor = factors[static_cast<std::size_t>(lens)];
         // As the ruler and the pinch: no zoom the shutter would throw away.
-        if (factor != 1.0f && refusesRawZoom()) {
+        if (factor != 1.0f && refusesRawZoom(screen_)) {
             showMessage("bayerRawZoomError");
             return;
         }
@@ -451,13 +451,19 @@ void ExposurePanelController::applyCustomExposure() {
     if (refused) device->unlockForConfiguration();
 }
 
-void ExposurePanelController::didSelectZoomValue(float factor) {
+bool ExposurePanelController::didSelectZoomValue(float factor) {
     startContinuousHaptic();
-    if (refusesRawZoom() && !S::defaultSettings.isCameraManual.get()) {
+    // 1x is the RAW photo's own zoom.
+    if (factor > 1 && refusesRawZoom(screen_) && !S::defaultSettings.isCameraManual.get()) {
         showMessage("bayerRawZoomError");
-        return;
+        // The ruler and the zoom value go back to the camera's zoom.
+        auto* device = screen_.activeVideoDevice();
+        if (auto* panel = screen_.exposurePanel.get(); panel && device)
+            panel->showZoomOnRuler(float(device->videoZoomFactor()));
+        return false;
     }
     screen_.setZoomFactor(factor);
+    return true;
 }
 
 void ExposurePanelController::updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) {

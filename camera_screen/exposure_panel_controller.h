@@ -36,8 +36,9 @@ public:
     static constexpr float shutterRulerMaximum = 1.0f;
 
     // Whether a zoom is refused: a Bayer RAW photo keeps the lens at 1x. The
-    // movie modes zoom whatever photo format stays stored.
-    static bool refusesRawZoom();
+    // movie modes zoom whatever photo format stays stored, and a camera
+    // without Bayer RAW (its photo falls back to JPEG) zooms too.
+    static bool refusesRawZoom(MainView& screen);
 
     // `screen` owns the controller and outlives it.
     explicit ExposurePanelController(MainView& screen);
@@ -61,7 +62,7 @@ public:
     void didselectWBValue(float kelvin) override;
     void didselectTiltValue(float tint) override;
     void didSelectWhiteBalanceMode(WbType preset) override;
-    void didSelectZoomValue(float factor) override;
+    bool didSelectZoomValue(float factor) override;
     void setFocusPeakingActive(bool active) override;
     void setLensPosition(float position) override;
 

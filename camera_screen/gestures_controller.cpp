@@ -341,7 +341,7 @@ void GesturesController::pinch(ui::GestureRecognizer& recognizer) {
 }
 
 bool GesturesController::applyZoomFactor(double factor) {
-    if (!ExposurePanelController::refusesRawZoom()) {
+    if (!ExposurePanelController::refusesRawZoom(screen_)) {
         screen_.setZoomFactor(factor);
         return true;
     }

@@ -377,6 +377,9 @@ public:
     capture::TemperatureAndTint currentTemperatureAndTint();
     void setWhiteBalanceTemperatureAndTint(float temperature, float tint);
     void setZoomFactor(double factor);
+    // The zoom ruler, its preset and the remembered zoom put on `factor`, the
+    // camera's zoom, where a refused zoom or a reset left them elsewhere.
+    void showZoomOnControls(float factor);
     void setLensPosition(float position);
     void selectBackCamera(bool preferVirtual);
     void resetZoom();

@@ -125,6 +125,13 @@ void MainView::setZoomFactor(double factor) {
     device->unlockForConfiguration();
 }
 
+void MainView::showZoomOnControls(float factor) {
+    if (auto* panel = exposurePanel.get())
+        panel->showZoom(factor);
+    else
+        currentZoomFactor = factor;
+}
+
 void MainView::setLensPosition(float position) {
     auto* device = activeVideoDevice();
     if (!device || !device->isFocusPointOfInterestSupported() ||

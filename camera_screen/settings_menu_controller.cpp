@@ -319,7 +319,8 @@ void SettingsMenuController::storeFileFormatForMode(int id) {
     auto& settings = S::defaultSettings;
     switch (settings.quorinModeTag.get()) {
         case depthPhotoMode: case depthVideoMode: settings.selectedDepthFileFormatId = id; break;
-        case videoMode: settings.selectedVideoPhotoCaptureFileFormatId = id; break;
+        // The sound mode's still is taken as video mode's is.
+        case videoMode: case audioMode: settings.selectedVideoPhotoCaptureFileFormatId = id; break;
         case livePhotoMode: settings.selectedLiveFileFormatId = id; break;
         default: settings.selectedFileFormatId = id; break;
     }
@@ -370,7 +371,7 @@ void SettingsMenuController::updateFileFormatIcon() {
     bool photoModes = false;
     switch (settings.quorinModeTag.get()) {
         case depthPhotoMode: case depthVideoMode: id = settings.selectedDepthFileFormatId.get(); count = 2; break;
-        case videoMode: id = settings.selectedVideoPhotoCaptureFileFormatId.get(); count = 3; break;
+        case videoMode: case audioMode: id = settings.selectedVideoPhotoCaptureFileFormatId.get(); count = 3; break;
         case livePhotoMode: id = settings.selectedLiveFileFormatId.get(); count = 3; break;
         default: id = settings.selectedFileFormatId.get(); photoModes = true; break;
     }

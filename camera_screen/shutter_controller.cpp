@@ -70,7 +70,7 @@ void ShutterController::takePhoto() {
     // A Bayer RAW is only taken at the lens's own magnification; a still of
     // another format (beside a video or a sound recording, depth, the HDR
     // bracket, ProRAW) keeps the zoom.
-    if (photoWouldBeBayerRaw()) {
+    if (photoWouldBeBayerRaw(screen_.cameraFeedManager().photoOutput().get())) {
         auto* device = screen_.activeVideoDevice();
         if (device && device->videoZoomFactor() != 1.0) {
             refuseRawAtZoom();
@@ -92,7 +92,12 @@ void ShutterController::refuseRawAtZoom() {
         screen_.showNotificationMessage(localizedText("bayerRawZoomRecordingWarning"));
     } else {
         screen_.setZoomFactor(1.0);
-        screen_.showNotificationMessage(localizedText("bayerRawZoomNotSupportWarning"));
+        screen_.showZoomOnControls(1.0f);
+        // Where the shutter starts a recording, pressing it again would not
+        // take the photo.
+        const bool shutterRecordsHere = shutterRecords(S::defaultSettings.quorinModeTag.get());
+        screen_.showNotificationMessage(localizedText(shutterRecordsHere ? "bayerRawZoomRecordingModeWarning"
+                                                                         : "bayerRawZoomNotSupportWarning"));
     }
     endHoldStill();
     // No photo is coming to end a volume-button shot.

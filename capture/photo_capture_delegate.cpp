@@ -28,12 +28,6 @@ namespace {
 namespace S = MainSettings;
 namespace fs = std::filesystem;
 
-bool isBracketRequest() {
-    return S::defaultSettings.quorinModeTag == 4 && S::defaultSettings.isHDRManual != 1;
-}
-
-bool isManualHDRFrame() { return S::defaultSettings.quorinModeTag == 4 && S::defaultSettings.isHDRManual == 1; }
-
 // The crop of each aspect-ratio id, as the crop view describes it: the
 // image fitted into the image view and zoomed by `scale`, the crop box
 // centred on the view and moved by the translation (points).
@@ -98,10 +92,11 @@ std::optional<imageio::Image> recompressed(const imageio::Image& image, double q
 
 }  // namespace
 
-PhotoCaptureProcessor::PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings,
+PhotoCaptureProcessor::PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings, ShotSettings shot,
                                              std::shared_ptr<FilterRenderer> photoFilter, Handlers handlers,
                                              std::shared_ptr<photos::PhotoLibrary> library)
     : requestedPhotoSettings_(std::move(requestedPhotoSettings)),
+      shot_(shot),
       photoFilter_(std::move(photoFilter)),
       handlers_(std::move(handlers)),
       library_(std::move(library)) {
@@ -182,11 +177,11 @@ void PhotoCaptureProcessor::processCapturedPhoto(const capture::CapturePhoto& ph
     metaData_ = photo.metadata();
     S::runTimeValues.lastCaptureMetadata = metaData_;
 
-    if (isManualHDRFrame()) {
+    if (shot_.isManualHDRFrame()) {
         auto time = exifExposureTime();
         if (!time) return;
         shutterSpeed_ = *time;
-    } else if (isBracketRequest()) {
+    } else if (shot_.isBracket()) {
         processBracketFrame(photo);
         return;
     }
@@ -210,7 +205,7 @@ void PhotoCaptureProcessor::processCapturedPhoto(const capture::CapturePhoto& ph
     } else {
         photoData_ = std::move(data);
         photoWasCropped_ = false;
-        if (S::defaultSettings.quorinModeTag == 0) {
+        if (shot_.modeTag == 0) {
             if (auto cropped = cropToAspectRatio(photoData_)) {
                 photoData_ = std::move(cropped);
                 photoWasCropped_ = true;
@@ -241,12 +236,12 @@ void PhotoCaptureProcessor::processBracketFrame(const capture::CapturePhoto& pho
     if (!data) return;
     auto frame = imageio::decodeImage(*data);
     if (!frame) return;
-    auto merged = recompressed(*frame, S::defaultSettings.hdrImageCompression);
+    auto merged = recompressed(*frame, shot_.hdrImageCompression);
     if (!merged) return;
-    images_.push_back(imageio::Image(merged->sharedBitmap(), S::defaultSettings.hdrImageQuality, frame->orientation()));
+    images_.push_back(imageio::Image(merged->sharedBitmap(), shot_.hdrImageQuality, frame->orientation()));
     imageTimes_.push_back(static_cast<float>(shutterSpeed_));
 
-    if (!S::defaultSettings.isSaveHDRUnprocessed) return;
+    if (!shot_.saveHDRUnprocessed) return;
     auto jpeg = jpegDataWithMetadata(*data, metaData_);
     auto& slot = count == 1 ? hdrPhotoData1 : count == 2 ? hdrPhotoData2 : hdrPhotoData3;
     slot = jpeg;
@@ -272,16 +267,16 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
     }
     processedFromRawData_.reset();
 
-    if (S::runTimeValues.isLiveFilterSelected) {
+    if (shot_.liveLook) {
         if (!photoFilter_) return;
         auto filtered = filteredStill(dng);
         if (!filtered) return;
-        if (S::defaultSettings.quorinModeTag == 0) {
+        if (shot_.modeTag == 0) {
             if (auto cropped = cropToAspectRatio(filtered)) filtered = std::move(cropped);
         }
         processedFromRawData_ = std::move(filtered);
         setProcessing(false);
-        if (!S::defaultSettings.isSaveFilterOriginalImageON) return;
+        if (!shot_.saveLookOriginal) return;
         auto original = makeTemporaryDNGURL();
         if (!foundation::writeFileAtomically(original, dng)) {
             foundation::error("Couldn't write DNG file to the URL.");
@@ -292,12 +287,12 @@ void PhotoCaptureProcessor::processRawPhoto(const capture::CapturePhoto&) {
         return;
     }
     // Alone, the RAW photo stands for the cropped picture too.
-    if (S::defaultSettings.quorinModeTag == 0 && !requestedPhotoSettings_.processedFormat())
+    if (shot_.modeTag == 0 && !requestedPhotoSettings_.processedFormat())
         processedFromRawData_ = cropToAspectRatio(dng);
 }
 
 void PhotoCaptureProcessor::processProcessedPhoto() {
-    if (!S::runTimeValues.isLiveFilterSelected) return;
+    if (!shot_.liveLook) return;
     if (requestedPhotoSettings_.rawPhotoPixelFormat()) {
         // The RAW photo of the pair carries the look.
         foundation::debug("filtered raw+jpeg");
@@ -308,10 +303,10 @@ void PhotoCaptureProcessor::processProcessedPhoto() {
     if (!filtered) return;
     setProcessing(false);
     photoData_ = std::move(filtered);
-    if (S::defaultSettings.quorinModeTag == 0) {
+    if (shot_.modeTag == 0) {
         if (auto cropped = cropToAspectRatio(photoData_)) photoData_ = std::move(cropped);
     }
-    if (S::defaultSettings.isSaveFilterOriginalImageON && compressedData) saveSinglePhotoAsset(*compressedData);
+    if (shot_.saveLookOriginal && compressedData) saveSinglePhotoAsset(*compressedData);
 }
 
 std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const foundation::Data& data) {
@@ -353,7 +348,7 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
 
 std::optional<foundation::Data> PhotoCaptureProcessor::cropToAspectRatio(const std::optional<foundation::Data>& data) const {
     if (!data) return std::nullopt;
-    const auto id = S::defaultSettings.currentAspectratioId.get();
+    const auto id = shot_.aspectRatioId;
     if (!cropGeometry(id, true)) return std::nullopt;  // 4:3 keeps the whole picture
     auto decoded = imageio::decodeImage(*data);
     if (!decoded) return std::nullopt;
@@ -408,17 +403,17 @@ void PhotoCaptureProcessor::encodeSemanticSegmentationMatte(const capture::Captu
 }
 
 void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureError>& error) {
-    const auto tag = S::defaultSettings.quorinModeTag.get();
-    if (isBracketRequest()) {
+    const auto tag = shot_.modeTag;
+    if (shot_.isBracket()) {
         std::string times;
         for (float t : imageTimes_) times += (times.empty() ? "" : ", ") + photoLogNumber(t);
         foundation::debug("imageTimes : [" + times + "]");
-        if (S::defaultSettings.useAdvancedToneMapping) {
+        if (shot_.advancedToneMapping) {
             if (handlers_.photoListForHDRToneEditor) handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_);
             didFinish();
             return;
         }
-    } else if (tag == 1 && !S::defaultSettings.isSaveNDOriginalImageON) {
+    } else if (tag == 1 && !shot_.saveNDOriginal) {
         didFinish();
         return;
     }
@@ -434,17 +429,17 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
     }
     if (tag == 12) {
         if (handlers_.photoDataForAudioRecording) handlers_.photoDataForAudioRecording(*photoData_);
-        if (!S::defaultSettings.isAudioPhotoCaptureSaveOriginal) {
+        if (!shot_.saveSoundPhotoOriginal) {
             didFinish();
             return;
         }
-    } else if (isManualHDRFrame()) {
+    } else if (shot_.isManualHDRFrame()) {
         deliverManualHDRFrame();
         didFinish();
         return;
     } else if (tag == 2) {
         if (handlers_.photoDataForPanaroma) handlers_.photoDataForPanaroma(*photoData_);
-        if (!S::defaultSettings.isSaveFilterOriginalPanoramaOn) {
+        if (!shot_.savePanoramaOriginal) {
             didFinish();
             return;
         }
@@ -455,10 +450,10 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
 void PhotoCaptureProcessor::deliverManualHDRFrame() {
     auto frame = imageio::decodeImage(*photoData_);
     if (!frame) return;
-    auto merged = recompressed(*frame, S::defaultSettings.hdrImageCompression);
+    auto merged = recompressed(*frame, shot_.hdrImageCompression);
     if (!merged) return;
-    double scale = S::defaultSettings.hdrImageQuality;
-    if (S::defaultSettings.selectedFileFormatId == 5) {
+    double scale = shot_.hdrImageQuality;
+    if (shot_.fileFormat == 5) {
         const int width = merged->pixelWidth();
         if (width == 8064 || width == 6048) scale = 1.8;
     }
@@ -467,7 +462,7 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
     if (handlers_.photoDataForHDRManual)
         handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, frame->orientation()),
                                         shutterSpeed_);
-    if (!S::defaultSettings.isSaveHDRUnprocessed) return;
+    if (!shot_.saveHDRUnprocessed) return;
     hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
     if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/core/error_catalogue.h"
+#include "capture/shot_settings.h"
 #include "filters/core/filter_renderer.h"
 #include "platform/capture/photo_output.h"
 #include "platform/dispatch/queue.h"
@@ -66,13 +67,17 @@ public:
             photoNotSaved;
     };
 
-    PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings, std::shared_ptr<FilterRenderer> photoFilter,
-                          Handlers handlers, std::shared_ptr<photos::PhotoLibrary> library);
+    // `shot`: the settings of the shutter press, by which the photo is
+    // processed, handed on and saved.
+    PhotoCaptureProcessor(capture::PhotoSettings requestedPhotoSettings, ShotSettings shot,
+                          std::shared_ptr<FilterRenderer> photoFilter, Handlers handlers,
+                          std::shared_ptr<photos::PhotoLibrary> library);
     ~PhotoCaptureProcessor() override;
     PhotoCaptureProcessor(const PhotoCaptureProcessor&) = delete;
     PhotoCaptureProcessor& operator=(const PhotoCaptureProcessor&) = delete;
 
     const capture::PhotoSettings& requestedPhotoSettings() const { return requestedPhotoSettings_; }
+    const ShotSettings& shot() const { return shot_; }
     // Set by the request before the capture starts (geotagging).
     void setLocation(std::optional<photos::Location> location) { location_ = std::move(location); }
 
@@ -125,6 +130,7 @@ private:
     void reportNotSaved(QuorinErrorType type, const std::string& reason, const std::vector<std::filesystem::path>& kept);
 
     capture::PhotoSettings requestedPhotoSettings_;
+    const ShotSettings shot_;
     std::shared_ptr<FilterRenderer> photoFilter_;
     Handlers handlers_;
     std::shared_ptr<photos::PhotoLibrary> library_;

@@ -48,6 +48,7 @@ PhotoSettings uncompressed() { return PhotoSettings::withFormat(ProcessedFormat:
 // JPEG in place of a RAW choice the camera cannot meet.
 PhotoSettings rawFallback(const capture::PhotoOutput& output, PhotoRequest& request) {
     request.rawFormatMissing = true;
+    request.shot.fileFormat = 0;
     S::defaultSettings.selectedFileFormatId = 0;
     return withCodec(output, PhotoCodec::jpeg);
 }
@@ -70,10 +71,9 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> proRAWSettings(const Ph
     }
     logMemory();
     auto settings = PhotoSettings::withRawPixelFormat(*proRAW);
-    const auto tag = S::defaultSettings.quorinModeTag.get();
+    const auto tag = c.shot.modeTag;
     if (tag == 0 || tag == 2 || tag == 4) {
-        const bool fullSize = S::defaultSettings.isApplePRoRawSupport48mp && S::defaultSettings.isApplePRoRawSupport48mpEnabled &&
-                              S::defaultSettings.selectedFileFormatId == 5 && c.device &&
+        const bool fullSize = c.shot.proRaw48mp && c.shot.fileFormat == 5 && c.device &&
                               c.device->deviceType() == capture::DeviceType::builtInWideAngleCamera &&
                               c.device->position() == capture::DevicePosition::back;
         if (fullSize) {
@@ -99,7 +99,7 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> proRAWSettings(const Ph
 foundation::Expected<PhotoSettings, PhotoRequestFailure> fileFormatSettings(const PhotoRequestContext& c,
                                                                              PhotoRequest& request) {
     const auto& output = c.output;
-    switch (S::defaultSettings.selectedFileFormatId.get()) {
+    switch (c.shot.fileFormat) {
         case 0: return withCodec(output, PhotoCodec::jpeg);
         case 1: return withCodec(output, PhotoCodec::hevc);
         case 2: return uncompressed();
@@ -164,7 +164,7 @@ PhotoSettings companionPhotoSettings(const capture::PhotoOutput& output, std::in
 void completeSettings(const PhotoRequestContext& c, PhotoSettings& settings) {
     const auto& output = c.output;
     settings.photoQualityPrioritization = output.maxPhotoQualityPrioritization();
-    const auto flash = S::defaultSettings.selectedFlashModeId.get();
+    const auto flash = c.shot.flashModeId;
     if (c.device && c.device->hasFlash() && flash >= 0 && flash <= 2) settings.flashMode = static_cast<capture::FlashMode>(flash);
     if (auto previews = settings.availablePreviewPhotoPixelFormatTypes(); !previews.empty())
         settings.previewPhotoFormat = previews.front();
@@ -216,32 +216,37 @@ PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual
     }
 }
 
-bool photoWouldBeBayerRaw() {
+bool photoWouldBeBayerRaw(const capture::PhotoOutput* output) {
     const auto& settings = S::defaultSettings;
     const auto format = settings.selectedFileFormatId.get();
-    return (format == 3 || format == 4) &&
-           photoFormatSource(settings.quorinModeTag.get(), settings.isHDRManual.get()) == PhotoFormatSource::fileFormat;
+    if ((format != 3 && format != 4) ||
+        photoFormatSource(settings.quorinModeTag.get(), settings.isHDRManual.get()) != PhotoFormatSource::fileFormat)
+        return false;
+    if (!output) return false;
+    const auto formats = output->availableRawPhotoPixelFormatTypes();
+    return std::any_of(formats.begin(), formats.end(), capture::PhotoOutput::isBayerRAWPixelFormat);
 }
 
 foundation::Expected<PhotoRequest, PhotoRequestFailure> makePhotoRequest(const PhotoRequestContext& c) {
-    PhotoRequest request{PhotoSettings::make(), std::nullopt, false, false};
+    const ShotSettings& shot = c.shot;
+    PhotoRequest request{PhotoSettings::make(), std::nullopt, false, false, shot};
     foundation::Expected<PhotoSettings, PhotoRequestFailure> chosen = PhotoSettings::make();
-    switch (photoFormatSource(S::defaultSettings.quorinModeTag.get(), S::defaultSettings.isHDRManual.get())) {
+    switch (photoFormatSource(shot.modeTag, shot.hdrManual)) {
         case PhotoFormatSource::hdrBracket: {
-            auto bracket = S::defaultSettings.isHDRManual == 2 ? manualBracket(c) : makeAutoExposureBracket(c.output);
+            auto bracket = shot.hdrManual == 2 ? manualBracket(c) : makeAutoExposureBracket(c.output);
             if (!bracket) return foundation::unexpected(bracket.error());
             request.bracket = std::move(*bracket);
             break;
         }
         case PhotoFormatSource::depth:
-            chosen = withCodec(c.output, S::defaultSettings.selectedDepthFileFormatId != 0 ? PhotoCodec::hevc : PhotoCodec::jpeg);
-            request.saveFilteredDepth = S::runTimeValues.isDepthEffectActive && S::defaultSettings.isSaveDepthFilteredOn;
+            chosen = withCodec(c.output, shot.depthFileFormat != 0 ? PhotoCodec::hevc : PhotoCodec::jpeg);
+            request.saveFilteredDepth = shot.depthEffectActive && shot.saveDepthFiltered;
             break;
         case PhotoFormatSource::videoPhoto:
-            chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedVideoPhotoCaptureFileFormatId);
+            chosen = companionPhotoSettings(c.output, shot.videoPhotoFileFormat);
             break;
         case PhotoFormatSource::livePhoto:
-            chosen = companionPhotoSettings(c.output, S::defaultSettings.selectedLiveFileFormatId);
+            chosen = companionPhotoSettings(c.output, shot.liveFileFormat);
             break;
         case PhotoFormatSource::fileFormat: chosen = fileFormatSettings(c, request); break;
     }
@@ -262,8 +267,8 @@ foundation::PlistDict gpsMetadata(const photos::Location& l) {
 // The panorama frame as the camera screen takes it: as the file shows it in
 // landscape; held upright or upside down, its pixels turned by the file's own
 // orientation, so the frame stands upright in either hold.
-std::optional<imageio::Image> panoramaImage(const foundation::Data& data) {
-    if (device_hold::isLandscape(S::runTimeValues.deviceOrientationMode)) return imageio::decodeImage(data);
+std::optional<imageio::Image> panoramaImage(const foundation::Data& data, std::int64_t deviceOrientationMode) {
+    if (device_hold::isLandscape(deviceOrientationMode)) return imageio::decodeImage(data);
     auto source = imageio::ImageSource::create(data);
     if (!source) return std::nullopt;
     auto stored = source->createImage();
@@ -329,8 +334,11 @@ void QuorinCameraFeedManager::startPhotoCapture() {
     logMemory();
     foundation::debug("maxBracketedCapturePhotoCount : " + std::to_string(photoOutput_->maxBracketedCapturePhotoCount()));
     const auto orientation = photoCaptureOrientation(MainSettings::runTimeValues.deviceOrientationMode, MainSettings::runTimeValues.isDepthOfFieldOn);
+    // The photo is made, handed on and saved as the press asked, whatever is
+    // chosen while it is on its way.
+    const ShotSettings shot = ShotSettings::current();
 
-    sessionQueue_.async([this, orientation] {
+    sessionQueue_.async([this, orientation, shot] {
         if (auto connection = photoOutput_->connection(capture::MediaType::video))
             connection->setVideoOrientation(orientation);
         auto input = videoDeviceInput();
@@ -340,7 +348,8 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                                     depthDataDeliveryMode_ == DepthDataDeliveryMode::on,
                                     portraitMatteMode_ == PortraitEffectsMatteDeliveryMode::on,
                                     selectedSemanticSegmentationMatteTypes(),
-                                    [this](double value) { return exposureDurationForSliderValue(value); }};
+                                    [this](double value) { return exposureDurationForSliderValue(value); },
+                                    shot};
         auto made = makePhotoRequest(context);
         if (!made) {
             // A request the camera cannot carry out is reported, never dropped silently.
@@ -406,9 +415,9 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                     d.didFinishTakingPhoto();
             });
         };
-        handlers.photoDataForPanaroma = [onMain](const foundation::Data& data) {
-            auto image = panoramaImage(data);
-            if (!image && !device_hold::isLandscape(MainSettings::runTimeValues.deviceOrientationMode)) return;
+        handlers.photoDataForPanaroma = [onMain, hold = shot.deviceOrientationMode](const foundation::Data& data) {
+            auto image = panoramaImage(data, hold);
+            if (!image && !device_hold::isLandscape(hold)) return;
             onMain([image](QuorinCameraDelegate& d) { d.didCapturePanoramaPhoto(image); });
         };
         handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time) {
@@ -437,7 +446,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             reportUnsavedCapture(screen, *library, type, reason, keptAt);
         };
         auto processor =
-            std::make_shared<PhotoCaptureProcessor>(request.settings, photoFilter(), std::move(handlers), library);
+            std::make_shared<PhotoCaptureProcessor>(request.settings, request.shot, photoFilter(), std::move(handlers), library);
         if (where) processor->setLocation(*where);
         {
             std::lock_guard lock(photoRequests_->mutex);

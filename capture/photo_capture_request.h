@@ -11,6 +11,7 @@
 
 #include "platform/capture/capture_device.h"
 #include "platform/capture/photo_output.h"
+#include "capture/shot_settings.h"
 #include "platform/foundation/expected.h"
 
 namespace quorin {
@@ -24,6 +25,8 @@ struct PhotoRequestContext {
     std::vector<capture::SemanticSegmentationMatteType> selectedMatteTypes;
     // The exposure duration of a shutter slider position; none without a camera.
     std::function<std::optional<pix::MediaTime>(double sliderValue)> exposureDuration;
+    // What the press asked for, taken when the shutter was pressed.
+    ShotSettings shot = ShotSettings::current();
 };
 
 struct PhotoRequest {
@@ -32,6 +35,8 @@ struct PhotoRequest {
     std::optional<capture::PhotoSettings> bracket;
     bool rawFormatMissing = false;   // the choice fell back to JPEG
     bool saveFilteredDepth = false;  // the next filtered depth frame is to be saved
+    // The press's settings as the photo is taken: JPEG where RAW fell back.
+    ShotSettings shot;
 };
 
 enum class PhotoRequestFailure {
@@ -46,9 +51,11 @@ enum class PhotoRequestFailure {
 enum class PhotoFormatSource { fileFormat, hdrBracket, depth, videoPhoto, livePhoto };
 PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual);
 
-// Whether a photo asked for now (settings record) would be a Bayer RAW: RAW
-// or RAW plus processed chosen where the mode's photo follows the file format.
-bool photoWouldBeBayerRaw();
+// Whether a photo asked for now (settings record) from `output` would be a
+// Bayer RAW: RAW or RAW plus processed chosen where the mode's photo follows
+// the file format, and a camera that gives Bayer RAW (else the photo falls
+// back to JPEG). No output, no camera: no RAW.
+bool photoWouldBeBayerRaw(const capture::PhotoOutput* output);
 
 // Builds the settings for the current camera mode (settings record and
 // run-time values). A RAW choice the camera cannot meet becomes JPEG here and

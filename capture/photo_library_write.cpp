@@ -10,7 +10,6 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
-#include "app/core/main_settings.h"
 #include "capture/library_failure_text.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
@@ -20,7 +19,6 @@ namespace quorin {
 
 namespace {
 
-namespace S = MainSettings;
 
 // Asks for access and waits for the answer (given on the library's own queue).
 bool isAuthorized(photos::PhotoLibrary& library) {
@@ -68,6 +66,10 @@ void PhotoCaptureProcessor::saveCaptureToLibrary(const foundation::Data& data) {
         keepUnsavedCapture(data, *failure);
     else if (unwrittenRaw_)
         keepUnwrittenRaw(added);
+    else if (!added)
+        // The files the format asks for did not all come: what did come is
+        // kept rather than lost.
+        keepUnsavedCapture(data, LocalizationTool::shared().lookupLocalizedString("photoFilesIncomplete"));
     didFinish();
 }
 
@@ -87,12 +89,13 @@ void PhotoCaptureProcessor::keepUnwrittenRaw(bool restSaved) {
 void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, const std::string& reason) {
     // One name for the capture's files, so that they join the library as one item.
     KeptCapture kept;
-    const auto format = S::defaultSettings.selectedFileFormatId.get();
-    if (storesPhotoAsData(S::defaultSettings.quorinModeTag.get()) || (format >= 0 && format <= 2)) {
+    const auto format = shot_.fileFormat;
+    const bool hasRaw = rawFileURL_ || unwrittenRaw_;
+    if (storesPhotoAsData(shot_.modeTag) || (format >= 0 && format <= 2) || !hasRaw) {
         kept.keep(data);
     } else {
         if (rawFileURL_) kept.keep(*rawFileURL_);
-        else if (unwrittenRaw_) kept.keep(*unwrittenRaw_);
+        else kept.keep(*unwrittenRaw_);
         if (format == 4 && compressedData) kept.keep(*compressedData);
     }
     std::optional<std::filesystem::path> movie;
@@ -105,7 +108,7 @@ void PhotoCaptureProcessor::keepUnsavedCapture(const foundation::Data& data, con
 }
 
 bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data) {
-    const auto tag = S::defaultSettings.quorinModeTag.get();
+    const auto tag = shot_.modeTag;
     foundation::debug("MainSettings.defaultSettings.quorinModeTag 1: " + std::to_string(tag));
     using photos::ResourceType;
 
@@ -133,7 +136,7 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
         if (tag == 3 || tag == 10) foundation::debug("MainSettings.defaultSettings.quorinModeTag 2: " + std::to_string(tag));
         request().addResource(ResourceType::photo, data);
     } else {
-        switch (S::defaultSettings.selectedFileFormatId.get()) {
+        switch (shot_.fileFormat) {
             case 0:
             case 1:
             case 2:
@@ -151,8 +154,7 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
             }
             case 4:
                 if ((!rawFileURL_ && !unwrittenRaw_) || !compressedData) return missing();
-                addRaw(request(), S::runTimeValues.isLiveFilterSelected && processedFromRawData_ ? processedFromRawData_
-                                                                                                : compressedData);
+                addRaw(request(), shot_.liveLook && processedFromRawData_ ? processedFromRawData_ : compressedData);
                 break;
             default:
                 break;
@@ -167,9 +169,9 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
         if (livePhotoCompanionMovieURL)
             main.addResource(ResourceType::pairedVideo, *livePhotoCompanionMovieURL, movedFile());
     }
-    if (S::defaultSettings.isSaveDepthMatteOn && portraitEffectsMatteData)
+    if (shot_.saveDepthMatte && portraitEffectsMatteData)
         transaction.creationRequestForAsset().addResource(ResourceType::photo, *portraitEffectsMatteData);
-    if (S::defaultSettings.isSaveDepthSemanticOn) {
+    if (shot_.saveDepthSemantic) {
         for (const auto& matte : semanticSegmentationMatteDataArray)
             transaction.creationRequestForAsset().addResource(ResourceType::photo, matte);
     }
@@ -181,7 +183,7 @@ void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
         library_.get(),
         [&](photos::ChangeTransaction& transaction) {
             auto& request = transaction.creationRequestForAsset();
-            if (S::defaultSettings.isGeoTaggingOn) request.location = location_;
+            if (shot_.geoTagging) request.location = location_;
             request.addResource(photos::ResourceType::photo, data);
         },
         "Error occurred while saving photo to photo library: 1 ");
@@ -196,7 +198,7 @@ void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path
         library_.get(),
         [&](photos::ChangeTransaction& transaction) {
             auto& request = transaction.creationRequestForAsset();
-            if (S::defaultSettings.isGeoTaggingOn) request.location = location_;
+            if (shot_.geoTagging) request.location = location_;
             request.addResource(photos::ResourceType::photo, file, movedFile());
         },
         "Error occurred while saving photo to photo library: 1 ");

@@ -424,7 +424,11 @@ TEST_F(ExposureAnswers, ZoomPresetsZoomOutsideManualModeAndSwitchLensesInIt) {
     EXPECT_EQ(S::runTimeValues.currentCameraCode.get(), 0);
 }
 
+// On the single-lens phone, whose automatic camera is its wide camera and
+// gives Bayer RAW.
 TEST_F(ExposureAnswers, RawZoomOutsideManualModeIsRefusedWithItsMessage) {
+    foundation::setDeviceProfile("single");
+    capture::resetDevices();
     showStill();
     S::defaultSettings.selectedFileFormatId = 3;
     S::defaultSettings.isCameraManual = false;

@@ -50,7 +50,7 @@ struct RecordingOwner : ui::Object, quorin::ExposurePanelDelegate {
     void didselectWBValue(float) override {}
     void didselectTiltValue(float) override {}
     void didSelectWhiteBalanceMode(quorin::WbType) override {}
-    void didSelectZoomValue(float) override {}
+    bool didSelectZoomValue(float) override { return true; }
     void applyProgram(int lens, const std::vector<float>& program) override {
         calls.push_back("program lens " + std::to_string(lens));
         programs.push_back(program);

@@ -172,6 +172,8 @@ TEST_F(SettingsMenu, TheFileFormatGoesToTheFieldOfTheCurrentMode) {
     const Case cases[] = {
         {3, 0, 0, 1, 1, 0, "jpegIcon"},  {10, 0, 0, 1, 1, 0, "jpegIcon"}, {5, 2, 1, 2, 1, 0, "tiffIcon"},
         {11, 2, 1, 1, 2, 0, "tiffIcon"}, {0, 5, 1, 1, 1, 5, "proRawIcon"}, {4, 1, 1, 1, 1, 1, "heifIcon"},
+        // The sound mode's still is taken as video mode's: photo mode's format stays.
+        {12, 2, 1, 2, 1, 0, "tiffIcon"}, {12, 0, 1, 0, 1, 0, "jpegIcon"},
     };
     ui::Button* formats[] = {screen->jpgButton.get(), screen->heicButton.get(), screen->tifButton.get(),
                              screen->rawButton.get(), screen->rawPlusJpgButton.get(), screen->proRawButton.get()};
@@ -187,6 +189,16 @@ TEST_F(SettingsMenu, TheFileFormatGoesToTheFieldOfTheCurrentMode) {
         EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), c.photo);
         EXPECT_EQ(imageOf(screen->fileformatButton.get()), c.icon);
         EXPECT_EQ(screen->fileFormatView->alpha(), 0) << "a choice closes the submenu";
+    }
+    // The icon shows the format of the mode's own still.
+    for (int mode : {5, 12}) {
+        SCOPED_TRACE(mode);
+        testcamera::ShownCameraScreen::resetSettings();
+        S::defaultSettings.quorinModeTag = mode;
+        S::defaultSettings.selectedFileFormatId = 3;
+        S::defaultSettings.selectedVideoPhotoCaptureFileFormatId = 0;
+        screen->settingsMenu().updateFileFormatIcon();
+        EXPECT_EQ(imageOf(screen->fileformatButton.get()), "jpegIcon");
     }
 }
 

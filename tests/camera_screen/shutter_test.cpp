@@ -126,22 +126,29 @@ TEST_F(Shutter, BayerRawAtAZoomResetsTheZoomAndWarnsThenTheNextPressCaptures) {
 // HDR's single frames and the movie modes whose stills follow the photo
 // format (the watch's shutter). Stills beside a video or a sound recording,
 // Live Photo, depth photo and the HDR bracket take their own formats at the
-// zoom the user chose.
+// zoom the user chose. Where the shutter button starts a recording, the
+// refusal does not send the user to it.
 TEST_F(Shutter, TheRawZoomGuardHoldsOnlyWhereTheStillWouldBeBayerRaw) {
     enum class Press { shutter, stillButton, watch };
     struct Case {
         int mode, hdrManual, format;
         Press press;
         bool refused;
+        const char* warningKey = "bayerRawZoomNotSupportWarning";
     };
+    const char* const recordingModeWarning = "bayerRawZoomRecordingModeWarning";
     const Case cases[] = {
         {5, 0, 3, Press::stillButton, false}, {5, 0, 4, Press::stillButton, false}, {12, 0, 3, Press::stillButton, false},
         {12, 0, 4, Press::stillButton, false}, {11, 0, 3, Press::shutter, false},   {3, 0, 4, Press::shutter, false},
         {4, 0, 3, Press::shutter, false},      {4, 1, 3, Press::shutter, true},     {2, 0, 4, Press::shutter, true},
-        {8, 0, 3, Press::watch, true},         {9, 0, 4, Press::watch, true},
+        {8, 0, 3, Press::watch, true, recordingModeWarning},
+        {9, 0, 4, Press::watch, true, recordingModeWarning},
+        {6, 0, 3, Press::watch, true, recordingModeWarning},
     };
-    const std::string warning = quorin::localizedText("bayerRawZoomNotSupportWarning");
+    const std::string pressAgain = quorin::localizedText("bayerRawZoomNotSupportWarning");
+    ASSERT_NE(quorin::localizedText(recordingModeWarning), pressAgain);
     for (const Case& c : cases) {
+        const std::string warning = quorin::localizedText(c.warningKey);
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual << " format " << c.format);
         S::defaultSettings.selectedFileFormatId = c.format;
         S::defaultSettings.isHDRManual = c.hdrManual;
@@ -158,14 +165,20 @@ TEST_F(Shutter, TheRawZoomGuardHoldsOnlyWhereTheStillWouldBeBayerRaw) {
         EXPECT_EQ(requests(), c.refused ? 0u : 1u);
         EXPECT_EQ(device().videoZoomFactor(), c.refused ? 1.0 : 2.0);
         EXPECT_EQ(notice().find(warning) != std::string::npos, c.refused) << notice();
+        if (warning != pressAgain) {
+            EXPECT_EQ(notice().find(pressAgain), std::string::npos) << notice();
+        }
         finishCaptures();
     }
 }
 
 // The pinch and the automatic camera's zoom presets answer as the shutter
 // does: they zoom wherever the still is never a Bayer RAW (a sound or Live
-// Photo still, depth, the HDR bracket) and in the video modes, whose zoom
-// frames the movie; elsewhere they refuse and say why.
+// Photo still, depth, the HDR bracket, a camera without Bayer RAW, whose
+// photo falls back to JPEG) and in the video modes, whose zoom frames the
+// movie; elsewhere they refuse and say why. The pro phone's automatic camera
+// is a multi-lens one, without Bayer RAW; the single-lens phone's is its
+// wide camera, with it.
 TEST_F(Shutter, WithRawChosenAPinchOrAZoomPresetZoomsWhereTheStillIsNeverBayerRaw) {
     struct Case {
         int mode, hdrManual;
@@ -175,18 +188,30 @@ TEST_F(Shutter, WithRawChosenAPinchOrAZoomPresetZoomsWhereTheStillIsNeverBayerRa
                           {5, 0, true},  {8, 0, true},  {0, 0, false}, {4, 1, false}, {2, 0, false}};
     const std::string refusal = quorin::localizedText("bayerRawZoomError");
     S::defaultSettings.isInfoOn = true;
-    const std::function<void()> zoomings[] = {
-        [&] { ui::TouchDriver(*window).pinch(ui::TouchDriver::centreInWindow(*screen->previewContainer), 100, 200, 8); },
-        [&] { screen->exposurePanel->selectZoomPreset(1); },
+    struct Way {
+        const char* name;
+        const char* phone;
+        bool manualCamera;
+        bool bayerRaw;  // the camera gives it
+        std::function<void()> zoom;
+    };
+    const Way ways[] = {
+        {"pinch", "pro", true, true,
+         [&] { ui::TouchDriver(*window).pinch(ui::TouchDriver::centreInWindow(*screen->previewContainer), 100, 200, 8); }},
+        {"preset", "pro", false, false, [&] { screen->exposurePanel->selectZoomPreset(1); }},
+        {"preset", "single", false, true, [&] { screen->exposurePanel->selectZoomPreset(1); }},
     };
     for (const Case& c : cases)
-        for (std::size_t way = 0; way < std::size(zoomings); ++way) {
+        for (const Way& way : ways) {
             // A preset zooms only on the automatic camera, which takes the HDR
             // bracket without a manual setting; in depth photo mode it chooses
             // a camera, not a zoom.
-            if (way == 1 && (c.mode == 3 || c.hdrManual != 0)) continue;
-            S::defaultSettings.isCameraManual = way == 0;
-            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual << (way ? " preset" : " pinch"));
+            if (!way.manualCamera && (c.mode == 3 || c.hdrManual != 0)) continue;
+            foundation::setDeviceProfile(way.phone);
+            capture::resetDevices();
+            S::defaultSettings.isCameraManual = way.manualCamera;
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " HDR " << c.hdrManual << " " << way.name << " on "
+                                            << way.phone);
             S::defaultSettings.selectedFileFormatId = 3;
             S::defaultSettings.isHDRManual = c.hdrManual;
             inMode(c.mode);
@@ -196,14 +221,15 @@ TEST_F(Shutter, WithRawChosenAPinchOrAZoomPresetZoomsWhereTheStillIsNeverBayerRa
             zoomTo(1.0);
             clock.advance(1.0);
             screen->infoLabel->setText("");
-            zoomings[way]();
+            way.zoom();
             clock.advance(1.0);
             const auto state = testing::Message() << "mode " << S::defaultSettings.quorinModeTag.get() << " HDR "
                                                   << S::defaultSettings.isHDRManual.get() << " format "
                                                   << S::defaultSettings.selectedFileFormatId.get() << " manual "
                                                   << S::defaultSettings.isCameraManual.get();
-            EXPECT_EQ(device().videoZoomFactor() > 1.0, c.zooms) << state;
-            EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !c.zooms)
+            const bool zooms = c.zooms || !way.bayerRaw;
+            EXPECT_EQ(device().videoZoomFactor() > 1.0, zooms) << state;
+            EXPECT_EQ(screen->infoLabel->text().value_or("") == refusal, !zooms)
                 << screen->infoLabel->text().value_or("") << " " << state;
             finishCaptures();
         }

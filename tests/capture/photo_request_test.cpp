@@ -23,7 +23,7 @@ protected:
     quorin::PhotoRequest request(const PhotoRequestContext& c) {
         auto made = makePhotoRequest(c);
         EXPECT_TRUE(made);
-        return made ? *made : quorin::PhotoRequest{capture::PhotoSettings::make(), {}, false, false};
+        return made ? *made : quorin::PhotoRequest{capture::PhotoSettings::make(), {}, false, false, {}};
     }
     quorin::PhotoRequest request() { return request(context()); }
 };
@@ -96,6 +96,7 @@ TEST_F(PhotoRequestTest, CommonSettingsFlashLivePhotoAndDepth) {
     for (auto [id, mode] : {std::pair{0, capture::FlashMode::off}, {1, capture::FlashMode::on},
                             {2, capture::FlashMode::automatic}, {3, capture::FlashMode::off}}) {
         S::defaultSettings.selectedFlashModeId = id;
+        c.shot = quorin::ShotSettings::current();  // a press with that flash mode
         EXPECT_EQ(request(c).settings.flashMode, mode) << id;
     }
     EXPECT_FALSE(request(c).settings.livePhotoMovieFileURL);

@@ -21,6 +21,10 @@ std::vector<std::string> keysLookedUp() {
         // a RAW file that could not be written beside its saved JPEG
         "rawFileNotWrittenRestSaved",
         "rawFileKeptInRecovery",
+        // a capture whose format's files did not all come, kept for Recovery
+        "photoFilesIncomplete",
+        // a RAW photo refused at a zoom where the shutter records
+        "bayerRawZoomRecordingModeWarning",
         // a recording a write error cut short, kept for Recovery
         "recordingCutShortKept",
         // a sound recording a write error cut short, kept or lost

@@ -1,0 +1,47 @@
+// What a shutter press asked for: the camera mode, the file formats and the
+// save switches in force at the press. The request builds its photo settings
+// from it and the photo's processor hands the photo on and writes it to the
+// library by it, however the user changes the settings while the photo is
+// still on its way.
+#pragma once
+
+#include <cstdint>
+
+namespace quorin {
+
+struct ShotSettings {
+    std::int64_t modeTag = 0;
+    std::int64_t hdrManual = 0;             // 0 automatic bracket, 1 single frames, 2 manual bracket
+    std::int64_t fileFormat = 0;            // 0 JPEG, 1 HEIF, 2 TIFF, 3 RAW, 4 RAW plus processed, 5 ProRAW
+    std::int64_t depthFileFormat = 1;
+    std::int64_t videoPhotoFileFormat = 1;  // stills beside a video or a sound recording
+    std::int64_t liveFileFormat = 1;
+    std::int64_t aspectRatioId = 3;
+    std::int64_t flashModeId = 0;
+    std::int64_t deviceOrientationMode = 2;
+    bool liveLook = false;
+    bool depthEffectActive = false;
+    bool proRaw48mp = false;  // supported and wanted
+    bool saveLookOriginal = false;
+    bool saveNDOriginal = false;
+    bool savePanoramaOriginal = false;
+    bool saveSoundPhotoOriginal = true;
+    bool saveHDRUnprocessed = false;
+    bool advancedToneMapping = true;
+    bool saveDepthFiltered = true;
+    bool saveDepthMatte = true;
+    bool saveDepthSemantic = true;
+    bool geoTagging = false;
+    double hdrImageQuality = 1.5;
+    double hdrImageCompression = 0.5;
+
+    // The settings record and the run-time values as they stand now.
+    static ShotSettings current();
+
+    // The three frames of an HDR bracket.
+    bool isBracket() const { return modeTag == 4 && hdrManual != 1; }
+    // One frame of manual HDR, handed to the camera screen.
+    bool isManualHDRFrame() const { return modeTag == 4 && hdrManual == 1; }
+};
+
+}  // namespace quorin
