@@ -13,6 +13,8 @@
 #include "camera_screen/button_images.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
+#include "capture/preview_metal_view.h"
+#include "filters/core/chroma_key_blend_filter.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/scene.h"
 #include "platform/capture/scene_renderer.h"
@@ -185,15 +187,32 @@ TEST_F(ExposureAnswers, TheOverExposureOverlayShowsTheColourChosenInTheCaptureOp
         nav->pushViewController(page, false);
         settle(ui::ViewController::transitionDuration);
         ui::TouchDriver(*window).tap(*(page.get()->*colour.swatch));
+        const std::int64_t chosen = (page.get()->*colour.swatch)->tag();
+        ASSERT_EQ(S::defaultSettings.overexposureColor.get(), chosen);
         nav->popViewController(false);
+        // The camera back on top has taken the choice: it takes it on
+        // appearing, however long the way back takes.
         settle(ui::ViewController::transitionDuration);
-        // A high ISO burns the wall out: the pattern shows over most of it.
+        ASSERT_EQ(screen->appearance(), ui::ViewController::Appearance::appeared);
+        auto* overlay = dynamic_cast<quorin::ChromaKeyBlendFilter*>(screen->exposurePeak.get());
+        ASSERT_TRUE(overlay);
+        ASSERT_EQ(overlay->overexposureColor.get(), chosen);
+        // A high ISO burns the wall out: the pattern shows over most of it,
+        // once the frame path holds the overlay.
         screen->exposurePanelController().didSelectISOValue(2000);
-        for (int i = 0; i < 3; ++i) {
-            manager.session().deliverFrames(1);
+        manager.dataOutputQueue().sync([] {});
+        ASSERT_EQ(manager.videoFilter(), screen->exposurePeak);
+        // The shot waits for frames rendered after that, each drawn: the
+        // preview shows a buffer the overlay made with the chosen colour.
+        const auto before = screen->previewMetalView->pixelBuffer();
+        for (int frame = 0; frame < 3 || screen->previewMetalView->pixelBuffer() == before; ++frame) {
+            ASSERT_LT(frame, 30) << "no new frame reaches the preview";
+            ASSERT_EQ(manager.session().deliverFrames(1), 1);
             manager.dataOutputQueue().sync([] {});
         }
-        settle(0.1);
+        const auto drawn = screen->previewMetalView->currentDrawable();
+        settle(1.0 / quorin::PreviewMetalView::preferredFramesPerSecond);
+        ASSERT_NE(screen->previewMetalView->currentDrawable(), drawn) << "the preview drew the new frame";
         ASSERT_TRUE(S::runTimeValues.isOverexposureActive.get());
         shots.push_back(screenshot(std::string("camera_overexposure_") + colour.name));
     }
