@@ -24,8 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Phones, CameraBarsOnEachPhone, ::testing::Values("pro",
 // A drag (through the steps the bar's pan recogniser takes) brings the tile
 // two beyond the chosen one (or two before it, near the end) just past the
 // centre line and lets go gently: the bar comes to rest on that tile, which
-// the screen shows under the bar's middle and drawn as the chosen one. The bars
-// lie in panels a finger cannot reach until a mode opens them; their width
+// the screen shows under the bar's middle, drawn as the chosen one. The bars
+// lie in panels that a mode opens, as the user opens them here; their width
 // is the phone's, or a half or a third of it.
 TEST_P(CameraBarsOnEachPhone, EveryBarDraggedAlongChoosesTheTileItRestsOn) {
     ASSERT_TRUE(foundation::setDeviceProfile(GetParam()));
@@ -102,7 +102,9 @@ TEST_P(CameraBarsOnEachPhone, EveryBarDraggedAlongChoosesTheTileItRestsOn) {
         ui::CollectionViewCell* middle = nullptr;
         for (const auto& cell : bar.visibleCells()) {
             const ui::Rect tileOnScreen = cell->convertRect(cell->bounds(), nullptr);
-            if (tileOnScreen.minX() <= barOnScreen.midX() && barOnScreen.midX() < tileOnScreen.maxX()) middle = cell.get();
+            if (tileOnScreen.minX() <= barOnScreen.midX() && barOnScreen.midX() < tileOnScreen.maxX() &&
+                tileOnScreen.minY() <= barOnScreen.midY() && barOnScreen.midY() < tileOnScreen.maxY())
+                middle = cell.get();
         }
         ASSERT_TRUE(middle) << "the drag rests on a tile";
         EXPECT_EQ(bar.indexPathForCell(*middle).value_or(ui::IndexPath{0, -1}).item, target);
