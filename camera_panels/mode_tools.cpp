@@ -1,5 +1,7 @@
 #include "camera_panels/mode_tools.h"
 
+#include <algorithm>
+
 #include "app/core/main_settings.h"
 #include "platform/ui/nib.h"
 
@@ -87,7 +89,10 @@ DepthParameterRow ModeTools::depthParameterRow() const {
 void ModeTools::layoutSubviews() {
     ui::View::layoutSubviews();
     // The pickers leave autoresizing at their set-up; each takes its band's
-    // height here, which follows the panel's open height.
+    // height here, which follows the panel's open height, but no more than
+    // one row of tiles: the taller panels (ND, dual video, HDR) would wrap
+    // a picker's tiles into a second row, and the tile under its middle,
+    // the one it chooses, into the gap between the rows.
     for (auto* place : toolViews()) {
         // The depth tools keep the fixed layout they were built with.
         if (!place || place == depthTypeView.get() || place == depthRulerView.get() || place == depthFilterCont.get())
@@ -95,7 +100,7 @@ void ModeTools::layoutSubviews() {
         for (const auto& tool : place->subviews()) {
             if (!dynamic_cast<ui::CollectionView*>(tool.get())) continue;
             auto frame = tool->frame();
-            tool->setFrame({frame.minX(), 0, frame.width(), place->bounds().height()});
+            tool->setFrame({frame.minX(), 0, frame.width(), std::min(place->bounds().height(), pickerRowHeight)});
         }
     }
 }

@@ -46,6 +46,9 @@ class ModeTools : public ui::View,
 public:
     // The height the nib lays its bands out at when the panel starts closed.
     static constexpr double builtHeight = 60;
+    // The height of a picker in the panel: one row of its tiles (35 points
+    // and the layout's insets), too low for a second.
+    static constexpr double pickerRowHeight = 47;
 
     explicit ModeTools(const ui::Rect& frame = {0, 0, 390, builtHeight});
 

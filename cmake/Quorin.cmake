@@ -52,13 +52,14 @@ endfunction()
 # a second time as <target>_scalar, with the kernels' hand-written wide
 # vector paths off (QUORIN_SIMD=scalar, platform/pix/wide_vectors.h): the
 # same checks hold both paths to the same results.
-# What every test run gets: the resource folders, the leak checker's list of
-# what libraries keep for the life of the process, and the race checker's
-# list of reports that come from inside system libraries. The checkers keep
-# their summaries of suppressed reports to themselves: programs that tests
-# run read their own output.
+# What every test run gets: the resource folders, the source folder (for
+# tests that read the code itself, such as the string tables' keys), the
+# leak checker's list of what libraries keep for the life of the process,
+# and the race checker's list of reports that come from inside system
+# libraries. The checkers keep their summaries of suppressed reports to
+# themselves: programs that tests run read their own output.
 set(QUORIN_TEST_ENVIRONMENT
-  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt:print_suppressions=0;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/race_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
+  "QUORIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;QUORIN_GENERATED_RESOURCES=${PROJECT_BINARY_DIR}/resources;QUORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt:print_suppressions=0;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/race_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
 
 # The GoogleTest headers, compiled once by the test support library and
 # reused by every test program. A precompiled header is only taken with the

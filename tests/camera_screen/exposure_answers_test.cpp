@@ -13,6 +13,8 @@
 #include "camera_screen/button_images.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/watch_remote_controller.h"
+#include "capture/preview_metal_view.h"
+#include "filters/core/chroma_key_blend_filter.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/scene.h"
 #include "platform/capture/scene_renderer.h"
@@ -185,15 +187,32 @@ TEST_F(ExposureAnswers, TheOverExposureOverlayShowsTheColourChosenInTheCaptureOp
         nav->pushViewController(page, false);
         settle(ui::ViewController::transitionDuration);
         ui::TouchDriver(*window).tap(*(page.get()->*colour.swatch));
+        const std::int64_t chosen = (page.get()->*colour.swatch)->tag();
+        ASSERT_EQ(S::defaultSettings.overexposureColor.get(), chosen);
         nav->popViewController(false);
+        // The camera back on top has taken the choice: it takes it on
+        // appearing, however long the way back takes.
         settle(ui::ViewController::transitionDuration);
-        // A high ISO burns the wall out: the pattern shows over most of it.
+        ASSERT_EQ(screen->appearance(), ui::ViewController::Appearance::appeared);
+        auto* overlay = dynamic_cast<quorin::ChromaKeyBlendFilter*>(screen->exposurePeak.get());
+        ASSERT_TRUE(overlay);
+        ASSERT_EQ(overlay->overexposureColor.get(), chosen);
+        // A high ISO burns the wall out: the pattern shows over most of it,
+        // once the frame path holds the overlay.
         screen->exposurePanelController().didSelectISOValue(2000);
-        for (int i = 0; i < 3; ++i) {
-            manager.session().deliverFrames(1);
+        manager.dataOutputQueue().sync([] {});
+        ASSERT_EQ(manager.videoFilter(), screen->exposurePeak);
+        // The shot waits for frames rendered after that, each drawn: the
+        // preview shows a buffer the overlay made with the chosen colour.
+        const auto before = screen->previewMetalView->pixelBuffer();
+        for (int frame = 0; frame < 3 || screen->previewMetalView->pixelBuffer() == before; ++frame) {
+            ASSERT_LT(frame, 30) << "no new frame reaches the preview";
+            ASSERT_EQ(manager.session().deliverFrames(1), 1);
             manager.dataOutputQueue().sync([] {});
         }
-        settle(0.1);
+        const auto drawn = screen->previewMetalView->currentDrawable();
+        settle(1.0 / quorin::PreviewMetalView::preferredFramesPerSecond);
+        ASSERT_NE(screen->previewMetalView->currentDrawable(), drawn) << "the preview drew the new frame";
         ASSERT_TRUE(S::runTimeValues.isOverexposureActive.get());
         shots.push_back(screenshot(std::string("camera_overexposure_") + colour.name));
     }
@@ -477,43 +496,75 @@ TEST_F(ExposureAnswers, TheFocusRulerStartsPeakingOnceAndMovesTheLens) {
 
 // Leaving the focus rows another way within the three seconds (the menu,
 // the modes button, a lens preset, BW, the third eye) ends the peaking at
-// once: the edge overlay goes and the next focus change shows it again.
+// once: the edge overlay goes (BW puts its look in the overlay's place) and
+// the next focus change, over the plain preview again, shows it again.
 TEST_F(ExposureAnswers, LeavingTheFocusRowsAnyWayEndsPeakingAndItStartsAgain) {
     showStill();
-    struct Exit {
-        const char* name;
-        std::function<void()> leave;
-    } exits[] = {
-        {"menu", [&] { screen->menuButton->sendActions(ui::ControlEvent::touchUpInside); }},
-        {"modes button", [&] { screen->modeSlectionButton->sendActions(ui::ControlEvent::touchUpInside); }},
-        {"lens preset", [&] { screen->exposurePanel->button05->sendActions(ui::ControlEvent::touchUpInside); }},
-        {"third eye", [&] { screen->nsRulerButton1->sendActions(ui::ControlEvent::touchUpInside); }},
+    auto& manager = screen->cameraFeedManager();
+    // The renderer the preview shows, once the frame queue has taken it.
+    auto previewRenderer = [&] {
+        manager.dataOutputQueue().sync([] {});
+        return manager.videoFilter();
     };
-    for (const auto& exit : exits) {
-        SCOPED_TRACE(exit.name);
-        if (S::runTimeValues.isThirdEyeOn.get()) screen->setSaliencyOverlayActive(false);
-        screen->exposurePanel->zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+    auto tapButton = [](ui::Button& button) { button.sendActions(ui::ControlEvent::touchUpInside); };
+    // The plain preview (no look, no third eye), the focus rows open and a
+    // focus change: the edge overlay shows.
+    auto startPeaking = [&] {
+        if (screen->bwMode) tapButton(*screen->nsRulerButton2);
+        if (S::runTimeValues.isThirdEyeOn.get()) tapButton(*screen->nsRulerButton1);
+        settle(0.6);
+        ASSERT_FALSE(screen->bwMode);
+        ASSERT_FALSE(S::runTimeValues.isThirdEyeOn.get());
+        tapButton(*screen->exposurePanel->zoomButton);
         clock.advance(0.6);
         if (!screen->ifFocusPanelActive) {  // the button closed rows left open: open them again
-            screen->exposurePanel->zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+            tapButton(*screen->exposurePanel->zoomButton);
             clock.advance(0.6);
         }
         ASSERT_TRUE(screen->ifFocusPanelActive);
         screen->exposurePanel->didselectFocusValue(0.3f);
         ASSERT_TRUE(S::runTimeValues.isFocusPeakingActive.get());
         ASSERT_EQ(screen->previewMetalView->alpha(), 1) << "the edge overlay shows";
+        ASSERT_EQ(previewRenderer(), screen->focusPeak);
+    };
+    struct Exit {
+        const char* name;
+        std::function<void()> leave;
+        bool blackAndWhite;  // the BW look shows in the overlay's place
+    } exits[] = {
+        {"menu", [&] { tapButton(*screen->menuButton); }, false},
+        {"modes button", [&] { tapButton(*screen->modeSlectionButton); }, false},
+        {"lens preset", [&] { tapButton(*screen->exposurePanel->button05); }, false},
+        {"BW", [&] { tapButton(*screen->nsRulerButton2); }, true},
+        {"third eye", [&] { tapButton(*screen->nsRulerButton1); }, false},
+    };
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        startPeaking();
+        if (HasFatalFailure()) return;
         clock.advance(1);
         exit.leave();
         // Half a second on: the peaking's own end is still a second and a
         // half away, so only the leaving can have ended it.
         settle(0.5);
-        EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
-        EXPECT_EQ(screen->previewMetalView->alpha(), 0) << "the overlay went with the rows";
-        EXPECT_EQ(screen->previewView->alpha(), 1);
+        auto expectOverlayGone = [&] {
+            EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
+            if (exit.blackAndWhite) {
+                EXPECT_TRUE(screen->bwMode);
+                EXPECT_EQ(previewRenderer(), screen->bwFilter) << "the look, not the edges";
+                EXPECT_EQ(screen->previewMetalView->alpha(), 1);
+            } else {
+                EXPECT_EQ(previewRenderer(), nullptr);
+                EXPECT_EQ(screen->previewMetalView->alpha(), 0) << "the overlay went with the rows";
+                EXPECT_EQ(screen->previewView->alpha(), 1);
+            }
+        };
+        expectOverlayGone();
         settle(3);  // the countdown went with the rows: nothing comes back
-        EXPECT_FALSE(S::runTimeValues.isFocusPeakingActive.get());
-        EXPECT_EQ(screen->previewMetalView->alpha(), 0);
+        expectOverlayGone();
     }
+    SCOPED_TRACE("after the last way out");
+    startPeaking();
 }
 
 // The lens stands between the focus ruler's entries (0.4537): opening the

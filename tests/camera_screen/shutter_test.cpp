@@ -480,9 +480,12 @@ TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheB
     }
 }
 
-// Panorama and video start a countdown too: its end takes the photo, frees
-// the screen and gives back the shutter image the countdown replaced; a
-// series there stops after one countdown.
+// Panorama and video start a countdown too, from the button that takes
+// the photo there (the shutter; the still button beside the record button):
+// the countdown locks the controls and shows the stop image on its button;
+// its end takes the photo, frees the screen and gives back the image the
+// countdown replaced, the record button untouched all along; a series
+// there stops after one countdown.
 TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
     struct Case {
         int mode;
@@ -492,17 +495,31 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         SCOPED_TRACE(std::to_string(mode) + " type " + std::to_string(type));
         inMode(mode);
         console.clear();
-        const std::string shutterBefore = background(screen->shutterButton.get());
+        ui::Button& starter = mode == 2 ? *screen->shutterButton : *screen->multiPurposeButton;
+        const std::string starterBefore = background(&starter);
+        const std::string recordBefore = background(screen->shutterButton.get());
         arm(2, type);
-        screen->shutter().handleShutterWithTimer();
-        EXPECT_TRUE(screen->shutter().isSelfTimerRunning());
+        tap(starter);
+        clock.drain();
+        ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
+        EXPECT_TRUE(locked());
+        EXPECT_EQ(label(), "2");
+        EXPECT_EQ(background(&starter), mode == 2 ? "shutterButtonVideoStop" : "ndStopIcon");
+        if (mode == 5) {
+            EXPECT_EQ(background(screen->shutterButton.get()), recordBefore);
+        }
+        EXPECT_EQ(requests(), 0u);
+
         clock.advance(2.0);
-        EXPECT_EQ(requests(), 1u);
+        EXPECT_EQ(requests(), 1u) << "the photo taken";
         EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_FALSE(screen->shutter().isTicking());
         EXPECT_FALSE(locked());
+        EXPECT_TRUE(screen->menuButton->isUserInteractionEnabled());
         EXPECT_EQ(label(), "");
-        EXPECT_EQ(background(screen->shutterButton.get()), shutterBefore);
+        EXPECT_EQ(background(&starter), starterBefore);
+        EXPECT_EQ(testcamera::pixelsUnlikeBackground(starter, starterBefore.c_str()), 0) << "drawn as before";
+        EXPECT_EQ(background(screen->shutterButton.get()), recordBefore);
         clock.advance(6.0);
         EXPECT_EQ(requests(), 1u);
         finishCaptures();

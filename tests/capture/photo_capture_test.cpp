@@ -7,9 +7,11 @@
 #include <future>
 #include <cstdlib>
 
+#include "platform/imageio/image_transforms.h"
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/raw_image.h"
 #include "tests/capture/photo_test_support.h"
+#include "tests/capture/upright_scene.h"
 #include "tests/support/hang_guard.h"
 
 namespace {
@@ -448,9 +450,19 @@ TEST_F(PhotoTest, HandOffModesReachTheCameraScreen) {
         EXPECT_EQ(assets().size(), total);
     }
     EXPECT_EQ(photoDelegate->panoramas.size(), 2u);
-    ASSERT_TRUE(photoDelegate->panoramas.front());
-    // Upright: the landscape still turned a quarter.
-    EXPECT_EQ(photoDelegate->panoramas.front()->pixelWidth(), 480);
+    // Upright: the landscape still turned a quarter, showing the scene as
+    // the camera of the phone held upright sees it.
+    const auto scene = uprighttest::sceneUpright(manager->videoDeviceInput()->device()->frameView(0, 0),
+                                                 capture::VideoOrientation::portrait, 120, 160);
+    for (const auto& panorama : photoDelegate->panoramas) {
+        ASSERT_TRUE(panorama);
+        EXPECT_EQ(panorama->pixelWidth(), 480);
+        EXPECT_EQ(panorama->pixelHeight(), 640);
+        const auto shown = imageio::drawnUpright(*panorama);
+        ASSERT_TRUE(shown);
+        uprighttest::expectUpright(uprighttest::sampler(*shown), double(shown->pixelWidth()) / shown->pixelHeight(),
+                                   *scene);
+    }
     EXPECT_EQ(photoDelegate->soundPhotos.size(), 2u);
     expectEnded();
 }

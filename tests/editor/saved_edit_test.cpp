@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "crop/image_cropping.h"
 #include "editor/adjustment_model.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/bundle.h"
-#include "tests/platform/photos/photos_fixture.h"
+#include "tests/editor/edit_screen_fixture.h"
 
 namespace {
 
-using photostest::LibraryTest;
-
-class SavedEdit : public LibraryTest {
+class SavedEdit : public editortest::EditScreenTest {
 protected:
-    std::optional<photos::ContentEditingInput> input(const photos::AssetRef& asset) {
+    // The asset's adjustment data as an editor of ours would be handed it.
+    std::optional<photos::AdjustmentData> savedAdjustmentData(const photos::AssetRef& asset) {
         photos::ContentEditingInputRequestOptions options;
         options.canHandleAdjustmentData = [](const photos::AdjustmentData& d) {
             return d.formatIdentifier == foundation::Bundle::main().bundleIdentifier() && d.formatVersion == "1.0";
@@ -23,39 +26,74 @@ protected:
             result = std::move(in);
             done = true;
         });
-        dispatch::runMainLoop([&] { return done; });
-        return result;
+        if (!runMainUntil([&] { return done; }) || !result) return std::nullopt;
+        return result->adjustmentData;
     }
 };
 
+// The user edits a photo (an exposure, a white balance with its tint, a film,
+// a crop) and saves it from the bottom menu, in place or as a new photo: the
+// saved asset's adjustment data reads back as the model on the screen.
 TEST_F(SavedEdit, AModelSavedAsAdjustmentDataReadsBackEqual) {
-    auto model = quorin::freshAdjustmentModel();
-    model.cropInfos = {12.5f, -3, 0.25f, 1.5f, 300, 200, 390, 520};
-    model.exposure = 0.75f;
-    model.whiteBalance = 6500;
-    model.tint = -40;
-    model.selectedFilterId = 30;
-    model.selectedFilterVal1 = 0.4f;
-    auto json = quorin::encodeAdjustmentModel(model);
-    ASSERT_TRUE(json);
+    struct Case {
+        const char* name;
+        int menuItem;
+        bool newAsset;
+    } const cases[] = {{"Save", 0, false}, {"Save as new", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+        open(asset);
+        settle(3);  // past the rulers' start-up guard
+        edit->didSelectPrimaryValue("Exposure", std::nullopt, 0.75f);
+        edit->didSelectPrimaryValue("White Balance", std::nullopt, 6500);
+        edit->didSelectSecondaryValue("White Balance", std::nullopt, -40);
+        chooseFilm(6, 2);
+        settle();
+        auto crop = std::make_shared<quorin::CropViewController>(std::nullopt, quorin::Config{},
+                                                                 quorin::CropViewControllerMode::normal, nullptr);
+        quorin::CropInfo info;
+        info.scale = 1;
+        info.cropSize = {120, 90};
+        info.imageViewSize = {200, 100};
+        auto cropped = quorin::applyCropTransform(*edit->uiImageForCrop, info);
+        ASSERT_TRUE(cropped);
+        edit->cropScreenDidCrop(*crop, *cropped, info, 0, 0);
+        settle();
+        ASSERT_TRUE(edit->adjustmentModel);
+        const quorin::AdjustmentModelEncode model = *edit->adjustmentModel;
+        // Each value the user set is in the model, so a save of any other
+        // model would read back different.
+        EXPECT_FLOAT_EQ(model.exposure, 0.75f);
+        EXPECT_FLOAT_EQ(model.whiteBalance, 6500);
+        EXPECT_FLOAT_EQ(model.tint, -40);
+        EXPECT_NE(model.selectedFilterId, quorin::freshAdjustmentModel().selectedFilterId);
+        EXPECT_NE(model.cropInfos, quorin::freshAdjustmentModel().cropInfos);
+        ASSERT_TRUE(edit->isUnsaved);
 
-    auto asset = addPhoto(64, 48);
-    auto first = input(asset);
-    ASSERT_TRUE(first);
-    photos::ContentEditingOutput output(*first);
-    output.adjustmentData =
-        photos::AdjustmentData{foundation::Bundle::main().bundleIdentifier(), "1.0", foundation::dataFromString(*json)};
-    photostest::writeFile(output.renderedContentURL(), photostest::jpeg(64, 48));
-    ASSERT_FALSE(library->performChangesAndWait(
-        [&](photos::ChangeTransaction& t) { t.changeRequest(asset).contentEditingOutput = output; }));
+        std::set<std::string> before;
+        for (std::size_t i = 0; i < library->fetchAssets().count(); ++i)
+            before.insert(library->fetchAssets().object(i)->localIdentifier);
+        tapMenuItem(c.menuItem);
+        runUntil([&] { return !edit->isUnsaved; });
+        auto all = library->fetchAssets();
+        ASSERT_EQ(all.count(), before.size() + (c.newAsset ? 1 : 0));
+        photos::AssetRef saved = refreshed(asset);
+        if (c.newAsset) {
+            EXPECT_FALSE(saved->hasAdjustments) << "the original stays as it was";
+            for (std::size_t i = 0; i < all.count(); ++i)
+                if (!before.count(all.object(i)->localIdentifier)) saved = all.object(i);
+            ASSERT_NE(saved->localIdentifier, asset->localIdentifier);
+        }
+        EXPECT_TRUE(saved->hasAdjustments);
 
-    auto edited = library->fetchAssets(std::vector<std::string>{asset->localIdentifier}).firstObject();
-    auto again = input(edited);
-    ASSERT_TRUE(again && again->adjustmentData);
-    const auto& data = again->adjustmentData->data;
-    auto read = quorin::decodeAdjustmentModel(std::string(data.begin(), data.end()));
-    ASSERT_TRUE(read) << read.error().description();
-    EXPECT_EQ(*read, model);
+        auto data = savedAdjustmentData(saved);
+        ASSERT_TRUE(data) << "adjustment data of ours, in our format and version";
+        auto read = quorin::decodeAdjustmentModel(std::string(data->data.begin(), data->data.end()));
+        ASSERT_TRUE(read) << read.error().description();
+        EXPECT_EQ(*read, model);
+        closeScreen();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,13 +344,40 @@ TEST_F(HdrRulers, MergeSettingScrollWritesItsFieldsAtOnceAndTheSaveFollowsOncePe
     EXPECT_EQ(threshold->filterListSelected, 5);
 }
 
+// The host turns the list as the phone turns (the flag, then a reload):
+// every label on screen follows, and the phone turned back stands them
+// upright again, on the same cells.
 TEST_F(HdrRulers, LandscapeTurnsBracketLabels) {
     auto ev = load<HdrExposure1List>("HdrExposure1List");
     ev->setUpRuler();
-    ev->isLandscape = true;
-    auto cell = ev->cellForItemAt(*ev, {0, 2});
-    clock.advance(1);
-    EXPECT_EQ(static_cast<RulerCell&>(*cell).cellLabel->transform(), ui::AffineTransform::rotation(M_PI / 2));
+    auto turnPhone = [&](bool landscape) {
+        ev->isLandscape = landscape;
+        ev->reloadData();
+        ev->layoutIfNeeded();
+        clock.advance(1);
+    };
+    auto labelsShown = [&] {
+        std::vector<ui::Label*> labels;
+        for (const auto& cell : ev->visibleCells())
+            if (auto* label = static_cast<RulerCell&>(*cell).cellLabel.get()) labels.push_back(label);
+        return labels;
+    };
+    turnPhone(false);
+    const auto upright = labelsShown();
+    ASSERT_GE(upright.size(), 3u);
+    for (auto* label : upright) EXPECT_EQ(label->transform(), ui::AffineTransform::identity());
+
+    turnPhone(true);
+    const auto turned = labelsShown();
+    ASSERT_EQ(turned.size(), upright.size());
+    for (auto* label : turned) EXPECT_EQ(label->transform(), ui::AffineTransform::rotation(M_PI / 2));
+
+    turnPhone(false);
+    const auto back = labelsShown();
+    ASSERT_EQ(back.size(), upright.size());
+    for (auto* label : back) EXPECT_EQ(label->transform(), ui::AffineTransform::identity());
+    EXPECT_EQ(std::set<ui::Label*>(back.begin(), back.end()), std::set<ui::Label*>(turned.begin(), turned.end()))
+        << "the cells turned are the ones turned back";
 }
 
 class FrameStrip : public HdrRulers {

@@ -54,9 +54,97 @@ TEST(StringTables, AllElevenParseAndShareOneKeySet) {
     }
 }
 
+// The keys are read from the sources as they stand: a lookup added without
+// its texts fails here, in each language that lacks them.
 TEST(StringTables, EveryKeyTheCodeLooksUpExists) {
-    auto english = keysOf(shippedTables().at("en"));
-    for (const auto& key : testkeys::keysLookedUp()) EXPECT_TRUE(english.count(key)) << key;
+    ASSERT_FALSE(testkeys::sourceFolder().empty()) << "the test environment gives QUORIN_SOURCE_DIR";
+    const auto sources = testkeys::productSources(testkeys::sourceFolder());
+    ASSERT_FALSE(sources.empty()) << testkeys::sourceFolder();
+    // The sources' lookups were read, not only the catalogues' keys (the
+    // code looks up well over a hundred keys by name).
+    EXPECT_GT(testkeys::keysLookedUpIn(sources).size(), 100u);
+    const auto looked = testkeys::keysLookedUp();
+    const auto tables = shippedTables();
+    ASSERT_EQ(tables.size(), 11u);
+    for (const auto& [code, table] : tables)
+        for (const auto& [key, where] : looked) EXPECT_TRUE(table.count(key)) << code << " lacks " << key << ", looked up in " << where;
+}
+
+// Each way the code names a key in a lookup, and what is not a lookup.
+TEST(StringTables, TheKeyScanReadsEachWayTheCodeLooksAKeyUp) {
+    struct Case {
+        const char* name;
+        const char* source;
+        std::set<std::string> keys;
+    } cases[] = {
+        {"the three lookups", R"(a = localizedText("one"); b = tool.lookupLocalizedString("two");
+                                 c = localizedTextIn(code, "three");)", {"one", "two", "three"}},
+        {"a call over lines, either side of a choice", "x = LocalizationTool::shared().lookupLocalizedString(\n"
+                                                        "    kept ? \"kept\" : \"lost\");", {"kept", "lost"}},
+        {"comments and other calls name no key", "// localizedText(\"commented\")\n/* localizedText(\"block\") */\n"
+                                                  "label->setText(\"plain\"); entry.text(\"field\");", {}},
+        {"a file's own wrapper, and not a method of that name",
+         R"(std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
+            void f() { a = text("wrapped"); b = entry.text("field"); })", {"wrapped"}},
+        {"a member wrapper, called through an object, and its wrapper in turn",
+         R"(void Panel::showMessage(const std::string& key) {
+                const std::string text = LocalizationTool::shared().lookupLocalizedString(key);
+            }
+            void Panel::tell(const char* what) { showMessage(what); }
+            void g() { screen.panel().showMessage("member"); panel->tell("twice"); })", {"member", "twice"}},
+        {"a named constant and an entry of a constant array",
+         R"(static constexpr const char* saveFailedKey = "constant";
+            static constexpr const char* keys[] = {"first", "second"};
+            void h(int tab) { a = localizedText(EditView::saveFailedKey); b = lookupLocalizedString(keys[tab]); })",
+         {"constant", "first", "second"}},
+        {"a key built from parts is no key", R"(m = lookupLocalizedString(count == 1 ? std::string(key) + "One" : std::string(key));
+                                                 a = localizedText(prefix + "Title");)", {}},
+        {"a wrapper of more parameters, also looking the key up with a suffix",
+         R"(std::string counted(std::string_view key, std::int64_t count) {
+                return text(count == 1 ? std::string(key) + "One" : std::string(key));
+            }
+            std::string text(std::string_view key) { return LocalizationTool::shared().lookupLocalizedString(key); }
+            void f() { a = counted("items", 3); })",
+         {"items", "itemsOne"}},
+        {"a named lambda", R"(auto counted = [](const char* key, std::size_t n) { return fill(localizedText(key), n); };
+                             m = counted("swept", 2);)", {"swept"}},
+        {"a variable set to literals, either side of a choice, then looked up",
+         R"(const char* key = onlyCopy ? "only" : copy ? "copy" : "leftover";
+            switch (failure) { case a: key = "refused"; break; }
+            m = lookupLocalizedString(key); n = " " + localizedText(heading) + " \n";)",
+         {"only", "copy", "leftover", "refused"}},
+        {"an interface's method through an object, the wrapper overriding it",
+         R"(void Detail::didFail(const std::string& messageKey) {
+                auto tell = [messageKey] { show(LocalizationTool::shared().lookupLocalizedString(messageKey)); };
+            }
+            constexpr const char* failedKey = "through the interface";
+            void Manager::fail(const std::string& key) { if (auto* d = delegate.get()) d->didFail(key); }
+            void Manager::save() { fail(failedKey); })",
+         {"through the interface"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> found;
+        for (const auto& [key, where] : testkeys::keysLookedUpIn({{"source.cpp", c.source}})) {
+            EXPECT_EQ(where, "source.cpp");
+            found.insert(key);
+        }
+        EXPECT_EQ(found, c.keys);
+    }
+    // A free wrapper of one file is not another file's lookup; a member
+    // wrapper is, where its class is named or its header included; a
+    // constant is the caller's own, or its headers', where two share a name.
+    const auto apart = testkeys::keysLookedUpIn({
+        {"a.cpp", "std::string text(const char* key) { return localizedText(key); }"},
+        {"b.cpp", "void f() { label = text(\"elsewhere\"); }"},
+        {"panel/panel.cpp", "void Panel::showMessage(const std::string& key) { bar(localizedText(key)); }"},
+        {"c.cpp", "#include \"panel/panel.h\"\nvoid g() { showMessage(\"by its header\"); }"},
+        {"d.cpp", "void h() { showMessage(\"unreached\"); }"},
+        {"e.h", "static constexpr const char* saveFailedKey = \"ours\";"},
+        {"e.cpp", "#include \"e.h\"\nvoid k() { m = localizedText(saveFailedKey); }"},
+        {"f.cpp", "constexpr const char* saveFailedKey = \"theirs\";"},
+    });
+    EXPECT_EQ(apart, (std::map<std::string, std::string>{{"by its header", "c.cpp"}, {"ours", "e.cpp"}}));
 }
 
 // The library alert's counts: each text has its count's place, and a form
