@@ -21,14 +21,14 @@ namespace window {
 namespace {
 constexpr double dragStepsPerSecond = 60;
 // A step's untimed work finishes before the clock moves on or a picture is
-// taken; a queue still busy after this long is left to run on. The
-// sanitizers' checks make a step's work many times longer (an edit's
-// full-size render took over the limit, and the next tap found the screen
-// still on its way): the limit grows to match there.
+// taken, however long this machine takes for it: a script writes the same
+// files on every run. The limit only ends a wait on work that never ends;
+// a loaded machine (ten seconds left a panorama frame unstitched on one) or
+// the sanitizers' checks make a step's work many times longer.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double settleSeconds = 120;
+constexpr double settleSeconds = 600;
 #else
-constexpr double settleSeconds = 10;
+constexpr double settleSeconds = 300;
 #endif
 // How far the clock moves between looks for a control a `waitfor` awaits.
 constexpr double waitForStep = 0.1;
@@ -183,7 +183,8 @@ void ScriptPlayer::settle() {
     // a few rounds cover the chains a step starts.
     for (int round = 0; round < 3; ++round) {
         clock_.drain();
-        dispatch::settle(settleSeconds);
+        if (!dispatch::settle(settleSeconds))
+            foundation::warning("Script: a step's work still ran after " + tenths(settleSeconds) + " s; going on");
     }
     clock_.drain();
 }
