@@ -70,7 +70,9 @@ TEST_F(SavedTakeLock, APhotoFinishingWhileTheStoppedTakeIsSavedLeavesTheRecordBu
         if (still == Still::countdown) {
             // Armed as in photo mode (the timer button is dimmed in video
             // mode); the still button's countdown runs over the stop.
-            S::defaultSettings.selectedSelfTimerValue = 3;
+            // Long enough to run out only after the movie has been handed
+            // to the library, however slowly the machine finishes it.
+            S::defaultSettings.selectedSelfTimerValue = 20;
             screen->timerButton->sendActions(ui::ControlEvent::touchUpInside);
             press(*screen->multiPurposeButton);
             ASSERT_TRUE(screen->shutter().isSelfTimerRunning());
@@ -83,8 +85,12 @@ TEST_F(SavedTakeLock, APhotoFinishingWhileTheStoppedTakeIsSavedLeavesTheRecordBu
             photostest::HeldLibraryChanges held;
             console.clear();
             press(*screen->shutterButton);
-            ASSERT_TRUE(stepUntil([&] { return held.waiting() >= 1; }))
+            ASSERT_TRUE(stepUntil([&] { return held.waiting() >= 1 && !recorderRunning(); }))
                 << "the movie's save reached the library: " << held.waiting();
+            if (still == Still::countdown) {
+                ASSERT_TRUE(screen->shutter().isSelfTimerRunning()) << "the countdown ended before the movie's save";
+                ASSERT_TRUE(stepUntil([&] { return !screen->shutter().isSelfTimerRunning(); }));
+            }
             if (still == Still::watch)
                 watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
             // The still asked for, then its frames: its save then waits in
