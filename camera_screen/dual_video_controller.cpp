@@ -205,8 +205,13 @@ void DualVideoController::toggleMultiCameraRecording() {
     auto& settings = MainSettings::defaultSettings;
     auto& values = MainSettings::runTimeValues;
     // The streams themselves say whether this press stops: an error in one
-    // of them must not turn the next press into a second start.
-    const bool stopping = isRecording();
+    // of them must not turn the next press into a second start. Nor must a
+    // take that ended by itself (a writer failed) while its look still
+    // shows: that press only stops.
+    const bool stopping = isRecording() || screen_.isRecordLookShown();
+    // A take ends once: a press while the last one is still being saved
+    // starts nothing.
+    if (!stopping && screen_.isSavingTake()) return;
     auto* manager = screen_.multiCameraFeedManager.get();
     if (manager && (stopping || settings.isMultiMixedCanWrite)) manager->toggleMixedRecording(!stopping);
     struct Stream {
@@ -235,7 +240,6 @@ void DualVideoController::showRecording(bool recording) {
     if (auto* secondary = screen_.secondaryRecordTimerView.get()) secondary->setAlpha(0);
     if (recording) screen_.recording().startPrimaryClock();
     else screen_.recording().stopPrimaryClock();
-    screen_.setControlsLocked(recording);
     ui::Weak<ui::View> clock = screen_.timerView;
     ui::Weak<ui::Button> shutter = screen_.shutterButton;
     ui::animate(0.5, [clock, shutter, recording] {
@@ -244,6 +248,8 @@ void DualVideoController::showRecording(bool recording) {
             b->setImage(ui::Image::named(recording ? "shutterButtonVideoStop" : "shutterButtonVideo"),
                         ui::ControlStates::normal);
     });
+    // After the clock: a stopped take being saved keeps the screen locked.
+    screen_.setControlsLocked(recording);
 }
 
 }  // namespace quorin

@@ -193,6 +193,9 @@ public:
     void applySettingsToScreen();
     void applyThemeImage();
     void applyLocalizedLabels();
+    // Locks or frees the controls. While a stopped take is still being
+    // saved the screen stays locked with the record button off, whatever is
+    // asked; a free asked for meanwhile follows once every take is saved.
     void setControlsLocked(bool locked);
     void setBlurVisible(bool visible);
     void resetManualZoom();
@@ -245,6 +248,12 @@ public:
     // finish into the library before the screen goes.
     void finishCapturesForQuit();
     void startSecondaryRecordTimer(bool timeLapse, double divider);
+    // Takes of either camera manager running or stopped and not yet in the
+    // library (or kept and reported).
+    int unfinishedTakes() const;
+    // A stopped take is still being finished and saved: no record look shows
+    // and a take is unfinished. The record button starts nothing meanwhile.
+    bool isSavingTake() const;
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
     void setPanoramaPanelVisible(bool visible);
@@ -527,6 +536,10 @@ private:
     std::unique_ptr<ExposurePanelController> exposurePanelController_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
+    // A free of the controls asked for while a take was being saved, and
+    // whether a look at the saves is scheduled to give it.
+    bool freeAfterSaves_ = false, savesLookScheduled_ = false;
+    void scheduleFreeAfterSaves();
 };
 
 // Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the

@@ -102,7 +102,8 @@ void MainView::didStartTakingPhoto() {
 }
 
 void MainView::didFinishTakingPhoto() {
-    if (shutterButton) shutterButton->setUserInteractionEnabled(true);
+    // A take still being saved keeps the record button off.
+    if (shutterButton && !isSavingTake()) shutterButton->setUserInteractionEnabled(true);
     isVolumeShutterActive = false;
     foundation::debug("didFinishTakingPhoto final");
     const auto mode = S::defaultSettings.quorinModeTag.get();

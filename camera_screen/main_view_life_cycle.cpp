@@ -156,6 +156,12 @@ void MainView::handleVolumeChange() {
     int tag = static_cast<int>(S::defaultSettings.quorinModeTag.get());
     if (tag != 0 && tag != 2 && tag != 3) return;
     if (!isFirstOpen && !isVolumeShutterActive) {
+        // A running countdown shows stop: the key cancels it as the shutter
+        // does, rather than adding a photo to the countdown's own.
+        if (shutter().isSelfTimerRunning()) {
+            shutter().handleShutterWithTimer();
+            return;
+        }
         isVolumeShutterActive = true;
         shutter().takePhoto();
         return;

@@ -326,6 +326,14 @@ void MainView::applyLocalizedLabels() {
 }
 
 void MainView::setControlsLocked(bool locked) {
+    // Every take is saved before the screen is free again: a free asked for
+    // meanwhile (a photo or a countdown ending, a message) waits for that.
+    const bool saving = isSavingTake();
+    freeAfterSaves_ = !locked && saving;
+    if (freeAfterSaves_) {
+        locked = true;
+        scheduleFreeAfterSaves();
+    }
     ui::View* controls[] = {nsRulerButton2.get(), nsRulerButton1.get(), multiPurposeButton.get(), filmSlotView.get(),
                             filmList.get(),       fronCamerButton.get(), modeSlectionButton.get(), menuButton.get(),
                             galleryButtonView.get(), exposurePanel.get(), shutterButton.get()};
@@ -345,8 +353,25 @@ void MainView::setControlsLocked(bool locked) {
     for (auto* control : usable) {
         if (control) control->setUserInteractionEnabled(true);
     }
+    // The record button starts no take while the last one is being saved.
+    if (saving && shutterButton) shutterButton->setUserInteractionEnabled(false);
     // A self-timer countdown stays cancellable under any lock.
     if (auto* cancel = shutter_->countdownButton()) cancel->setUserInteractionEnabled(true);
+}
+
+void MainView::scheduleFreeAfterSaves() {
+    if (savesLookScheduled_) return;
+    savesLookScheduled_ = true;
+    // The saves end on other threads and tell the screen only per movie: a
+    // look now and then frees the screen once the last one is done.
+    constexpr double savesLookInterval = 0.5;
+    ui::Weak<MainView> weak(this);
+    dispatch::Queue::main().asyncAfter(savesLookInterval, [weak] {
+        auto* screen = weak.get();
+        if (!screen) return;
+        screen->savesLookScheduled_ = false;
+        if (screen->freeAfterSaves_) screen->setControlsLocked(false);
+    });
 }
 
 void MainView::setBlurVisible(bool visible) {

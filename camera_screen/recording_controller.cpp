@@ -77,12 +77,14 @@ void RecordingController::showStopped(bool stopReachedRecorder) {
 }
 
 void RecordingController::showRecording(bool withSecondary) {
-    screen_.setControlsLocked(true);
     ui::animate(0.5, [this, withSecondary] {
         screen_.timerView->setAlpha(1);
         if (withSecondary) screen_.secondaryRecordTimerView->setAlpha(1);
         setBackgroundNamed(screen_.shutterButton.get(), "shutterButtonVideoStop");
     });
+    // After the clock: the new take, already counted as unfinished, is one
+    // that records, not one being saved, and its Stop stays usable.
+    screen_.setControlsLocked(true);
 }
 
 void RecordingController::showIdleLook() {

@@ -105,6 +105,13 @@ void ShutterController::refuseRawAtZoom() {
 }
 
 void ShutterController::handleShutterWithTimer() {
+    // A running countdown or series is cancelled by the press that shows
+    // stop, even with the timer switched off since it started: the press
+    // never adds a photo of its own to the one the countdown would take.
+    if (isSelfTimerRunning_) {
+        stopCountdown();
+        return;
+    }
     if (!isSelfTimerOn_) {
         takePhoto();
         return;
@@ -112,10 +119,6 @@ void ShutterController::handleShutterWithTimer() {
     if (S::defaultSettings.selectedSelfTimerId.get() != 0 && S::defaultSettings.quorinModeTag.get() == hdrMode) {
         screen_.showNotificationMessage(localizedText("continuousShootingHDRiWarning"));
         setCountdownText(screen_.selfTimerLabel.get(), std::string(), kCountdownFontSize);
-        return;
-    }
-    if (isSelfTimerRunning_) {
-        stopCountdown();
         return;
     }
     isSelfTimerRunning_ = true;

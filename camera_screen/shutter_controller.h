@@ -34,10 +34,11 @@ public:
     // refused with a warning instead, the zoom set back to 1 unless a
     // recording runs under it.
     void takePhoto();
-    // The shutter press: a photo, or with the self-timer armed a countdown
-    // started or cancelled.
+    // The shutter press: a running countdown or series cancelled (armed or
+    // not), else a photo, or with the self-timer armed a countdown started.
     void handleShutterWithTimer();
-    // The timer button: isSelfTimerOn flips, a running countdown goes on.
+    // The timer button: isSelfTimerOn flips, a running countdown goes on
+    // (its stop image still cancels it).
     void toggleSelfTimer();
     // A new timer type: disarmed, and a countdown or series under the old one ends.
     void disarm();
