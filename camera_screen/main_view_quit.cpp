@@ -50,12 +50,7 @@ void MainView::finishCapturesForQuit() {
     if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
     if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();
     // The single camera's recordings and the dual video's, whichever ran.
-    auto unfinished = [this] {
-        int count = hasCameraFeedManager() ? cameraFeedManager().unfinishedRecordings() : 0;
-        if (multiCameraFeedManager) count += multiCameraFeedManager->unfinishedRecordings();
-        return count;
-    };
-    waitForWorkBeforeQuit([&unfinished] { return unfinished() == 0; }, recordingFinishGrace,
+    waitForWorkBeforeQuit([this] { return unfinishedTakes() == 0; }, recordingFinishGrace,
                           "Quitting before the recording reached the photo library; its file is kept");
     // The waits above ran the main queue, where a bracket in flight reports
     // itself ready; the manual frames collected so far are kept now.
