@@ -61,6 +61,23 @@ protected:
         auto* shown = screen->presentedViewController();
         return shown ? shown : nav->presentedViewController();
     }
+    // After a recording cut short: the next press records and its stop opens
+    // the player; then the screen is closed for the next case.
+    void expectTheNextPressRecordsThenClose() {
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(1.5);
+        EXPECT_TRUE(recordingLook()) << "the next press records";
+        ui::TouchDriver(*window).tap(*screen->shutterButton);
+        clock.advance(0.5);
+        EXPECT_TRUE(idle());
+        ASSERT_NE(dynamic_cast<playback::PlayerViewController*>(presented()), nullptr);
+        presented()->dismiss(false);
+        clock.advance(0.5);
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.advance(0.5);
+    }
 };
 
 TEST_F(AudioMode, AGrantedMonoRecordingIsAnM4aWithSoundThatPlaysInThePlayerScreen) {
@@ -337,19 +354,7 @@ TEST_F(AudioMode, StorageFillingEndsAMonoRecordingAtOnceAndSaysWhatIsKept) {
             EXPECT_FALSE(fs::exists(file));
         }
 
-        ui::TouchDriver(*window).tap(*screen->shutterButton);
-        clock.advance(1.5);
-        EXPECT_TRUE(recordingLook()) << "the next press records";
-        ui::TouchDriver(*window).tap(*screen->shutterButton);
-        clock.advance(0.5);
-        EXPECT_TRUE(idle());
-        ASSERT_NE(dynamic_cast<playback::PlayerViewController*>(presented()), nullptr);
-        presented()->dismiss(false);
-        clock.advance(0.5);
-        window.reset();
-        nav.reset();
-        screen.reset();
-        clock.advance(0.5);
+        expectTheNextPressRecordsThenClose();
     }
 }
 
@@ -417,19 +422,7 @@ TEST_F(AudioMode, StorageFillingEndsAStereoRecordingAtOnceAndKeepsTheTake) {
             EXPECT_EQ(sounds.size(), soundsBefore);
         }
 
-        ui::TouchDriver(*window).tap(*screen->shutterButton);
-        clock.advance(1.5);
-        EXPECT_TRUE(recordingLook()) << "the next press records";
-        ui::TouchDriver(*window).tap(*screen->shutterButton);
-        clock.advance(0.5);
-        EXPECT_TRUE(idle());
-        ASSERT_NE(dynamic_cast<playback::PlayerViewController*>(presented()), nullptr);
-        presented()->dismiss(false);
-        clock.advance(0.5);
-        window.reset();
-        nav.reset();
-        screen.reset();
-        clock.advance(0.5);
+        expectTheNextPressRecordsThenClose();
     }
     fs::remove(smallFile);
     quorin::AudioRecordingStereo::forgetRecordingOptions();
