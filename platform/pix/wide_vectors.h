@@ -35,8 +35,10 @@
 // Clones are GCC's alone: clang's cannot be flattened (which puts each
 // loop's callees into every copy) nor have their address taken as a plain
 // function, and the loops need both. A clang build (the fuzz targets) runs
-// the baseline copy.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// the baseline copy. So does a ThreadSanitizer build: the loader picks a
+// clone by calling its resolver before the sanitizer's runtime is up, and
+// the instrumented resolver crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define QUORIN_CLONED_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
 #define QUORIN_CLONED_LOOP
