@@ -431,6 +431,13 @@ protected:
     static ui::Button* saveButton(quorin::QLSPreviewController& preview, FileRecovery& screen) {
         return barButton(preview, screen, "saveTapped:");
     }
+    // A movie among the kept captures, as a recording the library refused
+    // leaves it; none when it could not be written or kept.
+    static std::optional<fs::path> keepAMovie() {
+        const auto recorded = foundation::temporaryFolder() / "recorded.mov";
+        if (mediatest::writeMovie(recorded, {}) != media::WriterStatus::completed) return std::nullopt;
+        return quorin::KeptCapture().keep(recorded);
+    }
     // Recovery opened and its first file previewed; `save` is null when a step failed.
     struct Previewing {
         FileRecovery* screen = nullptr;
@@ -1025,10 +1032,7 @@ namespace {
 TEST_F(RecoverySave, BackToTheGridWhileAKeptMovieSavesAddsItOnce) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
-    const auto recorded = foundation::temporaryFolder() / "recorded.mov";
-    ASSERT_EQ(mediatest::writeMovie(recorded, {}), media::WriterStatus::completed);
-    quorin::KeptCapture capture;
-    const auto kept = capture.keep(recorded);
+    const auto kept = keepAMovie();
     ASSERT_TRUE(kept);
     tap(*buttonSending(*grid, "fileRecoveryAction:"));
     auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
@@ -1098,10 +1102,7 @@ namespace {
 TEST_F(RecoverySave, SaveOfAKeptMovieTheGridIsJoiningAddsNothingAndTellsNoFailure) {
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
-    const auto recorded = foundation::temporaryFolder() / "recorded.mov";
-    ASSERT_EQ(mediatest::writeMovie(recorded, {}), media::WriterStatus::completed);
-    quorin::KeptCapture capture;
-    const auto kept = capture.keep(recorded);
+    const auto kept = keepAMovie();
     ASSERT_TRUE(kept);
     auto held = std::make_unique<photostest::HeldLibraryChanges>();
     // The grid appears again (back from Recovery): its join waits in the library.
