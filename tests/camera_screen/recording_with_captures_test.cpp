@@ -5,6 +5,7 @@
 // reaches the library.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/core/camera_codes.h"
@@ -12,11 +13,13 @@
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -45,6 +48,22 @@ protected:
             manager().session().deliverFrames(1);
             manager().dataOutputQueue().sync([] {});
         }
+    }
+    // The recording's movie, written in fragments, beside the whole movie
+    // ("<name>.mov.<n>.tmp") the writer makes as it goes.
+    static std::filesystem::path fragmentedMovie(std::filesystem::path whole) {
+        whole.replace_extension();
+        whole.replace_extension();
+        return whole;
+    }
+    // Frames until the fragmented movie holds a whole fragment. How many
+    // frames that takes depends on how fast the writer keeps up, and a
+    // storage that fills before it leaves nothing to keep.
+    void framesUntilAFragmentIsWritten(const std::filesystem::path& movie) {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(testsupport::kHangGuardSeconds);
+        while (!media::movieHoldsSamples(movie) && std::chrono::steady_clock::now() < deadline) frames(1);
+        ASSERT_TRUE(media::movieHoldsSamples(movie)) << movie;
     }
     std::size_t items(photos::MediaType type) {
         std::size_t n = 0;
@@ -286,6 +305,8 @@ TEST_F(RecordingWithCaptures, StorageFillingEndsTheRecordingAtOnceAndSaysItIsKep
         const auto folder = look ? foundation::documentsFolder() : foundation::temporaryFolder();
         const auto twin = mediatest::movieBesideTwin(folder);
         ASSERT_FALSE(twin.empty());
+        const auto kept = fragmentedMovie(twin);
+        ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(kept));
         {
             mediatest::FullStorage full(twin);
             for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
@@ -298,9 +319,6 @@ TEST_F(RecordingWithCaptures, StorageFillingEndsTheRecordingAtOnceAndSaysItIsKep
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideo");
         EXPECT_FALSE(locked());
         EXPECT_EQ(items(photos::MediaType::video), moviesBefore);
-        std::filesystem::path kept = twin;
-        kept.replace_extension();  // "<name>.mov.<n>.tmp" beside "<name>.mov"
-        kept.replace_extension();
         EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
         EXPECT_FALSE(std::filesystem::exists(twin));
         if (!look) {
@@ -341,7 +359,7 @@ TEST_F(RecordingWithCaptures, StopPressedAsTheStorageFillsStartsNoHiddenRecordin
         const char* name;
         int mode;
         bool look;
-        int frames;  // recorded before the storage fills: a fragment's worth
+        int frames;  // recorded before waiting for the first fragment
     };
     const Case cases[] = {
         {"video, by the movie-file output", quorin::videoMode, false, 60},
@@ -363,6 +381,7 @@ TEST_F(RecordingWithCaptures, StopPressedAsTheStorageFillsStartsNoHiddenRecordin
         ASSERT_TRUE(recording.isRecorderRunning());
         const auto twin = mediatest::movieBesideTwin(c.look ? foundation::documentsFolder() : foundation::temporaryFolder());
         ASSERT_FALSE(twin.empty());
+        ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(fragmentedMovie(twin)));
         {
             mediatest::FullStorage full(twin);
             for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
