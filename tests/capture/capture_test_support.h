@@ -77,7 +77,7 @@ public:
     }
 
     mutable std::mutex mutex_;
-    int frameTicks = 0;
+    std::atomic<int> frameTicks{0};  // read by tests while frames still flow
     std::vector<int> histogramAt;  // frame ticks seen before each histogram image
     int histogramWidth = 0;
     std::vector<int> saliencyAt;

@@ -55,7 +55,7 @@ TEST_F(FramePathTest, HistogramComesAfter20SamplesThenEvery60AndSaliencyAfter20F
     for (int n = 20; n <= 200; n += 10) saliency.push_back(n);
     EXPECT_EQ(delegate->saliencyAt, saliency);
     EXPECT_EQ(saliencyCalls, static_cast<int>(saliency.size()));
-    EXPECT_EQ(delegate->frameTicks, 200);
+    EXPECT_EQ(delegate->frameTicks.load(), 200);
     EXPECT_TRUE(delegate->watchFrames.empty());
 
     // Outside photo mode the histogram counter rests; sound samples count as samples.
@@ -216,7 +216,7 @@ TEST_F(FramePathTest, WithoutADelegateFramesStillReachThePreview) {
     for (int i = 0; i < 30; ++i) feed(capturemgrtest::frame(at(i)));
     ASSERT_TRUE(preview->pixelBuffer());
     EXPECT_EQ(preview->pixelBuffer()->row(0)[0], 7);
-    EXPECT_EQ(delegate->frameTicks, 0);
+    EXPECT_EQ(delegate->frameTicks.load(), 0);
 }
 
 // Frames flow from the running session while the test thread swaps looks.
@@ -239,11 +239,11 @@ TEST_F(FramePathTest, LooksCanBeInstalledAndClearedWhileFramesFlow) {
         if (i % 5 == 0) manager->setVideoFilter(std::make_shared<RecordingRenderer>());
     }
     drainVideo();
-    while (delegate->frameTicks < 5) manager->dataOutputQueue().sync([] {});
+    while (delegate->frameTicks.load() < 5) manager->dataOutputQueue().sync([] {});
     done = true;
     frames.join();
     drainVideo();
-    EXPECT_GT(delegate->frameTicks, 0);
+    EXPECT_GT(delegate->frameTicks.load(), 0);
     EXPECT_EQ(manager->videoFilter(), looks.back());
     // Every other look either was replaced and let go of its preparation or
     // never got in (a clear or a set dropped its queued install).
