@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "crop/image_cropping.h"
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
@@ -176,6 +177,20 @@ void EditScreenTest::chooseFilm(int menuItem, int row) {
     auto* tile = tileCell(*edit->rawFilterList->filmsList, row);
     ASSERT_TRUE(tile) << row;
     tap(*tile);
+}
+
+void EditScreenTest::cropCentre(ui::Size size) {
+    auto crop = std::make_shared<quorin::CropViewController>(std::nullopt, quorin::Config{},
+                                                             quorin::CropViewControllerMode::normal, nullptr);
+    quorin::CropInfo info;
+    info.scale = 1;
+    info.cropSize = size;
+    info.imageViewSize = {200, 100};
+    ASSERT_TRUE(edit->uiImageForCrop);
+    auto cropped = quorin::applyCropTransform(*edit->uiImageForCrop, info);
+    ASSERT_TRUE(cropped);
+    edit->cropScreenDidCrop(*crop, *cropped, info, 0, 0);
+    settle();
 }
 
 }  // namespace editortest

@@ -81,6 +81,9 @@ protected:
     // stocks, 7 looks, 8 film titles, 9 effects).
     void tapMenuItem(int item);
     void chooseFilm(int menuItem, int row);
+    // The crop screen's Crop of the open 200 x 100 photo: the centred
+    // `size` at scale 1, cut from the screen's picture and handed back.
+    void cropCentre(ui::Size size);
     ui::AlertController* alert() const;
     // The edited picture as the last complete render left it.
     gpu::TextureRef edited() const { return edit->editedMetalTexture; }

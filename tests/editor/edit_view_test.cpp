@@ -7,7 +7,6 @@
 #include <future>
 
 #include "app/core/localization_tool.h"
-#include "crop/image_cropping.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/gpu/trace.h"
@@ -600,16 +599,7 @@ TEST_F(EditScreenTest, ASavedEditReopensWithItsModelAndCrop) {
     open(asset);
     edit->didSelectPrimaryValue("Exposure", std::nullopt, 0.4f);
     settle();
-    auto crop = std::make_shared<quorin::CropViewController>(std::nullopt, quorin::Config{},
-                                                             quorin::CropViewControllerMode::normal, nullptr);
-    quorin::CropInfo info;
-    info.scale = 1;
-    info.cropSize = {80, 60};
-    info.imageViewSize = {200, 100};
-    auto cropped = quorin::applyCropTransform(*edit->uiImageForCrop, info);
-    ASSERT_TRUE(cropped);
-    edit->cropScreenDidCrop(*crop, *cropped, info, 0, 0);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(cropCentre({80, 60}));
     std::optional<bool> result;
     edit->saveEdits([&](bool ok) {
         result = ok;

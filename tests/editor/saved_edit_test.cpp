@@ -3,7 +3,6 @@
 #include <set>
 #include <string>
 
-#include "crop/image_cropping.h"
 #include "editor/adjustment_model.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/bundle.h"
@@ -50,16 +49,7 @@ TEST_F(SavedEdit, AModelSavedAsAdjustmentDataReadsBackEqual) {
         edit->didSelectSecondaryValue("White Balance", std::nullopt, -40);
         chooseFilm(6, 2);
         settle();
-        auto crop = std::make_shared<quorin::CropViewController>(std::nullopt, quorin::Config{},
-                                                                 quorin::CropViewControllerMode::normal, nullptr);
-        quorin::CropInfo info;
-        info.scale = 1;
-        info.cropSize = {120, 90};
-        info.imageViewSize = {200, 100};
-        auto cropped = quorin::applyCropTransform(*edit->uiImageForCrop, info);
-        ASSERT_TRUE(cropped);
-        edit->cropScreenDidCrop(*crop, *cropped, info, 0, 0);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(cropCentre({120, 90}));
         ASSERT_TRUE(edit->adjustmentModel);
         const quorin::AdjustmentModelEncode model = *edit->adjustmentModel;
         // Each value the user set is in the model, so a save of any other
