@@ -5,7 +5,6 @@
 // records again.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -21,6 +20,7 @@
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/platform/photos/held_library_changes.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -75,11 +75,9 @@ protected:
             turn();
         }
     }
-    // Turns in tenths of a second until `done`, within a minute of real time.
+    // Turns in tenths of a second until `done`.
     bool turnUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) turn(0.1);
-        return done();
+        return testsupport::stepUntil(done, [&] { turn(0.1); });
     }
     void tapRecord() {
         ui::TouchDriver(*window).tap(*screen->shutterButton);

@@ -22,6 +22,7 @@
 #include "platform/ui/accessibility.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -30,25 +31,25 @@ namespace S = quorin::MainSettings;
 // The clock and the queues move until `done`, a tenth of a second a round.
 // A merge or a photo's processing keeps the queues busy for as long as this
 // machine takes, so only rounds that found the queues idle count towards
-// the bound, a minute of the clock; ten minutes of real time end a wait that
-// a fault left hanging.
+// the bound, a minute of the clock; the hang guard ends a wait that a fault
+// left hanging.
 bool stepClockAndQueuesUntil(dispatch::ManualClock& clock, const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    for (int idleRounds = 0; idleRounds < 600 && !done() && std::chrono::steady_clock::now() < giveUp;) {
+    int idleRounds = 0;
+    testsupport::stepUntil([&] { return done() || idleRounds >= 600; }, [&] {
         clock.advance(0.1);
         if (dispatch::settle(0.2)) ++idleRounds;
-    }
+    });
     return done();
 }
 
-// Holds the first fusion pass of the next merge until let go (a minute at
-// most); however the test ends, the pass is let go and merges go unobserved.
+// Holds the first fusion pass of the next merge until let go (the hang
+// guard at most); however the test ends, the pass is let go and merges go unobserved.
 class HeldFusionPass {
 public:
     HeldFusionPass() : letGo_(release_.get_future().share()) {
         quorin::OpencvWrapper::setFusionMergeObserverForTesting([this, letGo = letGo_](const auto&) {
             if (passes_++ == 0) startedPromise_.set_value();
-            letGo.wait_for(std::chrono::minutes(1));
+            letGo.wait_for(testsupport::kHoldBound);
         });
     }
     ~HeldFusionPass() {

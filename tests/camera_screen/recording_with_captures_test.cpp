@@ -5,7 +5,6 @@
 // reaches the library.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "app/core/camera_codes.h"
@@ -60,10 +59,8 @@ protected:
     // frames that takes depends on how fast the writer keeps up, and a
     // storage that fills before it leaves nothing to keep.
     void framesUntilAFragmentIsWritten(const std::filesystem::path& movie) {
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration<double>(testsupport::kHangGuardSeconds);
-        while (!media::movieHoldsSamples(movie) && std::chrono::steady_clock::now() < deadline) frames(1);
-        ASSERT_TRUE(media::movieHoldsSamples(movie)) << movie;
+        ASSERT_TRUE(testsupport::stepUntil([&] { return media::movieHoldsSamples(movie); }, [&] { frames(1); }))
+            << movie;
     }
     std::size_t items(photos::MediaType type) {
         std::size_t n = 0;

@@ -5,7 +5,6 @@
 // the library the screen is free and the next press records.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "app/core/camera_codes.h"
@@ -17,6 +16,7 @@
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/platform/photos/held_library_changes.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -38,12 +38,10 @@ protected:
         }
     }
     // The session's queue and what is due on the clock, in tenths of a
-    // second until `done` (within a minute of real time); the library's
-    // own work is not waited for, so a held save stays held.
+    // second until `done`; the library's own work is not waited for, so a
+    // held save stays held.
     bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) step(0.1);
-        return done();
+        return testsupport::stepUntil(done, [&] { step(0.1); });
     }
     void step(double seconds) {
         manager().sessionQueue().sync([] {});

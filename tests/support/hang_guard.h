@@ -6,8 +6,21 @@
 // past any wait that ends.
 #pragma once
 
+#include <chrono>
+
 namespace testsupport {
 
 inline constexpr double kHangGuardSeconds = 600;
+
+// Takes `step` until `done` holds, within the bound; whether it holds.
+template <class Done, class Step>
+bool stepUntil(Done&& done, Step&& step) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuardSeconds);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) step();
+    return done();
+}
+
+// How long held work waits for the test to let it go, however the test ends.
+inline constexpr std::chrono::seconds kHoldBound{static_cast<long>(kHangGuardSeconds)};
 
 }  // namespace testsupport

@@ -28,6 +28,7 @@
 #include "platform/ui/touch_driver.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFram
         std::atomic<bool> held{false};
         const auto hold = [&held, released] {
             held = true;
-            released.wait_for(std::chrono::minutes(1));
+            released.wait_for(testsupport::kHoldBound);
         };
         std::optional<QueueHold> queueHold;
         if (c.held == Held::queue) queueHold.emplace(s.hdrprocessSessionQueue());

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -40,9 +39,8 @@ protected:
     // Until the download has asked the clock for its next chunk (it runs on
     // threads of its own).
     void untilAChunkIsDue() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
-        while (clock.pending() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-        ASSERT_GT(clock.pending(), 0u) << "no chunk asked for";
+        ASSERT_TRUE(testsupport::stepUntil([&] { return clock.pending() > 0; }, [] { std::this_thread::yield(); }))
+            << "no chunk asked for";
     }
     std::vector<double> progressSoFar() {
         std::lock_guard lock(mutex);
