@@ -14,6 +14,7 @@
 #include "camera_screen/dual_video_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/camera_screen_fixture.h"
@@ -182,6 +183,8 @@ TEST_F(DualVideoStop, StopJustAfterTheTakeEndedByItselfStartsNothing) {
         ASSERT_TRUE(recording());
         const auto twin = mediatest::movieBesideTwin(c.mixed ? foundation::temporaryFolder() : foundation::documentsFolder());
         ASSERT_FALSE(twin.empty());
+        // The storage fills once a fragment is kept, however slowly the writer keeps up.
+        ASSERT_TRUE(turnUntil([&] { return media::movieHoldsSamples(mediatest::fragmentedTwinOf(twin)); }));
         {
             mediatest::FullStorage full(twin);
             ASSERT_TRUE(turnUntil([&] { return !recording(); })) << "the failed writer still records";

@@ -25,6 +25,7 @@
 #include "platform/ui/window.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/whats_new_seen.h"
 
@@ -313,6 +314,12 @@ TEST_F(DualVideo, StorageFillingEndsTheTakeAtOnceAndKeepsWhatWasRecorded) {
         const auto folder = c.mixed ? foundation::temporaryFolder() : foundation::documentsFolder();
         const auto twin = mediatest::movieBesideTwin(folder);
         ASSERT_FALSE(twin.empty());
+        const auto kept = mediatest::fragmentedTwinOf(twin);
+        // The storage fills once a fragment is kept, however slowly the writer keeps up.
+        ASSERT_TRUE(testsupport::stepUntil([&] { return media::movieHoldsSamples(kept); }, [&] {
+            clock.advance(0.1);
+            settle();
+        }));
         {
             mediatest::FullStorage full(twin);
             for (int i = 0; i < 40 && dual.isRecording(); ++i) {
@@ -332,9 +339,6 @@ TEST_F(DualVideo, StorageFillingEndsTheTakeAtOnceAndKeepsWhatWasRecorded) {
         EXPECT_FALSE(screen->recording().isRecordTimerTicking());
         EXPECT_EQ(screen->shutterButton->image(ui::ControlStates::normal)->name(), "shutterButtonVideo");
         EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
-        std::filesystem::path kept = twin;
-        kept.replace_extension();  // "<name>.mov.<n>.tmp" beside "<name>.mov"
-        kept.replace_extension();
         EXPECT_TRUE(media::movieHoldsSamples(kept)) << kept;
         EXPECT_FALSE(std::filesystem::exists(twin));
 

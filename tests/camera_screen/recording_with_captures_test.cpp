@@ -48,19 +48,13 @@ protected:
             manager().dataOutputQueue().sync([] {});
         }
     }
-    // The recording's movie, written in fragments, beside the whole movie
-    // ("<name>.mov.<n>.tmp") the writer makes as it goes.
-    static std::filesystem::path fragmentedMovie(std::filesystem::path whole) {
-        whole.replace_extension();
-        whole.replace_extension();
-        return whole;
-    }
-    // Frames until the fragmented movie holds a whole fragment. How many
-    // frames that takes depends on how fast the writer keeps up, and a
-    // storage that fills before it leaves nothing to keep.
+    // Frames until the fragmented twin of the recording's `movie` holds a
+    // whole fragment. How many frames that takes depends on how fast the
+    // writer keeps up, and a storage that fills before it leaves nothing to
+    // keep.
     void framesUntilAFragmentIsWritten(const std::filesystem::path& movie) {
-        ASSERT_TRUE(testsupport::stepUntil([&] { return media::movieHoldsSamples(movie); }, [&] { frames(1); }))
-            << movie;
+        const auto twin = mediatest::fragmentedTwinOf(movie);
+        ASSERT_TRUE(testsupport::stepUntil([&] { return media::movieHoldsSamples(twin); }, [&] { frames(1); })) << twin;
     }
     std::size_t items(photos::MediaType type) {
         std::size_t n = 0;
@@ -302,8 +296,8 @@ TEST_F(RecordingWithCaptures, StorageFillingEndsTheRecordingAtOnceAndSaysItIsKep
         const auto folder = look ? foundation::documentsFolder() : foundation::temporaryFolder();
         const auto twin = mediatest::movieBesideTwin(folder);
         ASSERT_FALSE(twin.empty());
-        const auto kept = fragmentedMovie(twin);
-        ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(kept));
+        const auto kept = mediatest::fragmentedTwinOf(twin);
+        ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(twin));
         {
             mediatest::FullStorage full(twin);
             for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
@@ -378,7 +372,7 @@ TEST_F(RecordingWithCaptures, StopPressedAsTheStorageFillsStartsNoHiddenRecordin
         ASSERT_TRUE(recording.isRecorderRunning());
         const auto twin = mediatest::movieBesideTwin(c.look ? foundation::documentsFolder() : foundation::temporaryFolder());
         ASSERT_FALSE(twin.empty());
-        ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(fragmentedMovie(twin)));
+        ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(twin));
         {
             mediatest::FullStorage full(twin);
             for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);
@@ -430,6 +424,7 @@ TEST_F(RecordingWithCaptures, StorageFillingInNDVideoBringsTheCamerasPreviewBack
     ASSERT_EQ(screen->previewMetalView->alpha(), 1);
     const auto twin = mediatest::movieBesideTwin(foundation::documentsFolder());
     ASSERT_FALSE(twin.empty());
+    ASSERT_NO_FATAL_FAILURE(framesUntilAFragmentIsWritten(twin));
     {
         mediatest::FullStorage full(twin);
         for (int frame = 0; frame < 90 && recording.isRecorderRunning(); ++frame) frames(1);

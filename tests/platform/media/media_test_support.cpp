@@ -91,6 +91,12 @@ std::filesystem::path movieBesideTwin(const std::filesystem::path& folder) {
     return {};
 }
 
+std::filesystem::path fragmentedTwinOf(std::filesystem::path movie) {
+    movie.replace_extension();
+    movie.replace_extension();
+    return movie;
+}
+
 StorageFilled recordUntilStorageFills(const std::filesystem::path& path, int fullAfter) {
     StorageFilled seen;
     auto made = media::AssetWriter::make(path, media::FileType::quickTimeMovie);

@@ -58,6 +58,9 @@ private:
 // The movie a recording in fragments is writing beside its twin in `folder`
 // ("<name>.<n>.tmp"); empty when there is none.
 std::filesystem::path movieBesideTwin(const std::filesystem::path& folder);
+// The fragmented twin ("<name>.mov") of that movie ("<name>.mov.<n>.tmp"):
+// what a recording cut short keeps.
+std::filesystem::path fragmentedTwinOf(std::filesystem::path movie);
 
 // A live recording at `path` of 120 frames of noise (320 x 240, 30 fps) in
 // one-second fragments whose storage fills (FullStorage, at the size of the
