@@ -10,6 +10,7 @@
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
 #include "camera_screen/main_view.h"
@@ -116,9 +117,12 @@ void AppDelegate::presentScreenNamed(const std::string& name) {
 }
 
 void AppDelegate::willTerminate(ui::Application&) {
-    if (!navController) return;
-    for (const auto& screen : navController->viewControllers())
-        if (auto* camera = dynamic_cast<MainView*>(screen.get())) camera->finishCapturesForQuit();
+    if (navController)
+        for (const auto& screen : navController->viewControllers())
+            if (auto* camera = dynamic_cast<MainView*>(screen.get())) camera->finishCapturesForQuit();
+    // Every piece of work asked for ends, or is kept for the next launch,
+    // whichever screen holds it.
+    WorkLedger::shared().finishForQuit(workQuitBound);
 }
 
 bool AppDelegate::openURL(ui::Application&, const std::string& url, const ui::OpenURLOptions& options) {

@@ -1,0 +1,42 @@
+#include "app/core/refused_result_keeper.h"
+
+#include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> keptFiles(const KeptCapture& capture) {
+    for (const auto& file : capture.files()) foundation::warning("Kept a result the photo library did not take: " + file.string());
+    return capture.files();
+}
+
+}  // namespace
+
+// A kept file takes its place by a rename within the data folder, whole at
+// once: a join of the kept captures running meanwhile never meets it half
+// written, and its new name is one no job writes to.
+std::vector<fs::path> keepRefusedResult(const std::vector<fs::path>& files) {
+    KeptCapture capture;
+    for (const auto& file : files)
+        if (!capture.keep(file)) foundation::error("Could not keep " + file.filename().string() + " among the kept captures");
+    return keptFiles(capture);
+}
+
+std::vector<fs::path> keepRefusedResult(const foundation::Data& picture) {
+    KeptCapture capture;
+    if (!capture.keep(picture)) foundation::error("Could not keep a picture among the kept captures");
+    return keptFiles(capture);
+}
+
+std::string keptResultMessage(const std::string& reason, bool kept) {
+    const auto& tool = LocalizationTool::shared();
+    const auto where = tool.lookupLocalizedString(kept ? "captureKeptInRecovery" : "resultNotKept");
+    return reason.empty() ? where : reason + "\n" + where;
+}
+
+}  // namespace quorin

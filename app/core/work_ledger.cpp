@@ -1,0 +1,135 @@
+#include "app/core/work_ledger.h"
+
+#include <algorithm>
+
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+
+namespace quorin {
+
+WorkTicket::~WorkTicket() { close(); }
+
+void WorkTicket::close() { ledger_.close(id_); }
+
+bool WorkTicket::isOpen() const { return ledger_.isOpen(id_); }
+
+void WorkTicket::setHolds(std::string holds) { ledger_.setHolds(id_, std::move(holds)); }
+
+WorkLedger& WorkLedger::shared() {
+    static WorkLedger ledger;
+    return ledger;
+}
+
+WorkTicketRef WorkLedger::open(WorkEntry entry) {
+    std::lock_guard lock(mutex_);
+    if (!entry.key.empty() &&
+        std::any_of(open_.begin(), open_.end(), [&](const Open& o) { return o.entry.key == entry.key; }))
+        return nullptr;
+    const auto id = nextId_++;
+    const auto kind = entry.kind;
+    open_.push_back({id, std::move(entry)});
+    return WorkTicketRef(new WorkTicket(*this, id, kind));
+}
+
+void WorkLedger::close(std::uint64_t id) {
+    // The entry's functions may hold the last reference to what the asker
+    // owns: they are destroyed outside the lock.
+    std::vector<Open> closed;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(open_.begin(), open_.end(), [id](const Open& o) { return o.id == id; });
+        if (it == open_.end()) return;
+        closed.push_back(std::move(*it));
+        open_.erase(it);
+    }
+}
+
+bool WorkLedger::isOpen(std::uint64_t id) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(open_.begin(), open_.end(), [id](const Open& o) { return o.id == id; });
+}
+
+void WorkLedger::setHolds(std::uint64_t id, std::string holds) {
+    std::lock_guard lock(mutex_);
+    for (auto& o : open_)
+        if (o.id == id) o.entry.holds = std::move(holds);
+}
+
+bool WorkLedger::isOpen(const std::string& key) const {
+    if (key.empty()) return false;
+    std::lock_guard lock(mutex_);
+    return std::any_of(open_.begin(), open_.end(), [&](const Open& o) { return o.entry.key == key; });
+}
+
+int WorkLedger::count(WorkKind kind) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(open_.begin(), open_.end(), [kind](const Open& o) { return o.entry.kind == kind; }));
+}
+
+int WorkLedger::openCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(open_.size());
+}
+
+bool WorkLedger::isQuitting() const {
+    std::lock_guard lock(mutex_);
+    return quitting_;
+}
+
+int WorkLedger::finishForQuit(double bound) {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+    }
+    // Each entry is asked once, the ones a finish opens too (a merge's
+    // finish may queue its save); a finish may close entries, so the next
+    // one is looked up afresh each time.
+    auto nextToFinish = [this]() -> std::function<void()> {
+        std::lock_guard lock(mutex_);
+        for (auto& o : open_)
+            if (!o.finishAsked) {
+                o.finishAsked = true;
+                return o.entry.finish ? o.entry.finish : [] {};
+            }
+        return nullptr;
+    };
+    auto finishAll = [&] {
+        while (auto finish = nextToFinish()) finish();
+    };
+    finishAll();
+    dispatch::runMainUntil(
+        [&] {
+            finishAll();
+            return openCount() == 0;
+        },
+        bound);
+
+    // What is left is kept by its own entry, oldest first.
+    std::vector<Open> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(open_);
+    }
+    int lost = 0;
+    for (auto& o : left) {
+        const bool kept = !o.entry.keep || o.entry.keep();
+        if (kept) {
+            foundation::warning("Quitting before " + (o.entry.holds.empty() ? "a piece of work" : o.entry.holds) +
+                                " ended; kept for the next launch");
+        } else {
+            ++lost;
+            foundation::error("Quitting before " + (o.entry.holds.empty() ? "a piece of work" : o.entry.holds) +
+                              " ended; it could not be kept");
+        }
+    }
+    return lost;
+}
+
+void WorkLedger::resetForLaunch() {
+    std::vector<Open> dropped;
+    std::lock_guard lock(mutex_);
+    dropped.swap(open_);
+    quitting_ = false;
+}
+
+}  // namespace quorin

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/kept_captures.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
+#include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/data_folder.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using quorin::WorkEntry;
+using quorin::WorkKind;
+using quorin::WorkLedger;
+
+class WorkLedgerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ledger.resetForLaunch(); }
+    void TearDown() override { ledger.resetForLaunch(); }
+    WorkLedger& ledger = WorkLedger::shared();
+};
+
+TEST_F(WorkLedgerTest, AKeyOpenRefusesTheSameWorkUntilItCloses) {
+    auto first = ledger.open({WorkKind::videoExport, "export:a", "an export", {}, {}});
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(ledger.open({WorkKind::videoExport, "export:a", "the same export", {}, {}}));
+    EXPECT_TRUE(ledger.open({WorkKind::videoExport, "export:b", "another edit", {}, {}}));
+    EXPECT_TRUE(ledger.isOpen("export:a"));
+    first->close();
+    EXPECT_FALSE(ledger.isOpen("export:a"));
+    EXPECT_TRUE(ledger.open({WorkKind::videoExport, "export:a", "asked again", {}, {}}));
+}
+
+TEST_F(WorkLedgerTest, TheLastReferenceClosesTheEntryAndAnOpenTakeLocksTheControls) {
+    auto take = ledger.open({WorkKind::take, "", "a slow-motion take", {}, {}});
+    auto copy = take;
+    EXPECT_TRUE(ledger.takeUnfinished());
+    take.reset();
+    EXPECT_TRUE(ledger.takeUnfinished()) << "a completion still holds it";
+    copy.reset();
+    EXPECT_FALSE(ledger.takeUnfinished());
+    EXPECT_EQ(ledger.openCount(), 0);
+}
+
+TEST_F(WorkLedgerTest, TheQuitEndsWhatCanEndAndKeepsTheRest) {
+    dispatch::ManualClock clock;
+    quorin::WorkTicketRef save, stitch, merge;
+    bool stitchKept = false;
+    // A save that ends on the main queue once asked; a stitch that never
+    // ends and is kept; a merge whose finish opens its save.
+    save = ledger.open({WorkKind::photoEdit, "", "a save", [&] {
+                            dispatch::Queue::main().async([&] { save->close(); });
+                        },
+                        [] { return false; }});
+    stitch = ledger.open({WorkKind::panorama, "", "a stitch", {}, [&] { return stitchKept = true; }});
+    quorin::WorkTicketRef mergeSave;
+    merge = ledger.open({WorkKind::hdrMerge, "", "a merge", [&] {
+                             mergeSave = ledger.open({WorkKind::hdrMerge, "", "the merge's save", [&] {
+                                                          mergeSave->close();
+                                                      }, {}});
+                             merge->close();
+                         },
+                         {}});
+    EXPECT_EQ(ledger.finishForQuit(5), 0);
+    EXPECT_TRUE(stitchKept);
+    EXPECT_FALSE(save->isOpen());
+    EXPECT_FALSE(mergeSave->isOpen()) << "work opened by a finish is asked to end too";
+    EXPECT_EQ(ledger.openCount(), 0);
+    EXPECT_TRUE(ledger.isQuitting());
+}
+
+TEST_F(WorkLedgerTest, WorkThatCanNeitherEndNorBeKeptIsCounted) {
+    dispatch::ManualClock clock;
+    auto held = ledger.open({WorkKind::ndPhoto, "", "an ND stack", {}, [] { return false; }});
+    EXPECT_EQ(ledger.finishForQuit(1), 1);
+}
+
+TEST(RefusedResultKeeper, KeepsEachResultUnderANameNoLaterJobReuses) {
+    testsupport::TempFolder folder;
+    foundation::setDataFolder(folder.path());
+    std::filesystem::create_directories(foundation::documentsFolder());
+    auto write = [](const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+    };
+    const auto export1 = foundation::documentsFolder() / "Filterd.mov";
+    write(export1, "first");
+    const auto kept1 = quorin::keepRefusedResult({export1});
+    write(export1, "second");
+    const auto kept2 = quorin::keepRefusedResult({export1});
+    ASSERT_EQ(kept1.size(), 1u);
+    ASSERT_EQ(kept2.size(), 1u);
+    EXPECT_NE(kept1[0], kept2[0]);
+    EXPECT_FALSE(std::filesystem::exists(export1));
+    EXPECT_EQ(quorin::keptCaptures().size(), 2u);
+    std::ifstream in(kept1[0]);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "first");
+    EXPECT_TRUE(quorin::keepRefusedResult({foundation::documentsFolder() / "missing.mov"}).empty());
+}
+
+}  // namespace
