@@ -32,9 +32,9 @@ public:
     void didStartTakingPhoto() override {}
     void didFinishTakingPhoto() override {}
     void didCapturePanoramaPhoto(const std::optional<imageio::Image>&) override {}
-    void didCaptureManualHDRFrame(const std::optional<imageio::Image>&, double) override {}
-    void presentHDREditor(const std::vector<imageio::Image>&, const std::vector<float>&,
-                          const foundation::PlistDict&) override {}
+    void didCaptureManualHDRFrame(const std::optional<imageio::Image>&, double, bool) override {}
+    void presentHDREditor(const std::vector<imageio::Image>&, const std::vector<float>&, const foundation::PlistDict&,
+                          bool) override {}
     void presentPhotoAudioRecorder(const foundation::Data&) override {}
     void didUpdateHistogramImage(const imageio::Image&) override {}
     void measureFrameRate() override {}

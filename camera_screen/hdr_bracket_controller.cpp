@@ -129,13 +129,15 @@ void HdrBracketController::storeBias(int frame, float bias) {
 
 // ---- the manual bracket
 
-void HdrBracketController::addFrame(const std::optional<imageio::Image>& image, double exposureTime) {
+void HdrBracketController::addFrame(const std::optional<imageio::Image>& image, double exposureTime, bool saved) {
     auto& tools = *screen_.modeTools;
     if (image) {
         foundation::debug("uiimage size small : " + std::to_string(image->size().width) + "x" +
                           std::to_string(image->size().height));
         images_.push_back(*image);
         imageTimes_.push_back(static_cast<float>(exposureTime));
+        framesSaved_.push_back(saved);
+        holdFramesInLedger();
         ui::ImageView* views[] = {tools.hdrImgView1.get(), tools.hdrImgView2.get(), tools.hdrImgView3.get()};
         if (images_.size() <= 3 && views[images_.size() - 1]) views[images_.size() - 1]->setImage(ui::Image(*image));
     }
@@ -150,6 +152,20 @@ void HdrBracketController::addFrame(const std::optional<imageio::Image>& image, 
 void HdrBracketController::dropFrames() {
     images_.clear();
     imageTimes_.clear();
+    framesSaved_.clear();
+    framesTicket_.reset();
+}
+
+void HdrBracketController::holdFramesInLedger() {
+    const std::string holds = "the HDR bracket's " + std::to_string(images_.size()) + " frames";
+    if (framesTicket_ && framesTicket_->isOpen()) return framesTicket_->setHolds(holds);
+    // The frames cannot end by themselves at a quit: they are kept at once.
+    ui::Weak<HdrBracketController> weak(this);
+    auto keep = [weak] {
+        auto* bracket = weak.get();
+        return !bracket || bracket->keepCollectedFrames();
+    };
+    framesTicket_ = WorkLedger::shared().open(WorkEntry{WorkKind::hdrFrames, {}, holds, [keep] { keep(); }, keep});
 }
 
 std::shared_ptr<ui::ViewController> HdrBracketController::makeEditor(const std::vector<imageio::Image>& bracket,
@@ -169,6 +185,8 @@ void HdrBracketController::finishHDRBracket() {
     auto metadata = S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{});
     auto editor = makeEditor(images_, imageTimes_, metadata);
     if (!editor) return;
+    // The editor holds the frames from here on.
+    framesTicket_.reset();
     ui::Weak<HdrBracketController> weak(this);
     presentEditor(editor, [weak] {
         dispatch::Queue::main().async([weak] {
@@ -207,12 +225,16 @@ void HdrBracketController::resetHDRFrames() {
 
 // ---- the application quitting
 
-void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
-                                      const foundation::PlistDict& metadata) {
-    // The capture saved each frame as it came.
-    if (bracket.empty() || S::defaultSettings.isSaveHDRUnprocessed.get()) return;
+bool HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
+                                      const foundation::PlistDict& metadata, const std::vector<bool>& saved) {
+    // The capture saved those frames as they came.
+    auto isSaved = [&saved](std::size_t i) { return i < saved.size() && saved[i]; };
+    std::size_t alreadySaved = 0;
+    for (std::size_t i = 0; i < bracket.size(); ++i) alreadySaved += isSaved(i);
+    if (alreadySaved == bracket.size()) return true;
     std::vector<foundation::Data> pictures;
     for (std::size_t i = 0; i < bracket.size(); ++i) {
+        if (isSaved(i)) continue;
         const auto time = i < exposureTimes.size() ? std::optional<float>(exposureTimes[i]) : std::nullopt;
         if (auto jpeg = imageio::encodeImage(bracket[i], imageio::ImageFormat::jpeg,
                                              keptFrameProperties(metadata, bracket[i], time)))
@@ -235,15 +257,19 @@ void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket
         kept = 0;
         for (const auto& picture : pictures) kept += KeptCapture().keep(picture).has_value();
     }
+    kept += alreadySaved;
     const std::size_t lost = bracket.size() - kept;
     foundation::print("Quitting before the HDR bracket was merged: " + std::to_string(kept) + " of its " +
                       std::to_string(bracket.size()) + " frames kept as photos" +
                       (refused ? " among the kept captures" : "") + (lost ? ", " + std::to_string(lost) + " lost" : ""));
+    return lost == 0;
 }
 
-void HdrBracketController::keepCollectedFrames() {
-    keepFrames(images_, imageTimes_, S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{}));
+bool HdrBracketController::keepCollectedFrames() {
+    const bool kept = keepFrames(images_, imageTimes_,
+                                 S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{}), framesSaved_);
     dropFrames();
+    return kept;
 }
 
 }  // namespace quorin

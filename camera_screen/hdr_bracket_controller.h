@@ -2,6 +2,12 @@
 // icon, the three bracket-bias rulers' answers, and the manual bracket the
 // capture manager fills frame by frame until the tool panel's finish hands
 // it to the HDR editing screen (made by name). The screen merges nothing.
+//
+// The frames collected are one entry of the work ledger from the first
+// frame until the editor takes them or a reset drops them. A quit can no
+// longer bring them to the editor (its merge would hold the quit for
+// minutes): each frame not saved already is kept as a photo, and so is a
+// bracket that arrives during the quit.
 #pragma once
 
 #include <array>
@@ -10,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/work_ledger.h"
 #include "pickers/hdr_bracket_rulers.h"
 #include "platform/foundation/plist.h"
 #include "platform/imageio/image.h"
@@ -45,7 +52,8 @@ public:
     void storeBias(int frame, float bias);
 
     // One frame of the manual bracket; the third makes finish usable.
-    void addFrame(const std::optional<imageio::Image>& image, double exposureTime);
+    // `saved`: the capture put it in the library already.
+    void addFrame(const std::optional<imageio::Image>& image, double exposureTime, bool saved);
     // The collection dropped (the capture manager presented its own bracket).
     void dropFrames();
     // The collection cleared with its thumbnails and finish disabled.
@@ -63,29 +71,31 @@ public:
     // Shows the editor over the camera screen, whose card it dismisses.
     void presentEditor(const std::shared_ptr<ui::ViewController>& editor, std::function<void()> completion = {});
 
-    // ---- the application quitting: a bracket can no longer reach the HDR
-    // editor (its merge would hold the quit for minutes), so from
-    // beginQuit on a bracket reported ready is kept as photos, and
-    // keepCollectedFrames keeps the manual frames collected so far.
-    void beginQuit() { quitting_ = true; }
-    bool isQuitting() const { return quitting_; }
-    // Each frame a JPEG photo in the library (among the kept captures when
-    // the library does not take them), carrying the capture's metadata
-    // with its own exposure time; the console says what was kept and what
-    // was lost. Nothing when the capture already saved its frames.
-    void keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
-                    const foundation::PlistDict& metadata);
-    void keepCollectedFrames();
+    // ---- the application quitting
+    // Each frame not `saved` already a JPEG photo in the library (among the
+    // kept captures when the library does not take them), carrying the
+    // capture's metadata with its own exposure time; the console says what
+    // was kept and what was lost. True when no frame was lost.
+    bool keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
+                    const foundation::PlistDict& metadata, const std::vector<bool>& saved);
+    // The manual frames collected so far, kept so, and the entry closed.
+    bool keepCollectedFrames();
+    // Whether the manual frames collected are open work in the ledger.
+    bool holdsFramesInLedger() const { return framesTicket_ && framesTicket_->isOpen(); }
 
     // Each ruler's first report after the screen is made, frame 1 to 3, is
     // its set-up's (the ruler's initial value), not the user's.
     std::array<bool, 3> isFirstOpenHDR{true, true, true};
 
 private:
+    // The ledger's entry for the frames, opened with the first.
+    void holdFramesInLedger();
+
     MainView& screen_;
-    bool quitting_ = false;
     std::vector<imageio::Image> images_;
     std::vector<float> imageTimes_;
+    std::vector<bool> framesSaved_;
+    WorkTicketRef framesTicket_;
 };
 
 }  // namespace quorin

@@ -324,9 +324,9 @@ public:
     void didStartTakingPhoto() override;
     void didFinishTakingPhoto() override;
     void didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) override;
-    void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) override;
+    void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime, bool saved) override;
     void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& exposureTimes,
-                          const foundation::PlistDict& metadata) override;
+                          const foundation::PlistDict& metadata, bool framesSaved) override;
     void presentPhotoAudioRecorder(const foundation::Data& photoData) override;
     // The sound-photo recorder closed to record again: the camera stays as it is.
     void didRequestRerecord(const foundation::Data&) override {}

@@ -12,10 +12,12 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/dual_video_controller.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
@@ -123,7 +125,7 @@ void MainView::didFinishTakingPhoto() {
         case ndPhotoMode:
             // The stacked ND frame is the photo; the controls stay locked
             // until its save resets them.
-            cameraFeedManager().saveCurrentFrame();
+            ndExposure().saveStackedPhoto();
             break;
         default:
             break;
@@ -290,17 +292,19 @@ void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>& imag
     if (panoramaControls) panoramaControls->addPanoramaFrame(*frame);
 }
 
-void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) {
+void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime, bool saved) {
     foundation::debug("uiimage size : " + (image ? std::to_string(image->size().width) + "x" +
                                                        std::to_string(image->size().height)
                                                  : std::string("nil")));
-    hdrBracket_->addFrame(image, exposureTime);
+    hdrBracket_->addFrame(image, exposureTime, saved);
 }
 
 void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
-                                const foundation::PlistDict& metadata) {
-    if (hdrBracket_->isQuitting()) {
-        hdrBracket_->keepFrames(bracket, exposureTimes, metadata);
+                                const foundation::PlistDict& metadata, bool framesSaved) {
+    // A bracket that arrives during the quit can no longer be merged: its
+    // photo's entry holds the quit until it is kept here.
+    if (WorkLedger::shared().isQuitting()) {
+        hdrBracket_->keepFrames(bracket, exposureTimes, metadata, std::vector<bool>(bracket.size(), framesSaved));
         hdrBracket_->dropFrames();
         return;
     }

@@ -1,10 +1,10 @@
 // The camera screen when the application quits: nothing it was capturing is
 // lost. A running recording stops as the shutter would stop it and goes into
-// the library; photos in flight end and are saved; an HDR bracket, in flight,
-// partly collected or in the editor's merge, is kept as its frames rather
+// the library; a bracket in the editor's merge is kept as its frames rather
 // than merged, which would hold the quit for minutes. The work asked of the
 // screens shown over the camera (the HDR editor's saves, the photo editor's
-// save, the video editor's export) ends first.
+// save, the video editor's export) ends first. Photos in flight, an ND
+// exposure and the manual HDR frames collected are the ledger's entries.
 #include "app/core/capture_hand_offs.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_before_quit.h"
@@ -44,17 +44,14 @@ void MainView::finishCapturesForQuit() {
     finishShownWorkForQuit(*this);
     if (editor && editorScreen.get()) {
         auto bracket = editor->bracketLeftAtQuit();
-        hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata);
+        hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata,
+                                std::vector<bool>(bracket.images.size(),
+                                                  MainSettings::defaultSettings.isSaveHDRUnprocessed.get()));
     }
-    hdrBracket_->beginQuit();
     if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
-    if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();
     // The single camera's recordings and the dual video's, whichever ran.
     waitForWorkBeforeQuit([this] { return unfinishedTakes() == 0; }, recordingFinishGrace,
                           "Quitting before the recording reached the photo library; its file is kept");
-    // The waits above ran the main queue, where a bracket in flight reports
-    // itself ready; the manual frames collected so far are kept now.
-    hdrBracket_->keepCollectedFrames();
 }
 
 }  // namespace quorin

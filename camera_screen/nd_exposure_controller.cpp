@@ -110,6 +110,12 @@ void NDExposureController::hideNDSelectionMenu() { screen_.setOutletAlpha(screen
 
 void NDExposureController::selectShutterType(int tag) {
     MainView& screen = screen_;
+    // Refused now rather than at the exposure's end, which would throw the
+    // stack away.
+    if (screen.shutter().refusesRawAtZoom()) {
+        ui::animate(kNDAnimation, [this] { hideNDSelectionMenu(); });
+        return;
+    }
     screen.setCapturePreviewVisible(false);
     S::runTimeValues.isNDCaptureRunning = true;
     ui::animate(kNDAnimation, [this] { hideNDSelectionMenu(); });
@@ -124,6 +130,7 @@ void NDExposureController::selectShutterType(int tag) {
     });
     auto* progress = screen.progressLoaderView.get();
     auto* digits = screen.progressLoaderLabel.get();
+    holdStackInLedger();
     if (tag == kBulbTag) {
         if (progress) progress->setUserInteractionEnabled(false);
         bulbActive_ = true;
@@ -169,6 +176,48 @@ void NDExposureController::updateNDTimer() {
 
 void NDExposureController::takeBulbPhoto() { takeStackedPhoto(); }
 
+void NDExposureController::holdStackInLedger() {
+    finishingForQuit_ = false;
+    if (holdsStackInLedger()) return;
+    ui::Weak<NDExposureController> weak(this);
+    stackTicket_ = WorkLedger::shared().open(WorkEntry{
+        WorkKind::ndPhoto, {}, "the ND exposure's stack",
+        [weak] {
+            if (auto* nd = weak.get()) nd->finishForQuit();
+        },
+        [weak] {
+            auto* nd = weak.get();
+            return !nd || nd->keepStackForQuit();
+        }});
+}
+
+void NDExposureController::finishForQuit() {
+    // No further cycle: this photo is the exposure's last.
+    if (ndTimer) ndTimer->invalidate();
+    bulbActive_ = false;
+    finishingForQuit_ = true;
+    takeStackedPhoto();
+}
+
+bool NDExposureController::keepStackForQuit() {
+    const auto kept = screen_.cameraFeedManager().keepCurrentFrame();
+    if (kept) foundation::print("Quitting during an ND exposure: its stack so far is kept as " + kept->filename().string());
+    endExposure();
+    return kept.has_value();
+}
+
+void NDExposureController::saveStackedPhoto() {
+    // The save is work of its own: a quit waits for it.
+    auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::photo, {}, "the ND photo", {}, [] { return false; }});
+    ui::Weak<NDExposureController> weak(this);
+    screen_.cameraFeedManager().saveCurrentFrame([weak, ticket] {
+        dispatch::Queue::main().async([weak, ticket] {
+            auto* nd = weak.get();
+            if (nd && nd->finishingForQuit_) nd->endExposure();
+        });
+    });
+}
+
 void NDExposureController::takeStackedPhoto() {
     foundation::debug("takeNDPhoto");
     playCaptureBlink();
@@ -197,6 +246,8 @@ void NDExposureController::endExposure() {
     foundation::debug("currentPixelBuffer nil 3");
     screen.cameraFeedManager().clearStackedFrame();
     if (auto* looks = screen.filmList.get()) looks->selectAnalogTab({});
+    finishingForQuit_ = false;
+    stackTicket_.reset();
 }
 
 void NDExposureController::playCaptureBlink() {

@@ -3,10 +3,15 @@
 // shutter-type menu, and the exposure it starts: the bulb, which takes an ND
 // photo at each shutter press, or the countdown, which takes one each time
 // it reaches zero; the stop button ends either.
+//
+// The exposure is one entry of the work ledger from its start to its end:
+// a quit makes the stack so far the photo, as the countdown's end would,
+// and keeps the stack among the kept captures when that photo cannot end.
 #pragma once
 
 #include <memory>
 
+#include "app/core/work_ledger.h"
 #include "pickers/frame_count_rulers.h"
 #include "pickers/timer_bars.h"
 #include "platform/ui/object.h"
@@ -38,7 +43,8 @@ public:
     void showNDSelectionMenu();
     void hideNDSelectionMenu();
     // The menu's choice `tag`: 0 the bulb, 1, 2 and 3 a countdown of 5, 15
-    // or 30 seconds, which replaces a running one.
+    // or 30 seconds, which replaces a running one. A choice the shutter
+    // refuses (a RAW photo at a zoom) starts nothing.
     void selectShutterType(int tag);
     // The exposure running since the bulb was chosen, taken now.
     void takeBulbPhoto();
@@ -47,6 +53,11 @@ public:
     void endExposure();
     // The visible preview blinks once (an ND photo taken).
     void playCaptureBlink();
+    // The photo of the stack has been taken: the stack so far is saved into
+    // the library (kept when the library refuses it).
+    void saveStackedPhoto();
+    // Whether an exposure is open work in the ledger.
+    bool holdsStackInLedger() const { return stackTicket_ && stackTicket_->isOpen(); }
 
     bool isBulbActive() const { return bulbActive_; }
     bool isCountingDown() const;
@@ -60,8 +71,15 @@ private:
     void startCountdown();
     void updateNDTimer();
     void takeStackedPhoto();
+    void holdStackInLedger();
+    // The quit: the stack so far is taken as the photo, and the exposure
+    // ends once it is saved.
+    void finishForQuit();
+    bool keepStackForQuit();
 
     MainView& screen_;
+    WorkTicketRef stackTicket_;
+    bool finishingForQuit_ = false;
     std::shared_ptr<dispatch::Timer> ndTimer;
     float ndTime = 0;
     float selectedNDTime = 0;

@@ -9,6 +9,7 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/mode_switch_steps.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/shutter_controller.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -48,6 +49,8 @@ public:
             nd.takeBulbPhoto();
             return;
         }
+        // An exposure the shutter would refuse at its end is refused before the menu.
+        if (screen.shutter().refusesRawAtZoom()) return;
         ui::animate(kMenuAnimation, [&nd] { nd.showNDSelectionMenu(); });
     }
 

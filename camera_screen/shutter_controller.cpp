@@ -66,17 +66,19 @@ float ShutterController::countdownSeconds() {
     return seconds;
 }
 
-void ShutterController::takePhoto() {
+bool ShutterController::refusesRawAtZoom() {
     // A Bayer RAW is only taken at the lens's own magnification; a still of
     // another format (beside a video or a sound recording, depth, the HDR
     // bracket, ProRAW) keeps the zoom.
-    if (photoWouldBeBayerRaw(screen_.cameraFeedManager().photoOutput().get())) {
-        auto* device = screen_.activeVideoDevice();
-        if (device && device->videoZoomFactor() != 1.0) {
-            refuseRawAtZoom();
-            return;
-        }
-    }
+    if (!photoWouldBeBayerRaw(screen_.cameraFeedManager().photoOutput().get())) return false;
+    auto* device = screen_.activeVideoDevice();
+    if (!device || device->videoZoomFactor() == 1.0) return false;
+    refuseRawAtZoom();
+    return true;
+}
+
+void ShutterController::takePhoto() {
+    if (refusesRawAtZoom()) return;
     const int mode = S::defaultSettings.quorinModeTag.get();
     // A photo right after a switch into photo mode waits for the mode's preset.
     screen_.applyPendingPhotoConfiguration();

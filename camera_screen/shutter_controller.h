@@ -30,10 +30,12 @@ public:
     explicit ShutterController(MainView& screen);
     ~ShutterController() override;
 
-    // A photo now. One that would be a Bayer RAW at a zoom other than 1 is
-    // refused with a warning instead, the zoom set back to 1 unless a
-    // recording runs under it.
+    // A photo now, unless refusesRawAtZoom.
     void takePhoto();
+    // A photo that would be a Bayer RAW at a zoom other than 1 is refused
+    // before any work starts: a warning, the zoom set back to 1 unless a
+    // recording runs under it. True when refused.
+    bool refusesRawAtZoom();
     // The shutter press: a running countdown or series cancelled (armed or
     // not), else a photo, or with the self-timer armed a countdown started.
     void handleShutterWithTimer();

@@ -409,7 +409,8 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
         for (float t : imageTimes_) times += (times.empty() ? "" : ", ") + photoLogNumber(t);
         foundation::debug("imageTimes : [" + times + "]");
         if (shot_.advancedToneMapping) {
-            if (handlers_.photoListForHDRToneEditor) handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_);
+            if (handlers_.photoListForHDRToneEditor)
+                handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_, shot_.saveHDRUnprocessed);
             didFinish();
             return;
         }
@@ -457,14 +458,19 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
         const int width = merged->pixelWidth();
         if (width == 8064 || width == 6048) scale = 1.8;
     }
+    // Saved first, so that the frame handed on knows whether it is in the
+    // library (or kept) whatever the switch says later.
+    bool saved = false;
+    if (shot_.saveHDRUnprocessed) {
+        hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
+        if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);
+        saved = hdrPhotoData1.has_value();
+    }
     // The frame keeps the photo's own orientation in every hold and format:
     // it shows upright however the phone was held.
     if (handlers_.photoDataForHDRManual)
         handlers_.photoDataForHDRManual(imageio::Image(merged->sharedBitmap(), scale, frame->orientation()),
-                                        shutterSpeed_);
-    if (!shot_.saveHDRUnprocessed) return;
-    hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
-    if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);
+                                        shutterSpeed_, saved);
 }
 
 void PhotoCaptureProcessor::setProcessing(bool processing) {

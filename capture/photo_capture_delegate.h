@@ -55,8 +55,10 @@ public:
         std::function<void(PhotoCaptureProcessor&)> completionHandler;
         std::function<void(bool processing)> photoProcessingHandler;
         std::function<void(const foundation::Data&)> photoDataForPanaroma;
-        std::function<void(const std::optional<imageio::Image>&, double exposureTime)> photoDataForHDRManual;
-        std::function<void(const std::vector<imageio::Image>&, const std::vector<float>&, const foundation::PlistDict&)>
+        // `saved`: the frame is in the library (or kept) already.
+        std::function<void(const std::optional<imageio::Image>&, double exposureTime, bool saved)> photoDataForHDRManual;
+        std::function<void(const std::vector<imageio::Image>&, const std::vector<float>&, const foundation::PlistDict&,
+                           bool framesSaved)>
             photoListForHDRToneEditor;
         std::function<void(const foundation::Data&)> photoDataForDoubleStitch;
         std::function<void(const foundation::Data&)> photoDataForAudioRecording;

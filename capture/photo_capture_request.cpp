@@ -8,6 +8,7 @@
 
 #include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "capture/held_orientation.h"
 #include "capture/photo_capture_delegate.h"
 #include "capture/quorin_camera_feed_manager.h"
@@ -337,8 +338,12 @@ void QuorinCameraFeedManager::startPhotoCapture() {
     // The photo is made, handed on and saved as the press asked, whatever is
     // chosen while it is on its way.
     const ShotSettings shot = ShotSettings::current();
+    // One piece of work from the press until the photo is saved and every
+    // hand-off to the screen has run: each step holds the ticket. A quit
+    // waits for it; a photo still in the camera at the bound cannot be kept.
+    auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::photo, {}, "a photo", {}, [] { return false; }});
 
-    sessionQueue_.async([this, orientation, shot] {
+    sessionQueue_.async([this, orientation, shot, ticket] {
         if (auto connection = photoOutput_->connection(capture::MediaType::video))
             connection->setVideoOrientation(orientation);
         auto input = videoDeviceInput();
@@ -368,8 +373,8 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         // Main-queue work may run after the manager has gone: it holds the
         // delegate weakly rather than the manager.
         ui::Weak<QuorinCameraDelegate> screen = delegate();
-        auto onMain = [screen](std::function<void(QuorinCameraDelegate&)> call) {
-            dispatch::Queue::main().async([screen, call = std::move(call)] {
+        auto onMain = [screen, ticket](std::function<void(QuorinCameraDelegate&)> call) {
+            dispatch::Queue::main().async([screen, call = std::move(call), ticket] {
                 if (auto target = screen.get()) call(*target);
             });
         };
@@ -420,12 +425,13 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             if (!image && !device_hold::isLandscape(hold)) return;
             onMain([image](QuorinCameraDelegate& d) { d.didCapturePanoramaPhoto(image); });
         };
-        handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time) {
-            onMain([image, time](QuorinCameraDelegate& d) { d.didCaptureManualHDRFrame(image, time); });
+        handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time, bool saved) {
+            onMain([image, time, saved](QuorinCameraDelegate& d) { d.didCaptureManualHDRFrame(image, time, saved); });
         };
         handlers.photoListForHDRToneEditor = [onMain](const std::vector<imageio::Image>& images,
-                                                      const std::vector<float>& times, const foundation::PlistDict& meta) {
-            onMain([images, times, meta](QuorinCameraDelegate& d) { d.presentHDREditor(images, times, meta); });
+                                                      const std::vector<float>& times, const foundation::PlistDict& meta,
+                                                      bool saved) {
+            onMain([images, times, meta, saved](QuorinCameraDelegate& d) { d.presentHDREditor(images, times, meta, saved); });
         };
         handlers.photoDataForDoubleStitch = [](const foundation::Data&) {};
         handlers.photoDataForAudioRecording = [onMain](const foundation::Data& data) {

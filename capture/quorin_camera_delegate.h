@@ -47,9 +47,12 @@ public:
     virtual void didStartTakingPhoto() = 0;
     virtual void didFinishTakingPhoto() = 0;
     virtual void didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) = 0;
-    virtual void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) = 0;
+    // `saved`: the frame (each frame of the bracket) is in the library
+    // already, as the press's "save unprocessed" asked.
+    virtual void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime,
+                                          bool saved) = 0;
     virtual void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& exposureTimes,
-                                  const foundation::PlistDict& metadata) = 0;
+                                  const foundation::PlistDict& metadata, bool framesSaved) = 0;
     virtual void presentPhotoAudioRecorder(const foundation::Data& photoData) = 0;
 
     // The frame path.

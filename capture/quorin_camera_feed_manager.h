@@ -267,6 +267,11 @@ public:
     using FrameSaveCompletion = std::function<void()>;
     void saveCurrentFrame(FrameSaveCompletion done = {});
     void saveCurrentDepthFrame(FrameSaveCompletion done = {});
+    // The stacked ND frame so far written among the kept captures, where the
+    // next launch joins it into the library (a quit that could not wait for
+    // its save); with the last photo's metadata, else the frame's own. The
+    // file; none when there is no frame or it cannot be written.
+    std::optional<std::filesystem::path> keepCurrentFrame();
 
     // Capture-side delegates.
     void didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
@@ -415,6 +420,8 @@ private:
     void stopRenderingInBackground();
     // Asks for library access, then adds the JPEG as a new photo.
     void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
+    // The stacked frame turned upright as a JPEG carrying `metadata`.
+    std::optional<foundation::Data> currentFrameJPEG(const foundation::PlistDict& metadata) const;
     // A frame the library does not take is kept and reported to `target`.
     static void addPhotoDataAsset(const std::shared_ptr<photos::PhotoLibrary>& library,
                                   photos::AuthorizationStatus status, foundation::Data jpeg,

@@ -90,17 +90,26 @@ pix::PixelBufferRef uprightFrameCopy(const pix::PixelBufferRef& frame) {
 
 void QuorinCameraFeedManager::saveCurrentFrame(FrameSaveCompletion done) {
     SaveEnd end{std::move(done)};
-    auto copy = uprightFrameCopy(currentPixelBuffer());
-    if (!copy) return end();
     auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get();
     if (!metadata) return end();
-    foundation::debug("currentBufferMetaData : " + dictText(*metadata));
-    auto jpeg = jpegDataFromPixelBuffer(*copy, *metadata);
-    if (!jpeg) {
-        foundation::error("Unable to create JPEG photo");
-        return end();
-    }
+    auto jpeg = currentFrameJPEG(*metadata);
+    if (!jpeg) return end();
     savePhotoData(std::move(*jpeg), std::move(end.done));
+}
+
+std::optional<std::filesystem::path> QuorinCameraFeedManager::keepCurrentFrame() {
+    auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get();
+    auto jpeg = currentFrameJPEG(metadata ? *metadata : currentBufferMetaData());
+    return jpeg ? KeptCapture().keep(*jpeg) : std::nullopt;
+}
+
+std::optional<foundation::Data> QuorinCameraFeedManager::currentFrameJPEG(const foundation::PlistDict& metadata) const {
+    auto copy = uprightFrameCopy(currentPixelBuffer());
+    if (!copy) return std::nullopt;
+    foundation::debug("currentBufferMetaData : " + dictText(metadata));
+    auto jpeg = jpegDataFromPixelBuffer(*copy, metadata);
+    if (!jpeg) foundation::error("Unable to create JPEG photo");
+    return jpeg;
 }
 
 void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {

@@ -189,10 +189,10 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
     auto screen = inMode(4);
     auto& tools = *screen->modeTools;
     screen->hdrBracket().resetHDRFrames();
-    screen->didCaptureManualHDRFrame(std::nullopt, 0.1);
+    screen->didCaptureManualHDRFrame(std::nullopt, 0.1, false);
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
-    screen->didCaptureManualHDRFrame(solid(10), 0.01);
-    screen->didCaptureManualHDRFrame(solid(20), 0.1);
+    screen->didCaptureManualHDRFrame(solid(10), 0.01, false);
+    screen->didCaptureManualHDRFrame(solid(20), 0.1, false);
     EXPECT_FALSE(tools.hdrFinishButton->isUserInteractionEnabled()) << "two frames";
     EXPECT_EQ(tools.hdrFinishButton->alpha(), 0.5);
     EXPECT_TRUE(tools.hdrImgView2->image());
@@ -203,11 +203,11 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
     EXPECT_TRUE(screen->hdrBracket().frameTimes().empty());
     EXPECT_FALSE(tools.hdrImgView1->image());
     EXPECT_FALSE(tools.hdrImgView2->image());
-    screen->didCaptureManualHDRFrame(solid(30), 0.02);
+    screen->didCaptureManualHDRFrame(solid(30), 0.02, false);
     EXPECT_TRUE(tools.hdrImgView1->image()) << "after a reset the next frame is the first";
     EXPECT_FALSE(tools.hdrImgView2->image());
-    screen->didCaptureManualHDRFrame(solid(40), 0.2);
-    screen->didCaptureManualHDRFrame(solid(50), 1.0);
+    screen->didCaptureManualHDRFrame(solid(40), 0.2, false);
+    screen->didCaptureManualHDRFrame(solid(50), 1.0, false);
     EXPECT_TRUE(tools.hdrFinishButton->isUserInteractionEnabled());
     EXPECT_EQ(tools.hdrFinishButton->alpha(), 1);
 
@@ -235,7 +235,7 @@ TEST_F(CaptureCallbacks, TheManualBracketEnablesFinishAtThreeAndHandsTheEditorFr
 
 TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
     auto screen = inMode(4);
-    for (std::uint8_t shade : {1, 2, 3}) screen->didCaptureManualHDRFrame(solid(shade), 0.1);
+    for (std::uint8_t shade : {1, 2, 3}) screen->didCaptureManualHDRFrame(solid(shade), 0.1, false);
     screen->hdrBracket().finishHDRBracket();
     clock.drain();
     clock.advance(ui::ViewController::transitionDuration);
@@ -247,8 +247,8 @@ TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
 
 TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollection) {
     auto screen = inMode(4);
-    screen->didCaptureManualHDRFrame(solid(9), 0.5);
-    screen->presentHDREditor({solid(1), solid(2), solid(3)}, {0.1f, 0.2f, 0.3f}, {});
+    screen->didCaptureManualHDRFrame(solid(9), 0.5, false);
+    screen->presentHDREditor({solid(1), solid(2), solid(3)}, {0.1f, 0.2f, 0.3f}, {}, false);
     clock.advance(ui::ViewController::transitionDuration);
     auto* editor = presented(*screen);
     ASSERT_TRUE(editor);

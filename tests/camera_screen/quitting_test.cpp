@@ -13,6 +13,7 @@
 #include <future>
 
 #include "app/core/kept_captures.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "hdr/opencv_wrapper.h"
@@ -88,6 +89,14 @@ protected:
     void SetUp() override {
         S::defaultSettings.isHelpOn = false;
         quorin::registerHDREditView();
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    void TearDown() override { quorin::WorkLedger::shared().resetForLaunch(); }
+    // The application's quit, as its delegate runs it: the camera screen's
+    // part, then every piece of work the ledger holds.
+    void quit() {
+        screen->finishCapturesForQuit();
+        quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound);
     }
     // HDR mode on a running session: 0 the automatic bracket, 1 single manual shots.
     void inHDRMode(int capture) {
@@ -148,7 +157,7 @@ TEST_F(Quitting, ABracketInFlightIsKeptAsItsThreeFramesWithoutOpeningTheEditor) 
     inHDRMode(0);
     const std::size_t before = photos();
     shoot();
-    screen->finishCapturesForQuit();
+    quit();
     EXPECT_FALSE(editorShown()) << "no merge holds the quit";
     EXPECT_EQ(photos(), before + 3);
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
@@ -249,22 +258,50 @@ TEST_F(Quitting, ASaveTheLibraryRefusesLeavesTheFramesKeptAmongTheKeptCaptures) 
     EXPECT_EQ(photos(), before);
 }
 
-TEST_F(Quitting, TheManualFramesTakenSoFarAreKept) {
+// Each manual frame knows whether the capture saved it ("save unprocessed"
+// at its press): the quit keeps the others, whatever the switch says by then.
+struct ManualFramesCase {
+    const char* name;
+    bool savedAtPress[2];
+    bool switchAtQuit;
+};
+
+void PrintTo(const ManualFramesCase& c, std::ostream* os) { *os << c.name; }
+
+class QuittingWithManualFrames : public Quitting, public testing::WithParamInterface<ManualFramesCase> {};
+
+TEST_P(QuittingWithManualFrames, TheFramesTakenSoFarAreEachInTheLibraryOnce) {
+    const auto& c = GetParam();
     inHDRMode(1);
     const std::size_t before = photos();
+    std::size_t savedByCapture = 0;
     for (std::size_t frame = 1; frame <= 2; ++frame) {
+        S::defaultSettings.isSaveHDRUnprocessed = c.savedAtPress[frame - 1];
+        savedByCapture += c.savedAtPress[frame - 1];
         shoot();
         // The capture's steps run on the clock: it moves until the frame is in.
         for (int round = 0; round < 100 && screen->hdrBracket().frames().size() < frame; ++round) settle(0.1);
         ASSERT_EQ(screen->hdrBracket().frames().size(), frame);
         settle(1.0);
     }
-    EXPECT_EQ(photos(), before) << "single manual frames wait for the bracket";
-    screen->finishCapturesForQuit();
-    EXPECT_EQ(photos(), before + 2);
+    EXPECT_EQ(photos(), before + savedByCapture) << "unsaved manual frames wait for the bracket";
+    EXPECT_TRUE(screen->hdrBracket().holdsFramesInLedger());
+    S::defaultSettings.isSaveHDRUnprocessed = c.switchAtQuit;
+    quit();
+    EXPECT_EQ(photos(), before + 2) << "each frame once";
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
-    EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 2 of its 2 frames kept as photos"));
+    EXPECT_FALSE(screen->hdrBracket().holdsFramesInLedger());
+    if (savedByCapture < 2)
+        EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 2 of its 2 frames kept as photos"));
     for (double time : keptExposureTimes(before)) EXPECT_GT(time, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, QuittingWithManualFrames,
+    testing::Values(ManualFramesCase{"Unsaved", {false, false}, false},
+                    ManualFramesCase{"UnsavedWithTheSwitchTurnedOnBeforeTheQuit", {false, false}, true},
+                    ManualFramesCase{"SavedWithTheSwitchTurnedOffBeforeTheQuit", {true, true}, false},
+                    ManualFramesCase{"OneOfTwoSaved", {true, false}, true}),
+    [](const testing::TestParamInfo<ManualFramesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

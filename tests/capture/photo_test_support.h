@@ -26,11 +26,12 @@ class PhotoDelegate : public capturemgrtest::RecordingCameraDelegate {
 public:
     void didStartTakingPhoto() override { ++started; }
     void didFinishTakingPhoto() override { ++finished; }
-    void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double time) override {
+    void didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double time, bool saved) override {
         manualFrames.push_back({image, time});
+        manualFramesSaved.push_back(saved);
     }
     void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& times,
-                          const foundation::PlistDict&) override {
+                          const foundation::PlistDict&, bool) override {
         brackets.push_back({images, times});
     }
     void didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) override { panoramas.push_back(image); }
@@ -40,6 +41,7 @@ public:
     int started = 0;
     int finished = 0;
     std::vector<std::pair<std::optional<imageio::Image>, double>> manualFrames;
+    std::vector<bool> manualFramesSaved;
     std::vector<std::pair<std::vector<imageio::Image>, std::vector<float>>> brackets;
     std::vector<std::optional<imageio::Image>> panoramas;
     std::vector<foundation::Data> soundPhotos;

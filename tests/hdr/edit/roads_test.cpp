@@ -41,7 +41,7 @@ protected:
 TEST_F(HdrRoads, TheCameraBracketFinishOpensTheScreenWhichMergesTheFrames) {
     auto* camera = dynamic_cast<quorin::MainView*>(nav->topViewController());
     ASSERT_TRUE(camera);
-    camera->presentHDREditor(hdrtest::smallBracket({0.125, 0.5, 2.0}), {0.125f, 0.5f, 2.0f}, {});
+    camera->presentHDREditor(hdrtest::smallBracket({0.125, 0.5, 2.0}), {0.125f, 0.5f, 2.0f}, {}, false);
     ASSERT_TRUE(waitFor([&] { return merged(shownEditor(*camera)); }));
     auto* editor = shownEditor(*camera);
     EXPECT_FALSE(editor->isEditMode);

@@ -1,0 +1,193 @@
+// Quitting while the camera captures: a photo on its way, an ND exposure's
+// stack and the manual HDR frames collected are each one piece of work the
+// quit ends or keeps, whichever moment it comes at. Through the real
+// application: the press, the quit, then a next launch on the same data
+// folder finds each result in the library or among the kept captures.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/app_delegate.h"
+#include "app/core/camera_codes.h"
+#include "app/core/default_settings.h"
+#include "app/core/kept_captures.h"
+#include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
+#include "camera_screen/hdr_bracket_controller.h"
+#include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "capture/quorin_camera_feed_manager.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/dispatch/clock.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/touch_driver.h"
+#include "screens/first_run.h"
+#include "tests/platform/capture/capture_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whats_new_seen.h"
+
+namespace {
+
+namespace S = quorin::MainSettings;
+
+enum class Capture { photo, ndStack, hdrFrames };
+
+struct CaptureQuitCase {
+    const char* name;
+    Capture capture;
+    // How far the work has come when the quit comes: 0 at once after the
+    // press, 1 in its middle, 2 near its end (see `bringTo`).
+    int moment;
+    std::size_t expected;  // photos in the library or kept at the next launch
+};
+
+void PrintTo(const CaptureQuitCase& c, std::ostream* os) { *os << c.name; }
+
+// The ND shutter-type menu's button of `tag` (0 bulb, 1 5 s).
+ui::Button* ndMenuButton(ui::View& menu, int tag) {
+    for (const auto& child : menu.subviews()) {
+        if (auto* button = dynamic_cast<ui::Button*>(child.get()); button && button->tag() == tag) return button;
+        if (auto* found = ndMenuButton(*child, tag)) return found;
+    }
+    return nullptr;
+}
+
+class QuittingDuringACapture : public ::testing::TestWithParam<CaptureQuitCase> {
+protected:
+    void SetUp() override {
+        S::defaultSettings = quorin::makeDefaultSettings();
+        ui::Application::shared().reset();
+        ui::setPreferredLanguages({"en-US"});
+        testsupport::markWhatsNewSeen();
+        foundation::setDeviceProfile("pro");
+        capture::resetDevices();
+        capturetest::useSmallFormats();
+        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    void TearDown() override {
+        clock.drain();
+        EXPECT_TRUE(dispatch::settle(60));
+        ui::Application::shared().reset();
+        delegate.reset();
+        quorin::WorkLedger::shared().resetForLaunch();
+        ui::clearPreferredLanguagesOverride();
+        S::defaultSettings = quorin::makeDefaultSettings();
+    }
+    quorin::MainView* launchTheApp() {
+        delegate = std::make_unique<quorin::AppDelegate>();
+        ui::Application::shared().setDelegate(delegate.get());
+        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
+        clock.drain();
+        auto* camera = dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
+        // The session's set-up answers on the main queue.
+        for (int i = 0; camera && i < 6; ++i) {
+            camera->cameraFeedManager().sessionQueue().sync([] {});
+            clock.advance(0.5);
+            dispatch::settle(20);
+        }
+        return camera;
+    }
+    // The clock in tenths of a second, the queues settled after each, until
+    // `done`; a minute of the clock at most.
+    bool stepUntil(const std::function<bool()>& done) {
+        for (int round = 0; round < 600 && !done(); ++round) {
+            clock.advance(0.1);
+            dispatch::settle(20);
+        }
+        return done();
+    }
+    void pass(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.1) {
+            clock.advance(0.1);
+            dispatch::settle(20);
+        }
+    }
+    void press(quorin::MainView& camera) { ui::TouchDriver(*delegate->window).tap(*camera.shutterButton); }
+    static std::size_t inTheLibrary() { return photos::PhotoLibrary::shared()->fetchAssets().count(); }
+
+    // The capture begun by the user's presses and taken to the case's moment.
+    void bringTo(quorin::MainView& camera, const CaptureQuitCase& c) {
+        auto& manager = camera.cameraFeedManager();
+        switch (c.capture) {
+            case Capture::photo:
+                press(camera);
+                if (c.moment >= 1)
+                    ASSERT_TRUE(stepUntil([&] { return manager.photoCapturesInProgress() > 0; })) << "the camera takes it";
+                break;
+            case Capture::ndStack: {
+                press(camera);
+                pass(0.6);
+                auto* fiveSeconds = ndMenuButton(*camera.NDSelectionMenu, 1);
+                ASSERT_TRUE(fiveSeconds);
+                ui::TouchDriver(*delegate->window).tap(*fiveSeconds);
+                ASSERT_TRUE(camera.ndExposure().holdsStackInLedger()) << "the exposure runs";
+                // At once, at 0.5 s, and at 3 s with the countdown at "2".
+                if (c.moment == 1) pass(0.5);
+                if (c.moment == 2)
+                    ASSERT_TRUE(stepUntil([&] { return camera.progressLoaderLabel->text().value_or("") == "2"; }));
+                break;
+            }
+            case Capture::hdrFrames:
+                for (int frame = 1; frame <= c.moment + 1; ++frame) {
+                    press(camera);
+                    ASSERT_TRUE(stepUntil([&] { return camera.hdrBracket().frames().size() == std::size_t(frame); }))
+                        << "frame " << frame;
+                    pass(1.0);
+                }
+                ASSERT_TRUE(camera.hdrBracket().holdsFramesInLedger());
+                break;
+        }
+    }
+
+    testsupport::FreshDataFolder data;
+    dispatch::ManualClock clock;
+    std::unique_ptr<quorin::AppDelegate> delegate;
+    foundation::ConsoleCapture console;
+};
+
+TEST_P(QuittingDuringACapture, TheNextLaunchFindsItsResultInTheLibraryOrKept) {
+    const auto& c = GetParam();
+    S::defaultSettings.quorinModeTag = c.capture == Capture::photo     ? quorin::photoMode
+                                       : c.capture == Capture::ndStack ? quorin::ndPhotoMode
+                                                                       : quorin::hdrMode;
+    S::defaultSettings.isHDRManual = 1;
+    S::defaultSettings.isSaveHDRUnprocessed = false;
+    S::defaultSettings.isHelpOn = false;
+    quorin::saveSettings();
+    auto* camera = launchTheApp();
+    ASSERT_TRUE(camera);
+    const std::size_t before = inTheLibrary();
+    ASSERT_NO_FATAL_FAILURE(bringTo(*camera, c));
+
+    ui::Application::shared().terminate();
+    EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0) << "every entry ended or kept";
+    EXPECT_FALSE(console.contains("could not be kept"));
+
+    // The next launch on the same data folder.
+    ui::Application::shared().reset();
+    delegate.reset();
+    quorin::WorkLedger::shared().resetForLaunch();
+    ASSERT_TRUE(launchTheApp());
+    EXPECT_EQ(inTheLibrary() + quorin::keptCaptures().size(), before + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, QuittingDuringACapture,
+    testing::Values(CaptureQuitCase{"PhotoAtThePress", Capture::photo, 0, 1},
+                    CaptureQuitCase{"PhotoInTheCamera", Capture::photo, 1, 1},
+                    CaptureQuitCase{"NDStackAtOnce", Capture::ndStack, 0, 1},
+                    CaptureQuitCase{"NDStackAtHalfASecond", Capture::ndStack, 1, 1},
+                    CaptureQuitCase{"NDStackAtTwo", Capture::ndStack, 2, 1},
+                    CaptureQuitCase{"HDROneFrame", Capture::hdrFrames, 0, 1},
+                    CaptureQuitCase{"HDRTwoFrames", Capture::hdrFrames, 1, 2},
+                    CaptureQuitCase{"HDRThreeFramesBeforeFinish", Capture::hdrFrames, 2, 3}),
+    [](const testing::TestParamInfo<CaptureQuitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
