@@ -212,8 +212,13 @@ void ExposurePanelController::applyChosenWhiteBalance() {
     if (!device) return;
     // A camera comes with its own balance: automatic, or whatever it was
     // last locked at. The panel's choice holds on it, so the state line and
-    // the photo's metadata name what the tool shows.
-    if (!chosenBalance_) {
+    // the photo's metadata name what the tool shows. A screen without the
+    // white-balance control (the automatic camera, the depth modes) could
+    // not undo the choice: it balances automatically, and the choice comes
+    // back with the manual camera.
+    const bool controlShown =
+        S::defaultSettings.isCameraManual.get() && !isDepthMode(S::defaultSettings.quorinModeTag.get());
+    if (!chosenBalance_ || !controlShown) {
         if (device->whiteBalanceMode() != capture::WhiteBalanceMode::continuousAutoWhiteBalance)
             (void)balanceAutomatically(*device);
         screen_.readAutoWhiteBalanceText(*device);

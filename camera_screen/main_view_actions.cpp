@@ -65,6 +65,7 @@ void MainView::defineActions() {
 // ---- the shutter and the multi-purpose button
 
 void MainView::shutterButtonAction(ui::Object*) {
+    if (!shutter().acceptsPressFrom(ShutterController::PressSource::screen)) return;
     const auto mode = S::defaultSettings.quorinModeTag.get();
     // A shot closes the mode tools, but HDR keeps its bracket rulers open.
     if (mode != hdrMode) ui::animate(panelAnimation, [this] { setModeToolsHeight(0); });

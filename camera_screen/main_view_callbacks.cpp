@@ -255,11 +255,9 @@ void MainView::showCaptureWarning(const QuorinError& error) {
             return;
         }
         screen.showNotificationMessage(messageOf(error));
-        if (error.code == 0) {
-            S::defaultSettings.selectedFileFormatId = 0;
-            screen.settingsMenu().updateFileFormatIcon();
-            saveSettings();
-        }
+        // The capture manager reset the press's RAW choice to JPEG, unless
+        // another format was chosen since.
+        if (error.code == 0) screen.settingsMenu().updateFileFormatIcon();
     });
 }
 

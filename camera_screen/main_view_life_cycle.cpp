@@ -156,6 +156,7 @@ void MainView::handleVolumeChange() {
     int tag = static_cast<int>(S::defaultSettings.quorinModeTag.get());
     if (tag != 0 && tag != 2 && tag != 3) return;
     if (!isFirstOpen && !isVolumeShutterActive) {
+        if (!shutter().acceptsPressFrom(ShutterController::PressSource::volumeKeys)) return;
         // A running countdown shows stop: the key cancels it as the shutter
         // does, rather than adding a photo to the countdown's own.
         if (shutter().isSelfTimerRunning()) {

@@ -78,6 +78,7 @@ void MainView::runModeBranch(int tag) {
                           ModeSwitchCompletion{ui::Weak<MainView>(this), &manager, modeSwitchSerial, modeSwitchSerial->load()},
                           isDepthCameraActive(), tag};
     cameraMode(tag).enter(step);
+    shutter().zoomOutForRaw();
     finishModeSwitch();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
+#include "platform/ui/navigation_controller.h"
 
 namespace quorin {
 
@@ -77,6 +78,14 @@ bool ShutterController::refusesRawAtZoom() {
     return true;
 }
 
+void ShutterController::zoomOutForRaw() {
+    if (!photoWouldBeBayerRaw(screen_.cameraFeedManager().photoOutput().get())) return;
+    auto* device = screen_.activeVideoDevice();
+    if (!device || device->videoZoomFactor() == 1.0) return;
+    screen_.setZoomFactor(1.0);
+    screen_.showZoomOnControls(1.0f);
+}
+
 void ShutterController::takePhoto() {
     if (refusesRawAtZoom()) return;
     const int mode = S::defaultSettings.quorinModeTag.get();
@@ -130,6 +139,23 @@ void ShutterController::handleShutterWithTimer() {
     startSelfTimerTicks();
     // The lock leaves the countdown's button usable (setControlsLocked).
     screen_.setControlsLocked(true);
+}
+
+bool ShutterController::isCameraCovered() const {
+    const ui::ViewController* root = &screen_;
+    while (root->parent()) root = root->parent();
+    if (root->presentedViewController() || screen_.presentedViewController()) return true;
+    const auto* nav = dynamic_cast<const ui::NavigationController*>(root);
+    return nav && nav->topViewController() != &screen_;
+}
+
+bool ShutterController::acceptsPressFrom(PressSource source) const {
+    if (!isCameraCovered()) return true;
+    const char* from = source == PressSource::watch        ? "the watch's shutter"
+                       : source == PressSource::volumeKeys ? "a volume key"
+                                                           : "the shutter";
+    foundation::print(std::string("Not taken: ") + from + " was pressed while another screen covers the camera");
+    return false;
 }
 
 ui::Button* ShutterController::countdownButton() const {

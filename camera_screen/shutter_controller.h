@@ -36,9 +36,20 @@ public:
     // before any work starts: a warning, the zoom set back to 1 unless a
     // recording runs under it. True when refused.
     bool refusesRawAtZoom();
+    // A mode entered: where its photo would be a Bayer RAW, the zoom another
+    // mode left (a zoomed recording) goes back to 1x now, not at the press.
+    void zoomOutForRaw();
     // The shutter press: a running countdown or series cancelled (armed or
     // not), else a photo, or with the self-timer armed a countdown started.
     void handleShutterWithTimer();
+    // Where a press comes from. Every source passes the same gate.
+    enum class PressSource { screen, watch, volumeKeys };
+    // Whether a press from `source` may reach the camera: not while another
+    // screen (the library, the settings, an editor) covers it, whose camera
+    // is stopped; the refusal is logged.
+    bool acceptsPressFrom(PressSource source) const;
+    // Another screen is pushed over the camera or presented over it.
+    bool isCameraCovered() const;
     // The timer button: isSelfTimerOn flips, a running countdown goes on
     // (its stop image still cancels it).
     void toggleSelfTimer();

@@ -146,7 +146,7 @@ const WatchKey kWatchKeys[] = {
     {"shutterAction", K::integer,
      [](MainView& s, const WatchValue& v) {
          if (v.integer == 0 && inNDPhotoMode()) return sendGhostModeOn(s);
-         s.shutter().handleShutterWithTimer();
+         if (s.shutter().acceptsPressFrom(ShutterController::PressSource::watch)) s.shutter().handleShutterWithTimer();
      }},
     {"exposureValue", K::number,
      [](MainView& s, const WatchValue& v) { offerCrownValue(s, "exposureValue", CrownRuler::exposure, v.number); }},

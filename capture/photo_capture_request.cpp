@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/core/default_settings.h"
 #include "app/core/device_hold.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_ledger.h"
@@ -46,11 +47,11 @@ PhotoSettings withCodec(const capture::PhotoOutput& output, PhotoCodec codec) {
 
 PhotoSettings uncompressed() { return PhotoSettings::withFormat(ProcessedFormat::withPixelFormat(pix::PixelFormat::bgra32)); }
 
-// JPEG in place of a RAW choice the camera cannot meet.
+// JPEG in place of a RAW choice the camera cannot meet. The choice stored
+// is reset by the caller on the main queue, where the user changes it.
 PhotoSettings rawFallback(const capture::PhotoOutput& output, PhotoRequest& request) {
     request.rawFormatMissing = true;
     request.shot.fileFormat = 0;
-    S::defaultSettings.selectedFileFormatId = 0;
     return withCodec(output, PhotoCodec::jpeg);
 }
 
@@ -74,7 +75,8 @@ foundation::Expected<PhotoSettings, PhotoRequestFailure> proRAWSettings(const Ph
     auto settings = PhotoSettings::withRawPixelFormat(*proRAW);
     const auto tag = c.shot.modeTag;
     if (tag == 0 || tag == 2 || tag == 4) {
-        const bool fullSize = c.shot.proRaw48mp && c.shot.fileFormat == 5 && c.device &&
+        const bool fullSize = c.shot.proRaw48mpWanted && c.shot.fileFormat == 5 && c.device &&
+                              offersProRAW48mp(output, *c.device) &&
                               c.device->deviceType() == capture::DeviceType::builtInWideAngleCamera &&
                               c.device->position() == capture::DevicePosition::back;
         if (fullSize) {
@@ -217,6 +219,15 @@ PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual
     }
 }
 
+bool offersProRAW48mp(const capture::PhotoOutput& output, const capture::CaptureDevice& device) {
+    // The last photo size listed decides; before version 16 the sizes are not asked.
+    bool is48 = false;
+    if (output.isAppleProRAWEnabled() && systemAtLeast16())
+        for (const auto& format : device.formats())
+            for (const auto& size : format->supportedMaxPhotoDimensions) is48 = size.width == 8064;
+    return is48;
+}
+
 bool photoWouldBeBayerRaw(const capture::PhotoOutput* output) {
     const auto& settings = S::defaultSettings;
     const auto format = settings.selectedFileFormatId.get();
@@ -337,13 +348,16 @@ void QuorinCameraFeedManager::startPhotoCapture() {
     const auto orientation = photoCaptureOrientation(MainSettings::runTimeValues.deviceOrientationMode, MainSettings::runTimeValues.isDepthOfFieldOn);
     // The photo is made, handed on and saved as the press asked, whatever is
     // chosen while it is on its way.
-    const ShotSettings shot = ShotSettings::current();
+    ShotSettings shot = ShotSettings::current();
+    // The look of the press, with the numbers it has now.
+    auto look = photoFilter();
+    if (look) shot.lookValues = {look->intensity.get(), look->threshold.get(), look->quantizationLevels.get()};
     // One piece of work from the press until the photo is saved and every
     // hand-off to the screen has run: each step holds the ticket. A quit
     // waits for it; a photo still in the camera at the bound cannot be kept.
     auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::photo, {}, "a photo", {}, [] { return false; }});
 
-    sessionQueue_.async([this, orientation, shot, ticket] {
+    sessionQueue_.async([this, orientation, shot, ticket, look] {
         if (auto connection = photoOutput_->connection(capture::MediaType::video))
             connection->setVideoOrientation(orientation);
         auto input = videoDeviceInput();
@@ -365,6 +379,14 @@ void QuorinCameraFeedManager::startPhotoCapture() {
         }
         PhotoRequest& request = *made;
         if (request.rawFormatMissing) {
+            // The choice goes back to JPEG only while it still holds the
+            // press's RAW choice: one made since (HEIF) stays.
+            dispatch::Queue::main().async([pressed = shot.fileFormat] {
+                auto& format = MainSettings::defaultSettings.selectedFileFormatId;
+                if (format.get() != pressed) return;
+                format = 0;
+                saveSettings();
+            });
             if (auto target = delegate()) target->showCaptureWarning(makeError(QuorinErrorType::noRAWFormatFound));
         }
         if (request.saveFilteredDepth) saveCurrentFilteredDepth = true;
@@ -452,7 +474,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             reportUnsavedCapture(screen, *library, type, reason, keptAt);
         };
         auto processor =
-            std::make_shared<PhotoCaptureProcessor>(request.settings, request.shot, photoFilter(), std::move(handlers), library);
+            std::make_shared<PhotoCaptureProcessor>(request.settings, request.shot, look, std::move(handlers), library);
         if (where) processor->setLocation(*where);
         {
             std::lock_guard lock(photoRequests_->mutex);

@@ -57,6 +57,9 @@ PhotoFormatSource photoFormatSource(std::int64_t modeTag, std::int64_t hdrManual
 // back to JPEG). No output, no camera: no RAW.
 bool photoWouldBeBayerRaw(const capture::PhotoOutput* output);
 
+// Whether `device` offers 48 MP ProRAW through `output` as it is set up now.
+bool offersProRAW48mp(const capture::PhotoOutput& output, const capture::CaptureDevice& device);
+
 // Builds the settings for the current camera mode (settings record and
 // run-time values). A RAW choice the camera cannot meet becomes JPEG here and
 // in the settings record; ProRAW sets resolutionText.

@@ -3,6 +3,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "capture/saliency_analysis.h"
+#include "capture/photo_capture_request.h"
 #include "capture/system_version.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
@@ -198,13 +199,7 @@ void QuorinCameraFeedManager::applyProRAW(const capture::CaptureDevice& device, 
     auto& photo = *photoOutput_;
     auto& settings = MainSettings::defaultSettings;
     photo.setAppleProRAWEnabled(photo.isAppleProRAWSupported());
-    // The last photo size listed decides whether the camera offers 48 MP;
-    // before version 16 the sizes are not asked.
-    bool is48 = false;
-    if (photo.isAppleProRAWEnabled() && systemAtLeast16())
-        for (const auto& format : device.formats())
-            for (const auto& size : format->supportedMaxPhotoDimensions) is48 = size.width == 8064;
-    settings.isApplePRoRawSupport48mp = is48;
+    settings.isApplePRoRawSupport48mp = offersProRAW48mp(photo, device);
     if (withDimensions) applyMaxPhotoDimensions(device);
     settings.isApplePRoRawSupported = photo.isAppleProRAWSupported();
     saveSettings();

@@ -19,7 +19,7 @@ ShotSettings ShotSettings::current() {
     s.deviceOrientationMode = r.deviceOrientationMode.get();
     s.liveLook = r.isLiveFilterSelected.get();
     s.depthEffectActive = r.isDepthEffectActive.get();
-    s.proRaw48mp = d.isApplePRoRawSupport48mp.get() && d.isApplePRoRawSupport48mpEnabled.get();
+    s.proRaw48mpWanted = d.isApplePRoRawSupport48mpEnabled.get();
     s.saveLookOriginal = d.isSaveFilterOriginalImageON.get();
     s.saveNDOriginal = d.isSaveNDOriginalImageON.get();
     s.savePanoramaOriginal = d.isSaveFilterOriginalPanoramaOn.get();

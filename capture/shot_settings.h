@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace quorin {
 
@@ -21,7 +22,9 @@ struct ShotSettings {
     std::int64_t deviceOrientationMode = 2;
     bool liveLook = false;
     bool depthEffectActive = false;
-    bool proRaw48mp = false;  // supported and wanted
+    // 48 MP ProRAW wanted; whether the camera offers it is read when the
+    // request is built, after the mode's preset.
+    bool proRaw48mpWanted = false;
     bool saveLookOriginal = false;
     bool saveNDOriginal = false;
     bool savePanoramaOriginal = false;
@@ -32,6 +35,12 @@ struct ShotSettings {
     bool saveDepthMatte = true;
     bool saveDepthSemantic = true;
     bool geoTagging = false;
+    // The live look's numbers at the press (its strength on the ruler): the
+    // still is rendered with them, whatever the ruler holds by then.
+    struct LookValues {
+        float intensity = 0, threshold = 0, quantizationLevels = 0;
+    };
+    std::optional<LookValues> lookValues;
     double hdrImageQuality = 1.5;
     double hdrImageCompression = 0.5;
 

@@ -291,8 +291,9 @@ TEST_P(QuittingWithManualFrames, TheFramesTakenSoFarAreEachInTheLibraryOnce) {
     EXPECT_EQ(photos(), before + 2) << "each frame once";
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     EXPECT_FALSE(screen->hdrBracket().holdsFramesInLedger());
-    if (savedByCapture < 2)
+    if (savedByCapture < 2) {
         EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 2 of its 2 frames kept as photos"));
+    }
     for (double time : keptExposureTimes(before)) EXPECT_GT(time, 0);
 }
 

@@ -18,6 +18,9 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
+#include "app/core/work_ledger.h"
+#include "camera_screen/nd_exposure_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 
@@ -678,6 +681,147 @@ TEST_F(Shutter, ScreenshotShowsTheCountdownDigitsLargeAtThePreviewsCentre) {
     EXPECT_GT(whiteIn(shot, middle) - whiteBefore, 1500) << "a 150-point \"5\"";
     EXPECT_LT(whiteIn(shot, aside), 50);
     screen->shutter().handleShutterWithTimer();
+}
+
+// An ND exposure that would end in a Bayer RAW at a zoom is refused before
+// it starts, at the shutter or at the menu's choice when the menu was open
+// before the zoom: no stack, no countdown, the zoom back at 1x and the
+// warning that asks for the press again; the next press starts it at 1x.
+TEST_F(Shutter, AnNDExposureWithRawAtAZoomIsRefusedBeforeItStarts) {
+    struct Case {
+        const char* name;
+        bool menuOpenBeforeTheZoom;
+    } const cases[] = {{"at the shutter", false}, {"at the menu's choice", true}};
+    const std::string warning = quorin::localizedText("bayerRawZoomNotSupportWarning");
+    // The ND menu's choice of 15 seconds.
+    auto fifteenSeconds = [this]() -> ui::Button* {
+        for (const auto& child : screen->sec15Cont->subviews())
+            if (auto* button = dynamic_cast<ui::Button*>(child.get())) return button;
+        return nullptr;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.selectedFileFormatId = 3;
+        inMode(quorin::ndPhotoMode);
+        if (c.menuOpenBeforeTheZoom) {
+            tap(*screen->shutterButton);
+            settle(0.6);
+            ASSERT_EQ(screen->NDSelectionMenu->alpha(), 1);
+        }
+        zoomTo(2.0);
+        screen->helperLabel->setText("");
+        if (c.menuOpenBeforeTheZoom) {
+            ASSERT_TRUE(fifteenSeconds());
+            tap(*fifteenSeconds());
+        } else {
+            tap(*screen->shutterButton);
+        }
+        settle(0.6);
+        EXPECT_FALSE(quorin::NDExposureController::isNDStackingActive());
+        EXPECT_FALSE(screen->ndExposure().isCountingDown());
+        EXPECT_FALSE(screen->ndExposure().holdsStackInLedger());
+        EXPECT_EQ(screen->NDSelectionMenu->alpha(), 0);
+        EXPECT_EQ(device().videoZoomFactor(), 1.0);
+        EXPECT_NE(notice().find(warning), std::string::npos) << notice();
+        clock.advance(16);
+        EXPECT_EQ(requests(), 0u) << "no photo at the countdown's end either";
+
+        tap(*screen->shutterButton);
+        settle(0.6);
+        ASSERT_TRUE(fifteenSeconds());
+        tap(*fifteenSeconds());
+        settle(0.6);
+        EXPECT_TRUE(quorin::NDExposureController::isNDStackingActive()) << "at 1x the exposure starts";
+        EXPECT_TRUE(screen->ndExposure().holdsStackInLedger());
+        screen->multiPurposeButtonAction(nullptr);
+        settle(0.6);
+        EXPECT_FALSE(screen->ndExposure().holdsStackInLedger()) << "stop ends the entry";
+    }
+}
+
+// While the library or the settings cover the camera, whose session they
+// stopped, a press from any source (a tap where the shutter was, the
+// watch's shutter, a volume key) does nothing to the hidden camera: no
+// photo asked for, no countdown, no failure banner waiting on the camera.
+// Back on the camera, the same press takes the photo.
+TEST_F(Shutter, APressFromAnySourceDoesNothingWhileAnotherScreenCoversTheCamera) {
+    using Source = quorin::ShutterController::PressSource;
+    struct Cover {
+        const char* name;
+        std::function<void(MainView&)> open;
+    } const covers[] = {
+        {"library", [](MainView& s) { s.openLibrary(); }},
+        {"settings", [](MainView& s) { s.settingsMenu().pushSettingsScreen(false); }},
+    };
+    media::AudioSession::shared().setOutputVolume(0.5f);
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    auto pressFrom = [this](Source source) {
+        switch (source) {
+            case Source::screen: tap(*screen->shutterButton); break;
+            case Source::watch:
+                watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+                break;
+            case Source::volumeKeys: ui::HardwareButtons::shared().press(ui::HardwareButton::volumeDown); break;
+        }
+        settle(0.6);
+    };
+    for (const auto& cover : covers)
+        for (Source source : {Source::screen, Source::watch, Source::volumeKeys}) {
+            SCOPED_TRACE(testing::Message() << cover.name << ", source " << int(source));
+            inMode(0);
+            screen->isFirstOpen = false;
+            screen->isVolumeShutterActive = false;
+            // Armed: a press would start a countdown.
+            arm(3);
+            cover.open(*screen);
+            settle(ui::ViewController::transitionDuration + 0.5);
+            ASSERT_TRUE(screen->shutter().isCameraCovered());
+            console.clear();
+            screen->helperLabel->setText("");
+            pressFrom(source);
+            clock.advance(4.0);
+            settle();
+            EXPECT_EQ(requests(), 0u);
+            EXPECT_FALSE(screen->shutter().isSelfTimerRunning()) << "no countdown on the hidden camera";
+            EXPECT_EQ(notice(), "") << "no banner waits on the camera";
+
+            nav->popToRootViewController(false);
+            settle(ui::ViewController::transitionDuration + 0.5);
+            ASSERT_FALSE(screen->shutter().isCameraCovered());
+            screen->isVolumeShutterActive = false;
+            pressFrom(source);
+            clock.advance(4.0);
+            settle();
+            EXPECT_EQ(requests(), 1u) << "back on the camera the press takes the photo";
+            finishCaptures();
+        }
+}
+
+// After a zoomed recording, photo mode with RAW chosen is at 1x as it is
+// entered: the first press takes the photo, with no warning that the zoom
+// was set back. A JPEG keeps the recording's zoom.
+TEST_F(Shutter, EnteringPhotoModeWithRawTakesTheZoomBackToOneBeforeThePress) {
+    struct Case {
+        int format;
+        double zoomInPhotoMode;
+    } const cases[] = {{3, 1.0}, {4, 1.0}, {0, 2.0}};
+    const std::string warning = quorin::localizedText("bayerRawZoomNotSupportWarning");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        inMode(quorin::videoMode);
+        zoomTo(2.0);
+        screen->selectCameraMode(quorin::photoMode);
+        settle(1.5);
+        EXPECT_EQ(device().videoZoomFactor(), c.zoomInPhotoMode);
+        console.clear();
+        screen->helperLabel->setText("");
+        tap(*screen->shutterButton);
+        clock.advance(2.0);
+        EXPECT_EQ(requests(), 1u) << "the first press takes the photo";
+        EXPECT_EQ(notice().find(warning), std::string::npos) << notice();
+        finishCaptures();
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "app/core/camera_codes.h"
 #include "app/core/localization_tool.h"
+#include "camera_screen/settings_menu_controller.h"
+#include "camera_screen/settings_menu_tags.h"
 #include "pickers/ruler_cells.h"
 #include "platform/capture/capture_device.h"
 #include "platform/ui/touch_driver.h"
@@ -116,6 +119,57 @@ TEST_F(WhiteBalancePresets, APresetTellsItsNameInTheInfoBarInEveryLanguage) {
     ASSERT_TRUE(S::defaultSettings.isFocusLocked.get());
     EXPECT_EQ(bar.alpha(), 1) << "the focus lock tells itself";
     EXPECT_EQ(screen->infoLabel->text().value_or(""), quorin::localizedText("focusLocked"));
+}
+
+// Tungsten chosen on the manual camera; a screen without the white-balance
+// control (the automatic camera, depth photo) could not undo it, so its
+// camera balances automatically, and the choice comes back with the manual
+// camera in photo mode.
+TEST_F(WhiteBalancePresets, AScreenWithoutTheControlBalancesAutomaticallyAndManualBringsTheChoiceBack) {
+    ASSERT_TRUE(S::defaultSettings.isCameraManual.get());
+    tap(tile(3));
+    ASSERT_NEAR(screen->currentTemperatureAndTint().temperature, 3000, 80);
+    // The menu's entry of the automatic or manual camera, as a person taps it.
+    auto cameraManualEntry = [this] {
+        ui::Button* found = nullptr;
+        std::function<void(ui::View&)> walk = [&](ui::View& v) {
+            if (&v == screen->settingsSubmenuView.get() || &v == screen->settingsInfoView.get()) return;
+            if (auto* b = dynamic_cast<ui::Button*>(&v);
+                b && b->tag() == static_cast<int>(quorin::SettingsMenuTag::cameraManual) && !found)
+                found = b;
+            for (auto& child : v.subviews()) walk(*child);
+        };
+        walk(*screen->settingsMenuView);
+        return found;
+    };
+    auto tapCameraManualEntry = [&] {
+        screen->menuButton->sendActions(ui::ControlEvent::touchUpInside);
+        settle(0.6);
+        auto* entry = cameraManualEntry();
+        ASSERT_TRUE(entry);
+        entry->sendActions(ui::ControlEvent::touchUpInside);
+    };
+    struct Leave {
+        const char* name;
+        std::function<void()> away, back;
+    } const leaves[] = {
+        {"the automatic camera", tapCameraManualEntry, tapCameraManualEntry},
+        {"depth photo", [&] { screen->selectCameraMode(quorin::depthPhotoMode); },
+         [&] { screen->selectCameraMode(quorin::photoMode); }},
+    };
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE(leave.name);
+        leave.away();
+        settle(2);
+        ASSERT_TRUE(screen->activeVideoDevice());
+        EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::continuousAutoWhiteBalance);
+        EXPECT_NE(S::runTimeValues.whiteBalanceText.get(), "3000");
+        leave.back();
+        settle(2);
+        ASSERT_TRUE(S::defaultSettings.isCameraManual.get());
+        EXPECT_EQ(screen->activeVideoDevice()->whiteBalanceMode(), capture::WhiteBalanceMode::locked);
+        EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 3000, 80) << "the manual choice comes back";
+    }
 }
 
 }  // namespace

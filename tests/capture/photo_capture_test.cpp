@@ -180,6 +180,53 @@ TEST_F(PhotoTest, ALookReplacedWhileItsStillRendersIsLeftToTheStill) {
     expectEnded();
 }
 
+// A look that notes the numbers it renders a still with.
+class StrengthLook : public phototest::FillTextureRenderer {
+public:
+    gpu::TextureRef renderTexture(const gpu::TextureRef& input) override {
+        renderedIntensity = intensity.get();
+        renderedThreshold = threshold.get();
+        return FillTextureRenderer::renderTexture(input);
+    }
+    std::atomic<float> renderedIntensity{-1}, renderedThreshold{-1};
+};
+
+// The look's strength ruler moved (or another look chosen) at once after
+// the shutter: the still carries the look and the numbers of its press, and
+// the ruler's new numbers stay on the renderer for the next one.
+TEST_F(PhotoTest, TheStillCarriesTheLooksNumbersOfItsPress) {
+    S::runTimeValues.isLiveFilterSelected = true;
+    start();
+    for (bool anotherLook : {false, true}) {
+        SCOPED_TRACE(anotherLook ? "another look chosen" : "the strength moved");
+        auto look = std::make_shared<StrengthLook>();
+        look->intensity = 0.8f;
+        look->threshold = 0.3f;
+        manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(), look);
+        drainVideo();
+        manager->startPhotoCapture();
+        // The ruler writes into the renderer as the finger moves.
+        look->intensity = 0.2f;
+        look->threshold = 0.9f;
+        auto other = std::make_shared<StrengthLook>();
+        if (anotherLook) {
+            manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(), other);
+            drainVideo();
+        }
+        drainSession();
+        clock.advance(3.0);
+        manager->waitForPhotoCaptures();
+        drainSession();
+        clock.drain();
+        EXPECT_FLOAT_EQ(look->renderedIntensity.load(), 0.8f);
+        EXPECT_FLOAT_EQ(look->renderedThreshold.load(), 0.3f);
+        EXPECT_EQ(other->renders.load(), 0) << "the look of the press renders the still";
+        EXPECT_FLOAT_EQ(look->intensity.get(), 0.2f) << "the ruler's number stays";
+        EXPECT_FLOAT_EQ(look->threshold.get(), 0.9f);
+    }
+    expectEnded();
+}
+
 TEST_F(PhotoTest, ALiveLookFiltersTheStillAndKeepsTheOriginalWhenAsked) {
     auto look = std::make_shared<phototest::FillTextureRenderer>();
     S::runTimeValues.isLiveFilterSelected = true;

@@ -158,6 +158,31 @@ TEST_F(PhotoRequestTest, ProRAWSizeFollowsTheModeCameraAndSwitches) {
     EXPECT_FALSE(old.settings.rawEmbeddedThumbnailPhotoFormat);
 }
 
+// The press records the user's wish for 48 MP; whether the camera offers it
+// is read as the request is built, after photo mode's preset: a press made
+// while the offer stored was still video mode's (none) gives the full size.
+TEST_F(PhotoRequestTest, TheCamerasOfferOf48MPIsReadWhenTheRequestIsBuiltNotAtThePress) {
+    S::defaultSettings.selectedFileFormatId = 5;
+    S::defaultSettings.quorinModeTag = 0;
+    make().setUpCaptureSession();  // the full-size formats
+    ASSERT_TRUE(manager->photoOutput()->isAppleProRAWEnabled());
+    ASSERT_TRUE(quorin::offersProRAW48mp(*manager->photoOutput(), *manager->videoDeviceInput()->device()));
+    struct Case {
+        bool offerStoredAtThePress;
+        bool wanted;
+        int width;
+    } const cases[] = {{false, true, 8064}, {true, true, 8064}, {true, false, 4032}, {false, false, 4032}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.offerStoredAtThePress << " wanted " << c.wanted);
+        S::defaultSettings.isApplePRoRawSupport48mp = c.offerStoredAtThePress;
+        S::defaultSettings.isApplePRoRawSupport48mpEnabled = c.wanted;
+        auto atThePress = context();
+        // The preset's set-up writes the offer after the press.
+        S::defaultSettings.isApplePRoRawSupport48mp = !c.offerStoredAtThePress;
+        EXPECT_EQ(request(atThePress).settings.maxPhotoDimensions.width, c.width);
+    }
+}
+
 TEST_F(PhotoRequestTest, ProRAWThatIsNotEnabledBecomesJPEG) {
     start();
     manager->photoOutput()->setAppleProRAWEnabled(false);
@@ -166,6 +191,10 @@ TEST_F(PhotoRequestTest, ProRAWThatIsNotEnabledBecomesJPEG) {
     EXPECT_TRUE(r.rawFormatMissing);
     EXPECT_EQ(r.settings.processedFormat(), ProcessedFormat::withCodec(PhotoCodec::jpeg));
     EXPECT_FALSE(r.settings.rawPhotoPixelFormat());
+    EXPECT_EQ(r.shot.fileFormat, 0) << "the photo is taken as JPEG";
+    // The stored choice is the shutter's to reset, on the main queue.
+    EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), 5);
+    shoot();
     EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), 0);
 }
 
@@ -183,6 +212,25 @@ TEST_F(PhotoRequestTest, VirtualCamerasHaveNoBayerRawAndTheShutterWarns) {
     auto stored = assets();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front().resources.front().uniformTypeIdentifier, "public.jpeg");
+    expectEnded();
+}
+
+// HEIF chosen after the press, before the main queue hears that the camera
+// has no RAW: the new choice stays; only the press's RAW choice goes back
+// to JPEG.
+TEST_F(PhotoRequestTest, AFormatChosenAfterTheRawPressIsNotResetByItsWarning) {
+    S::defaultSettings.isCameraManual = false;  // the triple camera
+    S::defaultSettings.selectedFileFormatId = 3;
+    start();
+    manager->startPhotoCapture();
+    drainSession();
+    S::defaultSettings.selectedFileFormatId = 1;
+    clock.advance(3.0);
+    manager->waitForPhotoCaptures();
+    drainSession();
+    clock.drain();
+    ASSERT_EQ(delegate->reports().size(), 1u) << "the warning is given";
+    EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), 1);
     expectEnded();
 }
 
