@@ -170,8 +170,13 @@ void EditView::keepEditSource(const foundation::Data& bytes, const std::filesyst
     // edited it is the rendered picture a Save replaces (and the library
     // removes): save as new takes this copy instead, the editor's alone.
     dropEditSource();
-    const auto copy = foundation::temporaryFolder() / ("edit-source-" + foundation::makeUUIDString() + extension.string());
-    if (foundation::writeFileAtomically(copy, bytes)) {
+    // In a folder of its own: a RAW copy at the temporary folder's top
+    // would read as a capture cut short at the next launch.
+    const auto folder = foundation::temporaryFolder() / "Edit Sources";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto copy = folder / (foundation::makeUUIDString() + extension.string());
+    if (!error && foundation::writeFileAtomically(copy, bytes)) {
         assetFullSizeImageURL = copy;
         editSourceCopy_ = copy;
     } else {
