@@ -118,8 +118,9 @@ protected:
         switch (c.capture) {
             case Capture::photo:
                 press(camera);
-                if (c.moment >= 1)
+                if (c.moment >= 1) {
                     ASSERT_TRUE(stepUntil([&] { return manager.photoCapturesInProgress() > 0; })) << "the camera takes it";
+                }
                 break;
             case Capture::ndStack: {
                 press(camera);
@@ -130,8 +131,9 @@ protected:
                 ASSERT_TRUE(camera.ndExposure().holdsStackInLedger()) << "the exposure runs";
                 // At once, at 0.5 s, and at 3 s with the countdown at "2".
                 if (c.moment == 1) pass(0.5);
-                if (c.moment == 2)
+                if (c.moment == 2) {
                     ASSERT_TRUE(stepUntil([&] { return camera.progressLoaderLabel->text().value_or("") == "2"; }));
+                }
                 break;
             }
             case Capture::hdrFrames:
