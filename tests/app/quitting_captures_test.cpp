@@ -18,19 +18,13 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "capture/quorin_camera_feed_manager.h"
-#include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
-#include "platform/foundation/device_profile.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
-#include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
-#include "screens/first_run.h"
-#include "tests/platform/capture/capture_test_support.h"
+#include "tests/app/test_launch.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/whats_new_seen.h"
 
 namespace {
 
@@ -60,17 +54,7 @@ ui::Button* ndMenuButton(ui::View& menu, int tag) {
 
 class QuittingDuringACapture : public ::testing::TestWithParam<CaptureQuitCase> {
 protected:
-    void SetUp() override {
-        S::defaultSettings = quorin::makeDefaultSettings();
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
+    void SetUp() override { apptest::prepareTestLaunch(); }
     void TearDown() override {
         clock.drain();
         EXPECT_TRUE(dispatch::settle(60));

@@ -46,6 +46,7 @@
 #include "tests/platform/photos/held_library_changes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/whats_new_seen.h"
+#include "tests/app/test_launch.h"
 
 namespace {
 
@@ -70,17 +71,7 @@ void PrintTo(const EditorQuitCase& c, std::ostream* os) { *os << c.name; }
 
 class QuittingAnEditor : public ::testing::TestWithParam<EditorQuitCase> {
 protected:
-    void SetUp() override {
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
+    void SetUp() override { apptest::prepareTestLaunch(); }
     void TearDown() override {
         held.reset();
         libraryHeld.reset();
