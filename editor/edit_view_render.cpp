@@ -47,9 +47,14 @@ std::string valueText(float value) {
 
 }  // namespace
 
-void EditView::setUnsavedOnMain() {
-    postToMain([](EditView& self) {
-        self.isUnsaved = true;
+void EditView::setUnsavedOnMain(const std::optional<AdjustmentModelEncode>& model) {
+    postToMain([model](EditView& self) {
+        // A video's edit drawn back to what the library holds (a film
+        // chosen and taken off again) leaves nothing to save.
+        if (self.isVideoEdit && model)
+            self.isUnsaved = !drawsTheSame(*model, self.libraryEdit_.value_or(freshAdjustmentModel()));
+        else
+            self.isUnsaved = true;
         if (self.bottomMenu) self.bottomMenu->reloadData();
     });
 }
@@ -70,7 +75,7 @@ void EditView::installRenderer(std::int64_t index, const std::vector<std::shared
 }
 
 void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model, bool marksUnsaved) {
-    if (marksUnsaved) setUnsavedOnMain();
+    if (marksUnsaved) setUnsavedOnMain(model);
     // The display keeps the last complete picture until this render ends.
     if (!editMetalTexture || !model) return;
     gpu::TextureRef texture = editMetalTexture;
