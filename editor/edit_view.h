@@ -238,6 +238,7 @@ public:
     void didselectDepthFilterList2Value(int depthFilterCode, float value) override;
     void didselectFlipButton(float value) override;
     void didResetDepthFilterType() override;
+    void didselectDepthEffectValues(int depthFilterCode, const std::vector<DepthRulerValue>& values) override;
     void cropScreenDidCrop(CropViewController& screen, const imageio::Image& cropped, const CropInfo& info,
                            double trimStart, double trimEnd) override;
     void cropScreenDidFailToCrop(CropViewController&, const imageio::Image&) override {}
@@ -338,7 +339,9 @@ private:
     std::optional<foundation::Data> editedJPEG();
     void setUnsavedOnMain(const std::optional<AdjustmentModelEncode>& model);
     // A depth panel value: logged, written with the effect's code, rendered.
-    void depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value);
+    void depthValueChanged(DepthRulerValue::Ruler ruler, int code, float value);
+    // The model takes a depth ruler's value under `code`; nothing is drawn.
+    void storeDepthValue(DepthRulerValue::Ruler ruler, int code, float value);
     // Content-editing requests that take our own adjustment data.
     photos::ContentEditingInputRequestOptions contentEditingOptions();
     void postToMain(std::function<void(EditView&)> work);
