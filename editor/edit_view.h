@@ -257,6 +257,10 @@ public:
     void revertAsset(Completion completion = {});
     // A save, save as new or revert of this asset has not ended.
     bool isPhotoEditRunning() const;
+    // Main thread: `then` runs once none runs (at once when none does).
+    void whenPhotoEditEnds(std::function<void()> then);
+    // Main thread, after each of them: the menu again, and who waited.
+    void photoEditEnded();
     // The ledger's key of this asset's photo saves, and of an export of `model`.
     std::string photoEditKey() const;
     std::string exportKey(const AdjustmentModelEncode& model) const;
@@ -368,6 +372,7 @@ private:
     // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
     std::optional<AdjustmentModelEncode> closeAskedWith_;
+    std::vector<std::function<void()>> photoEditWaiters_;
     // The running export's entry in the work ledger.
     WorkTicketRef exportTicket_;
     bool exportsWhenLoaded_ = false;

@@ -200,6 +200,7 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
     if (video) {
         input = media::AssetWriterInput::video(video);
         input->setTransform(recipe.transform);
+        input->setExpectsMediaDataInRealTime(recipe.live);
         w->add(input);
     }
     media::AssetWriterInputRef audio;

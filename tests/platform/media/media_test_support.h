@@ -33,6 +33,8 @@ struct MovieRecipe {
     double fragmentInterval = 0;
     // Called after each picture is appended, with its number.
     std::function<void(int index)> appended;
+    // Written as a live recording is (its pictures expected in real time).
+    bool live = false;
 };
 // Writes a movie of numbered frames (frame i at i / fps) and waits for it.
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);
