@@ -121,6 +121,12 @@ void EditView::saveAndClose() {
     // A video's edit is saved by its export (the running one when it holds
     // this edit, else one after it).
     if (isVideoEdit) return exportFilteredVideo(closeIfSaved);
+    // Asked while the library answers another save or a revert: this one
+    // follows it, with the edit as it stands then.
+    if (isPhotoEditRunning())
+        return whenPhotoEditEnds([weak] {
+            if (auto* self = weak.get()) self->saveAndClose();
+        });
     saveEdits([weak, closeIfSaved, saving = adjustmentModel](bool success) {
         dispatch::Queue::main().async([weak, closeIfSaved, saving, success] {
             auto* self = weak.get();

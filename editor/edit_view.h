@@ -238,6 +238,7 @@ public:
     void didselectDepthFilterList2Value(int depthFilterCode, float value) override;
     void didselectFlipButton(float value) override;
     void didResetDepthFilterType() override;
+    void didselectDepthEffectValues(int depthFilterCode, const std::vector<DepthRulerValue>& values) override;
     void cropScreenDidCrop(CropViewController& screen, const imageio::Image& cropped, const CropInfo& info,
                            double trimStart, double trimEnd) override;
     void cropScreenDidFailToCrop(CropViewController&, const imageio::Image&) override {}
@@ -256,6 +257,10 @@ public:
     void revertAsset(Completion completion = {});
     // A save, save as new or revert of this asset has not ended.
     bool isPhotoEditRunning() const;
+    // Main thread: `then` runs once none runs (at once when none does).
+    void whenPhotoEditEnds(std::function<void()> then);
+    // Main thread, after each of them: the menu again, and who waited.
+    void photoEditEnded();
     // The ledger's key of this asset's photo saves, and of an export of `model`.
     std::string photoEditKey() const;
     std::string exportKey(const AdjustmentModelEncode& model) const;
@@ -334,7 +339,9 @@ private:
     std::optional<foundation::Data> editedJPEG();
     void setUnsavedOnMain(const std::optional<AdjustmentModelEncode>& model);
     // A depth panel value: logged, written with the effect's code, rendered.
-    void depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value);
+    void depthValueChanged(DepthRulerValue::Ruler ruler, int code, float value);
+    // The model takes a depth ruler's value under `code`; nothing is drawn.
+    void storeDepthValue(DepthRulerValue::Ruler ruler, int code, float value);
     // Content-editing requests that take our own adjustment data.
     photos::ContentEditingInputRequestOptions contentEditingOptions();
     void postToMain(std::function<void(EditView&)> work);
@@ -365,6 +372,7 @@ private:
     // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
     std::optional<AdjustmentModelEncode> closeAskedWith_;
+    std::vector<std::function<void()>> photoEditWaiters_;
     // The running export's entry in the work ledger.
     WorkTicketRef exportTicket_;
     bool exportsWhenLoaded_ = false;

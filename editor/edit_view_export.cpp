@@ -83,10 +83,15 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         // The quit's bound passed first: the export stops, and its video
         // and edit are kept for the next launch to export again.
         entry.keep = [weak, id = assetObject->localIdentifier, model] {
-            if (auto* self = weak.get()) {
-                self->exportCutShort_ = true;
-                if (self->exportSession_) self->exportSession_->cancelExport();
+            auto* self = weak.get();
+            if (self) self->exportCutShort_ = true;
+            // Written whole and on its way into the library: the movie itself
+            // is kept (unless the library has taken it already).
+            if (self && self->exportSession_ && self->exportSession_->status() == media::ExportStatus::completed) {
+                if (!std::filesystem::exists(exportURL())) return true;
+                if (!keepRefusedResult({exportURL()}).empty()) return true;
             }
+            if (self && self->exportSession_) self->exportSession_->cancelExport();
             return keepUnfinishedExport(id, model);
         };
     }

@@ -167,26 +167,57 @@ void EditView::didRemoveFilter() {
     renderEditedTexture();
 }
 
-void EditView::depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value) {
+namespace {
+
+// What a depth ruler's report is called and the model's field it sets.
+struct DepthRulerField {
+    const char* label;
+    float AdjustmentModelEncode::*field;
+};
+
+DepthRulerField depthRulerField(DepthRulerValue::Ruler ruler) {
+    switch (ruler) {
+    case DepthRulerValue::Ruler::first:
+        return {"didselectDepthFilterList1Value", &AdjustmentModelEncode::selectedDepthFilterVal1};
+    case DepthRulerValue::Ruler::second:
+        return {"didselectDepthFilterList2Value", &AdjustmentModelEncode::selectedDepthFilterVal2};
+    case DepthRulerValue::Ruler::strength: break;
+    }
+    return {"didselectDepthRulerListValue", &AdjustmentModelEncode::selectedDepthRulerVal};
+}
+
+}  // namespace
+
+void EditView::storeDepthValue(DepthRulerValue::Ruler ruler, int code, float value) {
+    const auto [label, field] = depthRulerField(ruler);
     foundation::debug(std::string(label) + " : value : " + valueText(value) +
                       " selectedDepthFilterCode : " + std::to_string(code));
     if (adjustmentModel) {
         adjustmentModel->selectedDepthFilterId = code;
         adjustmentModel.value().*field = value;
     }
+}
+
+void EditView::depthValueChanged(DepthRulerValue::Ruler ruler, int code, float value) {
+    storeDepthValue(ruler, code, value);
+    renderEditedTexture();
+}
+
+void EditView::didselectDepthEffectValues(int code, const std::vector<DepthRulerValue>& values) {
+    for (const auto& v : values) storeDepthValue(v.ruler, code, v.value);
     renderEditedTexture();
 }
 
 void EditView::didselectDepthRulerListValue(int code, float value) {
-    depthValueChanged("didselectDepthRulerListValue", code, &AdjustmentModelEncode::selectedDepthRulerVal, value);
+    depthValueChanged(DepthRulerValue::Ruler::strength, code, value);
 }
 
 void EditView::didselectDepthFilterList1Value(int code, float value) {
-    depthValueChanged("didselectDepthFilterList1Value", code, &AdjustmentModelEncode::selectedDepthFilterVal1, value);
+    depthValueChanged(DepthRulerValue::Ruler::first, code, value);
 }
 
 void EditView::didselectDepthFilterList2Value(int code, float value) {
-    depthValueChanged("didselectDepthFilterList2Value", code, &AdjustmentModelEncode::selectedDepthFilterVal2, value);
+    depthValueChanged(DepthRulerValue::Ruler::second, code, value);
 }
 
 void EditView::didselectFlipButton(float value) {

@@ -108,16 +108,13 @@ std::optional<OnceCompletion> beginPhotoEdit(EditView& editor, const std::string
         foundation::debug("The editor's " + holds + " waits for the library's answer to the last one; not asked again");
         return std::nullopt;
     }
-    auto reloadMenu = [weak = ui::Weak<EditView>(&editor)] {
-        dispatch::Queue::main().async([weak] {
-            if (auto* self = weak.get(); self && self->bottomMenu) self->bottomMenu->reloadData();
-        });
-    };
-    reloadMenu();
+    if (editor.bottomMenu) editor.bottomMenu->reloadData();
     return OnceCompletion(
-        [completion = std::move(completion), reloadMenu](bool success) {
+        [completion = std::move(completion), weak = ui::Weak<EditView>(&editor)](bool success) {
             if (completion) completion(success);
-            reloadMenu();
+            dispatch::Queue::main().async([weak] {
+                if (auto* self = weak.get()) self->photoEditEnded();
+            });
         },
         std::move(work));
 }
@@ -250,6 +247,23 @@ void EditView::revertAsset(Completion completion) {
                 done(true);
             });
         });
+}
+
+void EditView::whenPhotoEditEnds(std::function<void()> then) {
+    if (!isPhotoEditRunning()) return then();
+    photoEditWaiters_.push_back(std::move(then));
+}
+
+void EditView::photoEditEnded() {
+    if (bottomMenu) bottomMenu->reloadData();
+    // The entry closes right after the completion: a waiter asks again then.
+    if (isPhotoEditRunning()) {
+        dispatch::Queue::main().async([weak = ui::Weak<EditView>(this)] {
+            if (auto* self = weak.get()) self->photoEditEnded();
+        });
+        return;
+    }
+    for (auto& then : std::exchange(photoEditWaiters_, {})) then();
 }
 
 void EditView::finishSave(bool success) {

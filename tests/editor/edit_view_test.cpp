@@ -714,14 +714,17 @@ TEST_F(EditScreenTest, AFilmChosenWhileAPhotoSaveRunsStaysUnsaved) {
 
 // Save and Revert tapped at once, in either order, while the library
 // answers the first: the second waits out (its plate dimmed, nothing asked
-// of the library), so the library ends as the screen shows it.
+// of the library), so the library ends as the screen shows it. Save and
+// Close asked meanwhile follows the first, then closes.
 TEST_F(EditScreenTest, SaveAndRevertAtOnceLeaveTheLibraryAsTheScreenShowsIt) {
     struct Case {
         const char* name;
-        int first, second;  // menu items: 0 Save, 2 Revert
+        int first, second;  // menu items: 0 Save, 2 Revert; -1 Back, then Save and Close
         bool editedAfter;
     };
-    const Case cases[] = {{"Save, then Revert", 0, 2, true}, {"Revert, then Save", 2, 0, false}};
+    const Case cases[] = {{"Save, then Revert", 0, 2, true},
+                          {"Revert, then Save", 2, 0, false},
+                          {"Save, then Back and Save and Close", 0, -1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
@@ -749,13 +752,27 @@ TEST_F(EditScreenTest, SaveAndRevertAtOnceLeaveTheLibraryAsTheScreenShowsIt) {
                 ASSERT_TRUE(plate);
                 EXPECT_EQ(plate->cellImage->alpha(), 0.5) << item;
             }
-            tapMenuItem(c.second);
+            if (c.second >= 0) {
+                tapMenuItem(c.second);
+            } else {
+                tap(*edit->backButton);
+                clock.drain();
+                ASSERT_TRUE(alert());
+                ASSERT_TRUE(alert()->tapAction(text("saveCloseTitle")));
+            }
             clock.drain();
             hold.release();
             runUntil([&] { return !edit->isPhotoEditRunning(); });
         }
         settle();
         EXPECT_EQ(refreshed(asset)->hasAdjustments, c.editedAfter);
+        if (c.second < 0) {
+            EXPECT_FALSE(edit->presentingViewController()) << "closed once the save was in";
+            EXPECT_FALSE(alert());
+            edit.reset();
+            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({asset}); }));
+            continue;
+        }
         EXPECT_EQ(edit->isAdjusted, c.editedAfter);
         EXPECT_EQ(edit->isUnsaved, false);
         EXPECT_EQ(library->fetchAssets().count(), 1u);
