@@ -196,6 +196,12 @@ void NDExposureController::finishForQuit() {
     if (ndTimer) ndTimer->invalidate();
     bulbActive_ = false;
     finishingForQuit_ = true;
+    // A photo the shutter would refuse never comes: the stack is kept now
+    // rather than at the quit's bound.
+    if (screen_.shutter().refusesRawAtZoom()) {
+        keepStackForQuit();
+        return;
+    }
     takeStackedPhoto();
 }
 

@@ -139,7 +139,9 @@ TEST_F(CaptureCallbacks, AnErrorWhileTheRecordLookIsUpEndsItInSlowMotionAndVideo
     }
 }
 
-TEST_F(CaptureCallbacks, ACodeZeroNoticeFallsBackToJPEGExceptInSlowMotionWhichOnlyWarns) {
+// The notice shows; the format chosen now stays: the capture manager has
+// reset the press's RAW choice itself where it still held.
+TEST_F(CaptureCallbacks, ACodeZeroNoticeShowsAndLeavesTheFormatChosenExceptInSlowMotionWhichOnlyWarns) {
     struct Case {
         int tag;
         std::int64_t code;
@@ -148,7 +150,7 @@ TEST_F(CaptureCallbacks, ACodeZeroNoticeFallsBackToJPEGExceptInSlowMotionWhichOn
     };
     const std::string warning = quorin::localizedText("autoModeSlowMotionFrontCameraWarning");
     ASSERT_FALSE(warning.empty());
-    for (const auto& c : std::vector<Case>{{0, 0, 0, "notice"}, {0, 3, 2, "notice"}, {8, 0, 2, warning}}) {
+    for (const auto& c : std::vector<Case>{{0, 0, 2, "notice"}, {0, 3, 2, "notice"}, {8, 0, 2, warning}}) {
         SCOPED_TRACE(c.tag * 10 + c.code);
         auto screen = inMode(c.tag);
         S::defaultSettings.selectedFileFormatId = 2;
