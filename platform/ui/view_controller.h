@@ -139,8 +139,9 @@ protected:
 private:
     friend class View;
     void viewMovedToWindow(bool inWindow);
-    void finishDismissal(std::vector<std::shared_ptr<ViewController>> removed, bool hostReappears,
-                         std::function<void()> completion);
+    // Ends a dismissal from `host` (none when it has gone meanwhile).
+    static void finishDismissal(ViewController* host, std::vector<std::shared_ptr<ViewController>> removed,
+                                bool hostReappears, std::function<void()> completion);
     // The presentation container: this controller's topmost parent.
     ViewController* presentationHost();
     // Shows what waits, once nothing is presented here.
