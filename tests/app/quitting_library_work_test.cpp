@@ -241,9 +241,13 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
         case Work::slowMotionSave: {
             ASSERT_NO_FATAL_FAILURE(startTheSlowMotionSave(deny));
             // Refused, the save ends with its message before the quit.
-            if (c.refused) ASSERT_TRUE(stepUntil([&] { return !toldOnTop().empty(); }));
+            if (c.refused) {
+                ASSERT_TRUE(stepUntil([&] { return !toldOnTop().empty(); }));
+            }
             // In its middle: the clip is copied out, not yet slowed.
-            if (c.at == QuitAt::middle) ASSERT_TRUE(stepUntil([&] { return anyFileStartingWith(temporary, "VID_"); }));
+            if (c.at == QuitAt::middle) {
+                ASSERT_TRUE(stepUntil([&] { return anyFileStartingWith(temporary, "VID_"); }));
+            }
             ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::slowMotionSave), c.refused ? 0 : 1);
             quit();
             launchAgain();
@@ -290,11 +294,18 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             const auto generating = text("generatingVideoFile");
             if (c.at == QuitAt::start) clock.advance(10);
             // Refused, the movie is made and its save fails at once: the quit comes after the minute.
-            if (c.refused) ASSERT_TRUE(stepUntil([&] { return screen->seconds == 0; }));
-            if (c.at == QuitAt::middle && !c.refused)
+            if (c.refused) {
+                ASSERT_TRUE(stepUntil([&] { return screen->seconds == 0; }));
+            }
+            if (c.at == QuitAt::middle && !c.refused) {
                 ASSERT_TRUE(stepUntil([&] { return screen->infoLabel->text() == generating; }));
-            if (c.at == QuitAt::save) ASSERT_TRUE(stepUntil([&] { return screen->movieSavedToLibrary; }));
-            if (!c.refused) ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::soundPhoto), 1);
+            }
+            if (c.at == QuitAt::save) {
+                ASSERT_TRUE(stepUntil([&] { return screen->movieSavedToLibrary; }));
+            }
+            if (!c.refused) {
+                ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::soundPhoto), 1);
+            }
             quit();
             const std::string pill = screen->infoLabel->text().value_or("");
             launchAgain();
