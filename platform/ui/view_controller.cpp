@@ -8,6 +8,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -201,10 +202,10 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 void ViewController::finishDismissal(ViewController* host, std::vector<std::shared_ptr<ViewController>> removed,
                                      bool hostReappears, std::function<void()> completion) {
     // What was presented over a closing controller while it closed goes
-    // with it; what waited there to be read waits on the host instead (or
-    // goes, when the host has gone too). The views leave the window even
-    // when the host has gone: a dimmed alert view left behind would take
-    // every touch.
+    // with it, and so does what waited there, but a message to be read
+    // waits on the host instead (or goes, when the host has gone too). The
+    // views leave the window even when the host has gone: a dimmed alert
+    // view left behind would take every touch.
     std::vector<WaitingPresentation> moved;
     for (std::size_t i = 0; i < removed.size(); ++i)
         if (auto over = removed[i]->presented_; over && std::find(removed.begin(), removed.end(), over) == removed.end()) {
@@ -218,7 +219,8 @@ void ViewController::finishDismissal(ViewController* host, std::vector<std::shar
         r->beingDismissed_ = false;
         r->presented_.reset();
         r->presenting_ = nullptr;
-        for (auto& waiting : r->waiting_) moved.push_back(std::move(waiting));
+        for (auto& waiting : r->waiting_)
+            if (isToBeRead(*waiting.controller)) moved.push_back(std::move(waiting));
         r->waiting_.clear();
         r->endAppearanceTransition();
     }
