@@ -39,6 +39,7 @@
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "screens/first_run.h"
+#include "tests/app/app_quit_fixture.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -49,12 +50,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Work { slowMotionSave, recoverySave, soundPhoto };
+enum class LibraryWorkKind { slowMotionSave, recoverySave, soundPhoto };
 enum class QuitAt { start, middle, save };
 
 struct LibraryQuitCase {
     const char* name;
-    Work work;
+    LibraryWorkKind work;
     QuitAt at;
     bool refused;  // the library's access is withdrawn before the work starts
 };
@@ -78,66 +79,24 @@ std::vector<fs::path> filesEndingWith(const fs::path& folder, const std::string&
     return found;
 }
 
-class QuittingLibraryWork : public ::testing::TestWithParam<LibraryQuitCase> {
+class QuittingLibraryWork : public apptest::AppQuitTest<LibraryQuitCase> {
 protected:
     void SetUp() override {
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
+        AppQuitTest::SetUp();
         quorin::MainSettings::defaultSettings.isGeoTaggingOn = false;
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
-    void TearDown() override {
-        clock.drain();
-        EXPECT_TRUE(dispatch::settle(60));
-        ui::Application::shared().reset();
-        delegate.reset();
-        quorin::WorkLedger::shared().resetForLaunch();
-        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-        ui::clearPreferredLanguagesOverride();
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
-    }
-    quorin::AppDelegate& launchTheApp() {
-        delegate = std::make_unique<quorin::AppDelegate>();
-        ui::Application::shared().setDelegate(delegate.get());
-        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
-        clock.drain();
-        clock.advance(1);
-        return *delegate;
     }
     // The quit; what shows on top then is kept in `told`.
     void quit() {
         ui::Application::shared().terminate();
         told = toldOnTop();
     }
-    // The next launch on the same data folder, the library's access granted.
-    void launchAgain() {
-        ui::Application::shared().reset();
-        delegate.reset();
-        quorin::WorkLedger::shared().resetForLaunch();
+    // The next launch, the library's access granted again.
+    void launchAgainWithAccess() {
         photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-        launchTheApp();
+        launchAgain();
     }
-    // The clock moves a tenth of a second at a time, the queues settled
-    // after each step, until `done`; three minutes of the clock at most.
-    bool stepUntil(const std::function<bool()>& done) {
-        for (int round = 0; round < 1800 && !done(); ++round) {
-            clock.advance(0.1);
-            dispatch::settle(20);
-        }
-        return done();
-    }
-    bool tapNamed(const char* name) {
-        auto found = ui::reachableViewsNamed(*delegate->window, name);
-        if (found.empty()) return false;
-        ui::TouchDriver(*delegate->window).tap(found.front().centre);
-        return true;
-    }
+    bool stepUntil(const std::function<bool()>& done) { return stepUntilForQuit(done, 180); }
+    bool tapNamed(const char* name) { return tapNamedForQuit(name); }
     bool tapWhenShown(const char* name) {
         return stepUntil([&] { return !ui::reachableViewsNamed(*delegate->window, name).empty(); }) && tapNamed(name);
     }
@@ -221,9 +180,6 @@ protected:
         return screen;
     }
 
-    testsupport::FreshDataFolder data;
-    dispatch::ManualClock clock;
-    std::unique_ptr<quorin::AppDelegate> delegate;
     std::string told;  // what showed on top when the quit ended
 };
 
@@ -238,7 +194,7 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
     const fs::path temporary = foundation::temporaryFolder(), documents = foundation::documentsFolder();
 
     switch (c.work) {
-        case Work::slowMotionSave: {
+        case LibraryWorkKind::slowMotionSave: {
             ASSERT_NO_FATAL_FAILURE(startTheSlowMotionSave(deny));
             // Refused, the save ends with its message before the quit.
             if (c.refused) {
@@ -250,7 +206,7 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             }
             ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::slowMotionSave), c.refused ? 0 : 1);
             quit();
-            launchAgain();
+            launchAgainWithAccess();
             EXPECT_FALSE(anyFileStartingWith(temporary, "VID_") || anyFileStartingWith(temporary, "mergeVideo_"))
                 << "no copy is left behind";
             if (c.refused) {
@@ -269,12 +225,12 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             EXPECT_TRUE(listedInRecovery().empty());
             return;
         }
-        case Work::recoverySave: {
+        case LibraryWorkKind::recoverySave: {
             deny();
             const auto leftover = startTheRecoverySave();
             ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::recoverySave), 1);
             quit();
-            launchAgain();
+            launchAgainWithAccess();
             EXPECT_FALSE(anyFileStartingWith(temporary, "recovered")) << "no copy is left behind";
             if (c.refused) {
                 EXPECT_NE(told.find(text("recoverySaveNoAccess")), std::string::npos) << told;
@@ -287,7 +243,7 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             EXPECT_TRUE(listedInRecovery().empty());
             return;
         }
-        case Work::soundPhoto: {
+        case LibraryWorkKind::soundPhoto: {
             auto* screen = startTheSoundPhoto();
             ASSERT_NE(screen, nullptr);
             deny();
@@ -308,7 +264,7 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             }
             quit();
             const std::string pill = screen->infoLabel->text().value_or("");
-            launchAgain();
+            launchAgainWithAccess();
             if (c.at == QuitAt::start) {
                 // The minute cut short: its sound is kept among the Sounds.
                 const auto sounds = filesEndingWith(documents, ".m4a");
@@ -340,15 +296,15 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     LibraryWork, QuittingLibraryWork,
-    testing::Values(LibraryQuitCase{"SlowMotionSaveAtItsStart", Work::slowMotionSave, QuitAt::start, false},
-                    LibraryQuitCase{"SlowMotionSaveInItsMiddle", Work::slowMotionSave, QuitAt::middle, false},
-                    LibraryQuitCase{"SlowMotionSaveRefused", Work::slowMotionSave, QuitAt::start, true},
-                    LibraryQuitCase{"RecoverySaveAtItsStart", Work::recoverySave, QuitAt::start, false},
-                    LibraryQuitCase{"RecoverySaveRefused", Work::recoverySave, QuitAt::start, true},
-                    LibraryQuitCase{"SoundPhotoDuringTheMinute", Work::soundPhoto, QuitAt::start, false},
-                    LibraryQuitCase{"SoundPhotoWhileTheMovieIsMade", Work::soundPhoto, QuitAt::middle, false},
-                    LibraryQuitCase{"SoundPhotoAfterItsSave", Work::soundPhoto, QuitAt::save, false},
-                    LibraryQuitCase{"SoundPhotoRefused", Work::soundPhoto, QuitAt::middle, true}),
+    testing::Values(LibraryQuitCase{"SlowMotionSaveAtItsStart", LibraryWorkKind::slowMotionSave, QuitAt::start, false},
+                    LibraryQuitCase{"SlowMotionSaveInItsMiddle", LibraryWorkKind::slowMotionSave, QuitAt::middle, false},
+                    LibraryQuitCase{"SlowMotionSaveRefused", LibraryWorkKind::slowMotionSave, QuitAt::start, true},
+                    LibraryQuitCase{"RecoverySaveAtItsStart", LibraryWorkKind::recoverySave, QuitAt::start, false},
+                    LibraryQuitCase{"RecoverySaveRefused", LibraryWorkKind::recoverySave, QuitAt::start, true},
+                    LibraryQuitCase{"SoundPhotoDuringTheMinute", LibraryWorkKind::soundPhoto, QuitAt::start, false},
+                    LibraryQuitCase{"SoundPhotoWhileTheMovieIsMade", LibraryWorkKind::soundPhoto, QuitAt::middle, false},
+                    LibraryQuitCase{"SoundPhotoAfterItsSave", LibraryWorkKind::soundPhoto, QuitAt::save, false},
+                    LibraryQuitCase{"SoundPhotoRefused", LibraryWorkKind::soundPhoto, QuitAt::middle, true}),
     [](const testing::TestParamInfo<LibraryQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
