@@ -23,8 +23,7 @@
 #include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
 #include "platform/ui/touch_driver.h"
-#include "tests/app/test_launch.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/app_quit_fixture.h"
 
 namespace {
 
@@ -52,23 +51,11 @@ ui::Button* ndMenuButton(ui::View& menu, int tag) {
     return nullptr;
 }
 
-class QuittingDuringACapture : public ::testing::TestWithParam<CaptureQuitCase> {
+class QuittingDuringACapture : public apptest::AppQuitTest<CaptureQuitCase> {
 protected:
-    void SetUp() override { apptest::prepareTestLaunch(); }
-    void TearDown() override {
-        clock.drain();
-        EXPECT_TRUE(dispatch::settle(60));
-        ui::Application::shared().reset();
-        delegate.reset();
-        quorin::WorkLedger::shared().resetForLaunch();
-        ui::clearPreferredLanguagesOverride();
-        S::defaultSettings = quorin::makeDefaultSettings();
-    }
-    quorin::MainView* launchTheApp() {
-        delegate = std::make_unique<quorin::AppDelegate>();
-        ui::Application::shared().setDelegate(delegate.get());
-        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
-        clock.drain();
+    // The application launched onto the camera, its session set up.
+    quorin::MainView* launchTheCamera() {
+        launchTheApp();
         auto* camera = dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
         // The session's set-up answers on the main queue.
         for (int i = 0; camera && i < 6; ++i) {
@@ -78,15 +65,7 @@ protected:
         }
         return camera;
     }
-    // The clock in tenths of a second, the queues settled after each, until
-    // `done`; a minute of the clock at most.
-    bool stepUntil(const std::function<bool()>& done) {
-        for (int round = 0; round < 600 && !done(); ++round) {
-            clock.advance(0.1);
-            dispatch::settle(20);
-        }
-        return done();
-    }
+    bool stepUntil(const std::function<bool()>& done) { return stepUntilForQuit(done, 60); }
     void pass(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += 0.1) {
             clock.advance(0.1);
@@ -132,9 +111,6 @@ protected:
         }
     }
 
-    testsupport::FreshDataFolder data;
-    dispatch::ManualClock clock;
-    std::unique_ptr<quorin::AppDelegate> delegate;
     foundation::ConsoleCapture console;
 };
 
@@ -147,7 +123,7 @@ TEST_P(QuittingDuringACapture, TheNextLaunchFindsItsResultInTheLibraryOrKept) {
     S::defaultSettings.isSaveHDRUnprocessed = false;
     S::defaultSettings.isHelpOn = false;
     quorin::saveSettings();
-    auto* camera = launchTheApp();
+    auto* camera = launchTheCamera();
     ASSERT_TRUE(camera);
     const std::size_t before = inTheLibrary();
     ASSERT_NO_FATAL_FAILURE(bringTo(*camera, c));
@@ -157,10 +133,7 @@ TEST_P(QuittingDuringACapture, TheNextLaunchFindsItsResultInTheLibraryOrKept) {
     EXPECT_FALSE(console.contains("could not be kept"));
 
     // The next launch on the same data folder.
-    ui::Application::shared().reset();
-    delegate.reset();
-    quorin::WorkLedger::shared().resetForLaunch();
-    ASSERT_TRUE(launchTheApp());
+    launchAgain();
     EXPECT_EQ(inTheLibrary() + quorin::keptCaptures().size(), before + c.expected);
 }
 
