@@ -209,9 +209,6 @@ void DualVideoController::toggleMultiCameraRecording() {
     // take that ended by itself (a writer failed) while its look still
     // shows: that press only stops.
     const bool stopping = isRecording() || screen_.isRecordLookShown();
-    // A take ends once: a press while the last one is still being saved
-    // starts nothing.
-    if (!stopping && screen_.isSavingTake()) return;
     auto* manager = screen_.multiCameraFeedManager.get();
     if (manager && (stopping || settings.isMultiMixedCanWrite)) manager->toggleMixedRecording(!stopping);
     struct Stream {

@@ -1,4 +1,5 @@
-// The front / back camera switch (the camera button and the watch). The
+// The front / back camera switch (the camera button and the watch), which
+// waits for no unfinished take. The
 // blur covers the preview from the request until the manager answers; a
 // camera the manager could not open leaves the screen claiming the camera
 // it still has.
@@ -12,6 +13,7 @@
 #include "camera_screen/dual_video_controller.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/capture_output.h"
 #include "platform/foundation/console.h"
@@ -81,6 +83,9 @@ std::function<void(bool)> switchAnswer(MainView& screen, SwitchedTo to, const ch
 }  // namespace
 
 void MainView::switchFrontBackCamera() {
+    // The screen's button and the watch's key alike: no camera change under
+    // an unfinished take, whose Stop would then miss it.
+    if (!recording().lets(RecordingController::Press::cameraSwitch)) return;
     auto& rt = S::runTimeValues;
     const auto mode = S::defaultSettings.quorinModeTag.get();
     if (mode == dualVideoMode) {

@@ -1,0 +1,204 @@
+// Quitting while a recording take of any mode is under way: just started,
+// in its middle, or stopped and being saved. The quit stops a take that
+// records as its Stop would and waits for its movie (or sound), so at the
+// next launch the library holds it, or the sound is kept where the Sounds
+// list finds it. The quit runs as a script's does, on the manual clock,
+// through the real application and its camera screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+
+#include "app/app_delegate.h"
+#include "app/core/camera_codes.h"
+#include "app/core/default_settings.h"
+#include "app/core/kept_captures.h"
+#include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
+#include "camera_screen/main_view.h"
+#include "library/file_recovery.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/accessibility.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/touch_driver.h"
+#include "screens/first_run.h"
+#include "tests/platform/capture/capture_test_support.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whats_new_seen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace S = quorin::MainSettings;
+
+struct TakeMode {
+    const char* name;
+    const char* modeButton;  // in the mode menu
+    int tag;
+    int micType;  // the sound mode's microphone: 0 mono, 1 stereo
+};
+
+enum class Moment { atItsStart, inItsMiddle, atItsSave };
+
+const char* momentName(Moment moment) {
+    switch (moment) {
+        case Moment::atItsStart: return "AtItsStart";
+        case Moment::inItsMiddle: return "InItsMiddle";
+        case Moment::atItsSave: return "AtItsSave";
+    }
+    return "";
+}
+
+using TakeQuitCase = std::tuple<TakeMode, Moment>;
+
+class QuittingATake : public ::testing::TestWithParam<TakeQuitCase> {
+protected:
+    void SetUp() override {
+        S::defaultSettings = quorin::makeDefaultSettings();
+        ui::Application::shared().reset();
+        ui::setPreferredLanguages({"en-US"});
+        testsupport::markWhatsNewSeen();
+        foundation::setDeviceProfile("pro");
+        capture::resetDevices();
+        capturetest::useSmallFormats();
+        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    void TearDown() override {
+        clock.drain();
+        EXPECT_TRUE(dispatch::settle(60));
+        ui::Application::shared().reset();
+        delegate.reset();
+        ui::clearPreferredLanguagesOverride();
+        S::defaultSettings = quorin::makeDefaultSettings();
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    void launchTheApp() {
+        quorin::WorkLedger::shared().resetForLaunch();
+        delegate = std::make_unique<quorin::AppDelegate>();
+        ui::Application::shared().setDelegate(delegate.get());
+        ASSERT_TRUE(ui::Application::shared().launch(std::nullopt));
+        clock.drain();
+        clock.advance(1);
+    }
+    quorin::MainView* camera() const {
+        return dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
+    }
+    // The clock moves a tenth of a second at a time, the queues settled
+    // after each step, for `seconds`.
+    void step(double seconds) {
+        for (double passed = 0; passed < seconds - 1e-9; passed += 0.1) {
+            clock.advance(0.1);
+            dispatch::settle(20);
+        }
+    }
+    bool tapNamed(const char* name) {
+        auto found = ui::reachableViewsNamed(*delegate->window, name);
+        if (found.empty()) return false;
+        ui::TouchDriver(*delegate->window).tap(found.front().centre);
+        return true;
+    }
+    // The movies in the library, each with the pictures its file holds.
+    std::vector<int> moviesInTheLibrary() {
+        std::vector<int> pictures;
+        auto library = photos::PhotoLibrary::shared();
+        for (const auto& asset : library->fetchAssets()) {
+            if (asset->mediaType != photos::MediaType::video) continue;
+            auto file = library->resourceFile(asset, photos::ResourceType::video);
+            pictures.push_back(file ? mediatest::picturesIn(file->path) : 0);
+        }
+        return pictures;
+    }
+    // The sound recordings kept in Documents, where the Sounds list finds them.
+    std::vector<fs::path> sounds() {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(foundation::documentsFolder(), ec))
+            if (entry.path().extension() == ".m4a") found.push_back(entry.path());
+        return found;
+    }
+    // The take is in the library (a movie with pictures), or a sound is kept.
+    void expectTheTakeKept(const TakeMode& mode, const char* when) {
+        SCOPED_TRACE(when);
+        if (mode.tag == quorin::audioMode) {
+            const auto kept = sounds();
+            ASSERT_EQ(kept.size(), 1u) << "one sound";
+            const auto probe = mediatest::ffprobe(kept.front());
+            ASSERT_TRUE(probe.firstOfType("audio")) << kept.front();
+            EXPECT_GT(std::stod(probe.format.count("duration") ? probe.format.at("duration") : "0"), 0.0);
+            return;
+        }
+        const auto movies = moviesInTheLibrary();
+        ASSERT_FALSE(movies.empty()) << "no movie of the take reached the library";
+        for (int pictures : movies) EXPECT_GT(pictures, 0) << "a movie holds no picture";
+        for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
+            EXPECT_TRUE(quorin::leftoverMovies(folder).empty()) << "a movie left beside the library's: " << folder;
+    }
+
+    testsupport::FreshDataFolder data;
+    dispatch::ManualClock clock;
+    std::unique_ptr<quorin::AppDelegate> delegate;
+};
+
+TEST_P(QuittingATake, EndsItIntoTheLibraryOrKeepsItForTheNextLaunch) {
+    const auto& [mode, moment] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(launchTheApp());
+    ASSERT_TRUE(camera());
+    S::defaultSettings.isHelpOn = false;
+    S::defaultSettings.selectedMicTypeId = mode.micType;
+    ASSERT_TRUE(tapNamed("modeSlectionButton"));
+    step(1);
+    ASSERT_TRUE(tapNamed(mode.modeButton));
+    step(2);
+    ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), mode.tag);
+
+    ASSERT_TRUE(tapNamed("shutterButton"));
+    step(moment == Moment::inItsMiddle ? 1.0 : 0.3);
+    ASSERT_TRUE(camera()->isRecordLookShown()) << "the take records";
+    ASSERT_TRUE(quorin::WorkLedger::shared().takeUnfinished());
+    if (moment == Moment::atItsSave) {
+        ASSERT_TRUE(tapNamed("shutterButton")) << "Stop";
+        EXPECT_FALSE(camera()->isRecordLookShown());
+    }
+    ui::Application::shared().terminate();
+    EXPECT_FALSE(quorin::WorkLedger::shared().takeUnfinished()) << "the quit left a take open";
+    ASSERT_NO_FATAL_FAILURE(expectTheTakeKept(mode, "at the quit"));
+
+    // The next launch on the same data folder finds it where it was.
+    ui::Application::shared().reset();
+    delegate.reset();
+    ASSERT_NO_FATAL_FAILURE(launchTheApp());
+    step(1);
+    expectTheTakeKept(mode, "at the next launch");
+}
+
+const TakeMode kTakeModes[] = {
+    {"Video", "videoModeButton", quorin::videoMode, 0},
+    {"SlowMotion", "slowMotionButton", quorin::slowMotionMode, 0},
+    {"TimeLapse", "timeLapseButton", quorin::timeLapseMode, 0},
+    {"NDVideo", "videoNDButton", quorin::ndVideoMode, 0},
+    {"DualVideo", "dualVideoButton", quorin::dualVideoMode, 0},
+    {"SoundMono", "audioButton", quorin::audioMode, 0},
+    {"SoundStereo", "audioButton", quorin::audioMode, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTakeMode, QuittingATake,
+    testing::Combine(testing::ValuesIn(kTakeModes),
+                     testing::Values(Moment::atItsStart, Moment::inItsMiddle, Moment::atItsSave)),
+    [](const testing::TestParamInfo<TakeQuitCase>& info) {
+        return std::string(std::get<0>(info.param).name) + momentName(std::get<1>(info.param));
+    });
+
+}  // namespace
