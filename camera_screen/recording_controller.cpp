@@ -9,6 +9,7 @@
 #include "app/core/work_ledger.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/camera_switch_steps.h"
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
@@ -483,11 +484,10 @@ void RecordingController::applySelectedVideoPreset() {
                                              });
 }
 
-// The wide camera came: the panel and preview follow it, then the session
-// takes the preset.
+// The wide camera came: the screen follows it as after any camera change,
+// then the session takes the preset.
 void RecordingController::finishVideoPreset(capture::SessionPreset preset) {
-    if (screen_.exposurePanel) screen_.exposurePanel->selectWideZoomPreset();
-    if (screen_.previewMetalView) screen_.previewMetalView->setMirroring(false);
+    finishCameraSwitch(screen_, {CameraCode::backWideAngle});
     S::runTimeValues.isDepthOfFieldOn = false;
     if (auto* dof = screen_.dofButton.get()) dof->setImage(ui::Image::named("doficonOff"), ui::ControlStates::normal);
     ui::Weak<RecordingController> weak(this);

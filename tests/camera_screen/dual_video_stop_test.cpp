@@ -20,6 +20,7 @@
 #include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
+#include "platform/watch/watch_session.h"
 #include "tests/camera_screen/camera_screen_fixture.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/platform/media/media_test_support.h"
@@ -260,6 +261,39 @@ TEST_F(DualVideoStop, AStartOverCamerasThatCouldNotBeSetUpIsRefusedWithAWord) {
         << screen->helperLabel->text().value_or("");
     EXPECT_FALSE(locked());
     EXPECT_EQ(libraryItems(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The watch's shutter in dual video does what the phone's shutter does
+// there: it starts the take and stops it, and the take is saved; a press
+// while it is being saved starts nothing.
+TEST_F(DualVideoStop, TheWatchsShutterRecordsAndStopsATakeAsThePhonesDoes) {
+    watch::Session::defaultSession().resetForTesting();
+    showDualVideo();
+    const std::size_t before = libraryItems();
+    auto watchShutter = [this] {
+        watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+        turn();
+    };
+    watchShutter();
+    EXPECT_TRUE(recording()) << "the watch's shutter started no take";
+    EXPECT_TRUE(screen->isRecordLookShown());
+    turn(2.0);
+    {
+        photostest::HeldLibraryChanges held;
+        watchShutter();
+        EXPECT_FALSE(recording()) << "the watch's shutter did not stop the take";
+        ASSERT_TRUE(turnUntil([&] { return held.waiting() >= 1; }));
+        watchShutter();
+        EXPECT_FALSE(recording()) << "a take started while the last one is saved";
+    }
+    ASSERT_TRUE(turnUntil([&] { return libraryItems() > before && !locked(); })) << "the take reached the library";
+    EXPECT_EQ(screen->helperLabel->text().value_or("").find("could not be taken"), std::string::npos)
+        << screen->helperLabel->text().value_or("");
+    watch::Session::defaultSession().resetForTesting();
 }
 
 }  // namespace

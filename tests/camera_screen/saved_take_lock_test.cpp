@@ -32,7 +32,6 @@ protected:
         S::defaultSettings.isHelpOn = false;
         S::defaultSettings.isLedBlinkIsOn = false;
         watch::Session::defaultSession().resetForTesting();
-        quorin::WorkLedger::shared().resetForLaunch();
     }
     void TearDown() override { watch::Session::defaultSession().resetForTesting(); }
     void press(const ui::View& control) { ui::TouchDriver(*window).tap(control); }
