@@ -41,6 +41,7 @@
 #include "platform/ui/touch_driver.h"
 #include "screens/first_run.h"
 #include "tests/platform/capture/capture_test_support.h"
+#include "tests/app/quit_and_launch.h"
 #include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/platform/photos/held_library_changes.h"
@@ -70,17 +71,7 @@ void PrintTo(const EditorQuitCase& c, std::ostream* os) { *os << c.name; }
 
 class QuittingAnEditor : public ::testing::TestWithParam<EditorQuitCase> {
 protected:
-    void SetUp() override {
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
+    void SetUp() override { testapp::startFresh(); }
     void TearDown() override {
         held.reset();
         libraryHeld.reset();
@@ -94,11 +85,7 @@ protected:
         quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
     }
     quorin::AppDelegate& launchTheApp() {
-        delegate = std::make_unique<quorin::AppDelegate>();
-        ui::Application::shared().setDelegate(delegate.get());
-        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
-        clock.drain();
-        clock.advance(1);
+        EXPECT_TRUE(testapp::launch(delegate, clock));
         return *delegate;
     }
     // The next launch on the same data folder, as after a quit.

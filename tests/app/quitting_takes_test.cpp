@@ -11,31 +11,23 @@
 #include <string>
 #include <tuple>
 
-#include "app/app_delegate.h"
 #include "app/core/camera_codes.h"
-#include "app/core/default_settings.h"
 #include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
 #include "library/file_recovery.h"
-#include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
-#include "platform/foundation/device_profile.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/application.h"
-#include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/touch_driver.h"
-#include "screens/first_run.h"
-#include "tests/platform/capture/capture_test_support.h"
+#include "tests/app/quit_and_launch.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/whats_new_seen.h"
 
 namespace {
 
@@ -49,32 +41,22 @@ struct TakeMode {
     int micType;  // the sound mode's microphone: 0 mono, 1 stereo
 };
 
-enum class Moment { atItsStart, inItsMiddle, atItsSave };
+enum class TakeMoment { atItsStart, inItsMiddle, atItsSave };
 
-const char* momentName(Moment moment) {
+const char* takeMomentName(TakeMoment moment) {
     switch (moment) {
-        case Moment::atItsStart: return "AtItsStart";
-        case Moment::inItsMiddle: return "InItsMiddle";
-        case Moment::atItsSave: return "AtItsSave";
+        case TakeMoment::atItsStart: return "AtItsStart";
+        case TakeMoment::inItsMiddle: return "InItsMiddle";
+        case TakeMoment::atItsSave: return "AtItsSave";
     }
     return "";
 }
 
-using TakeQuitCase = std::tuple<TakeMode, Moment>;
+using TakeQuitCase = std::tuple<TakeMode, TakeMoment>;
 
 class QuittingATake : public ::testing::TestWithParam<TakeQuitCase> {
 protected:
-    void SetUp() override {
-        S::defaultSettings = quorin::makeDefaultSettings();
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
+    void SetUp() override { testapp::startFresh(); }
     void TearDown() override {
         clock.drain();
         EXPECT_TRUE(dispatch::settle(60));
@@ -86,11 +68,7 @@ protected:
     }
     void launchTheApp() {
         quorin::WorkLedger::shared().resetForLaunch();
-        delegate = std::make_unique<quorin::AppDelegate>();
-        ui::Application::shared().setDelegate(delegate.get());
-        ASSERT_TRUE(ui::Application::shared().launch(std::nullopt));
-        clock.drain();
-        clock.advance(1);
+        ASSERT_TRUE(testapp::launch(delegate, clock));
     }
     quorin::MainView* camera() const {
         return dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
@@ -164,10 +142,10 @@ TEST_P(QuittingATake, EndsItIntoTheLibraryOrKeepsItForTheNextLaunch) {
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), mode.tag);
 
     ASSERT_TRUE(tapNamed("shutterButton"));
-    step(moment == Moment::inItsMiddle ? 1.0 : 0.3);
+    step(moment == TakeMoment::inItsMiddle ? 1.0 : 0.3);
     ASSERT_TRUE(camera()->isRecordLookShown()) << "the take records";
     ASSERT_TRUE(quorin::WorkLedger::shared().takeUnfinished());
-    if (moment == Moment::atItsSave) {
+    if (moment == TakeMoment::atItsSave) {
         ASSERT_TRUE(tapNamed("shutterButton")) << "Stop";
         EXPECT_FALSE(camera()->isRecordLookShown());
     }
@@ -196,9 +174,9 @@ const TakeMode kTakeModes[] = {
 INSTANTIATE_TEST_SUITE_P(
     EveryTakeMode, QuittingATake,
     testing::Combine(testing::ValuesIn(kTakeModes),
-                     testing::Values(Moment::atItsStart, Moment::inItsMiddle, Moment::atItsSave)),
+                     testing::Values(TakeMoment::atItsStart, TakeMoment::inItsMiddle, TakeMoment::atItsSave)),
     [](const testing::TestParamInfo<TakeQuitCase>& info) {
-        return std::string(std::get<0>(info.param).name) + momentName(std::get<1>(info.param));
+        return std::string(std::get<0>(info.param).name) + takeMomentName(std::get<1>(info.param));
     });
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "camera_panels/exposure_panel.h"
 #include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
 #include "platform/ui/accessibility.h"
@@ -49,9 +50,13 @@ protected:
             screen->videoModeButton->sendActions(ui::ControlEvent::touchUpInside);
             return settle(1.5);
         }
-        // The menu in video mode leaves 10-bit video and applies the video
-        // preset again, on the wide camera.
-        if (step == "settings menu") return tap(*screen->menuButton);
+        // The menu opened in video mode leaves 10-bit video and applies the
+        // video preset again, on the wide camera; then it is closed.
+        if (step == "settings menu") {
+            tap(*screen->menuButton);
+            screen->settingsMenu().closeMenus();
+            return settle(1.0);
+        }
         // A quality chosen in the menu's quality list.
         if (step == "video quality") {
             screen->recording().didSelectVideoPreset(static_cast<int>(S::defaultSettings.selectedVideoPresetId.get()));
