@@ -25,7 +25,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/touch_driver.h"
-#include "tests/app/quit_and_launch.h"
+#include "tests/app/app_quit_fixture.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,38 +54,14 @@ const char* takeMomentName(TakeMoment moment) {
 
 using TakeQuitCase = std::tuple<TakeMode, TakeMoment>;
 
-class QuittingATake : public ::testing::TestWithParam<TakeQuitCase> {
+class QuittingATake : public apptest::AppQuitTest<TakeQuitCase> {
 protected:
-    void SetUp() override { testapp::startFresh(); }
-    void TearDown() override {
-        clock.drain();
-        EXPECT_TRUE(dispatch::settle(60));
-        ui::Application::shared().reset();
-        delegate.reset();
-        ui::clearPreferredLanguagesOverride();
-        S::defaultSettings = quorin::makeDefaultSettings();
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
-    void launchTheApp() {
-        quorin::WorkLedger::shared().resetForLaunch();
-        ASSERT_TRUE(testapp::launch(delegate, clock));
-    }
     quorin::MainView* camera() const {
         return dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
     }
-    // The clock moves a tenth of a second at a time, the queues settled
-    // after each step, for `seconds`.
+    // The clock moves a tenth of a second at a time for `seconds`.
     void step(double seconds) {
-        for (double passed = 0; passed < seconds - 1e-9; passed += 0.1) {
-            clock.advance(0.1);
-            dispatch::settle(20);
-        }
-    }
-    bool tapNamed(const char* name) {
-        auto found = ui::reachableViewsNamed(*delegate->window, name);
-        if (found.empty()) return false;
-        ui::TouchDriver(*delegate->window).tap(found.front().centre);
-        return true;
+        stepUntilForQuit([] { return false; }, seconds);
     }
     // The movies in the library, each with the pictures its file holds.
     std::vector<int> moviesInTheLibrary() {
@@ -123,30 +99,26 @@ protected:
         for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
             EXPECT_TRUE(quorin::leftoverMovies(folder).empty()) << "a movie left beside the library's: " << folder;
     }
-
-    testsupport::FreshDataFolder data;
-    dispatch::ManualClock clock;
-    std::unique_ptr<quorin::AppDelegate> delegate;
 };
 
 TEST_P(QuittingATake, EndsItIntoTheLibraryOrKeepsItForTheNextLaunch) {
     const auto& [mode, moment] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(launchTheApp());
+    launchTheApp();
     ASSERT_TRUE(camera());
     S::defaultSettings.isHelpOn = false;
     S::defaultSettings.selectedMicTypeId = mode.micType;
-    ASSERT_TRUE(tapNamed("modeSlectionButton"));
+    ASSERT_TRUE(tapNamedForQuit("modeSlectionButton"));
     step(1);
-    ASSERT_TRUE(tapNamed(mode.modeButton));
+    ASSERT_TRUE(tapNamedForQuit(mode.modeButton));
     step(2);
     ASSERT_EQ(S::defaultSettings.quorinModeTag.get(), mode.tag);
 
-    ASSERT_TRUE(tapNamed("shutterButton"));
+    ASSERT_TRUE(tapNamedForQuit("shutterButton"));
     step(moment == TakeMoment::inItsMiddle ? 1.0 : 0.3);
     ASSERT_TRUE(camera()->isRecordLookShown()) << "the take records";
     ASSERT_TRUE(quorin::WorkLedger::shared().takeUnfinished());
     if (moment == TakeMoment::atItsSave) {
-        ASSERT_TRUE(tapNamed("shutterButton")) << "Stop";
+        ASSERT_TRUE(tapNamedForQuit("shutterButton")) << "Stop";
         EXPECT_FALSE(camera()->isRecordLookShown());
     }
     ui::Application::shared().terminate();
@@ -154,9 +126,7 @@ TEST_P(QuittingATake, EndsItIntoTheLibraryOrKeepsItForTheNextLaunch) {
     ASSERT_NO_FATAL_FAILURE(expectTheTakeKept(mode, "at the quit"));
 
     // The next launch on the same data folder finds it where it was.
-    ui::Application::shared().reset();
-    delegate.reset();
-    ASSERT_NO_FATAL_FAILURE(launchTheApp());
+    launchAgain();
     step(1);
     expectTheTakeKept(mode, "at the next launch");
 }
