@@ -1,6 +1,6 @@
 // The camera screen when the application quits: nothing it was capturing is
-// lost. A running recording stops as the shutter would stop it and goes into
-// the library; a bracket in the editor's merge is kept as its frames rather
+// lost. A recording take is the work ledger's: its entry stops it and
+// waits for its movie; a bracket in the editor's merge is kept as its frames rather
 // than merged, which would hold the quit for minutes. The work asked of the
 // screens shown over the camera (the HDR editor's saves, the photo editor's
 // save, the video editor's export) ends first. Photos in flight, an ND
@@ -10,16 +10,12 @@
 #include "app/core/work_before_quit.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
-#include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
+#include "platform/dispatch/queue.h"
 
 namespace quorin {
 
 namespace {
-
-// Long enough for the longest movie to be finished and moved into the
-// library; a quit that waits longer gives the rest up.
-constexpr double recordingFinishGrace = 120;
 
 // The HDR editor shown over the camera screen, if it is: straight over it
 // with a bracket, or over the library's pager with a library photo.
@@ -48,10 +44,6 @@ void MainView::finishCapturesForQuit() {
                                 std::vector<bool>(bracket.images.size(),
                                                   MainSettings::defaultSettings.isSaveHDRUnprocessed.get()));
     }
-    if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
-    // The single camera's recordings and the dual video's, whichever ran.
-    waitForWorkBeforeQuit([this] { return unfinishedTakes() == 0; }, recordingFinishGrace,
-                          "Quitting before the recording reached the photo library; its file is kept");
 }
 
 }  // namespace quorin

@@ -146,7 +146,11 @@ const WatchKey kWatchKeys[] = {
     {"shutterAction", K::integer,
      [](MainView& s, const WatchValue& v) {
          if (v.integer == 0 && inNDPhotoMode()) return sendGhostModeOn(s);
-         if (s.shutter().acceptsPressFrom(ShutterController::PressSource::watch)) s.shutter().handleShutterWithTimer();
+         if (!s.shutter().acceptsPressFrom(ShutterController::PressSource::watch)) return;
+         // Dual video takes no still: its shutter is the record button, as on
+         // the phone (through the same gate).
+         if (S::defaultSettings.quorinModeTag.get() == dualVideoMode) return s.shutterButtonAction(nullptr);
+         s.shutter().handleShutterWithTimer();
      }},
     {"exposureValue", K::number,
      [](MainView& s, const WatchValue& v) { offerCrownValue(s, "exposureValue", CrownRuler::exposure, v.number); }},
