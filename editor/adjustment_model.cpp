@@ -54,6 +54,14 @@ constexpr std::array<FloatField<AdjustmentModelEncode>, 20> adjustmentFields{{
     {"monochrome", &AdjustmentModelEncode::monochrome},
 }};
 
+// The depth effect's members inside "depthEffect", after its code.
+constexpr std::array<FloatField<AdjustmentModelEncode>, 4> depthEffectFields{{
+    {"value1", &AdjustmentModelEncode::selectedDepthFilterVal1},
+    {"value2", &AdjustmentModelEncode::selectedDepthFilterVal2},
+    {"strength", &AdjustmentModelEncode::selectedDepthRulerVal},
+    {"flip", &AdjustmentModelEncode::flipValue},
+}};
+
 AdjustmentDataError failure(std::string member, std::string reason) { return {std::move(member), std::move(reason)}; }
 
 // The text as JSON; none when it is not, or nests past the reader's limit.
@@ -121,6 +129,8 @@ const std::array<std::string_view, 24> adjustmentModelKeys{
     "noiceReduction", "haze", "hazeSlope", "vintage", "monochrome", "selectedFilterId",
     "selectedFilterVal1", "selectedFilterVal2"};
 
+const std::array<std::string_view, 5> depthEffectKeys{"code", "value1", "value2", "strength", "flip"};
+
 const std::array<std::string_view, 8> cropInfosKeys{
     "translationX", "translationY", "rotation", "scale",
     "cropSizeWidth", "cropSizeHeight", "imageViewSizeWidth", "imageViewSizeHeight"};
@@ -152,8 +162,37 @@ AdjustmentDataResult<std::string> encodeAdjustmentModel(const AdjustmentModelEnc
     for (auto [key, value] : {std::pair{"selectedFilterVal1", model.selectedFilterVal1},
                               std::pair{"selectedFilterVal2", model.selectedFilterVal2}})
         if (auto error = writeFloat(json, key, key, value)) return foundation::unexpected(*error);
+    if (model.selectedDepthFilterId != noDepthEffect) {
+        Json depth = Json::object();
+        depth.set("code", model.selectedDepthFilterId);
+        for (const auto& f : depthEffectFields)
+            if (auto error = writeFloat(depth, f.key, "depthEffect." + std::string(f.key), model.*f.field))
+                return foundation::unexpected(*error);
+        json.set("depthEffect", std::move(depth));
+    }
     return *json.dump();  // numbers only: always UTF-8
 }
+
+namespace {
+
+// The depth effect of `json` into `model`; `model` untouched on a failure.
+std::optional<AdjustmentDataError> readDepthEffect(const Json& json, AdjustmentModelEncode& model) {
+    const Json* depth = json.find("depthEffect");
+    if (!depth) return std::nullopt;
+    if (!depth->isObject()) return failure("depthEffect", "not an object");
+    AdjustmentModelEncode read = model;
+    const Json* code = depth->find("code");
+    if (!code) return failure("depthEffect.code", "missing");
+    if (auto error = readInteger(*code, "depthEffect.code", read.selectedDepthFilterId)) return error;
+    if (read.selectedDepthFilterId < 0 || read.selectedDepthFilterId > lastDepthEffectIndex)
+        return failure("depthEffect.code", "no depth effect of the editor");
+    for (const auto& f : depthEffectFields)
+        if (auto error = readFloat(*depth, f.key, "depthEffect." + std::string(f.key), read.*f.field)) return error;
+    model = read;
+    return std::nullopt;
+}
+
+}  // namespace
 
 AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_view text) {
     auto json = parse(text);
@@ -182,6 +221,9 @@ AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_vi
                           " is no filter of the editor; read as -1");
         model.selectedFilterId = -1;
     }
+    // Written by a newer editor or by hand: the depth effect alone is lost.
+    if (auto error = readDepthEffect(*json, model))
+        foundation::warning(error->description() + "; the edit is read without its depth effect");
     return model;
 }
 

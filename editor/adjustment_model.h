@@ -1,8 +1,10 @@
 // The edit model: the crop, twenty adjustment values, the chosen filter
 // with its two values, the chosen depth effect with its three values and
 // the depth mask's flip. Its JSON form (the adjustment data saved with an
-// edited photo) holds the first 24 members only; a read sets the depth
-// fields and the flip to their declared values.
+// edited photo) holds 24 members, and with a depth effect chosen one more,
+// "depthEffect", an object with the effect's code, its three values and the
+// flip: readers that know only the 24 pass it over, so files stay readable
+// both ways. Without it a read leaves no depth effect chosen.
 //
 // Adjustment data is outside input: any writer of the library can put
 // anything there. A read checks every member's type and range and fails
@@ -33,9 +35,11 @@ struct CropInfosEncode {
 };
 
 // `selectedDepthFilterId` when no depth effect is chosen: a fresh model, a
-// model read from adjustment data (which never holds the depth fields) and
-// a model whose effect strip was cleared. It renders no depth effect.
+// model read from adjustment data without a depth effect and a model whose
+// effect strip was cleared. It renders no depth effect.
 inline constexpr std::int64_t noDepthEffect = -1;
+// The highest depth effect code the editor renders.
+inline constexpr std::int64_t lastDepthEffectIndex = 14;
 
 struct AdjustmentModelEncode {
     CropInfosEncode cropInfos;
@@ -62,7 +66,7 @@ struct AdjustmentModelEncode {
     std::int64_t selectedFilterId = 0;  // filter code - 2; -1 none
     float selectedFilterVal1 = 0;
     float selectedFilterVal2 = 0;
-    // Never written; a read sets these values.
+    // Written in "depthEffect" while an effect is chosen.
     std::int64_t selectedDepthFilterId = noDepthEffect;  // depth filter code 0 to 14
     float selectedDepthFilterVal1 = 30;
     float selectedDepthFilterVal2 = 0;
@@ -75,8 +79,10 @@ struct AdjustmentModelEncode {
 // saturation and gamma 1), no filter, no depth effect.
 AdjustmentModelEncode freshAdjustmentModel();
 
-// The JSON members, in writing order.
+// The JSON members, in writing order; "depthEffect" follows them when a
+// depth effect is chosen.
 extern const std::array<std::string_view, 24> adjustmentModelKeys;
+extern const std::array<std::string_view, 5> depthEffectKeys;
 extern const std::array<std::string_view, 8> cropInfosKeys;
 
 // The highest `selectedFilterId` the editor's renderer list holds.
@@ -96,7 +102,9 @@ using AdjustmentDataResult = foundation::Expected<T, AdjustmentDataError>;
 // The JSON form; fails on the first value that is not a finite number.
 AdjustmentDataResult<std::string> encodeAdjustmentModel(const AdjustmentModelEncode& model);
 // Strict: every member present, a number the field can hold
-// ("selectedFilterId" a whole number); other members are ignored.
+// ("selectedFilterId" a whole number); other members are ignored. A
+// "depthEffect" that cannot be read (a member missing or mistyped, a code
+// no effect has) is passed over with a warning: the rest of the edit stands.
 AdjustmentDataResult<AdjustmentModelEncode> decodeAdjustmentModel(std::string_view json);
 
 // Tolerant readers of the crop alone: a bad member prints its error and

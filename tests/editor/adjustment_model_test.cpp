@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "editor/adjustment_model.h"
 #include "platform/foundation/console.h"
 
@@ -36,17 +38,87 @@ Json written(const AdjustmentModelEncode& m) {
     return text ? Json::parse(*text) : Json();
 }
 
-TEST(AdjustmentModel, RoundTripKeepsThePersistedMembersAndResetsTheDepthFields) {
+TEST(AdjustmentModel, RoundTripKeepsEveryMemberTheDepthEffectIncluded) {
     const auto model = everyValueSet();
     auto read = quorin::decodeAdjustmentModel(written(model).dump());
     ASSERT_TRUE(read) << read.error().description();
-    auto expected = model;
-    expected.selectedDepthFilterId = quorin::noDepthEffect;  // read back: no depth effect chosen
+    EXPECT_EQ(*read, model);
+}
+
+// The depth effect is one member of its own, beside the 24: a reader that
+// knows only those (an older editor) reads the rest of the edit unchanged.
+TEST(AdjustmentModel, TheDepthEffectIsOneMemberThatOtherReadersPassOver) {
+    const Json json = written(everyValueSet());
+    ASSERT_EQ(json.size(), 25u);
+    ASSERT_TRUE(json["depthEffect"].is_object());
+    EXPECT_EQ(json["depthEffect"]["code"], 4);
+    EXPECT_TRUE(json["depthEffect"]["code"].is_number_integer());
+    EXPECT_EQ(json["depthEffect"]["value1"], 12);
+    EXPECT_EQ(json["depthEffect"]["value2"], 7);
+    EXPECT_FLOAT_EQ(json["depthEffect"]["strength"].get<float>(), 0.9f);
+    EXPECT_EQ(json["depthEffect"]["flip"], 1);
+    ASSERT_EQ(json["depthEffect"].size(), quorin::depthEffectKeys.size());
+    for (auto key : quorin::depthEffectKeys) EXPECT_TRUE(json["depthEffect"].contains(std::string(key))) << key;
+
+    // Without it (a file an older editor wrote): no depth effect, the rest kept.
+    Json older = json;
+    older.erase("depthEffect");
+    auto read = quorin::decodeAdjustmentModel(older.dump());
+    ASSERT_TRUE(read);
+    auto expected = everyValueSet();
+    expected.selectedDepthFilterId = quorin::noDepthEffect;
     expected.selectedDepthFilterVal1 = 30;
     expected.selectedDepthFilterVal2 = 0;
     expected.selectedDepthRulerVal = 0.5f;
     expected.flipValue = 0;
     EXPECT_EQ(*read, expected);
+
+    // The effect cleared again is written as before: exactly the 24.
+    auto cleared = everyValueSet();
+    cleared.selectedDepthFilterId = quorin::noDepthEffect;
+    EXPECT_FALSE(written(cleared).contains("depthEffect"));
+}
+
+// A depth effect that cannot be read loses the effect alone, with a line.
+TEST(AdjustmentModel, AnUnreadableDepthEffectIsPassedOverAndTheEditStands) {
+    const Json good = written(everyValueSet());
+    struct Case {
+        const char* name;
+        void (*spoil)(Json&);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"not an object", [](Json& j) { j["depthEffect"] = 3; }, "\"depthEffect\": not an object"},
+        {"no code", [](Json& j) { j["depthEffect"].erase("code"); }, "\"depthEffect.code\": missing"},
+        {"code past the effects", [](Json& j) { j["depthEffect"]["code"] = 15; }, "\"depthEffect.code\": no depth effect"},
+        {"negative code", [](Json& j) { j["depthEffect"]["code"] = -1; }, "\"depthEffect.code\": no depth effect"},
+        {"code a fraction", [](Json& j) { j["depthEffect"]["code"] = 2.5; }, "\"depthEffect.code\": not a whole"},
+        {"strength text", [](Json& j) { j["depthEffect"]["strength"] = "0.5"; }, "\"depthEffect.strength\": not a number"},
+        {"no flip", [](Json& j) { j["depthEffect"].erase("flip"); }, "\"depthEffect.flip\": missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json spoilt = good;
+        c.spoil(spoilt);
+        foundation::ConsoleCapture console;
+        auto read = quorin::decodeAdjustmentModel(spoilt.dump());
+        ASSERT_TRUE(read) << read.error().description();
+        EXPECT_EQ(read->selectedDepthFilterId, quorin::noDepthEffect);
+        EXPECT_EQ(read->selectedDepthFilterVal1, 30);
+        EXPECT_EQ(read->flipValue, 0);
+        EXPECT_EQ(read->exposure, everyValueSet().exposure);
+        EXPECT_EQ(read->selectedFilterId, 81);
+        const auto lines = console.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(c.said) != std::string::npos; }))
+            << testing::PrintToString(lines);
+    }
+    // A value that is not finite is not written: the write names it.
+    auto m = everyValueSet();
+    m.selectedDepthRulerVal = std::numeric_limits<float>::infinity();
+    auto text = quorin::encodeAdjustmentModel(m);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().member, "depthEffect.strength");
 }
 
 TEST(AdjustmentModel, WritesExactlyTheTwentyFourMembers) {
@@ -175,14 +247,15 @@ TEST(AdjustmentModel, FilterIndexOutsideTheEditorsListReadsAsNone) {
 
 TEST(AdjustmentModel, ExtraMembersAreIgnored) {
     Json json = written(everyValueSet());
+    // Top-level members of the depth fields' names are not the depth effect.
     json["selectedDepthFilterId"] = 5;
-    json["flipValue"] = 1;
+    json["flipValue"] = 0;
     json["somethingElse"] = Json::array({1, 2});
     json["cropInfos"]["extra"] = "x";
+    json["depthEffect"]["extra"] = "y";
     auto read = quorin::decodeAdjustmentModel(json.dump());
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->selectedDepthFilterId, quorin::noDepthEffect);
-    EXPECT_EQ(read->flipValue, 0);
+    EXPECT_EQ(*read, everyValueSet());
 }
 
 TEST(AdjustmentModel, TextThatIsNoModelFailsWithoutThrowing) {

@@ -580,7 +580,7 @@ TEST_F(EditMenu, ADepthPhotoOpensWithNoDepthEffectAndItsStripAndRulerAgree) {
     EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
 }
 
-TEST_F(EditMenu, ASavedDepthEditReopensAndRevertsWithoutTheEffectAndTheStripFollows) {
+TEST_F(EditMenu, ASavedDepthEditReopensWithItsEffectAndRevertsWithoutItAndTheStripFollows) {
     openTexturedDepthPhoto();
     tapDepthEffect(0);
     tap(*edit->adjustDepthFilters->flipButton);
@@ -592,22 +592,19 @@ TEST_F(EditMenu, ASavedDepthEditReopensAndRevertsWithoutTheEffectAndTheStripFoll
     ASSERT_FALSE(edit->isUnsaved);
     ASSERT_TRUE(refreshed(depthAsset)->hasAdjustments);
 
-    // Reopened: the photo as loaded, nothing marked, the flip as the model holds it.
+    // Reopened: the saved blur shows and is marked, flipped as saved.
     closeScreen();
     open(refreshed(depthAsset));
     settle(3);
     edit->bottomMenu->reloadData();
     tapMenu(4);
-    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);
-    EXPECT_LT(fromLoaded(), asLoaded);
-    EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 0);
+    EXPECT_GT(fromLoaded(), blurred);
+    EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
+    EXPECT_EQ(edit->adjustDepthFilters->flipValue, 1);
     EXPECT_FALSE(edit->isUnsaved);
 
-    // Blur again, flipped, then Revert: the panel follows the reverted model.
-    tapDepthEffect(0);
-    tap(*edit->adjustDepthFilters->flipButton);
-    settle();
-    ASSERT_GT(fromLoaded(), blurred);
+    // Revert: the panel follows the reverted model.
     tapMenu(2);
     settle();
     EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, quorin::noDepthEffect);

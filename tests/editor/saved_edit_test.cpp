@@ -86,4 +86,51 @@ TEST_F(SavedEdit, AModelSavedAsAdjustmentDataReadsBackEqual) {
     }
 }
 
+// A depth photo given a blur by depth and saved: opened again, the editor
+// shows the blur (the strip marks it, the picture has it) and keeps it, so
+// a later Save of another change leaves it in the library's photo.
+TEST_F(SavedEdit, ADepthEffectSavedIsShownAndKeptWhenTheEditorOpensAgain) {
+    auto asset = addPhoto(editortest::texturedDepthHEIF(160, 120), "IMG_0004.HEIC");
+    open(asset);
+    ASSERT_TRUE(edit->isAssetDepth);
+    settle(3);  // past the rulers' start-up guard
+    edit->adjustDepthFilters->configureForEffect(quorin::DepthFilterSelectorType::Blur);
+    settle();
+    ASSERT_TRUE(edit->adjustmentModel);
+    const quorin::AdjustmentModelEncode blurred = *edit->adjustmentModel;
+    ASSERT_NE(blurred.selectedDepthFilterId, quorin::noDepthEffect);
+    ASSERT_GT(editortest::meanDifference(*edited(), *edit->editMetalTexture), 1) << "the blur shows";
+    tapMenuItem(0);
+    runUntil([&] { return !edit->isUnsaved; });
+    closeScreen();
+
+    for (const char* step : {"opened again", "exposure saved, opened again"}) {
+        SCOPED_TRACE(step);
+        open(refreshed(asset));
+        settle();
+        ASSERT_TRUE(edit->adjustmentModel);
+        EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, blurred.selectedDepthFilterId);
+        EXPECT_EQ(edit->adjustmentModel->selectedDepthRulerVal, blurred.selectedDepthRulerVal);
+        EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal1, blurred.selectedDepthFilterVal1);
+        EXPECT_EQ(edit->adjustDepthFilters->depthFilterTypeList->filterListSelected,
+                  static_cast<int>(blurred.selectedDepthFilterId));
+        ASSERT_TRUE(edited());
+        EXPECT_GT(editortest::meanDifference(*edited(), *edit->editMetalTexture), 1) << "the blur shows";
+        EXPECT_FALSE(edit->isUnsaved);
+        if (std::string(step) == "opened again") {
+            edit->didSelectPrimaryValue("Exposure", std::nullopt, 0.5f);
+            settle();
+            tapMenuItem(0);
+            runUntil([&] { return !edit->isUnsaved; });
+            auto data = savedAdjustmentData(refreshed(asset));
+            ASSERT_TRUE(data);
+            auto read = quorin::decodeAdjustmentModel(std::string(data->data.begin(), data->data.end()));
+            ASSERT_TRUE(read);
+            EXPECT_FLOAT_EQ(read->exposure, 0.5f);
+            EXPECT_EQ(read->selectedDepthFilterId, blurred.selectedDepthFilterId);
+        }
+        closeScreen();
+    }
+}
+
 }  // namespace
