@@ -66,10 +66,15 @@ void HDREditView::settleForQuit() {
 bool HDREditView::keepBracket(const std::string& occasion) {
     // A library photo is in the library already.
     if (isEditMode || resultSafe() || images.empty()) return true;
-    auto frames = std::exchange(images, {});
-    auto times = std::exchange(imageTimes, {});
-    auto capture = std::exchange(metadata, std::nullopt).value_or(foundation::PlistDict{});
-    return keepBracketFrames(*photos::PhotoLibrary::shared(), frames, times, capture, occasion).kept == frames.size();
+    const auto kept = keepBracketFrames(*photos::PhotoLibrary::shared(), images, imageTimes,
+                                        metadata.value_or(foundation::PlistDict{}), occasion);
+    // Frames that could not all be kept stay with the screen: the user may
+    // free some room and try again.
+    if (kept.kept < images.size()) return false;
+    images.clear();
+    imageTimes.clear();
+    metadata.reset();
+    return true;
 }
 
 void HDREditView::askBeforeClosing() {
@@ -83,7 +88,8 @@ void HDREditView::askBeforeClosing() {
             dispatch::Queue::main().async([weak, keep] {
                 auto* self = weak.get();
                 if (!self || self->savesRunning_ > 0) return;
-                if (keep) self->keepBracket("The HDR editor closed before its merge was saved");
+                if (keep && !self->keepBracket("The HDR editor closed before its merge was saved"))
+                    return self->presentAlert(localizedText("resultNotKept"), false);
                 self->closeScreen();
             });
         };

@@ -459,8 +459,8 @@ TEST_F(HdrSave, TheUncorrectedResultGoesFirstAndOnlyTheSecondIsAnnounced) {
 // be, and the alert says why and whether it is kept: access denied (the
 // RAW formats' temporary file moved in whole), a temporary file that cannot
 // be written, a full volume where nothing can be kept either. × then closes
-// over a kept result, and asks over one that is not: keeping the frames
-// puts them in the library once there is room.
+// over a kept result, and asks over one that is not: the frames that cannot
+// be kept stay with the screen, and are kept in the library once there is room.
 TEST_F(HdrSave, ARefusedSaveIsKeptWhereItCanBeAndTheUserIsTold) {
     enum class Fault { accessDenied, temporaryFolderBlocked, fullVolume };
     struct Case {
@@ -527,6 +527,21 @@ TEST_F(HdrSave, ARefusedSaveIsKeptWhereItCanBeAndTheUserIsTold) {
         } else {
             ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
             EXPECT_TRUE(screen->presentingViewController()) << "the screen stays until the user answers";
+            {
+                // The volume still full: the frames cannot be kept, and the screen keeps them.
+                mediatest::FullStorage full(small);
+                ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
+                settle();
+            }
+            EXPECT_EQ(alertMessage(), quorin::localizedText("resultNotKept"));
+            EXPECT_TRUE(screen->presentingViewController());
+            EXPECT_EQ(screen->images.size(), 3u);
+            alert()->tapAction("Ok");
+            settle();
+            // Room again: asked once more, the frames are kept as photos.
+            finger.tap(*screen->cancelButton);
+            settle();
+            ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
             ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
             settle();
             EXPECT_FALSE(screen->presentingViewController());
