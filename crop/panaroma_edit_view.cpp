@@ -261,11 +261,7 @@ std::optional<CropInfo> PanaromaEditView::cropAndFinish() {
     fitImageView(ui::ContentMode::scaleAspectFit);
     finishedAt = std::floor(dispatch::date() * 1000) / 1000;
     picturesSaved = 0;
-    ui::Weak<PanaromaEditView> self(this);
-    saves_ = PanoramaSaves::start([self](std::optional<std::string> reason, bool kept) {
-        if (auto* screen = self.get()) screen->savesEnded(reason, kept);
-        else if (reason) foundation::warning("Panorama pictures refused by the library: " + *reason);
-    });
+    saves_ = startSaves();
     for (int part : {3, 1, 2}) saveCropThird(*band, part);
     savePhotoToLibrary(*band);
     if (MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn) savePhotoToLibrary(image);
@@ -294,20 +290,24 @@ void PanaromaEditView::savePhotoToLibrary(const imageio::Image& image) {
     if (finishedAt == 0) finishedAt = std::floor(dispatch::date() * 1000) / 1000;
     const std::int64_t milliseconds = std::llround(finishedAt * 1000) + picturesSaved++;
     // Outside a confirm, a picture is a batch of its own.
-    auto saves = saves_;
-    if (!saves) {
-        ui::Weak<PanaromaEditView> self(this);
-        saves = PanoramaSaves::start([self](std::optional<std::string> reason, bool kept) {
-            if (auto* screen = self.get()) screen->savesEnded(reason, kept);
-        });
-    }
+    auto saves = saves_ ? saves_ : startSaves();
     saves->add(image, panoramaProperties(milliseconds), static_cast<double>(milliseconds) / 1000);
     if (saves != saves_) saves->seal();
 }
 
-void PanaromaEditView::savesEnded(const std::optional<std::string>& reason, bool kept) {
-    if (!reason) return;
-    auto alert = ui::AlertController::make(localizedText("notificationCardTitle"), keptResultMessage(*reason, kept),
+std::shared_ptr<PanoramaSaves> PanaromaEditView::startSaves() {
+    ui::Weak<PanaromaEditView> self(this);
+    return PanoramaSaves::start([self](std::optional<std::string> reason, bool kept) {
+        if (!reason) return;
+        auto* screen = self.get();
+        if (screen && screen->presentingViewController()) return screen->savesEnded(*reason, kept);
+        foundation::warning("Panorama pictures refused by the library, closed before it was told: " + *reason +
+                            (kept ? " (kept)" : " (not kept)"));
+    });
+}
+
+void PanaromaEditView::savesEnded(const std::string& reason, bool kept) {
+    auto alert = ui::AlertController::make(localizedText("notificationCardTitle"), keptResultMessage(reason, kept),
                                            ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(localizedText("okButton"), ui::AlertActionStyle::defaultStyle));
     // Over whatever shows on top of the screen by then.

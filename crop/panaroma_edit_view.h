@@ -99,8 +99,9 @@ private:
     // kept captures; true when all of it is kept.
     bool keepForQuit();
     void closeWork();
-    // The end of a confirm's saves: a refusal told once.
-    void savesEnded(const std::optional<std::string>& reason, bool kept);
+    // A batch of saves whose refusal is told once, on this screen while it shows.
+    std::shared_ptr<PanoramaSaves> startSaves();
+    void savesEnded(const std::string& reason, bool kept);
     WorkTicketRef work_;
     std::shared_ptr<PanoramaSaves> saves_;  // the confirm's, while it adds its pictures
     double finishedAt = 0;   // the moment of the confirm, to the millisecond

@@ -8,7 +8,7 @@
 // (state, life cycle, cancel, registration), _merge.cpp (merges, showing a
 // result, the edit-mode load, zoom and method), _tone.cpp (the tone menu,
 // Apply, the rulers), _colour.cpp (the colour steps and the switch),
-// _save.cpp, _nib.cpp.
+// _save.cpp, _work.cpp (its work entry and ×'s question), _nib.cpp.
 //
 // Threads. Views, actions, alerts and the settings live on the main thread.
 // Every bridge call, the JPEG and texture work, `adjustsFilter` (the manual

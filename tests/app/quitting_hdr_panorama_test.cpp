@@ -1,0 +1,155 @@
+// The application quits while the HDR editor or the panorama's finishing
+// screen holds the user's capture: the real quit (the window closed) asks
+// the work ledger, and whatever the screen held is in the library or among
+// the kept captures when the application is gone, where the next launch
+// offers it. The quit runs as a script's does, on the manual clock.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/core/default_settings.h"
+#include "app/core/kept_captures.h"
+#include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
+#include "camera_screen/main_view.h"
+#include "crop/panaroma_edit_view.h"
+#include "crop/panorama_capture_controls.h"
+#include "hdr/edit/hdr_edit_view.h"
+#include "platform/capture/device_discovery.h"
+#include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/photos/photo_library.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/touch_driver.h"
+#include "screens/first_run.h"
+#include "tests/platform/capture/capture_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whats_new_seen.h"
+
+namespace {
+
+enum class Held { hdrMerge, hdrSaveRefused, panoramaStitch };
+
+struct HeldCase {
+    const char* name;
+    Held held;
+    std::size_t inLibrary, kept;  // after the quit
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class QuittingWithACapture : public ::testing::TestWithParam<HeldCase> {
+protected:
+    void SetUp() override {
+        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
+        quorin::MainSettings::defaultSettings.isHelpOn = false;
+        ui::Application::shared().reset();
+        ui::setPreferredLanguages({"en-US"});
+        testsupport::markWhatsNewSeen();
+        foundation::setDeviceProfile("pro");
+        capture::resetDevices();
+        capturetest::useSmallFormats();
+        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    void TearDown() override {
+        clock.drain();
+        EXPECT_TRUE(dispatch::settle(60));
+        ui::Application::shared().reset();
+        delegate.reset();
+        ui::clearPreferredLanguagesOverride();
+        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    quorin::AppDelegate& launchTheApp() {
+        delegate = std::make_unique<quorin::AppDelegate>();
+        ui::Application::shared().setDelegate(delegate.get());
+        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
+        clock.drain();
+        clock.advance(1);
+        return *delegate;
+    }
+    // The clock moves a tenth of a second at a time, the queues settled
+    // after each step, until `done`; two minutes of the clock at most.
+    bool stepUntil(const std::function<bool()>& done) {
+        for (int round = 0; round < 1200 && !done(); ++round) {
+            clock.advance(0.1);
+            dispatch::settle(20);
+        }
+        return done();
+    }
+    ui::ViewController* shown() const { return delegate->navController->presentedViewController(); }
+
+    testsupport::FreshDataFolder data;
+    dispatch::ManualClock clock;
+    std::unique_ptr<quorin::AppDelegate> delegate;
+};
+
+std::vector<imageio::Image> frames() {
+    std::vector<imageio::Image> made;
+    for (double level : {0.2, 0.5, 0.8}) made.push_back(*imageio::Image::filled(64, 48, level, level * 0.9, level * 0.8));
+    return made;
+}
+
+TEST_P(QuittingWithACapture, WhatTheScreenHeldIsInTheLibraryOrKeptWhenTheApplicationIsGone) {
+    const auto& c = GetParam();
+    quorin::AppDelegate& app = launchTheApp();
+    auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());
+    ASSERT_TRUE(camera);
+    auto library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    const std::size_t before = library->fetchAssets().count();
+
+    switch (c.held) {
+    case Held::hdrMerge:
+        // Handed over by the camera, and the application quits at once.
+        camera->presentHDREditor(frames(), {0.125f, 0.5f, 2.0f}, {});
+        break;
+    case Held::hdrSaveRefused: {
+        camera->presentHDREditor(frames(), {0.125f, 0.5f, 2.0f}, {});
+        auto* editor = [&] { return dynamic_cast<quorin::HDREditView*>(shown()); };
+        ASSERT_TRUE(stepUntil([&] { return editor() && editor()->saveButton->isEnabled(); })) << "the merge shows";
+        library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+        ui::TouchDriver(*app.window).tap(*editor()->saveButton);
+        break;
+    }
+    case Held::panoramaStitch: {
+        auto& controls = *camera->panoramaControls;
+        for (const auto& frame : frames()) controls.addPanoramaFrame(frame);
+        controls.presentPanoramaEditor();
+        ASSERT_TRUE(dynamic_cast<quorin::PanaromaEditView*>(shown())) << "the finishing screen stitches";
+        break;
+    }
+    }
+    ui::Application::shared().terminate();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+    EXPECT_EQ(library->fetchAssets().count(), before + c.inLibrary);
+    EXPECT_EQ(quorin::keptCaptures().size(), c.kept);
+
+    // The next launch offers what was kept, and takes it into the library.
+    ui::Application::shared().reset();
+    delegate.reset();
+    quorin::WorkLedger::shared().resetForLaunch();
+    launchTheApp();
+    EXPECT_EQ(quorin::keptCaptures().size(), c.kept);
+    std::optional<int> joined;
+    quorin::joinKeptCaptures(photos::PhotoLibrary::shared(), [&](int n) { joined = n; });
+    ASSERT_TRUE(stepUntil([&] { return joined.has_value(); }));
+    EXPECT_EQ(*joined, static_cast<int>(c.kept));
+    EXPECT_EQ(photos::PhotoLibrary::shared()->fetchAssets().count(), before + c.inLibrary + c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, QuittingWithACapture,
+                         testing::Values(HeldCase{"HdrMerge", Held::hdrMerge, 3, 0},
+                                         HeldCase{"HdrSaveRefused", Held::hdrSaveRefused, 0, 1},
+                                         HeldCase{"PanoramaStitch", Held::panoramaStitch, 0, 3}),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
