@@ -14,6 +14,7 @@
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
 #include "camera_screen/main_view.h"
+#include "editor/unfinished_exports.h"
 #include "library/deletion_prompt.h"
 #include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
@@ -65,6 +66,11 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
             if (auto* name = std::any_cast<std::string>(&it->second)) presentScreenNamed(*name);
         }
     }
+
+    // An export the last quit cut short is offered once the first screen shows.
+    dispatch::Queue::main().async([nav = navController] {
+        if (nav) offerUnfinishedExports(*nav);
+    });
 
     ServiceIdentifiers identifiers = loadServiceIdentifiers();
     if (identifiers.socialLoginApplicationIdentifier)

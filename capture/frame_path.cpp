@@ -29,7 +29,12 @@ pix::SampleBufferRef makeSampleBuffer(const pix::PixelBufferRef& buffer, pix::Me
 // a JPEG of this size still fits the payload with room to spare.
 const std::size_t kWatchFrameRefitBytes = watch::kMaximumPayloadBytes * 3 / 4 * 9 / 10;
 
-imageio::JPEGStreamEncoder makeWatchFrameEncoder() { return {0.1, 30, kWatchFrameRefitBytes}; }
+// Frames go to the watch at the size its preview shows: a whole camera frame
+// of a detailed scene (the ultra-wide lens's) outgrows the link even at
+// quality 0.1.
+imageio::JPEGStreamEncoder makeWatchFrameEncoder() {
+    return {0.1, 30, kWatchFrameRefitBytes, imageio::JPEGStreamEncoder::Fit{watch::kPreviewPixelWidth, watch::kPreviewPixelHeight}};
+}
 
 void QuorinCameraFeedManager::didOutputSampleBuffer(capture::Output& output, const pix::SampleBufferRef& sample,
                                                     capture::Connection&) {

@@ -60,8 +60,9 @@ double sliderValueForExposureDuration(double seconds, double minSeconds, double 
 // 30 is 1/30 s.
 pix::MediaTime frameDurationForRate(double framesPerSecond);
 
-// The watch's preview of the frames: each whole frame as a JPEG at quality
-// 0.1 (none when it cannot be drawn or encoded), coded in one pass with
+// The watch's preview of the frames: each frame, scaled down to fit the
+// watch's preview, as a JPEG at quality 0.1 (none when it cannot be drawn
+// or encoded), coded in one pass with
 // tables fitted to an earlier frame, fitted again every 30 frames and for a
 // frame whose JPEG would otherwise pass kWatchFrameRefitBytes: near the
 // watch link's payload limit, where the frame's own tables (its smallest

@@ -79,20 +79,23 @@ void AdjustDepthFilters::configureForEffect(DepthFilterSelectorType type) {
     configuring_ = false;
     if (selectedDepthFilterCode == noDepthEffect) return showNoEffect();
     if (!delegate) return;
-    // The effect's starting values in the table's order, the strength last:
-    // moved or not, every ruler's value is this effect's.
-    const auto reportFirst = [&] {
+    // The effect's starting values in the table's order, the strength last,
+    // told as one change: moved or not, every ruler's value is this
+    // effect's, and no picture mixes them with the last effect's.
+    std::vector<DepthRulerValue> values;
+    const auto addFirst = [&] {
         if (auto value = restingValue(*depthFilterList1); value && rulers.first)
-            delegate->didselectDepthFilterList1Value(selectedDepthFilterCode, *value);
+            values.push_back({DepthRulerValue::Ruler::first, *value});
     };
-    const auto reportSecond = [&] {
+    const auto addSecond = [&] {
         if (auto value = restingValue(*depthFilterList2); value && rulers.second)
-            delegate->didselectDepthFilterList2Value(selectedDepthFilterCode, *value);
+            values.push_back({DepthRulerValue::Ruler::second, *value});
     };
-    if (rulers.secondFirst) reportSecond();
-    reportFirst();
-    if (!rulers.secondFirst) reportSecond();
-    delegate->didselectDepthRulerListValue(selectedDepthFilterCode, restingValue(*depthRulerList).value_or(strength));
+    if (rulers.secondFirst) addSecond();
+    addFirst();
+    if (!rulers.secondFirst) addSecond();
+    values.push_back({DepthRulerValue::Ruler::strength, restingValue(*depthRulerList).value_or(strength)});
+    delegate->didselectDepthEffectValues(selectedDepthFilterCode, values);
 }
 
 void AdjustDepthFilters::toggleFlip() {

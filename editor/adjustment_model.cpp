@@ -148,6 +148,31 @@ AdjustmentModelEncode freshAdjustmentModel() {
     return model;
 }
 
+namespace {
+
+// The values of a filter or depth effect not chosen set to a fresh model's.
+AdjustmentModelEncode withoutUnusedValues(AdjustmentModelEncode model) {
+    const AdjustmentModelEncode fresh = freshAdjustmentModel();
+    if (model.selectedFilterId < 0) {
+        model.selectedFilterId = fresh.selectedFilterId;
+        model.selectedFilterVal1 = fresh.selectedFilterVal1;
+        model.selectedFilterVal2 = fresh.selectedFilterVal2;
+    }
+    if (model.selectedDepthFilterId == noDepthEffect) {
+        model.selectedDepthFilterVal1 = fresh.selectedDepthFilterVal1;
+        model.selectedDepthFilterVal2 = fresh.selectedDepthFilterVal2;
+        model.selectedDepthRulerVal = fresh.selectedDepthRulerVal;
+        model.flipValue = fresh.flipValue;
+    }
+    return model;
+}
+
+}  // namespace
+
+bool drawsTheSame(const AdjustmentModelEncode& a, const AdjustmentModelEncode& b) {
+    return withoutUnusedValues(a) == withoutUnusedValues(b);
+}
+
 AdjustmentDataResult<std::string> encodeAdjustmentModel(const AdjustmentModelEncode& model) {
     Json json = Json::object();
     Json crop = Json::object();

@@ -79,6 +79,11 @@ struct AdjustmentModelEncode {
 // saturation and gamma 1), no filter, no depth effect.
 AdjustmentModelEncode freshAdjustmentModel();
 
+// The two edits draw the same picture: equal but for the values of a
+// filter or depth effect that is not chosen (a film chosen and taken off
+// again leaves its values behind).
+bool drawsTheSame(const AdjustmentModelEncode& a, const AdjustmentModelEncode& b);
+
 // The JSON members, in writing order; "depthEffect" follows them when a
 // depth effect is chosen.
 extern const std::array<std::string_view, 24> adjustmentModelKeys;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/filter_catalogue.h"
 
@@ -25,6 +26,13 @@ public:
     virtual void didRemoveDepthFilter() = 0;
 };
 
+// One of the depth panel's rulers and the value it rests on.
+struct DepthRulerValue {
+    enum class Ruler { first, second, strength };
+    Ruler ruler;
+    float value;
+};
+
 class AdjustDepthRulerListDelegate {
 public:
     virtual ~AdjustDepthRulerListDelegate() = default;
@@ -33,6 +41,17 @@ public:
     virtual void didselectDepthFilterList2Value(int depthFilterCode, float value) = 0;
     virtual void didselectFlipButton(float value) = 0;
     virtual void didResetDepthFilterType() = 0;
+    // A chosen effect's starting values, in the order its rulers tell them:
+    // one change, to be drawn once. By default each goes as its ruler's own.
+    virtual void didselectDepthEffectValues(int depthFilterCode, const std::vector<DepthRulerValue>& values) {
+        for (const auto& v : values) {
+            switch (v.ruler) {
+            case DepthRulerValue::Ruler::first: didselectDepthFilterList1Value(depthFilterCode, v.value); break;
+            case DepthRulerValue::Ruler::second: didselectDepthFilterList2Value(depthFilterCode, v.value); break;
+            case DepthRulerValue::Ruler::strength: didselectDepthRulerListValue(depthFilterCode, v.value); break;
+            }
+        }
+    }
 };
 
 }  // namespace quorin

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
 #include "filters/factory/filter_factory.h"
 #include "platform/foundation/bundle.h"
 #include "platform/dispatch/timer.h"
@@ -17,14 +18,6 @@
 namespace quorin {
 
 void registerEditViewNib();
-
-namespace {
-
-// Long enough for a long film to be exported through the edit and moved
-// into the library on a busy machine; a quit that waits longer gives it up.
-constexpr double quitWorkGrace = 180;
-
-}  // namespace
 
 EditView::EditView()
     : ui::ViewController("EditView"),
@@ -39,6 +32,8 @@ EditView::~EditView() {
     }
     if (exportSession_) exportSession_->cancelExport();
     if (exportTimer_) exportTimer_->invalidate();
+    // Runs before the queue goes, the last of its work.
+    renderQueue_.async([this] { dropEditSource(); });
 }
 
 const std::string& EditView::formatIdentifier() {
@@ -126,11 +121,18 @@ void EditView::saveAndClose() {
     // A video's edit is saved by its export (the running one when it holds
     // this edit, else one after it).
     if (isVideoEdit) return exportFilteredVideo(closeIfSaved);
+    // Asked while the library answers another save or a revert: this one
+    // follows it, with the edit as it stands then.
+    if (isPhotoEditRunning())
+        return whenPhotoEditEnds([weak] {
+            if (auto* self = weak.get()) self->saveAndClose();
+        });
     saveEdits([weak, closeIfSaved, saving = adjustmentModel](bool success) {
         dispatch::Queue::main().async([weak, closeIfSaved, saving, success] {
             auto* self = weak.get();
             if (!self) return;
-            if (!success) return self->tellSaveFailed();
+            // A failure was told by the save.
+            if (!success) return;
             self->markSaved(saving);
             closeIfSaved(true);
         });
@@ -154,21 +156,10 @@ void EditView::closeAfterExport() {
     });
 }
 
-void EditView::finishWorkForQuit() {
-    // The screen may close meanwhile (a close waiting for the export): the
-    // wait reads it through a weak reference and touches nothing after.
-    ui::Weak<EditView> weak(this);
-    waitForWorkBeforeQuit(
-        [weak, saves = savesRunning_] {
-            auto* self = weak.get();
-            return *saves == 0 && (!self || !self->isExporting());
-        },
-        quitWorkGrace, "Quitting before the editor's save or export ended; the edit is not saved");
-}
-
-void EditView::tellSaveFailed() {
+void EditView::tellSaveFailed(std::optional<bool> kept, const char* key) {
     ++saveFailuresTold_;
-    presentErrorAlert(localizedText("attentionTitle"), localizedText(saveFailedKey));
+    const auto reason = localizedText(key);
+    presentErrorAlert(localizedText("attentionTitle"), kept ? keptResultMessage(reason, *kept) : reason);
 }
 
 void EditView::stopEditDrawing() {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/core/asset_editing.h"
-#include "app/core/work_before_quit.h"
+#include "app/core/work_ledger.h"
 #include "capture/depth_mix_filter.h"
 #include "crop/crop_geometry.h"
 #include "crop/crop_view_controller.h"
@@ -72,7 +72,6 @@ class VideoTimelineView;
 
 class EditView : public ui::ViewController,
                  public AssetEditing,
-                 public WorkBeforeQuit,
                  public RawFilterListDelegate,
                  public AdjustDepthRulerListDelegate,
                  public CropViewControllerDelegate,
@@ -166,10 +165,6 @@ public:
     // its movie, unless the edit changed after the close was asked for; a
     // failed export leaves the screen open with its message.
     void closeAfterExport();
-    // The application quits: the export asked for (and one asked for after
-    // it) and the photo saves running end first, within a bound. An export
-    // the library does not take stays among the leftover movies.
-    void finishWorkForQuit() override;
 
     // ---- loading (edit_view_loading.cpp)
     bool matchesAdjustmentFormat(const photos::AdjustmentData& data);
@@ -184,6 +179,10 @@ public:
     bool loadFrameTexture(const std::optional<foundation::Data>& data);
     void restoreCropAndRender(const std::optional<AdjustmentModelEncode>& model);
     pix::PixelBufferRef loadDepthData(const foundation::Data& bytes);
+    // Render queue: a copy of the picture being edited, in the temporary
+    // folder, becomes `assetFullSizeImageURL`; the last copy goes.
+    void keepEditSource(const foundation::Data& bytes, const std::filesystem::path& extension);
+    void dropEditSource();
     void requestVideoAsset();
     void receiveVideoAsset(const std::optional<std::filesystem::path>& url);
     void startVideoEdit(const std::filesystem::path& url);
@@ -239,17 +238,32 @@ public:
     void didselectDepthFilterList2Value(int depthFilterCode, float value) override;
     void didselectFlipButton(float value) override;
     void didResetDepthFilterType() override;
+    void didselectDepthEffectValues(int depthFilterCode, const std::vector<DepthRulerValue>& values) override;
     void cropScreenDidCrop(CropViewController& screen, const imageio::Image& cropped, const CropInfo& info,
                            double trimStart, double trimEnd) override;
     void cropScreenDidFailToCrop(CropViewController&, const imageio::Image&) override {}
     void cropScreenDidCancel(CropViewController& screen, const std::optional<imageio::Image>& original) override;
 
     // ---- saving (edit_view_saving.cpp); each completion runs once, off
-    // the main thread, false on every failure.
+    // the main thread, false on every failure. Each is one entry of the work
+    // ledger until the library has answered; while one runs, the others
+    // (and a second press of the same) do nothing and call no completion,
+    // so the library's changes land in the order they were asked for. A
+    // picture the library refuses is kept among the kept captures, and
+    // the user is told once.
     void saveEdits(Completion completion);
     void saveAsNewAsset(Completion completion);
     // Completion for tests; the menu passes none.
     void revertAsset(Completion completion = {});
+    // A save, save as new or revert of this asset has not ended.
+    bool isPhotoEditRunning() const;
+    // Main thread: `then` runs once none runs (at once when none does).
+    void whenPhotoEditEnds(std::function<void()> then);
+    // Main thread, after each of them: the menu again, and who waited.
+    void photoEditEnded();
+    // The ledger's key of this asset's photo saves, and of an export of `model`.
+    std::string photoEditKey() const;
+    std::string exportKey(const AdjustmentModelEncode& model) const;
     // On success, marks saved the edit as it stands when the mark is made.
     void finishSave(bool success);
     // The bottom menu's completion of a save of `saved`: on success the
@@ -284,6 +298,9 @@ public:
     // then is exported once that one has saved. Nothing starts without a
     // video file or a video track.
     void exportFilteredVideo(ExportCompletion done = {});
+    // Opened to finish an export a quit cut short: `edit` is on screen,
+    // unsaved, and exported as soon as the video is in.
+    void exportWhenLoaded(const AdjustmentModelEncode& edit);
     // The composition's handler: the frame goes through the edit on the
     // render queue; a frame that cannot be filtered is finished with its
     // source picture.
@@ -302,19 +319,29 @@ public:
     // progress shown again.
     void whenExportEnds(ExportCompletion done);
     bool isExporting() const { return exportSession_ != nullptr; }
+    // The edit the library holds of a video: the one last exported, else
+    // none (the plain movie). Saving it again does nothing.
+    const std::optional<AdjustmentModelEncode>& exportedEdit() const { return libraryEdit_; }
     static std::filesystem::path exportURL();
     std::weak_ptr<ui::AlertController> exportAlert;
 
-    // The failure text of save-and-close.
+    // The failure texts of the saves and of revert.
     static constexpr const char* saveFailedKey = "saveFailedMessage";
+    static constexpr const char* revertFailedKey = "revertFailedMessage";
+    // The failure text of `key` on screen, once, with whether the result
+    // was kept when one was made; an unsaved-edits alert up meanwhile
+    // waits for the user to choose again.
+    void tellSaveFailed(std::optional<bool> kept = std::nullopt, const char* key = saveFailedKey);
 
 private:
     // The edited picture as a JPEG at full quality, read on the render
     // queue; none without a complete render.
     std::optional<foundation::Data> editedJPEG();
-    void setUnsavedOnMain();
+    void setUnsavedOnMain(const std::optional<AdjustmentModelEncode>& model);
     // A depth panel value: logged, written with the effect's code, rendered.
-    void depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value);
+    void depthValueChanged(DepthRulerValue::Ruler ruler, int code, float value);
+    // The model takes a depth ruler's value under `code`; nothing is drawn.
+    void storeDepthValue(DepthRulerValue::Ruler ruler, int code, float value);
     // Content-editing requests that take our own adjustment data.
     photos::ContentEditingInputRequestOptions contentEditingOptions();
     void postToMain(std::function<void(EditView&)> work);
@@ -325,9 +352,7 @@ private:
     // Drops the display's texture cache (main thread; the next draw makes one).
     void dropDisplayTextureCache();
 
-    void endExport(bool saved);
-    // "The edit could not be saved", on screen.
-    void tellSaveFailed();
+    void endExport(bool saved, std::optional<bool> kept = std::nullopt);
     // The progress alert, presented unless it shows.
     void showExportProgress();
 
@@ -347,9 +372,15 @@ private:
     // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
     std::optional<AdjustmentModelEncode> closeAskedWith_;
-    // The photo saves (save, save as new, revert) asked for and not ended;
-    // ended from the library's threads.
-    std::shared_ptr<std::atomic<int>> savesRunning_ = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::function<void()>> photoEditWaiters_;
+    // The running export's entry in the work ledger.
+    WorkTicketRef exportTicket_;
+    bool exportsWhenLoaded_ = false;
+    // The quit's bound passed during the export: it stopped, and its video
+    // and edit were kept for the next launch, which tells of it.
+    bool exportCutShort_ = false;
+    // See exportedEdit().
+    std::optional<AdjustmentModelEncode> libraryEdit_;
     // Save failures told: an unsaved-edits alert that was up meanwhile is
     // stale, its choice waits for the user to see the failure.
     int saveFailuresTold_ = 0;
@@ -361,6 +392,8 @@ private:
     };
     std::shared_ptr<ExportGate> exportGate_;
     std::optional<std::string> formatIdentifier_;
+    // Render queue: the editor's copy of the picture being edited.
+    std::optional<std::filesystem::path> editSourceCopy_;
     // Render queue: the decoded picture of this load, for a restored crop.
     std::optional<imageio::Image> loadedImage_;
     // The loading alert waits here until the screen is on screen.

@@ -5,15 +5,20 @@
 // progress while it runs. One export at a time; the edit is read once, at
 // its start, and only that edit is marked saved at its end. Whoever asks
 // for it while it runs (save, save and close, leaving the screen) waits for
-// its end; a save of a newer edit exports that edit after it. A failure is
-// told to the user.
+// its end; a save of a newer edit exports that edit after it; a save of the
+// edit last exported does nothing. Each export is an entry of the work
+// ledger, keyed by the asset and its edit, until its movie is in the
+// library or kept. A movie the library refuses is kept under a name of its
+// own among the kept captures. A failure is told to the user once.
 #include <cmath>
 #include <sstream>
 
 #include "app/core/image_helpers.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
 #include "capture/recording_library.h"
 #include "editor/edit_view.h"
+#include "editor/unfinished_exports.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -35,6 +40,12 @@ constexpr double progressTextLimit = 0.99;
 
 std::filesystem::path EditView::exportURL() { return foundation::documentsFolder() / "Filterd.mov"; }
 
+std::string EditView::exportKey(const AdjustmentModelEncode& model) const {
+    const auto edit = encodeAdjustmentModel(model);
+    return "videoExport:" + (assetObject ? assetObject->localIdentifier : mediaFile.value_or("").string()) + ":" +
+           (edit ? *edit : std::string());
+}
+
 void EditView::exportFilteredVideo(ExportCompletion done) {
     foundation::debug(std::string("isVideoEdit : ") + (isVideoEdit ? "true" : "false"));
     // No movie for this request: the user is told.
@@ -53,6 +64,12 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         showExportProgress();
         return;
     }
+    const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
+    // The library holds this edit already: one export per edit.
+    if (libraryEdit_ && drawsTheSame(model, *libraryEdit_)) {
+        if (done) dispatch::Queue::main().async([done] { done(true); });
+        return;
+    }
     if (!mediaFile) return refuse("there is no video file");
     auto asset = media::Asset::make(*mediaFile);
     if (auto error = asset->error()) return refuse(error->description());
@@ -60,13 +77,38 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
     auto session = media::ExportSession::make(asset, media::export_preset::highestQuality);
     if (!session) return refuse("no export session for the movie");
 
+    ui::Weak<EditView> weak(this);
+    WorkEntry entry{WorkKind::videoExport, exportKey(model), "the video editor's export", {}, {}};
+    if (assetObject) {
+        // The quit's bound passed first: the export stops, and its video
+        // and edit are kept for the next launch to export again.
+        entry.keep = [weak, id = assetObject->localIdentifier, model] {
+            auto* self = weak.get();
+            if (self) self->exportCutShort_ = true;
+            // Written whole and on its way into the library: the movie itself
+            // is kept (unless the library has taken it already).
+            if (self && self->exportSession_ && self->exportSession_->status() == media::ExportStatus::completed) {
+                if (!std::filesystem::exists(exportURL())) return true;
+                if (!keepRefusedResult({exportURL()}).empty()) return true;
+            }
+            if (self && self->exportSession_) self->exportSession_->cancelExport();
+            return keepUnfinishedExport(id, model);
+        };
+    }
+    auto ticket = WorkLedger::shared().open(std::move(entry));
+    // The same export of another editor of this video saves this edit.
+    if (!ticket) {
+        if (done) dispatch::Queue::main().async([done] { done(false); });
+        return;
+    }
+
+    // A movie the library refused earlier was moved away under a name of
+    // its own: whatever stands here is no one's.
     const auto output = exportURL();
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
     foundation::debug("asset : " + mediaFile->string());
 
-    const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
-    ui::Weak<EditView> weak(this);
     if (!exportGate_) {
         exportGate_ = std::make_shared<ExportGate>();
         exportGate_->owner = this;
@@ -79,6 +121,7 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         });
 
     exportSession_ = session;
+    exportTicket_ = std::move(ticket);
     exportedModel_ = adjustmentModel;
     exportWaiters_.clear();
     if (done) exportWaiters_.push_back(std::move(done));
@@ -97,6 +140,11 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         else
             timer.invalidate();
     });
+}
+
+void EditView::exportWhenLoaded(const AdjustmentModelEncode& edit) {
+    adjustmentModel = edit;
+    exportsWhenLoaded_ = true;
 }
 
 void EditView::whenExportEnds(ExportCompletion done) {
@@ -170,9 +218,12 @@ void EditView::finishExport(const media::ExportSessionRef& session, const std::f
     if (exportTimer_) exportTimer_->invalidate();
     exportTimer_.reset();
     if (auto alert = exportAlert.lock(); alert && alert->presentingViewController()) alert->dismiss(false);
-    if (session->status() == media::ExportStatus::failed) {
+    if (session->status() != media::ExportStatus::completed) {
         auto error = session->error();
-        foundation::error("Export failed -> Reason: " + (error ? error->description() : std::string("unknown")) + ")");
+        foundation::error("Export " + std::string(media::statusName(session->status())) + " -> Reason: " +
+                          (error ? error->description() : std::string("unknown")) + ")");
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);  // a movie written in part
         endExport(false);
         return;
     }
@@ -183,27 +234,34 @@ void EditView::finishExport(const media::ExportSessionRef& session, const std::f
 void EditView::saveExportedVideo(const std::filesystem::path& output) {
     if (!locationManager) locationManager = std::make_unique<location::LocationManager>();
     ui::Weak<EditView> weak(this);
-    // A movie the library does not take stays as "Filterd.mov", among the
-    // leftover recordings; the next export replaces it.
+    // A movie the library does not take is kept under a name no later
+    // export writes to or deletes.
     saveRecordingToLibrary(
         {}, photos::PhotoLibrary::shared(), output, geotagLocation(*locationManager),
         [weak, output](bool saved) {
-            if (!saved) foundation::error("The exported movie was not saved; it stays at " + output.filename().string());
-            dispatch::Queue::main().async([weak, saved] {
-                if (auto* self = weak.get()) self->endExport(saved);
+            std::optional<bool> kept;
+            if (!saved) kept = !keepRefusedResult({output}).empty();
+            dispatch::Queue::main().async([weak, saved, kept] {
+                if (auto* self = weak.get()) self->endExport(saved, kept);
             });
         },
         "The exported movie could not be saved: ", UnsavedMovie::leave);
 }
 
-void EditView::endExport(bool saved) {
+void EditView::endExport(bool saved, std::optional<bool> kept) {
     exportSession_.reset();
+    // The movie is in the library or kept: the entry ends.
+    if (auto ticket = std::exchange(exportTicket_, nullptr)) ticket->close();
     const auto exported = std::exchange(exportedModel_, std::nullopt);
     // Only the edit that went into the movie is saved: one made since keeps its mark.
-    if (saved) markSaved(exported);
+    if (saved) {
+        libraryEdit_ = exported.value_or(freshAdjustmentModel());
+        markSaved(exported);
+    }
     // A movie asked for that does not reach the library is told once,
-    // whoever waits for it, the save asked for after it included.
-    if (!saved) tellSaveFailed();
+    // whoever waits for it, the save asked for after it included; one the
+    // quit cut short is told at the next launch.
+    if (!saved && !exportCutShort_) tellSaveFailed(kept);
     auto waiters = std::exchange(exportWaiters_, {});
     auto next = std::exchange(nextExportWaiters_, {});
     if (std::exchange(exportsAgain_, false)) {

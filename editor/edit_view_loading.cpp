@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "app/core/image_helpers.h"
 #include "app/core/localization_tool.h"
@@ -14,6 +15,8 @@
 #include "editor/edit_view.h"
 #include "platform/capture/depth_data.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
+#include "platform/foundation/uuid.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/image_manager.h"
 #include "platform/photos/photo_library.h"
@@ -156,9 +159,36 @@ void EditView::loadEditingImage(const photos::ContentEditingInput& input, const 
     }
     auto bytes = foundation::readFile(*input.fullSizeImageURL);
     if (!bytes) return failed("the file cannot be read");
+    keepEditSource(*bytes, input.fullSizeImageURL->extension());
     depthMap = loadDepthData(*bytes);
     if (depthMap) isAssetDepth = true;
     if (!loadEditingTexture(bytes, &input)) failed("the file is not a picture the editor can open");
+}
+
+void EditView::keepEditSource(const foundation::Data& bytes, const std::filesystem::path& extension) {
+    // The input's file is the library's own, and for a photo another app
+    // edited it is the rendered picture a Save replaces (and the library
+    // removes): save as new takes this copy instead, the editor's alone.
+    dropEditSource();
+    // In a folder of its own: a RAW copy at the temporary folder's top
+    // would read as a capture cut short at the next launch.
+    const auto folder = foundation::temporaryFolder() / "Edit Sources";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto copy = folder / (foundation::makeUUIDString() + extension.string());
+    if (!error && foundation::writeFileAtomically(copy, bytes)) {
+        assetFullSizeImageURL = copy;
+        editSourceCopy_ = copy;
+    } else {
+        foundation::warning("The picture being edited could not be copied; save as new reads the library's file");
+    }
+}
+
+void EditView::dropEditSource() {
+    if (!editSourceCopy_) return;
+    std::error_code ignored;
+    std::filesystem::remove(*editSourceCopy_, ignored);
+    editSourceCopy_.reset();
 }
 
 bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
@@ -346,6 +376,10 @@ void EditView::startVideoEdit(const std::filesystem::path& url) {
     isVideoEdit = true;
     // The menu was first drawn before the video came: its items follow now.
     if (bottomMenu) bottomMenu->reloadData();
+    if (std::exchange(exportsWhenLoaded_, false)) {
+        isUnsaved = true;
+        exportFilteredVideo();
+    }
 }
 
 }  // namespace quorin

@@ -91,7 +91,9 @@ std::shared_ptr<ui::CollectionViewCell> EditView::cellForItemAt(ui::CollectionVi
     auto* image = cell->cellImage.get();
     if (!label || !image) return cell;
     image->setBackgroundColor(ui::Color::clear());
-    const bool dimmed = isVideoEdit && !isAssetDepth && i >= 1 && i <= 3;
+    // Save, save as new and revert wait while the library answers one of them.
+    const bool dimmed = (isVideoEdit && !isAssetDepth && i >= 1 && i <= 3) ||
+                        (!isVideoEdit && i <= 2 && isPhotoEditRunning());
     label->setAlpha(dimmed ? 0.5 : 1);
     image->setAlpha(dimmed ? 0.5 : 1);
     const MenuItem& item = (isAssetDepth && i == 4) ? depthItem : menuItems[static_cast<std::size_t>(i)];

@@ -47,9 +47,14 @@ std::string valueText(float value) {
 
 }  // namespace
 
-void EditView::setUnsavedOnMain() {
-    postToMain([](EditView& self) {
-        self.isUnsaved = true;
+void EditView::setUnsavedOnMain(const std::optional<AdjustmentModelEncode>& model) {
+    postToMain([model](EditView& self) {
+        // A video's edit drawn back to what the library holds (a film
+        // chosen and taken off again) leaves nothing to save.
+        if (self.isVideoEdit && model)
+            self.isUnsaved = !drawsTheSame(*model, self.libraryEdit_.value_or(freshAdjustmentModel()));
+        else
+            self.isUnsaved = true;
         if (self.bottomMenu) self.bottomMenu->reloadData();
     });
 }
@@ -70,7 +75,7 @@ void EditView::installRenderer(std::int64_t index, const std::vector<std::shared
 }
 
 void EditView::renderChain(const std::optional<AdjustmentModelEncode>& model, bool marksUnsaved) {
-    if (marksUnsaved) setUnsavedOnMain();
+    if (marksUnsaved) setUnsavedOnMain(model);
     // The display keeps the last complete picture until this render ends.
     if (!editMetalTexture || !model) return;
     gpu::TextureRef texture = editMetalTexture;
@@ -162,26 +167,57 @@ void EditView::didRemoveFilter() {
     renderEditedTexture();
 }
 
-void EditView::depthValueChanged(const char* label, int code, float AdjustmentModelEncode::*field, float value) {
+namespace {
+
+// What a depth ruler's report is called and the model's field it sets.
+struct DepthRulerField {
+    const char* label;
+    float AdjustmentModelEncode::*field;
+};
+
+DepthRulerField depthRulerField(DepthRulerValue::Ruler ruler) {
+    switch (ruler) {
+    case DepthRulerValue::Ruler::first:
+        return {"didselectDepthFilterList1Value", &AdjustmentModelEncode::selectedDepthFilterVal1};
+    case DepthRulerValue::Ruler::second:
+        return {"didselectDepthFilterList2Value", &AdjustmentModelEncode::selectedDepthFilterVal2};
+    case DepthRulerValue::Ruler::strength: break;
+    }
+    return {"didselectDepthRulerListValue", &AdjustmentModelEncode::selectedDepthRulerVal};
+}
+
+}  // namespace
+
+void EditView::storeDepthValue(DepthRulerValue::Ruler ruler, int code, float value) {
+    const auto [label, field] = depthRulerField(ruler);
     foundation::debug(std::string(label) + " : value : " + valueText(value) +
                       " selectedDepthFilterCode : " + std::to_string(code));
     if (adjustmentModel) {
         adjustmentModel->selectedDepthFilterId = code;
         adjustmentModel.value().*field = value;
     }
+}
+
+void EditView::depthValueChanged(DepthRulerValue::Ruler ruler, int code, float value) {
+    storeDepthValue(ruler, code, value);
+    renderEditedTexture();
+}
+
+void EditView::didselectDepthEffectValues(int code, const std::vector<DepthRulerValue>& values) {
+    for (const auto& v : values) storeDepthValue(v.ruler, code, v.value);
     renderEditedTexture();
 }
 
 void EditView::didselectDepthRulerListValue(int code, float value) {
-    depthValueChanged("didselectDepthRulerListValue", code, &AdjustmentModelEncode::selectedDepthRulerVal, value);
+    depthValueChanged(DepthRulerValue::Ruler::strength, code, value);
 }
 
 void EditView::didselectDepthFilterList1Value(int code, float value) {
-    depthValueChanged("didselectDepthFilterList1Value", code, &AdjustmentModelEncode::selectedDepthFilterVal1, value);
+    depthValueChanged(DepthRulerValue::Ruler::first, code, value);
 }
 
 void EditView::didselectDepthFilterList2Value(int code, float value) {
-    depthValueChanged("didselectDepthFilterList2Value", code, &AdjustmentModelEncode::selectedDepthFilterVal2, value);
+    depthValueChanged(DepthRulerValue::Ruler::second, code, value);
 }
 
 void EditView::didselectFlipButton(float value) {

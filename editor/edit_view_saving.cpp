@@ -4,8 +4,10 @@
 // takes the asset back to its original. Every exit of a save calls its
 // completion once, false on failure.
 #include <atomic>
+#include <mutex>
 
 #include "app/core/image_helpers.h"
+#include "app/core/refused_result_keeper.h"
 #include "editor/edit_view.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
@@ -14,31 +16,66 @@ namespace quorin {
 
 namespace {
 
+// One save, save as new or revert in the work ledger, from the press until
+// the library has answered: the edited picture it writes, once made, is
+// what a refusal or a quit cut short keeps.
+struct PhotoEditWork {
+    std::mutex mutex;
+    std::optional<foundation::Data> picture;
+    WorkTicketRef ticket;
+
+    void setPicture(const foundation::Data& jpeg) {
+        std::lock_guard lock(mutex);
+        picture = jpeg;
+    }
+    // Into the kept captures; none when there is no picture or it cannot
+    // be kept. Kept once: a later call keeps nothing more.
+    std::optional<bool> keepPicture() {
+        std::lock_guard lock(mutex);
+        if (!picture) return std::nullopt;
+        const bool kept = !keepRefusedResult(*picture).empty();
+        picture.reset();
+        return kept;
+    }
+};
+
+// Opens the ledger's entry of one library operation of the editor; none
+// while another of the same asset runs.
+std::shared_ptr<PhotoEditWork> openPhotoEdit(const std::string& key, const std::string& holds, bool keepsPicture) {
+    auto work = std::make_shared<PhotoEditWork>();
+    WorkEntry entry{WorkKind::photoEdit, key, holds, {}, {}};
+    if (keepsPicture) {
+        // The quit's bound passed before the library answered: the edited
+        // picture joins the library at the next opening instead.
+        entry.keep = [weak = std::weak_ptr<PhotoEditWork>(work)] {
+            auto held = weak.lock();
+            return held && held->keepPicture().value_or(false);
+        };
+    }
+    work->ticket = WorkLedger::shared().open(std::move(entry));
+    if (!work->ticket) return nullptr;
+    return work;
+}
+
 // Calls the completion at most once, whichever exit reaches it first; the
-// save counts among those running until then (a quit waits for them).
+// entry closes after it (or when the last copy goes without a word).
 class OnceCompletion {
 public:
-    OnceCompletion(EditView::Completion completion, std::shared_ptr<std::atomic<int>> running)
-        : state_(std::make_shared<State>(std::move(completion), std::move(running))) {
-        ++*state_->running;
-    }
+    OnceCompletion(EditView::Completion completion, std::shared_ptr<PhotoEditWork> work)
+        : state_(std::make_shared<State>(std::move(completion), std::move(work))) {}
     void operator()(bool success) const {
         if (state_->called.exchange(true)) return;
         auto completion = std::exchange(state_->completion, nullptr);
         if (completion) completion(success);
-        --*state_->running;
+        state_->work->ticket->close();
     }
+    PhotoEditWork& work() const { return *state_->work; }
 
 private:
     struct State {
-        State(EditView::Completion c, std::shared_ptr<std::atomic<int>> r)
-            : completion(std::move(c)), running(std::move(r)) {}
-        // A save dropped on the way without a word is no longer running.
-        ~State() {
-            if (!called) --*running;
-        }
+        State(EditView::Completion c, std::shared_ptr<PhotoEditWork> w) : completion(std::move(c)), work(std::move(w)) {}
         EditView::Completion completion;
-        std::shared_ptr<std::atomic<int>> running;
+        std::shared_ptr<PhotoEditWork> work;
         std::atomic<bool> called{false};
     };
     std::shared_ptr<State> state_;
@@ -46,64 +83,120 @@ private:
 
 }  // namespace
 
+std::string EditView::photoEditKey() const {
+    return assetObject ? "photoEdit:" + assetObject->localIdentifier : std::string();
+}
+
+bool EditView::isPhotoEditRunning() const {
+    const auto key = photoEditKey();
+    return !key.empty() && WorkLedger::shared().isOpen(key);
+}
+
 std::optional<foundation::Data> EditView::editedJPEG() {
     if (!editedMetalTexture) return std::nullopt;
     return jpegDataOfTexture(*editedMetalTexture, 1.0);
 }
 
+namespace {
+
+// The entry of one library operation, the bottom menu showing it running
+// until it ends; none (and nothing more happens) while another runs.
+std::optional<OnceCompletion> beginPhotoEdit(EditView& editor, const std::string& holds, bool keepsPicture,
+                                             EditView::Completion completion) {
+    auto work = openPhotoEdit(editor.photoEditKey(), holds, keepsPicture);
+    if (!work) {
+        foundation::debug("The editor's " + holds + " waits for the library's answer to the last one; not asked again");
+        return std::nullopt;
+    }
+    if (editor.bottomMenu) editor.bottomMenu->reloadData();
+    return OnceCompletion(
+        [completion = std::move(completion), weak = ui::Weak<EditView>(&editor)](bool success) {
+            if (completion) completion(success);
+            dispatch::Queue::main().async([weak] {
+                if (auto* self = weak.get()) self->photoEditEnded();
+            });
+        },
+        std::move(work));
+}
+
+// The library did not take the edited picture: it is kept, when one was
+// made, and the user told once.
+void failSave(const ui::Weak<EditView>& editor, const OnceCompletion& done, const char* what = EditView::saveFailedKey) {
+    const auto kept = done.work().keepPicture();
+    dispatch::Queue::main().async([editor, kept, what] {
+        if (auto* self = editor.get()) self->tellSaveFailed(kept, what);
+    });
+    done(false);
+}
+
+std::string failureText(const std::optional<photos::PhotosError>& error) { return error ? photos::describe(*error) : ""; }
+
+}  // namespace
+
 void EditView::saveEdits(Completion completion) {
-    OnceCompletion done(std::move(completion), savesRunning_);
-    if (!adjustmentModel) return done(false);
-    auto json = encodeAdjustmentModel(*adjustmentModel);
-    if (!json) return done(false);
-    if (!assetObject) return done(false);
-    photos::AdjustmentData adjustment{formatIdentifier(), formatVersion, foundation::dataFromString(*json)};
-    auto asset = assetObject;
+    auto began = beginPhotoEdit(*this, "the photo editor's save", true, std::move(completion));
+    if (!began) return;
+    OnceCompletion done = *began;
     ui::Weak<EditView> weak(this);
-    photos::PhotoLibrary::shared()->requestContentEditingInput(
-        asset, contentEditingOptions(),
-        [weak, done, adjustment, asset](std::optional<photos::ContentEditingInput> input,
-                                        const photos::ContentEditingInputInfo& info) {
-            if (!input) {
-                foundation::debug(std::string("Can't get the content-editing input: ") +
-                                  (info.error ? photos::describe(*info.error) : "no input"));
-                return done(false);
-            }
-            auto* self = weak.get();
-            if (!self) return done(false);
-            self->renderQueue_.async([self, done, adjustment, asset, input = std::move(*input)] {
-                photos::ContentEditingOutput output(input);
+    if (!adjustmentModel || !assetObject) return failSave(weak, done);
+    auto json = encodeAdjustmentModel(*adjustmentModel);
+    if (!json) return failSave(weak, done);
+    photos::AdjustmentData adjustment{formatIdentifier(), formatVersion, foundation::dataFromString(*json)};
+    // The picture first, so that a refusal of the library keeps it.
+    renderQueue_.async([this, weak, done, adjustment, asset = assetObject, options = contentEditingOptions()] {
+        auto jpeg = editedJPEG();
+        if (!jpeg) return failSave(weak, done);
+        done.work().setPicture(*jpeg);
+        photos::PhotoLibrary::shared()->requestContentEditingInput(
+            asset, options,
+            [weak, done, adjustment, asset, jpeg = *jpeg](std::optional<photos::ContentEditingInput> input,
+                                                          const photos::ContentEditingInputInfo& info) {
+                if (!input) {
+                    foundation::error(std::string("Can't get the content-editing input: ") +
+                                      (info.error ? photos::describe(*info.error) : "no input"));
+                    return failSave(weak, done);
+                }
+                photos::ContentEditingOutput output(*input);
                 output.adjustmentData = adjustment;
-                auto jpeg = self->editedJPEG();
-                if (!jpeg) return done(false);
-                if (!foundation::writeFileAtomically(output.renderedContentURL(), *jpeg)) {
-                    foundation::debug("Can't apply the filter to the image: " +
-                                      output.renderedContentURL().string() + " could not be written.");
-                    return done(false);
+                if (!foundation::writeFileAtomically(output.renderedContentURL(), jpeg)) {
+                    foundation::error("Can't apply the filter to the image: " + output.renderedContentURL().string() +
+                                      " could not be written.");
+                    return failSave(weak, done);
                 }
                 photos::PhotoLibrary::shared()->performChanges(
                     [asset, output](photos::ChangeTransaction& t) { t.changeRequest(asset).contentEditingOutput = output; },
-                    [done](bool success, const std::optional<photos::PhotosError>& error) {
-                        if (!success) foundation::error("Can't edit the asset: " + (error ? photos::describe(*error) : ""));
-                        done(success);
+                    [weak, done](bool success, const std::optional<photos::PhotosError>& error) {
+                        if (!success) {
+                            foundation::error("Can't edit the asset: " + failureText(error));
+                            return failSave(weak, done);
+                        }
+                        // The library's photo carries an edit now: Revert can take it off.
+                        dispatch::Queue::main().async([weak] {
+                            if (auto* self = weak.get()) self->isAdjusted = true;
+                        });
+                        done(true);
                     });
             });
-        });
+    });
 }
 
 void EditView::saveAsNewAsset(Completion completion) {
-    OnceCompletion done(std::move(completion), savesRunning_);
-    if (!adjustmentModel) return done(false);
+    auto began = beginPhotoEdit(*this, "the photo editor's save as new", true, std::move(completion));
+    if (!began) return;
+    OnceCompletion done = *began;
+    ui::Weak<EditView> weak(this);
+    if (!adjustmentModel) return failSave(weak, done);
     auto json = encodeAdjustmentModel(*adjustmentModel);
-    if (!json) return done(false);
+    if (!json) return failSave(weak, done);
     photos::AdjustmentData adjustment{formatIdentifier(), formatVersion, foundation::dataFromString(*json)};
-    renderQueue_.async([this, done, adjustment] {
+    renderQueue_.async([this, weak, done, adjustment] {
         auto jpeg = editedJPEG();
-        if (!jpeg || !assetFullSizeImageURL) return done(false);
+        if (!jpeg || !assetFullSizeImageURL) return failSave(weak, done);
+        done.work().setPicture(*jpeg);
         auto library = photos::PhotoLibrary::shared();
-        library->requestAuthorization([library, done, adjustment, jpeg = *jpeg,
+        library->requestAuthorization([library, weak, done, adjustment, jpeg = *jpeg,
                                        file = *assetFullSizeImageURL](photos::AuthorizationStatus status) {
-            if (status != photos::AuthorizationStatus::authorized) return done(false);
+            if (status != photos::AuthorizationStatus::authorized) return failSave(weak, done);
             library->performChanges(
                 [file, adjustment, jpeg](photos::ChangeTransaction& t) {
                     auto& creation = t.creationRequestForAssetFromImage(file);
@@ -114,25 +207,30 @@ void EditView::saveAsNewAsset(Completion completion) {
                     if (foundation::writeFileAtomically(output.renderedContentURL(), jpeg))
                         creation.contentEditingOutput = output;
                 },
-                [done](bool success, const std::optional<photos::PhotosError>& error) {
-                    if (!success) foundation::error("Can't create asset: " + (error ? photos::describe(*error) : ""));
-                    done(success);
+                [weak, done](bool success, const std::optional<photos::PhotosError>& error) {
+                    if (!success) {
+                        foundation::error("Can't create asset: " + failureText(error));
+                        return failSave(weak, done);
+                    }
+                    done(true);
                 });
         });
     });
 }
 
 void EditView::revertAsset(Completion completion) {
-    OnceCompletion done(std::move(completion), savesRunning_);
-    if (!assetObject) return done(false);
-    auto asset = assetObject;
+    auto began = beginPhotoEdit(*this, "the photo editor's revert", false, std::move(completion));
+    if (!began) return;
+    OnceCompletion done = *began;
     ui::Weak<EditView> weak(this);
+    if (!assetObject) return failSave(weak, done, revertFailedKey);
+    auto asset = assetObject;
     photos::PhotoLibrary::shared()->performChanges(
         [asset](photos::ChangeTransaction& t) { t.changeRequest(asset).revertAssetContentToOriginal = true; },
         [weak, done, id = asset->localIdentifier](bool success, const std::optional<photos::PhotosError>& error) {
             if (!success) {
-                foundation::error("Can't revert the asset: " + (error ? photos::describe(*error) : ""));
-                return done(false);
+                foundation::error("Can't revert the asset: " + failureText(error));
+                return failSave(weak, done, revertFailedKey);
             }
             dispatch::Queue::main().async([weak, done, id] {
                 if (auto* self = weak.get()) {
@@ -149,6 +247,23 @@ void EditView::revertAsset(Completion completion) {
                 done(true);
             });
         });
+}
+
+void EditView::whenPhotoEditEnds(std::function<void()> then) {
+    if (!isPhotoEditRunning()) return then();
+    photoEditWaiters_.push_back(std::move(then));
+}
+
+void EditView::photoEditEnded() {
+    if (bottomMenu) bottomMenu->reloadData();
+    // The entry closes right after the completion: a waiter asks again then.
+    if (isPhotoEditRunning()) {
+        dispatch::Queue::main().async([weak = ui::Weak<EditView>(this)] {
+            if (auto* self = weak.get()) self->photoEditEnded();
+        });
+        return;
+    }
+    for (auto& then : std::exchange(photoEditWaiters_, {})) then();
 }
 
 void EditView::finishSave(bool success) {

@@ -80,6 +80,7 @@ int WorkLedger::finishForQuit(double bound) {
     {
         std::lock_guard lock(mutex_);
         quitting_ = true;
+        if (testQuitBound_) bound = std::min(bound, *testQuitBound_);
     }
     // Each entry is asked once, the ones a finish opens too (a merge's
     // finish may queue its save); a finish may close entries, so the next
@@ -123,6 +124,11 @@ int WorkLedger::finishForQuit(double bound) {
         }
     }
     return lost;
+}
+
+void WorkLedger::setQuitBoundForTesting(std::optional<double> bound) {
+    std::lock_guard lock(mutex_);
+    testQuitBound_ = bound;
 }
 
 void WorkLedger::resetForLaunch() {

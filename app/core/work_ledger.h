@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ public:
 
     // A fresh ledger for the next launch of a test; the quitting mark goes.
     void resetForLaunch();
+    // Tests: the quit waits `bound` seconds at most, whatever it is asked
+    // (0: the bound has passed at once, for work the quit cuts short).
+    // None: as asked.
+    void setQuitBoundForTesting(std::optional<double> bound);
 
 private:
     friend class WorkTicket;
@@ -125,6 +130,7 @@ private:
     std::vector<Open> open_;
     std::uint64_t nextId_ = 1;
     bool quitting_ = false;
+    std::optional<double> testQuitBound_;
 };
 
 // How long a quit waits for the work asked for before keeping the rest:

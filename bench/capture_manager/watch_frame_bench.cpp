@@ -1,14 +1,19 @@
 // The frame path's watch branch while the watch shows the live preview: a
-// stream of 1920 x 1080 BGRA camera frames, each encoded as JPEG at quality
-// 0.1 by the branch's stream encoder (tables refitted every 30 frames, as
-// the branch runs) and sent as the session's application context, against
-// libjpeg-turbo compressing the same frame at quality 10 straight from its
-// BGRA rows (default settings, one thread, as the branch runs). Prints the
-// ratio of the two; the goal is at most 1.3.
+// stream of 1920 x 1080 BGRA camera frames, each scaled down to the watch's
+// preview and encoded as JPEG at quality 0.1 by the branch's stream encoder
+// (tables refitted every 30 frames, as the branch runs) and sent as the
+// session's application context, against OpenCV's area resize to the same
+// size followed by libjpeg-turbo compressing it at quality 10 (default
+// settings, one thread, as the branch runs). Prints the ratio of the two;
+// the goal is at most 1.3.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "bench/bench_support.h"
 #include "bench/libjpeg_baseline.h"
@@ -60,29 +65,36 @@ void WatchBranch(benchmark::State& state) {
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
 
-void LibjpegTurboQuality10(benchmark::State& state) {
+void AreaResizeThenLibjpegTurboQuality10(benchmark::State& state) {
+    cv::setNumThreads(1);
     const auto& source = *frame();
+    const cv::Mat rows(source.height(), source.width(), CV_8UC4, const_cast<std::uint8_t*>(source.row(0)),
+                       source.bytesPerRow());
+    // The watch's preview holds the frame's width.
+    const cv::Size size(watch::kPreviewPixelWidth,
+                        static_cast<int>(std::lround(double(source.height()) * watch::kPreviewPixelWidth / source.width())));
+    cv::Mat scaled;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        bytes = benchsupport::libjpegCompress(source.row(0), source.width(), source.height(), source.bytesPerRow(), 4,
-                                              JCS_EXT_BGRA, 10);
+        cv::resize(rows, scaled, size, 0, 0, cv::INTER_AREA);
+        bytes = benchsupport::libjpegCompress(scaled.data, scaled.cols, scaled.rows, scaled.step, 4, JCS_EXT_BGRA, 10);
     }
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
 
 BENCHMARK(WatchBranch)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LibjpegTurboQuality10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AreaResizeThenLibjpegTurboQuality10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class RatioReporter : public benchsupport::TimingReporter {
 public:
     void Finalize() override {
         TimingReporter::Finalize();
-        const double branch = time("WatchBranch"), baseline = time("LibjpegTurboQuality10");
-        const double branchCPU = cpuTime("WatchBranch"), baselineCPU = cpuTime("LibjpegTurboQuality10");
-        std::printf("\nwatch branch %.2f ms, libjpeg-turbo q10 %.2f ms: %.2fx (goal <= 1.3x)\n", branch, baseline,
-                    ratio(branch, baseline));
-        std::printf("CPU time: watch branch %.2f ms, libjpeg-turbo q10 %.2f ms: %.2fx\n", branchCPU, baselineCPU,
-                    ratio(branchCPU, baselineCPU));
+        const double branch = time("WatchBranch"), baseline = time("AreaResizeThenLibjpegTurboQuality10");
+        const double branchCPU = cpuTime("WatchBranch"), baselineCPU = cpuTime("AreaResizeThenLibjpegTurboQuality10");
+        std::printf("\nwatch branch %.2f ms, area resize + libjpeg-turbo q10 %.2f ms: %.2fx (goal <= 1.3x)\n", branch,
+                    baseline, ratio(branch, baseline));
+        std::printf("CPU time: watch branch %.2f ms, area resize + libjpeg-turbo q10 %.2f ms: %.2fx\n", branchCPU,
+                    baselineCPU, ratio(branchCPU, baselineCPU));
     }
 };
 

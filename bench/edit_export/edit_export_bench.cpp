@@ -1,20 +1,25 @@
 // The edit screen's video costs on a 3-s 1920 x 1080 30-fps H.264 clip, each
 // beside its baseline in the same run: the filtered export (every frame
 // through the adjustments and a lookup look on the render queue, encoded
-// with the "HighestQuality" preset) against the same export without a
-// composition, which decodes and encodes again through FFmpeg with the same
-// encoder settings (goal: at most 2x); a scrub step (grab, texture, render)
-// against the generator's copyImage at that time alone (goal: at most 3x).
+// with the "HighestQuality" preset) against FFmpeg's own decode and encode
+// of the clip with the same encoder settings, straight through its libraries
+// (goal: at most 1.2x); the export session without a composition against the
+// same floor, for what the session costs alone; a scrub step (grab, texture,
+// render) against the generator's copyImage at that time alone (goal: at
+// most 3x). Run it pinned (taskset -c 0,1) and on every core: both encoders
+// take the cores they are given.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <future>
 
 #include "bench/bench_support.h"
+#include "bench/edit_export/ffmpeg_reencode.h"
 #include "editor/edit_view.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/media/asset_writer.h"
+#include "platform/media/export_session.h"
 #include "platform/media/image_generator.h"
 
 namespace {
@@ -105,7 +110,16 @@ void exportClip(benchmark::State& state, bool filtered) {
 }
 
 void filteredExport(benchmark::State& state) { exportClip(state, true); }
-void plainReencode(benchmark::State& state) { exportClip(state, false); }
+void sessionReencode(benchmark::State& state) { exportClip(state, false); }
+
+void ffmpegReencode(benchmark::State& state) {
+    const auto rate = media::exportEncoderRate(media::export_preset::highestQuality);
+    if (!rate) return state.SkipWithError("no encoder settings for the export");
+    for (auto _ : state)
+        if (benchexport::reencodeWithFFmpeg(clip(), folder() / "ffmpeg.mov", *rate) != clipFrames)
+            state.SkipWithError("FFmpeg's encode failed");
+    state.SetLabel(std::string(rate->preset) + ", CRF " + std::to_string(rate->crf));
+}
 
 pix::MediaTime scrubTime(int step) { return pix::MediaTime::make((step * 7) % clipFrames, clipFps); }
 
@@ -149,15 +163,20 @@ public:
             bool rate;
         };
         std::printf("\n%-22s %10s %10s %10s %8s\n", "work", "ms", "fps", "x base", "goal");
-        for (const Row& row : {Row{"FFmpeg/reencode", "", 0, true}, Row{"EditView/export", "FFmpeg/reencode", 2, true},
-                               Row{"copyImage", "", 0, false}, Row{"EditView/scrubStep", "copyImage", 3, false}}) {
+        for (const Row& row :
+             {Row{"FFmpeg/reencode", "", 0, true}, Row{"ExportSession/reencode", "FFmpeg/reencode", 0, true},
+              Row{"EditView/export", "FFmpeg/reencode", 1.2, true}, Row{"copyImage", "", 0, false},
+              Row{"EditView/scrubStep", "copyImage", 3, false}}) {
             const double t = time(row.work);
             const double fps = row.rate && t > 0 ? clipFrames / (t / 1e3) : 0;
-            if (*row.baseline)
+            if (*row.baseline && row.goal > 0)
                 std::printf("%-22s %10.2f %10.1f %10.2f %7.1fx\n", row.work, t, fps, ratio(t, time(row.baseline)), row.goal);
+            else if (*row.baseline)
+                std::printf("%-22s %10.2f %10.1f %10.2f\n", row.work, t, fps, ratio(t, time(row.baseline)));
             else
                 std::printf("%-22s %10.2f %10.1f\n", row.work, t, fps);
         }
+        benchsupport::printMachineLoad();
     }
 };
 
@@ -168,7 +187,10 @@ int main(int argc, char** argv) {
     dispatch::setMainThread();
     clip();
     screen();  // made before any run is timed
-    benchmark::RegisterBenchmark("FFmpeg/reencode", plainReencode)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FFmpeg/reencode", ffmpegReencode)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ExportSession/reencode", sessionReencode)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EditView/export", filteredExport)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("copyImage", grabOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EditView/scrubStep", scrubStep)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -300,8 +300,12 @@ bool AssetWriter::startWriting() {
     for (auto& input : core_->inputs) {
         auto& in = *input->state();
         in.track = in.type == pix::MediaType::video
+                       // A live recording takes every core, as the hardware
+                       // encoder it stands in for would keep up; other writes
+                       // leave room for the live work beside them.
                        ? (*engine)->addVideo(in.video, in.transform,
-                                             in.realTime ? EncoderSpeed::realTime : EncoderSpeed::balanced)
+                                             in.realTime ? EncoderSpeed::realTime : EncoderSpeed::balanced,
+                                             in.realTime ? EncoderCores::every : EncoderCores::two)
                        : (*engine)->addAudio(in.audio);
     }
     if (auto problem = (*engine)->check()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <mutex>
 
 #include "platform/dispatch/queue.h"
@@ -46,6 +47,22 @@ const Preset* findPreset(const std::string& name) {
     for (const auto& p : presets())
         if (name == p.name) return &p;
     return nullptr;
+}
+
+// A picture decoded for the encoder, with its composition's answer when it
+// goes through one.
+struct Ahead {
+    DecodedPicture picture;
+    std::shared_ptr<VideoCompositionRequest::Answer> answer;
+};
+
+// Pictures at most between the decoder and the encoder: enough that the
+// composition works on the next ones while one is encoded. Each holds its
+// picture and its answer (8 MB apiece in BGRA at 1080p).
+constexpr std::size_t picturesAhead = 3;
+
+EncoderSpeed speedOf(const Preset& preset) {
+    return preset.quality >= 0.85 ? EncoderSpeed::best : EncoderSpeed::balanced;
 }
 
 MediaTime earlier(const MediaTime& a, const MediaTime& b) { return a < b ? a : b; }
@@ -178,6 +195,12 @@ std::vector<std::string> allExportPresets() {
     std::vector<std::string> names;
     for (const auto& p : presets()) names.push_back(p.name);
     return names;
+}
+
+std::optional<EncoderRate> exportEncoderRate(const std::string& presetName) {
+    const Preset* preset = findPreset(presetName);
+    if (!preset || preset->passthrough || preset->soundOnly) return std::nullopt;
+    return encoderRate(speedOf(*preset), preset->quality);
 }
 
 std::vector<std::string> exportPresetsCompatible(const Asset& asset) {
@@ -455,8 +478,9 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
             VideoSettings::make(preset->codec, static_cast<int>(outSize.width), static_cast<int>(outSize.height));
         settings.quality = preset->quality;
         if (video->nominalFrameRate > 0) settings.expectedFrameRate = video->nominalFrameRate;
+        // The user waits for an export: its encoder takes every core.
         videoTrack = engine.addVideo(settings, composing ? AffineTransform::identity() : video->preferredTransform,
-                                     preset->quality >= 0.85 ? EncoderSpeed::best : EncoderSpeed::balanced);
+                                     speedOf(*preset), EncoderCores::every);
         pictures = std::make_unique<VideoTrackSource>(
             video, range, composing ? pix::PixelFormat::bgra32 : pix::PixelFormat::yuv420Video);
     }
@@ -475,33 +499,45 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
     if (auto e = engine.check()) return e;
 
     const double total = range.duration.seconds();
+    const bool composing = videoComposition && videoComposition->handler;
     std::optional<DecodedPicture> picture = pictures ? pictures->next() : std::nullopt;
     std::optional<DecodedSound> chunk = samples ? samples->next() : std::nullopt;
-    while (picture || chunk) {
+    // Pictures go to the composition a few ahead of the encoder, so that
+    // its work runs beside the encoder's instead of between its pictures.
+    std::deque<Ahead> ahead;
+    for (;;) {
         if (cancelled) return cancelledError();
-        bool takePicture = picture && (!chunk || picture->time <= chunk->time);
-        if (takePicture) {
-            MediaTime at = picture->time - range.start;
-            pix::PixelBufferRef image = picture->image;
-            if (videoComposition && videoComposition->handler) {
-                auto answer = std::make_shared<VideoCompositionRequest::Answer>();
-                {
-                    std::lock_guard lock(mutex);
-                    waiting = answer;
-                }
-                if (cancelled) answer->give(nullptr, cancelledError());
-                videoComposition->handler(std::make_shared<VideoCompositionRequest>(orientPicture(image, orientation),
-                                                                                    picture->time, renderSize, answer));
-                std::unique_lock lock(answer->mutex);
-                answer->done.wait(lock, [&] { return answer->answered; });
-                if (answer->error) return answer->error;
-                image = answer->image;
+        while (picture && ahead.size() < picturesAhead) {
+            Ahead next{std::move(*picture), nullptr};
+            if (composing) {
+                next.answer = std::make_shared<VideoCompositionRequest::Answer>();
+                videoComposition->handler(std::make_shared<VideoCompositionRequest>(
+                    orientPicture(next.picture.image, orientation), next.picture.time, renderSize, next.answer));
             }
-            if (!engine.appendPicture(videoTrack, *image, at, picture->duration) && engine.error())
-                return engine.error();
-            progress = static_cast<float>(std::clamp(at.seconds() / total, 0.0, 0.99));
+            ahead.push_back(std::move(next));
             picture = pictures->next();
             if (!picture && pictures->error()) return pictures->error();
+        }
+        if (ahead.empty() && !chunk) break;
+        if (!ahead.empty() && (!chunk || ahead.front().picture.time <= chunk->time)) {
+            Ahead& first = ahead.front();
+            pix::PixelBufferRef image = first.picture.image;
+            if (first.answer) {
+                {
+                    std::lock_guard lock(mutex);
+                    waiting = first.answer;
+                }
+                if (cancelled) first.answer->give(nullptr, cancelledError());
+                std::unique_lock lock(first.answer->mutex);
+                first.answer->done.wait(lock, [&] { return first.answer->answered; });
+                if (first.answer->error) return first.answer->error;
+                image = first.answer->image;
+            }
+            MediaTime at = first.picture.time - range.start;
+            if (!engine.appendPicture(videoTrack, *image, at, first.picture.duration) && engine.error())
+                return engine.error();
+            progress = static_cast<float>(std::clamp(at.seconds() / total, 0.0, 0.99));
+            ahead.pop_front();
         } else {
             if (!engine.appendSound(soundTrack, chunk->samples.data(), chunk->frames, soundRate, soundChannels,
                                     chunk->time - range.start) &&

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/media/asset.h"
+#include "platform/media/encoder_choice.h"
 #include "platform/media/file_type.h"
 #include "platform/media/video_composition.h"
 
@@ -40,6 +41,10 @@ inline constexpr const char* m4a = "M4A";  // sound only, AAC
 std::vector<std::string> allExportPresets();
 // The presets that can export this asset (sound-only presets need a sound track).
 std::vector<std::string> exportPresetsCompatible(const Asset& asset);
+
+// The encoder's preset and rate factor an export with this preset gives its
+// pictures; none for Passthrough, a sound-only preset or an unknown name.
+std::optional<EncoderRate> exportEncoderRate(const std::string& presetName);
 
 enum class ExportStatus { unknown, waiting, exporting, completed, failed, cancelled };
 const char* statusName(ExportStatus status);

@@ -24,6 +24,7 @@ struct Track {
     std::optional<AudioSettings> audio;
     AffineTransform transform;
     EncoderSpeed speed = EncoderSpeed::balanced;
+    EncoderCores cores = EncoderCores::two;
 
     bool copy = false;
     AVCodecParameters* copyParameters = nullptr;
@@ -248,12 +249,14 @@ foundation::Expected<std::unique_ptr<WriterEngine>, Error> WriterEngine::create(
     return std::unique_ptr<WriterEngine>(new WriterEngine(std::move(state)));
 }
 
-int WriterEngine::addVideo(std::optional<VideoSettings> settings, AffineTransform transform, EncoderSpeed speed) {
+int WriterEngine::addVideo(std::optional<VideoSettings> settings, AffineTransform transform, EncoderSpeed speed,
+                           EncoderCores cores) {
     auto t = std::make_unique<Track>();
     t->type = MediaType::video;
     t->video = std::move(settings);
     t->transform = transform;
     t->speed = speed;
+    t->cores = cores;
     state_->tracks.push_back(std::move(t));
     return static_cast<int>(state_->tracks.size()) - 1;
 }
@@ -346,9 +349,7 @@ bool WriterEngine::State::openVideo(Track& t, const pix::PixelBuffer& image, con
     c->framerate = av_d2q(fps, 100000);
     c->max_b_frames = 0;
     c->gop_size = s.maxKeyFrameInterval.value_or(std::max(1, static_cast<int>(std::lround(fps))));
-    // A live recording takes every core, as the hardware encoder it stands
-    // in for would keep up; other writes leave room for the rest of the work.
-    c->thread_count = t.speed == EncoderSpeed::realTime ? 0 : 2;
+    c->thread_count = t.cores == EncoderCores::every ? 0 : 2;  // 0: the encoder's own count for the cores
 
     std::string primaries = tag(s, image, &VideoSettings::colorPrimaries, pix::attachment::colorPrimaries);
     std::string transfer = tag(s, image, &VideoSettings::transferFunction, pix::attachment::transferFunction);
@@ -362,22 +363,18 @@ bool WriterEngine::State::openVideo(Track& t, const pix::PixelBuffer& image, con
     c->color_range = AVCOL_RANGE_MPEG;
 
     AVDictionary* options = nullptr;
-    const char* preset = t.speed == EncoderSpeed::realTime ? "ultrafast"
-                         : t.speed == EncoderSpeed::best   ? "slow"
-                                                           : "fast";
+    const EncoderRate rate = encoderRate(t.speed, s.quality.value_or(0.6));
     switch (s.codec) {
     case VideoCodec::h264:
     case VideoCodec::hevc:
     case VideoCodec::hevcWithAlpha: {
         bool hevc = s.codec != VideoCodec::h264;
         c->pix_fmt = hevc && tenBit ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
-        av_dict_set(&options, "preset", preset, 0);
-        if (s.averageBitRate && *s.averageBitRate > 0) {
+        av_dict_set(&options, "preset", rate.preset, 0);
+        if (s.averageBitRate && *s.averageBitRate > 0)
             c->bit_rate = *s.averageBitRate;
-        } else {
-            double q = s.quality.value_or(0.6);
-            av_dict_set(&options, "crf", std::to_string(static_cast<int>(std::lround(40 - 30 * q))).c_str(), 0);
-        }
+        else
+            av_dict_set(&options, "crf", std::to_string(rate.crf).c_str(), 0);
         if (hevc) {
             std::string params = "log-level=error:bframes=0:keyint=" + std::to_string(c->gop_size);
             av_dict_set(&options, "x265-params", params.c_str(), 0);

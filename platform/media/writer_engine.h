@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/expected.h"
+#include "platform/media/encoder_choice.h"
 #include "platform/media/error.h"
 #include "platform/media/file_type.h"
 #include "platform/media/geometry.h"
@@ -25,8 +26,6 @@ struct AVCodecParameters;
 struct AVPacket;
 
 namespace media {
-
-enum class EncoderSpeed { realTime, balanced, best };
 
 struct WriterOptions {
     bool fastStart = false;  // the index before the samples (for network use)
@@ -54,7 +53,8 @@ public:
     // Tracks, before the first sample. Settings without a size take the first
     // picture's; absent settings mean H.264 (video) or the container's usual
     // sound format.
-    int addVideo(std::optional<VideoSettings> settings, AffineTransform transform, EncoderSpeed speed);
+    int addVideo(std::optional<VideoSettings> settings, AffineTransform transform, EncoderSpeed speed,
+                 EncoderCores cores);
     int addAudio(std::optional<AudioSettings> settings);
     // A track whose compressed samples are copied (`timeBase` is theirs).
     int addCopy(const AVCodecParameters* parameters, int timeBaseNum, int timeBaseDen, AffineTransform transform);

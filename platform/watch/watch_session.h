@@ -45,6 +45,10 @@ struct WatchError {
 };
 
 inline constexpr std::size_t kMaximumPayloadBytes = 65536;
+// The preview the watch application shows, in pixels: the largest watch
+// screen, held upright. A larger picture only costs the link.
+inline constexpr int kPreviewPixelWidth = 410;
+inline constexpr int kPreviewPixelHeight = 502;
 
 class Session;
 

@@ -1,20 +1,30 @@
-// Quitting while an editor saves: the save the user asked for just before
-// the quit (the video editor's filtered export, the photo editor's save)
+// Quitting while an editor's work runs: the export, save, save as new or
+// revert the user asked for just before the quit (at once, with its frames
+// or its picture still being made, or with the library's change under way)
 // ends first, so the library holds it when the application is gone and at
-// the next launch; an export the library refuses stays whole where Recovery
-// offers it. The quit runs as a script's does, on the manual clock.
+// the next launch. A result the library refuses is kept and told; an export
+// the quit's bound cuts short is kept as its video and edit, and the next
+// launch offers to export it. The quit runs as a script's does, on the
+// manual clock, through the application's own quit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "app/app_delegate.h"
 #include "app/core/default_settings.h"
+#include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
 #include "editor/edit_view.h"
+#include "editor/unfinished_exports.h"
 #include "library/file_recovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
@@ -24,13 +34,16 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
 #include "screens/first_run.h"
 #include "tests/platform/capture/capture_test_support.h"
+#include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/platform/photos/held_library_changes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/whats_new_seen.h"
 
@@ -38,10 +51,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum class Work { exportVideo, save, saveAsNew, revert };
+enum class Moment {
+    atOnce,     // the quit right after the tap
+    rendering,  // the render queue busy: the export's frames or the picture wait
+    inLibrary,  // the library's change under way
+};
+enum class Outcome { saved, refused, cutShort };
+
 struct EditorQuitCase {
     const char* name;
-    bool video;             // else a photo
-    bool libraryRefuses;    // the library's access is withdrawn before Save
+    Work work;
+    Moment moment;
+    Outcome outcome;  // refused: access withdrawn before the tap; cutShort: the quit's bound passes at once
 };
 
 void PrintTo(const EditorQuitCase& c, std::ostream* os) { *os << c.name; }
@@ -57,10 +79,15 @@ protected:
         capture::resetDevices();
         capturetest::useSmallFormats();
         foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        quorin::WorkLedger::shared().resetForLaunch();
     }
     void TearDown() override {
+        held.reset();
+        libraryHeld.reset();
         clock.drain();
         EXPECT_TRUE(dispatch::settle(60));
+        quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
+        quorin::WorkLedger::shared().resetForLaunch();
         ui::Application::shared().reset();
         delegate.reset();
         ui::clearPreferredLanguagesOverride();
@@ -73,6 +100,18 @@ protected:
         clock.drain();
         clock.advance(1);
         return *delegate;
+    }
+    // The next launch on the same data folder, as after a quit.
+    quorin::AppDelegate& launchAgain() {
+        held.reset();
+        libraryHeld.reset();
+        clock.drain();
+        dispatch::settle(60);
+        quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
+        quorin::WorkLedger::shared().resetForLaunch();
+        ui::Application::shared().reset();
+        delegate.reset();
+        return launchTheApp();
     }
     // The clock moves a tenth of a second at a time, the queues settled
     // after each step, until `done`; two minutes of the clock at most.
@@ -93,6 +132,9 @@ protected:
     quorin::EditView* shownEditor() const {
         return dynamic_cast<quorin::EditView*>(delegate->navController->presentedViewController());
     }
+    ui::AlertController* alertOver(ui::ViewController* screen) const {
+        return screen ? dynamic_cast<ui::AlertController*>(screen->presentedViewController()) : nullptr;
+    }
     // The library's newest item: a short movie, or a small photo.
     void addTheItemToEdit(bool video) {
         auto library = photos::PhotoLibrary::shared();
@@ -112,77 +154,172 @@ protected:
         }
         ASSERT_FALSE(error) << photos::describe(*error);
     }
+    // The editor shown on the newest item, a film chosen.
+    void editTheNewestItem(bool video) {
+        delegate->presentScreenNamed("EditView");
+        ASSERT_TRUE(stepUntilForQuit([&] {
+            auto* edit = shownEditor();
+            return edit && edit->isVideoEdit == video && edit->adjustmentModel &&
+                   !ui::reachableViewsNamed(*delegate->window, "edit.filmsButton").empty();
+        })) << "the editor shows the item";
+        ASSERT_TRUE(tapNamedForQuit("edit.filmsButton"));
+        ASSERT_TRUE(stepUntilForQuit([&] { return !ui::reachableViewsNamed(*delegate->window, "FilterCell").empty(); }));
+        ASSERT_TRUE(tapNamedForQuit("FilterCell"));
+        ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor()->isUnsaved; })) << "the film is applied";
+    }
     std::size_t videosInTheLibrary() {
         std::size_t count = 0;
         for (const auto& asset : photos::PhotoLibrary::shared()->fetchAssets())
             count += asset->mediaType == photos::MediaType::video;
         return count;
     }
-    bool thePhotoIsEdited() {
-        auto assets = photos::PhotoLibrary::shared()->fetchAssets();
-        return assets.count() == 1 && assets.firstObject()->hasAdjustments;
+    std::size_t photosInTheLibrary() { return photos::PhotoLibrary::shared()->fetchAssets().count() - videosInTheLibrary(); }
+    std::size_t editedPhotos() {
+        std::size_t count = 0;
+        for (const auto& asset : photos::PhotoLibrary::shared()->fetchAssets())
+            count += asset->mediaType == photos::MediaType::image && asset->hasAdjustments;
+        return count;
     }
 
+    std::optional<editortest::QueueHold> held;
+    std::optional<photostest::HeldLibraryChanges> libraryHeld;
     testsupport::FreshDataFolder data;
     dispatch::ManualClock clock;
     std::unique_ptr<quorin::AppDelegate> delegate;
 };
 
 // The editor opened on the newest item over the camera screen, a film
-// chosen, Save tapped, and the application quits at once.
-TEST_P(QuittingAnEditor, RightAfterSaveKeepsTheSavedEditInTheLibrary) {
+// chosen, the work asked for, and the application quits.
+TEST_P(QuittingAnEditor, TheWorkAskedForIsInTheLibraryOrKeptAndTold) {
     const auto& c = GetParam();
+    const bool video = c.work == Work::exportVideo;
     quorin::AppDelegate& app = launchTheApp();
     ASSERT_TRUE(dynamic_cast<quorin::MainView*>(app.navController->topViewController()));
-    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(c.video));
-    app.presentScreenNamed("EditView");
-    ASSERT_TRUE(stepUntilForQuit([&] {
-        auto* edit = shownEditor();
-        return edit && edit->isVideoEdit == c.video && edit->adjustmentModel &&
-               !ui::reachableViewsNamed(*app.window, "edit.filmsButton").empty();
-    })) << "the editor shows the item";
-    ASSERT_TRUE(tapNamedForQuit("edit.filmsButton"));
-    ASSERT_TRUE(stepUntilForQuit([&] { return !ui::reachableViewsNamed(*app.window, "FilterCell").empty(); }));
-    ASSERT_TRUE(tapNamedForQuit("FilterCell"));
-    ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor()->isUnsaved; })) << "the film is applied";
-    const std::size_t videosBefore = videosInTheLibrary();
+    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(video));
+    ASSERT_NO_FATAL_FAILURE(editTheNewestItem(video));
+    auto* edit = shownEditor();
+    if (c.work == Work::revert) {
+        // Something to revert: the film saved first.
+        ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+        ASSERT_TRUE(stepUntilForQuit([&] { return editedPhotos() == 1 && !edit->isPhotoEditRunning(); }));
+    }
+    const std::size_t videosBefore = videosInTheLibrary(), photosBefore = photosInTheLibrary();
 
-    if (c.libraryRefuses)
+    if (c.outcome == Outcome::refused)
         photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    if (c.outcome == Outcome::cutShort) quorin::WorkLedger::shared().setQuitBoundForTesting(0);
+    if (c.moment == Moment::rendering) held.emplace(edit->renderQueue());
+    if (c.moment == Moment::inLibrary) libraryHeld.emplace();
 
-    ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+    const char* item = c.work == Work::saveAsNew ? "edit.saveNewButton"
+                       : c.work == Work::revert  ? "edit.revertButton"
+                                                 : "edit.saveButton";
+    ASSERT_TRUE(tapNamedForQuit(item));
+    if (c.moment == Moment::inLibrary) {
+        // Not settled: the held change keeps its queue busy.
+        for (int round = 0; round < 600 && libraryHeld->waiting() == 0; ++round) {
+            clock.advance(0.1);
+            dispatch::settle(0.1);
+        }
+        ASSERT_GT(libraryHeld->waiting(), 0) << "the library's change is under way";
+    }
+    // What was held goes on as the quit begins, unless the quit cuts it short.
+    if (c.outcome != Outcome::cutShort) {
+        dispatch::Queue::main().async([this] {
+            if (held) held->release();
+            if (libraryHeld) libraryHeld->release();
+        });
+    }
     ui::Application::shared().terminate();
+    EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0) << "every entry ended or was kept";
+    clock.drain();
+    // What the quit cut short stays held until the next launch.
+    if (c.outcome != Outcome::cutShort) dispatch::settle(20);
 
-    if (c.libraryRefuses) {
-        // The finished movie stays where Recovery lists it.
-        const auto leftovers = quorin::leftoverMovies(foundation::documentsFolder());
-        EXPECT_NE(std::find(leftovers.begin(), leftovers.end(), quorin::EditView::exportURL()), leftovers.end());
-        EXPECT_EQ(mediatest::picturesIn(quorin::EditView::exportURL()), 30) << "the whole movie";
+    switch (c.outcome) {
+    case Outcome::saved:
+        EXPECT_TRUE(quorin::keptCaptures().empty());
+        if (video) {
+            EXPECT_EQ(videosInTheLibrary(), videosBefore + 1) << "the export is in the library";
+            EXPECT_FALSE(fs::exists(quorin::EditView::exportURL())) << "its file moved into the library";
+        } else {
+            EXPECT_EQ(photosInTheLibrary(), photosBefore + (c.work == Work::saveAsNew ? 1 : 0));
+            EXPECT_EQ(editedPhotos(), c.work == Work::revert ? 0u : 1u);
+        }
+        break;
+    case Outcome::refused: {
+        // Kept where Recovery lists it, and the user told once, in the editor.
+        const std::size_t kept = c.work == Work::revert ? 0 : 1;
+        ASSERT_EQ(quorin::keptCaptures().size(), kept);
+        if (kept) EXPECT_EQ(quorin::keptCaptures().front().extension(), video ? ".mov" : ".jpg");
+        auto* told = alertOver(edit);
+        ASSERT_TRUE(told) << "the user is told";
+        const auto reason = quorin::localizedText(c.work == Work::revert ? quorin::EditView::revertFailedKey
+                                                                         : quorin::EditView::saveFailedKey);
+        EXPECT_EQ(told->message, kept ? quorin::keptResultMessage(reason, true) : reason);
         photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
         EXPECT_EQ(videosInTheLibrary(), videosBefore);
-        return;
+        EXPECT_EQ(photosInTheLibrary(), photosBefore);
+        break;
     }
-    if (c.video) {
-        EXPECT_EQ(videosInTheLibrary(), videosBefore + 1) << "the export is in the library";
-        EXPECT_FALSE(fs::exists(quorin::EditView::exportURL())) << "its file moved into the library";
-    } else {
-        EXPECT_TRUE(thePhotoIsEdited()) << "the edit is in the library";
+    case Outcome::cutShort:
+        if (video) {
+            EXPECT_EQ(quorin::unfinishedExports().size(), 1u) << "its video and edit are kept";
+            EXPECT_TRUE(quorin::keptCaptures().empty());
+        } else {
+            EXPECT_EQ(quorin::keptCaptures().size(), 1u) << "the edited picture is kept";
+        }
+        break;
     }
 
-    // The next launch finds it there.
-    ui::Application::shared().reset();
-    delegate.reset();
-    launchTheApp();
-    if (c.video)
-        EXPECT_EQ(videosInTheLibrary(), videosBefore + 1);
-    else
-        EXPECT_TRUE(thePhotoIsEdited());
+    // The next launch finds the result in the library, or kept and offered.
+    launchAgain();
+    auto library = photos::PhotoLibrary::shared();
+    if (c.outcome == Outcome::saved) {
+        EXPECT_EQ(videosInTheLibrary(), videosBefore + (video ? 1 : 0));
+        EXPECT_EQ(photosInTheLibrary(), photosBefore + (c.work == Work::saveAsNew ? 1 : 0));
+    } else if (c.outcome == Outcome::refused || !video) {
+        // The library joins what was kept when it opens.
+        if (c.work != Work::revert) {
+            bool joined = false;
+            quorin::joinKeptCaptures(library, [&](int count) { joined = count == 1; });
+            ASSERT_TRUE(stepUntilForQuit([&] { return joined; }));
+            EXPECT_EQ(videosInTheLibrary() + photosInTheLibrary(), videosBefore + photosBefore + 1);
+        }
+    } else {
+        // The cut export is offered; Export finishes it into the library.
+        ui::AlertController* offer = nullptr;
+        ASSERT_TRUE(stepUntilForQuit([&] { return (offer = alertOver(delegate->navController.get())) != nullptr; }));
+        EXPECT_EQ(offer->message, quorin::localizedText("unfinishedExportMessage"));
+        ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
+        ASSERT_TRUE(stepUntilForQuit([&] { return videosInTheLibrary() == videosBefore + 1; }))
+            << "the export finished";
+        EXPECT_TRUE(quorin::unfinishedExports().empty());
+        auto* again = shownEditor();
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->isUnsaved);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, QuittingAnEditor,
-                         testing::Values(EditorQuitCase{"VideoExport", true, false},
-                                         EditorQuitCase{"PhotoSave", false, false},
-                                         EditorQuitCase{"VideoExportTheLibraryRefuses", true, true}),
-                         [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Editors, QuittingAnEditor,
+    testing::Values(
+        EditorQuitCase{"ExportAtOnce", Work::exportVideo, Moment::atOnce, Outcome::saved},
+        EditorQuitCase{"ExportWhileItsFramesWait", Work::exportVideo, Moment::rendering, Outcome::saved},
+        EditorQuitCase{"ExportAsTheLibrarySavesIt", Work::exportVideo, Moment::inLibrary, Outcome::saved},
+        EditorQuitCase{"SaveAtOnce", Work::save, Moment::atOnce, Outcome::saved},
+        EditorQuitCase{"SaveWhileItsPictureIsMade", Work::save, Moment::rendering, Outcome::saved},
+        EditorQuitCase{"SaveAsTheLibrarySavesIt", Work::save, Moment::inLibrary, Outcome::saved},
+        EditorQuitCase{"SaveAsNewAtOnce", Work::saveAsNew, Moment::atOnce, Outcome::saved},
+        EditorQuitCase{"SaveAsNewAsTheLibrarySavesIt", Work::saveAsNew, Moment::inLibrary, Outcome::saved},
+        EditorQuitCase{"RevertAtOnce", Work::revert, Moment::atOnce, Outcome::saved},
+        EditorQuitCase{"RevertAsTheLibraryChangesIt", Work::revert, Moment::inLibrary, Outcome::saved},
+        EditorQuitCase{"ExportTheLibraryRefuses", Work::exportVideo, Moment::atOnce, Outcome::refused},
+        EditorQuitCase{"SaveTheLibraryRefuses", Work::save, Moment::atOnce, Outcome::refused},
+        EditorQuitCase{"SaveAsNewTheLibraryRefuses", Work::saveAsNew, Moment::atOnce, Outcome::refused},
+        EditorQuitCase{"RevertTheLibraryRefuses", Work::revert, Moment::atOnce, Outcome::refused},
+        EditorQuitCase{"ExportTheBoundCutsShort", Work::exportVideo, Moment::rendering, Outcome::cutShort},
+        EditorQuitCase{"SaveTheBoundCutsShort", Work::save, Moment::inLibrary, Outcome::cutShort}),
+    [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

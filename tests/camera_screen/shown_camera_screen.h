@@ -108,11 +108,11 @@ protected:
         return screen;
     }
 
-    // The screen in mode `tag` on the quick 12-megapixel phone, its session
-    // left running with frames delivered on demand, so captures reach the
-    // library; the caller settles the session's start.
-    void showRunning(int tag) {
-        foundation::setDeviceProfile("dual");
+    // The screen in mode `tag` on the quick 12-megapixel phone (or on
+    // `profile`), its session left running with frames delivered on demand,
+    // so captures reach the library; the caller settles the session's start.
+    void showRunning(int tag, const char* profile = "dual") {
+        foundation::setDeviceProfile(profile);
         capture::resetDevices();
         quorin::MainSettings::defaultSettings.quorinModeTag = tag;
         screen = std::make_shared<quorin::MainView>();

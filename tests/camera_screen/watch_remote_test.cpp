@@ -606,30 +606,72 @@ TEST_F(WatchRemote, TheWhiteBalanceChosenHoldsOnTheCameraALensSwitchBrings) {
     }
 }
 
-TEST_F(WatchRemote, WhileTheWatchShowsThePreviewEachFrameGoesOutAsAJPEGOfItsSize) {
-    running(0);
-    send({{"activateWatchView", true}});
-    ASSERT_TRUE(S::runTimeValues.isWatchViewActive.get());
-    // The ND stack keeps the last frame as it came: the size to compare with.
-    S::runTimeValues.isNDCaptureRunning = true;
-    manager().session().deliverFrames(2);
-    settle();
-    S::runTimeValues.isNDCaptureRunning = false;
-    auto sent = contexts();
-    ASSERT_EQ(sent.size(), 2u);
-    const auto* jpeg = sent.back().at("frame").get<foundation::Data>();
-    ASSERT_TRUE(jpeg);
-    auto image = imageio::decodeImage(*jpeg);
-    ASSERT_TRUE(image);
-    auto frame = manager().currentPixelBuffer();
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(image->pixelWidth(), frame->width());
-    EXPECT_EQ(image->pixelHeight(), frame->height());
+// While the watch shows the preview, every frame goes out whichever camera
+// is in use, the lens chosen at the phone or from the watch: a JPEG of the
+// camera's frame scaled to fit the watch's screen, small enough for the
+// link; none once the watch's view is off.
+TEST_F(WatchRemote, WhileTheWatchShowsThePreviewEveryLensSendsEachFrameScaledToTheWatch) {
+    struct Case {
+        const char* name;
+        const char* key;  // the watch's lens key; none: the phone's 0.5 preset
+        DeviceType type;
+        capture::DevicePosition position;
+    } cases[] = {
+        {"ultra-wide from the phone's preset", nullptr, DeviceType::builtInUltraWideCamera, capture::DevicePosition::back},
+        {"ultra-wide from the watch", "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera,
+         capture::DevicePosition::back},
+        {"wide", "wideCameraSelection", DeviceType::builtInWideAngleCamera, capture::DevicePosition::back},
+        {"tele", "teleCameraSelection", DeviceType::builtInTelephotoCamera, capture::DevicePosition::back},
+        {"front", "frontCameraSelection", DeviceType::builtInWideAngleCamera, capture::DevicePosition::front},
+    };
+    constexpr int frames = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.isCameraManual = true;
+        showRunning(0, "pro");
+        settle(ui::ViewController::transitionDuration + 1.0);
+        if (c.key) {
+            send({{c.key, true}});
+        } else {
+            ui::TouchDriver(*window).tap(*screen->exposurePanel->button05);
+            settle(1.0);
+        }
+        ASSERT_EQ(device().deviceType(), c.type);
+        ASSERT_EQ(device().position(), c.position);
+        send({{"activateWatchView", true}});
+        ASSERT_TRUE(S::runTimeValues.isWatchViewActive.get());
+        console.clear();
+        // The ND stack keeps the last frame as it came: the size to compare with.
+        S::runTimeValues.isNDCaptureRunning = true;
+        manager().session().deliverFrames(frames);
+        settle();
+        S::runTimeValues.isNDCaptureRunning = false;
+        EXPECT_EQ(linesStartingWith("sendFrameToWatch error"), 0u);
+        const auto sent = contexts();
+        ASSERT_EQ(sent.size(), std::size_t(frames));
+        auto frame = manager().currentPixelBuffer();
+        ASSERT_TRUE(frame);
+        for (const auto& context : sent) {
+            EXPECT_LE(watch::payloadSize(context), watch::kMaximumPayloadBytes);
+            const auto* jpeg = context.at("frame").get<foundation::Data>();
+            ASSERT_TRUE(jpeg);
+            auto image = imageio::decodeImage(*jpeg);
+            ASSERT_TRUE(image);
+            const int w = image->pixelWidth(), h = image->pixelHeight();
+            // As large as the screen allows, the frame's proportions kept.
+            EXPECT_LE(w, watch::kPreviewPixelWidth);
+            EXPECT_LE(h, watch::kPreviewPixelHeight);
+            EXPECT_TRUE(w == watch::kPreviewPixelWidth || h == watch::kPreviewPixelHeight) << w << " x " << h;
+            EXPECT_NEAR(double(w) / h, double(frame->width()) / frame->height(), 2.0 / std::min(w, h))
+                << w << " x " << h << " of " << frame->width() << " x " << frame->height();
+        }
 
-    send({{"activateWatchView", false}});
-    manager().session().deliverFrames(2);
-    settle();
-    EXPECT_EQ(contexts().size(), 2u);
+        send({{"activateWatchView", false}});
+        manager().session().deliverFrames(2);
+        settle();
+        EXPECT_EQ(contexts().size(), std::size_t(frames));
+        closeScreen();
+    }
 }
 
 TEST_F(WatchRemote, AScriptedShutterMessageAddsAPhoto) {

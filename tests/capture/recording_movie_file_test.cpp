@@ -314,13 +314,14 @@ TEST_F(MovieFileTest, StorageFillingAsTheMovieIsFinishedKeepsWhatWasRecordedForR
     drainSession();
     const auto file = manager->movieFileOutput()->outputFileURL();
     clock.advance(2.0);
+    const auto beforeFull = writtenWhole(file);
     {
         mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::temporaryFolder()));
         manager->startOrStopMovieFile();
         drainSession();
         ASSERT_TRUE(outcomes->waitForOutcomes(1));
     }
-    const auto message = expectCutShortAndKeptForRecovery(file);
+    const auto message = expectCutShortAndKeptForRecovery(file, beforeFull);
     EXPECT_NE(message.find("The recording was cut short"), std::string::npos) << message;
     EXPECT_EQ(mediatest::movieBesideTwin(foundation::temporaryFolder()), fs::path());
     dispatch::drainMain();
@@ -337,6 +338,7 @@ TEST_F(MovieFileTest, StorageFillingMidRecordingEndsItAtOnceAndKeepsWhatWasRecor
     auto output = manager->movieFileOutput();
     const auto file = recordAWhile();
     clock.advance(1.0);
+    const auto beforeFull = writtenWhole(file);
     {
         mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::temporaryFolder()));
         for (int frame = 0; frame < 90 && output->isRecording(); ++frame) clock.advance(1.0 / 30);
@@ -344,7 +346,7 @@ TEST_F(MovieFileTest, StorageFillingMidRecordingEndsItAtOnceAndKeepsWhatWasRecor
         ASSERT_TRUE(outcomes->waitForOutcomes(1));
         clock.advance(1.0);  // frames after the end go nowhere
     }
-    const auto message = expectCutShortAndKeptForRecovery(file);
+    const auto message = expectCutShortAndKeptForRecovery(file, beforeFull);
     EXPECT_NE(message.find("The recording was cut short"), std::string::npos) << message;
     // No frame after the one that met the failure went into the failed writer.
     const auto lines = console.lines();

@@ -5,6 +5,9 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/foundation/data_folder.h"
 #include "platform/media/asset.h"
@@ -105,20 +108,44 @@ protected:
         return files;
     }
 
+    // What a recording in fragments at `movie` holds whole so far: its bytes
+    // up to the end of its last whole fragment and the pictures they hold.
+    struct WrittenWhole {
+        std::string bytes;
+        int pictures = 0;
+    };
+    static WrittenWhole writtenWhole(const std::filesystem::path& movie) {
+        WrittenWhole written{mediatest::wholeFragmentBytes(movie)};
+        const testsupport::TempFolder folder;
+        const auto copy = folder.path() / "written.mov";
+        std::ofstream(copy, std::ios::binary) << written.bytes;
+        written.pictures = written.bytes.empty() ? 0 : mediatest::picturesIn(copy);
+        return written;
+    }
+
     // A recording whose storage filled: reported once as cut short, nothing
     // saved to the library, and `movie` kept where Recovery lists it, cut
     // back to its last whole fragment: a whole movie that Recovery's preview
-    // and save open, every picture in it, the last one decoding. How many
-    // pictures reached the file before the storage filled is the encoder's
-    // pace on this machine, not the code's choice, so no count is expected.
+    // and save open, every picture in it, the last one decoding. It holds
+    // every whole fragment `beforeFull` saw written before the storage
+    // filled, as written; how many more reached the file before the writes
+    // failed is the encoder's pace on this machine, not the code's choice.
     // The report's message, for its wording.
-    std::string expectCutShortAndKeptForRecovery(const std::filesystem::path& movie) {
+    std::string expectCutShortAndKeptForRecovery(const std::filesystem::path& movie, const WrittenWhole& beforeFull) {
         EXPECT_EQ(delegate->codes(), std::vector<std::int64_t>{code(33)});
         EXPECT_EQ(outcomes->saves, 0);
         EXPECT_TRUE(libraryAssets().empty());
         EXPECT_EQ(leftoverMovies(), std::vector<std::filesystem::path>{movie});
+        EXPECT_GE(beforeFull.pictures, 1) << "no fragment was whole before the storage filled";
         const int pictures = mediatest::picturesIn(movie);
-        EXPECT_GE(pictures, 1);
+        EXPECT_GE(pictures, beforeFull.pictures);
+        {
+            std::ifstream in(movie, std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(kept.starts_with(beforeFull.bytes))
+                << movie << " (" << kept.size() << " bytes) does not begin with the " << beforeFull.bytes.size()
+                << " bytes of whole fragments written before the storage filled";
+        }
         const auto last = mediatest::lastFragment(movie);
         EXPECT_TRUE(last.whole()) << movie << " ends in a part fragment: " << last.bytes << " bytes where its boxes say "
                                   << last.indexBytes << " + " << last.samplesBytes;

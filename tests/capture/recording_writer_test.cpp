@@ -266,6 +266,7 @@ TEST_F(WriterRecordingTest, StorageFillingMidRecordingKeepsWhatWasRecordedForRec
     start();
     record(0, 45);
     drainVideo();
+    const auto beforeFull = writtenWhole(movie);
     {
         mediatest::FullStorage full(mediatest::movieBesideTwin(foundation::documentsFolder()));
         int next = 45;
@@ -279,7 +280,7 @@ TEST_F(WriterRecordingTest, StorageFillingMidRecordingKeepsWhatWasRecordedForRec
         record(next, 10);  // frames after the end go nowhere
         drainVideo();
     }
-    const auto message = expectCutShortAndKeptForRecovery(movie);
+    const auto message = expectCutShortAndKeptForRecovery(movie, beforeFull);
     EXPECT_NE(message.find("Die Aufnahme wurde durch einen Schreibfehler abgebrochen"), std::string::npos) << message;
     EXPECT_NE(message.find("Wiederherstellen"), std::string::npos) << message;
     EXPECT_EQ(mediatest::movieBesideTwin(foundation::documentsFolder()), fs::path());

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <future>
 
+#include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "app/core/main_settings.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "filters/core/monochrome_filter.h"
@@ -17,6 +20,7 @@
 #include "platform/media/image_generator.h"
 #include "platform/ui/text_field.h"
 #include "tests/editor/edit_screen_fixture.h"
+#include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -49,21 +53,10 @@ bool monochrome(Bgr c) {
     return c.b > 20 && c.r < 2 * c.g && c.g < 2 * c.b && c.r >= c.g && c.g >= c.b && c.r - c.b < 60;
 }
 
-// Holds the screen's render queue, so that an export started meanwhile
-// waits at its first frame, until released (at the latest when it goes).
-class RenderQueueHold {
+// Holds the screen's render queue: an export started meanwhile waits at its first frame.
+class RenderQueueHold : public editortest::QueueHold {
 public:
-    explicit RenderQueueHold(EditView& edit) {
-        edit.renderQueue().async([held = release_.get_future().share()] { held.wait(); });
-    }
-    ~RenderQueueHold() { release(); }
-    void release() {
-        if (!std::exchange(released_, true)) release_.set_value();
-    }
-
-private:
-    std::promise<void> release_;
-    bool released_ = false;
+    explicit RenderQueueHold(EditView& edit) : QueueHold(edit.renderQueue()) {}
 };
 
 class EditExportTest : public EditScreenTest {
@@ -160,10 +153,10 @@ protected:
         ASSERT_FALSE(alert());
     }
 
-    // The alert on screen says the edit was not saved.
+    // The alert on screen says the edit was not saved (and what was kept).
     bool toldSaveFailed() {
         auto* shown = editortest::EditScreenTest::alert();
-        return shown && shown->message == editortest::text(EditView::saveFailedKey);
+        return shown && shown->message && shown->message->rfind(editortest::text(EditView::saveFailedKey), 0) == 0;
     }
 
     testsupport::TempFolder folder;
@@ -301,6 +294,7 @@ TEST_F(EditExportTest, GeotaggingPutsTheEditorsLocationOnTheSavedMovie) {
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "geotagging on" : "geotagging off");
         quorin::MainSettings::defaultSettings.isGeoTaggingOn = on;
+        edit->adjustmentModel->brightness = on ? 0.2f : 0.1f;  // an edit of its own: one export per edit
         ASSERT_TRUE(exportAndWait());
         auto asset = exported().back();
         if (on) {
@@ -314,20 +308,43 @@ TEST_F(EditExportTest, GeotaggingPutsTheEditorsLocationOnTheSavedMovie) {
     location::SimulatedWorld::shared().reset();
 }
 
-TEST_F(EditExportTest, RefusedAccessKeepsTheExportedMovie) {
+// A movie the library refuses is kept under a name of its own: the next
+// export (of this edit or another) leaves it, and the user is told once.
+TEST_F(EditExportTest, AMovieTheLibraryRefusesIsKeptUnderANameOfItsOwnAndTold) {
     openMovie();
-    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    EXPECT_FALSE(exportAndWait());
-    EXPECT_TRUE(toldSaveFailed());
-    editortest::EditScreenTest::alert()->tapAction(editortest::text("closeButton"));
-    settle();
-    EXPECT_TRUE(exported().empty());
-    ASSERT_TRUE(std::filesystem::exists(EditView::exportURL()));
-    EXPECT_EQ(mediatest::ffprobe(EditView::exportURL()).streams.size(), 2u);
-    // The next export replaces it.
-    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    struct Case {
+        const char* name;
+        photos::AuthorizationStatus access;
+    };
+    const Case cases[] = {
+        {"access denied", photos::AuthorizationStatus::denied},
+        {"access limited", photos::AuthorizationStatus::limited},
+    };
+    std::vector<std::filesystem::path> keptBefore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->adjustmentModel->brightness += 0.1f;  // a new edit each time
+        library->setAuthorizationStatus(c.access);
+        EXPECT_FALSE(exportAndWait());
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->message, quorin::keptResultMessage(editortest::text(EditView::saveFailedKey), true));
+        ASSERT_TRUE(alert()->tapAction(editortest::text("closeButton")));
+        settle();
+        EXPECT_FALSE(alert()) << "told once";
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        EXPECT_TRUE(exported().empty());
+        EXPECT_FALSE(std::filesystem::exists(EditView::exportURL()));
+        const auto kept = quorin::keptCaptures();
+        ASSERT_EQ(kept.size(), keptBefore.size() + 1);
+        for (const auto& earlier : keptBefore)
+            EXPECT_NE(std::find(kept.begin(), kept.end(), earlier), kept.end()) << "an earlier one stays";
+        EXPECT_EQ(mediatest::ffprobe(kept.back()).streams.size(), 2u);
+        keptBefore = kept;
+    }
+    // The next export, of the same edit, reaches the library and leaves both.
     EXPECT_TRUE(exportAndWait());
     EXPECT_EQ(exported().size(), 1u);
+    EXPECT_EQ(quorin::keptCaptures(), keptBefore);
 }
 
 TEST_F(EditExportTest, FramesThatCannotBeFilteredAreExportedAsTheyWere) {
@@ -569,6 +586,93 @@ TEST_F(EditExportTest, AnUnsavedEditsAlertLeftOpenAsTheExportEndsActsOnItsOutcom
         EXPECT_TRUE(edit->isUnsaved);
         EXPECT_FALSE(alert());
         closeScreen();
+    }
+}
+
+// ---- one export per edit
+
+// Save pressed again and again, while the export runs and after it: one
+// movie for one edit, the Save plate no longer red; a new edit exports again.
+TEST_F(EditExportTest, SaveExportsEachEditOnce) {
+    openMovie();
+    chooseFilmStock();
+    settle();
+    ASSERT_TRUE(edit->isUnsaved);
+    hold.emplace(*edit);
+    for (int press = 0; press < 3; ++press) edit->didTapBottomMenuItem(0);
+    EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::videoExport), 1);
+    hold->release();
+    runUntil([&] { return !edit->isExporting() && exported().size() == 1; });
+    EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::videoExport), 0);
+    EXPECT_FALSE(edit->isUnsaved);
+    auto* plate = dynamic_cast<quorin::EditViewBottomMenuCell*>(menuItemCell(0));
+    ASSERT_TRUE(plate);
+    EXPECT_NE(plate->cellImage->backgroundColor(), ui::Color::redColor());
+
+    // Later presses with the edit unchanged start nothing.
+    for (int press = 0; press < 2; ++press) {
+        tapMenuItem(0);
+        clock.advance(10);
+        settle();
+        EXPECT_FALSE(edit->isExporting());
+        EXPECT_FALSE(alert());
+    }
+    EXPECT_EQ(exported().size(), 1u);
+
+    // Another film is another edit: Save exports it.
+    chooseMonochrome();
+    settle();
+    ASSERT_TRUE(edit->isUnsaved);
+    tapMenuItem(0);
+    runUntil([&] { return !edit->isExporting() && exported().size() == 2; });
+    EXPECT_TRUE(monochrome(pictureAt(movieOf(exported().back()), 1.0)));
+}
+
+// A film chosen and taken off again (on the films list, as a movie has no
+// Revert) leaves the video as the library holds it: nothing to save, and
+// Back closes without asking. The same after an export, back to its edit.
+TEST_F(EditExportTest, AFilmChosenAndTakenOffAgainIsNoUnsavedEdit) {
+    struct Case {
+        const char* name;
+        bool exportedFirst;  // a film stock exported, Monochrome then chosen and taken off
+    };
+    for (const Case& c : {Case{"the plain movie", false}, Case{"after an export", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
+        openMovie();
+        if (c.exportedFirst) {
+            chooseFilmStock();
+            settle();
+            tapMenuItem(0);
+            runUntil([&] { return !edit->isExporting() && !exported().empty(); });
+            ASSERT_FALSE(edit->isUnsaved);
+            // Brightness moved and back, then the same film again: its values are the saved ones.
+            edit->didSelectPrimaryValue("Brightness", std::nullopt, 0.3f);
+            settle();
+            ASSERT_TRUE(edit->isUnsaved);
+            edit->didSelectPrimaryValue("Brightness", std::nullopt, 0);
+            settle();
+        } else {
+            chooseMonochrome();
+            settle();
+            ASSERT_TRUE(edit->isUnsaved);
+            tapMenuItem(5);
+            tapMenuItem(9);
+            ASSERT_EQ(edit->rawFilterList->filmsList->selectedIndex, 2) << "the film in use is marked";
+            auto* tile = tileCell(*edit->rawFilterList->filmsList, 2);
+            ASSERT_TRUE(tile);
+            tap(*tile);
+            settle();
+            ASSERT_EQ(edit->adjustmentModel->selectedFilterId, -1);
+        }
+        EXPECT_FALSE(edit->isUnsaved);
+        auto* plate = dynamic_cast<quorin::EditViewBottomMenuCell*>(menuItemCell(0));
+        ASSERT_TRUE(plate);
+        EXPECT_NE(plate->cellImage->backgroundColor(), ui::Color::redColor());
+        tap(*edit->backButton);
+        settle();
+        EXPECT_FALSE(alert()) << "nothing to ask about";
+        EXPECT_FALSE(edit->presentingViewController());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 #include <string>
@@ -641,21 +642,24 @@ TEST_F(EditMenu, AClearedDepthEffectStaysOffWhateverRulerOrFlipMoves) {
     EXPECT_EQ(stripMarks(), std::make_pair(-1, -1));
 }
 
+// A film tapped again in the RAW panel comes off: the picture is the photo
+// as it opened again, and its strength ruler, moved after, brings nothing
+// back.
 TEST_F(EditMenu, AFilmRemovedInTheRawPanelStaysOffWhenItsRulerMoves) {
     openPhoto();
+    const auto opened = texels(*edited());
     tapMenu(6);  // film stocks
     auto& raw = *edit->rawFilterList;
     tapTile(*raw.filmsList, 2);
     ASSERT_GE(edit->adjustmentModel->selectedFilterId, 0);
-    const auto withFilm = edited();
+    ASSERT_GT(editortest::meanDifference(*edited(), *edit->editMetalTexture), asLoaded) << "the film shows";
     tapTile(*raw.filmsList, 2);  // the chosen film again: removed
     ASSERT_EQ(edit->adjustmentModel->selectedFilterId, -1);
-    const double removed = editortest::meanDifference(*edited(), *edit->editMetalTexture);
+    EXPECT_TRUE(texels(*edited()) == opened) << "the film is still drawn";
     EXPECT_EQ(raw.primaryRulerPanel->alpha(), 0);
     dragRuler(*raw.primaryRulerList, 6);
     EXPECT_EQ(edit->adjustmentModel->selectedFilterId, -1);
-    EXPECT_EQ(editortest::meanDifference(*edited(), *edit->editMetalTexture), removed);
-    EXPECT_TRUE(withFilm);
+    EXPECT_TRUE(texels(*edited()) == opened) << "the ruler brought the film back";
 }
 
 TEST_F(EditMenu, AFilmTakenOffByRevertStaysOffWhenItsRulerMoves) {
@@ -740,9 +744,41 @@ TEST_F(EditMenu, OneTintTickOnAnUnsetWhiteBalanceCastsAsLittleAsOnANeutralOne) {
     EXPECT_TRUE(texels(*edited()) == tinted);
 }
 
+// Choosing a depth effect draws that effect alone, at its own starting
+// values, whatever was chosen before it: one picture per choice, made with
+// the kernels the effect uses when chosen first on a fresh screen (none of
+// the effect before it), the same as that first picture; no two effects
+// draw the same picture. Every value the screen hears after a tap carries
+// the tapped effect's code.
 TEST_F(EditMenu, ChoosingADepthEffectDrawsOnlyThatEffect) {
-    openTexturedDepthPhoto();
-    // Every value the screen hears after a tap carries the tapped effect's code.
+    struct Drawn {
+        std::vector<std::uint8_t> picture;
+        std::set<std::string> kernels;
+        int pictures = 0;  // the depth mixes made
+    };
+    const auto choose = [this](int row) {
+        gpu::TraceRecorder trace;
+        tapDepthEffect(row);
+        Drawn drawn;
+        for (const auto& pass : trace.passes()) {
+            drawn.kernels.insert(pass.kernel);
+            drawn.pictures += pass.kernel == "depthMixKernel";
+        }
+        if (edited()) drawn.picture = texels(*edited());
+        return drawn;
+    };
+    std::map<int, Drawn> alone;
+    for (int row : {8, 1, 7}) {
+        openTexturedDepthPhoto();
+        alone[row] = choose(row);
+        ASSERT_EQ(edit->adjustmentModel->selectedDepthFilterId, row);
+        EXPECT_GT(fromLoaded(), asLoaded) << row << " draws nothing";
+        EXPECT_EQ(alone[row].pictures, 1) << row;
+        closeScreen();
+    }
+    EXPECT_FALSE(alone[8].picture == alone[1].picture || alone[1].picture == alone[7].picture ||
+                 alone[8].picture == alone[7].picture);
+
     const auto codesHeard = [](const foundation::ConsoleCapture& console) {
         std::set<std::string> codes;
         const std::string mark = "selectedDepthFilterCode : ";
@@ -750,11 +786,16 @@ TEST_F(EditMenu, ChoosingADepthEffectDrawsOnlyThatEffect) {
             if (auto at = line.find(mark); at != std::string::npos) codes.insert(line.substr(at + mark.size()));
         return codes;
     };
-    for (int row : {8, 1, 7}) {
+    openTexturedDepthPhoto();
+    for (int row : {8, 1, 7, 8}) {
+        SCOPED_TRACE(row);
         foundation::ConsoleCapture console;
-        tapDepthEffect(row);
-        EXPECT_EQ(codesHeard(console), std::set<std::string>{std::to_string(row)}) << row;
+        const Drawn drawn = choose(row);
+        EXPECT_EQ(codesHeard(console), std::set<std::string>{std::to_string(row)});
         EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, row);
+        EXPECT_EQ(drawn.pictures, 1);
+        EXPECT_EQ(drawn.kernels, alone[row].kernels);
+        EXPECT_TRUE(drawn.picture == alone[row].picture) << "not the picture the effect draws alone";
     }
 }
 

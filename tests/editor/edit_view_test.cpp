@@ -6,7 +6,10 @@
 #include <cstring>
 #include <future>
 
+#include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "editor/edit_bottom_menu_cells.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/gpu/trace.h"
@@ -205,7 +208,9 @@ TEST_F(EditScreenTest, SaveAndCloseClosesOnSuccessAndStaysWithAnAlertOnFailure) 
     settle();
     EXPECT_TRUE(edit->presentingViewController());
     ASSERT_TRUE(alert());
-    EXPECT_EQ(alert()->message, text(quorin::EditView::saveFailedKey));
+    // The edited picture is kept, and the user told so.
+    EXPECT_EQ(alert()->message, quorin::keptResultMessage(text(quorin::EditView::saveFailedKey), true));
+    EXPECT_EQ(quorin::keptCaptures().size(), 1u);
     EXPECT_TRUE(edit->isUnsaved);
     ASSERT_TRUE(alert()->tapAction(text("closeButton")));
     settle();
@@ -705,6 +710,115 @@ TEST_F(EditScreenTest, AFilmChosenWhileAPhotoSaveRunsStaysUnsaved) {
         EXPECT_EQ(refreshed(asset)->hasAdjustments, c.menuItem != 1);
         closeScreen();
     }
+}
+
+// Save and Revert tapped at once, in either order, while the library
+// answers the first: the second waits out (its plate dimmed, nothing asked
+// of the library), so the library ends as the screen shows it. Save and
+// Close asked meanwhile follows the first, then closes.
+TEST_F(EditScreenTest, SaveAndRevertAtOnceLeaveTheLibraryAsTheScreenShowsIt) {
+    struct Case {
+        const char* name;
+        int first, second;  // menu items: 0 Save, 2 Revert; -1 Back, then Save and Close
+        bool editedAfter;
+    };
+    const Case cases[] = {{"Save, then Revert", 0, 2, true},
+                          {"Revert, then Save", 2, 0, false},
+                          {"Save, then Back and Save and Close", 0, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+        open(asset);
+        settle(3);  // past the rulers' start-up guard
+        if (c.first == 2) {
+            // Something to revert: a film saved first.
+            chooseFilm(6, 0);
+            settle();
+            tapMenuItem(0);
+            runUntil([&] { return refreshed(asset)->hasAdjustments && !edit->isPhotoEditRunning(); });
+        }
+        chooseFilm(6, 1);
+        settle();
+        ASSERT_TRUE(edit->isUnsaved);
+        {
+            LibraryChangeHold hold;
+            tapMenuItem(c.first);
+            ASSERT_TRUE(runMainUntil([&] { return hold.reached(); }));
+            clock.drain();
+            EXPECT_TRUE(edit->isPhotoEditRunning());
+            // Save, save as new and revert show that they wait.
+            for (int item : {0, 1, 2}) {
+                auto* plate = dynamic_cast<quorin::EditViewBottomMenuCell*>(menuItemCell(item));
+                ASSERT_TRUE(plate);
+                EXPECT_EQ(plate->cellImage->alpha(), 0.5) << item;
+            }
+            if (c.second >= 0) {
+                tapMenuItem(c.second);
+            } else {
+                tap(*edit->backButton);
+                clock.drain();
+                ASSERT_TRUE(alert());
+                ASSERT_TRUE(alert()->tapAction(text("saveCloseTitle")));
+            }
+            clock.drain();
+            hold.release();
+            runUntil([&] { return !edit->isPhotoEditRunning(); });
+        }
+        settle();
+        EXPECT_EQ(refreshed(asset)->hasAdjustments, c.editedAfter);
+        if (c.second < 0) {
+            EXPECT_FALSE(edit->presentingViewController()) << "closed once the save was in";
+            EXPECT_FALSE(alert());
+            edit.reset();
+            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({asset}); }));
+            continue;
+        }
+        EXPECT_EQ(edit->isAdjusted, c.editedAfter);
+        EXPECT_EQ(edit->isUnsaved, false);
+        EXPECT_EQ(library->fetchAssets().count(), 1u);
+        auto* plate = dynamic_cast<quorin::EditViewBottomMenuCell*>(menuItemCell(2));
+        ASSERT_TRUE(plate);
+        EXPECT_EQ(plate->cellImage->alpha(), 1) << "revert is back";
+        closeScreen();
+        ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({asset}); }));
+    }
+}
+
+// A photo another app edited is edited from that app's picture: Save
+// replaces it in the library, and a Save as new after it still makes its
+// photo from the picture that was edited, with nothing to tell.
+TEST_F(EditScreenTest, SaveThenSaveAsNewOfAPhotoAnotherAppEditedMakesBoth) {
+    auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+    giveEdit(asset, editortest::plainJPEG(200, 100, {0, 200, 0}),
+             {"org.example.other", "1.0", foundation::dataFromString("{}")});
+    open(refreshed(asset));
+    settle(3);  // past the rulers' start-up guard
+    ASSERT_GT(texel(*edit->editMetalTexture, 50, 50).g, 150) << "the other app's picture is edited";
+    chooseFilm(6, 0);
+    settle();
+    tapMenuItem(0);
+    runUntil([&] { return !edit->isUnsaved && !edit->isPhotoEditRunning(); });
+    ASSERT_TRUE(refreshed(asset)->hasAdjustments);
+    chooseFilm(6, 1);
+    settle();
+    tapMenuItem(1);
+    runUntil([&] { return !edit->isPhotoEditRunning(); });
+    settle();
+    EXPECT_FALSE(alert()) << "nothing failed";
+    auto all = library->fetchAssets();
+    ASSERT_EQ(all.count(), 2u);
+    photos::AssetRef made;
+    for (std::size_t i = 0; i < all.count(); ++i)
+        if (all.object(i)->localIdentifier != asset->localIdentifier) made = all.object(i);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->hasAdjustments);
+    // Made on the picture that was edited: the other app's green.
+    auto original = library->contentFile(made, photos::ContentVersion::unadjusted);
+    ASSERT_TRUE(original);
+    auto decoded = imageio::decodeImage(*foundation::readFile(original->path));
+    ASSERT_TRUE(decoded);
+    EXPECT_GT(decoded->pixel(50, 50).g, 150);
+    closeScreen();
 }
 
 TEST_F(EditScreenTest, SaveAsNewMakesASecondAssetOnTheUneditedFile) {

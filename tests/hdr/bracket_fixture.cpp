@@ -39,6 +39,8 @@ unsigned char response(double exposure) {
 }
 }  // namespace
 
+double sceneRadiance(int x, int y, int channel) { return radianceAt(x, y, channel); }
+
 PatchArea patchArea(int k) { return {(k % 4) * patchSide + 4, (k / 4) * patchSide + 4, patchSide - 8}; }
 
 double patchRadiance(int k, int channel) {

@@ -19,6 +19,10 @@ constexpr int patchCount = 12;
 // brightest), in the units a Debevec calibration recovers for this camera.
 double patchRadiance(int k, int channel = 0);
 
+// The scene's radiance of one channel at pixel (x, y) (clamped to the
+// scene), in the units of patchRadiance.
+double sceneRadiance(int x, int y, int channel = 0);
+
 // One frame of the scene at exposure time t (seconds), RGBA. A shift moves
 // the camera: the scene appears moved by (-dx, -dy) pixels.
 imageio::Image exposure(double t, int dx = 0, int dy = 0);

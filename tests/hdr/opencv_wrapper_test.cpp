@@ -155,6 +155,11 @@ TEST_F(OpencvWrapperTest, TraditionalMergeRecoversTheSceneRadiance) {
     }
 }
 
+// Frames taken as the camera moved are lined up on the middle one before
+// the merge, which keeps what all three saw: each merged pixel holds the
+// scene's radiance at its place. The first frame shows the scene from
+// (-2, 1), the last from (3, 2): the common area starts at (3, 2) of the
+// middle frame and is 5 x 2 pixels smaller.
 TEST_F(OpencvWrapperTest, AlignmentFindsMovedFramesAndCutsToTheCommonArea) {
     // A gentler bracket, so that every frame has a usable median.
     const std::vector<double> times = {1.0 / 32, 1.0 / 16, 1.0 / 8};
@@ -170,6 +175,21 @@ TEST_F(OpencvWrapperTest, AlignmentFindsMovedFramesAndCutsToTheCommonArea) {
     EXPECT_EQ(merged->pixelHeight(), hdrtest::sceneHeight - 2);
     for (int k = 0; k < 10; ++k)  // the two brightest patches clip in every frame of this bracket
         EXPECT_NEAR(hdrtest::patch(*merged, k).mean / hdrtest::patchRadiance(k), 1.0, 0.08) << "patch " << k;
+    // The scene's texture changes every 4 pixels, by up to 40 %: a frame left
+    // where it was blurs it, a pixel off moves a quarter of it. Radiances
+    // between 20 (8-bit rounding within 2.5 %) and 120 (below the clip).
+    const int left = 3, top = 2;
+    double error = 0;
+    int counted = 0;
+    for (int y = 0; y < merged->pixelHeight(); ++y)
+        for (int x = 0; x < merged->pixelWidth(); ++x) {
+            const double truth = hdrtest::sceneRadiance(x + left, y + top);
+            if (truth < 20 || truth > 120) continue;
+            error += std::abs(merged->pixel(x, y).r - truth) / truth;
+            ++counted;
+        }
+    ASSERT_GT(counted, merged->pixelWidth() * merged->pixelHeight() / 3);
+    EXPECT_LT(error / counted, 0.035) << "the mean relative error of the merged radiance";
 }
 
 TEST_F(OpencvWrapperTest, GammaFinishIsTheGammaToneMapTimesThree) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <set>
@@ -60,13 +62,25 @@ protected:
     std::shared_ptr<DepthReports> reports;
 };
 
+// Each case's raw value is its name as spelled, in the declared order; a
+// text that differs in one letter's case, or carries a space, names none.
 TEST_F(DepthPickers, SelectorRawValuesAreTheCaseNames) {
-    EXPECT_EQ(rawValue(DepthFilterSelectorType::spotlight), "spotlight");
+    const char* names[] = {"Blur",         "Color",      "Comic",         "spotlight", "Background",     "Pixellate",
+                           "Posterize",    "ZoomBlur",   "MotionBlur",    "ColorInversion", "Swirl",     "SobelEdge",
+                           "GaussianBlur", "BoxBlur",    "PolarPixellate", "PolkaDot", "Halftone",       "BilateralBlur"};
+    ASSERT_EQ(std::size(names), std::size_t(depthFilterSelectorTypeCount));
     for (int i = 0; i < depthFilterSelectorTypeCount; ++i) {
-        auto t = static_cast<DepthFilterSelectorType>(i);
-        EXPECT_EQ(depthFilterSelectorType(rawValue(t)), t);
+        const std::string name = names[i];
+        SCOPED_TRACE(name);
+        const auto type = static_cast<DepthFilterSelectorType>(i);
+        EXPECT_EQ(rawValue(type), name);
+        EXPECT_EQ(depthFilterSelectorType(name), type);
+        std::string flipped = name;
+        flipped[0] = static_cast<char>(std::isupper(static_cast<unsigned char>(name[0])) ? std::tolower(name[0])
+                                                                                        : std::toupper(name[0]));
+        EXPECT_FALSE(depthFilterSelectorType(flipped)) << flipped;
+        EXPECT_FALSE(depthFilterSelectorType(name + " ")) << "with a space";
     }
-    EXPECT_FALSE(depthFilterSelectorType("Spotlight"));
     EXPECT_FALSE(depthFilterSelectorType(""));
 }
 

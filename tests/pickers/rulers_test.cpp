@@ -316,6 +316,9 @@ TEST_F(Rulers, FixedListsSelectTheirStartAndReportOnlyAfterTheGuard) {
     EXPECT_GT(kelvin->filterListSelected, 0);
 }
 
+// The preset strip chooses when a fling comes to rest, never while it
+// moves: the preset under its centre, reported once and drawn marked alone.
+// A drag let go without speed chooses nothing and keeps the mark.
 TEST_F(Rulers, PresetStripChoosesOnlyAtRest) {
     auto strip = std::dynamic_pointer_cast<WbRulerList>(
         ui::NibRegistry::shared().instantiate("WbRulerList", *window)->topLevelViews.at(0));
@@ -323,20 +326,52 @@ TEST_F(Rulers, PresetStripChoosesOnlyAtRest) {
     window->addSubview(strip);
     strip->setUpList();
     EXPECT_EQ(strip->numberOfItemsInSection(0), 7);
-    fling(*strip, 100, 2000);
-    EXPECT_EQ(reports->events, (std::vector<std::string>{"wb 6"}));
-    EXPECT_EQ(strip->filterListSelected, 6);
-    reports->clear();
-    fling(*strip, -50, -2000);
-    EXPECT_EQ(reports->events, (std::vector<std::string>{"wb 0"}));
+    // The rows whose tile, as the strip shows it, is drawn marked.
+    const auto marked = [&] {
+        strip->layoutIfNeeded();
+        std::vector<int> rows;
+        for (int row = 0; row < 7; ++row) {
+            auto* tile = dynamic_cast<WbRulerCell*>(strip->cellForItem({0, row}));
+            auto image = tile && tile->cellBg ? tile->cellBg->image() : std::nullopt;
+            if (image && image->name() == "selectionButtonSelected") rows.push_back(row);
+        }
+        return rows;
+    };
+    EXPECT_TRUE(marked().empty());
+    struct Case {
+        const char* name;
+        double distance, velocity;
+        int rest;
+    } cases[] = {
+        {"to the end", 100, 2000, 6},
+        {"back to the start", -50, -2000, 0},
+        {"a short way", 30, 300, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports->clear();
+        strip->beginDragging();
+        strip->dragBy({c.distance, 0});
+        strip->endDragging({c.velocity, 0});
+        clock.advance(0.05);
+        ASSERT_TRUE(strip->isDecelerating());
+        EXPECT_TRUE(reports->events.empty()) << "chosen while it moves";
+        clock.advance(5);
+        ASSERT_FALSE(strip->isDecelerating());
+        EXPECT_EQ(strip->rowUnderCentre(), std::optional<int>(c.rest));
+        EXPECT_EQ(reports->events, (std::vector<std::string>{"wb " + std::to_string(c.rest)}));
+        EXPECT_EQ(strip->filterListSelected, c.rest);
+        EXPECT_EQ(marked(), std::vector<int>{c.rest});
+    }
     reports->clear();
     strip->beginDragging();
     strip->dragBy({40, 0});
     strip->endDragging({0, 0});
     clock.advance(5);
     EXPECT_TRUE(reports->events.empty());
-    auto icon = static_cast<WbRulerCell&>(*strip->cellForItemAt(*strip, {0, 3})).wbType->image();
-    EXPECT_TRUE(icon.has_value());
+    const int kept = std::end(cases)[-1].rest;
+    EXPECT_EQ(strip->filterListSelected, kept);
+    EXPECT_EQ(marked(), std::vector<int>{kept});
 }
 
 // The preset table as the camera screen applies it, and the guards on raw

@@ -3,6 +3,7 @@
 #include "app/core/audio_haptic.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "pickers/ruler_cells.h"
 #include "platform/foundation/console.h"
 #include "platform/haptics/simulated_haptics.h"
 #include "screens/haptics_and_sounds_view.h"
@@ -34,10 +35,21 @@ TEST_F(HapticsPage, AFreshInstallShowsBothSwitchesOffAndBothRulersAtAQuarter) {
     auto page = open(nullptr);
     EXPECT_FALSE(page->hapticsSwitch->isOn());
     EXPECT_FALSE(page->soundFxSwitch->isOn());
+    // Each ruler shows the quarter under its centre line, marked as chosen.
     for (quorin::RulerList* ruler : {static_cast<quorin::RulerList*>(page->hapticIntencityList.get()),
                                      static_cast<quorin::RulerList*>(page->hapticSharpnessList.get())}) {
         ASSERT_GE(ruler->filterListSelected, 0);
         EXPECT_EQ(ruler->valuesArray.at(std::size_t(ruler->filterListSelected)), 0.25f);
+        ruler->layoutIfNeeded();
+        const auto centre = ruler->rowUnderCentre();
+        ASSERT_TRUE(centre);
+        EXPECT_EQ(*centre, ruler->filterListSelected);
+        auto frame = ruler->layoutAttributesForItemAt({0, *centre})->frame;
+        EXPECT_NEAR(frame.midX(), ruler->contentOffset().x + ruler->bounds().width() / 2, 1e-6);
+        auto* shown = dynamic_cast<quorin::RulerCell*>(ruler->cellForItem({0, *centre}));
+        ASSERT_TRUE(shown && shown->cellLabel);
+        EXPECT_EQ(shown->cellLabel->text(), "0.25");
+        EXPECT_EQ(shown->cellLabel->textColor(), ui::Color::redColor());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/core/kept_captures.h"
 #include "app/core/refused_result_keeper.h"
@@ -77,6 +78,23 @@ TEST_F(WorkLedgerTest, WorkThatCanNeitherEndNorBeKeptIsCounted) {
     dispatch::ManualClock clock;
     auto held = ledger.open({WorkKind::ndPhoto, "", "an ND stack", {}, [] { return false; }});
     EXPECT_EQ(ledger.finishForQuit(1), 1);
+}
+
+// A test's shorter bound wins over the one asked for: work still running
+// when it passes is kept, not waited for.
+TEST_F(WorkLedgerTest, ATestsShorterQuitBoundCutsTheWaitShort) {
+    dispatch::ManualClock clock;
+    for (std::optional<double> bound : {std::optional<double>(0), std::optional<double>()}) {
+        ledger.resetForLaunch();
+        ledger.setQuitBoundForTesting(bound);
+        bool kept = false;
+        auto slow = ledger.open({WorkKind::videoExport, "", "an export", {}, [&] { return kept = true; }});
+        // Ends on the clock's second second, within the bound asked for.
+        dispatch::Queue::main().asyncAfter(2, [slow] { slow->close(); });
+        EXPECT_EQ(ledger.finishForQuit(5), 0);
+        EXPECT_EQ(kept, bound.has_value()) << (bound ? "cut short and kept" : "ended in time");
+    }
+    ledger.setQuitBoundForTesting(std::nullopt);
 }
 
 TEST(RefusedResultKeeper, KeepsEachResultUnderANameNoLaterJobReuses) {

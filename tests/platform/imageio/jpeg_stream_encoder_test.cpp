@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <utility>
@@ -125,6 +127,70 @@ TEST(JPEGStreamEncoder, TablesAreFittedAgainNowAndThenAndForAFrameOverTheBound) 
     EXPECT_FALSE(bounded.lastFrameFitted());  // within the bound
     EXPECT_EQ(*bounded.encode(*detailed), own);
     EXPECT_TRUE(bounded.lastFrameFitted());
+}
+
+// Each pixel of `small` as a 2 x 2 block whose mean is that pixel but no
+// pixel of which is (v + d, v - d above v - d, v + d): halving by means gives
+// `small` back exactly, taking any one pixel of a block does not.
+pix::PixelBufferRef spreadIntoBlocks(const pix::PixelBuffer& small) {
+    auto big = pix::PixelBuffer::create(small.width() * 2, small.height() * 2, small.format());
+    for (int y = 0; y < big->height(); ++y)
+        for (int x = 0; x < big->width(); ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int v = small.row(y / 2)[(x / 2) * 4 + c];
+                const int d = std::min({v, 255 - v, 20});
+                big->row(y)[x * 4 + c] = static_cast<std::uint8_t>((x + y) % 2 ? v - d : v + d);
+            }
+    return big;
+}
+
+// A frame larger than the receiver's picture either way is scaled down to
+// fit it, proportions kept, each pixel the mean of those it covers: a frame
+// of 2 x 2 blocks halved is coded as the frame of its blocks' means. One
+// that fits goes as it is.
+TEST(JPEGStreamEncoder, AFrameLargerThanTheReceiversPictureIsScaledDownToFitIt) {
+    const auto detailed = frame(pix::PixelFormat::bgra32, true);  // 160 x 96
+    const auto big = spreadIntoBlocks(*detailed);                  // 320 x 192
+    struct Case {
+        const char* name;
+        imageio::JPEGStreamEncoder::Fit fit;
+        const pix::PixelBufferRef& source;
+        const pix::PixelBufferRef& codedAs;
+    } cases[] = {
+        {"too wide", {160, 400}, big, detailed},
+        {"too tall", {400, 96}, big, detailed},
+        {"both, the height the bound", {200, 96}, big, detailed},
+        {"fits", {160, 96}, detailed, detailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        imageio::JPEGStreamEncoder encoder(0.1, 30, kNoBound, c.fit);
+        for (int i = 0; i < 2; ++i) {  // fitted tables, then the kept ones: the same pixels
+            auto coded = encoder.encode(*c.source);
+            ASSERT_TRUE(coded);
+            EXPECT_EQ(decodedPixels(*coded), decodedPixels(*imageio::jpegDataFromPixelBuffer(*c.codedAs, 0.1)));
+            if (i == 0) {
+                EXPECT_EQ(*coded, *imageio::jpegDataFromPixelBuffer(*c.codedAs, 0.1));
+            }
+        }
+    }
+    // A ratio that is no whole number, and a planar frame: 160 x 96 into
+    // 64 x 64 is 64 x 38, the flat grey still grey.
+    for (auto format : {pix::PixelFormat::bgra32, pix::PixelFormat::yuv420Full}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        imageio::JPEGStreamEncoder encoder(0.1, 30, kNoBound, imageio::JPEGStreamEncoder::Fit{64, 64});
+        auto coded = encoder.encode(*frame(format, false));
+        ASSERT_TRUE(coded);
+        auto image = imageio::decodeImage(*coded);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 64);
+        EXPECT_EQ(image->pixelHeight(), 38);
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                const auto p = image->pixel(x, y);
+                ASSERT_LE(std::max({std::abs(p.r - 128), std::abs(p.g - 128), std::abs(p.b - 128)}), 3) << x << ", " << y;
+            }
+    }
 }
 
 }  // namespace

@@ -144,6 +144,29 @@ LastFragment lastFragment(const std::filesystem::path& movie) {
     return last;
 }
 
+std::string wholeFragmentBytes(const std::filesystem::path& movie) {
+    std::ifstream in(movie, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto read = [&bytes](std::size_t at, std::size_t count) {
+        std::uint64_t value = 0;
+        for (std::size_t i = at; i < at + count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+        return value;
+    };
+    // Top-level boxes one after the other, up to the first one cut off.
+    std::size_t at = 0, wholeEnd = 0;
+    bool afterIndex = false;
+    while (bytes.size() - at >= 8) {
+        std::uint64_t size = read(at, 4);
+        if (size == 1 && bytes.size() - at >= 16) size = read(at + 8, 8);
+        if (size < 8 || size > bytes.size() - at) break;
+        const std::string type = bytes.substr(at + 4, 4);
+        at += static_cast<std::size_t>(size);
+        if (type == "mdat" && afterIndex) wholeEnd = at;
+        afterIndex = type == "moof";
+    }
+    return bytes.substr(0, wholeEnd);
+}
+
 pix::PixelBufferRef noiseFrame(int w, int h, int index) {
     auto bgra = pix::PixelBuffer::create(w, h, pix::PixelFormat::bgra32);
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(index + 1);
@@ -177,6 +200,7 @@ media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRec
     if (video) {
         input = media::AssetWriterInput::video(video);
         input->setTransform(recipe.transform);
+        input->setExpectsMediaDataInRealTime(recipe.live);
         w->add(input);
     }
     media::AssetWriterInputRef audio;

@@ -33,6 +33,8 @@ struct MovieRecipe {
     double fragmentInterval = 0;
     // Called after each picture is appended, with its number.
     std::function<void(int index)> appended;
+    // Written as a live recording is (its pictures expected in real time).
+    bool live = false;
 };
 // Writes a movie of numbered frames (frame i at i / fps) and waits for it.
 media::WriterStatus writeMovie(const std::filesystem::path& path, const MovieRecipe& recipe);
@@ -84,6 +86,10 @@ struct LastFragment {
     bool whole() const { return indexBytes > 0 && indexBytes + samplesBytes == bytes; }
 };
 LastFragment lastFragment(const std::filesystem::path& movie);
+// The bytes of a movie in fragments from its start to the end of its last
+// whole fragment (an index and the samples box after it, all in the file);
+// empty when it has no whole fragment.
+std::string wholeFragmentBytes(const std::filesystem::path& movie);
 // A w x h frame of noise (BGRA), which an encoder can hardly shrink.
 pix::PixelBufferRef noiseFrame(int w, int h, int index);
 // The video pictures a movie holds, as ffprobe counts them (0 for no movie).
