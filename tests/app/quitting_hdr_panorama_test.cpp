@@ -113,7 +113,7 @@ TEST_P(QuittingWithACapture, WhatTheScreenHeldIsInTheLibraryOrKeptWhenTheApplica
         break;
     case Held::hdrSaveRefused: {
         camera->presentHDREditor(frames(), {0.125f, 0.5f, 2.0f}, {});
-        auto* editor = [&] { return dynamic_cast<quorin::HDREditView*>(shown()); };
+        const auto editor = [&] { return dynamic_cast<quorin::HDREditView*>(shown()); };
         ASSERT_TRUE(stepUntil([&] { return editor() && editor()->saveButton->isEnabled(); })) << "the merge shows";
         library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
         ui::TouchDriver(*app.window).tap(*editor()->saveButton);
