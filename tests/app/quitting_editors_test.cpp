@@ -40,6 +40,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
 #include "screens/first_run.h"
+#include "tests/app/launched_app.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
@@ -71,14 +72,7 @@ void PrintTo(const EditorQuitCase& c, std::ostream* os) { *os << c.name; }
 class QuittingAnEditor : public ::testing::TestWithParam<EditorQuitCase> {
 protected:
     void SetUp() override {
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
+        testapp::prepareLaunch();
         quorin::WorkLedger::shared().resetForLaunch();
     }
     void TearDown() override {
@@ -93,14 +87,7 @@ protected:
         ui::clearPreferredLanguagesOverride();
         quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
     }
-    quorin::AppDelegate& launchTheApp() {
-        delegate = std::make_unique<quorin::AppDelegate>();
-        ui::Application::shared().setDelegate(delegate.get());
-        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
-        clock.drain();
-        clock.advance(1);
-        return *delegate;
-    }
+    quorin::AppDelegate& launchTheApp() { return testapp::launchApp(delegate, clock); }
     // The next launch on the same data folder, as after a quit.
     quorin::AppDelegate& launchAgain() {
         held.reset();
@@ -113,15 +100,7 @@ protected:
         delegate.reset();
         return launchTheApp();
     }
-    // The clock moves a tenth of a second at a time, the queues settled
-    // after each step, until `done`; two minutes of the clock at most.
-    bool stepUntilForQuit(const std::function<bool()>& done) {
-        for (int round = 0; round < 1200 && !done(); ++round) {
-            clock.advance(0.1);
-            dispatch::settle(20);
-        }
-        return done();
-    }
+    bool stepUntilForQuit(const std::function<bool()>& done) { return testapp::stepUntilForQuit(clock, done); }
     // Taps the control named `name` as a script does; false when none can be reached.
     bool tapNamedForQuit(const char* name) {
         auto found = ui::reachableViewsNamed(*delegate->window, name);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_delegate.h"
-#include "app/core/default_settings.h"
 #include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_ledger.h"
@@ -18,19 +16,13 @@
 #include "crop/panaroma_edit_view.h"
 #include "crop/panorama_capture_controls.h"
 #include "hdr/edit/hdr_edit_view.h"
-#include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
-#include "platform/foundation/device_profile.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
-#include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
-#include "screens/first_run.h"
-#include "tests/platform/capture/capture_test_support.h"
+#include "tests/app/launched_app.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/whats_new_seen.h"
 
 namespace {
 
@@ -47,15 +39,8 @@ void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 class QuittingWithACapture : public ::testing::TestWithParam<HeldCase> {
 protected:
     void SetUp() override {
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
+        testapp::prepareLaunch();
         quorin::MainSettings::defaultSettings.isHelpOn = false;
-        ui::Application::shared().reset();
-        ui::setPreferredLanguages({"en-US"});
-        testsupport::markWhatsNewSeen();
-        foundation::setDeviceProfile("pro");
-        capture::resetDevices();
-        capturetest::useSmallFormats();
-        foundation::UserDefaults::standard().setBool(quorin::isFirstTimeKey, true);
         quorin::WorkLedger::shared().resetForLaunch();
     }
     void TearDown() override {
@@ -67,23 +52,8 @@ protected:
         quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
         quorin::WorkLedger::shared().resetForLaunch();
     }
-    quorin::AppDelegate& launchTheApp() {
-        delegate = std::make_unique<quorin::AppDelegate>();
-        ui::Application::shared().setDelegate(delegate.get());
-        EXPECT_TRUE(ui::Application::shared().launch(std::nullopt));
-        clock.drain();
-        clock.advance(1);
-        return *delegate;
-    }
-    // The clock moves a tenth of a second at a time, the queues settled
-    // after each step, until `done`; two minutes of the clock at most.
-    bool stepUntil(const std::function<bool()>& done) {
-        for (int round = 0; round < 1200 && !done(); ++round) {
-            clock.advance(0.1);
-            dispatch::settle(20);
-        }
-        return done();
-    }
+    quorin::AppDelegate& launchTheApp() { return testapp::launchApp(delegate, clock); }
+    bool stepUntil(const std::function<bool()>& done) { return testapp::stepUntilForQuit(clock, done); }
     ui::ViewController* shown() const { return delegate->navController->presentedViewController(); }
 
     testsupport::FreshDataFolder data;
