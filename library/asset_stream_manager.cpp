@@ -1,6 +1,7 @@
 #include "library/asset_stream_manager.h"
 
 #include "platform/dispatch/queue.h"
+#include "app/core/refused_result_keeper.h"
 #include "library/temporary_files.h"
 #include "platform/foundation/console.h"
 
@@ -18,6 +19,7 @@ void AssetStreamManager::saveExportedVideo(const media::ExportSessionRef& sessio
             self->fail(saveFailedKey);
             return;
         }
+        self->exported_ = true;
         auto url = session->outputURL();
         auto library = photos::PhotoLibrary::shared();
         if (library->authorizationStatus() == photos::AuthorizationStatus::authorized) {
@@ -58,14 +60,38 @@ void AssetStreamManager::finishSaving(bool success, const std::optional<std::str
     removeSaveFiles();
     auto* d = delegate.get();
     delegate = nullptr;
+    endTicket();
     if (d) d->didFinishSavingVideo();
 }
 
 void AssetStreamManager::fail(const std::string& messageKey) {
+    const auto kept = keepSlowedMovie();
     removeSaveFiles();
     auto* d = delegate.get();
     delegate = nullptr;
-    if (d) d->didFailSavingVideo(messageKey);
+    endTicket();
+    if (d) d->didFailSavingVideo(messageKey, kept);
+}
+
+std::optional<bool> AssetStreamManager::keepSlowedMovie() {
+    std::error_code ignored;
+    if (!exported_ || !videoUrl || !std::filesystem::exists(*videoUrl, ignored)) return std::nullopt;
+    // Kept under a name of its own; the old path is no longer the save's to remove.
+    const bool kept = !keepRefusedResult({*videoUrl}).empty();
+    if (kept) videoUrl.reset();
+    return kept;
+}
+
+bool AssetStreamManager::keepForQuit() {
+    const auto kept = keepSlowedMovie();
+    removeSaveFiles();
+    delegate = nullptr;
+    return kept.value_or(false);
+}
+
+void AssetStreamManager::endTicket() {
+    if (ticket) ticket->close();
+    ticket = nullptr;
 }
 
 void AssetStreamManager::removeSaveFiles() {

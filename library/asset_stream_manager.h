@@ -2,7 +2,8 @@
 // finished export of the slowed movie, makes sure the photo library may be
 // written, adds the movie as a new video (the library copies the file) and
 // tells its delegate how it went. Any end but a completed addition is a
-// failure: the delegate closes the saving alert and tells the user.
+// failure: the delegate closes the saving alert and tells the user; a slowed
+// movie the library did not take is kept for it (app/core/refused_result_keeper.h).
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/work_ledger.h"
 #include "platform/media/export_session.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/object.h"
@@ -20,8 +22,10 @@ class AssetStreamManagerDelegate {
 public:
     virtual ~AssetStreamManagerDelegate() = default;
     virtual void didFinishSavingVideo() = 0;
-    // The save ended early; `messageKey` names the text to show.
-    virtual void didFailSavingVideo(const std::string& messageKey) = 0;
+    // The save ended early; `messageKey` names the text to show. `kept`:
+    // whether the slowed movie, made but not taken by the library, is kept
+    // for it (none when no slowed movie was made).
+    virtual void didFailSavingVideo(const std::string& messageKey, std::optional<bool> kept) = 0;
 };
 
 class AssetStreamManager : public std::enable_shared_from_this<AssetStreamManager> {
@@ -37,11 +41,23 @@ public:
     void saveExportedVideo(const media::ExportSessionRef& session);
     void addVideoToPhotoLibrary(const std::filesystem::path& file);
     void finishSaving(bool success, const std::optional<std::string>& error);
-    // Ends the save as failed with that message (early ends of the stages before).
+    // Ends the save as failed with that message (early ends of the stages
+    // before). A slowed movie already made is kept for the library.
     void fail(const std::string& messageKey);
+
+    // The save's entry in the work ledger, closed when the save ends.
+    WorkTicketRef ticket;
+    // The quit came before the save ended: the slowed movie, when it is
+    // made, is kept for the library; the plain copy goes. True when kept.
+    bool keepForQuit();
 
 private:
     void removeSaveFiles();
+    // The slowed movie moved among the kept captures; none when there is none.
+    std::optional<bool> keepSlowedMovie();
+    void endTicket();
+    // The slowed movie's export completed.
+    bool exported_ = false;
 };
 
 }  // namespace quorin

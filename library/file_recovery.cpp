@@ -10,6 +10,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/work_ledger.h"
 #include "library/leftover_files.h"
 #include "library/library_nib_parts.h"
 #include "library/recovered_movie_save.h"
@@ -338,7 +339,16 @@ void FileRecovery::saveTapped() {
     // One save a file, whichever started it: a second would add the movie
     // twice, or find it gone. A kept capture the grid is joining to the
     // library leaves the list once it has joined.
-    if (savesUnderWay().count(file) || !claimFileForSave(file)) return;
+    if (savesUnderWay().count(file)) return;
+    // The save is one entry of the work ledger: a quit waits for it, and
+    // one that cannot wait leaves the file where it is, with no copy of it.
+    auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::recoverySave, "recoverySave:" + file.string(),
+                                                      "the Recovery save of " + file.filename().string(), {}, [file] {
+                                                          removeRecoveredMovieCopy(file);
+                                                          return true;
+                                                      }});
+    if (!ticket) return;
+    if (!claimFileForSave(file)) return;
     // Gone since the list was made (a kept capture the grid has joined to
     // the library meanwhile): nothing to save, and the list is made again.
     std::error_code unreadable;
@@ -352,11 +362,12 @@ void FileRecovery::saveTapped() {
     savesUnderWay().insert(file);
     updateDeleteAllButton();  // the file under save is not delete-all's
     if (auto* preview = quickLookPreviewController.get()) preview->showWork(file, text("recoverySavingLabel"));
-    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file](std::optional<RecoveredSaveFailure> failure) {
+    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file, ticket](std::optional<RecoveredSaveFailure> failure) {
         // In the library now, so the leftover goes, wherever the user is.
         if (!failure) removeFile(file);
         savesUnderWay().erase(file);
         releaseFileFromSave(file);
+        ticket->close();
         dispatch::NotificationCenter::defaultCenter().post(saveEndedNotification, nullptr,
                                                            {{"file", file}, {"saved", !failure.has_value()}});
         if (failure) tellSaveFailure(*failure, file);

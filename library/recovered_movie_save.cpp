@@ -1,7 +1,7 @@
 #include "library/recovered_movie_save.h"
 
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 
 #include "library/temporary_files.h"
@@ -18,14 +18,14 @@ namespace {
 using Done = std::function<void(std::optional<RecoveredSaveFailure>)>;
 
 std::mutex copiesMutex;
-std::set<std::filesystem::path> copies;  // the whole copies of the saves under way
+std::map<std::filesystem::path, std::filesystem::path> copies;  // the whole copies of the saves under way, to their files
 
 // Marks a whole copy as one under way for as long as it lives.
 class CopyUnderWay {
 public:
-    explicit CopyUnderWay(std::filesystem::path file) : file_(std::move(file)) {
+    CopyUnderWay(std::filesystem::path file, std::filesystem::path source) : file_(std::move(file)) {
         std::lock_guard lock(copiesMutex);
-        copies.insert(file_);
+        copies.emplace(file_, std::move(source));
     }
     ~CopyUnderWay() {
         std::lock_guard lock(copiesMutex);
@@ -88,7 +88,7 @@ void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std
         const auto recorded = photos::dateTaken(file);
         const auto whole = freshTemporaryFile("recovered", ".mov");
         // Under way until the end has been told.
-        auto underWay = std::make_shared<CopyUnderWay>(whole);
+        auto underWay = std::make_shared<CopyUnderWay>(whole, file);
         Done told = [done, underWay](std::optional<RecoveredSaveFailure> failure) { done(failure); };
         if (auto error = media::rewriteMovieWhole(file, whole))
             return finish(told, copyFailure(*error), error->description());
@@ -104,6 +104,15 @@ void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std
 bool isRecoveredMovieCopy(const std::filesystem::path& file) {
     std::lock_guard lock(copiesMutex);
     return copies.count(file) > 0;
+}
+
+void removeRecoveredMovieCopy(const std::filesystem::path& file) {
+    std::lock_guard lock(copiesMutex);
+    for (const auto& [whole, source] : copies)
+        if (source == file) {
+            std::error_code ignored;
+            std::filesystem::remove(whole, ignored);
+        }
 }
 
 }  // namespace quorin

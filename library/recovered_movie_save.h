@@ -35,4 +35,9 @@ void saveRecoveredMovie(std::shared_ptr<photos::PhotoLibrary> library, const std
 // that is no leftover while it lasts).
 bool isRecoveredMovieCopy(const std::filesystem::path& file);
 
+// Removes the whole copy a save of `file` has written so far, for a quit
+// that cannot wait for the save: the leftover itself stays where Recovery
+// lists it, and no second copy of it is left behind.
+void removeRecoveredMovieCopy(const std::filesystem::path& file);
+
 }  // namespace quorin

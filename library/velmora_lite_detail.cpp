@@ -254,8 +254,10 @@ void VelmoraLiteDetail::applyLibraryChange(const photos::FetchResultChangeDetail
     else if (indexp && fetchResult->count() > 0)
         indexp = ui::IndexPath{0, std::min(indexp->item, int(fetchResult->count()) - 1)};
     auto* list = detailList.get();
-    // An editor on top: the pager scrolls there when it shows again.
-    if (!list || !indexp || presentedViewController() || list->isHidden()) return;
+    // Whatever shows over the pager (an editor, Info, the share sheet, the
+    // player), it stays on the item: a sheet's close brings no appearance
+    // that would scroll it back.
+    if (!list || !indexp || list->isHidden()) return;
     list->layoutIfNeeded();
     if (auto attributes = list->layoutAttributesForItemAt(*indexp)) list->scrollRectToVisible(attributes->frame, false);
     updateForCentredItem();

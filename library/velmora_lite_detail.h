@@ -111,7 +111,7 @@ public:
     // Stops the countdown for good (the save ended, or the pager goes).
     void stopCountdown();
     void didFinishSavingVideo() override;
-    void didFailSavingVideo(const std::string& messageKey) override;
+    void didFailSavingVideo(const std::string& messageKey, std::optional<bool> kept) override;
     std::shared_ptr<ui::AlertController> alertController;
     std::shared_ptr<ui::TextField> textField;
     std::shared_ptr<dispatch::Timer> timerLoop;

@@ -3,11 +3,15 @@
 // composition, exported as a QuickTime movie and added to the library as a
 // new video by an AssetStreamManager. Each stage starts when the one before
 // completed; any other end closes the alert and tells the user. Only the
-// save's own two temporary files are removed.
+// save's own two temporary files are removed; a slowed movie the library
+// did not take is kept for it. The save is one entry of the work ledger: a
+// quit waits for it, or keeps the slowed movie.
 #include <cmath>
 #include <string>
 
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "app/core/view_helpers.h"
 #include "library/asset_stream_manager.h"
 #include "library/download_progress_alert.h"
@@ -57,6 +61,18 @@ void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<A
 }  // namespace
 
 void VelmoraLiteDetail::saveSlowMotionButtonAction() {
+    auto manager = std::make_shared<AssetStreamManager>();
+    // One save a movie: a second press while it runs does nothing.
+    const auto item = centredItem();
+    std::weak_ptr<AssetStreamManager> weakManager = manager;
+    manager->ticket = WorkLedger::shared().open(WorkEntry{
+        WorkKind::slowMotionSave, item ? "slowMotionSave:" + item->localIdentifier : std::string(),
+        "the slowed copy of a movie", {}, [weakManager] {
+            auto running = weakManager.lock();
+            return running && running->keepForQuit();
+        }});
+    if (!manager->ticket) return;
+    manager->delegate = this;
     auto alert = ui::AlertController::make(text("savingSlowMotion"), std::nullopt, ui::AlertStyle::alert);
     ui::markShortLived(*alert);  // closed when the save ends
     alert->addTextField([](ui::TextField& field) {
@@ -71,8 +87,6 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
     timerLoop = dispatch::Timer::scheduled(countdownInterval, true, [self](dispatch::Timer&) {
         if (auto* pager = self.get()) pager->runMainLoop();
     });
-    auto manager = std::make_shared<AssetStreamManager>();
-    manager->delegate = this;
     present(alert, true, [self, manager] {
         auto* pager = self.get();
         auto asset = pager ? pager->centredItem() : nullptr;
@@ -149,11 +163,13 @@ void VelmoraLiteDetail::didFinishSavingVideo() {
         closePager();
 }
 
-void VelmoraLiteDetail::didFailSavingVideo(const std::string& messageKey) {
+void VelmoraLiteDetail::didFailSavingVideo(const std::string& messageKey, std::optional<bool> kept) {
     stopCountdown();
     ui::Weak<VelmoraLiteDetail> self(this);
-    auto tell = [self, messageKey] {
-        if (auto* pager = self.get()) presentMessageSheet(*pager, text(messageKey), true, true);  // the pager stays open
+    // A slowed movie the library did not take says where it is kept.
+    const auto message = kept ? keptResultMessage(text(messageKey), *kept) : text(messageKey);
+    auto tell = [self, message] {
+        if (auto* pager = self.get()) presentMessageSheet(*pager, message, true, true);  // the pager stays open
     };
     if (alertController && alertController->presentingViewController())
         alertController->dismiss(false, tell);

@@ -5,6 +5,8 @@
 
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "capture/recording_library.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
@@ -13,13 +15,125 @@
 #include "platform/imageio/image_source.h"
 #include "platform/photos/change_requests.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
+#include "platform/ui/short_lived_presentations.h"
+#include "platform/ui/window.h"
 
 namespace fs = std::filesystem;
 
 namespace quorin {
 
 void registerCreatePhotoAudioNib();
+
+struct CreatePhotoAudio::Work {
+    WorkTicketRef ticket;
+    // Set when the minute ends and the movie is made.
+    std::optional<fs::path> sound, movie, onlyVideo;
+    std::optional<photos::Location> location;
+    // The screen closed while the movie was made: what comes next is
+    // done here, and told over whatever shows.
+    bool screenClosed = false;
+    bool saved = false;
+
+    void close() {
+        if (auto held = std::move(ticket)) held->close();
+    }
+    // The library holds the movie: the screen's copies go.
+    void removeFilesTheLibraryHolds() {
+        for (auto* file : {&sound, &onlyVideo, &movie})
+            if (*file && !(*file)->empty()) CreatePhotoAudio::removeFile(**file);
+        close();
+    }
+    // The quit could not wait for the movie: the sound stays among the
+    // Sounds, a movie written in part goes.
+    void keepForQuit() {
+        if (saved) return removeFilesTheLibraryHolds();
+        for (auto* file : {&onlyVideo, &movie})
+            if (*file) CreatePhotoAudio::removeFile(**file);
+        close();
+    }
+};
+
+namespace {
+
+// "%@" in a text replaced by `value`.
+std::string filledIn(std::string text, const std::string& value) {
+    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// The movie of `sound` could not be written.
+std::string movieNotMadeReason(const std::optional<fs::path>& sound) {
+    return filledIn(localizedText("recoverySaveNotCopied"), sound ? sound->filename().string() : std::string());
+}
+
+// Why the movie did not reach the library, and what of it is kept.
+std::string movieNotSavedMessage(const std::string& reason, bool movieMade) {
+    auto failed = makeError(QuorinErrorType::couldntsavethemovietoyourphotolibrary, UnderlyingError{reason, std::nullopt})
+                      .message()
+                      .value_or("");
+    while (!failed.empty() && failed.back() == ' ') failed.pop_back();
+    // A movie made is listed in Recovery; one that could not be made leaves the sound.
+    return movieMade ? keptResultMessage(failed, true) : failed + "\n" + localizedText("soundPhotoSoundKept");
+}
+
+// Told over whatever shows: the sound photo's screen has gone.
+void tellOverWhatShows(const std::string& message) {
+    auto* window = ui::Application::shared().keyWindow();
+    auto* top = window ? window->topViewController() : nullptr;
+    if (!top) return foundation::error(message);
+    auto alert = ui::AlertController::make(std::nullopt, message, ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(localizedText("alertOKButton"), ui::AlertActionStyle::defaultStyle));
+    ui::presentToBeRead(*top, alert, true);
+}
+
+// The movie's end after its screen closed: saved, its files go; not saved,
+// the movie stays where Recovery lists it (or the sound among the Sounds
+// when no movie was made), and the user is told.
+void endAfterTheScreen(CreatePhotoAudio::Work& work, bool saved, bool movieMade, const std::string& reason) {
+    if (saved) return work.removeFilesTheLibraryHolds();
+    if (movieMade) {
+        if (work.sound) CreatePhotoAudio::removeFile(*work.sound);
+    }
+    if (work.onlyVideo) CreatePhotoAudio::removeFile(*work.onlyVideo);
+    work.close();
+    tellOverWhatShows(movieNotSavedMessage(reason, movieMade));
+}
+
+// Adds the movie to the library; `done` on the main queue, with why not.
+void saveSoundPhotoMovie(const std::shared_ptr<CreatePhotoAudio::Work>& work,
+                         std::function<void(bool saved, const std::string& reason)> done) {
+    auto library = photos::PhotoLibrary::shared();
+    auto onMain = [work, done](bool saved, std::string reason) {
+        dispatch::Queue::main().async([work, done, saved, reason] {
+            work->saved = saved;
+            done(saved, reason);
+        });
+    };
+    const fs::path movie = *work->movie;
+    const auto location = work->location;
+    library->requestAuthorization([library, movie, location, onMain](photos::AuthorizationStatus status) {
+        if (status != photos::AuthorizationStatus::authorized) return onMain(false, localizedText("recoverySaveNoAccess"));
+        library->performChanges(
+            [movie, location](photos::ChangeTransaction& changes) {
+                auto& request = changes.creationRequestForAsset();
+                photos::ResourceCreationOptions options;
+                options.shouldMoveFile = false;  // the file stays for playback
+                request.addResource(photos::ResourceType::video, movie, options);
+                request.location = location;
+            },
+            [onMain, movie](bool success, const std::optional<photos::PhotosError>& error) {
+                if (!success)
+                    foundation::error("DORaz couldn't save the movie to your photo library: " +
+                                      (error ? error->message : std::string("nil")));
+                onMain(success, success ? std::string() : filledIn(localizedText("recoverySaveRefused"), movie.filename().string()));
+            });
+    });
+}
+
+}  // namespace
 
 CreatePhotoAudio::CreatePhotoAudio()
     : ui::ViewController("CreatePhotoAudio"), locationManager(std::make_unique<location::LocationManager>()) {
@@ -78,6 +192,19 @@ void CreatePhotoAudio::viewDidLoad() {
         if (!alive.expired()) updateShootTimer();
     });
     audioRecoding->startRecording();
+    work_ = std::make_shared<Work>();
+    ui::Weak<CreatePhotoAudio> self(this);
+    std::weak_ptr<Work> weakWork = work_;
+    work_->ticket = WorkLedger::shared().open(WorkEntry{WorkKind::soundPhoto,
+                                                        {},
+                                                        "a sound photo's minute and movie",
+                                                        [self] {
+                                                            if (auto* screen = self.get()) screen->finishForQuit();
+                                                        },
+                                                        [weakWork] {
+                                                            if (auto work = weakWork.lock()) work->keepForQuit();
+                                                            return true;
+                                                        }});
     if (auto b = playButton.get()) b->setHidden(true);
     if (auto b = rereccordButton.get()) b->setHidden(true);
 }
@@ -96,6 +223,13 @@ void CreatePhotoAudio::updateShootTimer() {
     onlyVideoUrl = documentsFolderURL() / "temp.mp4";
     audioUrl = audioRecoding ? audioRecoding->finishRecording() : fs::path();
 
+    if (work_) {
+        work_->sound = audioUrl;
+        work_->movie = videoUrl;
+        work_->onlyVideo = onlyVideoUrl;
+        work_->location = geotagLocation(*locationManager);
+    }
+
     auto& settings = VideoGenerator::settings;
     settings.movieFileBaseName = "temp";
     settings.movieOutputURL = videoUrl;
@@ -107,8 +241,16 @@ void CreatePhotoAudio::updateShootTimer() {
             foundation::debug("audio to video progress : " + std::to_string(progress.completedUnitCount) + "/" +
                               std::to_string(progress.totalUnitCount));
         },
-        [this, alive](const MovieResult& result) {
-            if (!alive.expired()) handleMovieResult(result);
+        [this, alive, work = work_](const MovieResult& result) {
+            if (!alive.expired() && !(work && work->screenClosed)) return handleMovieResult(result);
+            if (!work) return;
+            if (!result) {
+                foundation::error("asset error : " + result.error().description());
+                return endAfterTheScreen(*work, false, false, movieNotMadeReason(work->sound));
+            }
+            saveSoundPhotoMovie(work, [work](bool saved, const std::string& reason) {
+                endAfterTheScreen(*work, saved, true, reason);
+            });
         });
 }
 
@@ -116,7 +258,7 @@ void CreatePhotoAudio::handleMovieResult(const MovieResult& result) {
     if (!result) {
         foundation::error("asset error : " + result.error().description());
         movieNotMade_ = true;
-        showMovieNotSaved();
+        showMovieNotSaved(movieNotMadeReason(audioUrl));
         return;
     }
     foundation::debug("created movie from audio " + result->string());
@@ -124,33 +266,14 @@ void CreatePhotoAudio::handleMovieResult(const MovieResult& result) {
 }
 
 void CreatePhotoAudio::saveMovieToLibrary() {
-    if (!videoUrl) return;
-    auto library = photos::PhotoLibrary::shared();
-    const fs::path movie = *videoUrl;
-    const auto location = geotagLocation(*locationManager);
+    if (!videoUrl || !work_) return;
+    work_->movie = videoUrl;
     auto alive = lifetime();
-    auto onMain = [this, alive](bool saved) {
-        dispatch::Queue::main().async([this, alive, saved] {
-            if (alive.expired()) return;
-            saved ? showFinishedMovie() : showMovieNotSaved();
-        });
-    };
-    library->requestAuthorization([library, movie, location, onMain](photos::AuthorizationStatus status) {
-        if (status != photos::AuthorizationStatus::authorized) return onMain(false);
-        library->performChanges(
-            [movie, location](photos::ChangeTransaction& changes) {
-                auto& request = changes.creationRequestForAsset();
-                photos::ResourceCreationOptions options;
-                options.shouldMoveFile = false;  // the file stays for playback
-                request.addResource(photos::ResourceType::video, movie, options);
-                request.location = location;
-            },
-            [onMain](bool success, const std::optional<photos::PhotosError>& error) {
-                if (!success)
-                    foundation::error("DORaz couldn't save the movie to your photo library: " +
-                                      (error ? error->message : std::string("nil")));
-                onMain(success);
-            });
+    saveSoundPhotoMovie(work_, [this, alive, work = work_](bool saved, const std::string& reason) {
+        if (alive.expired() || work->screenClosed) return endAfterTheScreen(*work, saved, true, reason);
+        saved ? showFinishedMovie() : showMovieNotSaved(reason);
+        // A quit waits for no playback: the library holds the movie.
+        if (saved && WorkLedger::shared().isQuitting()) work->removeFilesTheLibraryHolds();
     });
 }
 
@@ -164,10 +287,12 @@ void CreatePhotoAudio::showFinishedMovie() {
     if (auto label = infoLabel.get()) label->setHidden(true);
 }
 
-void CreatePhotoAudio::showMovieNotSaved() {
+void CreatePhotoAudio::showMovieNotSaved(const std::string& reason) {
+    // What the library did not get is kept: the movie, or the sound.
+    if (work_) work_->close();
     if (auto icon = rcordingIcon.get()) icon->setHidden(true);
     if (auto label = infoLabel.get()) {
-        label->setText(makeError(QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or(""));
+        label->setText(movieNotSavedMessage(reason, !movieNotMade_));
         fitInfoPillToText();
     }
     // Nothing more will come: the screen is left as a finished one, and
@@ -215,13 +340,33 @@ void CreatePhotoAudio::reRecordAction() {
 
 void CreatePhotoAudio::closeAndCleanUp() {
     stopRecording();
+    // The movie is being made or saved: it goes on without the screen, and
+    // its files go once the library holds it.
+    if (work_ && work_->ticket && videoUrl && !movieSavedToLibrary) {
+        work_->screenClosed = true;
+        dismiss(true);
+        return;
+    }
     // A sound no movie holds is the only take of that minute: it stays
     // among the sound recordings.
     if (audioUrl && !audioUrl->empty() && !movieNotMade_) removeFile(*audioUrl);
     if (onlyVideoUrl) removeFile(*onlyVideoUrl);
     // Without the library's copy the movie would be lost: it stays.
     if (videoUrl && movieSavedToLibrary) removeFile(*videoUrl);
+    if (work_) work_->close();
     dismiss(true);
+}
+
+void CreatePhotoAudio::finishForQuit() {
+    if (!work_ || !work_->ticket) return;
+    if (!videoUrl) {
+        // The minute is cut short: its sound is kept among the Sounds.
+        stopRecording();
+        work_->close();
+        return;
+    }
+    if (movieSavedToLibrary) work_->removeFilesTheLibraryHolds();
+    // A movie being made or saved ends by itself.
 }
 
 void CreatePhotoAudio::didFinishRecording(const fs::path& url) {

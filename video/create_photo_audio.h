@@ -7,9 +7,16 @@
 //
 // Closing deletes the sound file and the image-only movie; the movie itself
 // only once the library holds a copy. A failed movie or save shows the
-// library-save failure whole in the info pill (grown to it), retitles Cancel
-// as the exit, and keeps the movie; a movie that could not be made keeps
-// the sound file.
+// library-save failure whole in the info pill (grown to it) with why and
+// what is kept, retitles Cancel as the exit, and keeps the movie; a movie
+// that could not be made keeps the sound file.
+//
+// The minute and its movie are one entry of the work ledger, from the
+// start of the recording until the movie is in the library (and its files
+// gone) or kept. Closed while the movie is made, the screen goes and the
+// movie is still made and saved; a failure then is told over whatever
+// shows. A quit during the minute keeps the sound among the Sounds; one
+// after the save removes the screen's copies of what the library holds.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +93,10 @@ public:
     int numberOfPreviewItems() const override { return 1; }
     std::optional<std::filesystem::path> previewItemAtIndex(int index) const override;
 
+    // The files of one sound photo and its ledger entry, shared with the
+    // work that goes on when the screen closes while the movie is made.
+    struct Work;
+
     void didFinishRecording(const std::filesystem::path& url) override;
     void didFail(const QuorinError&) override {}
 
@@ -97,14 +108,20 @@ private:
     void handleMovieResult(const MovieResult& result);
     void saveMovieToLibrary();
     void showFinishedMovie();
-    void showMovieNotSaved();
+    // `reason`: what went wrong, told with what is kept.
+    void showMovieNotSaved(const std::string& reason);
     // Grows the info pill to the height its wrapped text needs.
     void fitInfoPillToText();
     void closeAndCleanUp();
     void stopRecording();
 
+    // The application quits: the minute stops and its sound is kept, a
+    // saved movie's files go; a movie being made is waited for.
+    void finishForQuit();
+
     std::unique_ptr<PhotoAudioToMovie> stereoMovieWriter_;
     bool movieNotMade_ = false;
+    std::shared_ptr<Work> work_;
 };
 
 void registerCreatePhotoAudio();

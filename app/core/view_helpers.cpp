@@ -11,6 +11,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/store_review.h"
 #include "platform/ui/window.h"
 
@@ -79,6 +80,8 @@ void presentMessageSheet(ui::ViewController& screen, const std::string& message,
     if (withOKButton) {
         sheet->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::defaultStyle, [close](ui::AlertAction&) { close(); }));
     } else {
+        // It closes by itself: a message meant to be read waits under it.
+        ui::markShortLived(*sheet);
         dispatch::Queue::main().asyncAfter(2.0, close);
     }
     screen.present(sheet, true);

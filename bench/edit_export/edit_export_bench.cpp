@@ -194,10 +194,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("EditView/export", filteredExport)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("copyImage", grabOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EditView/scrubStep", scrubStep)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv, benchsupport::medianFlags, reporter);
     std::filesystem::remove_all(folder());
     return 0;
 }

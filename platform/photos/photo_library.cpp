@@ -230,7 +230,9 @@ namespace {
 // first takes every row that still reads there.
 std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::filesystem::path* damaged = nullptr) {
     std::error_code ec;
-    const bool existed = std::filesystem::exists(state.files.catalogue(), ec);
+    // An empty file (a write that never began) holds no catalogue: lost, as a deleted one.
+    const bool existed = std::filesystem::exists(state.files.catalogue(), ec) &&
+                         std::filesystem::file_size(state.files.catalogue(), ec) > 0 && !ec;
     auto db = detail::Database::open(state.files.catalogue());
     if (!db) return db.error();
     state.db = std::move(*db);

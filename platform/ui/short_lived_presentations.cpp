@@ -20,22 +20,35 @@ std::vector<Marked>& marked() {
     return list;
 }
 
-}  // namespace
-
-void markShortLived(ViewController& controller) {
-    auto& list = marked();
-    std::erase_if(list, [](const Marked& m) { return m.lifetime.expired(); });
-    if (!isShortLived(controller)) list.push_back({&controller, controller.lifetime()});
+std::vector<Marked>& toBeRead() {
+    static std::vector<Marked> list;
+    return list;
 }
 
-bool isShortLived(const ViewController& controller) {
-    const auto& list = marked();
+void mark(std::vector<Marked>& list, ViewController& controller) {
+    std::erase_if(list, [](const Marked& m) { return m.lifetime.expired(); });
+    list.push_back({&controller, controller.lifetime()});
+}
+
+bool isMarked(const std::vector<Marked>& list, const ViewController& controller) {
     return std::any_of(list.begin(), list.end(), [&controller](const Marked& m) {
         return m.controller == &controller && !m.lifetime.expired();
     });
 }
 
+}  // namespace
+
+void markShortLived(ViewController& controller) {
+    if (!isShortLived(controller)) mark(marked(), controller);
+}
+
+bool isShortLived(const ViewController& controller) { return isMarked(marked(), controller); }
+
+bool isToBeRead(const ViewController& controller) { return isMarked(toBeRead(), controller); }
+
 void presentToBeRead(ViewController& top, std::shared_ptr<ViewController> message, bool animated) {
+    if (!message) return;
+    if (!isToBeRead(*message)) mark(toBeRead(), *message);
     ViewController* host = &top;
     while (isShortLived(*host) && host->presentingViewController()) host = host->presentingViewController();
     host->presentWhenFree(std::move(message), animated);

@@ -16,6 +16,10 @@ bool isShortLived(const ViewController& controller);
 // Presents `message` over `top` (what the user looks at): straight away,
 // or, when `top` and what lies under it are short-lived presentations, on
 // the first screen under them once they have gone (as `presentWhenFree`).
+// A message still waiting when the screen it waits on closes waits on the
+// screen under that one instead.
 void presentToBeRead(ViewController& top, std::shared_ptr<ViewController> message, bool animated);
+// Whether `controller` is such a message.
+bool isToBeRead(const ViewController& controller);
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -104,6 +105,12 @@ ViewController* ViewController::presentationHost() {
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion) {
     if (!controller || controller.get() == this) return;
     ViewController* host = presentationHost();
+    if (host->beingDismissed_) {
+        // Shown over a controller on its way out it would go with it,
+        // unseen: it waits for the one under it instead.
+        host->waiting_.push_back({std::move(controller), animated, std::move(completion)});
+        return;
+    }
     if (host->presented_) {
         foundation::warning("Attempt to present " + controller->className() + " on " + host->className() +
                           " which is already presenting " + host->presented_->className());
@@ -152,6 +159,9 @@ void ViewController::presentWhenFree(std::shared_ptr<ViewController> controller,
 }
 
 void ViewController::presentWaiting() {
+    // A controller on its way out shows nothing more: what waits here moves
+    // to the one under it when it has gone.
+    if (beingDismissed_) return;
     while (!presented_ && !waiting_.empty()) {
         WaitingPresentation next = std::move(waiting_.front());
         waiting_.erase(waiting_.begin());
@@ -182,25 +192,42 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     Weak<ViewController> weakHost(host);
     dispatch::Queue::main().asyncAfter(animated ? transitionDuration : 0,
                                        [removed = std::move(removed), weakHost, reappears, completion]() mutable {
-                                           if (auto* h = weakHost.get()) h->finishDismissal(std::move(removed), reappears, completion);
-                                           else if (completion) completion();
+                                           finishDismissal(weakHost.get(), std::move(removed), reappears, completion);
                                            // The completion may have closed the host, or presented
                                            // something that the waiting ones now wait for.
                                            if (auto* h = weakHost.get()) h->presentWaiting();
                                        });
 }
 
-void ViewController::finishDismissal(std::vector<std::shared_ptr<ViewController>> removed, bool hostReappears,
-                                     std::function<void()> completion) {
+void ViewController::finishDismissal(ViewController* host, std::vector<std::shared_ptr<ViewController>> removed,
+                                     bool hostReappears, std::function<void()> completion) {
+    // What was presented over a closing controller while it closed goes
+    // with it, and so does what waited there, but a message to be read
+    // waits on the host instead (or goes, when the host has gone too). The
+    // views leave the window even when the host has gone: a dimmed alert
+    // view left behind would take every touch.
+    std::vector<WaitingPresentation> moved;
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        if (auto over = removed[i]->presented_; over && std::find(removed.begin(), removed.end(), over) == removed.end()) {
+            over->beingDismissed_ = true;
+            over->beginAppearanceTransition(false, false);
+            removed.push_back(over);
+        }
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
         auto& r = *it;
         if (r->isViewLoaded()) r->view().removeFromSuperview();
         r->beingDismissed_ = false;
         r->presented_.reset();
+        r->presenting_ = nullptr;
+        for (auto& waiting : r->waiting_)
+            if (isToBeRead(*waiting.controller)) moved.push_back(std::move(waiting));
         r->waiting_.clear();
         r->endAppearanceTransition();
     }
-    if (hostReappears) endAppearanceTransition();
+    if (host) {
+        for (auto& waiting : moved) host->waiting_.push_back(std::move(waiting));
+        if (hostReappears) host->endAppearanceTransition();
+    }
     if (completion) completion();
 }
 

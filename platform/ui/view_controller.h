@@ -103,7 +103,10 @@ public:
     // waits and is shown once that has gone (after its dismissal and the
     // dismissal's completion): a message must not be lost to an alert the
     // user has open. Waiting ones are shown in the order asked, one at a
-    // time; those still waiting when this controller goes go with it.
+    // time; those still waiting when this controller goes go with it (a
+    // message to be read waits on the one under it instead, see
+    // short_lived_presentations.h). Presented while this controller is on
+    // its way out, a controller waits in the same way.
     void presentWhenFree(std::shared_ptr<ViewController> controller, bool animated,
                          std::function<void()> completion = {});
     bool isBeingPresented() const { return beingPresented_; }
@@ -139,8 +142,9 @@ protected:
 private:
     friend class View;
     void viewMovedToWindow(bool inWindow);
-    void finishDismissal(std::vector<std::shared_ptr<ViewController>> removed, bool hostReappears,
-                         std::function<void()> completion);
+    // Ends a dismissal from `host` (none when it has gone meanwhile).
+    static void finishDismissal(ViewController* host, std::vector<std::shared_ptr<ViewController>> removed,
+                                bool hostReappears, std::function<void()> completion);
     // The presentation container: this controller's topmost parent.
     ViewController* presentationHost();
     // Shows what waits, once nothing is presented here.

@@ -40,8 +40,8 @@
 #include "platform/ui/device.h"
 #include "platform/ui/touch_driver.h"
 #include "screens/first_run.h"
-#include "tests/app/launched_app.h"
 #include "tests/platform/capture/capture_test_support.h"
+#include "tests/app/app_quit_fixture.h"
 #include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/platform/photos/held_library_changes.h"
@@ -69,44 +69,18 @@ struct EditorQuitCase {
 
 void PrintTo(const EditorQuitCase& c, std::ostream* os) { *os << c.name; }
 
-class QuittingAnEditor : public ::testing::TestWithParam<EditorQuitCase> {
+class QuittingAnEditor : public apptest::AppQuitTest<EditorQuitCase> {
 protected:
-    void SetUp() override {
-        testapp::prepareLaunch();
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
     void TearDown() override {
         held.reset();
         libraryHeld.reset();
-        clock.drain();
-        EXPECT_TRUE(dispatch::settle(60));
-        quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
-        quorin::WorkLedger::shared().resetForLaunch();
-        ui::Application::shared().reset();
-        delegate.reset();
-        ui::clearPreferredLanguagesOverride();
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
+        AppQuitTest::TearDown();
     }
-    quorin::AppDelegate& launchTheApp() { return testapp::launchApp(delegate, clock); }
     // The next launch on the same data folder, as after a quit.
     quorin::AppDelegate& launchAgain() {
         held.reset();
         libraryHeld.reset();
-        clock.drain();
-        dispatch::settle(60);
-        quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
-        quorin::WorkLedger::shared().resetForLaunch();
-        ui::Application::shared().reset();
-        delegate.reset();
-        return launchTheApp();
-    }
-    bool stepUntilForQuit(const std::function<bool()>& done) { return testapp::stepUntilForQuit(clock, done); }
-    // Taps the control named `name` as a script does; false when none can be reached.
-    bool tapNamedForQuit(const char* name) {
-        auto found = ui::reachableViewsNamed(*delegate->window, name);
-        if (found.empty()) return false;
-        ui::TouchDriver(*delegate->window).tap(found.front().centre);
-        return true;
+        return AppQuitTest::launchAgain();
     }
     quorin::EditView* shownEditor() const {
         return dynamic_cast<quorin::EditView*>(delegate->navController->presentedViewController());
@@ -162,9 +136,6 @@ protected:
 
     std::optional<editortest::QueueHold> held;
     std::optional<photostest::HeldLibraryChanges> libraryHeld;
-    testsupport::FreshDataFolder data;
-    dispatch::ManualClock clock;
-    std::unique_ptr<quorin::AppDelegate> delegate;
 };
 
 // The editor opened on the newest item over the camera screen, a film

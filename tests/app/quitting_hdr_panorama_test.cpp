@@ -21,7 +21,7 @@
 #include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
 #include "platform/ui/touch_driver.h"
-#include "tests/app/launched_app.h"
+#include "tests/app/app_quit_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -36,29 +36,13 @@ struct HeldCase {
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 
-class QuittingWithACapture : public ::testing::TestWithParam<HeldCase> {
+class QuittingWithACapture : public apptest::AppQuitTest<HeldCase> {
 protected:
     void SetUp() override {
-        testapp::prepareLaunch();
+        AppQuitTest::SetUp();
         quorin::MainSettings::defaultSettings.isHelpOn = false;
-        quorin::WorkLedger::shared().resetForLaunch();
     }
-    void TearDown() override {
-        clock.drain();
-        EXPECT_TRUE(dispatch::settle(60));
-        ui::Application::shared().reset();
-        delegate.reset();
-        ui::clearPreferredLanguagesOverride();
-        quorin::MainSettings::defaultSettings = quorin::makeDefaultSettings();
-        quorin::WorkLedger::shared().resetForLaunch();
-    }
-    quorin::AppDelegate& launchTheApp() { return testapp::launchApp(delegate, clock); }
-    bool stepUntil(const std::function<bool()>& done) { return testapp::stepUntilForQuit(clock, done); }
     ui::ViewController* shown() const { return delegate->navController->presentedViewController(); }
-
-    testsupport::FreshDataFolder data;
-    dispatch::ManualClock clock;
-    std::unique_ptr<quorin::AppDelegate> delegate;
 };
 
 std::vector<imageio::Image> frames() {
@@ -68,7 +52,7 @@ std::vector<imageio::Image> frames() {
 }
 
 TEST_P(QuittingWithACapture, WhatTheScreenHeldIsInTheLibraryOrKeptWhenTheApplicationIsGone) {
-    const auto& c = GetParam();
+    const auto& c = this->GetParam();
     quorin::AppDelegate& app = launchTheApp();
     auto* camera = dynamic_cast<quorin::MainView*>(app.navController->topViewController());
     ASSERT_TRUE(camera);
@@ -84,7 +68,7 @@ TEST_P(QuittingWithACapture, WhatTheScreenHeldIsInTheLibraryOrKeptWhenTheApplica
     case Held::hdrSaveRefused: {
         camera->presentHDREditor(frames(), {0.125f, 0.5f, 2.0f}, {});
         const auto editor = [&] { return dynamic_cast<quorin::HDREditView*>(shown()); };
-        ASSERT_TRUE(stepUntil([&] { return editor() && editor()->saveButton->isEnabled(); })) << "the merge shows";
+        ASSERT_TRUE(stepUntilForQuit([&] { return editor() && editor()->saveButton->isEnabled(); })) << "the merge shows";
         library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
         ui::TouchDriver(*app.window).tap(*editor()->saveButton);
         break;
@@ -104,14 +88,11 @@ TEST_P(QuittingWithACapture, WhatTheScreenHeldIsInTheLibraryOrKeptWhenTheApplica
     EXPECT_EQ(quorin::keptCaptures().size(), c.kept);
 
     // The next launch offers what was kept, and takes it into the library.
-    ui::Application::shared().reset();
-    delegate.reset();
-    quorin::WorkLedger::shared().resetForLaunch();
-    launchTheApp();
+    launchAgain();
     EXPECT_EQ(quorin::keptCaptures().size(), c.kept);
     std::optional<int> joined;
     quorin::joinKeptCaptures(photos::PhotoLibrary::shared(), [&](int n) { joined = n; });
-    ASSERT_TRUE(stepUntil([&] { return joined.has_value(); }));
+    ASSERT_TRUE(stepUntilForQuit([&] { return joined.has_value(); }));
     EXPECT_EQ(*joined, static_cast<int>(c.kept));
     EXPECT_EQ(photos::PhotoLibrary::shared()->fetchAssets().count(), before + c.inLibrary + c.kept);
 }

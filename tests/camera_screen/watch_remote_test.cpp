@@ -613,22 +613,31 @@ TEST_F(WatchRemote, TheWhiteBalanceChosenHoldsOnTheCameraALensSwitchBrings) {
 TEST_F(WatchRemote, WhileTheWatchShowsThePreviewEveryLensSendsEachFrameScaledToTheWatch) {
     struct Case {
         const char* name;
+        const char* phone;
+        int mode;
         const char* key;  // the watch's lens key; none: the phone's 0.5 preset
         DeviceType type;
         capture::DevicePosition position;
     } cases[] = {
-        {"ultra-wide from the phone's preset", nullptr, DeviceType::builtInUltraWideCamera, capture::DevicePosition::back},
-        {"ultra-wide from the watch", "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera,
+        {"ultra-wide from the phone's preset", "pro", 0, nullptr, DeviceType::builtInUltraWideCamera,
          capture::DevicePosition::back},
-        {"wide", "wideCameraSelection", DeviceType::builtInWideAngleCamera, capture::DevicePosition::back},
-        {"tele", "teleCameraSelection", DeviceType::builtInTelephotoCamera, capture::DevicePosition::back},
-        {"front", "frontCameraSelection", DeviceType::builtInWideAngleCamera, capture::DevicePosition::front},
+        {"ultra-wide from the watch", "pro", 0, "ultraWideCameraSelection", DeviceType::builtInUltraWideCamera,
+         capture::DevicePosition::back},
+        {"ultra-wide in video mode", "pro", 5, nullptr, DeviceType::builtInUltraWideCamera,
+         capture::DevicePosition::back},
+        {"wide", "pro", 0, "wideCameraSelection", DeviceType::builtInWideAngleCamera, capture::DevicePosition::back},
+        {"tele", "pro", 0, "teleCameraSelection", DeviceType::builtInTelephotoCamera, capture::DevicePosition::back},
+        {"front", "pro", 0, "frontCameraSelection", DeviceType::builtInWideAngleCamera, capture::DevicePosition::front},
+        {"ultra-wide on the dual-camera phone", "dual", 0, "ultraWideCameraSelection",
+         DeviceType::builtInUltraWideCamera, capture::DevicePosition::back},
+        {"wide on the single-camera phone", "single", 0, "wideCameraSelection", DeviceType::builtInWideAngleCamera,
+         capture::DevicePosition::back},
     };
     constexpr int frames = 4;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    // One case; a failed assertion ends it, not the table.
+    const auto sendsEveryFrame = [&](const Case& c) {
         S::defaultSettings.isCameraManual = true;
-        showRunning(0, "pro");
+        showRunning(c.mode, c.phone);
         settle(ui::ViewController::transitionDuration + 1.0);
         if (c.key) {
             send({{c.key, true}});
@@ -670,6 +679,10 @@ TEST_F(WatchRemote, WhileTheWatchShowsThePreviewEveryLensSendsEachFrameScaledToT
         manager().session().deliverFrames(2);
         settle();
         EXPECT_EQ(contexts().size(), std::size_t(frames));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sendsEveryFrame(c);
         closeScreen();
     }
 }

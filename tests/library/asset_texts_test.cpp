@@ -46,6 +46,23 @@ TEST(AssetTexts, GridBadgesTakeTheFirstSubtypeThenTheTypeAndCinematicOverAll) {
         EXPECT_EQ(quorin::assetGridBadge(c.asset), c.badge) << c.asset.uniformTypeIdentifier << " " << c.asset.mediaSubtypes;
 }
 
+// A processed photo that holds its RAW says so beside its type; other badges stay as they are.
+TEST(AssetTexts, AGridBadgeSaysThatAPhotoHoldsItsRawToo) {
+    struct Case {
+        photos::Asset asset;
+        const char* badge;
+    } cases[] = {
+        {asset("public.jpeg"), "JPG+RAW"},
+        {asset("public.heic"), "HEIF+RAW"},
+        {asset("com.adobe.raw-image"), "RAW"},
+        {asset("public.heic", st::photoDepthEffect), "DEPTH"},
+        {asset("public.jpeg", st::photoHDR), "HDR"},
+        {asset("com.apple.quicktime-movie", 0, 65.9), "00:01:05"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quorin::assetGridBadge(c.asset, true), c.badge) << c.asset.uniformTypeIdentifier << " " << c.asset.mediaSubtypes;
+}
+
 TEST(AssetTexts, PagerAtRestLetsTheLastSubtypeWin) {
     PagerButtons still;  // crop, record audio and HDR edit shown
     PagerButtons movie;

@@ -14,6 +14,7 @@
 #include "library/library_nib_parts.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
+#include "library/velmora_lite.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/dispatch/clock.h"
 #include "platform/imageio/image_encoding.h"
@@ -1064,6 +1065,41 @@ TEST_F(RecoverySave, BackToTheGridWhileAKeptMovieSavesAddsItOnce) {
 // (the pager's download alert) shows over the grid: the failure waits under
 // it rather than going with it, and once the download alert has closed the
 // failure is there to be read; then nothing is left over the grid.
+// A save's failure arriving while the pager's slow-motion save counts down:
+// it waits under the saving alert and the pager, which close when the slow
+// motion is saved; then, after the two-second confirmation on the grid, it
+// shows there to be read. Once read, nothing of it is left over the grid,
+// which takes touches again.
+TEST_F(RecoverySaveUnderWay, AFailureArrivingDuringThePagersSlowMotionSaveIsReadOnTheGridAfterIt) {
+    ASSERT_TRUE(addMovie(240, 120, "fast.mov"));
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+    tap(*buttonSending(*screen, "backButtonAction:"));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController()) != nullptr; }));
+    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    clock.advance(1);
+    const auto gridViews = window->subviews().size();
+    auto* pager = openPager(*grid, 0);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->saveSlowMotionButton, 0);
+    ASSERT_TRUE(waitFor([&] { return pager->alertController && pager->alertController->presentingViewController(); }));
+
+    loseTheCopy();
+    held->release();
+    const std::string failure = "Your photo library did not take a.mov. The file stays in Recovery.";
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() && alertOnTop()->message == failure; })) << "the failure is told";
+    EXPECT_EQ(alertOnTop()->presentingViewController(), nav.get()) << "on the grid, the pager gone";
+    EXPECT_EQ(photos::countOfAssets(library->fetchAssets(), photos::MediaType::video), 2u) << "the slowed copy is saved";
+    clock.advance(3);
+    ASSERT_NE(alertOnTop(), nullptr);
+    EXPECT_EQ(alertOnTop()->message, failure) << "it stays until it is read";
+    ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    clock.advance(1);
+    EXPECT_EQ(window->subviews().size(), gridViews) << "no view of the pager or an alert is left in the window";
+    EXPECT_NE(openPager(*grid, 0), nullptr) << "the grid takes touches";
+}
+
 TEST_F(RecoverySaveUnderWay, AFailureArrivingOverADownloadAlertIsReadOnceItCloses) {
     auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);

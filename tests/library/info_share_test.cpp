@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/core/localization_tool.h"
+#include "library/deletion_prompt.h"
 #include "library/media_info.h"
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_lite_detail.h"
@@ -105,6 +106,50 @@ protected:
         return dynamic_cast<Screen*>(pager.presentedViewController());
     }
 };
+
+// Info or the share sheet open on a photo while a new photo lands before
+// it in the library: when it closes, the pager is still on that photo, its
+// title counts the new one, the heart is that photo's, and Delete removes
+// that photo.
+TEST_F(InfoAndShare, ThePagerStaysOnItsItemThroughALibraryChangeUnderInfoOrTheShareSheet) {
+    quorin::installDeletionPrompt();
+    const std::pair<const char*, const char*> presentations[] = {{"Info", "infoButtonAction:"},
+                                                                 {"the share sheet", "shareButtonAction:"}};
+    double newest = 4000;
+    for (const auto& [name, action] : presentations) {
+        SCOPED_TRACE(name);
+        auto* grid = openLibrary();
+        ASSERT_NE(grid, nullptr);
+        grid->galleryList->deselectItem({0, 1}, false);  // a tap on a selected cell only deselects it
+        auto* pager = openPager(*grid, 1);
+        ASSERT_NE(pager, nullptr);
+        const auto shown = pager->centredItem();
+        ASSERT_TRUE(shown);
+        tap(*buttonSending(*pager, action));
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() != nullptr; }));
+        const auto count = library->fetchAssets().count();
+        add({1, 1, 1}, newest++, 0, true);  // the newest, a favourite: first in the list
+        ASSERT_TRUE(waitFor([&] { return pager->fetchResult->count() == count + 1; }));
+        pager->presentedViewController()->dismiss(true);
+        ASSERT_TRUE(waitFor([&] { return pager->presentedViewController() == nullptr; }));
+        clock.advance(1);
+        ASSERT_TRUE(pager->centredItem());
+        EXPECT_EQ(pager->centredItem()->localIdentifier, shown->localIdentifier);
+        // One place further on, in a list one longer.
+        EXPECT_EQ(pager->titleLabel->text(), quorin::pagerTitle(2, count + 1));
+        const auto heart = pager->favButton->backgroundImage(ui::ControlStates::normal);
+        ASSERT_TRUE(heart);
+        EXPECT_EQ(heart->name(), shown->isFavorite ? "favFilledIcon" : "favEmptyIcon");
+        tap(*buttonSending(*pager, "deleButtonAction:"));
+        auto prompt = [&] { return dynamic_cast<ui::AlertController*>(window->topViewController()); };
+        ASSERT_TRUE(waitFor([&] { return prompt() != nullptr; }));
+        ASSERT_TRUE(prompt()->tapAction(quorin::LocalizationTool::shared().lookupLocalizedString("deleteButton")));
+        ASSERT_TRUE(waitFor([&] { return presented() == nullptr && library->fetchAssets().count() == count; }));
+        EXPECT_FALSE(library->fetchAssets().contains(shown->localIdentifier)) << "Delete removed the item shown";
+        nav->popViewController(false);
+        clock.advance(1);
+    }
+}
 
 TEST_F(InfoAndShare, InfoOnAPhotoShowsItsPictureAndPropertyLines) {
     auto* pager = open(0);

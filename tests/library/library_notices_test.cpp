@@ -134,6 +134,44 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
 
+// A catalogue deleted, or left empty by a write that never began: the items
+// come back from their files, told as a repair that could not keep their
+// favourite marks or albums, not as stray files taken back.
+TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty catalogue" : "a deleted catalogue");
+        testsupport::FreshDataFolder fresh;
+        {
+            auto library = *photos::PhotoLibrary::open(libraryFolder());
+            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+            for (int i = 0; i < 21; ++i)
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
+                }));
+        }
+        const auto catalogue = libraryFolder() / "Catalogue.sqlite";
+        for (const auto& side : {fs::path(catalogue.string() + "-wal"), fs::path(catalogue.string() + "-shm")})
+            fs::remove(side);
+        if (empty)
+            fs::resize_file(catalogue, 0);
+        else
+            fs::remove(catalogue);
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+        showGrid();
+        auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Library repaired"));
+        EXPECT_EQ(alert->message,
+                  "The photo library was damaged and has been rebuilt from its files. It holds 21 items again.\n\n"
+                  "21 items came back from their files alone, without their favourite marks or albums.");
+        EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+        clock.advance(1);
+        nav->popToRootViewController(false);
+        clock.drain();
+    }
+}
+
 // A catalogue cut to half its length: whatever came back, the alert says
 // what did not; an album short of its items is told.
 TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {

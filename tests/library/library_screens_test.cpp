@@ -17,7 +17,9 @@
 #include "library/swipe_selecting_collection_view.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/data.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/raw_image.h"
 #include "platform/photos/library_state.h"
 #include "platform/photos/work_pool.h"
 #include "platform/ui/alert_controller.h"
@@ -105,6 +107,36 @@ TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumLis
     auto top = pixelAt(shot, {ui::TouchDriver::centreInWindow(*grid->mediaLibraryTtitle).x, 20});
     EXPECT_LT(int(top.r) + top.g + top.b, 80);
     EXPECT_GT(grid->bottomMenu->frame().minY(), grid->galleryList->frame().maxY() - 1);
+}
+
+// A RAW+JPEG capture, saved as the camera saves it (the JPEG shown, the DNG
+// beside it), wears a badge that says it holds the RAW too; a plain JPEG's
+// badge does not.
+TEST_F(LibraryScreens, ARawAndJpegItemsBadgeSaysItHoldsTheRawToo) {
+    auto jpeg = imageio::encodeImage(*imageio::Image::filled(240, 180, 1, 1, 0), imageio::ImageFormat::jpeg);
+    ASSERT_TRUE(jpeg);
+    const auto dng = data.path() / "capture.dng";
+    {
+        imageio::RawImage mosaic;
+        mosaic.width = 64;
+        mosaic.height = 48;
+        mosaic.whiteLevel = 4095;
+        mosaic.samples.assign(std::size_t(64 * 48), 2000);
+        auto raw = imageio::encodeDNG(mosaic, {});
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(foundation::writeFileAtomically(dng, *raw));
+    }
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+        auto& request = t.creationRequestForAsset();
+        request.addResource(photos::ResourceType::photo, *jpeg);
+        request.addResource(photos::ResourceType::alternatePhoto, dng);
+        request.creationDate = 5000;
+    }));
+    auto* grid = openLibrary();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->galleryList->numberOfItemsInSection(0), 4);
+    EXPECT_EQ(cellAt(*grid, 0)->mediaTypeLabel->text(), "JPG+RAW");
+    EXPECT_EQ(cellAt(*grid, 1)->mediaTypeLabel->text(), "JPG") << "blue holds no RAW";
 }
 
 // Four pictures in three columns: the oldest, alone on the second row,

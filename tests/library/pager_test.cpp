@@ -29,6 +29,9 @@
 #include "platform/imageio/image_encoding.h"
 #include "app/core/button_touches.h"
 #include "app/core/localization_tool.h"
+#include "app/core/kept_captures.h"
+#include "app/core/refused_result_keeper.h"
+#include "platform/media/asset.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
@@ -460,15 +463,16 @@ protected:
     }
     // Presses save and waits for its end on the pager: the saving alert
     // closed, the countdown stopped, the save's message with OK.
-    void saveEndsWithTheMessage(VelmoraLiteDetail& pager) {
+    void saveEndsWithTheMessage(VelmoraLiteDetail& pager,
+                                const std::string& message = quorin::LocalizationTool::shared().lookupLocalizedString(
+                                    "couldntsavethemovietoyourphotolibrary")) {
         tap(*pager.saveSlowMotionButton);
         ASSERT_TRUE(waitFor([&] {
             auto* sheet = dynamic_cast<ui::AlertController*>(pager.presentedViewController());
             return sheet && sheet != pager.alertController.get();
         }));
         auto* sheet = dynamic_cast<ui::AlertController*>(pager.presentedViewController());
-        EXPECT_EQ(sheet->message,
-                  quorin::LocalizationTool::shared().lookupLocalizedString("couldntsavethemovietoyourphotolibrary"));
+        EXPECT_EQ(sheet->message, message);
         EXPECT_EQ(sheet->actionTitles(), std::vector<std::string>{"OK"});
         EXPECT_FALSE(pager.alertController->presentingViewController());
         EXPECT_FALSE(pager.timerLoop);
@@ -889,7 +893,8 @@ TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
 }
 
 // Refused access ends the save: the countdown stops, the saving alert closes
-// and the message shows on the pager with OK; nothing is added.
+// and the message shows on the pager with OK, saying that the slowed movie
+// is kept in Recovery; nothing is added, and the kept movie is the slowed one.
 TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
     addMovie(240, 120, "fast.mov");
     const auto before = library->fetchAssets().count();
@@ -897,9 +902,16 @@ TEST_F(Movies, RefusedAccessClosesTheSavingAlertWithTheMessage) {
     ASSERT_NE(pager, nullptr);
     // Access taken away in the settings while the pager is open.
     library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    saveEndsWithTheMessage(*pager);
+    saveEndsWithTheMessage(*pager, quorin::keptResultMessage(librarytest::text("couldntsavethemovietoyourphotolibrary"), true));
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(library->fetchAssets().count(), before);
+    const auto kept = quorin::keptCaptures();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NEAR(media::Asset::make(kept.front())->duration().seconds(), 8 * 0.5, 0.2) << "the slowed movie";
+    for (const auto& entry : std::filesystem::directory_iterator(foundation::temporaryFolder())) {
+        auto name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("VID_") || name.starts_with("mergeVideo_")) << name;
+    }
 }
 
 // A failed export of the slowed movie (every name it can draw is taken by a

@@ -73,7 +73,7 @@ TEST(AssetStreamManager, TellsALivingDelegateOnceAndNeverKeepsOneAlive) {
         int finished = 0;
         std::vector<std::string> failures;
         void didFinishSavingVideo() override { ++finished; }
-        void didFailSavingVideo(const std::string& key) override { failures.push_back(key); }
+        void didFailSavingVideo(const std::string& key, std::optional<bool>) override { failures.push_back(key); }
     };
     auto manager = std::make_shared<quorin::AssetStreamManager>();
     auto listener = std::make_unique<Listener>();

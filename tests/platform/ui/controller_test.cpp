@@ -3,6 +3,7 @@
 #include "platform/foundation/console.h"
 #include "platform/ui/activity_view_controller.h"
 #include "platform/ui/alert_controller.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -254,6 +255,40 @@ TEST_F(Navigation, APresentationAskedForWhenFreeWaitsForTheOneShown) {
     EXPECT_EQ(nav->presentedViewController(), nullptr);
     EXPECT_FALSE(orphan->isViewLoaded());
     EXPECT_EQ(orphan.use_count(), 1);  // not kept for a later presentation
+}
+
+// A message to be read waits under a short-lived alert on the screen under
+// it; when that screen closes with the alert (the way a progress alert's
+// end closes its screen), the message waits on the screen under it and is
+// shown there. Nothing of the closed screens stays in the window.
+TEST_F(Navigation, AMessageToBeReadOutlivesTheScreenItWaitedOn) {
+    const auto viewsAtRest = window->subviews().size();
+    auto pager = screen("Pager");
+    nav->present(pager, false);
+    auto progress = ui::AlertController::make("Working", std::nullopt, ui::AlertStyle::alert);
+    ui::markShortLived(*progress);
+    pager->present(progress, false);
+    clock.drain();
+    auto message = ui::AlertController::make("Failed", "Why, and what is kept", ui::AlertStyle::alert);
+    message->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::defaultStyle));
+    ui::presentToBeRead(*progress, message, true);
+    clock.advance(1);
+    EXPECT_EQ(ui::presentedAlert(*window), progress.get()) << "it waits under the short-lived alert";
+
+    // The work ends: the alert closes, and then the screen under it.
+    ui::Weak<LoggingController> weakPager(pager.get());
+    progress->dismiss(false, [weakPager] {
+        if (auto* closing = weakPager.get()) closing->dismiss(true);
+    });
+    pager.reset();
+    progress.reset();
+    clock.advance(1);
+    EXPECT_FALSE(weakPager.get()) << "the closed screen is freed";
+    EXPECT_EQ(nav->presentedViewController(), message.get()) << "the message shows on the screen under it";
+    ASSERT_TRUE(message->tapAction("OK"));
+    clock.advance(1);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(window->subviews().size(), viewsAtRest) << "no view of a closed screen or alert is left in the window";
 }
 
 TEST_F(Controllers, LayoutHooksWrapEachLayoutOfTheRootView) {

@@ -11,12 +11,15 @@
 #include "app/core/image_helpers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
+#include "library/file_recovery.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/media/asset.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/screens/screen_fixture.h"
@@ -33,6 +36,12 @@ std::vector<fs::path> documents(const std::string& extension) {
     for (const auto& entry : fs::directory_iterator(foundation::documentsFolder()))
         if (entry.path().extension() == extension) found.push_back(entry.path());
     return found;
+}
+
+// The movie-save failure with its reason, then what is kept.
+std::string failureSaying(const std::string& reason, const std::string& kept) {
+    const auto failed = quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or("?");
+    return failed + reason + "\n" + kept;
 }
 
 // Whether a label's text fits its drawing area whole: on its lines, in its
@@ -208,14 +217,16 @@ TEST_F(CreatePhotoAudioTest, AFailedSaveShowsTheMessageAndKeepsTheMovie) {
     openWithPhoto();
     recordToTheEnd();
     EXPECT_FALSE(screen->movieSavedToLibrary);
-    const auto message =
-        quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or("?");
-    EXPECT_EQ(screen->infoLabel->text(), message);
+    // Why, and that the movie is kept where Recovery offers it.
+    EXPECT_EQ(screen->infoLabel->text(), failureSaying(quorin::localizedText("recoverySaveNoAccess"),
+                                                       quorin::localizedText("captureKeptInRecovery")));
     EXPECT_TRUE(showsWholeText(*screen->infoLabel)) << "the message is cut off in its pill";
     EXPECT_EQ(screen->cancelButton->title(ui::ControlStates::normal), quorin::localizedText("exitButton"));
     ASSERT_TRUE(screen->videoUrl);
     tap(*screen->cancelButton);
     EXPECT_TRUE(fs::exists(*screen->videoUrl));
+    const auto listed = quorin::leftoverMovies(foundation::documentsFolder());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), *screen->videoUrl), listed.end()) << "Recovery lists the movie";
     photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
 }
 
@@ -239,8 +250,12 @@ TEST_F(CreatePhotoAudioTest, AMovieTheStorageCannotHoldShowsTheWholeMessageAndKe
         clock.drain();
     }
     EXPECT_FALSE(screen->movieSavedToLibrary);
+    // Why (the movie of that sound could not be written), and that the sound is kept.
+    const auto notWritten = quorin::localizedText("recoverySaveNotCopied");
     EXPECT_EQ(screen->infoLabel->text(),
-              quorin::makeError(quorin::QuorinErrorType::couldntsavethemovietoyourphotolibrary).message().value_or("?"));
+              failureSaying(notWritten.substr(0, notWritten.find("%@")) + sound.filename().string() +
+                                notWritten.substr(notWritten.find("%@") + 2),
+                            quorin::localizedText("soundPhotoSoundKept")));
     EXPECT_FALSE(screen->infoLabel->isHidden());
     EXPECT_TRUE(showsWholeText(*screen->infoLabel)) << "the message is cut off in its pill";
     EXPECT_EQ(screen->cancelButton->title(ui::ControlStates::normal), quorin::localizedText("exitButton"));
@@ -262,6 +277,51 @@ TEST_F(CreatePhotoAudioTest, AMovieTheStorageCannotHoldShowsTheWholeMessageAndKe
     ASSERT_EQ(kept->tracks(media::MediaType::audio).size(), 1u);
     EXPECT_GE(kept->duration().seconds(), 50);
     fs::remove(limit);
+}
+
+// Close while "Generating…" shows: the screen goes, and the movie is still
+// made and offered to the library. Taken, the screen's files go with it;
+// refused, the movie stays where Recovery lists it, the sound in it, and
+// the user is told over what shows now.
+TEST_F(CreatePhotoAudioTest, ClosedWhileTheMovieIsMadeTheMovieStillReachesTheLibraryOrIsKept) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the library refuses" : "the library takes it");
+        auto library = photos::PhotoLibrary::shared();
+        const auto videosBefore = photos::countOfAssets(library->fetchAssets(), photos::MediaType::video);
+        openWithPhoto();
+        clock.advance(static_cast<double>(screen->seconds));
+        ASSERT_EQ(screen->infoLabel->text(), quorin::localizedText("generatingVideoFile"));
+        ASSERT_TRUE(screen->videoUrl && screen->audioUrl);
+        const fs::path movie = *screen->videoUrl, sound = *screen->audioUrl;
+        if (refused) library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+        tap(*screen->cancelButton, 0);
+        EXPECT_TRUE(fs::exists(sound)) << "the sound the movie is made of is kept while it is made";
+        std::weak_ptr<CreatePhotoAudio> closed = screen;
+        screen.reset();
+        // The work ends when its entry in the work ledger closes.
+        ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::soundPhoto), 1);
+        dispatch::runMainLoop([&] { return quorin::WorkLedger::shared().count(quorin::WorkKind::soundPhoto) == 0; });
+        clock.advance(1);
+        EXPECT_TRUE(closed.expired()) << "the screen is gone";
+        if (!refused) {
+            EXPECT_EQ(photos::countOfAssets(library->fetchAssets(), photos::MediaType::video), videosBefore + 1);
+            EXPECT_FALSE(fs::exists(movie));
+            EXPECT_FALSE(fs::exists(sound));
+            EXPECT_EQ(nav->presentedViewController(), nullptr) << "nothing to tell";
+            continue;
+        }
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        EXPECT_EQ(photos::countOfAssets(library->fetchAssets(), photos::MediaType::video), videosBefore);
+        auto* told = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->message, failureSaying(quorin::localizedText("recoverySaveNoAccess"),
+                                               quorin::localizedText("captureKeptInRecovery")));
+        const auto listed = quorin::leftoverMovies(foundation::documentsFolder());
+        EXPECT_EQ(listed, std::vector<fs::path>{movie}) << "Recovery lists the movie";
+        EXPECT_NE(mediatest::ffprobe(movie).firstOfType("audio"), nullptr) << "with its sound";
+        EXPECT_TRUE(told->tapAction(quorin::localizedText("alertOKButton")));
+        clock.advance(1);
+    }
 }
 
 TEST_F(CreatePhotoAudioTest, PhotoDataThatDoesNotDecodeClosesTheScreenUnrecorded) {
