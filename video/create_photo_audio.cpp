@@ -69,14 +69,25 @@ std::string movieNotMadeReason(const std::optional<fs::path>& sound) {
     return filledIn(localizedText("recoverySaveNotCopied"), sound ? sound->filename().string() : std::string());
 }
 
-// Why the movie did not reach the library, and what of it is kept.
-std::string movieNotSavedMessage(const std::string& reason, bool movieMade) {
+// Why the movie did not reach the library, and what of it is kept: the
+// movie (`movieKept`: among the kept captures, which join the library when
+// it takes them), or the sound when no movie was made.
+std::string movieNotSavedMessage(const std::string& reason, std::optional<bool> movieKept) {
     auto failed = makeError(QuorinErrorType::couldntsavethemovietoyourphotolibrary, UnderlyingError{reason, std::nullopt})
                       .message()
                       .value_or("");
     while (!failed.empty() && failed.back() == ' ') failed.pop_back();
-    // A movie made is listed in Recovery; one that could not be made leaves the sound.
-    return movieMade ? keptResultMessage(failed, true) : failed + "\n" + localizedText("soundPhotoSoundKept");
+    return movieKept ? keptResultMessage(failed, *movieKept) : failed + "\n" + localizedText("soundPhotoSoundKept");
+}
+
+// The movie the library did not take, to the one keeper; `work.movie` names
+// it there. Whether it is kept.
+bool keepRefusedMovie(CreatePhotoAudio::Work& work) {
+    if (!work.movie) return false;
+    const auto kept = keepRefusedResult({*work.movie});
+    if (kept.empty()) return false;
+    work.movie = kept.front();
+    return true;
 }
 
 // Told over whatever shows: the sound photo's screen has gone.
@@ -94,12 +105,15 @@ void tellOverWhatShows(const std::string& message) {
 // when no movie was made), and the user is told.
 void endAfterTheScreen(CreatePhotoAudio::Work& work, bool saved, bool movieMade, const std::string& reason) {
     if (saved) return work.removeFilesTheLibraryHolds();
+    std::optional<bool> movieKept;
     if (movieMade) {
-        if (work.sound) CreatePhotoAudio::removeFile(*work.sound);
+        movieKept = keepRefusedMovie(work);
+        // The kept movie holds the sound.
+        if (*movieKept && work.sound) CreatePhotoAudio::removeFile(*work.sound);
     }
     if (work.onlyVideo) CreatePhotoAudio::removeFile(*work.onlyVideo);
     work.close();
-    tellOverWhatShows(movieNotSavedMessage(reason, movieMade));
+    tellOverWhatShows(movieNotSavedMessage(reason, movieKept));
 }
 
 // Adds the movie to the library; `done` on the main queue, with why not.
@@ -289,10 +303,15 @@ void CreatePhotoAudio::showFinishedMovie() {
 
 void CreatePhotoAudio::showMovieNotSaved(const std::string& reason) {
     // What the library did not get is kept: the movie, or the sound.
+    std::optional<bool> movieKept;
+    if (!movieNotMade_ && work_) {
+        movieKept = keepRefusedMovie(*work_);
+        if (*movieKept) videoUrl = work_->movie;
+    }
     if (work_) work_->close();
     if (auto icon = rcordingIcon.get()) icon->setHidden(true);
     if (auto label = infoLabel.get()) {
-        label->setText(movieNotSavedMessage(reason, !movieNotMade_));
+        label->setText(movieNotSavedMessage(reason, movieKept));
         fitInfoPillToText();
     }
     // Nothing more will come: the screen is left as a finished one, and

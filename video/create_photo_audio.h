@@ -8,8 +8,9 @@
 // Closing deletes the sound file and the image-only movie; the movie itself
 // only once the library holds a copy. A failed movie or save shows the
 // library-save failure whole in the info pill (grown to it) with why and
-// what is kept, retitles Cancel as the exit, and keeps the movie; a movie
-// that could not be made keeps the sound file.
+// what is kept, retitles Cancel as the exit, and keeps the movie among the
+// kept captures (app/core/refused_result_keeper.h), which join the library
+// once it takes them; a movie that could not be made keeps the sound file.
 //
 // The minute and its movie are one entry of the work ledger, from the
 // start of the recording until the movie is in the library (and its files

@@ -152,6 +152,9 @@ void grabOnly(benchmark::State& state) {
     }
 }
 
+// Wall time decides the goal; the export rows also give the process's CPU
+// time (every thread's), which a loaded machine moves less: on a shared
+// machine its ratio is the steadier measure of the work each way takes.
 class RatioReporter : public benchsupport::TimingReporter {
 public:
     void Finalize() override {
@@ -160,21 +163,30 @@ public:
             const char* work;
             const char* baseline;
             double goal;
-            bool rate;
+            bool encodes;  // an export: frames a second and CPU time
         };
-        std::printf("\n%-22s %10s %10s %10s %8s\n", "work", "ms", "fps", "x base", "goal");
+        std::printf("\n%-22s %10s %10s %10s %8s %10s %10s\n", "work", "ms", "fps", "x base", "goal", "cpu ms",
+                    "cpu x base");
         for (const Row& row :
              {Row{"FFmpeg/reencode", "", 0, true}, Row{"ExportSession/reencode", "FFmpeg/reencode", 0, true},
               Row{"EditView/export", "FFmpeg/reencode", 1.2, true}, Row{"copyImage", "", 0, false},
               Row{"EditView/scrubStep", "copyImage", 3, false}}) {
             const double t = time(row.work);
-            const double fps = row.rate && t > 0 ? clipFrames / (t / 1e3) : 0;
-            if (*row.baseline && row.goal > 0)
-                std::printf("%-22s %10.2f %10.1f %10.2f %7.1fx\n", row.work, t, fps, ratio(t, time(row.baseline)), row.goal);
-            else if (*row.baseline)
-                std::printf("%-22s %10.2f %10.1f %10.2f\n", row.work, t, fps, ratio(t, time(row.baseline)));
+            std::printf("%-22s %10.2f", row.work, t);
+            std::printf(" %10.1f", row.encodes && t > 0 ? clipFrames / (t / 1e3) : 0.0);
+            if (*row.baseline)
+                std::printf(" %10.2f", ratio(t, time(row.baseline)));
             else
-                std::printf("%-22s %10.2f %10.1f\n", row.work, t, fps);
+                std::printf(" %10s", "");
+            if (row.goal > 0)
+                std::printf(" %7.1fx", row.goal);
+            else
+                std::printf(" %8s", "");
+            if (row.encodes) {
+                std::printf(" %10.0f", cpuTime(row.work));
+                if (*row.baseline) std::printf(" %10.2f", ratio(cpuTime(row.work), cpuTime(row.baseline)));
+            }
+            std::printf("\n");
         }
         benchsupport::printMachineLoad();
     }
@@ -187,11 +199,11 @@ int main(int argc, char** argv) {
     dispatch::setMainThread();
     clip();
     screen();  // made before any run is timed
-    benchmark::RegisterBenchmark("FFmpeg/reencode", ffmpegReencode)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ExportSession/reencode", sessionReencode)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EditView/export", filteredExport)->UseRealTime()->Unit(benchmark::kMillisecond);
+    using Run = void (*)(benchmark::State&);
+    for (auto [name, run] : {std::pair<const char*, Run>{"FFmpeg/reencode", ffmpegReencode},
+                             std::pair<const char*, Run>{"ExportSession/reencode", sessionReencode},
+                             std::pair<const char*, Run>{"EditView/export", filteredExport}})
+        benchmark::RegisterBenchmark(name, run)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("copyImage", grabOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EditView/scrubStep", scrubStep)->UseRealTime()->Unit(benchmark::kMillisecond);
     RatioReporter reporter;

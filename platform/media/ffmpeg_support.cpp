@@ -213,7 +213,13 @@ bool PictureConverter::bufferToFrame(const pix::PixelBuffer& src, AVFrame* dst, 
 }
 
 pix::PixelBufferRef PictureConverter::frameToBuffer(const AVFrame* src, pix::PixelFormat format, int w, int h) {
-    auto buffer = pix::PixelBuffer::create(w, h, format);
+    if (!pool_ || pool_->attributes().width != w || pool_->attributes().height != h ||
+        pool_->attributes().format != format) {
+        pix::PixelBufferPoolAttributes size;
+        size.width = w, size.height = h, size.format = format;
+        pool_ = pix::PixelBufferPool::create(size);
+    }
+    auto buffer = pool_ ? pool_->createPixelBuffer() : nullptr;
     if (!buffer) return nullptr;
     std::uint8_t* data[4] = {};
     int stride[4] = {};

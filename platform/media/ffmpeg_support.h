@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/media/error.h"
 #include "platform/pix/media_time.h"
 #include "platform/pix/pixel_buffer.h"
+#include "platform/pix/pixel_buffer_pool.h"
 
 namespace media::ff {
 
@@ -94,11 +95,14 @@ public:
                  ColorInfo dc);
     // A pixel buffer into a codec frame (allocated by the caller, any size and format).
     bool bufferToFrame(const pix::PixelBuffer& src, AVFrame* dst, AVColorSpace matrix);
-    // A decoded frame into a new pixel buffer of `format`, scaled to w x h.
+    // A decoded frame into a pixel buffer of `format`, scaled to w x h. The
+    // buffers come from a pool of that size: one a picture given up returns
+    // to takes the next one, spared a fresh allocation and its clearing.
     pix::PixelBufferRef frameToBuffer(const AVFrame* src, pix::PixelFormat format, int w, int h);
 
 private:
     std::unique_ptr<SwsContext, SwsDeleter> ctx_;
+    pix::PixelBufferPoolRef pool_;
 };
 
 // The colour matrix a frame was made with: its tag, else by size.

@@ -275,13 +275,17 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
                 return;
             }
             if (c.refused) {
-                // The movie stays where Recovery lists it, and the screen said why and that.
+                // The movie is kept, and the screen said why and that; the
+                // library, open again, takes it in.
                 EXPECT_NE(pill.find(text("recoverySaveNoAccess")), std::string::npos) << pill;
                 EXPECT_NE(pill.find(text("captureKeptInRecovery")), std::string::npos) << pill;
                 EXPECT_TRUE(videosInTheLibrary().empty());
-                const auto movies = filesEndingWith(documents, ".mp4");
-                ASSERT_EQ(movies.size(), 1u);
-                EXPECT_EQ(listedInRecovery(), movies);
+                EXPECT_EQ(quorin::keptCaptures().size(), 1u);
+                EXPECT_TRUE(filesEndingWith(documents, ".mp4").empty());
+                ASSERT_TRUE(tapWhenShown("galleryButtonView"));
+                EXPECT_TRUE(stepUntil([&] { return videosInTheLibrary().size() == 1; }));
+                EXPECT_NEAR(longestVideo(), 60, 0.5);
+                EXPECT_TRUE(listedInRecovery().empty());
                 return;
             }
             ASSERT_EQ(videosInTheLibrary().size(), 1u) << "the movie is in the library";

@@ -11,6 +11,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert_controller.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
@@ -227,6 +228,26 @@ TEST_F(Screens, MessageSheetOKLeavesThePresentingScreenUp) {
     clock.advance(2 * ui::ViewController::transitionDuration);
     EXPECT_EQ(ui::presentedAlert(*window), nullptr);
     EXPECT_EQ(nav->presentedViewController(), shown.get());
+}
+
+// A message to be read that arrives while the sheet that closes by itself
+// is up waits under it, and shows once the sheet has gone: it never closes
+// with the sheet unread.
+TEST_F(Screens, AMessageArrivingOverASelfClosingSheetShowsAfterIt) {
+    quorin::presentMessageSheet(*page, "Saved", false, false);
+    clock.advance(ui::ViewController::transitionDuration);
+    auto* sheet = ui::presentedAlert(*window);
+    ASSERT_TRUE(sheet);
+    auto failure = ui::AlertController::make("Not saved", "Why, and what is kept", ui::AlertStyle::alert);
+    failure->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::defaultStyle));
+    ui::presentToBeRead(*window->topViewController(), failure, true);
+    clock.advance(1);
+    EXPECT_EQ(ui::presentedAlert(*window), sheet) << "the sheet stays its two seconds";
+    clock.advance(1 + 2 * ui::ViewController::transitionDuration);
+    EXPECT_EQ(ui::presentedAlert(*window), failure.get()) << "then the message shows, to be read";
+    ASSERT_TRUE(failure->tapAction("OK"));
+    clock.advance(2 * ui::ViewController::transitionDuration);
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
 }
 
 TEST_F(Screens, DismissKeyboardIsAnActionOfEveryScreen) {

@@ -291,6 +291,27 @@ TEST_F(Navigation, AMessageToBeReadOutlivesTheScreenItWaitedOn) {
     EXPECT_EQ(window->subviews().size(), viewsAtRest) << "no view of a closed screen or alert is left in the window";
 }
 
+// An alert closing over a screen that is closed and freed before the
+// alert's own dismissal ends: the alert's dimmed view leaves the window
+// all the same, and touches reach the screen under them again.
+TEST_F(Navigation, AnAlertClosingOverAFreedScreenLeavesNoViewBehind) {
+    const auto viewsAtRest = window->subviews().size();
+    auto pager = screen("Pager");
+    nav->present(pager, false);
+    auto alert = ui::AlertController::make("Failed", std::nullopt, ui::AlertStyle::alert);
+    pager->present(alert, false);
+    clock.drain();
+    ASSERT_EQ(window->subviews().size(), viewsAtRest + 2);
+    ui::Weak<LoggingController> weakPager(pager.get());
+    alert->dismiss(true);  // animated: its end comes later
+    nav->dismiss(false);   // the screen under it goes at once
+    pager.reset();
+    alert.reset();
+    clock.advance(1);
+    EXPECT_FALSE(weakPager.get());
+    EXPECT_EQ(window->subviews().size(), viewsAtRest) << "the alert's view is left in the window";
+}
+
 TEST_F(Controllers, LayoutHooksWrapEachLayoutOfTheRootView) {
     struct Counting : ui::ViewController {
         std::vector<std::string> calls;

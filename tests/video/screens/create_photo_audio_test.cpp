@@ -12,7 +12,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_ledger.h"
-#include "library/file_recovery.h"
+#include "app/core/kept_captures.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/device_profile.h"
@@ -225,8 +225,8 @@ TEST_F(CreatePhotoAudioTest, AFailedSaveShowsTheMessageAndKeepsTheMovie) {
     ASSERT_TRUE(screen->videoUrl);
     tap(*screen->cancelButton);
     EXPECT_TRUE(fs::exists(*screen->videoUrl));
-    const auto listed = quorin::leftoverMovies(foundation::documentsFolder());
-    EXPECT_NE(std::find(listed.begin(), listed.end(), *screen->videoUrl), listed.end()) << "Recovery lists the movie";
+    EXPECT_EQ(quorin::keptCaptures(), std::vector<fs::path>{*screen->videoUrl}) << "the movie is a kept capture";
+    EXPECT_TRUE(documents(".mp4").empty()) << "no second copy is left in Documents";
     photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
 }
 
@@ -316,9 +316,11 @@ TEST_F(CreatePhotoAudioTest, ClosedWhileTheMovieIsMadeTheMovieStillReachesTheLib
         ASSERT_NE(told, nullptr);
         EXPECT_EQ(told->message, failureSaying(quorin::localizedText("recoverySaveNoAccess"),
                                                quorin::localizedText("captureKeptInRecovery")));
-        const auto listed = quorin::leftoverMovies(foundation::documentsFolder());
-        EXPECT_EQ(listed, std::vector<fs::path>{movie}) << "Recovery lists the movie";
-        EXPECT_NE(mediatest::ffprobe(movie).firstOfType("audio"), nullptr) << "with its sound";
+        const auto kept = quorin::keptCaptures();
+        ASSERT_EQ(kept.size(), 1u) << "the movie is a kept capture";
+        EXPECT_FALSE(fs::exists(movie)) << "moved, not copied";
+        EXPECT_NE(mediatest::ffprobe(kept.front()).firstOfType("audio"), nullptr) << "with its sound";
+        fs::remove(kept.front());
         EXPECT_TRUE(told->tapAction(quorin::localizedText("alertOKButton")));
         clock.advance(1);
     }
