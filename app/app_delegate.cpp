@@ -10,10 +10,9 @@
 #include "app/core/keychain_wrapper.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
-#include "app/core/work_ledger.h"
 #include "app/core/service_identifiers.h"
 #include "app/core/view_decorations.h"
-#include "camera_screen/main_view.h"
+#include "app/core/work_ledger.h"
 #include "editor/unfinished_exports.h"
 #include "library/deletion_prompt.h"
 #include "library/movie_frames.h"
@@ -123,11 +122,8 @@ void AppDelegate::presentScreenNamed(const std::string& name) {
 }
 
 void AppDelegate::willTerminate(ui::Application&) {
-    if (navController)
-        for (const auto& screen : navController->viewControllers())
-            if (auto* camera = dynamic_cast<MainView*>(screen.get())) camera->finishCapturesForQuit();
     // Every piece of work asked for ends, or is kept for the next launch,
-    // whichever screen holds it.
+    // whichever screen holds it, shown or not.
     WorkLedger::shared().finishForQuit(workQuitBound);
 }
 

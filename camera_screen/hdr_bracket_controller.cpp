@@ -1,13 +1,12 @@
 #include "camera_screen/hdr_bracket_controller.h"
 
 #include <cmath>
-#include <future>
 #include <string>
 
 #include "app/core/camera_codes.h"
 #include "app/core/capture_hand_offs.h"
 #include "app/core/default_settings.h"
-#include "app/core/kept_captures.h"
+#include "app/core/kept_bracket_frames.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
@@ -27,29 +26,6 @@ namespace {
 namespace S = MainSettings;
 
 constexpr double kHdrAnimation = 0.5;
-constexpr double kKeptFrameQuality = 0.9;
-
-// A kept frame's properties: those of its capture (camera, lens, ISO, date
-// taken), with the frame's own exposure time and orientation; the date is
-// now's when the capture gave none.
-foundation::PlistDict keptFrameProperties(foundation::PlistDict metadata, const imageio::Image& frame,
-                                          std::optional<float> exposureTime) {
-    namespace p = imageio::property;
-    auto& exifValue = metadata[p::exif];
-    if (!exifValue.get<foundation::PlistDict>()) exifValue = foundation::PlistDict{};
-    auto& exif = std::get<foundation::PlistDict>(exifValue.value);
-    if (exposureTime) exif[p::exif_key::exposureTime] = static_cast<double>(*exposureTime);
-    exif.try_emplace(p::exif_key::dateTimeOriginal, imageio::exifDateText(dispatch::date()));
-    metadata[p::lossyCompressionQuality] = kKeptFrameQuality;
-    return imageio::withOrientation(std::move(metadata), frame.orientation());
-}
-
-// Asks the library for access and waits for the answer (given off the main queue).
-bool isAuthorized(photos::PhotoLibrary& library) {
-    std::promise<photos::AuthorizationStatus> answer;
-    library.requestAuthorization([&answer](photos::AuthorizationStatus status) { answer.set_value(status); });
-    return answer.get_future().get() == photos::AuthorizationStatus::authorized;
-}
 
 // The ruler button's icon by HDR capture mode (automatic, manual, semi-manual).
 const char* hdrModeIcon(std::int64_t mode) {
@@ -227,42 +203,20 @@ void HdrBracketController::resetHDRFrames() {
 
 bool HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
                                       const foundation::PlistDict& metadata, const std::vector<bool>& saved) {
-    // The capture saved those frames as they came.
-    auto isSaved = [&saved](std::size_t i) { return i < saved.size() && saved[i]; };
-    std::size_t alreadySaved = 0;
-    for (std::size_t i = 0; i < bracket.size(); ++i) alreadySaved += isSaved(i);
-    if (alreadySaved == bracket.size()) return true;
-    std::vector<foundation::Data> pictures;
+    // The capture saved those frames as they came; the rest are kept now.
+    std::vector<imageio::Image> unsaved;
+    std::vector<float> unsavedTimes;
     for (std::size_t i = 0; i < bracket.size(); ++i) {
-        if (isSaved(i)) continue;
-        const auto time = i < exposureTimes.size() ? std::optional<float>(exposureTimes[i]) : std::nullopt;
-        if (auto jpeg = imageio::encodeImage(bracket[i], imageio::ImageFormat::jpeg,
-                                             keptFrameProperties(metadata, bracket[i], time)))
-            pictures.push_back(std::move(*jpeg));
+        if (i < saved.size() && saved[i]) continue;
+        unsaved.push_back(bracket[i]);
+        if (i < exposureTimes.size()) unsavedTimes.push_back(exposureTimes[i]);
     }
+    if (unsaved.empty()) return true;
     auto library = screen_.hasCameraFeedManager() ? screen_.cameraFeedManager().photoLibrary()
                                                   : photos::PhotoLibrary::shared();
-    std::optional<std::string> refused;
-    if (!isAuthorized(*library)) {
-        refused = "Photo library access was not granted";
-    } else if (auto error = library->performChangesAndWait([&pictures](photos::ChangeTransaction& transaction) {
-                   for (const auto& picture : pictures)
-                       transaction.creationRequestForAsset().addResource(photos::ResourceType::photo, picture);
-               })) {
-        refused = photos::describe(*error);
-    }
-    std::size_t kept = pictures.size();
-    if (refused) {
-        foundation::error("The library did not take the HDR bracket's frames: " + *refused);
-        kept = 0;
-        for (const auto& picture : pictures) kept += KeptCapture().keep(picture).has_value();
-    }
-    kept += alreadySaved;
-    const std::size_t lost = bracket.size() - kept;
-    foundation::print("Quitting before the HDR bracket was merged: " + std::to_string(kept) + " of its " +
-                      std::to_string(bracket.size()) + " frames kept as photos" +
-                      (refused ? " among the kept captures" : "") + (lost ? ", " + std::to_string(lost) + " lost" : ""));
-    return lost == 0;
+    const auto kept = keepBracketFrames(*library, unsaved, unsavedTimes, metadata,
+                                        "Quitting before the HDR bracket was merged");
+    return kept.kept == unsaved.size();
 }
 
 bool HdrBracketController::keepCollectedFrames() {

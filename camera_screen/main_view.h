@@ -244,8 +244,6 @@ public:
     // it); false for a mode that does not record. A start waits for no
     // unfinished take (main_view_recording.cpp).
     bool toggleRecordingOfMode(std::int64_t mode);
-    // The application is quitting: the photos in flight end and are saved.
-    void finishCapturesForQuit();
     void startSecondaryRecordTimer(bool timeLapse, double divider);
     // A stopped take is still being saved: no record look shows and the
     // work ledger holds a take. The record button starts nothing meanwhile.
