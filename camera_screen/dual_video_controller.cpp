@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core/camera_codes.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/main_view.h"
@@ -209,10 +210,14 @@ void DualVideoController::toggleMultiCameraRecording() {
     // take that ended by itself (a writer failed) while its look still
     // shows: that press only stops.
     const bool stopping = isRecording() || screen_.isRecordLookShown();
-    // A take ends once: a press while the last one is still being saved
-    // starts nothing.
-    if (!stopping && screen_.isSavingTake()) return;
     auto* manager = screen_.multiCameraFeedManager.get();
+    // Cameras that could not be set up (one the phone lacks) record nothing:
+    // no clock runs over their windows, and the user is told.
+    using Setup = QuorinMultiCameraFeedManager::SessionSetupResult;
+    if (!stopping && (!manager || manager->setupResult() != Setup::success)) {
+        screen_.showErrorMessage(localizedText("dualVideoCannotStart"));
+        return;
+    }
     if (manager && (stopping || settings.isMultiMixedCanWrite)) manager->toggleMixedRecording(!stopping);
     struct Stream {
         bool canWrite;

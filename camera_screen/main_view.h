@@ -193,9 +193,9 @@ public:
     void applySettingsToScreen();
     void applyThemeImage();
     void applyLocalizedLabels();
-    // Locks or frees the controls. While a stopped take is still being
-    // saved the screen stays locked with the record button off, whatever is
-    // asked; a free asked for meanwhile follows once every take is saved.
+    // Locks or frees the controls. While a take is unfinished the screen
+    // stays locked (a stopped one's record button off), whatever is asked;
+    // a free asked for meanwhile follows once every take is saved.
     void setControlsLocked(bool locked);
     void setBlurVisible(bool visible);
     void resetManualZoom();
@@ -241,18 +241,14 @@ public:
     // value, or lower for a menu taller than it.
     double parkedMenuBottom(const ui::View& menu) const;
     // The record toggle of a video or sound mode (what the shutter does in
-    // it); false for a mode that does not record.
+    // it); false for a mode that does not record. A start waits for no
+    // unfinished take (main_view_recording.cpp).
     bool toggleRecordingOfMode(std::int64_t mode);
-    // The application is quitting: a running recording is stopped as the
-    // shutter would stop it, and the photos and recordings in flight are let
-    // finish into the library before the screen goes.
+    // The application is quitting: the photos in flight end and are saved.
     void finishCapturesForQuit();
     void startSecondaryRecordTimer(bool timeLapse, double divider);
-    // Takes of either camera manager running or stopped and not yet in the
-    // library (or kept and reported).
-    int unfinishedTakes() const;
-    // A stopped take is still being finished and saved: no record look shows
-    // and a take is unfinished. The record button starts nothing meanwhile.
+    // A stopped take is still being saved: no record look shows and the
+    // work ledger holds a take. The record button starts nothing meanwhile.
     bool isSavingTake() const;
     // Hooks of other concerns that the mode switch calls.
     void removeSaliencyLayers();
@@ -536,10 +532,6 @@ private:
     std::unique_ptr<ExposurePanelController> exposurePanelController_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
-    // A free of the controls asked for while a take was being saved, and
-    // whether a look at the saves is scheduled to give it.
-    bool freeAfterSaves_ = false, savesLookScheduled_ = false;
-    void scheduleFreeAfterSaves();
 };
 
 // Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the

@@ -72,19 +72,6 @@ void MainView::shutterButtonAction(ui::Object*) {
     cameraMode(tag).pressShutter(*this, tag);
 }
 
-bool MainView::toggleRecordingOfMode(std::int64_t mode) {
-    switch (mode) {
-        case videoMode: recording().toggleVideoRecording(); return true;
-        case ndVideoMode: recording().toggleNDVideoRecording(); return true;
-        case dualVideoMode: dualVideo().toggleMultiCameraRecording(); return true;
-        case slowMotionMode: recording().toggleSlowMotionRecording(); return true;
-        case timeLapseMode: recording().toggleTimeLapseRecording(); return true;
-        case depthVideoMode: recording().toggleDepthVideoRecording(); return true;
-        case audioMode: toggleAudioRecording(); return true;
-        default: return false;
-    }
-}
-
 void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
         case ndPhotoMode: ndExposure().endExposure(); break;

@@ -69,6 +69,9 @@ void MainView::toggleAudioRecording() {
                                            : "stereoNotSupportedError"));
         return;
     }
+    // A card left by the last recording (cut short, say) is not left over
+    // the new one's meter.
+    fadeOutOverlay(helperInfoView.get());
     ui::Weak<MainView> weak(this);
     capture::requestAccess(capture::MediaType::audio, [weak](bool granted) {
         dispatch::Queue::main().async([weak, granted] {

@@ -1,4 +1,5 @@
-// The front / back camera switch (the camera button and the watch). The
+// The front / back camera switch (the camera button and the watch), which
+// waits for no unfinished take. The
 // blur covers the preview from the request until the manager answers; a
 // camera the manager could not open leaves the screen claiming the camera
 // it still has.
@@ -9,9 +10,11 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/camera_switch_steps.h"
 #include "camera_screen/dual_video_controller.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/capture_output.h"
 #include "platform/foundation/console.h"
@@ -26,20 +29,25 @@ using capture::DeviceType;
 
 std::string localized(const char* key) { return LocalizationTool::shared().lookupLocalizedString(key); }
 
-// What a switch that succeeded leaves: the camera's code, whether it is the
-// depth front camera, and the manager's last step.
-struct SwitchedTo {
-    CameraCode code;
-    bool trueDepthFront = false;
-    std::function<void(QuorinCameraFeedManager&)> last = {};
-};
-
 void refreshPhotoDimensions(QuorinCameraFeedManager& manager) { manager.updateMaxPhotoDimensions(); }
 
-// The common steps after a camera came: zoom back to 1, the manual panels
-// closed, the presets marking the camera come, the preview mirrored for the
-// front camera only.
-void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<void()>& afterBlur = {}) {
+// The answer of one request: on success the common steps; on failure the
+// warning `failureKey` (the blur stays), or without one the blur goes and
+// nothing else changes.
+std::function<void(bool)> switchAnswer(MainView& screen, SwitchedTo to, const char* failureKey) {
+    ui::Weak<MainView> weak(&screen);
+    return [weak, to = std::move(to), failureKey](bool selected) {
+        auto* live = weak.get();
+        if (!live) return;
+        if (selected) return finishCameraSwitch(*live, to);
+        if (failureKey) live->showErrorMessage(localized(failureKey));
+        else live->setBlurVisible(false);
+    };
+}
+
+}  // namespace
+
+void finishCameraSwitch(MainView& screen, const SwitchedTo& to, const std::function<void()>& afterBlur) {
     auto& rt = S::runTimeValues;
     screen.setBlurVisible(false);
     if (afterBlur) afterBlur();
@@ -64,23 +72,10 @@ void finishSwitch(MainView& screen, const SwitchedTo& to, const std::function<vo
     if (to.last) to.last(screen.cameraFeedManager());
 }
 
-// The answer of one request: on success the common steps; on failure the
-// warning `failureKey` (the blur stays), or without one the blur goes and
-// nothing else changes.
-std::function<void(bool)> switchAnswer(MainView& screen, SwitchedTo to, const char* failureKey) {
-    ui::Weak<MainView> weak(&screen);
-    return [weak, to = std::move(to), failureKey](bool selected) {
-        auto* live = weak.get();
-        if (!live) return;
-        if (selected) return finishSwitch(*live, to);
-        if (failureKey) live->showErrorMessage(localized(failureKey));
-        else live->setBlurVisible(false);
-    };
-}
-
-}  // namespace
-
 void MainView::switchFrontBackCamera() {
+    // The screen's button and the watch's key alike: no camera change under
+    // an unfinished take, whose Stop would then miss it.
+    if (!recording().lets(RecordingController::Press::cameraSwitch)) return;
     auto& rt = S::runTimeValues;
     const auto mode = S::defaultSettings.quorinModeTag.get();
     if (mode == dualVideoMode) {
@@ -109,7 +104,7 @@ void MainView::switchFrontBackCamera() {
             auto* screen = weak.get();
             if (!screen) return;
             if (selected) {
-                finishSwitch(*screen, {CameraCode::dualWide}, [] { foundation::debug("frontBackSwitch 2"); });
+                finishCameraSwitch(*screen, {CameraCode::dualWide}, [] { foundation::debug("frontBackSwitch 2"); });
                 foundation::debug("frontBackSwitch 3");
                 return;
             }

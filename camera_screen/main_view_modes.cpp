@@ -10,6 +10,7 @@
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/depth_effects_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/recording_controller.h"
 #include "camera_screen/mode_switch_steps.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/settings_menu_controller.h"
@@ -125,6 +126,7 @@ void MainView::finishModeSwitch() {
 // ---- the modes menu
 
 void MainView::modeSlectionButtonAction(ui::Object*) {
+    if (!recording().lets(RecordingController::Press::modeMenu)) return;
     ui::animate(0.5, [this] {
         modesMenuContainer->setAlpha(1);
         modesMenuBottom->setConstant(0);
@@ -151,7 +153,7 @@ void MainView::modesCloseButtonAction(ui::Object*) {
 
 void MainView::modeSelectButtonsActions(ui::Object* sender) {
     auto* button = dynamic_cast<ui::View*>(sender);
-    if (!button) return;
+    if (!button || !recording().lets(RecordingController::Press::modeMenu)) return;
     selectCameraMode(button->tag());
     settingsMenu().closeMenus();
 }

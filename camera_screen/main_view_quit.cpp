@@ -1,6 +1,6 @@
 // The camera screen when the application quits: nothing it was capturing is
-// lost. A running recording stops as the shutter would stop it and goes into
-// the library; photos in flight end and are saved; an HDR bracket, in flight,
+// lost. Photos in flight end and are saved (a recording take is the work
+// ledger's: its entry stops it and waits for its movie); an HDR bracket, in flight,
 // partly collected or in the editor's merge, is kept as its frames rather
 // than merged, which would hold the quit for minutes. The work asked of the
 // screens shown over the camera (the HDR editor's saves, the photo editor's
@@ -10,16 +10,12 @@
 #include "app/core/work_before_quit.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/main_view.h"
-#include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
+#include "platform/dispatch/queue.h"
 
 namespace quorin {
 
 namespace {
-
-// Long enough for the longest movie to be finished and moved into the
-// library; a quit that waits longer gives the rest up.
-constexpr double recordingFinishGrace = 120;
 
 // The HDR editor shown over the camera screen, if it is: straight over it
 // with a bracket, or over the library's pager with a library photo.
@@ -47,13 +43,10 @@ void MainView::finishCapturesForQuit() {
         hdrBracket_->keepFrames(bracket.images, bracket.imageTimes, bracket.metadata);
     }
     hdrBracket_->beginQuit();
-    if (recording().isClockShown()) toggleRecordingOfMode(MainSettings::defaultSettings.quorinModeTag.get());
     if (hasCameraFeedManager()) cameraFeedManager().finishPhotoCaptures();
-    // The single camera's recordings and the dual video's, whichever ran.
-    waitForWorkBeforeQuit([this] { return unfinishedTakes() == 0; }, recordingFinishGrace,
-                          "Quitting before the recording reached the photo library; its file is kept");
-    // The waits above ran the main queue, where a bracket in flight reports
-    // itself ready; the manual frames collected so far are kept now.
+    // The main queue is where a bracket in flight reports itself ready; the
+    // manual frames collected so far are kept after it.
+    dispatch::drainMain();
     hdrBracket_->keepCollectedFrames();
 }
 

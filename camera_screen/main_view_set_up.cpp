@@ -326,14 +326,11 @@ void MainView::applyLocalizedLabels() {
 }
 
 void MainView::setControlsLocked(bool locked) {
-    // Every take is saved before the screen is free again: a free asked for
-    // meanwhile (a photo or a countdown ending, a message) waits for that.
+    // While a take is unfinished (recording, or being saved) the screen
+    // stays locked: a free asked for meanwhile (a photo or a countdown
+    // ending, a message, one stream's error) follows once every take is in.
     const bool saving = isSavingTake();
-    freeAfterSaves_ = !locked && saving;
-    if (freeAfterSaves_) {
-        locked = true;
-        scheduleFreeAfterSaves();
-    }
+    if (!recording_->mayFreeControls(!locked)) locked = true;
     ui::View* controls[] = {nsRulerButton2.get(), nsRulerButton1.get(), multiPurposeButton.get(), filmSlotView.get(),
                             filmList.get(),       fronCamerButton.get(), modeSlectionButton.get(), menuButton.get(),
                             galleryButtonView.get(), exposurePanel.get(), shutterButton.get()};
@@ -357,21 +354,6 @@ void MainView::setControlsLocked(bool locked) {
     if (saving && shutterButton) shutterButton->setUserInteractionEnabled(false);
     // A self-timer countdown stays cancellable under any lock.
     if (auto* cancel = shutter_->countdownButton()) cancel->setUserInteractionEnabled(true);
-}
-
-void MainView::scheduleFreeAfterSaves() {
-    if (savesLookScheduled_) return;
-    savesLookScheduled_ = true;
-    // The saves end on other threads and tell the screen only per movie: a
-    // look now and then frees the screen once the last one is done.
-    constexpr double savesLookInterval = 0.5;
-    ui::Weak<MainView> weak(this);
-    dispatch::Queue::main().asyncAfter(savesLookInterval, [weak] {
-        auto* screen = weak.get();
-        if (!screen) return;
-        screen->savesLookScheduled_ = false;
-        if (screen->freeAfterSaves_) screen->setControlsLocked(false);
-    });
 }
 
 void MainView::setBlurVisible(bool visible) {

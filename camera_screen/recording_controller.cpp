@@ -6,11 +6,14 @@
 #include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
+#include "camera_screen/camera_switch_steps.h"
 #include "camera_screen/camera_modes.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
+#include "capture/unfinished_recordings.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -25,9 +28,18 @@ namespace {
 constexpr const char* clockStartText = "00:00:00";
 }  // namespace
 
-RecordingController::RecordingController(MainView& screen) : screen_(screen) {}
+RecordingController::RecordingController(MainView& screen) : screen_(screen) {
+    // A recorder's hold ends on its own thread; the screen hears it on the main queue.
+    ui::Weak<RecordingController> weak(this);
+    holdEndedObservation_ = dispatch::NotificationCenter::defaultCenter().addObserver(
+        recordingHoldEndedNotification, nullptr, &dispatch::Queue::main(), [weak](const dispatch::Notification&) {
+            auto* controller = weak.get();
+            if (controller && controller->freeAfterTakes_) controller->screen_.setControlsLocked(false);
+        });
+}
 
 RecordingController::~RecordingController() {
+    endTake();
     if (recordTimer) recordTimer->invalidate();
     if (recordSecondaryTimer) recordSecondaryTimer->invalidate();
 }
@@ -101,8 +113,9 @@ void RecordingController::hideClock() {
 
 // ---- the record toggles
 
-bool RecordingController::toggleClocked(Recorder recorder) {
+bool RecordingController::toggleClocked(Recorder chosen) {
     const bool stopping = isClockShown();
+    const Recorder recorder = stopping ? takeRecorder_ : chosen;
     const bool ran = runRecorder(screen_.cameraFeedManager(), recorder, stopping);
     screen_.secondaryRecordTimerView->setAlpha(0);
     if (stopping) {
@@ -111,6 +124,7 @@ bool RecordingController::toggleClocked(Recorder recorder) {
         return false;
     }
     if (ran) {
+        takeRecorder_ = recorder;
         startPrimaryClock();
         showRecording(false);
     }
@@ -204,6 +218,53 @@ void RecordingController::toggleSlowMotionRecording() {
     showRecording(true);
 }
 
+// ---- the take on screen and the gate every press passes
+
+bool RecordingController::lets(Press press) const {
+    if (!WorkLedger::shared().takeUnfinished()) return true;
+    // The take on screen still stops with the record button.
+    return press == Press::record && (take_ || isClockShown());
+}
+
+bool RecordingController::mayFreeControls(bool asked) {
+    freeAfterTakes_ = asked && WorkLedger::shared().takeUnfinished();
+    return !freeAfterTakes_;
+}
+
+void RecordingController::beginTake() {
+    if (take_) return;
+    const auto mode = S::defaultSettings.quorinModeTag.get();
+    ui::Weak<RecordingController> weak(this);
+    WorkEntry entry;
+    entry.kind = WorkKind::take;
+    entry.holds = "a recording take";
+    // The quit stops the take as the record button would; the recorder's
+    // hold then carries it into the library.
+    entry.finish = [weak, mode] {
+        auto* controller = weak.get();
+        if (!controller) return;
+        if (controller->isClockShown()) controller->screen_.toggleRecordingOfMode(mode);
+        controller->endTake();
+    };
+    // What was recorded stays in its file, where Recovery lists it.
+    entry.keep = [] { return true; };
+    take_ = WorkLedger::shared().open(std::move(entry));
+}
+
+void RecordingController::endTake() {
+    auto take = std::move(take_);
+    if (!take) return;
+    take->close();
+    // The last take may have ended here: a free asked for meanwhile follows.
+    if (freeAfterTakes_) {
+        ui::Weak<RecordingController> weak(this);
+        dispatch::Queue::main().async([weak] {
+            auto* controller = weak.get();
+            if (controller && controller->freeAfterTakes_) controller->screen_.setControlsLocked(false);
+        });
+    }
+}
+
 // ---- the record clocks: the primary one counts recording seconds, the
 // secondary one the length of the movie when that differs (time-lapse,
 // slow motion).
@@ -219,6 +280,7 @@ bool RecordingController::isRecorderRunning() const {
 }
 
 void RecordingController::startPrimaryClock() {
+    beginTake();
     screen_.timerRecordLabel->setText(clockStartText);
     if (recordTimer) recordTimer->invalidate();
     ui::Weak<RecordingController> weak(this);
@@ -232,6 +294,7 @@ void RecordingController::stopPrimaryClock() {
     recordTimer.reset();
     screen_.timerRecordLabel->setText(std::string());
     recordTimerTime_ = 0;
+    endTake();
 }
 
 void RecordingController::stopSecondaryClock() {
@@ -421,11 +484,10 @@ void RecordingController::applySelectedVideoPreset() {
                                              });
 }
 
-// The wide camera came: the panel and preview follow it, then the session
-// takes the preset.
+// The wide camera came: the screen follows it as after any camera change,
+// then the session takes the preset.
 void RecordingController::finishVideoPreset(capture::SessionPreset preset) {
-    if (screen_.exposurePanel) screen_.exposurePanel->selectWideZoomPreset();
-    if (screen_.previewMetalView) screen_.previewMetalView->setMirroring(false);
+    finishCameraSwitch(screen_, {CameraCode::backWideAngle});
     S::runTimeValues.isDepthOfFieldOn = false;
     if (auto* dof = screen_.dofButton.get()) dof->setImage(ui::Image::named("doficonOff"), ui::ControlStates::normal);
     ui::Weak<RecordingController> weak(this);

@@ -18,7 +18,12 @@
 #include "pickers/timer_bars.h"
 #include "pickers/video_format_bars.h"
 #include "platform/capture/capture_types.h"
+#include "platform/dispatch/notification_center.h"
 #include "platform/ui/object.h"
+
+namespace quorin {
+class WorkTicket;
+}
 
 namespace dispatch {
 class Timer;
@@ -63,6 +68,22 @@ public:
     // it returns) or after a recording that ended by itself.
     bool endNDVideoPreview(const std::function<bool()>& stopRecorder = {});
 
+    // ---- the take and the gate
+    // A press that would start a take, open the mode menu or change the
+    // camera. Every source of a press (the screen, the watch, the volume
+    // keys) asks `lets` first.
+    enum class Press { record, modeMenu, cameraSwitch };
+    // While a take of any mode is unfinished (recording, or stopped and not
+    // yet in the library), the mode menu and the camera do not change and
+    // the record button starts nothing; a take on screen can still stop.
+    bool lets(Press press) const;
+    // Whether this screen holds a take that records.
+    bool isTakeRunning() const { return take_ != nullptr; }
+    // Whether a free of the screen's controls asked for now (`asked`) may
+    // happen: not while a take is unfinished; it follows when the last one
+    // ends. A lock asked for drops a free that waited.
+    bool mayFreeControls(bool asked);
+
     // ---- the record clocks
     // Whether the record clock shows (a recording runs, as the screen sees it).
     bool isClockShown() const;
@@ -71,7 +92,9 @@ public:
     // shows: a capture error that did not end it leaves its look alone.
     bool isRecorderRunning() const;
     // Started with "00:00:00" and a tick, stopped with the label emptied and
-    // the count at zero.
+    // the count at zero. The primary clock is the take on screen: its start
+    // opens the take's entry, its stop closes it (after the recorder's stop,
+    // whose own hold carries the take on).
     void startPrimaryClock();
     void stopPrimaryClock();
     void stopSecondaryClock();
@@ -105,6 +128,8 @@ public:
 
 private:
     enum class Recorder { movieFile, writer };
+    void beginTake();
+    void endTake();
     // Stops the recorder, or starts it. True when a start began, or when a
     // stop reached a recorder, whose end the capture side then reports.
     static bool runRecorder(QuorinCameraFeedManager& manager, Recorder recorder, bool stopping);
@@ -125,6 +150,13 @@ private:
     void finishVideoPreset(capture::SessionPreset preset);
 
     MainView& screen_;
+    std::shared_ptr<WorkTicket> take_;
+    // A free of the controls asked for while a take was unfinished.
+    bool freeAfterTakes_ = false;
+    dispatch::ObserverToken holdEndedObservation_;
+    // The recorder the running video or depth-video take uses: its Stop
+    // ends that one, whatever look is chosen meanwhile.
+    Recorder takeRecorder_ = Recorder::movieFile;
     std::shared_ptr<dispatch::Timer> recordTimer, recordSecondaryTimer;
     int recordTimerTime_ = 0, seconderyRecordTimerTime_ = 0;
     int currentSlowMotionFrameRate_ = 120;

@@ -146,6 +146,9 @@ const WatchKey kWatchKeys[] = {
     {"shutterAction", K::integer,
      [](MainView& s, const WatchValue& v) {
          if (v.integer == 0 && inNDPhotoMode()) return sendGhostModeOn(s);
+         // Dual video takes no still: its shutter is the record button, as on
+         // the phone (through the same gate).
+         if (S::defaultSettings.quorinModeTag.get() == dualVideoMode) return s.shutterButtonAction(nullptr);
          s.shutter().handleShutterWithTimer();
      }},
     {"exposureValue", K::number,

@@ -1,19 +1,34 @@
 // Recordings stopped and not yet saved into the library (or kept and
-// reported), counted for the application's quit, which waits for them.
+// reported). Each is a take in the work ledger for as long as it is held,
+// so the quit waits for it and the camera's controls stay locked meanwhile.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <utility>
+
+#include "app/core/work_ledger.h"
+#include "platform/dispatch/notification_center.h"
 
 namespace quorin {
+
+// Posted (from any thread) each time a recording's hold ends.
+inline constexpr const char* recordingHoldEndedNotification = "QuorinRecordingHoldEnded";
 
 class UnfinishedRecordings {
 public:
     // Counts one recording for as long as the hold (or a copy) lives; the
-    // finishing steps carry it to the library's answer.
+    // finishing steps carry it to the library's answer. A movie the quit's
+    // bound cuts short stays where Recovery lists it.
     std::shared_ptr<void> hold() const {
         ++*count_;
-        return std::shared_ptr<void>(nullptr, [count = count_](void*) { --*count; });
+        auto ticket = WorkLedger::shared().open(
+            {WorkKind::take, "", "a recording being saved into the library", {}, [] { return true; }});
+        return std::shared_ptr<void>(nullptr, [count = count_, ticket = std::move(ticket)](void*) {
+            if (ticket) ticket->close();
+            --*count;
+            dispatch::NotificationCenter::defaultCenter().post(recordingHoldEndedNotification);
+        });
     }
     int count() const { return *count_; }
 

@@ -155,8 +155,13 @@ void QuorinMultiCameraFeedManager::stopMixedRecorder(std::shared_ptr<void> hold)
         saveMixedMovie(target, library, location, task, writer, hold);
     };
     const bool finishing = movieRecorder && movieRecorder->stopRecording(std::move(save));
-    // A mix that never got a frame has nothing to save: it ends here.
-    if (!finishing) endBackgroundTask();
+    // A mix that never got a frame has nothing to save: it ends here, and
+    // the user is told (the report's reset ends the busy look).
+    if (!finishing) {
+        endBackgroundTask();
+        if (movieRecorder) reportRecordingError(delegate(), QuorinErrorType::couldntsavethemovietoyourphotolibrary,
+                                                "No picture reached the movie");
+    }
 }
 
 void QuorinMultiCameraFeedManager::endBackgroundTask() { quorin::endBackgroundTask(backgroundRecordingID_); }

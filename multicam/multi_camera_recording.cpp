@@ -113,7 +113,10 @@ void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> st
         std::promise<void> removed;
         stream->writer->cancelWriting([&removed] { removed.set_value(); });
         removed.get_future().wait();
+        // The user is told rather than left waiting for a movie; the
+        // report's reset ends the busy look too.
         if (!stream->video) reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
+        else reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary, "No picture reached the movie");
         return;
     }
     stream->video->markAsFinished();

@@ -67,6 +67,7 @@ protected:
         ui::TouchDriver(*window).tap(*screen->shutterButton);
         clock.advance(1.5);
         EXPECT_TRUE(recordingLook()) << "the next press records";
+        EXPECT_EQ(screen->helperInfoView->alpha(), 0) << "the last recording's card stays over the meter";
         ui::TouchDriver(*window).tap(*screen->shutterButton);
         clock.advance(0.5);
         EXPECT_TRUE(idle());

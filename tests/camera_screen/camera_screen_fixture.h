@@ -9,6 +9,7 @@
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
@@ -47,6 +48,8 @@ protected:
         S::runTimeValues.reset();
         ui::Application::shared().reset();
         quorin::registerMainView();
+        // A take a test left unfinished locks no later test's camera.
+        quorin::WorkLedger::shared().resetForLaunch();
     }
     ~CameraScreen() override {
         clock.drain();

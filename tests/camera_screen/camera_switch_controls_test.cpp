@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "camera_panels/exposure_panel.h"
+#include "camera_screen/recording_controller.h"
+#include "camera_screen/settings_menu_controller.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_input.h"
 #include "platform/ui/accessibility.h"
@@ -47,6 +49,23 @@ protected:
         if (step == "video mode") {
             screen->videoModeButton->sendActions(ui::ControlEvent::touchUpInside);
             return settle(1.5);
+        }
+        // The menu opened in video mode leaves 10-bit video and applies the
+        // video preset again, on the wide camera; then it is closed.
+        if (step == "settings menu") {
+            tap(*screen->menuButton);
+            screen->settingsMenu().closeMenus();
+            return settle(1.0);
+        }
+        // A quality chosen in the menu's quality list.
+        if (step == "video quality") {
+            screen->recording().didSelectVideoPreset(static_cast<int>(S::defaultSettings.selectedVideoPresetId.get()));
+            return settle(1.5);
+        }
+        // Tungsten, chosen on the panel's white-balance strip.
+        if (step == "tungsten") {
+            screen->exposurePanel->didSelectWhiteBalancePreset(static_cast<int>(quorin::WbType::tungsten));
+            return settle(1.0);
         }
         if (step.starts_with("watch ")) {
             const std::string key = step.substr(6);
@@ -104,6 +123,15 @@ TEST_F(CameraSwitchControls, TheFocusRulerFollowsTheCameraInUseAfterAnySwitch) {
         // A mode keeps the lens in use, and so what it offers.
         {{"0.5x", "video mode"}, DeviceType::builtInUltraWideCamera, DevicePosition::back, "x--"},
         {{"0.5x", "video mode", "1x"}, DeviceType::builtInWideAngleCamera, DevicePosition::back, "-x-"},
+        // The video preset's return to the wide camera is a switch like any.
+        {{"tungsten", "0.5x", "video mode", "settings menu"}, DeviceType::builtInWideAngleCamera, DevicePosition::back,
+         "-x-"},
+        {{"tungsten", "0.5x", "video mode", "video quality"}, DeviceType::builtInWideAngleCamera, DevicePosition::back,
+         "-x-"},
+        {{"front/back", "video mode", "settings menu"}, DeviceType::builtInWideAngleCamera, DevicePosition::back,
+         "-x-"},
+        {{"front/back", "video mode", "video quality"}, DeviceType::builtInWideAngleCamera, DevicePosition::back,
+         "-x-"},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -121,6 +149,10 @@ TEST_F(CameraSwitchControls, TheFocusRulerFollowsTheCameraInUseAfterAnySwitch) {
         ASSERT_EQ(camera().position(), c.position);
         if (*c.marks) {
             EXPECT_EQ(marks(), c.marks);
+        }
+        if (c.steps.front() == "tungsten") {
+            EXPECT_NEAR(screen->currentTemperatureAndTint().temperature, 3000, 100)
+                << "the white balance chosen on the panel came with the camera";
         }
 
         auto& panel = *screen->exposurePanel;

@@ -12,11 +12,15 @@
 
 #include "app/core/localization_tool.h"
 #include "camera_screen/dual_video_controller.h"
+#include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/foundation/device_profile.h"
+#include "platform/capture/device_discovery.h"
 #include "platform/media/movie_fragments.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/touch_driver.h"
+#include "platform/watch/watch_session.h"
 #include "tests/camera_screen/camera_screen_fixture.h"
 #include "tests/platform/capture/capture_test_support.h"
 #include "tests/platform/media/media_test_support.h"
@@ -206,6 +210,90 @@ TEST_F(DualVideoStop, StopJustAfterTheTakeEndedByItselfStartsNothing) {
         EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
         screen->helperLabel->setText("");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Stop pressed in the same instant as the start: no picture reached any
+// movie, so the user is told, the busy spinner ends with the take, nothing
+// is left in the library or the folders, and the screen is free again.
+TEST_F(DualVideoStop, AStopAtTheStartsInstantSaysNothingWasRecordedAndEndsTheSpinner) {
+    showDualVideo();
+    const std::size_t before = libraryItems();
+    const auto namesBefore = movieNames();
+    ui::TouchDriver finger(*window);
+    finger.tap(*screen->shutterButton);
+    finger.tap(*screen->shutterButton);
+    ASSERT_TRUE(turnUntil([&] { return !recording() && !locked(); })) << "the screen stays locked";
+    turn(1.0);
+    EXPECT_NE(screen->helperLabel->text().value_or("").find("No picture reached the movie"), std::string::npos)
+        << "nothing said: " << screen->helperLabel->text().value_or("");
+    EXPECT_EQ(screen->progressLoaderView->alpha(), 0) << "the spinner stays on the preview";
+    EXPECT_FALSE(screen->isRecordLookShown());
+    EXPECT_EQ(libraryItems(), before);
+    EXPECT_EQ(movieNames(), namesBefore) << "an empty movie was left";
+}
+
+// A phone whose cameras cannot all be set up for dual video (the ultra-wide
+// one is missing): the press records nothing, so no clock runs over the
+// windows and the user is told why.
+TEST_F(DualVideoStop, AStartOverCamerasThatCouldNotBeSetUpIsRefusedWithAWord) {
+    quorin::LocalizationTool().loadLanguageTable("en");
+    auto phone = foundation::deviceProfile();
+    phone.hasUltraWideCamera = false;
+    foundation::setDeviceProfile(phone);
+    capture::resetDevices();
+    capturetest::useSmallFormats();
+    showDualVideo();
+    ASSERT_NE(dual().setupResult(), quorin::QuorinMultiCameraFeedManager::SessionSetupResult::success)
+        << "this phone sets dual video up";
+    const std::size_t before = libraryItems();
+    tapRecord();
+    turn(1.0);
+    EXPECT_FALSE(screen->isRecordLookShown()) << "the clock runs over nothing recorded";
+    EXPECT_FALSE(screen->recording().isRecordTimerTicking());
+    EXPECT_FALSE(recording());
+    EXPECT_NE(screen->helperLabel->text().value_or("").find(
+                  "Dual Video cannot record: its cameras could not be set up on this phone."),
+              std::string::npos)
+        << screen->helperLabel->text().value_or("");
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(libraryItems(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The watch's shutter in dual video does what the phone's shutter does
+// there: it starts the take and stops it, and the take is saved; a press
+// while it is being saved starts nothing.
+TEST_F(DualVideoStop, TheWatchsShutterRecordsAndStopsATakeAsThePhonesDoes) {
+    watch::Session::defaultSession().resetForTesting();
+    showDualVideo();
+    const std::size_t before = libraryItems();
+    auto watchShutter = [this] {
+        watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+        turn();
+    };
+    watchShutter();
+    EXPECT_TRUE(recording()) << "the watch's shutter started no take";
+    EXPECT_TRUE(screen->isRecordLookShown());
+    turn(2.0);
+    {
+        photostest::HeldLibraryChanges held;
+        watchShutter();
+        EXPECT_FALSE(recording()) << "the watch's shutter did not stop the take";
+        ASSERT_TRUE(turnUntil([&] { return held.waiting() >= 1; }));
+        watchShutter();
+        EXPECT_FALSE(recording()) << "a take started while the last one is saved";
+    }
+    ASSERT_TRUE(turnUntil([&] { return libraryItems() > before && !locked(); })) << "the take reached the library";
+    EXPECT_EQ(screen->helperLabel->text().value_or("").find("could not be taken"), std::string::npos)
+        << screen->helperLabel->text().value_or("");
+    watch::Session::defaultSession().resetForTesting();
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <functional>
 
 #include "app/core/camera_codes.h"
+#include "app/core/filter_catalogue.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
+#include "camera_screen/tool_panel_controller.h"
+#include "platform/ui/hardware_buttons.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -53,6 +57,21 @@ protected:
     std::size_t stored() { return manager().photoLibrary()->fetchAssets().count(); }
     bool recorderRunning() { return screen->recording().isRecorderRunning(); }
     bool locked() const { return !screen->modeSlectionButton->isUserInteractionEnabled(); }
+    capture::DevicePosition cameraPosition() { return manager().videoDeviceInput()->device()->position(); }
+    bool modesMenuShown() const { return screen->modesMenuBottom->constant() == 0; }
+    void watchSends(const char* key, foundation::PlistValue value) {
+        watch::TestPeer::shared().sendMessage({{key, std::move(value)}}, [](const watch::Message&) {});
+    }
+    // Mode `tag` on a running session, a take recorded for a second.
+    void recordATake(int tag) {
+        showRunning(tag);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        screen->isVolumeShutterActive = false;
+        press(*screen->shutterButton);
+        settle(0.6);
+        deliverFrames(30);
+        ASSERT_TRUE(recorderRunning());
+    }
 
     foundation::ConsoleCapture console;
 };
@@ -115,6 +134,125 @@ TEST_F(SavedTakeLock, APhotoFinishingWhileTheStoppedTakeIsSavedLeavesTheRecordBu
         EXPECT_TRUE(recorderRunning()) << "the next press records";
         press(*screen->shutterButton);
         ASSERT_TRUE(stepUntil([&] { return stored() == before + 3 && !locked(); }));
+        window.reset();
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every source of a press passes one gate: while a stopped slow-motion take
+// is still being saved, a press that would start a take, open the mode menu
+// or change the camera does nothing, whether it comes from the screen, the
+// watch or the volume keys; once the movie is in the library the same
+// presses work again.
+enum class Source { screen, watch, volumeKeys };
+
+class TakeGate : public SavedTakeLock, public testing::WithParamInterface<Source> {
+protected:
+    // Each of the source's presses; the volume keys shoot only in the photo
+    // modes, so in a recording mode they have only the shutter's place.
+    void pressEverything(Source source) {
+        switch (source) {
+            case Source::screen:
+                press(*screen->shutterButton);
+                press(*screen->modeSlectionButton);
+                press(*screen->fronCamerButton);
+                break;
+            case Source::watch:
+                watchSends("frontCameraSelection", true);
+                watchSends("ultraWideCameraSelection", true);
+                break;
+            case Source::volumeKeys:
+                for (int i = 0; i < 6; ++i) ui::HardwareButtons::shared().press(ui::HardwareButton::volumeUp);
+                break;
+        }
+        step(0.6);
+        deliverFrames(5);
+    }
+};
+
+TEST_P(TakeGate, NothingStartsOrSwitchesWhileATakeIsSavedAndAllWorksOnceItIsIn) {
+    const Source source = GetParam();
+    ASSERT_NO_FATAL_FAILURE(recordATake(quorin::slowMotionMode));
+    const std::size_t before = stored();
+    const auto zoomBefore = device().videoZoomFactor();
+    {
+        photostest::HeldLibraryChanges held;
+        press(*screen->shutterButton);
+        ASSERT_TRUE(stepUntil([&] { return held.waiting() >= 1 && !recorderRunning(); })) << "the movie's save waits";
+        EXPECT_TRUE(quorin::WorkLedger::shared().takeUnfinished());
+        EXPECT_TRUE(locked()) << "Stop freed the controls before the take was saved";
+
+        pressEverything(source);
+        EXPECT_FALSE(recorderRunning()) << "a second take started";
+        EXPECT_FALSE(screen->isRecordLookShown());
+        EXPECT_FALSE(modesMenuShown()) << "the mode menu opened";
+        EXPECT_EQ(S::defaultSettings.quorinModeTag.get(), quorin::slowMotionMode);
+        EXPECT_EQ(cameraPosition(), capture::DevicePosition::back) << "the camera switched";
+        EXPECT_EQ(device().videoZoomFactor(), zoomBefore) << "the lens changed";
+        EXPECT_TRUE(locked());
+    }
+    ASSERT_TRUE(stepUntil([&] { return stored() == before + 1 && !locked(); })) << "the take's save frees the screen";
+    EXPECT_FALSE(quorin::WorkLedger::shared().takeUnfinished());
+    EXPECT_EQ(stored(), before + 1) << "one movie, no second take";
+
+    if (source == Source::volumeKeys) return;
+    // The gate lifted: the source's camera change goes through.
+    if (source == Source::screen) press(*screen->fronCamerButton);
+    else watchSends("frontCameraSelection", true);
+    ASSERT_TRUE(stepUntil([&] { return cameraPosition() == capture::DevicePosition::front; }))
+        << "the camera switch stayed shut";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, TakeGate, testing::Values(Source::screen, Source::watch, Source::volumeKeys),
+                         [](const testing::TestParamInfo<Source>& info) {
+                             switch (info.param) {
+                                 case Source::screen: return std::string("Screen");
+                                 case Source::watch: return std::string("Watch");
+                                 case Source::volumeKeys: return std::string("VolumeKeys");
+                             }
+                             return std::string();
+                         });
+
+// A look chosen for a video take, then the watch's front-camera key during
+// it: the camera and the look stay, and Stop puts the one movie in the
+// library. A look dropped during the take all the same (by any path) does
+// not change which recorder its Stop ends.
+TEST_F(SavedTakeLock, StopEndsTheRunningTakeWhateverTheWatchOrTheLookDidMeanwhile) {
+    for (bool dropTheLook : {false, true}) {
+        SCOPED_TRACE(dropTheLook ? "the look dropped" : "the watch's front-camera key");
+        quorin::WorkLedger::shared().resetForLaunch();
+        showRunning(quorin::videoMode);
+        settle(ui::ViewController::transitionDuration + 1.0);
+        screen->isVolumeShutterActive = false;
+        screen->toolPanel().didSelectFilm(*quorin::filterEntry(2));
+        settle(0.5);
+        ASSERT_TRUE(S::runTimeValues.isLiveFilterSelected.get());
+        const std::size_t before = stored();
+        press(*screen->shutterButton);
+        settle(0.6);
+        deliverFrames(20);
+        ASSERT_TRUE(recorderRunning());
+        if (dropTheLook) {
+            screen->toolPanel().dropLiveLook();
+        } else {
+            watchSends("frontCameraSelection", true);
+        }
+        step(0.6);
+        deliverFrames(10);
+        if (!dropTheLook) {
+            EXPECT_EQ(cameraPosition(), capture::DevicePosition::back) << "the camera switched under the take";
+            EXPECT_TRUE(S::runTimeValues.isLiveFilterSelected.get()) << "the look dropped";
+        }
+        press(*screen->shutterButton);
+        ASSERT_TRUE(stepUntil([&] { return stored() == before + 1 && !locked(); })) << "the take reached the library";
+        EXPECT_FALSE(recorderRunning()) << "the take still records behind the idle look";
+        EXPECT_FALSE(quorin::WorkLedger::shared().takeUnfinished());
         window.reset();
         nav.reset();
         screen.reset();

@@ -17,6 +17,7 @@
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "pickers/ruler_cells.h"
@@ -83,6 +84,8 @@ protected:
         // phone the other way round leaves it reversed for the next screen.
         quorin::setLandscapeTurn(std::numbers::pi / 2);
         testsupport::markWhatsNewSeen();
+        // A take a test left unfinished locks no later test's camera.
+        quorin::WorkLedger::shared().resetForLaunch();
     }
     ~ShownCameraScreen() override {
         clock.drain();

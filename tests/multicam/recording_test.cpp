@@ -410,11 +410,18 @@ TEST_F(MultiCamRecording, StreamsStartedInOneMillisecondGetAFileEach) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{std::to_string(first), std::to_string(first + 1),
                                                std::to_string(first + 2)}));
-    // Stopped before any sample: no movie, no file, nothing reported.
+    // Stopped before any sample: no movie and no file, and each camera's
+    // take says that nothing reached it.
     stopCameras({1, 2, 3});
+    ASSERT_TRUE(outcomes->waitForOutcomes(3));
     clock.drain();
     EXPECT_TRUE(moviesIn(foundation::documentsFolder()).empty());
-    EXPECT_TRUE(outcomes->reports().empty());
+    const auto reports = outcomes->reports();
+    ASSERT_EQ(reports.size(), 3u);
+    for (const auto& report : reports) {
+        EXPECT_EQ(report.code, code(33));
+        EXPECT_NE(report.message.find("No picture reached the movie"), std::string::npos) << report.message;
+    }
     EXPECT_EQ(outcomes->saves, 0);
 }
 
@@ -467,8 +474,10 @@ TEST_F(MultiCamRecording, WhileTheUltraWideIsStoppedTheMixHasOneWindowAndCameraT
     stopCameras({2});
     manager->toggleMixedRecording(false);
     settle();
-    ASSERT_TRUE(outcomes->waitForOutcomes(1));
+    // Camera two's take says nothing reached it; the mix is saved.
+    ASSERT_TRUE(outcomes->waitForOutcomes(2));
     EXPECT_EQ(outcomes->saves, 1);  // the mix alone
+    EXPECT_EQ(outcomes->codes(), std::vector<std::int64_t>{code(33)});
     EXPECT_TRUE(moviesIn(foundation::documentsFolder()).empty());
 
     manager->startUltraWideCamera();
