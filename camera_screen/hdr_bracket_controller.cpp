@@ -1,13 +1,12 @@
 #include "camera_screen/hdr_bracket_controller.h"
 
 #include <cmath>
-#include <future>
 #include <string>
 
 #include "app/core/camera_codes.h"
 #include "app/core/capture_hand_offs.h"
 #include "app/core/default_settings.h"
-#include "app/core/kept_captures.h"
+#include "app/core/kept_bracket_frames.h"
 #include "app/core/main_settings.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
@@ -27,29 +26,6 @@ namespace {
 namespace S = MainSettings;
 
 constexpr double kHdrAnimation = 0.5;
-constexpr double kKeptFrameQuality = 0.9;
-
-// A kept frame's properties: those of its capture (camera, lens, ISO, date
-// taken), with the frame's own exposure time and orientation; the date is
-// now's when the capture gave none.
-foundation::PlistDict keptFrameProperties(foundation::PlistDict metadata, const imageio::Image& frame,
-                                          std::optional<float> exposureTime) {
-    namespace p = imageio::property;
-    auto& exifValue = metadata[p::exif];
-    if (!exifValue.get<foundation::PlistDict>()) exifValue = foundation::PlistDict{};
-    auto& exif = std::get<foundation::PlistDict>(exifValue.value);
-    if (exposureTime) exif[p::exif_key::exposureTime] = static_cast<double>(*exposureTime);
-    exif.try_emplace(p::exif_key::dateTimeOriginal, imageio::exifDateText(dispatch::date()));
-    metadata[p::lossyCompressionQuality] = kKeptFrameQuality;
-    return imageio::withOrientation(std::move(metadata), frame.orientation());
-}
-
-// Asks the library for access and waits for the answer (given off the main queue).
-bool isAuthorized(photos::PhotoLibrary& library) {
-    std::promise<photos::AuthorizationStatus> answer;
-    library.requestAuthorization([&answer](photos::AuthorizationStatus status) { answer.set_value(status); });
-    return answer.get_future().get() == photos::AuthorizationStatus::authorized;
-}
 
 // The ruler button's icon by HDR capture mode (automatic, manual, semi-manual).
 const char* hdrModeIcon(std::int64_t mode) {
@@ -211,34 +187,9 @@ void HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket
                                       const foundation::PlistDict& metadata) {
     // The capture saved each frame as it came.
     if (bracket.empty() || S::defaultSettings.isSaveHDRUnprocessed.get()) return;
-    std::vector<foundation::Data> pictures;
-    for (std::size_t i = 0; i < bracket.size(); ++i) {
-        const auto time = i < exposureTimes.size() ? std::optional<float>(exposureTimes[i]) : std::nullopt;
-        if (auto jpeg = imageio::encodeImage(bracket[i], imageio::ImageFormat::jpeg,
-                                             keptFrameProperties(metadata, bracket[i], time)))
-            pictures.push_back(std::move(*jpeg));
-    }
     auto library = screen_.hasCameraFeedManager() ? screen_.cameraFeedManager().photoLibrary()
                                                   : photos::PhotoLibrary::shared();
-    std::optional<std::string> refused;
-    if (!isAuthorized(*library)) {
-        refused = "Photo library access was not granted";
-    } else if (auto error = library->performChangesAndWait([&pictures](photos::ChangeTransaction& transaction) {
-                   for (const auto& picture : pictures)
-                       transaction.creationRequestForAsset().addResource(photos::ResourceType::photo, picture);
-               })) {
-        refused = photos::describe(*error);
-    }
-    std::size_t kept = pictures.size();
-    if (refused) {
-        foundation::error("The library did not take the HDR bracket's frames: " + *refused);
-        kept = 0;
-        for (const auto& picture : pictures) kept += KeptCapture().keep(picture).has_value();
-    }
-    const std::size_t lost = bracket.size() - kept;
-    foundation::print("Quitting before the HDR bracket was merged: " + std::to_string(kept) + " of its " +
-                      std::to_string(bracket.size()) + " frames kept as photos" +
-                      (refused ? " among the kept captures" : "") + (lost ? ", " + std::to_string(lost) + " lost" : ""));
+    keepBracketFrames(*library, bracket, exposureTimes, metadata, "Quitting before the HDR bracket was merged");
 }
 
 void HdrBracketController::keepCollectedFrames() {

@@ -110,6 +110,7 @@ void MainView::didFinishTakingPhoto() {
     // The spinner the photo started stops in every mode (the watch takes
     // photos in any); ND photo's stack save stops it.
     if (mode != ndPhotoMode) hideProgress(*this);
+    if (mode == panoramaMode && panoramaControls) panoramaControls->photoEnded();
     switch (mode) {
         case photoMode: case panoramaMode: case depthPhotoMode: case hdrMode: case videoMode: case dualVideoMode:
         case livePhotoMode:
@@ -281,13 +282,11 @@ void MainView::setTorchButtonImage(const std::string& imageName) {
 // ---- frames handed over
 
 void MainView::didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) {
-    if (!image) return;
-    auto redrawn = redrawnForPanorama(*image);
-    if (!redrawn) return;
-    auto jpeg = imageio::jpegData(*redrawn, 0.9);
+    // A frame that cannot be made still arrives: the panorama waits for it no longer.
+    auto redrawn = image ? redrawnForPanorama(*image) : std::nullopt;
+    auto jpeg = redrawn ? imageio::jpegData(*redrawn, 0.9) : std::nullopt;
     auto frame = jpeg ? imageio::decodeImage(*jpeg) : std::nullopt;
-    if (!frame) return;
-    if (panoramaControls) panoramaControls->addPanoramaFrame(*frame);
+    if (panoramaControls) panoramaControls->frameArrived(frame);
 }
 
 void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& image, double exposureTime) {

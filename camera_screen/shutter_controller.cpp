@@ -12,6 +12,7 @@
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
 #include "capture/photo_capture_request.h"
+#include "crop/panorama_capture_controls.h"
 #include "platform/capture/capture_device.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
@@ -80,6 +81,7 @@ void ShutterController::takePhoto() {
     const int mode = S::defaultSettings.quorinModeTag.get();
     // A photo right after a switch into photo mode waits for the mode's preset.
     screen_.applyPendingPhotoConfiguration();
+    if (mode == panoramaMode && screen_.panoramaControls) screen_.panoramaControls->frameAsked();
     screen_.cameraFeedManager().startPhotoCapture();
     foundation::debug("takePhoto called");
     // The HDR bracket keeps the screen locked until its capture reports the end.

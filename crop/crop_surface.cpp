@@ -325,16 +325,18 @@ void CropSurface::placeRotationDial() {
 // ---- touches
 
 ui::View* CropSurface::hitTest(ui::Point point, const ui::Event* event) {
-    if (rotationDial && rotationDial->frame().contains(point)) {
-        // A finger coming down on the dial while a size change's restore
-        // waits (the dial hidden, still where the old size put it) settles
-        // that restore first, as the toolbar's commands do; the dial the
-        // restore put in place takes the touch and turns the crop as
-        // restored, so the box keeps its shape. Only a real touch: a look
-        // without an event changes nothing.
-        if (event && restorePending_) settle();
-        return rotationDial.get();
+    // A finger coming down on the crop (the dial, the box's edge, the
+    // picture) while a size change's restore waits settles that restore
+    // first, as the toolbar's commands do: the gesture starts on the crop as
+    // restored, and the restore never comes after it to undo it. A finger
+    // on the dial where the old size put it (hidden there) still takes the
+    // dial. Only a real touch: a look without an event changes nothing.
+    const bool onDial = rotationDial && rotationDial->frame().contains(point);
+    if (event && restorePending_ && (onDial || bounds().contains(point))) {
+        settle();
+        if (onDial) return rotationDial.get();
     }
+    if (rotationDial && rotationDial->frame().contains(point)) return rotationDial.get();
     const ui::Rect box = gridOverlayView->frame();
     const double half = cropBoxTouchBand / 2;
     const ui::Rect inner = box.insetBy(half, half);

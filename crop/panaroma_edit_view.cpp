@@ -4,17 +4,18 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "app/core/error_catalogue.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
 #include "crop/cv_wrapper.h"
 #include "crop/image_cropping.h"
+#include "crop/panorama_saves.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
-#include "platform/foundation/device_profile.h"
-#include "platform/imageio/image_encoding.h"
-#include "platform/imageio/metadata.h"
-#include "platform/photos/photo_library.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 
 namespace quorin {
@@ -29,26 +30,6 @@ std::string rectText(const ui::Rect& r) {
 }
 
 bool hasArea(ui::Size size) { return size.width > 0 && size.height > 0; }
-
-// The tags the camera gives its own photos, for a picture made here at
-// `milliseconds` since 1970: the date to the millisecond (so that a library
-// rebuilt from its files dates and orders it as it was) and the phone; the
-// encoder adds the size.
-foundation::PlistDict panoramaProperties(std::int64_t milliseconds) {
-    namespace p = imageio::property;
-    const auto profile = foundation::deviceProfile();
-    const std::string taken = imageio::exifDateText(static_cast<double>(milliseconds / 1000));
-    std::string fraction = std::to_string(milliseconds % 1000);
-    fraction.insert(0, 3 - fraction.size(), '0');
-    foundation::PlistDict exif{{p::exif_key::dateTimeOriginal, taken},
-                               {"DateTimeDigitized", taken},
-                               {p::exif_key::subsecTimeOriginal, fraction}};
-    foundation::PlistDict tiff{{"Make", std::string("Quorin")},
-                               {"Model", profile.machineIdentifier},
-                               {"Software", profile.systemName + " " + profile.systemVersion},
-                               {"DateTime", taken}};
-    return {{p::exif, exif}, {p::tiff, tiff}, {p::lossyCompressionQuality, 1.0}};
-}
 
 }  // namespace
 
@@ -94,7 +75,46 @@ void PanaromaEditView::viewDidAppear(bool animated) {
     });
     if (auto* loader = loaderView.get()) loader->setHidden(false);
     if (auto* button = loaderExitAndRetakeButton.get()) button->setAlpha(0);
+    openWork();
     stitchCollectedFrames();
+}
+
+void PanaromaEditView::openWork() {
+    if (work_ || isJustCrop) return;
+    // The entry holds the screen weakly: the screen's ticket closes it when
+    // the screen goes.
+    ui::Weak<PanaromaEditView> self(this);
+    const auto keep = [self] {
+        auto* screen = self.get();
+        if (!screen) return true;
+        const bool kept = screen->keepForQuit();
+        screen->closeWork();
+        return kept;
+    };
+    // A stitch is not worth holding the quit for: what it works on is kept at once.
+    work_ = WorkLedger::shared().open(WorkEntry{
+        .kind = WorkKind::panorama,
+        .key = {},
+        .holds = "the panorama's " + std::to_string(panaromaImages.size()) + " frames",
+        .finish = [keep] { keep(); },
+        .keep = keep,
+    });
+}
+
+void PanaromaEditView::closeWork() {
+    if (auto work = std::exchange(work_, nullptr)) work->close();
+}
+
+bool PanaromaEditView::keepForQuit() {
+    if (!work_) return true;
+    std::vector<imageio::Image> pictures;
+    if (imageToCrop) pictures.push_back(*imageToCrop);
+    else pictures = panaromaImages;
+    const bool all = keepPanoramaPictures(pictures);
+    foundation::print(std::string("Quitting before the panorama was confirmed: ") +
+                      (imageToCrop ? "the stitched panorama" : std::to_string(pictures.size()) + " frames") +
+                      (all ? " kept" : " not all kept"));
+    return all;
 }
 
 void PanaromaEditView::updateSelfTimer() {
@@ -110,6 +130,7 @@ void PanaromaEditView::stopCountdown() {
 
 void PanaromaEditView::reTakeAction() {
     stopCountdown();
+    closeWork();
     dismiss(true);
 }
 
@@ -135,6 +156,7 @@ void PanaromaEditView::handleStitchResult(const std::optional<imageio::Image>& p
     if (auto* loader = loaderView.get()) loader->setHidden(true);
     if (auto* button = loaderExitAndRetakeButton.get()) button->setAlpha(0);
     imageToCrop = panorama;
+    if (work_) work_->setHolds("the stitched panorama, not yet confirmed");
     buildCropFrame();
     ui::Weak<PanaromaEditView> self(this);
     dispatch::Queue::main().async([self] {
@@ -239,9 +261,13 @@ std::optional<CropInfo> PanaromaEditView::cropAndFinish() {
     fitImageView(ui::ContentMode::scaleAspectFit);
     finishedAt = std::floor(dispatch::date() * 1000) / 1000;
     picturesSaved = 0;
+    saves_ = startSaves();
     for (int part : {3, 1, 2}) saveCropThird(*band, part);
     savePhotoToLibrary(*band);
     if (MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn) savePhotoToLibrary(image);
+    std::exchange(saves_, nullptr)->seal();
+    // The pictures are the saves' work now.
+    closeWork();
     return info;
 }
 
@@ -261,25 +287,33 @@ void PanaromaEditView::saveCropThird(const imageio::Image& band, int part) {
 }
 
 void PanaromaEditView::savePhotoToLibrary(const imageio::Image& image) {
-    auto library = photos::PhotoLibrary::shared();
     if (finishedAt == 0) finishedAt = std::floor(dispatch::date() * 1000) / 1000;
     const std::int64_t milliseconds = std::llround(finishedAt * 1000) + picturesSaved++;
-    library->requestAuthorization([library, image, milliseconds](photos::AuthorizationStatus status) {
-        if (status != photos::AuthorizationStatus::authorized) return;
-        // Encoded here, off the main thread: full-size pictures take a while.
-        auto jpeg = imageio::encodeImage(image, imageio::ImageFormat::jpeg, panoramaProperties(milliseconds));
-        if (!jpeg) return;
-        library->performChanges(
-            [jpeg = std::move(*jpeg), milliseconds](photos::ChangeTransaction& transaction) {
-                auto& request = transaction.creationRequestForAsset();
-                request.addResource(photos::ResourceType::photo, jpeg);
-                request.creationDate = static_cast<double>(milliseconds) / 1000;
-            },
-            [](bool, const std::optional<photos::PhotosError>& error) {
-                if (error)
-                    foundation::error("Error occurred while saving photo to photo library 2: " + photos::describe(*error));
-            });
+    // Outside a confirm, a picture is a batch of its own.
+    auto saves = saves_ ? saves_ : startSaves();
+    saves->add(image, panoramaProperties(milliseconds), static_cast<double>(milliseconds) / 1000);
+    if (saves != saves_) saves->seal();
+}
+
+std::shared_ptr<PanoramaSaves> PanaromaEditView::startSaves() {
+    ui::Weak<PanaromaEditView> self(this);
+    return PanoramaSaves::start([self](std::optional<std::string> reason, bool kept) {
+        if (!reason) return;
+        auto* screen = self.get();
+        if (screen && screen->presentingViewController()) return screen->savesEnded(*reason, kept);
+        foundation::warning("Panorama pictures refused by the library, closed before it was told: " + *reason +
+                            (kept ? " (kept)" : " (not kept)"));
     });
+}
+
+void PanaromaEditView::savesEnded(const std::string& reason, bool kept) {
+    auto alert = ui::AlertController::make(localizedText("notificationCardTitle"), keptResultMessage(reason, kept),
+                                           ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(localizedText("okButton"), ui::AlertActionStyle::defaultStyle));
+    // Over whatever shows on top of the screen by then.
+    ui::ViewController* host = this;
+    while (host->presentedViewController()) host = host->presentedViewController();
+    host->present(alert, true);
 }
 
 void registerPanaromaEditView() {

@@ -8,12 +8,18 @@
 // Made by name ("PanaromaEditView") through the controller registry; its
 // nib of the same name lays it out. The countdown timer and the queued work
 // hold the screen weakly, and closing the screen stops the countdown.
+//
+// Work. The frames handed over are one entry in the work ledger until the
+// confirm hands the pictures to their saves (PanoramaSaves, an entry of
+// their own) or the user retakes: a quit meanwhile keeps the stitched
+// panorama, or the frames while the stitch runs, among the kept captures.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/core/work_ledger.h"
 #include "crop/crop_geometry.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
@@ -25,6 +31,8 @@
 #include "platform/ui/view_controller.h"
 
 namespace quorin {
+
+class PanoramaSaves;
 
 class PanaromaEditView : public ui::ViewController, public ui::ScrollViewDelegate {
 public:
@@ -61,6 +69,9 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // The frames (panaromaImages) become the screen's work entry; once only.
+    void openWork();
+    bool holdsWork() const { return work_ != nullptr; }
 
     void updateSelfTimer();
     void reTakeAction();
@@ -84,6 +95,15 @@ public:
     void scrollViewDidZoom(ui::ScrollView&) override { recentreZoomedImage(); }
 
 private:
+    // The quit: the stitched panorama, or else the frames, kept among the
+    // kept captures; true when all of it is kept.
+    bool keepForQuit();
+    void closeWork();
+    // A batch of saves whose refusal is told once, on this screen while it shows.
+    std::shared_ptr<PanoramaSaves> startSaves();
+    void savesEnded(const std::string& reason, bool kept);
+    WorkTicketRef work_;
+    std::shared_ptr<PanoramaSaves> saves_;  // the confirm's, while it adds its pictures
     double finishedAt = 0;   // the moment of the confirm, to the millisecond
     int picturesSaved = 0;   // since that moment
     void buildCropFrame();

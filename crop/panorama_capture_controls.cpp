@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "crop/panaroma_edit_view.h"
+#include "crop/panorama_saves.h"
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/controller_registry.h"
 
@@ -73,6 +76,10 @@ void PanoramaCaptureControls::resetPanoramaCapture() {
         check->setUserInteractionEnabled(false);
         check->setAlpha(0.5);
     }
+    // Frames still on their way belong to the panorama that ends here.
+    framesToDrop_ += std::exchange(framesInFlight_, 0);
+    checkWaiting_ = false;
+    closeWork();
     panaromaImages.clear();
     for (std::size_t i = 0; i < maximumFrames; ++i)
         if (auto* view = thumbnail(i)) view->setImage(std::nullopt);
@@ -84,19 +91,113 @@ bool PanoramaCaptureControls::addPanoramaFrame(const imageio::Image& frame) {
     if (kept) {
         panaromaImages.push_back(frame);
         if (auto* view = thumbnail(panaromaImages.size() - 1)) view->setImage(ui::Image(frame));
+        openWork();
     }
-    if (auto* check = panoramaCheckButton.get()) {
+    // A check waiting for the frames stays off until they are in.
+    if (auto* check = panoramaCheckButton.get(); check && !checkWaiting_) {
         check->setUserInteractionEnabled(true);
         check->setAlpha(1);
     }
     return kept;
 }
 
+void PanoramaCaptureControls::frameAsked() {
+    ++framesInFlight_;
+    openWork();
+}
+
+void PanoramaCaptureControls::frameArrived(const std::optional<imageio::Image>& frame) {
+    ++arrivedBeforeEnd_;
+    if (framesToDrop_ > 0) {
+        --framesToDrop_;
+        foundation::warning("A panorama frame came after its panorama had ended; it is not the next one's");
+        return;
+    }
+    if (framesInFlight_ > 0) --framesInFlight_;
+    if (frame) addPanoramaFrame(*frame);
+    frameSettled();
+}
+
+void PanoramaCaptureControls::photoEnded() {
+    if (arrivedBeforeEnd_ > 0) {
+        --arrivedBeforeEnd_;
+        return;
+    }
+    // The photo ended without a frame.
+    if (framesToDrop_ > 0) --framesToDrop_;
+    else if (framesInFlight_ > 0) --framesInFlight_;
+    frameSettled();
+}
+
+void PanoramaCaptureControls::frameSettled() {
+    if (framesInFlight_ > 0) return;
+    if (quitAsked_) keepForQuit();
+    if (checkWaiting_) presentWhenFramesAreIn();
+}
+
 void PanoramaCaptureControls::panoramaCheckButtonAction() {
     ui::Weak<PanoramaCaptureControls> self(this);
     dispatch::Queue::main().async([self] {
-        if (auto* controls = self.get()) controls->presentPanoramaEditor();
+        if (auto* controls = self.get()) controls->presentWhenFramesAreIn();
     });
+}
+
+void PanoramaCaptureControls::presentWhenFramesAreIn() {
+    if (framesInFlight_ == 0) {
+        checkWaiting_ = false;
+        return presentPanoramaEditor();
+    }
+    if (checkWaiting_) return;
+    checkWaiting_ = true;
+    if (auto* check = panoramaCheckButton.get()) check->setUserInteractionEnabled(false);
+    // A frame that never comes (a capture that failed unreported) holds the
+    // panorama no longer than the bound.
+    ui::Weak<PanoramaCaptureControls> self(this);
+    dispatch::Queue::main().asyncAfter(frameWaitBound, [self, round = ++checkRound_] {
+        auto* controls = self.get();
+        if (!controls || !controls->checkWaiting_ || controls->checkRound_ != round) return;
+        foundation::warning("The panorama's last frame did not come; it is stitched without it");
+        controls->checkWaiting_ = false;
+        controls->presentPanoramaEditor();
+    });
+}
+
+void PanoramaCaptureControls::openWork() {
+    const std::string holds = "the panorama's " + std::to_string(panaromaImages.size()) + " frames on the camera";
+    if (work_) return work_->setHolds(holds);
+    ui::Weak<PanoramaCaptureControls> self(this);
+    work_ = WorkLedger::shared().open(WorkEntry{
+        .kind = WorkKind::panorama,
+        .key = {},
+        .holds = holds,
+        // A frame on its way is waited for; the frames are kept once it is in.
+        .finish =
+            [self] {
+                auto* controls = self.get();
+                if (!controls) return;
+                controls->quitAsked_ = true;
+                controls->frameSettled();
+            },
+        .keep =
+            [self] {
+                auto* controls = self.get();
+                return !controls || controls->keepForQuit();
+            },
+    });
+}
+
+void PanoramaCaptureControls::closeWork() {
+    if (auto work = std::exchange(work_, nullptr)) work->close();
+}
+
+bool PanoramaCaptureControls::keepForQuit() {
+    if (!work_) return true;
+    const bool kept = keepPanoramaPictures(panaromaImages);
+    foundation::print("Quitting before the panorama was finished: its " + std::to_string(panaromaImages.size()) +
+                      " frames " + (kept ? "kept" : "not all kept"));
+    panaromaImages.clear();
+    closeWork();
+    return kept;
 }
 
 void PanoramaCaptureControls::presentPanoramaEditor() {
@@ -106,6 +207,8 @@ void PanoramaCaptureControls::presentPanoramaEditor() {
         ui::ViewControllerRegistry::shared().make("PanaromaEditView"));
     if (editor) {
         editor->panaromaImages = panaromaImages;
+        // The screen's entry holds the frames before this one lets them go.
+        editor->openWork();
         editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
         presenter->present(editor, true);
     }

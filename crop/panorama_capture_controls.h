@@ -7,11 +7,18 @@
 //
 // The camera screen binds its outlets here and forwards its mode switch,
 // capture callback and ruler delegate to these operations.
+//
+// Frames asked for and not yet in belong to the panorama they were asked
+// for: the check button waits for them (a bound at most), and one that comes
+// after its panorama was handed over or reset is dropped, never made the
+// first frame of the next. The frames collected are one entry in the work
+// ledger, kept among the kept captures at a quit.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "app/core/work_ledger.h"
 #include "pickers/panorama_quality_ruler.h"
 #include "platform/imageio/image.h"
 #include "platform/ui/button.h"
@@ -39,6 +46,8 @@ class PanoramaCaptureControls : public ui::Object, public PanaromaQualitySelecto
 public:
     static constexpr std::size_t maximumFrames = 3;
     static constexpr double fadeDuration = 0.5;
+    // How long the check button waits for the frames asked for.
+    static constexpr double frameWaitBound = 10;
 
     // Takes the panel's views and wires reset and check; `host` presents
     // the finishing screen. The controls hold neither strongly.
@@ -55,8 +64,17 @@ public:
     // Check button off (alpha 0.5), frames and thumbnails cleared.
     void resetPanoramaCapture();
     void panoramaResetButtonAction() { resetPanoramaCapture(); }
-    // Presents the finishing screen on the next turn of the main queue.
+    // Presents the finishing screen on the next turn of the main queue, once
+    // the frames asked for are in.
     void panoramaCheckButtonAction();
+    // The shutter asked the camera for a frame.
+    void frameAsked();
+    // A frame the camera delivered (none: the photo gave no usable picture).
+    void frameArrived(const std::optional<imageio::Image>& frame);
+    // A photo of panorama mode ended; its frame came before, if it came.
+    void photoEnded();
+    int framesInFlight() const { return framesInFlight_; }
+    bool isCheckWaiting() const { return checkWaiting_; }
     void presentPanoramaEditor();
     void didSelectPanoramaQuality(int value) override;
     // Keeps a captured frame while fewer than three are held, shows it in
@@ -65,6 +83,21 @@ public:
 
 private:
     ui::ImageView* thumbnail(std::size_t index) const;
+    void openWork();
+    void closeWork();
+    // A frame asked for is no longer awaited; the waiting check goes on.
+    void frameSettled();
+    void presentWhenFramesAreIn();
+    // The quit: the frames collected kept among the kept captures.
+    bool keepForQuit();
+
+    WorkTicketRef work_;
+    int framesInFlight_ = 0;      // asked for this panorama, not yet in
+    int framesToDrop_ = 0;        // asked for a panorama handed over or reset
+    int arrivedBeforeEnd_ = 0;    // frames in whose photos have not reported their end
+    bool checkWaiting_ = false;
+    bool quitAsked_ = false;
+    int checkRound_ = 0;          // tells a waiting check's bound from an older one's
 };
 
 }  // namespace quorin

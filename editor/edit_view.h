@@ -38,6 +38,7 @@
 #include "editor/edit_metal_view.h"
 #include "editor/adjust_depth_filters.h"
 #include "editor/edit_panel_delegates.h"
+#include "editor/export_frame_pixels.h"
 #include "editor/raw_filter_list.h"
 #include "filters/core/filter_renderer.h"
 #include "platform/dispatch/queue.h"
@@ -391,6 +392,8 @@ private:
         EditView* owner = nullptr;
     };
     std::shared_ptr<ExportGate> exportGate_;
+    // Render queue: the buffers the export's filtered frames go out in.
+    ExportFrameBuffers exportFrameBuffers_;
     std::optional<std::string> formatIdentifier_;
     // Render queue: the editor's copy of the picture being edited.
     std::optional<std::filesystem::path> editSourceCopy_;

@@ -18,6 +18,7 @@
 #include "app/core/refused_result_keeper.h"
 #include "capture/recording_library.h"
 #include "editor/edit_view.h"
+#include "editor/export_frame_pixels.h"
 #include "editor/unfinished_exports.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -185,11 +186,9 @@ void EditView::filterVideoExportFrame(const std::shared_ptr<media::VideoComposit
         const pix::PixelBufferRef& source = request->sourceImage();
         pix::PixelBufferRef filtered;
         if (source) {
-            auto picture = imageio::imageFromPixelBuffer(*source);
-            gpu::TextureRef texture = picture ? makeTexture(*picture, gpu::PixelFormat::rgba32) : nullptr;
+            gpu::TextureRef texture = exportFrameTexture(*source);
             gpu::TextureRef result = texture ? renderVideoExportFrame(texture, model) : nullptr;
-            auto image = result ? makeUIImage(*result) : std::nullopt;
-            if (image) filtered = imageio::makePixelBuffer(*image, pix::PixelFormat::bgra32);
+            if (result) filtered = exportFrameBuffers_.bufferOf(*result);
         }
         if (!filtered) {
             foundation::debug("The frame at " + request->compositionTime().text() +

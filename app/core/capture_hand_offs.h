@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/work_before_quit.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/plist.h"
@@ -22,26 +21,15 @@ namespace quorin {
 
 class AudioRecordingStereo;
 
-// A bracket as the camera took it: the frames in capture order, their
-// exposure times in seconds, and the metadata of the last capture.
-struct HdrBracketFrames {
-    std::vector<imageio::Image> images;
-    std::vector<float> imageTimes;
-    foundation::PlistDict metadata;
-};
-
-// Its work before a quit (WorkBeforeQuit): the merge stops at once and the
-// saves asked for end, within a bound.
-class HDREditorHandOff : public WorkBeforeQuit {
+// The HDR editing screen takes the bracket over: from then on its own work
+// entry keeps the frames at a quit, unless its merged result was saved.
+class HDREditorHandOff {
 public:
+    virtual ~HDREditorHandOff() = default;
     // The frames in capture order, their exposure times in seconds, and the
     // metadata of the last capture (empty when there was none).
     virtual void receiveBracket(std::vector<imageio::Image> images, std::vector<float> imageTimes,
                                 foundation::PlistDict metadata) = 0;
-    // Once its work before the quit has ended: the bracket, to be kept,
-    // unless its merged result was saved and no save was left undone by the
-    // stop (then no frames).
-    virtual HdrBracketFrames bracketLeftAtQuit() = 0;
 };
 
 // The presenter of the sound-photo recorder: told when the user closes the

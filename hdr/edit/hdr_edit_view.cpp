@@ -22,10 +22,6 @@ void registerHDREditViewNib();
 
 namespace S = MainSettings;
 
-// Long enough for a save of the largest result to reach the library on a
-// busy machine; a stopped merge lets go within a second or two.
-constexpr double quitGrace = 60;
-
 HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {
     // Told on "hdrprocess", where the running block holds the screen.
     imghdr.stageReport = [this](int done, int total) {
@@ -40,37 +36,13 @@ void HDREditView::receiveBracket(std::vector<imageio::Image> frames, std::vector
     images = std::move(frames);
     imageTimes = std::move(times);
     metadata = std::move(capture);
+    openWork("the HDR editor's bracket of " + std::to_string(images.size()) + " frames");
 }
 
 void HDREditView::setEditedAsset(photos::AssetRef asset) {
     assetObject = std::move(asset);
     isEditMode = true;
-}
-
-void HDREditView::finishWorkForQuit() {
-    // The merge or tone map running stops at its next check and later ones
-    // are refused; with no save asked for, nothing queued is worth running.
-    imghdr.stop();
-    if (savesRunning_ == 0) closed_ = true;
-    // The queue reaches the mark once the stopped merge has let go and the
-    // saves queued before it have run: the quit then leaves no bridge work
-    // behind, and each save has told whether it reached the library.
-    auto reached = std::make_shared<std::atomic<bool>>(false);
-    hdrprocessSessionQueue_.async([reached] { *reached = true; });
-    waitForWorkBeforeQuit([this, reached] { return reached->load() && savesRunning_ == 0; }, quitGrace,
-                          "Quitting before the HDR editor's work ended");
-    // Whatever is still queued after the grace is dropped.
-    closed_ = true;
-}
-
-HdrBracketFrames HDREditView::bracketLeftAtQuit() {
-    // A library photo is in the library already, and a saved result holds
-    // the bracket merged; a save that failed or did not end, or one left
-    // undone because the result it waited for was stopped, leaves the frames
-    // to be kept.
-    if (isEditMode || (resultSaved_ && !saveLeftUndone_)) return {};
-    return {std::exchange(images, {}), std::exchange(imageTimes, {}),
-            std::exchange(metadata, std::nullopt).value_or(foundation::PlistDict{})};
+    openWork("the HDR editor's edit of a library photo");
 }
 
 void HDREditView::enqueue(std::function<void(HDREditView&)> work) {
@@ -261,7 +233,13 @@ void HDREditView::showTexture(const gpu::TextureRef& texture) {
 void HDREditView::cancelButtonAction() {
     // A save asked for is never dropped: the screen stays until it has ended.
     if (savesRunning_ > 0) return;
+    if (!isEditMode && !images.empty() && !resultSafe()) return askBeforeClosing();
+    closeScreen();
+}
+
+void HDREditView::closeScreen() {
     closed_ = true;
+    closeWork();
     // A merge or tone map running ends at its next check: nothing it makes
     // is shown any more, and a quit that comes later finds no screen to
     // stop it.

@@ -8,7 +8,7 @@
 // (state, life cycle, cancel, registration), _merge.cpp (merges, showing a
 // result, the edit-mode load, zoom and method), _tone.cpp (the tone menu,
 // Apply, the rulers), _colour.cpp (the colour steps and the switch),
-// _save.cpp, _nib.cpp.
+// _save.cpp, _work.cpp (its work entry and ×'s question), _nib.cpp.
 //
 // Threads. Views, actions, alerts and the settings live on the main thread.
 // Every bridge call, the JPEG and texture work, `adjustsFilter` (the manual
@@ -17,10 +17,16 @@
 // so queued work ends before "deinit". Fields marked "hdrprocess" are only
 // touched there (tests read them once the queues are idle). After cancel
 // every late result is dropped and the bridge's memory is released on the
-// same queue. A quit stops the bridge and waits, within a bound, until the
-// queue has let the stopped merge go and the saves asked for have ended; a
-// save queued behind a merge or tone map the quit stopped writes nothing,
-// since the result it was asked for was never made.
+// same queue.
+//
+// Work. The screen's input opens one entry in the work ledger (hdrMerge),
+// closed when the screen closes (hdr_edit_view_work.cpp). A quit stops the
+// bridge and lets the queue reach the stopped merge and the saves asked for
+// end; a save queued behind a merge or tone map the quit stopped writes
+// nothing, since the result it was asked for was never made. Then, unless
+// the merged result reached the library or the kept captures, the bracket
+// is kept as its frames. × over such a bracket asks first. A result the
+// library refuses goes to the refused-result keeper and the user is told.
 #pragma once
 
 #include <atomic>
@@ -33,6 +39,7 @@
 
 #include "app/core/capture_hand_offs.h"
 #include "app/core/asset_editing.h"
+#include "app/core/work_ledger.h"
 #include "editor/adjustment_model.h"
 #include "editor/adjusts_filter.h"
 #include "editor/edit_metal_view.h"
@@ -71,14 +78,6 @@ public:
     void receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
                         foundation::PlistDict capture) override;
     void setEditedAsset(photos::AssetRef asset) override;
-    // The application quits (HDREditorHandOff).
-    void finishWorkForQuit() override;
-    HdrBracketFrames bracketLeftAtQuit() override;
-    // Both in turn: the work ends, then the bracket comes back.
-    HdrBracketFrames releaseBracketForQuit() {
-        finishWorkForQuit();
-        return bracketLeftAtQuit();
-    }
 
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;
@@ -159,6 +158,9 @@ public:
     // ---- life cycle (hdr_edit_view.cpp)
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // ×: closes the screen; over a bracket whose merge is neither saved nor
+    // kept it asks first (keep the frames, close, or stay). Waits while a
+    // save runs.
     void cancelButtonAction();
 
     // ---- merges and preview (hdr_edit_view_merge.cpp)
@@ -236,6 +238,9 @@ public:
     static constexpr const char* timesRefusedKey = "hdrMergeTimesUnusable";
     static constexpr const char* calibrationRefusedKey = "hdrMergeCalibrationUnusable";
     static constexpr const char* useFusionKey = "hdrUseFusionButton";
+    // × over an unsaved merge: the question and its keeping answer.
+    static constexpr const char* unsavedBracketKey = "hdrUnsavedBracket";
+    static constexpr const char* keepFramesKey = "hdrKeepFramesButton";
     static constexpr const char* singleFrameMessage =
         "Traditional HDRi doesn't support single Image file. Please use Fusion HDRi";
 
@@ -272,6 +277,9 @@ private:
     // once no save is left.
     void endSave();
     void saveFailed(const std::string& reason);
+    // Main thread: the library refused the final save; `kept` when the
+    // keeper holds it.
+    void saveRefused(const std::string& reason, bool kept);
     // Main thread: the end of a final save whose result the quit stopped.
     void saveLeftUndone();
     // hdrprocess.
@@ -282,7 +290,25 @@ private:
     void writeToLibrary(const imageio::Image& image, imageio::Orientation shownAs, bool notify,
                         const SaveRequest& request);
 
+    // ---- the work entry (hdr_edit_view_work.cpp), main thread
+    void openWork(std::string holds);
+    void closeWork();
+    // The quit asks the entry to end: the bridge stops, the queue is
+    // reached and the saves asked for end, then settleForQuit.
+    void finishForQuit();
+    void settleForQuit();
+    // The bracket's frames kept (in the library, else the kept captures)
+    // unless its merged result is safe; true when nothing is left unkept.
+    bool keepBracket(const std::string& occasion);
+    bool resultSafe() const { return (resultSaved_ && !saveLeftUndone_) || resultKept_; }
+    void askBeforeClosing();
+    void closeScreen();
+
     std::shared_ptr<EditMetalView> display_;
+    WorkTicketRef work_;
+    bool quitAsked_ = false;     // main thread
+    bool queueReached_ = false;  // main thread: the quit's mark came off the queue
+    bool resultKept_ = false;    // main thread: a refused result is in the keeper
     bool hasResult_ = false;  // main thread: Save is on once a result shows
     int savesRunning_ = 0;    // main thread: saves asked for and not yet ended
     bool resultSaved_ = false;  // main thread: a merged result reached the library

@@ -3,14 +3,19 @@
 // JPEG with the metadata of the capture (or of the library photo), tagged so
 // that it shows upright as on the screen, into a new asset. The RAW file
 // formats go through a temporary ".jpg" file, which is removed when the
-// change completes.
+// change completes. A result the library refuses (access denied, a change
+// that fails, a temporary file that cannot be written) goes to the keeper,
+// and the final save tells the user what happened and whether it is kept.
 #include <cmath>
 #include <numbers>
 #include <system_error>
 
 #include "app/core/image_helpers.h"
 #include "app/core/jpeg_encoding_helpers.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
+#include "capture/library_failure_text.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "hdr/edit/hdr_save_sizes.h"
 #include "platform/foundation/console.h"
@@ -34,6 +39,11 @@ std::optional<imageio::Image> redrawnAndTurned(const imageio::Image& image, cons
 }
 
 bool isRawFormat(std::int64_t format) { return format >= 3 && format <= 5; }
+
+// What the user reads of a refused save, in their language.
+std::string refusalText(photos::ErrorCode code) {
+    return localizedText("couldntsavethephototoyourphotolibrary") + ": " + libraryFailureText(code);
+}
 
 }  // namespace
 
@@ -59,6 +69,14 @@ void HDREditView::saveButtonAction() {
 void HDREditView::endSave() {
     if (savesRunning_ > 0) --savesRunning_;
     if (savesRunning_ == 0 && cancelButton) cancelButton->setEnabled(true);
+    settleForQuit();
+}
+
+void HDREditView::saveRefused(const std::string& reason, bool kept) {
+    resultKept_ = resultKept_ || kept;
+    endSave();
+    hideLoader();
+    presentAlert(keptResultMessage(reason, kept), false);
 }
 
 void HDREditView::saveFailed(const std::string& reason) {
@@ -108,6 +126,17 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
         foundation::error("HDR save failed: " + why);
         if (notify) onMain([why](HDREditView& self) { self.saveFailed(why); });
     };
+    // Refused: the picture (or its temporary file) moves to the keeper.
+    const auto refuse = [notify](std::shared_ptr<HDREditView> self, const foundation::Data& data,
+                                 const std::optional<std::filesystem::path>& file, photos::ErrorCode code) {
+        auto kept = file ? keepRefusedResult(std::vector{*file}) : std::vector<std::filesystem::path>{};
+        if (kept.empty()) kept = keepRefusedResult(data);
+        std::error_code ignored;
+        if (file) std::filesystem::remove(*file, ignored);
+        postToMain(std::move(self), [notify, reason = refusalText(code), kept = !kept.empty()](HDREditView& screen) {
+            if (notify) screen.saveRefused(reason, kept);
+        });
+    };
     auto jpeg = imageio::jpegData(image, 1.0);
     // The capture's orientation describes the camera's frames, not the
     // upright result: the file is tagged with the one that undoes the turn.
@@ -121,20 +150,16 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
         file = foundation::temporaryFolder() / (foundation::makeUUIDString() + ".jpg");
         if (!foundation::writeFileAtomically(*file, *data)) {
             foundation::error("Couldn't write DNG file to the URL.");
-            return fail("the temporary file cannot be written");
+            return refuse(shared_from_this(), *data, std::nullopt, photos::ErrorCode::fileError);
         }
         rawFileURL = file;
     }
     auto library = photos::PhotoLibrary::shared();
-    library->requestAuthorization([self = shared_from_this(), library, data = std::move(*data), file,
-                                   notify](photos::AuthorizationStatus status) mutable {
+    library->requestAuthorization([self = shared_from_this(), library, data = std::move(*data), file, notify,
+                                   refuse](photos::AuthorizationStatus status) mutable {
         if (status != photos::AuthorizationStatus::authorized) {
-            std::error_code ignored;
-            if (file) std::filesystem::remove(*file, ignored);
-            postToMain(std::move(self), [notify](HDREditView& screen) {
-                if (notify) screen.saveFailed("photo library access refused");
-            });
-            return;
+            foundation::error("HDR save refused: photo library access was not granted");
+            return refuse(std::move(self), data, file, photos::ErrorCode::accessDenied);
         }
         library->performChanges(
             [data, file](photos::ChangeTransaction& t) {
@@ -142,17 +167,19 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
                 if (file) creation.addResource(photos::ResourceType::photo, *file);
                 else creation.addResource(photos::ResourceType::photo, data);
             },
-            [self = std::move(self), file, notify](bool, const std::optional<photos::PhotosError>& error) mutable {
+            [self = std::move(self), data, file, notify, refuse](bool, const std::optional<photos::PhotosError>& error) mutable {
+                if (error) {
+                    foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
+                    return refuse(std::move(self), data, file, error->code);
+                }
                 std::error_code ignored;
                 if (file) std::filesystem::remove(*file, ignored);
-                if (error)
-                    foundation::error("Error occurred while saving photo to photo library: 1 " + photos::describe(*error));
-                postToMain(std::move(self), [notify, failed = error.has_value()](HDREditView& screen) {
+                postToMain(std::move(self), [notify](HDREditView& screen) {
                     if (!notify) return;
+                    // Safe before the end is told: a quit waiting on it keeps nothing.
+                    screen.resultSaved_ = true;
                     screen.endSave();
                     screen.hideLoader();
-                    if (failed) return;
-                    screen.resultSaved_ = true;
                     screen.presentAlert("HDRi file successfully saved.", false);
                 });
             });

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/main_view.h"
@@ -56,6 +57,8 @@ protected:
         foundation::setDeviceProfile("pro");
         capture::resetDevices();
         S::defaultSettings = quorin::makeDefaultSettings();
+        // No help card over the panel, which lies under the cards.
+        S::defaultSettings.isHelpOn = false;
         S::runTimeValues.reset();
         ui::Application::shared().reset();
         ui::installDrawingTextMetrics();
@@ -222,6 +225,38 @@ TEST_F(PanoramaPanel, CheckPresentsTheFinishingScreenWithTheFramesAndStartsOver)
     clock.advance(2);
     EXPECT_EQ(editor->loaderExitAndRetakeButton->alpha(), 1);
     editor->reTakeAction();
+}
+
+// The Panorama help card shown on entering the mode covers the frame strip
+// (its slots, reset and check) wherever they overlap, on every entry: the
+// card drawn is the same with the strip there or not.
+TEST_F(PanoramaPanel, TheHelpCardCoversTheFrameStripOnEveryEntry) {
+    S::defaultSettings.isHelpOn = true;
+    for (int entry = 1; entry <= 2; ++entry) {
+        SCOPED_TRACE(entry);
+        screen->selectCameraMode(quorin::panoramaMode);
+        clock.advance(2);
+        ASSERT_EQ(screen->helperInfoView->alpha(), 1) << "the help card shows";
+        ASSERT_EQ(screen->panoramaView->alpha(), 1) << "the frame strip shows";
+        controls->addPanoramaFrame(solid(230, 20, 20));
+        const auto common = inWindow(*screen->helperInfoView).intersection(inWindow(*screen->panoramaView));
+        ASSERT_TRUE(common && common->width() * common->height() > 1000) << "the card and the strip overlap";
+        const ui::Rect overlap = *common;
+        window->layoutIfNeeded();
+        const Image withStrip = ui::render(*window, 1);
+        screen->panoramaView->setHidden(true);
+        const Image withoutStrip = ui::render(*window, 1);
+        screen->panoramaView->setHidden(false);
+        int differing = 0;
+        for (int y = int(overlap.minY()); y < int(overlap.maxY()); ++y)
+            for (int x = int(overlap.minX()); x < int(overlap.maxX()); ++x) {
+                const auto a = withStrip.pixel(x, y), b = withoutStrip.pixel(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        EXPECT_EQ(differing, 0) << "pixels of the strip drawn over the card";
+        screen->selectCameraMode(quorin::photoMode);
+        clock.advance(2);
+    }
 }
 
 TEST_F(PanoramaPanel, ScreenshotAfterTwoFrames) {

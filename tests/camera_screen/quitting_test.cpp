@@ -13,6 +13,8 @@
 #include <future>
 
 #include "app/core/kept_captures.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "hdr/opencv_wrapper.h"
@@ -20,6 +22,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/accessibility.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/support/hang_guard.h"
@@ -88,6 +91,14 @@ protected:
     void SetUp() override {
         S::defaultSettings.isHelpOn = false;
         quorin::registerHDREditView();
+        quorin::WorkLedger::shared().resetForLaunch();
+    }
+    void TearDown() override { quorin::WorkLedger::shared().resetForLaunch(); }
+    // The application's quit: the camera's captures, then every entry of the
+    // work ledger (the HDR editor's among them).
+    void quit() {
+        screen->finishCapturesForQuit();
+        EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), 0) << "nothing lost";
     }
     // HDR mode on a running session: 0 the automatic bracket, 1 single manual shots.
     void inHDRMode(int capture) {
@@ -173,7 +184,7 @@ TEST_F(Quitting, ABracketTheEditorIsMergingIsKeptAsItsFramesAndTheMergeStops) {
     ASSERT_TRUE(editorShown());
 
     held.letGoOnTheMainQueue();
-    screen->finishCapturesForQuit();
+    quit();
     EXPECT_TRUE(console.contains("hdrFusion stopped")) << "the quit ended after the merge";
     EXPECT_EQ(photos(), before + 3);
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
@@ -220,7 +231,7 @@ TEST_P(QuittingWithASaveQueued, BehindWorkTheQuitStopsItWritesNothingAndTheFrame
     finger.tap(*shown->saveButton);
     held.letGoOnTheMainQueue();
 
-    screen->finishCapturesForQuit();
+    quit();
     EXPECT_TRUE(console.contains(c.stopped));
     EXPECT_TRUE(console.contains("HDR save not made: the quit stopped the result it waited for"));
     EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos"));
@@ -233,18 +244,28 @@ INSTANTIATE_TEST_SUITE_P(Work, QuittingWithASaveQueued,
                                          QueuedSaveCase{"Apply", false, "hdrApplyDrago stopped"}),
                          [](const testing::TestParamInfo<QueuedSaveCase>& info) { return std::string(info.param.name); });
 
-// A save the library refuses leaves the bracket unmerged in the library: its
-// frames are kept among the kept captures, as a bracket in flight would be.
-TEST_F(Quitting, ASaveTheLibraryRefusesLeavesTheFramesKeptAmongTheKeptCaptures) {
+// A save the library refuses is kept among the kept captures and the user
+// is told so; the quit then keeps no frames beside it, the merge being safe.
+TEST_F(Quitting, ASaveTheLibraryRefusesIsKeptAndToldAndTheQuitKeepsNoFramesBesideIt) {
     auto* shown = mergedInEditor();
     ASSERT_TRUE(shown) << "the editor shows its merge";
     const std::size_t before = photos();
     manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
     ui::TouchDriver(*window).tap(*shown->saveButton);
-    screen->finishCapturesForQuit();
-    EXPECT_TRUE(console.contains(
-        "Quitting before the HDR bracket was merged: 3 of its 3 frames kept as photos among the kept captures"));
-    EXPECT_EQ(quorin::keptCaptures().size(), 3u);
+    quit();
+    const auto* told = ui::presentedAlert(*window);
+    ASSERT_TRUE(told && told->message);
+    EXPECT_EQ(*told->message, quorin::keptResultMessage(quorin::localizedText("couldntsavethephototoyourphotolibrary") +
+                                                            ": " + quorin::localizedText("photosErrorAccessDenied"),
+                                                        true));
+    EXPECT_FALSE(console.contains("Quitting before the HDR bracket was merged"));
+    const auto kept = quorin::keptCaptures();
+    ASSERT_EQ(kept.size(), 1u) << "the merged picture alone";
+    auto source = imageio::ImageSource::createFromFile(kept.front());
+    ASSERT_TRUE(source);
+    const auto size = source->pixelSize();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width * size->height, 4032.0 * 3024) << "the result's size, not a frame's";
     manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(photos(), before);
 }

@@ -373,6 +373,76 @@ TEST_F(CropScreenTest, TheDialMovedWhileATurnOrARestoreRunsLeavesASettledCrop) {
     }
 }
 
+// A finger on the box's edge or on the picture within the tenth of a second
+// before the crop is restored after the phone turned up from either side:
+// the gesture starts on the restored crop and the restore waiting does not
+// undo it, so the crop ends as the same gesture leaves it once the restore
+// has come.
+TEST_F(CropScreenTest, AGestureRightAfterThePhoneTurnsActsOnTheRestoredCrop) {
+    enum class Where { topEdge, picture };
+    struct Case {
+        const char* name;
+        Orientation from;
+        Where where;
+    };
+    const Case cases[] = {
+        {"the box's top edge, turned up from the left", Orientation::landscapeLeft, Where::topEdge},
+        {"the box's top edge, turned up from the right", Orientation::landscapeRight, Where::topEdge},
+        {"the picture, turned up from the left", Orientation::landscapeLeft, Where::picture},
+    };
+    struct Cropped {
+        imageio::Size size;
+        imageio::Image::RGBA centre;
+        double moved;  // how far the gesture moved the box's edge or the picture, in points (after the restore)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ui::Point> grab;
+        std::vector<Cropped> crops;
+        // After the restore first (where the finger goes), then within its tenth of a second.
+        for (double wait : {1.0, 0.05}) {
+            ui::Application::shared().setInterfaceOrientation(c.from);
+            embed(photo());
+            screen->rotated();
+            clock.advance(1);
+            if (c.where == Where::picture) {
+                // A smaller box first, so that the picture has room to move under it.
+                const ui::Rect shown = windowRectOf(cropView(), box());
+                ui::TouchDriver(*window).drag({shown.midX(), shown.minY()}, {shown.midX(), shown.minY() + 80}, 6);
+                clock.advance(2);
+            }
+            ui::Application::shared().setInterfaceOrientation(Orientation::portrait);
+            clock.advance(wait);
+            if (!grab) {
+                const ui::Rect shown = windowRectOf(cropView(), box());
+                grab = c.where == Where::topEdge ? ui::Point{shown.midX(), shown.minY()}
+                                                 : ui::Point{shown.midX(), shown.midY()};
+            }
+            const ui::Point to = *grab + (c.where == Where::topEdge ? ui::Point{0, 60} : ui::Point{0, 40});
+            const ui::Point offset = cropView().scrollView().contentOffset();
+            const double height = box().height();
+            ui::TouchDriver(*window).drag(*grab, to, 6);
+            const double moved = c.where == Where::topEdge ? height - box().height()
+                                                           : std::abs(cropView().scrollView().contentOffset().y - offset.y);
+            clock.advance(2);
+            expectSettledCrop(cropView());
+            toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside);
+            ASSERT_FALSE(recorder->crops.empty());
+            const auto& image = recorder->crops.back().image;
+            crops.push_back({image.size(), image.pixel(image.pixelWidth() / 2, image.pixelHeight() / 2), moved});
+            TearDown();
+            SetUp();
+        }
+        ASSERT_EQ(crops.size(), 2u);
+        EXPECT_GT(crops[0].moved, 20) << "the gesture acted";
+        EXPECT_NEAR(crops[1].size.width, crops[0].size.width, 2);
+        EXPECT_NEAR(crops[1].size.height, crops[0].size.height, 2);
+        EXPECT_NEAR(crops[1].centre.r, crops[0].centre.r, 3);
+        EXPECT_NEAR(crops[1].centre.g, crops[0].centre.g, 3);
+        EXPECT_NEAR(crops[1].centre.b, crops[0].centre.b, 3);
+    }
+}
+
 // The phone turned, and within the tenth of a second before the crop is
 // restored for the new size a command comes: it starts from the restored
 // crop, and the restore that was waiting does not undo it.

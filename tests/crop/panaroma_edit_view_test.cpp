@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "app/core/error_catalogue.h"
+#include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "app/core/main_settings.h"
 #include "crop/panaroma_edit_view.h"
 #include "platform/dispatch/queue.h"
@@ -21,8 +25,10 @@
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/image_source.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 #include "tests/crop/panorama_frames.h"
+#include "tests/platform/media/media_test_support.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/hang_guard.h"
 
@@ -349,16 +355,113 @@ TEST_F(PanoramaEditScreen, SavedPicturesCarryTheirDateAndCameraAndKeepTheirPlace
     EXPECT_EQ(rebuiltOrder, order);
 }
 
-TEST_F(PanoramaEditScreen, RefusedAccessSavesNothing) {
-    library->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
-    presentFrames(croptest::threePanoramaViews());
-    letTheStitchRun();
-    foundation::ConsoleCapture console;
-    ASSERT_TRUE(screen->cropAndFinish());
-    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
-    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-    EXPECT_EQ(library->fetchAssets().count(), 0u);
-    for (const auto& line : console.lines()) EXPECT_EQ(line.find("Error occurred"), std::string::npos) << line;
+// A confirm whose pictures the library refuses keeps them among the kept
+// captures where it can and tells the user once: access denied, every
+// picture kept; a full volume, where nothing can be kept either.
+TEST_F(PanoramaEditScreen, ARefusedConfirmKeepsThePicturesAndTellsTheUserOnce) {
+    struct Case {
+        const char* name;
+        bool denied;  // else a full volume
+        const char* reasonKey;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"access denied", true, "photosErrorAccessDenied", 4},
+        {"a full volume", false, "photosErrorFileError", 0},
+    };
+    const auto small = foundation::documentsFolder() / "small";
+    ASSERT_TRUE(foundation::writeFileAtomically(small, foundation::dataFromString("a few bytes")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quorin::MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn = false;
+        presentFrames(croptest::threePanoramaViews());
+        letTheStitchRun();
+        ASSERT_TRUE(screen->imageToCrop);
+        {
+            std::optional<mediatest::FullStorage> full;
+            if (c.denied) library->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+            else full.emplace(small);
+            ASSERT_TRUE(screen->cropAndFinish());
+            EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
+        }
+        library->setAuthorizationAnswer(photos::AuthorizationStatus::authorized);
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        clock.advance(1);
+        EXPECT_EQ(library->fetchAssets().count(), 0u);
+        const auto kept = quorin::keptCaptures();
+        EXPECT_EQ(kept.size(), c.kept);
+        const auto* told = ui::presentedAlert(*window);
+        ASSERT_TRUE(told && told->message);
+        const auto reason = quorin::localizedText("couldntsavethephototoyourphotolibrary") + ": " +
+                            quorin::localizedText(c.reasonKey);
+        EXPECT_EQ(*told->message, quorin::keptResultMessage(reason, c.kept > 0));
+        EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::panorama), 0) << "the work has ended";
+        ASSERT_TRUE(told->presentingViewController());
+        told->presentingViewController()->dismiss(false);
+        clock.advance(1);
+        EXPECT_FALSE(ui::presentedAlert(*window)) << "told once";
+        for (const auto& file : kept) std::filesystem::remove(file);
+        screen->reTakeAction();
+        clock.advance(1);
+        screen.reset();
+    }
+    std::filesystem::remove(small);
+}
+
+// The quit at each step of the finishing screen's work: during the stitch
+// the frames are kept, over the stitched panorama not yet confirmed the
+// panorama is, and the confirm's saves on their way end in the library.
+// At the next launch the kept captures join the library.
+TEST_F(PanoramaEditScreen, AQuitAtEachStepKeepsWhatTheScreenHolds) {
+    struct Case {
+        const char* name;
+        bool stitched, confirmed;
+        std::size_t kept, saved;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"during the stitch", false, false, 3, 0, "Quitting before the panorama was confirmed: 3 frames kept"},
+        {"stitched, not confirmed", true, false, 1, 0,
+         "Quitting before the panorama was confirmed: the stitched panorama kept"},
+        {"the confirm's saves on their way", true, true, 0, 4, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quorin::MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn = false;
+        quorin::WorkLedger::shared().resetForLaunch();
+        const std::size_t before = library->fetchAssets().count();
+        presentFrames(croptest::threePanoramaViews());
+        if (c.stitched) letTheStitchRun();
+        ASSERT_EQ(screen->imageToCrop.has_value(), c.stitched);
+        if (c.confirmed) ASSERT_TRUE(screen->cropAndFinish());
+        foundation::ConsoleCapture console;
+        EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), 0);
+        if (c.said) EXPECT_TRUE(console.contains(c.said));
+        EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
+        const auto kept = quorin::keptCaptures();
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_EQ(library->fetchAssets().count(), before + c.saved);
+        if (c.stitched && !c.confirmed && !kept.empty()) {
+            auto data = foundation::readFile(kept.front());
+            auto picture = data ? imageio::decodeImage(*data) : std::nullopt;
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->pixelWidth(), screen->imageToCrop->pixelWidth()) << "the panorama, uncropped";
+        }
+        // The next launch, its access granted: the kept captures join the library.
+        quorin::WorkLedger::shared().resetForLaunch();
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        std::optional<int> joined;
+        quorin::joinKeptCaptures(library, [&](int n) { joined = n; });
+        for (int i = 0; i < 100 && !joined; ++i) {
+            EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
+            clock.advance(0.1);
+        }
+        EXPECT_EQ(joined.value_or(-1), static_cast<int>(c.kept));
+        EXPECT_EQ(library->fetchAssets().count(), before + c.saved + c.kept);
+        screen->reTakeAction();
+        clock.advance(1);
+        screen.reset();
+    }
 }
 
 TEST_F(PanoramaEditScreen, TooFewFramesShowTheLandscapeMessageWhileTheCountdownRunsOut) {

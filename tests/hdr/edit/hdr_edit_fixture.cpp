@@ -1,5 +1,7 @@
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 
+#include "app/core/localization_tool.h"
+#include "app/core/work_ledger.h"
 #include "platform/dispatch/queue.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/ui/controller_registry.h"
@@ -10,6 +12,7 @@ namespace hdredittest {
 
 void HdrEditTest::SetUp() {
     ScreenTest::SetUp();
+    quorin::WorkLedger::shared().resetForLaunch();
     quorin::registerHDREditView();
     library = photos::PhotoLibrary::shared();
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
@@ -22,6 +25,7 @@ void HdrEditTest::TearDown() {
         screen.reset();
         settle();
     }
+    quorin::WorkLedger::shared().resetForLaunch();
     ScreenTest::TearDown();
 }
 
@@ -66,6 +70,22 @@ void HdrEditTest::settle(double seconds) {
         ASSERT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
         clock.advance(seconds);
     }
+}
+
+void HdrEditTest::closeDiscarding() {
+    screen->cancelButtonAction();
+    if (auto* asking = alert()) {
+        EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
+        EXPECT_TRUE(asking->tapAction(quorin::localizedText("closeButton")));
+    }
+    clock.advance(1);
+}
+
+int HdrEditTest::quit() {
+    const int lost = quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound);
+    // The next launch's ledger, for a case that opens the screen again.
+    quorin::WorkLedger::shared().resetForLaunch();
+    return lost;
 }
 
 std::string HdrEditTest::alertMessage() const {

@@ -30,6 +30,12 @@ protected:
     // A library photo in edit mode, presented, loaded and merged.
     quorin::HDREditView& openAsset(const photos::AssetRef& asset);
     photos::AssetRef addPhoto(const foundation::Data& data);
+    // The application's quit as the work ledger runs it; the entries that
+    // were neither ended nor kept.
+    int quit();
+    // × and, over an unsaved bracket, Close: the screen closes discarding
+    // it. Only the clock moves, a second.
+    void closeDiscarding();
     // Every queue until nothing is left, then the clock.
     void settle(double seconds = 1);
     // The alert on top, if any, and its message.

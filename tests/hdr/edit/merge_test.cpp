@@ -265,7 +265,7 @@ TEST_F(HdrMerge, CancelReleasesTheBridgeAndTheScreenOnceTheQueueDrains) {
     foundation::ConsoleCapture console;
     const auto preview = s.renderView->shared();
     const auto cacheBefore = s.renderView->textureCache();  // none once a result is shown
-    s.cancelButtonAction();
+    closeDiscarding();
     // The preview is left with a new cache of its own device, and nothing to draw.
     auto& view = static_cast<quorin::EditMetalView&>(*preview);
     EXPECT_TRUE(view.textureCache());
@@ -297,7 +297,7 @@ TEST_F(HdrMerge, AMergeHeldOnTheQueueLetsTheMainQueueRunAndIsStoppedByCancel) {
     clock.advance(1);
     EXPECT_EQ(screen->tonemapLabel->text(), "Open Tone Map");
     foundation::ConsoleCapture console;
-    screen->cancelButtonAction();
+    closeDiscarding();
     std::weak_ptr<quorin::HDREditView> watched = screen;
     screen.reset();
     clock.advance(1);

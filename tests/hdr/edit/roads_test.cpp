@@ -4,6 +4,7 @@
 // with the screen open at the end of the library's road.
 #include <gtest/gtest.h>
 
+#include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
@@ -62,8 +63,8 @@ TEST_F(HdrRoads, ThePagersHdrEditButtonOpensTheCentredPhotoInEditMode) {
     EXPECT_TRUE(waitFor([&] { return !shownEditor(*pager); }));
 }
 
-// The editor over the library's pager is found by the camera screen's quit
-// too: a save asked for there ends before the quit does.
+// The editor over the library's pager is reached by the quit through its
+// work entry: a save asked for there ends before the quit does.
 TEST_F(HdrRoads, AQuitOverThePagerLetsASaveAskedForInEditModeEnd) {
     auto* camera = dynamic_cast<quorin::MainView*>(nav->viewControllers().front().get());
     ASSERT_TRUE(camera);
@@ -72,6 +73,8 @@ TEST_F(HdrRoads, AQuitOverThePagerLetsASaveAskedForInEditModeEnd) {
     const std::size_t before = library->fetchAssets().count();
     tap(*editor->saveButton, 0);
     camera->finishCapturesForQuit();
+    EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), 0);
+    quorin::WorkLedger::shared().resetForLaunch();
     EXPECT_TRUE(editor->imghdr.isStopped()) << "the quit reached the editor";
     EXPECT_EQ(library->fetchAssets().count(), before + 1) << "the save ended first";
 }

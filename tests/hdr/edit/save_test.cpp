@@ -17,7 +17,9 @@
 
 #include "app/core/image_helpers.h"
 #include "app/core/localization_tool.h"
+#include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
 #include "hdr/edit/hdr_save_sizes.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/touch_driver.h"
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
+#include "tests/platform/media/media_test_support.h"
 #include "tests/support/hang_guard.h"
 
 namespace {
@@ -80,13 +83,17 @@ protected:
         screen->saveButton->sendActions(ui::ControlEvent::touchUpInside);
         settle();
     }
-    // The saved assets' pictures, oldest first.
-    std::vector<foundation::Data> savedFiles() {
+    // The saved assets' pictures, oldest first: the merged results (at a
+    // saved size, a megapixel or more), or the bracket's frames kept as photos.
+    std::vector<foundation::Data> savedFiles(bool frames = false) {
         std::vector<foundation::Data> files;
         auto assets = library->fetchAssets();
         for (std::size_t i = 0; i < assets.count(); ++i) {
             auto file = library->contentFile(assets.object(i), photos::ContentVersion::current);
-            if (file) files.push_back(*foundation::readFile(file->path));
+            auto source = file ? imageio::ImageSource::createFromFile(file->path) : std::nullopt;
+            if (!source) continue;
+            const auto size = source->pixelSize();
+            if (size && (size->width * size->height < 1e6) == frames) files.push_back(*foundation::readFile(file->path));
         }
         return files;
     }
@@ -248,9 +255,8 @@ TEST_F(HdrSave, AQuitLetsTheSavesAskedForEndInEveryFileFormat) {
         }
         const std::size_t before = assetCount();
         screen->saveButton->sendActions(ui::ControlEvent::touchUpInside);
-        const auto bracket = screen->releaseBracketForQuit();
-        EXPECT_EQ(assetCount(), before + c.saved);
-        EXPECT_TRUE(bracket.images.empty()) << "merged into the library";
+        EXPECT_EQ(quit(), 0);
+        EXPECT_EQ(assetCount(), before + c.saved) << "no frames kept: the bracket is merged into the library";
         EXPECT_EQ(temporaryJPEGs(), 0u);
         const auto files = savedFiles();
         auto source = files.empty() ? std::nullopt : imageio::ImageSource::create(files.back());
@@ -312,7 +318,8 @@ TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFram
                                  : openBracket();
         ASSERT_TRUE(s.saveButton->isEnabled());
         const double merged = shownBrightness();
-        const std::size_t before = assetCount();
+        const std::size_t before = assetCount(), resultsBefore = savedFiles().size(),
+                          framesBefore = savedFiles(true).size();
         foundation::ConsoleCapture console;
 
         // The work held where the quit is to find it.
@@ -344,11 +351,12 @@ TEST_F(HdrSave, AQuitThatStopsTheWorkASaveWaitsForLeavesItUnsavedAndKeepsTheFram
         dispatch::Queue::main().async([&release, released] {
             if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready) release.set_value();
         });
-        const auto bracket = s.releaseBracketForQuit();
+        EXPECT_EQ(quit(), 0);
         quorin::OpencvWrapper::setFusionMergeObserverForTesting({});
 
-        EXPECT_EQ(assetCount(), before + c.saved);
-        EXPECT_EQ(bracket.images.size(), c.framesKept ? 3u : 0u);
+        EXPECT_EQ(savedFiles().size(), resultsBefore + c.saved);
+        EXPECT_EQ(savedFiles(true).size(), framesBefore + (c.framesKept ? 3 : 0));
+        EXPECT_EQ(assetCount(), before + c.saved + (c.framesKept ? 3 : 0));
         EXPECT_EQ(temporaryJPEGs(), 0u);
         // Said of each save left undone: every one when none was made, the
         // last when an earlier one was.
@@ -447,30 +455,149 @@ TEST_F(HdrSave, TheUncorrectedResultGoesFirstAndOnlyTheSecondIsAnnounced) {
     EXPECT_NE(first->pixel(2016, 1512), second->pixel(2016, 1512));
 }
 
-TEST_F(HdrSave, SaveIsRefusedWithoutLibraryAccessAndSaysSo) {
-    openBracket();
-    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
-    save();
-    EXPECT_FALSE(loaderShown());
-    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
-    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-    EXPECT_TRUE(savedFiles().empty());
+// A save the library refuses is kept among the kept captures where it can
+// be, and the alert says why and whether it is kept: access denied (the
+// RAW formats' temporary file moved in whole), a temporary file that cannot
+// be written, a full volume where nothing can be kept either. × then closes
+// over a kept result, and asks over one that is not: the frames that cannot
+// be kept stay with the screen, and are kept in the library once there is room.
+TEST_F(HdrSave, ARefusedSaveIsKeptWhereItCanBeAndTheUserIsTold) {
+    enum class Fault { accessDenied, temporaryFolderBlocked, fullVolume };
+    struct Case {
+        const char* name;
+        Fault fault;
+        std::int64_t format;
+        const char* reasonKey;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"access denied", Fault::accessDenied, 0, "photosErrorAccessDenied", true},
+        {"access denied, RAW", Fault::accessDenied, 3, "photosErrorAccessDenied", true},
+        {"the temporary file cannot be written, RAW+JPEG", Fault::temporaryFolderBlocked, 4, "photosErrorFileError", true},
+        {"a full volume", Fault::fullVolume, 0, "photosErrorFileError", false},
+    };
+    const auto folder = foundation::temporaryFolder();
+    const auto small = foundation::documentsFolder() / "small";
+    ASSERT_TRUE(foundation::writeFileAtomically(small, foundation::dataFromString("a few bytes")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::defaultSettings.selectedFileFormatId = c.format;
+        openBracket();
+        foundation::ConsoleCapture console;
+        {
+            std::optional<mediatest::FullStorage> full;
+            if (c.fault == Fault::accessDenied) library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+            if (c.fault == Fault::temporaryFolderBlocked) {
+                // The temporary folder's place taken by a file: nothing can be written there.
+                std::filesystem::remove_all(folder);
+                ASSERT_TRUE(foundation::writeFileAtomically(folder, foundation::dataFromString("in the way")));
+            }
+            if (c.fault == Fault::fullVolume) full.emplace(small);
+            save();
+        }
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        if (c.fault == Fault::temporaryFolderBlocked) {
+            EXPECT_TRUE(console.contains("Couldn't write DNG file to the URL."));
+            std::filesystem::remove(folder);
+            std::filesystem::create_directories(folder);
+        }
+        EXPECT_FALSE(loaderShown());
+        const auto reason = quorin::localizedText("couldntsavethephototoyourphotolibrary") + ": " +
+                            quorin::localizedText(c.reasonKey);
+        EXPECT_EQ(alertMessage(), quorin::keptResultMessage(reason, c.kept));
+        EXPECT_TRUE(savedFiles().empty());
+        EXPECT_EQ(temporaryJPEGs(), 0u);
+        const auto kept = quorin::keptCaptures();
+        ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            auto data = foundation::readFile(kept.front());
+            auto picture = data ? imageio::decodeImage(*data) : std::nullopt;
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->size(), (imageio::Size{4032, 3024}));
+        }
+        alert()->tapAction("Ok");
+        settle();
+
+        ui::TouchDriver finger(*window);
+        finger.tap(*screen->cancelButton);
+        settle();
+        if (c.kept) {
+            EXPECT_FALSE(alert());
+            EXPECT_FALSE(screen->presentingViewController()) << "closed over a kept result";
+        } else {
+            ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
+            EXPECT_TRUE(screen->presentingViewController()) << "the screen stays until the user answers";
+            {
+                // The volume still full: the frames cannot be kept, and the screen keeps them.
+                mediatest::FullStorage full(small);
+                ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
+                settle();
+            }
+            EXPECT_EQ(alertMessage(), quorin::localizedText("resultNotKept"));
+            EXPECT_TRUE(screen->presentingViewController());
+            EXPECT_EQ(screen->images.size(), 3u);
+            alert()->tapAction("Ok");
+            settle();
+            // Room again: asked once more, the frames are kept as photos.
+            finger.tap(*screen->cancelButton);
+            settle();
+            ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
+            ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
+            settle();
+            EXPECT_FALSE(screen->presentingViewController());
+            EXPECT_EQ(savedFiles(true).size(), 3u) << "the frames, kept as photos";
+        }
+        for (const auto& file : kept) std::filesystem::remove(file);
+        screen.reset();
+        settle();
+    }
+    std::filesystem::remove(small);
 }
 
-TEST_F(HdrSave, AFailedTemporaryWriteAddsNothingAndSaysSo) {
-    S::defaultSettings.selectedFileFormatId = 4;
-    openBracket();
-    // The temporary folder's place taken by a file: nothing can be written there.
-    const auto folder = foundation::temporaryFolder();
-    std::filesystem::remove_all(folder);
-    ASSERT_TRUE(foundation::writeFileAtomically(folder, foundation::dataFromString("in the way")));
-    foundation::ConsoleCapture console;
-    save();
-    EXPECT_TRUE(console.contains("Couldn't write DNG file to the URL."));
-    EXPECT_FALSE(loaderShown());
-    EXPECT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::mergeFailedKey));
-    EXPECT_TRUE(savedFiles().empty());
-    std::filesystem::remove(folder);
+// × over a bracket whose merge is neither saved nor kept asks: Cancel
+// stays, Close discards it as chosen, Keep the Frames keeps them as photos;
+// a saved merge closes at once, and a library photo has nothing to lose.
+TEST_F(HdrSave, XOverAnUnsavedBracketAsksAndDoesWhatIsChosen) {
+    struct Case {
+        const char* name;
+        bool libraryPhoto, saveFirst;
+        const char* answer;  // the key of the button tapped; none when nothing is asked
+        bool closes;
+        std::size_t framesKept;
+    };
+    const Case cases[] = {
+        {"Cancel", false, false, "cancelButton", false, 0},
+        {"Close", false, false, "closeButton", true, 0},
+        {"Keep the Frames", false, false, quorin::HDREditView::keepFramesKey, true, 3},
+        {"saved first", false, true, nullptr, true, 0},
+        {"a library photo", true, false, nullptr, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.libraryPhoto) openAsset(addPhoto(hdredittest::photoJPEG(64, 48)));
+        else openBracket();
+        const std::size_t framesBefore = savedFiles(true).size();
+        if (c.saveFirst) {
+            save();
+            ASSERT_EQ(alertMessage(), "HDRi file successfully saved.");
+            alert()->tapAction("Ok");
+            settle();
+        }
+        ui::TouchDriver(*window).tap(*screen->cancelButton);
+        settle();
+        if (c.answer) {
+            ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
+            ASSERT_TRUE(alert()->tapAction(quorin::localizedText(c.answer)));
+            settle();
+        }
+        EXPECT_FALSE(alert());
+        EXPECT_EQ(!screen->presentingViewController(), c.closes);
+        EXPECT_EQ(savedFiles(true).size(), framesBefore + c.framesKept);
+        if (screen->presentingViewController()) screen->dismiss(false);
+        settle();
+        screen.reset();
+        settle();
+    }
 }
 
 // A frame of 40 x 30 stored pixels at exposure time t: grey, a white block
@@ -557,7 +684,7 @@ protected:
     }
 };
 
-TEST_F(HdrSaveToABrokenLibrary, ALibraryErrorIsPrintedAndTheOverlayHidden) {
+TEST_F(HdrSaveToABrokenLibrary, ALibraryErrorIsPrintedTheResultKeptAndTheUserTold) {
     ASSERT_TRUE(library->openError());
     openBracket();
     foundation::ConsoleCapture console;
@@ -567,7 +694,10 @@ TEST_F(HdrSaveToABrokenLibrary, ALibraryErrorIsPrintedAndTheOverlayHidden) {
         printed |= line.rfind("Error occurred while saving photo to photo library: 1 ", 0) == 0;
     EXPECT_TRUE(printed);
     EXPECT_FALSE(loaderShown());
-    EXPECT_NE(alertMessage(), "HDRi file successfully saved.");
+    const std::string told = alertMessage(), kept = quorin::keptResultMessage("", true);
+    EXPECT_EQ(told.substr(0, told.find(':')), quorin::localizedText("couldntsavethephototoyourphotolibrary"));
+    EXPECT_EQ(told.substr(told.size() - std::min(told.size(), kept.size())), kept);
+    EXPECT_EQ(quorin::keptCaptures().size(), 1u);
 }
 
 }  // namespace
