@@ -21,10 +21,12 @@
 
 #include "platform/imageio/image.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace ui {
 
 class View;
+class Label;
 
 // Draws `view` and its subtree into a picture of the view's bounds size
 // times `scale`, rounded up (an image of that scale; read a pixel with
@@ -53,5 +55,8 @@ std::optional<imageio::Image> rasterize(const Image& image, double scale);
 // labels are laid out in the sizes they will be drawn in. The application
 // calls it once at start; tests that check drawn text call it too.
 void installDrawingTextMetrics();
+
+// The lines the label's text makes when drawn in its bounds as they are now.
+DrawnLines drawnLines(const Label& label);
 
 }  // namespace ui

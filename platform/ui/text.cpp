@@ -221,12 +221,15 @@ Size attachmentSize(const TextAttachment& attachment) {
 
 Size measureText(std::string_view text, const Font& font, const TextLayoutRequest& request) {
     if (text.empty()) return {0, 0};
-    std::vector<Piece> pieces;
-    appendPieces(text, font, pieces);
-    return layoutPieces(pieces, font.lineHeight(), request);
+    return textMeasurer().layout(AttributedString(std::string(text)), font, request);
 }
 
 Size measureText(const AttributedString& text, const Font& font, const TextLayoutRequest& request) {
+    if (text.empty()) return {0, 0};
+    return textMeasurer().layout(text, font, request);
+}
+
+Size TextMeasurer::layout(const AttributedString& text, const Font& font, const TextLayoutRequest& request) const {
     if (text.empty()) return {0, 0};
     std::vector<Piece> pieces;
     for (const auto& run : text.runs()) {

@@ -103,6 +103,21 @@ private:
     std::vector<TextRun> runs_;
 };
 
+struct TextLayoutRequest {
+    double maxWidth = 0;   // 0 or less: unlimited
+    int numberOfLines = 1;  // 0: unlimited
+    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
+};
+
+// Lines text makes when drawn: all it makes at that width (within the line
+// limit) with no height limit, those the box shows, and whether one was cut
+// short with an ellipsis.
+struct DrawnLines {
+    std::size_t made = 0;
+    std::size_t shown = 0;
+    bool ellipsized = false;
+};
+
 struct FontMetrics {
     double ascender = 0;
     double descender = 0;  // negative
@@ -115,17 +130,16 @@ public:
     virtual FontMetrics metrics(const Font& font) const = 0;
     // Advance width of one line of text (no line breaks).
     virtual double width(std::string_view text, const Font& font) const = 0;
+    // Size of the text laid out into lines (see measureText). This one
+    // wraps word by word on the widths above; a measurer backed by the
+    // drawing's fonts lays the text out as the drawing does, so that the
+    // lines measured are the lines drawn.
+    virtual Size layout(const AttributedString& text, const Font& font, const TextLayoutRequest& request) const;
 };
 
 const TextMeasurer& textMeasurer();
 // Installs the measurer in force (none: the approximate one).
 void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
-
-struct TextLayoutRequest {
-    double maxWidth = 0;   // 0 or less: unlimited
-    int numberOfLines = 1;  // 0: unlimited
-    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
-};
 
 // Size of text laid out into lines: the widest line and the sum of line
 // heights, not rounded. Plain text uses `font` throughout; attributed text

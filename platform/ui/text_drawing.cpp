@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -176,6 +177,51 @@ std::vector<LineBox> lineBoxes(PangoLayout* layout) {
     return boxes;
 }
 
+// Sets the layout's width, wrapping, ellipsis and alignment for the box and
+// returns the lines it makes and how many of them the box shows. Measuring
+// and drawing both go through here, so a size measured is a size drawn.
+struct WrappedLines {
+    std::vector<LineBox> lines;
+    std::size_t shown = 0;
+    bool widthSet = false;
+};
+WrappedLines wrapLayout(PangoLayout* layout, double width, double height, int numberOfLines, LineBreakMode mode,
+                        TextAlignment alignment, bool rtl) {
+    WrappedLines out;
+    bool truncating = isTruncating(mode);
+    bool wraps = numberOfLines != 1 && mode != LineBreakMode::byClipping;
+    out.widthSet = width > 0 && (wraps || truncating || numberOfLines != 1);
+    if (out.widthSet) {
+        pango_layout_set_width(layout, toPango(width));
+        pango_layout_set_wrap(layout, mode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        // With neither a line limit nor a height, every line is kept whole.
+        if (truncating && (numberOfLines > 0 || std::isfinite(height))) {
+            pango_layout_set_ellipsize(layout, mode == LineBreakMode::byTruncatingHead     ? PANGO_ELLIPSIZE_START
+                                               : mode == LineBreakMode::byTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                           : PANGO_ELLIPSIZE_END);
+            // A line limit, or as many lines as the height holds.
+            pango_layout_set_height(layout, numberOfLines > 0 ? -numberOfLines : toPango(height));
+        }
+        PangoAlignment align = PANGO_ALIGN_LEFT;
+        switch (alignment) {
+            case TextAlignment::center: align = PANGO_ALIGN_CENTER; break;
+            case TextAlignment::right: align = PANGO_ALIGN_RIGHT; break;
+            case TextAlignment::justified:
+                pango_layout_set_justify(layout, TRUE);
+                align = rtl ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+                break;
+            default: break;
+        }
+        pango_layout_set_alignment(layout, align);
+    }
+    // Lines shown: the limit, and no more than the height holds (at least one).
+    out.lines = lineBoxes(layout);
+    out.shown = out.lines.size();
+    if (numberOfLines > 0) out.shown = std::min<std::size_t>(out.shown, std::size_t(numberOfLines));
+    while (out.shown > 1 && out.lines[out.shown - 1].bottom - out.lines[0].top > height + 0.5) --out.shown;
+    return out;
+}
+
 class PangoMeasurer final : public TextMeasurer {
 public:
     FontMetrics metrics(const Font& font) const override {
@@ -206,6 +252,27 @@ public:
         return fromPango(logical.width);
     }
 
+    Size layout(const AttributedString& text, const Font& font, const TextLayoutRequest& request) const override {
+        if (text.empty()) return {0, 0};
+        auto& p = pango();
+        std::lock_guard lock(p.lock);
+        LayoutPtr layout = makeLayout(p.contexts[0], text, font, 1, nullptr);
+        double width = request.maxWidth > 0 && request.numberOfLines != 1 ? request.maxWidth : 0;
+        // Unbounded height: the size asked for is the size the whole text needs.
+        WrappedLines wrapped = wrapLayout(layout.get(), width, std::numeric_limits<double>::infinity(), request.numberOfLines, request.lineBreakMode,
+                                          TextAlignment::left, false);
+        double widest = 0;
+        IterPtr iter(pango_layout_get_iter(layout.get()));
+        for (std::size_t i = 0; i < wrapped.shown; ++i) {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter.get(), nullptr, &logical);
+            widest = std::max(widest, fromPango(logical.width));
+            if (!pango_layout_iter_next_line(iter.get())) break;
+        }
+        if (width > 0) widest = std::min(widest, width);
+        return {widest, wrapped.lines[wrapped.shown - 1].bottom - wrapped.lines[0].top};
+    }
+
 private:
     mutable std::map<std::tuple<std::string, double, int>, FontMetrics> cache_;
 };
@@ -213,6 +280,25 @@ private:
 }  // namespace
 
 std::shared_ptr<const TextMeasurer> makePangoMeasurer() { return std::make_shared<PangoMeasurer>(); }
+
+DrawnLines drawnLines(const AttributedString& text, const Font& font, const TextBox& box) {
+    Rect rect = box.rect.standardized();
+    if (text.empty() || rect.width() <= 0) return {};
+    auto& p = pango();
+    std::lock_guard lock(p.lock);
+    bool rtl = box.direction == LayoutDirection::rightToLeft;
+    auto lay = [&](double height, bool* ellipsized) {
+        LayoutPtr layout = makeLayout(p.contexts[rtl ? 1 : 0], text, font, box.fontScale, nullptr);
+        WrappedLines wrapped =
+            wrapLayout(layout.get(), rect.width(), height, box.numberOfLines, box.lineBreakMode, box.alignment, rtl);
+        if (ellipsized) *ellipsized = pango_layout_is_ellipsized(layout.get()) != FALSE;
+        return wrapped;
+    };
+    DrawnLines out;
+    out.made = lay(std::numeric_limits<double>::infinity(), nullptr).shown;  // as tall as the text wants
+    out.shown = lay(rect.height(), &out.ellipsized).shown;
+    return out;
+}
 
 void drawText(cairo_t* cr, const AttributedString& text, const Font& font, const Color& color, const TextBox& box) {
     Rect rect = box.rect.standardized();
@@ -224,38 +310,11 @@ void drawText(cairo_t* cr, const AttributedString& text, const Font& font, const
     LayoutPtr owned = makeLayout(p.contexts[rtl ? 1 : 0], text, font, box.fontScale, &attachments);
     PangoLayout* layout = owned.get();
 
-    bool truncating = isTruncating(box.lineBreakMode);
-    bool wraps = box.numberOfLines != 1 && box.lineBreakMode != LineBreakMode::byClipping;
-    bool widthSet = wraps || truncating || box.numberOfLines != 1;
-    if (widthSet) {
-        pango_layout_set_width(layout, toPango(rect.width()));
-        pango_layout_set_wrap(layout, box.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
-                                                                                         : PANGO_WRAP_WORD_CHAR);
-        if (truncating) {
-            pango_layout_set_ellipsize(layout, box.lineBreakMode == LineBreakMode::byTruncatingHead     ? PANGO_ELLIPSIZE_START
-                                               : box.lineBreakMode == LineBreakMode::byTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
-                                                                                                        : PANGO_ELLIPSIZE_END);
-            // A line limit, or as many lines as the height holds.
-            pango_layout_set_height(layout, box.numberOfLines > 0 ? -box.numberOfLines : toPango(rect.height()));
-        }
-        PangoAlignment align = PANGO_ALIGN_LEFT;
-        switch (box.alignment) {
-            case TextAlignment::center: align = PANGO_ALIGN_CENTER; break;
-            case TextAlignment::right: align = PANGO_ALIGN_RIGHT; break;
-            case TextAlignment::justified:
-                pango_layout_set_justify(layout, TRUE);
-                align = rtl ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
-                break;
-            default: break;
-        }
-        pango_layout_set_alignment(layout, align);
-    }
-
-    // Lines shown: the limit, and no more than the height holds (at least one).
-    std::vector<LineBox> lines = lineBoxes(layout);
-    std::size_t shown = lines.size();
-    if (box.numberOfLines > 0) shown = std::min<std::size_t>(shown, std::size_t(box.numberOfLines));
-    while (shown > 1 && lines[shown - 1].bottom - lines[0].top > rect.height() + 0.5) --shown;
+    WrappedLines wrapped = wrapLayout(layout, rect.width(), rect.height(), box.numberOfLines, box.lineBreakMode,
+                                      box.alignment, rtl);
+    bool widthSet = wrapped.widthSet;
+    const std::vector<LineBox>& lines = wrapped.lines;
+    std::size_t shown = wrapped.shown;
     double usedHeight = lines[shown - 1].bottom - lines[0].top;
 
     PangoRectangle logical;

@@ -17,6 +17,9 @@ namespace ui::drawing {
 // into the box; attachments are drawn as images in line with the text.
 void drawText(cairo_t* cr, const AttributedString& text, const Font& font, const Color& color, const TextBox& box);
 
+// The lines drawText makes of `text` in the box and how many it shows.
+DrawnLines drawnLines(const AttributedString& text, const Font& font, const TextBox& box);
+
 std::shared_ptr<const TextMeasurer> makePangoMeasurer();
 
 }  // namespace ui::drawing

@@ -8,11 +8,36 @@
 #include "platform/ui/image_drawing.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/text_drawing.h"
 #include "platform/ui/visual_effect_view.h"
 
 namespace ui {
 
 using namespace drawing;
+
+namespace {
+
+// Where and how a label's text is drawn.
+TextBox labelTextBox(const Label& label) {
+    TextBox box;
+    box.rect = label.textDrawingRect(label.bounds());
+    box.alignment = label.effectiveTextAlignment();
+    box.direction = label.effectiveLayoutDirection();
+    box.numberOfLines = label.numberOfLines();
+    box.lineBreakMode = label.lineBreakMode();
+    box.fontScale = label.font().pointSize > 0 ? label.effectiveFontSize() / label.font().pointSize : 1;
+    box.alpha = label.isEnabled ? 1 : 0.45;
+    return box;
+}
+
+}  // namespace
+
+DrawnLines drawnLines(const Label& label) {
+    auto text = label.attributedText();
+    if (!text) return {};
+    return drawing::drawnLines(*text, label.font(), labelTextBox(label));
+}
 
 void Label::draw(DrawingContext& context, const Rect&) const {
     const Label& label = *this;
@@ -28,15 +53,7 @@ void Label::draw(DrawingContext& context, const Rect&) const {
             text->addAttributes(a, 0, text->string().size());
         }
     }
-    TextBox box;
-    box.rect = label.textDrawingRect(label.bounds());
-    box.alignment = label.effectiveTextAlignment();
-    box.direction = label.effectiveLayoutDirection();
-    box.numberOfLines = label.numberOfLines();
-    box.lineBreakMode = label.lineBreakMode();
-    box.fontScale = label.font().pointSize > 0 ? label.effectiveFontSize() / label.font().pointSize : 1;
-    box.alpha = label.isEnabled ? 1 : 0.45;
-    drawText(context, *text, label.font(), color, box);
+    drawText(context, *text, label.font(), color, labelTextBox(label));
 }
 
 void ImageView::draw(DrawingContext& context, const Rect& b) const {

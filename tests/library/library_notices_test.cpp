@@ -21,6 +21,7 @@
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
+#include "platform/ui/renderer.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -322,6 +323,57 @@ TEST_F(LibraryNotices, ItemsOutOfReachAreCountedInTheUsersLanguageAndKept) {
     auto reopened = *photos::PhotoLibrary::open(libraryFolder());
     EXPECT_EQ(reopened->fetchAssets().count(), 3u);
     EXPECT_FALSE(reopened->unreachableItemsToReport());
+}
+
+// The label in `view`'s tree that shows `text`.
+const ui::Label* labelShowing(const ui::View& view, const std::string& text) {
+    if (auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text() == text) return label;
+    for (const auto& sub : view.subviews())
+        if (auto* found = labelShowing(*sub, text)) return found;
+    return nullptr;
+}
+
+// The out-of-reach alert sized with the drawing's own fonts: its message
+// label is as tall as every line the drawing makes, in scripts whose words
+// measure differently one by one than within a line.
+TEST_F(LibraryNotices, TheOutOfReachAlertShowsItsWholeMessageInEveryLanguage) {
+    ui::installDrawingTextMetrics();
+    struct ApproximateAgain {
+        ~ApproximateAgain() {
+            ui::setTextMeasurer(nullptr);
+            quorin::LocalizationTool().loadLanguageTable("en");
+        }
+    } afterwards;
+    for (const char* language : {"ar", "de", "en", "fr"}) {
+        SCOPED_TRACE(language);
+        testsupport::FreshDataFolder fresh;
+        {
+            auto library = *photos::PhotoLibrary::open(libraryFolder());
+            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+            for (auto shade : {0.0, 0.5})
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(shade, 0, 1));
+                }));
+        }
+        fs::rename(libraryFolder() / "resources", libraryFolder().parent_path() / "unmounted");
+        quorin::LocalizationTool().loadLanguageTable(language);
+
+        showGrid();
+        auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        alert->view().layoutIfNeeded();
+        const ui::Label* label = labelShowing(alert->view(), alert->message.value_or(""));
+        ASSERT_NE(label, nullptr);
+        ui::DrawnLines lines = ui::drawnLines(*label);
+        EXPECT_GT(lines.made, 2u);
+        EXPECT_EQ(lines.shown, lines.made) << label->bounds().height() << " points high";
+        EXPECT_FALSE(lines.ellipsized);
+        if (std::string(language) == "ar") screenshot("library-items-out-of-reach-whole");
+        EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+        clock.advance(1);
+        nav->popToRootViewController(false);
+        clock.drain();
+    }
 }
 
 }  // namespace
