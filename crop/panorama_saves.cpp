@@ -26,6 +26,9 @@ std::optional<foundation::Data> jpegOf(const imageio::Image& image, const founda
     return imageio::encodeImage(image, imageio::ImageFormat::jpeg, properties);
 }
 
+// One picture among the kept captures; true when it is there.
+bool keepJpeg(const std::optional<foundation::Data>& jpeg) { return jpeg && !keepRefusedResult(*jpeg).empty(); }
+
 }  // namespace
 
 // The tags the camera gives its own photos, for a picture made here at
@@ -53,7 +56,8 @@ bool keepPanoramaPictures(const std::vector<imageio::Image>& pictures) {
     const auto now = std::llround(dispatch::date() * 1000);
     for (const auto& picture : pictures) {
         auto jpeg = jpegOf(picture, panoramaProperties(now));
-        all = all && jpeg && !keepRefusedResult(*jpeg).empty();
+        // Kept first: a picture that could not be kept holds back no other.
+        all = keepJpeg(jpeg) && all;
     }
     return all;
 }
@@ -120,7 +124,7 @@ void PanoramaSaves::refuse(int id, const std::optional<foundation::Data>& jpeg, 
         // A quit's keep took it already.
         if (!unsaved_.count(id)) return;
     }
-    const bool kept = jpeg && !keepRefusedResult(*jpeg).empty();
+    const bool kept = keepJpeg(jpeg);
     ended(id, Refusal{refusalText(code), kept});
 }
 
@@ -164,7 +168,8 @@ bool PanoramaSaves::keepUnsaved() {
     bool all = true;
     for (const auto& [id, picture] : pictures) {
         auto jpeg = jpegOf(picture.image, picture.properties);
-        all = all && jpeg && !keepRefusedResult(*jpeg).empty();
+        // Kept first: a picture that could not be kept holds back no other.
+        all = keepJpeg(jpeg) && all;
     }
     return all;
 }
