@@ -10,6 +10,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/plist.h"
+#include "platform/photos/album_tally.h"
 #include "platform/photos/catalogue_salvage.h"
 #include "platform/photos/library_authorization.h"
 #include "platform/photos/library_maintenance.h"
@@ -238,7 +239,7 @@ std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::
     state.db = std::move(*db);
     if (auto error = prepareCatalogue(*state.db)) return error;
     if (damaged) {
-        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged);
+        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged, detail::readAlbumTally(state.files));
         if (!detail::noteRebuilt(*state.db, salvaged.albumsWhole))
             return state.db->lastError("cannot note the repair");
     }
