@@ -81,7 +81,8 @@ const char* const kAssetColumns =
     "a.id, a.media_type, a.media_subtypes, a.creation_date, a.modification_date, a.has_location, a.latitude, "
     "a.longitude, a.altitude, a.horizontal_accuracy, a.location_date, a.favorite, a.hidden, a.duration, "
     "a.pixel_width, a.pixel_height, a.uti, a.version, "
-    "EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id AND r.type = 7)";
+    "EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id AND r.type = 7), "
+    "(SELECT r.uti FROM resources r WHERE r.asset_id = a.id AND r.type = 4)";
 
 Asset readAsset(const Statement& row) {
     Asset a;
@@ -100,6 +101,7 @@ Asset readAsset(const Statement& row) {
     a.uniformTypeIdentifier = row.text(16);
     a.version = row.integer(17);
     a.hasAdjustments = row.integer(18) != 0;
+    a.alternateUniformTypeIdentifier = row.optionalText(19).value_or("");
     return a;
 }
 
