@@ -108,6 +108,10 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
         for (auto c : {0.0, 0.5})
             ASSERT_FALSE(library->performChangesAndWait(
                 [&](photos::ChangeTransaction& t) { t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(c, 1, 0)); }));
+        auto both = library->fetchAssets();
+        ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            t.creationRequestForAlbum("Reise").addAssets({both.object(0), both.object(1)});
+        }));
     }
     std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage, not a catalogue";
     quorin::LocalizationTool().loadLanguageTable("de");
@@ -117,7 +121,7 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Mediathek repariert"));
-    // Nothing of the catalogue read back: what could not be kept is said too.
+    // Nothing of the catalogue read back: what could not be kept, the album too, is said.
     EXPECT_EQ(alert->message,
               "Die Fotomediathek war beschädigt und wurde aus ihren Dateien neu aufgebaut. Sie enthält wieder 2 Objekte."
               "\n\n2 Objekte kamen allein aus ihren Dateien zurück, ohne Favoritenmarkierung und Alben."
@@ -210,7 +214,8 @@ TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
 }
 
 // A repair whose process ended before the grid could say so (killed just
-// after the new catalogue was saved) is told at the next visit; files found
+// after the new catalogue was saved) is told at the next visit, with no word
+// of albums for a library that had none; files found
 // beside the catalogue's items are told as taken back, not as damage. The
 // count reads right in each language, for one item and for more.
 TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesAreToldAsTakenBack) {
@@ -224,12 +229,11 @@ TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesA
     } cases[] = {
         {"damaged, repaired by an earlier process", "en", true, 2, "Library repaired",
          "The photo library was damaged and has been rebuilt from its files. It holds 2 items again.\n\n"
-         "2 items came back from their files alone, without their favourite marks or albums.\n\n"
-         "Some albums could not be read back."},
+         "2 items came back from their files alone, without their favourite marks or albums."},
         {"damaged, one photo", "fr", true, 1, "Photothèque réparée",
          "La photothèque était endommagée et a été reconstruite à partir de ses fichiers. Elle contient de nouveau un "
          "élément.\n\nUn élément a été retrouvé à partir de ses seuls fichiers, sans sa marque de favori ni ses "
-         "albums.\n\nCertains albums n'ont pas pu être récupérés."},
+         "albums."},
         {"a stray picture", "en", false, 1, "Items taken back",
          "One item found among the library's files was taken back into it."},
         {"two stray pictures", "en", false, 2, "Items taken back",
