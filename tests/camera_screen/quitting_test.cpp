@@ -273,8 +273,7 @@ TEST_F(Quitting, ASaveTheLibraryRefusesIsKeptAndToldAndTheQuitKeepsNoFramesBesid
 // "Save unprocessed" puts each frame of the automatic bracket in the library
 // as it is taken: the editor then holds no frame the library lacks, and
 // neither a quit nor × keeps them a second time. Without it, × asks, and
-// Keep the Frames keeps the three behind the closed editor. (A quit over
-// the editor without it: ABracketTheEditorIsMerging... above.)
+// Keep the Frames keeps the three behind the closed editor.
 struct UnprocessedCase {
     const char* name;
     bool unprocessed;
