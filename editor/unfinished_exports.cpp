@@ -54,11 +54,10 @@ void exportAgain(ui::ViewController& host, const UnfinishedExport& kept) {
     auto screen = std::dynamic_pointer_cast<EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
     if (!screen) return;
     screen->setEditedAsset(asset);
-    screen->exportWhenLoaded(kept.edit);
+    // The record goes once the movie is in the library or kept; a failure
+    // or a quit on the way leaves it for the next launch.
+    screen->exportWhenLoaded(kept);
     screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
-    // The export under way is an entry of the ledger again, kept anew if a
-    // quit cuts it short.
-    dropUnfinishedExport(kept);
     host.present(screen, true);
 }
 
