@@ -44,7 +44,22 @@ std::optional<UnfinishedExport> readRecord(const fs::path& file) {
 // The editor on the kept video, exporting its edit once the video is in.
 void exportAgain(ui::ViewController& host, const UnfinishedExport& kept) {
     auto library = photos::PhotoLibrary::shared();
+    const auto access = library->authorizationStatus();
+    if (access != photos::AuthorizationStatus::authorized && access != photos::AuthorizationStatus::limited) {
+        // The video cannot be read now: the record waits for a launch that may.
+        foundation::warning("The photo library cannot be read; the unfinished export is offered again later");
+        auto alert = ui::AlertController::make(localizedText("galleryAccess"), localizedText("cameraRollRequest"),
+                                               ui::AlertStyle::alert);
+        alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::cancel));
+        host.presentWhenFree(alert, true);
+        return;
+    }
     auto asset = library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}).firstObject();
+    // Limited access may only hide it: the record goes once it surely is gone.
+    if (!asset && access == photos::AuthorizationStatus::limited) {
+        foundation::warning("The unfinished export's video is not among the photos shared; offered again later");
+        return;
+    }
     if (!asset || asset->mediaType != photos::MediaType::video) {
         // Its video was deleted since: there is nothing left to export.
         foundation::warning("The unfinished export's video is no longer in the library; its record goes");

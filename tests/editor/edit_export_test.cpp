@@ -657,10 +657,13 @@ TEST_F(EditExportTest, ASecondEditorsSaveOfTheSameEditHearsTheRunningExport) {
         hold.emplace(*edit);
         edit->exportFilteredVideo([&](bool saved) { first = saved; });
         second->exportFilteredVideo([&](bool saved) { again = saved; });
-        step();
         EXPECT_FALSE(second->isExporting()) << "one export of the edit";
-        EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::videoExport), 1);
-        EXPECT_FALSE(again.has_value()) << "the second hears the first's end, not a refusal";
+        // A movie that cannot be written fails before its frames: no moment to look between.
+        if (!fails) {
+            step();
+            EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::videoExport), 1);
+            EXPECT_FALSE(again.has_value()) << "the second hears the first's end, not a refusal";
+        }
         hold.reset();
         runUntil([&] { return first.has_value() && again.has_value(); });
         EXPECT_EQ(first, !fails);
