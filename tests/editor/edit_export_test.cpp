@@ -86,6 +86,12 @@ protected:
         ASSERT_TRUE(edit->adjustmentModel);
     }
 
+    // The same for a case of a table after another.
+    void openFreshMovie() {
+        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
+        openMovie();
+    }
+
     // Starts an export and waits for its end; whether a movie was saved.
     bool exportAndWait() {
         std::optional<bool> saved;
@@ -134,8 +140,7 @@ protected:
     // chosen, saved with the render queue held: the export runs until
     // `hold` is released. The user has hidden its progress.
     void startHeldExportOfAFilmStock() {
-        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
-        openMovie();
+        openFreshMovie();
         chooseFilmStock();
         settle();
         ASSERT_TRUE(edit->isUnsaved);
@@ -636,8 +641,7 @@ TEST_F(EditExportTest, SaveExportsEachEditOnce) {
 TEST_F(EditExportTest, ASecondEditorsSaveOfTheSameEditHearsTheRunningExport) {
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the export fails" : "the export saves");
-        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
-        openMovie();
+        openFreshMovie();
         const auto itemsBefore = library->fetchAssets().count();
         edit->adjustmentModel->brightness = 0.3f;
         edit->isUnsaved = true;
@@ -687,8 +691,7 @@ TEST_F(EditExportTest, ASecondEditorsSaveOfTheSameEditHearsTheRunningExport) {
 TEST_F(EditExportTest, AQuitCountsAnExportKeptOnlyWhenItsVideoAndEditAreKept) {
     for (const bool inTheLibrary : {true, false}) {
         SCOPED_TRACE(inTheLibrary ? "a video of the library" : "a video from its file");
-        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
-        openMovie();
+        openFreshMovie();
         const auto itemsBefore = library->fetchAssets().count();
         if (!inTheLibrary) edit->assetObject = nullptr;
         edit->adjustmentModel->brightness = 0.3f;
