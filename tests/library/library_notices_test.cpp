@@ -22,6 +22,7 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
+#include "tests/platform/photos/catalogue_damage.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -211,6 +212,44 @@ TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
     ASSERT_LT(inTrip, 3u) << "the cut kept the album whole";
     EXPECT_NE(message.find("Some albums could not be read back."), std::string::npos) << message;
     screenshot("library-repaired-cut-in-half");
+}
+
+// A catalogue whose pages after the first were overwritten: the alert tells
+// of albums lost where the library had an album, and says nothing of albums
+// where it never had one.
+TEST_F(LibraryNotices, AlbumsAreToldLostOnlyForALibraryThatHadThem) {
+    for (const bool withAlbum : {false, true}) {
+        SCOPED_TRACE(withAlbum ? "an album of three" : "no album");
+        testsupport::FreshDataFolder fresh;
+        {
+            auto library = *photos::PhotoLibrary::open(libraryFolder());
+            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+            for (int i = 0; i < 21; ++i)
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
+                }));
+            auto all = library->fetchAssets();
+            if (withAlbum)
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAlbum("Trip").addAssets({all.object(0), all.object(1), all.object(2)});
+                }));
+        }
+        photostest::overwritePages(libraryFolder() / "Catalogue.sqlite");
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+        showGrid();
+        auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        const std::string message = alert->message.value_or("");
+        EXPECT_TRUE(message.starts_with("The photo library was damaged and has been rebuilt from its files. It holds 21 "
+                                        "items again."))
+            << message;
+        EXPECT_EQ(message.find("Some albums could not be read back.") != std::string::npos, withAlbum) << message;
+        EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+        clock.advance(1);
+        nav->popToRootViewController(false);
+        clock.drain();
+    }
 }
 
 // A repair whose process ended before the grid could say so (killed just
