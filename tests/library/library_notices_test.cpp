@@ -46,6 +46,17 @@ protected:
         return *imageio::encodeImage(*imageio::Image::filled(64, 48, r, g, b), imageio::ImageFormat::jpeg);
     }
 
+    // A library of `count` photos, saved one a change as the camera saves them.
+    std::shared_ptr<photos::PhotoLibrary> libraryOfPhotos(int count) {
+        auto library = *photos::PhotoLibrary::open(libraryFolder());
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(double(i) / count, 1, 0));
+            }));
+        return library;
+    }
+
     // The grid, shown as the user reaches it.
     std::shared_ptr<quorin::VelmoraLite> showGrid() {
         auto grid = std::dynamic_pointer_cast<quorin::VelmoraLite>(ui::ViewControllerRegistry::shared().make("VelmoraLite"));
@@ -147,14 +158,7 @@ TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "an empty catalogue" : "a deleted catalogue");
         testsupport::FreshDataFolder fresh;
-        {
-            auto library = *photos::PhotoLibrary::open(libraryFolder());
-            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-            for (int i = 0; i < 21; ++i)
-                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-                }));
-        }
+        libraryOfPhotos(21);
         const auto catalogue = libraryFolder() / "Catalogue.sqlite";
         for (const auto& side : {fs::path(catalogue.string() + "-wal"), fs::path(catalogue.string() + "-shm")})
             fs::remove(side);
@@ -182,13 +186,8 @@ TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
 // what did not; an album short of its items is told.
 TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
     {
-        auto library = *photos::PhotoLibrary::open(libraryFolder());
-        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
         // One photo a change, as the camera saves them; then an album of three.
-        for (int i = 0; i < 21; ++i)
-            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-            }));
+        auto library = libraryOfPhotos(21);
         std::vector<photos::AssetRef> trip;
         for (const auto& asset : library->fetchAssets())
             if (trip.size() < 3) trip.push_back(asset);
@@ -222,12 +221,7 @@ TEST_F(LibraryNotices, AlbumsAreToldLostOnlyForALibraryThatHadThem) {
         SCOPED_TRACE(withAlbum ? "an album of three" : "no album");
         testsupport::FreshDataFolder fresh;
         {
-            auto library = *photos::PhotoLibrary::open(libraryFolder());
-            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-            for (int i = 0; i < 21; ++i)
-                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-                }));
+            auto library = libraryOfPhotos(21);
             auto all = library->fetchAssets();
             if (withAlbum)
                 ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
