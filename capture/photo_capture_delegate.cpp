@@ -325,30 +325,16 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
     // The renderer's command buffer has completed when renderTexture returns,
     // so its result can be read back at once. Requests in flight together
     // share the photo renderer: one still at a time prepares, renders and
-    // resets it.
+    // resets it. The still takes the numbers of its press, given to this
+    // render alone: the ruler sets the renderer's own as the finger moves.
     gpu::TextureRef filtered;
     {
         static std::mutex stillRendering;
         std::lock_guard lock(stillRendering);
         auto& renderer = *photoFilter_;
-        // The press's numbers for this still; the ruler's, when it moved
-        // since, are back on the renderer after it.
-        const ShotSettings::LookValues now{renderer.intensity.get(), renderer.threshold.get(),
-                                           renderer.quantizationLevels.get()};
-        const auto pressed = shot_.lookValues.value_or(now);
-        renderer.intensity = pressed.intensity;
-        renderer.threshold = pressed.threshold;
-        renderer.quantizationLevels = pressed.quantizationLevels;
         if (!renderer.isPrepared()) renderer.prepareTextures();
-        filtered = renderer.renderTexture(texture);
+        filtered = renderer.renderTextureWith(texture, shot_.lookValues.value_or(renderer.values()));
         renderer.resetFilter();
-        auto restore = [](foundation::Field<float>& field, float pressedValue, float rulerValue) {
-            // A value the ruler wrote during the render stays.
-            if (field.get() == pressedValue) field = rulerValue;
-        };
-        restore(renderer.intensity, pressed.intensity, now.intensity);
-        restore(renderer.threshold, pressed.threshold, now.threshold);
-        restore(renderer.quantizationLevels, pressed.quantizationLevels, now.quantizationLevels);
     }
     if (!filtered) {
         foundation::error("Unable to filter photo buffer");
