@@ -247,9 +247,10 @@ void PhotoCaptureProcessor::processBracketFrame(const capture::CapturePhoto& pho
     slot = jpeg;
     if (!jpeg) {
         foundation::debug("No photo data resource");
+        bracketFramesSaved_ = false;
         return;
     }
-    saveSinglePhotoAsset(*jpeg);
+    if (!saveSinglePhotoAsset(*jpeg)) bracketFramesSaved_ = false;
 }
 
 // The DNG is always kept as it came from the camera: a crop or a look makes
@@ -411,7 +412,8 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
         foundation::debug("imageTimes : [" + times + "]");
         if (shot_.advancedToneMapping) {
             if (handlers_.photoListForHDRToneEditor)
-                handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_, shot_.saveHDRUnprocessed);
+                handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_,
+                                                    shot_.saveHDRUnprocessed && bracketFramesSaved_);
             didFinish();
             return;
         }
@@ -460,12 +462,12 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
         if (width == 8064 || width == 6048) scale = 1.8;
     }
     // Saved first, so that the frame handed on knows whether it is in the
-    // library (or kept) whatever the switch says later.
+    // library (or kept) whatever the switch says later. A frame neither took
+    // stays unsaved: the bracket keeps it with the frames it holds.
     bool saved = false;
     if (shot_.saveHDRUnprocessed) {
         hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
-        if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);
-        saved = hdrPhotoData1.has_value();
+        saved = hdrPhotoData1 && saveSinglePhotoAsset(*hdrPhotoData1);
     }
     // The frame keeps the photo's own orientation in every hold and format:
     // it shows upright however the phone was held.
