@@ -49,10 +49,11 @@ TEST_F(Create, AssetsFromDataAndFilesRecordTheirContent) {
         int width, height;
         const char* uti;
         std::uint32_t subtypes;
+        const char* alternateUti = "";  // the photo kept beside it, as the fetch reads it
     } expected[] = {
         {fromData, MediaType::image, 30, 20, "public.jpeg", 0},
         {fromFile, MediaType::image, 48, 64, "public.jpeg", 0},  // orientation 6 shows portrait
-        {raw, MediaType::image, 48, 32, "public.jpeg", 0},
+        {raw, MediaType::image, 48, 32, "public.jpeg", 0, "com.adobe.raw-image"},
         {video, MediaType::video, 1920, 1080, "com.apple.quicktime-movie", media_subtype::videoHighFrameRate},
         {depth, MediaType::image, 32, 24, "public.heic", media_subtype::photoDepthEffect},
     };
@@ -64,6 +65,7 @@ TEST_F(Create, AssetsFromDataAndFilesRecordTheirContent) {
         EXPECT_EQ(asset->pixelHeight, e.height) << e.uti;
         EXPECT_EQ(asset->uniformTypeIdentifier, e.uti);
         EXPECT_EQ(asset->mediaSubtypes, e.subtypes) << e.uti;
+        EXPECT_EQ(asset->alternateUniformTypeIdentifier, e.alternateUti) << e.uti;
     }
     auto first = library->fetchAssets(std::vector<std::string>{fromData}).firstObject();
     EXPECT_EQ(first->location, where);
