@@ -55,8 +55,15 @@ ui::Button* ndMenuButton(ui::View& menu, int tag) {
 
 class QuittingDuringACapture : public apptest::AppQuitTest<CaptureQuitCase> {
 protected:
-    // The application launched onto the camera, its session set up.
-    quorin::MainView* launchTheCamera() {
+    // The application launched onto the camera in `mode` (HDR as single
+    // frames, their unprocessed pictures saved as `saveHDRUnprocessed`
+    // says), its session set up.
+    quorin::MainView* launchTheCamera(std::int64_t mode, bool saveHDRUnprocessed = false) {
+        S::defaultSettings.quorinModeTag = mode;
+        S::defaultSettings.isHDRManual = 1;
+        S::defaultSettings.isSaveHDRUnprocessed = saveHDRUnprocessed;
+        S::defaultSettings.isHelpOn = false;
+        quorin::saveSettings();
         launchTheApp();
         auto* camera = dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
         // The session's set-up answers on the main queue.
@@ -118,14 +125,9 @@ protected:
 
 TEST_P(QuittingDuringACapture, TheNextLaunchFindsItsResultInTheLibraryOrKept) {
     const auto& c = GetParam();
-    S::defaultSettings.quorinModeTag = c.capture == Capture::photo     ? quorin::photoMode
-                                       : c.capture == Capture::ndStack ? quorin::ndPhotoMode
-                                                                       : quorin::hdrMode;
-    S::defaultSettings.isHDRManual = 1;
-    S::defaultSettings.isSaveHDRUnprocessed = false;
-    S::defaultSettings.isHelpOn = false;
-    quorin::saveSettings();
-    auto* camera = launchTheCamera();
+    auto* camera = launchTheCamera(c.capture == Capture::photo     ? quorin::photoMode
+                                   : c.capture == Capture::ndStack ? quorin::ndPhotoMode
+                                                                   : quorin::hdrMode);
     ASSERT_TRUE(camera);
     const std::size_t before = inTheLibrary();
     ASSERT_NO_FATAL_FAILURE(bringTo(*camera, c));
@@ -173,12 +175,7 @@ protected:
 };
 
 TEST_P(RefusedHDRFrames, ARefusedFrameIsKeptOnceAndTold) {
-    S::defaultSettings.quorinModeTag = quorin::hdrMode;
-    S::defaultSettings.isHDRManual = 1;
-    S::defaultSettings.isSaveHDRUnprocessed = true;
-    S::defaultSettings.isHelpOn = false;
-    quorin::saveSettings();
-    auto* camera = launchTheCamera();
+    auto* camera = launchTheCamera(quorin::hdrMode, true);
     ASSERT_TRUE(camera);
     auto library = photos::PhotoLibrary::shared();
     const std::size_t before = inTheLibrary();
