@@ -45,19 +45,18 @@ std::optional<UnfinishedExport> readRecord(const fs::path& file) {
 void exportAgain(ui::ViewController& host, const UnfinishedExport& kept) {
     auto library = photos::PhotoLibrary::shared();
     const auto access = library->authorizationStatus();
-    if (access != photos::AuthorizationStatus::authorized && access != photos::AuthorizationStatus::limited) {
-        // The video cannot be read now: the record waits for a launch that may.
-        foundation::warning("The photo library cannot be read; the unfinished export is offered again later");
+    const bool readable =
+        access == photos::AuthorizationStatus::authorized || access == photos::AuthorizationStatus::limited;
+    auto asset = readable ? library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}).firstObject() : nullptr;
+    if (!asset && access != photos::AuthorizationStatus::authorized) {
+        // Without full access the video may only be hidden: the record
+        // waits for a launch that can read it, and the user is told why
+        // nothing opens.
+        foundation::warning("The unfinished export's video cannot be read; it is offered again later");
         auto alert = ui::AlertController::make(localizedText("galleryAccess"), localizedText("cameraRollRequest"),
                                                ui::AlertStyle::alert);
         alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::cancel));
         host.presentWhenFree(alert, true);
-        return;
-    }
-    auto asset = library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}).firstObject();
-    // Limited access may only hide it: the record goes once it surely is gone.
-    if (!asset && access == photos::AuthorizationStatus::limited) {
-        foundation::warning("The unfinished export's video is not among the photos shared; offered again later");
         return;
     }
     if (!asset || asset->mediaType != photos::MediaType::video) {

@@ -65,6 +65,7 @@ enum class Outcome {
     cutShort,
     failed,    // the export itself fails
     noAccess,  // the library cannot be read at all
+    hidden,    // limited access, the video not among what it shows
 };
 
 struct EditorQuitCase {
@@ -315,8 +316,13 @@ TEST_P(ExportingAgainAtLaunch, TheRecordGoesOnlyOnceItsMovieIsInOrKept) {
         photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::limited);
     if (c.outcome == Outcome::noAccess)
         photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    if (c.outcome == Outcome::hidden) {
+        ASSERT_FALSE(photos::PhotoLibrary::shared()->performChangesAndWait(
+            [&](photos::ChangeTransaction& t) { t.deleteAssets({video}); }));
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::limited);
+    }
     ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
-    if (c.outcome == Outcome::noAccess) {
+    if (c.outcome == Outcome::noAccess || c.outcome == Outcome::hidden) {
         ui::AlertController* told = nullptr;
         ASSERT_TRUE(stepUntilForQuit([&] { return (told = alertOver(delegate->navController.get())) != nullptr; }));
         EXPECT_EQ(told->message, quorin::localizedText("cameraRollRequest")) << "the user is told why";
@@ -350,7 +356,7 @@ TEST_P(ExportingAgainAtLaunch, TheRecordGoesOnlyOnceItsMovieIsInOrKept) {
         ASSERT_EQ(left.size(), 1u) << "offered again, once";
         EXPECT_EQ(left[0].file, record);
         EXPECT_EQ(left[0].edit, edit);
-        EXPECT_EQ(videosInTheLibrary(), videosBefore);
+        EXPECT_EQ(videosInTheLibrary(), videosBefore - (c.outcome == Outcome::hidden ? 1 : 0));
         EXPECT_TRUE(quorin::keptCaptures().empty());
         launchAgain();
         EXPECT_TRUE(offered()) << "the next launch offers it again";
@@ -376,6 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EditorQuitCase{"TheExportFails", Work::exportVideo, Moment::atOnce, Outcome::failed},
                     EditorQuitCase{"TheLibraryRefuses", Work::exportVideo, Moment::atOnce, Outcome::refused},
                     EditorQuitCase{"NoAccessToTheLibrary", Work::exportVideo, Moment::atOnce, Outcome::noAccess},
+                    EditorQuitCase{"NotAmongTheSharedPhotos", Work::exportVideo, Moment::atOnce, Outcome::hidden},
                     EditorQuitCase{"AQuitBeforeItEnds", Work::exportVideo, Moment::atOnce, Outcome::cutShort}),
     [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
 
