@@ -121,7 +121,7 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
         foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));
         into.execute("ROLLBACK");
         salvaged = {};
-        albumsWhole = false;
+        albumsWhole = had && *had == AlbumTally{};  // nothing kept: lost, where there were any
     }
     into.execute("PRAGMA foreign_keys=ON");
     salvaged.albumsWhole = albumsWhole;

@@ -532,6 +532,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
     detail::reportPhase(ChangePhase::staged);
 
     std::vector<std::string> removals;
+    std::unique_lock placing(s_->placingFiles);
     {
         std::lock_guard lock(s_->dbMutex);
         Database& db = *s_->db;
@@ -622,6 +623,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
         }
         db.execute("COMMIT");
     }
+    placing.unlock();
     detail::reportPhase(ChangePhase::filesInPlace);
 
     std::vector<std::string> newContent;

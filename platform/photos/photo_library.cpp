@@ -740,6 +740,7 @@ std::vector<AssetResource> PhotoLibrary::resources(const AssetRef& asset) {
 
 std::optional<ResourceFile> PhotoLibrary::resourceFile(const AssetRef& asset, ResourceType type) {
     if (!s_->db || !asset) return std::nullopt;
+    std::shared_lock placed(s_->placingFiles);
     std::lock_guard lock(s_->dbMutex);
     Statement q = s_->db->prepare(
         "SELECT r.path, r.uti, a.orientation, a.original_orientation FROM resources r JOIN assets a ON a.id = r.asset_id"

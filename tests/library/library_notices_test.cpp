@@ -22,6 +22,7 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
+#include "tests/platform/photos/catalogue_damage.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -43,6 +44,17 @@ protected:
 
     static foundation::Data picture(double r, double g, double b) {
         return *imageio::encodeImage(*imageio::Image::filled(64, 48, r, g, b), imageio::ImageFormat::jpeg);
+    }
+
+    // A library of `count` photos, saved one a change as the camera saves them.
+    std::shared_ptr<photos::PhotoLibrary> libraryOfPhotos(int count) {
+        auto library = *photos::PhotoLibrary::open(libraryFolder());
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(double(i) / count, 1, 0));
+            }));
+        return library;
     }
 
     // The grid, shown as the user reaches it.
@@ -146,14 +158,7 @@ TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "an empty catalogue" : "a deleted catalogue");
         testsupport::FreshDataFolder fresh;
-        {
-            auto library = *photos::PhotoLibrary::open(libraryFolder());
-            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-            for (int i = 0; i < 21; ++i)
-                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-                }));
-        }
+        libraryOfPhotos(21);
         const auto catalogue = libraryFolder() / "Catalogue.sqlite";
         for (const auto& side : {fs::path(catalogue.string() + "-wal"), fs::path(catalogue.string() + "-shm")})
             fs::remove(side);
@@ -181,13 +186,8 @@ TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
 // what did not; an album short of its items is told.
 TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
     {
-        auto library = *photos::PhotoLibrary::open(libraryFolder());
-        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
         // One photo a change, as the camera saves them; then an album of three.
-        for (int i = 0; i < 21; ++i)
-            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-            }));
+        auto library = libraryOfPhotos(21);
         std::vector<photos::AssetRef> trip;
         for (const auto& asset : library->fetchAssets())
             if (trip.size() < 3) trip.push_back(asset);
@@ -211,6 +211,39 @@ TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
     ASSERT_LT(inTrip, 3u) << "the cut kept the album whole";
     EXPECT_NE(message.find("Some albums could not be read back."), std::string::npos) << message;
     screenshot("library-repaired-cut-in-half");
+}
+
+// A catalogue whose pages after the first were overwritten: the alert tells
+// of albums lost where the library had an album, and says nothing of albums
+// where it never had one.
+TEST_F(LibraryNotices, AlbumsAreToldLostOnlyForALibraryThatHadThem) {
+    for (const bool withAlbum : {false, true}) {
+        SCOPED_TRACE(withAlbum ? "an album of three" : "no album");
+        testsupport::FreshDataFolder fresh;
+        {
+            auto library = libraryOfPhotos(21);
+            auto all = library->fetchAssets();
+            if (withAlbum)
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAlbum("Trip").addAssets({all.object(0), all.object(1), all.object(2)});
+                }));
+        }
+        photostest::overwritePages(libraryFolder() / "Catalogue.sqlite");
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+        showGrid();
+        auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        const std::string message = alert->message.value_or("");
+        EXPECT_TRUE(message.starts_with("The photo library was damaged and has been rebuilt from its files. It holds 21 "
+                                        "items again."))
+            << message;
+        EXPECT_EQ(message.find("Some albums could not be read back.") != std::string::npos, withAlbum) << message;
+        EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+        clock.advance(1);
+        nav->popToRootViewController(false);
+        clock.drain();
+    }
 }
 
 // A repair whose process ended before the grid could say so (killed just

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <tuple>
 
@@ -95,6 +96,32 @@ TEST_F(Create, LivePhotosPairAPhotoWithItsMovie) {
     EXPECT_EQ(asset->duration, 0);
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_TRUE(library->resourceFile(asset, ResourceType::pairedVideo));
+}
+
+// A reader that finds a new item the moment its change is saved (another
+// thread's grid, a player) finds its file where the catalogue says, though
+// the file is still being moved in: the reader waits for it.
+TEST_F(Create, AnItemsFileIsInPlaceForWhoeverFindsTheItem) {
+    fs::path movie = scratch("clip.mov");
+    photostest::writeMovie(movie, "qt  ", 640, 480, 30, 1);
+    std::string id;
+    std::future<bool> found;
+    PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase phase) {
+        if (phase != ChangePhase::committed || found.valid()) return;
+        found = std::async(std::launch::async, [&] {
+            auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+            auto file = asset ? library->resourceFile(asset, ResourceType::video) : std::nullopt;
+            return file && fs::exists(file->path);
+        });
+        // Long enough for a reader that does not wait to look before the move.
+        found.wait_for(std::chrono::milliseconds(500));
+    });
+    auto error = library->performChangesAndWait(
+        [&](ChangeTransaction& t) { id = t.creationRequestForAssetFromVideo(movie).identifier; });
+    PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    ASSERT_FALSE(error) << describe(*error);
+    ASSERT_TRUE(found.valid());
+    EXPECT_TRUE(found.get()) << "the item was found before its file was in place";
 }
 
 TEST_F(Create, BadRequestsChangeNothing) {
