@@ -328,17 +328,29 @@ TEST_P(ExportingAgainAtLaunch, TheRecordGoesOnlyOnceItsMovieIsInOrKept) {
         EXPECT_EQ(told->message, quorin::localizedText("cameraRollRequest")) << "the user is told why";
         EXPECT_FALSE(shownEditor());
     } else if (c.outcome == Outcome::cutShort) {
-        // The quit comes the moment the editor shows, before its export
-        // can end: the main queue runs item by item until then.
-        for (int round = 0; round < 1200 && !shownEditor(); ++round) {
+        // The quit comes while the export is under way: the main queue runs
+        // item by item until the export starts, and the editor's render
+        // queue is held from then on, so the export cannot end first however
+        // the machine is loaded.
+        auto exporting = [&] { return shownEditor() && shownEditor()->isExporting(); };
+        for (int round = 0; round < 1200 && !exporting(); ++round) {
             const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
-            dispatch::runMainLoop([&] { return shownEditor() || std::chrono::steady_clock::now() > slice; });
-            if (!shownEditor()) clock.advance(0.1);
+            dispatch::runMainLoop([&] { return exporting() || std::chrono::steady_clock::now() > slice; });
+            if (!exporting()) clock.advance(0.1);
         }
-        ASSERT_TRUE(shownEditor());
+        ASSERT_TRUE(exporting());
+        held.emplace(shownEditor()->renderQueue());
         quorin::WorkLedger::shared().setQuitBoundForTesting(0);
         ui::Application::shared().terminate();
         EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0);
+        // What the next launch reads: the record as it was. (The held export
+        // would go on in this process, as it cannot after a real quit.)
+        const auto left = quorin::unfinishedExports();
+        ASSERT_EQ(left.size(), 1u) << "kept for the next launch, once";
+        EXPECT_EQ(left[0].file, record);
+        EXPECT_EQ(left[0].edit, edit);
+        EXPECT_TRUE(quorin::keptCaptures().empty());
+        return;
     } else {
         ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor() && !shownEditor()->isExporting() &&
                                                   (c.outcome == Outcome::saved ? !shownEditor()->isUnsaved
