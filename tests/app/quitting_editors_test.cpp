@@ -329,9 +329,10 @@ TEST_P(ExportingAgainAtLaunch, TheRecordGoesOnlyOnceItsMovieIsInOrKept) {
         EXPECT_FALSE(shownEditor());
     } else if (c.outcome == Outcome::cutShort) {
         // The quit comes while the export is under way: the main queue runs
-        // item by item until the export starts, and the editor's render
-        // queue is held from then on, so the export cannot end first however
-        // the machine is loaded.
+        // item by item until the export starts. From then on the editor's
+        // render queue and the library's changes are held, so the export
+        // cannot end before the quit however the machine is loaded: it is
+        // cut short, or its movie is whole but not yet in the library.
         auto exporting = [&] { return shownEditor() && shownEditor()->isExporting(); };
         for (int round = 0; round < 1200 && !exporting(); ++round) {
             const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
@@ -340,16 +341,23 @@ TEST_P(ExportingAgainAtLaunch, TheRecordGoesOnlyOnceItsMovieIsInOrKept) {
         }
         ASSERT_TRUE(exporting());
         held.emplace(shownEditor()->renderQueue());
+        libraryHeld.emplace();
         quorin::WorkLedger::shared().setQuitBoundForTesting(0);
         ui::Application::shared().terminate();
         EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0);
-        // What the next launch reads: the record as it was. (The held export
-        // would go on in this process, as it cannot after a real quit.)
+        // What the next launch finds (the held work would go on in this
+        // process, as it cannot after a real quit): the record as it was,
+        // or, for a movie already whole, the movie among the kept captures
+        // and no record. Never both, never neither.
         const auto left = quorin::unfinishedExports();
-        ASSERT_EQ(left.size(), 1u) << "kept for the next launch, once";
-        EXPECT_EQ(left[0].file, record);
-        EXPECT_EQ(left[0].edit, edit);
-        EXPECT_TRUE(quorin::keptCaptures().empty());
+        const auto kept = quorin::keptCaptures();
+        ASSERT_EQ(left.size() + kept.size(), 1u) << "kept for the next launch, once";
+        if (!left.empty()) {
+            EXPECT_EQ(left[0].file, record);
+            EXPECT_EQ(left[0].edit, edit);
+        } else {
+            EXPECT_EQ(kept[0].extension(), ".mov");
+        }
         return;
     } else {
         ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor() && !shownEditor()->isExporting() &&
