@@ -247,9 +247,10 @@ void PhotoCaptureProcessor::processBracketFrame(const capture::CapturePhoto& pho
     slot = jpeg;
     if (!jpeg) {
         foundation::debug("No photo data resource");
+        bracketFramesSaved_ = false;
         return;
     }
-    saveSinglePhotoAsset(*jpeg);
+    if (!saveSinglePhotoAsset(*jpeg)) bracketFramesSaved_ = false;
 }
 
 // The DNG is always kept as it came from the camera: a crop or a look makes
@@ -325,30 +326,16 @@ std::optional<foundation::Data> PhotoCaptureProcessor::filteredStill(const found
     // The renderer's command buffer has completed when renderTexture returns,
     // so its result can be read back at once. Requests in flight together
     // share the photo renderer: one still at a time prepares, renders and
-    // resets it.
+    // resets it. The still takes the numbers of its press, given to this
+    // render alone: the ruler sets the renderer's own as the finger moves.
     gpu::TextureRef filtered;
     {
         static std::mutex stillRendering;
         std::lock_guard lock(stillRendering);
         auto& renderer = *photoFilter_;
-        // The press's numbers for this still; the ruler's, when it moved
-        // since, are back on the renderer after it.
-        const ShotSettings::LookValues now{renderer.intensity.get(), renderer.threshold.get(),
-                                           renderer.quantizationLevels.get()};
-        const auto pressed = shot_.lookValues.value_or(now);
-        renderer.intensity = pressed.intensity;
-        renderer.threshold = pressed.threshold;
-        renderer.quantizationLevels = pressed.quantizationLevels;
         if (!renderer.isPrepared()) renderer.prepareTextures();
-        filtered = renderer.renderTexture(texture);
+        filtered = renderer.renderTextureWith(texture, shot_.lookValues.value_or(renderer.values()));
         renderer.resetFilter();
-        auto restore = [](foundation::Field<float>& field, float pressedValue, float rulerValue) {
-            // A value the ruler wrote during the render stays.
-            if (field.get() == pressedValue) field = rulerValue;
-        };
-        restore(renderer.intensity, pressed.intensity, now.intensity);
-        restore(renderer.threshold, pressed.threshold, now.threshold);
-        restore(renderer.quantizationLevels, pressed.quantizationLevels, now.quantizationLevels);
     }
     if (!filtered) {
         foundation::error("Unable to filter photo buffer");
@@ -425,7 +412,8 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
         foundation::debug("imageTimes : [" + times + "]");
         if (shot_.advancedToneMapping) {
             if (handlers_.photoListForHDRToneEditor)
-                handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_, shot_.saveHDRUnprocessed);
+                handlers_.photoListForHDRToneEditor(images_, imageTimes_, metaData_,
+                                                    shot_.saveHDRUnprocessed && bracketFramesSaved_);
             didFinish();
             return;
         }
@@ -474,12 +462,12 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
         if (width == 8064 || width == 6048) scale = 1.8;
     }
     // Saved first, so that the frame handed on knows whether it is in the
-    // library (or kept) whatever the switch says later.
+    // library (or kept) whatever the switch says later. A frame neither took
+    // stays unsaved: the bracket keeps it with the frames it holds.
     bool saved = false;
     if (shot_.saveHDRUnprocessed) {
         hdrPhotoData1 = jpegDataWithMetadata(*photoData_, metaData_);
-        if (hdrPhotoData1) saveSinglePhotoAsset(*hdrPhotoData1);
-        saved = hdrPhotoData1.has_value();
+        saved = hdrPhotoData1 && saveSinglePhotoAsset(*hdrPhotoData1);
     }
     // The frame keeps the photo's own orientation in every hold and format:
     // it shows upright however the phone was held.

@@ -122,7 +122,10 @@ private:
     void saveCaptureToLibrary(const foundation::Data& data);
     // Whether it added an item.
     bool addPhotoResources(photos::ChangeTransaction& transaction, const foundation::Data& data);
-    void saveSinglePhotoAsset(const foundation::Data& data);
+    // A picture of its own (an unprocessed frame, an unfiltered original):
+    // the library refusing it, it is kept and reported. Whether it is in the
+    // library or kept.
+    bool saveSinglePhotoAsset(const foundation::Data& data);
     void saveSinglePhotoFileAsset(const std::filesystem::path& file);
     // What the main write would have stored, kept in Documents and reported.
     void keepUnsavedCapture(const foundation::Data& data, const std::string& reason);
@@ -144,6 +147,9 @@ private:
     std::vector<imageio::Image> images_;
     std::vector<float> imageTimes_;
     double shutterSpeed_ = 0;
+    // Every frame of the bracket is in the library or kept: a bracket with
+    // one that is neither is kept whole by whoever holds it next.
+    bool bracketFramesSaved_ = true;
     // The RAW photo as a real DNG, and a picture made from it (cropped or
     // filtered) that the library shows in its place.
     std::optional<std::filesystem::path> rawFileURL_;

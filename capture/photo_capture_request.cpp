@@ -351,7 +351,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
     ShotSettings shot = ShotSettings::current();
     // The look of the press, with the numbers it has now.
     auto look = photoFilter();
-    if (look) shot.lookValues = {look->intensity.get(), look->threshold.get(), look->quantizationLevels.get()};
+    if (look) shot.lookValues = look->values();
     // One piece of work from the press until the photo is saved and every
     // hand-off to the screen has run: each step holds the ticket. A quit
     // waits for it; a photo still in the camera at the bound cannot be kept.

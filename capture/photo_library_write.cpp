@@ -10,6 +10,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
 #include "capture/library_failure_text.h"
 #include "capture/photo_capture_delegate.h"
 #include "platform/foundation/console.h"
@@ -178,7 +179,7 @@ bool PhotoCaptureProcessor::addPhotoResources(photos::ChangeTransaction& transac
     return true;
 }
 
-void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
+bool PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
     auto failure = saveToLibrary(
         library_.get(),
         [&](photos::ChangeTransaction& transaction) {
@@ -187,10 +188,10 @@ void PhotoCaptureProcessor::saveSinglePhotoAsset(const foundation::Data& data) {
             request.addResource(photos::ResourceType::photo, data);
         },
         "Error occurred while saving photo to photo library: 1 ");
-    if (!failure) return;
-    KeptCapture kept;
-    kept.keep(data);
-    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, *failure, kept.files());
+    if (!failure) return true;
+    const auto kept = keepRefusedResult(data);
+    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, *failure, kept);
+    return !kept.empty();
 }
 
 void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path& file) {
@@ -203,9 +204,7 @@ void PhotoCaptureProcessor::saveSinglePhotoFileAsset(const std::filesystem::path
         },
         "Error occurred while saving photo to photo library: 1 ");
     if (!failure) return;
-    KeptCapture kept;
-    kept.keep(file);
-    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, *failure, kept.files());
+    reportNotSaved(QuorinErrorType::couldntsavethephototoyourphotolibrary, *failure, keepRefusedResult({file}));
 }
 
 }  // namespace quorin

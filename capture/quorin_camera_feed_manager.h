@@ -230,9 +230,6 @@ public:
     // The background task that keeps a movie-file recording alive; none
     // while no recording holds one (main thread).
     std::optional<int> backgroundRecordingID() const;
-    // Recordings under way or finishing: started and not yet saved into the
-    // library (or reported); the application's quit waits for them.
-    int unfinishedRecordings() const { return unfinishedRecordings_.count(); }
 
     // Stand-ins a test or a benchmark may install in place of the writer's
     // append (appendSampleToWriter) and of the saliency analysis.

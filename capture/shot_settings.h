@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "filters/core/filter_renderer.h"
+
 namespace quorin {
 
 struct ShotSettings {
@@ -37,10 +39,7 @@ struct ShotSettings {
     bool geoTagging = false;
     // The live look's numbers at the press (its strength on the ruler): the
     // still is rendered with them, whatever the ruler holds by then.
-    struct LookValues {
-        float intensity = 0, threshold = 0, quantizationLevels = 0;
-    };
-    std::optional<LookValues> lookValues;
+    std::optional<FilterRenderer::Values> lookValues;
     double hdrImageQuality = 1.5;
     double hdrImageCompression = 0.5;
 

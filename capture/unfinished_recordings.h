@@ -3,7 +3,6 @@
 // so the quit waits for it and the camera's controls stay locked meanwhile.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -17,23 +16,17 @@ inline constexpr const char* recordingHoldEndedNotification = "QuorinRecordingHo
 
 class UnfinishedRecordings {
 public:
-    // Counts one recording for as long as the hold (or a copy) lives; the
-    // finishing steps carry it to the library's answer. A movie the quit's
-    // bound cuts short stays where Recovery lists it.
+    // One recording is a take in the ledger for as long as the hold (or a
+    // copy) lives; the finishing steps carry it to the library's answer. A
+    // movie the quit's bound cuts short stays where Recovery lists it.
     std::shared_ptr<void> hold() const {
-        ++*count_;
         auto ticket = WorkLedger::shared().open(
             {WorkKind::take, "", "a recording being saved into the library", {}, [] { return true; }});
-        return std::shared_ptr<void>(nullptr, [count = count_, ticket = std::move(ticket)](void*) {
+        return std::shared_ptr<void>(nullptr, [ticket = std::move(ticket)](void*) {
             if (ticket) ticket->close();
-            --*count;
             dispatch::NotificationCenter::defaultCenter().post(recordingHoldEndedNotification);
         });
     }
-    int count() const { return *count_; }
-
-private:
-    std::shared_ptr<std::atomic<int>> count_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace quorin

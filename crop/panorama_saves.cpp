@@ -112,7 +112,7 @@ void PanoramaSaves::save(int id, std::optional<foundation::Data> jpeg, double da
             request.creationDate = date;
         },
         [self = shared_from_this(), id, jpeg = *jpeg](bool, const std::optional<photos::PhotosError>& error) {
-            if (!error) return self->ended(id, std::nullopt);
+            if (!error) return self->ended(id);
             foundation::error("Error occurred while saving photo to photo library 2: " + photos::describe(*error));
             self->refuse(id, jpeg, error->code);
         });
@@ -121,17 +121,26 @@ void PanoramaSaves::save(int id, std::optional<foundation::Data> jpeg, double da
 void PanoramaSaves::refuse(int id, const std::optional<foundation::Data>& jpeg, photos::ErrorCode code) {
     {
         std::lock_guard lock(mutex_);
-        // A quit's keep took it already.
-        if (!unsaved_.count(id)) return;
+        // Taken out before it is kept: whoever takes it keeps it, and a
+        // quit's keep taking it already leaves nothing here.
+        if (unsaved_.erase(id) == 0) return;
+        ++keeping_;
     }
     const bool kept = keepJpeg(jpeg);
-    ended(id, Refusal{refusalText(code), kept});
+    std::unique_lock lock(mutex_);
+    --keeping_;
+    kept_.notify_all();
+    record(Refusal{refusalText(code), kept}, lock);
 }
 
-void PanoramaSaves::ended(int id, std::optional<Refusal> refusal) {
+void PanoramaSaves::ended(int id) {
     std::unique_lock lock(mutex_);
     // A quit's keep took it already.
     if (unsaved_.erase(id) == 0) return;
+    record(std::nullopt, lock);
+}
+
+void PanoramaSaves::record(std::optional<Refusal> refusal, std::unique_lock<std::mutex>& lock) {
     if (refusal) {
         allKept_ = allKept_ && refusal->kept;
         if (!reason_) reason_ = std::move(refusal->reason);
@@ -146,7 +155,7 @@ void PanoramaSaves::seal() {
 }
 
 void PanoramaSaves::endIfDone(std::unique_lock<std::mutex>& lock) {
-    if (!sealed_ || !unsaved_.empty() || told_) return;
+    if (!sealed_ || !unsaved_.empty() || keeping_ > 0 || told_) return;
     told_ = true;
     auto reason = reason_;
     const bool kept = allKept_;
@@ -171,7 +180,11 @@ bool PanoramaSaves::keepUnsaved() {
         // Kept first: a picture that could not be kept holds back no other.
         all = keepJpeg(jpeg) && all;
     }
-    return all;
+    // A refused picture being kept meanwhile is not left half written by
+    // the quit.
+    std::unique_lock lock(mutex_);
+    kept_.wait(lock, [this] { return keeping_ == 0; });
+    return all && allKept_;
 }
 
 }  // namespace quorin

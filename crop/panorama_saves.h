@@ -6,6 +6,7 @@
 // saves have not ended.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,7 +48,8 @@ public:
     void seal();
 
     // The ledger's keep: each picture not yet in the library goes to the
-    // keeper. True when every one of them is kept.
+    // keeper, and refused pictures being kept are waited for. True when
+    // every picture refused or left is kept.
     bool keepUnsaved();
 
 private:
@@ -64,14 +66,19 @@ private:
     // The library refused `jpeg` (none when it could not be made) for `code`:
     // it goes to the keeper.
     void refuse(int id, const std::optional<foundation::Data>& jpeg, photos::ErrorCode code);
-    // A picture's save ended: in the library, or refused.
-    void ended(int id, std::optional<Refusal> refusal);
+    // A picture is in the library.
+    void ended(int id);
+    // A picture's save ended, in the library or refused; under the lock.
+    void record(std::optional<Refusal> refusal, std::unique_lock<std::mutex>& lock);
     void endIfDone(std::unique_lock<std::mutex>& lock);
 
     Ended ended_;
     WorkTicketRef work_;
     std::mutex mutex_;
     std::map<int, Picture> unsaved_;
+    // Refused pictures taken out of `unsaved_` and not yet kept.
+    int keeping_ = 0;
+    std::condition_variable kept_;
     int nextId_ = 0;
     bool sealed_ = false;
     bool told_ = false;

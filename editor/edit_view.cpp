@@ -32,6 +32,9 @@ EditView::~EditView() {
     }
     if (exportSession_) exportSession_->cancelExport();
     if (exportTimer_) exportTimer_->invalidate();
+    // Whoever waits for the export hears that no movie came.
+    if (!exportKey_.empty()) exportingEditors().erase(exportKey_);
+    for (auto& done : std::exchange(exportWaiters_, {})) dispatch::Queue::main().async([done] { done(false); });
     // Runs before the queue goes, the last of its work.
     renderQueue_.async([this] { dropEditSource(); });
 }

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,7 @@
 #include "editor/edit_panel_delegates.h"
 #include "editor/export_frame_pixels.h"
 #include "editor/raw_filter_list.h"
+#include "editor/unfinished_exports.h"
 #include "filters/core/filter_renderer.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data.h"
@@ -260,7 +262,8 @@ public:
     bool isPhotoEditRunning() const;
     // Main thread: `then` runs once none runs (at once when none does).
     void whenPhotoEditEnds(std::function<void()> then);
-    // Main thread, after each of them: the menu again, and who waited.
+    // Main thread, after each of them has closed: the menu again, and who
+    // waited (unless another has begun meanwhile: they wait for its end).
     void photoEditEnded();
     // The ledger's key of this asset's photo saves, and of an export of `model`.
     std::string photoEditKey() const;
@@ -299,9 +302,11 @@ public:
     // then is exported once that one has saved. Nothing starts without a
     // video file or a video track.
     void exportFilteredVideo(ExportCompletion done = {});
-    // Opened to finish an export a quit cut short: `edit` is on screen,
-    // unsaved, and exported as soon as the video is in.
-    void exportWhenLoaded(const AdjustmentModelEncode& edit);
+    // Opened to finish an export a quit cut short: its edit is on screen,
+    // unsaved, and exported as soon as the video is in. Its record stays
+    // until that movie is in the library or kept, and is offered again
+    // after a failure or a quit.
+    void exportWhenLoaded(const UnfinishedExport& kept);
     // The composition's handler: the frame goes through the edit on the
     // render queue; a frame that cannot be filtered is finished with its
     // source picture.
@@ -354,6 +359,10 @@ private:
     void dropDisplayTextureCache();
 
     void endExport(bool saved, std::optional<bool> kept = std::nullopt);
+    // The export of `model` under `key` runs in another editor of this
+    // video: `done` hears its end, and this edit is saved with it.
+    void hearExportElsewhere(const std::string& key, const AdjustmentModelEncode& model, ExportCompletion done);
+    static std::map<std::string, ui::Weak<EditView>>& exportingEditors();
     // The progress alert, presented unless it shows.
     void showExportProgress();
 
@@ -374,9 +383,13 @@ private:
     bool closesAfterExport_ = false;
     std::optional<AdjustmentModelEncode> closeAskedWith_;
     std::vector<std::function<void()>> photoEditWaiters_;
-    // The running export's entry in the work ledger.
+    // The running export's entry in the work ledger, under its key.
     WorkTicketRef exportTicket_;
+    std::string exportKey_;
     bool exportsWhenLoaded_ = false;
+    // The record of the export a quit cut short that this editor finishes,
+    // until its movie is in.
+    std::optional<UnfinishedExport> resumedExport_;
     // The quit's bound passed during the export: it stopped, and its video
     // and edit were kept for the next launch, which tells of it.
     bool exportCutShort_ = false;

@@ -11,6 +11,7 @@
 // library or kept. A movie the library refuses is kept under a name of its
 // own among the kept captures. A failure is told to the user once.
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "app/core/image_helpers.h"
@@ -38,6 +39,12 @@ constexpr double progressTick = 0.03;
 constexpr double progressTextLimit = 0.99;
 
 }  // namespace
+
+// The editors whose export is under way, by its ledger key (main thread).
+std::map<std::string, ui::Weak<EditView>>& EditView::exportingEditors() {
+    static std::map<std::string, ui::Weak<EditView>> editors;
+    return editors;
+}
 
 std::filesystem::path EditView::exportURL() { return foundation::documentsFolder() / "Filterd.mov"; }
 
@@ -79,29 +86,33 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
     if (!session) return refuse("no export session for the movie");
 
     ui::Weak<EditView> weak(this);
-    WorkEntry entry{WorkKind::videoExport, exportKey(model), "the video editor's export", {}, {}};
-    if (assetObject) {
-        // The quit's bound passed first: the export stops, and its video
-        // and edit are kept for the next launch to export again.
-        entry.keep = [weak, id = assetObject->localIdentifier, model] {
-            auto* self = weak.get();
-            if (self) self->exportCutShort_ = true;
-            // Written whole and on its way into the library: the movie itself
-            // is kept (unless the library has taken it already).
-            if (self && self->exportSession_ && self->exportSession_->status() == media::ExportStatus::completed) {
-                if (!std::filesystem::exists(exportURL())) return true;
-                if (!keepRefusedResult({exportURL()}).empty()) return true;
-            }
-            if (self && self->exportSession_) self->exportSession_->cancelExport();
-            return keepUnfinishedExport(id, model);
-        };
-    }
-    auto ticket = WorkLedger::shared().open(std::move(entry));
-    // The same export of another editor of this video saves this edit.
-    if (!ticket) {
-        if (done) dispatch::Queue::main().async([done] { done(false); });
-        return;
-    }
+    const auto key = exportKey(model);
+    // Finishing an export the last quit cut short: its record stands for it.
+    std::optional<UnfinishedExport> resumed;
+    if (resumedExport_ && resumedExport_->edit == model) resumed = resumedExport_;
+    // The quit's bound passed first: the export stops, and its video and
+    // edit are kept for the next launch to export again. A video the
+    // library does not hold cannot be offered again: only a whole movie
+    // is kept then.
+    auto keep = [weak, id = assetObject ? assetObject->localIdentifier : std::string(), model, resumed] {
+        auto* self = weak.get();
+        if (self) self->exportCutShort_ = true;
+        // Written whole and on its way into the library: the movie itself
+        // is kept (unless the library has taken it already).
+        if (self && self->exportSession_ && self->exportSession_->status() == media::ExportStatus::completed &&
+            (!std::filesystem::exists(exportURL()) || !keepRefusedResult({exportURL()}).empty())) {
+            if (resumed) dropUnfinishedExport(*resumed);
+            return true;
+        }
+        if (self && self->exportSession_) self->exportSession_->cancelExport();
+        std::error_code error;
+        if (resumed && std::filesystem::exists(resumed->file, error)) return true;
+        return !id.empty() && keepUnfinishedExport(id, model);
+    };
+    auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::videoExport, key, "the video editor's export", {}, keep});
+    // The export of the same edit under way in another editor of this
+    // video saves this edit: its end answers this request too.
+    if (!ticket) return hearExportElsewhere(key, model, std::move(done));
 
     // A movie the library refused earlier was moved away under a name of
     // its own: whatever stands here is no one's.
@@ -123,6 +134,8 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
 
     exportSession_ = session;
     exportTicket_ = std::move(ticket);
+    exportKey_ = key;
+    exportingEditors()[key] = weak;
     exportedModel_ = adjustmentModel;
     exportWaiters_.clear();
     if (done) exportWaiters_.push_back(std::move(done));
@@ -143,9 +156,30 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
     });
 }
 
-void EditView::exportWhenLoaded(const AdjustmentModelEncode& edit) {
-    adjustmentModel = edit;
+void EditView::exportWhenLoaded(const UnfinishedExport& kept) {
+    adjustmentModel = kept.edit;
+    resumedExport_ = kept;
     exportsWhenLoaded_ = true;
+}
+
+void EditView::hearExportElsewhere(const std::string& key, const AdjustmentModelEncode& model, ExportCompletion done) {
+    foundation::debug("The same export runs in another editor of this video; not started again");
+    auto found = exportingEditors().find(key);
+    auto* other = found != exportingEditors().end() ? found->second.get() : nullptr;
+    if (!other) {
+        // Not an editor's: nothing here hears its end.
+        if (done) dispatch::Queue::main().async([done] { done(false); });
+        return;
+    }
+    // The library holds this edit once that movie is in: saved here too.
+    other->exportWaiters_.push_back([weak = ui::Weak<EditView>(this), model, done](bool saved) {
+        auto* self = weak.get();
+        if (self && saved) {
+            self->libraryEdit_ = model;
+            self->markSaved(std::optional(model));
+        }
+        if (done) done(saved);
+    });
 }
 
 void EditView::whenExportEnds(ExportCompletion done) {
@@ -249,9 +283,16 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
 
 void EditView::endExport(bool saved, std::optional<bool> kept) {
     exportSession_.reset();
+    exportingEditors().erase(std::exchange(exportKey_, {}));
+    const auto exported = std::exchange(exportedModel_, std::nullopt);
+    // The export the last quit cut short has its movie in the library or
+    // kept: it is no longer offered. Failed, it is offered again.
+    if (resumedExport_ && exported == resumedExport_->edit && (saved || kept.value_or(false))) {
+        dropUnfinishedExport(*resumedExport_);
+        resumedExport_.reset();
+    }
     // The movie is in the library or kept: the entry ends.
     if (auto ticket = std::exchange(exportTicket_, nullptr)) ticket->close();
-    const auto exported = std::exchange(exportedModel_, std::nullopt);
     // Only the edit that went into the movie is saved: one made since keeps its mark.
     if (saved) {
         libraryEdit_ = exported.value_or(freshAdjustmentModel());

@@ -58,24 +58,35 @@ std::shared_ptr<PhotoEditWork> openPhotoEdit(const std::string& key, const std::
 }
 
 // Calls the completion at most once, whichever exit reaches it first; the
-// entry closes after it (or when the last copy goes without a word).
+// entry closes after it (or when the last copy goes without a word), and
+// then `ended` runs: who waits for the next edit hears of it only once this
+// one is closed.
 class OnceCompletion {
 public:
-    OnceCompletion(EditView::Completion completion, std::shared_ptr<PhotoEditWork> work)
-        : state_(std::make_shared<State>(std::move(completion), std::move(work))) {}
+    OnceCompletion(EditView::Completion completion, std::shared_ptr<PhotoEditWork> work, std::function<void()> ended)
+        : state_(std::make_shared<State>(std::move(completion), std::move(work), std::move(ended))) {}
     void operator()(bool success) const {
         if (state_->called.exchange(true)) return;
         auto completion = std::exchange(state_->completion, nullptr);
         if (completion) completion(success);
-        state_->work->ticket->close();
+        state_->end();
     }
     PhotoEditWork& work() const { return *state_->work; }
 
 private:
     struct State {
-        State(EditView::Completion c, std::shared_ptr<PhotoEditWork> w) : completion(std::move(c)), work(std::move(w)) {}
+        State(EditView::Completion c, std::shared_ptr<PhotoEditWork> w, std::function<void()> e)
+            : completion(std::move(c)), work(std::move(w)), ended(std::move(e)) {}
+        ~State() {
+            if (!called) end();
+        }
+        void end() {
+            work->ticket->close();
+            if (auto then = std::exchange(ended, nullptr)) then();
+        }
         EditView::Completion completion;
         std::shared_ptr<PhotoEditWork> work;
+        std::function<void()> ended;
         std::atomic<bool> called{false};
     };
     std::shared_ptr<State> state_;
@@ -109,14 +120,11 @@ std::optional<OnceCompletion> beginPhotoEdit(EditView& editor, const std::string
         return std::nullopt;
     }
     if (editor.bottomMenu) editor.bottomMenu->reloadData();
-    return OnceCompletion(
-        [completion = std::move(completion), weak = ui::Weak<EditView>(&editor)](bool success) {
-            if (completion) completion(success);
-            dispatch::Queue::main().async([weak] {
-                if (auto* self = weak.get()) self->photoEditEnded();
-            });
-        },
-        std::move(work));
+    return OnceCompletion(std::move(completion), std::move(work), [weak = ui::Weak<EditView>(&editor)] {
+        dispatch::Queue::main().async([weak] {
+            if (auto* self = weak.get()) self->photoEditEnded();
+        });
+    });
 }
 
 // The library did not take the edited picture: it is kept, when one was
@@ -256,13 +264,8 @@ void EditView::whenPhotoEditEnds(std::function<void()> then) {
 
 void EditView::photoEditEnded() {
     if (bottomMenu) bottomMenu->reloadData();
-    // The entry closes right after the completion: a waiter asks again then.
-    if (isPhotoEditRunning()) {
-        dispatch::Queue::main().async([weak = ui::Weak<EditView>(this)] {
-            if (auto* self = weak.get()) self->photoEditEnded();
-        });
-        return;
-    }
+    // Another began before this end was heard: the waiters wait for its end.
+    if (isPhotoEditRunning()) return;
     for (auto& then : std::exchange(photoEditWaiters_, {})) then();
 }
 

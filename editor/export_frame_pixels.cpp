@@ -47,9 +47,7 @@ pix::PixelBufferRef ExportFrameBuffers::bufferOf(const gpu::Texture& texture) {
     const auto from = fourByteLayout(texture.pixelFormat());
     if (!from) return nullptr;
     const int width = texture.width(), height = texture.height();
-    if (!pool_ || pool_->attributes().width != width || pool_->attributes().height != height)
-        pool_ = pix::PixelBufferPool::create({width, height, pix::PixelFormat::bgra32, 0, {}});
-    auto buffer = pool_ ? pool_->createPixelBuffer() : nullptr;
+    auto buffer = pix::bufferFromPool(pool_, width, height, pix::PixelFormat::bgra32);
     if (!buffer) return nullptr;
     const std::uint8_t* source = texture.contents();
     for (int y = 0; y < height; ++y)

@@ -44,7 +44,21 @@ std::optional<UnfinishedExport> readRecord(const fs::path& file) {
 // The editor on the kept video, exporting its edit once the video is in.
 void exportAgain(ui::ViewController& host, const UnfinishedExport& kept) {
     auto library = photos::PhotoLibrary::shared();
-    auto asset = library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}).firstObject();
+    const auto access = library->authorizationStatus();
+    const bool readable =
+        access == photos::AuthorizationStatus::authorized || access == photos::AuthorizationStatus::limited;
+    auto asset = readable ? library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}).firstObject() : nullptr;
+    if (!asset && access != photos::AuthorizationStatus::authorized) {
+        // Without full access the video may only be hidden: the record
+        // waits for a launch that can read it, and the user is told why
+        // nothing opens.
+        foundation::warning("The unfinished export's video cannot be read; it is offered again later");
+        auto alert = ui::AlertController::make(localizedText("galleryAccess"), localizedText("cameraRollRequest"),
+                                               ui::AlertStyle::alert);
+        alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::cancel));
+        host.presentWhenFree(alert, true);
+        return;
+    }
     if (!asset || asset->mediaType != photos::MediaType::video) {
         // Its video was deleted since: there is nothing left to export.
         foundation::warning("The unfinished export's video is no longer in the library; its record goes");
@@ -54,11 +68,10 @@ void exportAgain(ui::ViewController& host, const UnfinishedExport& kept) {
     auto screen = std::dynamic_pointer_cast<EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
     if (!screen) return;
     screen->setEditedAsset(asset);
-    screen->exportWhenLoaded(kept.edit);
+    // The record goes once the movie is in the library or kept; a failure
+    // or a quit on the way leaves it for the next launch.
+    screen->exportWhenLoaded(kept);
     screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
-    // The export under way is an entry of the ledger again, kept anew if a
-    // quit cuts it short.
-    dropUnfinishedExport(kept);
     host.present(screen, true);
 }
 

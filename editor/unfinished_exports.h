@@ -32,13 +32,14 @@ bool keepUnfinishedExport(const std::string& assetIdentifier, const AdjustmentMo
 // hand, cut by a full volume) is passed over with a line and left alone.
 std::vector<UnfinishedExport> unfinishedExports();
 
-// The export is under way again (or the user let it go): its record goes.
+// The export's movie is in the library or kept, or its video is gone: its record goes.
 void dropUnfinishedExport(const UnfinishedExport& kept);
 
 // At launch, over `host`: the oldest export the last quit cut short is
 // offered once the screen is free. "Export" opens the video editor with its
-// edit and exports it; "Later" leaves it for the next launch. A record whose
-// video is no longer in the library is told and dropped.
+// edit and exports it, the record kept until the movie is in; "Later"
+// leaves it for the next launch. A record whose video is no longer in the
+// library is told and dropped.
 void offerUnfinishedExports(ui::ViewController& host);
 
 }  // namespace quorin

@@ -17,7 +17,7 @@ void hideStillTools(PagerButtons& b) { b.cropPanorama = b.recordAudio = b.hdrEdi
 
 }  // namespace
 
-std::string assetGridBadge(const photos::Asset& asset, bool holdsRaw) {
+std::string assetGridBadge(const photos::Asset& asset) {
     static const std::pair<std::uint32_t, const char*> subtypeRows[] = {
         {st::photoLive, "Live"},           {st::photoHDR, "HDR"},
         {st::photoPanorama, "PAN"},        {st::photoScreenshot, "SRCS"},
@@ -37,6 +37,7 @@ std::string assetGridBadge(const photos::Asset& asset, bool holdsRaw) {
         if (uti == "com.adobe.raw-image") badge = "RAW";
         else if (uti == "public.heic") badge = asset.hasSubtype(st::photoDepthEffect) ? "DEPTH" : "HEIF";
         else if (uti == "public.jpeg") badge = "JPG";
+        const bool holdsRaw = asset.alternateUniformTypeIdentifier == "com.adobe.raw-image";
         if (holdsRaw && (badge == "JPG" || badge == "HEIF")) badge += "+RAW";
         else if (uti == "public.tiff") badge = "TIFF";
         else if (isMovieType(uti)) badge = foundation::positionalDurationText(asset.duration);

@@ -15,7 +15,7 @@ namespace quorin {
 // The grid cell's badge: the first subtype row that applies, else the type
 // identifier's row, "Cinematic" over all; empty when nothing applies. A
 // JPEG or HEIF photo that holds its RAW (DNG) beside it says so ("JPG+RAW").
-std::string assetGridBadge(const photos::Asset& asset, bool holdsRaw = false);
+std::string assetGridBadge(const photos::Asset& asset);
 
 // The pager's tool-bar buttons that depend on the item.
 struct PagerButtons {

@@ -290,19 +290,6 @@ void VelmoraLite::reloadAfterTicks() {
 
 // ---- collection view
 
-namespace {
-
-// A processed photo kept with its RAW (a RAW+JPEG or RAW+HEIF capture).
-bool holdsRaw(photos::PhotoLibrary& library, const photos::AssetRef& asset) {
-    if (asset->mediaType != photos::MediaType::image || asset->uniformTypeIdentifier == "com.adobe.raw-image") return false;
-    const auto resources = library.resources(asset);
-    return std::any_of(resources.begin(), resources.end(), [](const photos::AssetResource& resource) {
-        return resource.type == photos::ResourceType::alternatePhoto && resource.uniformTypeIdentifier == "com.adobe.raw-image";
-    });
-}
-
-}  // namespace
-
 int VelmoraLite::numberOfItemsIn(ui::CollectionView&, int) { return fetchResult ? int(fetchResult->count()) : 0; }
 
 std::shared_ptr<ui::CollectionViewCell> VelmoraLite::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
@@ -315,7 +302,7 @@ std::shared_ptr<ui::CollectionViewCell> VelmoraLite::cellForItemAt(ui::Collectio
     if (!asset) return cell;
     if (auto* badge = cell->mediaTypeLabel.get()) {
         // A reused cell often had the same badge: set again, it would be measured and drawn again.
-        std::string text = assetGridBadge(*asset, holdsRaw(*library_, asset));
+        std::string text = assetGridBadge(*asset);
         if (badge->text() != text) badge->setText(std::move(text));
     }
     if (cell->imageRequest && cell->representedAssetIdentifier != asset->localIdentifier)

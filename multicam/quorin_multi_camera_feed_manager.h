@@ -153,9 +153,6 @@ public:
     // ---- state read on the data output queue (waits for it)
     bool recordingStarted();
     bool isRecording(int camera);
-    // Recordings stopped and not yet saved into the library (or kept and
-    // reported); the application's quit waits for them. Any thread.
-    int unfinishedRecordings() const { return unfinishedRecordings_.count(); }
     bool isUltraCameraStoped();
     bool renderingEnabled();
     // The mixers, for inspection on the data output queue.

@@ -1,5 +1,7 @@
 #include "app/core/refused_result_keeper.h"
 
+#include <mutex>
+
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "platform/foundation/console.h"
@@ -9,6 +11,18 @@ namespace quorin {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::mutex hookMutex;
+std::function<void()> keepHook;
+
+void runKeepHook() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = keepHook;
+    }
+    if (hook) hook();
+}
 
 std::vector<fs::path> keptFiles(const KeptCapture& capture) {
     for (const auto& file : capture.files()) foundation::warning("Kept a result the photo library did not take: " + file.string());
@@ -21,6 +35,7 @@ std::vector<fs::path> keptFiles(const KeptCapture& capture) {
 // once: a join of the kept captures running meanwhile never meets it half
 // written, and its new name is one no job writes to.
 std::vector<fs::path> keepRefusedResult(const std::vector<fs::path>& files) {
+    runKeepHook();
     KeptCapture capture;
     for (const auto& file : files)
         if (!capture.keep(file)) foundation::error("Could not keep " + file.filename().string() + " among the kept captures");
@@ -28,6 +43,7 @@ std::vector<fs::path> keepRefusedResult(const std::vector<fs::path>& files) {
 }
 
 std::vector<fs::path> keepRefusedResult(const foundation::Data& picture) {
+    runKeepHook();
     KeptCapture capture;
     if (!capture.keep(picture)) foundation::error("Could not keep a picture among the kept captures");
     return keptFiles(capture);
@@ -37,6 +53,11 @@ std::string keptResultMessage(const std::string& reason, bool kept) {
     const auto& tool = LocalizationTool::shared();
     const auto where = tool.lookupLocalizedString(kept ? "captureKeptInRecovery" : "resultNotKept");
     return reason.empty() ? where : reason + "\n" + where;
+}
+
+void setKeepHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex);
+    keepHook = std::move(hook);
 }
 
 }  // namespace quorin

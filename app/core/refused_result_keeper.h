@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ std::vector<std::filesystem::path> keepRefusedResult(const foundation::Data& pic
 // What the user is told, in their language: why the library did not take
 // it, and that it is kept in Recovery (or that it could not be kept).
 std::string keptResultMessage(const std::string& reason, bool kept);
+
+// Tests: runs in the keeping thread before each result is kept, to order
+// a keeping against other work. None: nothing runs.
+void setKeepHookForTesting(std::function<void()> hook);
 
 }  // namespace quorin

@@ -3,11 +3,15 @@
 // through the adjustments and a lookup look on the render queue, encoded
 // with the "HighestQuality" preset) against FFmpeg's own decode and encode
 // of the clip with the same encoder settings, straight through its libraries
-// (goal: at most 1.2x); the export session without a composition against the
-// same floor, for what the session costs alone; a scrub step (grab, texture,
-// render) against the generator's copyImage at that time alone (goal: at
-// most 3x). Run it pinned (taskset -c 0,1) and on every core: both encoders
-// take the cores they are given.
+// (goal: at most 1.2x); the same export against FFmpeg's encode of the very
+// pictures the export's encoder is handed (kept uncompressed), as the look's
+// pictures cost the encoder more than the clip's: the ratio left is the
+// export's own work (the clip's decoding, the look, the conversions);
+// the export session without a composition against the clip's floor, for
+// what the session costs alone; a scrub step (grab, texture, render) against
+// the generator's copyImage at that time alone (goal: at most 3x). Run it
+// pinned (taskset -c 0,1) and on every core: both encoders take the cores
+// they are given.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,27 +88,67 @@ std::shared_ptr<quorin::EditView> screen() {
     return edit;
 }
 
-// One export of the clip; with `filtered` every frame goes through the edit.
-void exportClip(benchmark::State& state, bool filtered) {
-    auto edit = screen();
-    const auto model = editModel();
-    auto asset = media::Asset::make(clip());
-    const auto output = folder() / (filtered ? "filtered.mov" : "plain.mov");
-    for (auto _ : state) {
-        std::filesystem::remove(output);
+// Exports the clip to `output`; with `filtered` every frame goes through the edit.
+bool exportOnce(const media::AssetRef& asset, const std::filesystem::path& output, bool filtered) {
+    std::filesystem::remove(output);
+    auto session = media::ExportSession::make(asset, media::export_preset::highestQuality);
+    session->setOutputFileType(media::FileType::quickTimeMovie);
+    session->setOutputURL(output);
+    if (filtered)
+        session->setVideoComposition(media::VideoComposition::make(
+            *asset, [edit = screen(), model = editModel()](std::shared_ptr<media::VideoCompositionRequest> request) {
+                edit->filterVideoExportFrame(request, model);
+            }));
+    std::promise<void> done;
+    session->exportAsynchronously([&] { done.set_value(); });
+    done.get_future().wait();
+    return session->status() == media::ExportStatus::completed;
+}
+
+// The pictures the export's encoder is handed, each as the writer converts
+// it, kept without compression: made once, by an export that keeps a copy of
+// every filtered frame, before any run is timed.
+const std::filesystem::path& lookPictures() {
+    static const std::filesystem::path path = [] {
+        const auto file = folder() / "look.nut";
+        std::shared_ptr<benchexport::RawPictures> raw =
+            benchexport::RawPictures::create(file, clipWidth, clipHeight, clipFps);
+        if (!raw) return std::filesystem::path();
+        auto asset = media::Asset::make(clip());
         auto session = media::ExportSession::make(asset, media::export_preset::highestQuality);
         session->setOutputFileType(media::FileType::quickTimeMovie);
-        session->setOutputURL(output);
-        if (filtered)
-            session->setVideoComposition(media::VideoComposition::make(
-                *asset, [edit, model](std::shared_ptr<media::VideoCompositionRequest> request) {
-                    edit->filterVideoExportFrame(request, model);
-                }));
+        session->setOutputURL(folder() / "look.mov");
+        session->setVideoComposition(media::VideoComposition::make(
+            *asset, [edit = screen(), model = editModel(), raw](std::shared_ptr<media::VideoCompositionRequest> request) {
+                auto answer = std::make_shared<media::VideoCompositionRequest::Answer>();
+                edit->filterVideoExportFrame(
+                    std::make_shared<media::VideoCompositionRequest>(request->sourceImage(), request->compositionTime(),
+                                                                     request->renderSize(), answer),
+                    model);
+                std::unique_lock lock(answer->mutex);
+                answer->done.wait(lock, [&] { return answer->answered; });
+                const pix::PixelBufferRef& image = answer->image;
+                if (!image || image->width() != clipWidth || image->height() != clipHeight)
+                    return request->finish(media::makeError(media::ErrorCode::encodeFailed, "not filtered"));
+                media::convertBGRAToYUV420(image->baseAddress(), static_cast<std::ptrdiff_t>(image->bytesPerRow()),
+                                           clipWidth, clipHeight, raw->planes(), media::YUVMatrix::bt709, false);
+                raw->add();
+                request->finish(image);
+            }));
         std::promise<void> done;
         session->exportAsynchronously([&] { done.set_value(); });
         done.get_future().wait();
-        if (session->status() != media::ExportStatus::completed) state.SkipWithError("the export failed");
-    }
+        const bool made = session->status() == media::ExportStatus::completed && raw->finish();
+        return made ? file : std::filesystem::path();
+    }();
+    return path;
+}
+
+void exportClip(benchmark::State& state, bool filtered) {
+    auto asset = media::Asset::make(clip());
+    const auto output = folder() / (filtered ? "filtered.mov" : "plain.mov");
+    for (auto _ : state)
+        if (!exportOnce(asset, output, filtered)) state.SkipWithError("the export failed");
     state.counters["fps"] = benchmark::Counter(static_cast<double>(clipFrames) * state.iterations(),
                                                benchmark::Counter::kIsRate);
 }
@@ -112,14 +156,18 @@ void exportClip(benchmark::State& state, bool filtered) {
 void filteredExport(benchmark::State& state) { exportClip(state, true); }
 void sessionReencode(benchmark::State& state) { exportClip(state, false); }
 
-void ffmpegReencode(benchmark::State& state) {
+void reencode(benchmark::State& state, const std::filesystem::path& source) {
     const auto rate = media::exportEncoderRate(media::export_preset::highestQuality);
     if (!rate) return state.SkipWithError("no encoder settings for the export");
+    if (source.empty()) return state.SkipWithError("the look's pictures were not made");
     for (auto _ : state)
-        if (benchexport::reencodeWithFFmpeg(clip(), folder() / "ffmpeg.mov", *rate) != clipFrames)
+        if (benchexport::reencodeWithFFmpeg(source, folder() / "ffmpeg.mov", *rate) != clipFrames)
             state.SkipWithError("FFmpeg's encode failed");
     state.SetLabel(std::string(rate->preset) + ", CRF " + std::to_string(rate->crf));
 }
+
+void ffmpegReencode(benchmark::State& state) { reencode(state, clip()); }
+void ffmpegEncodeLook(benchmark::State& state) { reencode(state, lookPictures()); }
 
 pix::MediaTime scrubTime(int step) { return pix::MediaTime::make((step * 7) % clipFrames, clipFps); }
 
@@ -164,15 +212,17 @@ public:
             const char* baseline;
             double goal;
             bool encodes;  // an export: frames a second and CPU time
+            const char* shown = nullptr;  // the row's name when not the work's
         };
-        std::printf("\n%-22s %10s %10s %10s %8s %10s %10s\n", "work", "ms", "fps", "x base", "goal", "cpu ms",
+        std::printf("\n%-24s %10s %10s %10s %8s %10s %10s\n", "work", "ms", "fps", "x base", "goal", "cpu ms",
                     "cpu x base");
         for (const Row& row :
              {Row{"FFmpeg/reencode", "", 0, true}, Row{"ExportSession/reencode", "FFmpeg/reencode", 0, true},
-              Row{"EditView/export", "FFmpeg/reencode", 1.2, true}, Row{"copyImage", "", 0, false},
-              Row{"EditView/scrubStep", "copyImage", 3, false}}) {
+              Row{"EditView/export", "FFmpeg/reencode", 1.2, true}, Row{"FFmpeg/encodeLook", "", 0, true},
+              Row{"EditView/export", "FFmpeg/encodeLook", 0, true, "  x the look's encode"},
+              Row{"copyImage", "", 0, false}, Row{"EditView/scrubStep", "copyImage", 3, false}}) {
             const double t = time(row.work);
-            std::printf("%-22s %10.2f", row.work, t);
+            std::printf("%-24s %10.2f", row.shown ? row.shown : row.work, t);
             std::printf(" %10.1f", row.encodes && t > 0 ? clipFrames / (t / 1e3) : 0.0);
             if (*row.baseline)
                 std::printf(" %10.2f", ratio(t, time(row.baseline)));
@@ -199,10 +249,12 @@ int main(int argc, char** argv) {
     dispatch::setMainThread();
     clip();
     screen();  // made before any run is timed
+    lookPictures();
     using Run = void (*)(benchmark::State&);
     for (auto [name, run] : {std::pair<const char*, Run>{"FFmpeg/reencode", ffmpegReencode},
                              std::pair<const char*, Run>{"ExportSession/reencode", sessionReencode},
-                             std::pair<const char*, Run>{"EditView/export", filteredExport}})
+                             std::pair<const char*, Run>{"EditView/export", filteredExport},
+                             std::pair<const char*, Run>{"FFmpeg/encodeLook", ffmpegEncodeLook}})
         benchmark::RegisterBenchmark(name, run)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("copyImage", grabOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EditView/scrubStep", scrubStep)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -134,4 +134,66 @@ int reencodeWithFFmpeg(const std::filesystem::path& source, const std::filesyste
     return ok ? pictures : 0;
 }
 
+struct RawPictures::Muxer {
+    AVFormatContext* fmt = nullptr;
+    AVStream* stream = nullptr;
+    ~Muxer() {
+        if (fmt && fmt->pb) avio_closep(&fmt->pb);
+        avformat_free_context(fmt);
+    }
+};
+
+std::unique_ptr<RawPictures> RawPictures::create(const std::filesystem::path& target, int width, int height,
+                                                 int fps) {
+    if (width < 2 || height < 2 || width % 2 || height % 2 || fps < 1) return nullptr;
+    std::unique_ptr<RawPictures> raw(new RawPictures);
+    raw->muxer_ = std::make_unique<Muxer>();
+    Muxer& m = *raw->muxer_;
+    if (avformat_alloc_output_context2(&m.fmt, nullptr, "nut", target.c_str()) < 0) return nullptr;
+    m.stream = avformat_new_stream(m.fmt, nullptr);
+    if (!m.stream) return nullptr;
+    AVCodecParameters* p = m.stream->codecpar;
+    p->codec_type = AVMEDIA_TYPE_VIDEO;
+    p->codec_id = AV_CODEC_ID_RAWVIDEO;
+    p->format = AV_PIX_FMT_YUV420P;
+    p->codec_tag = avcodec_pix_fmt_to_codec_tag(AV_PIX_FMT_YUV420P);  // else read back as another layout
+    p->width = width;
+    p->height = height;
+    p->color_range = AVCOL_RANGE_MPEG;
+    p->color_space = AVCOL_SPC_BT709;
+    p->color_primaries = AVCOL_PRI_BT709;
+    p->color_trc = AVCOL_TRC_BT709;
+    m.stream->time_base = AVRational{1, fps};
+    m.stream->avg_frame_rate = AVRational{fps, 1};
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    if (avio_open(&m.fmt->pb, target.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(m.fmt, nullptr) < 0)
+        return nullptr;
+    const auto luma = static_cast<std::size_t>(width) * height;
+    raw->picture_.resize(luma * 3 / 2);
+    std::uint8_t* y = raw->picture_.data();
+    raw->planes_ = {y, width, y + luma, y + luma + luma / 4, width / 2, 1};
+    return raw;
+}
+
+RawPictures::~RawPictures() = default;
+
+bool RawPictures::add() {
+    AVPacket* packet = av_packet_alloc();
+    ok_ = ok_ && packet && av_new_packet(packet, static_cast<int>(picture_.size())) == 0;
+    if (ok_) {
+        std::copy(picture_.begin(), picture_.end(), packet->data);
+        packet->pts = packet->dts = written_++;
+        packet->duration = 1;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        packet->stream_index = muxer_->stream->index;
+        av_packet_rescale_ts(packet, AVRational{1, muxer_->stream->avg_frame_rate.num}, muxer_->stream->time_base);
+        ok_ = av_write_frame(muxer_->fmt, packet) >= 0;
+    }
+    av_packet_free(&packet);
+    return ok_;
+}
+
+bool RawPictures::finish() { return av_write_trailer(muxer_->fmt) >= 0 && ok_ && written_ > 0; }
+
 }  // namespace benchexport

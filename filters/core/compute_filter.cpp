@@ -51,9 +51,10 @@ foundation::Field<ParameterValue>* ComputeFilter::slot(std::string_view name) {
 }
 
 std::optional<ParameterValue> ComputeFilter::parameterValue(std::string_view name) const {
-    if (name == "intensity") return ParameterValue(intensity.get());
-    if (name == "threshold") return ParameterValue(threshold.get());
-    if (name == "quantizationLevels") return ParameterValue(quantizationLevels.get());
+    const auto common = renderValues();
+    if (name == "intensity") return ParameterValue(common.intensity);
+    if (name == "threshold") return ParameterValue(common.threshold);
+    if (name == "quantizationLevels") return ParameterValue(common.quantizationLevels);
     for (std::size_t i = 0; i < description_.parameters.size(); ++i)
         if (description_.parameters[i].name == name) return parameters_[i]->get();
     return std::nullopt;

@@ -58,7 +58,8 @@ public:
     // The skeleton's fields (pool, cache, pipeline, ...), for the filter's
     // owner and for tests.
     const FilterSkeleton& skeleton() const { return skeleton_; }
-    // The current value of a parameter by name (common ones included).
+    // The current value of a parameter by name (common ones included: those
+    // given to the render under way, else the fields).
     std::optional<ParameterValue> parameterValue(std::string_view name) const;
 
 protected:

@@ -8,6 +8,7 @@
 // parameters are fields any thread may set (atomics).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/foundation/field.h"
@@ -29,6 +30,11 @@ public:
     foundation::Field<float> intensity;
     foundation::Field<float> threshold;
     foundation::Field<float> quantizationLevels;
+    // The three common values together, as one render takes them.
+    struct Values {
+        float intensity = 0, threshold = 0, quantizationLevels = 0;
+    };
+    Values values() const { return {intensity.get(), threshold.get(), quantizationLevels.get()}; }
     // Ready for renderPixelBuffer on buffers of `format` (BGRA only), with
     // an output pool of `retainedBufferCountHint` buffers.
     virtual void prepareFilter(const pix::FormatDescriptionRef& format, int retainedBufferCountHint) = 0;
@@ -39,6 +45,15 @@ public:
         (void)input;
         return nullptr;
     }
+    // renderTexture with `values` in place of the fields, which it neither
+    // reads nor writes: another thread may set them meanwhile (a still keeps
+    // the values of its shutter press while the ruler moves on).
+    gpu::TextureRef renderTextureWith(const gpu::TextureRef& input, const Values& values) {
+        given_ = values;
+        auto output = renderTexture(input);
+        given_.reset();
+        return output;
+    }
     virtual void resetFilter() = 0;
     virtual pix::FormatDescriptionRef outputFormatDescription() const = 0;
     virtual pix::FormatDescriptionRef inputFormatDescription() const = 0;
@@ -47,6 +62,12 @@ public:
 protected:
     FilterRenderer(float intensity, float threshold, float quantizationLevels)
         : intensity(intensity), threshold(threshold), quantizationLevels(quantizationLevels) {}
+    // The values a render works with: those it was given, else the fields.
+    Values renderValues() const { return given_ ? *given_ : values(); }
+
+private:
+    // Set for the length of a render with values, on the rendering queue.
+    std::optional<Values> given_;
 };
 
 }  // namespace quorin

@@ -70,7 +70,7 @@ gpu::TextureRef BeautyFilter::renderTexture(const gpu::TextureRef& input) {
 std::vector<gpu::TextureRef> BeautyFilter::extraTextures(const std::vector<gpu::TextureRef>&) { return extras_; }
 
 void BeautyFilter::encodeParameters(gpu::ComputeCommandEncoder& encoder) {
-    float strength = intensity;
+    float strength = renderValues().intensity;
     encoder.setBytes(&strength, sizeof strength, 0);
 }
 

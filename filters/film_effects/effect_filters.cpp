@@ -5,7 +5,7 @@ namespace quorin {
 // Buffer 0 is eight bytes wide: both halves are set, never left to
 // whatever follows `intensity` in memory.
 void PolarPixellateFilter::willRender() {
-    float size = intensity;
+    float size = renderValues().intensity;
     cellSize_ = QuorinMetalSize{size, size};
 }
 

@@ -30,7 +30,7 @@ float LomochromePurple::hueAngle(float intensity) {
 }
 
 void LomochromePurple::willRender() {
-    float hue = hueAngle(intensity);
+    float hue = hueAngle(renderValues().intensity);
     hue_ = hue;
     hueWritten_ = true;
     foundation::debug("_hue : " + floatText(hue));

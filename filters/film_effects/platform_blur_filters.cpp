@@ -85,7 +85,7 @@ std::optional<float> GaussianBlurFilter::kernelSigma() const {
 
 void GaussianBlurFilter::encodeBlur(gpu::CommandBuffer& commandBuffer, const gpu::TextureRef& source,
                                     const gpu::TextureRef& destination) {
-    float sigma = intensity;
+    float sigma = renderValues().intensity;
     if (!_kernel || !(_kernel->sigma() == sigma)) _kernel.emplace(metalDevice(), sigma);
     _kernel->encode(commandBuffer, source, destination);
 }

@@ -1,10 +1,10 @@
 #include "platform/imageio/image.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
+#include "platform/imageio/channel_swap.h"
 #include "platform/pix/recycled_memory.h"
 
 namespace imageio {
@@ -160,14 +160,7 @@ void convertRow(const std::uint8_t* source, PixelLayout from, std::uint8_t* targ
     }
     if ((from == PixelLayout::rgbaPremultiplied && to == PixelLayout::bgraPremultiplied) ||
         (from == PixelLayout::bgraPremultiplied && to == PixelLayout::rgbaPremultiplied)) {
-        // Red and blue trade places, a whole pixel at a time, which vectorises.
-        static_assert(std::endian::native == std::endian::little, "bytes 0 and 2 are the low and third bytes");
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, source + static_cast<std::size_t>(i) * 4, 4);
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            std::memcpy(target + static_cast<std::size_t>(i) * 4, &v, 4);
-        }
+        swapRedAndBlue(source, target, count);
         return;
     }
     int inStep = bytesPerPixel(from), outStep = bytesPerPixel(to);

@@ -505,6 +505,7 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
     // Pictures go to the composition a few ahead of the encoder, so that
     // its work runs beside the encoder's instead of between its pictures.
     std::deque<Ahead> ahead;
+    pix::PixelBufferPoolRef upright;  // the turned pictures of a track with a quarter-turn transform
     for (;;) {
         if (cancelled) return cancelledError();
         while (picture && ahead.size() < picturesAhead) {
@@ -512,7 +513,8 @@ std::optional<Error> ExportSession::State::encode(WriterEngine& engine, const Me
             if (composing) {
                 next.answer = std::make_shared<VideoCompositionRequest::Answer>();
                 videoComposition->handler(std::make_shared<VideoCompositionRequest>(
-                    orientPicture(next.picture.image, orientation), next.picture.time, renderSize, next.answer));
+                    orientPicture(next.picture.image, orientation, &upright), next.picture.time, renderSize,
+                    next.answer));
             }
             ahead.push_back(std::move(next));
             picture = pictures->next();

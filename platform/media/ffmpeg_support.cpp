@@ -213,13 +213,7 @@ bool PictureConverter::bufferToFrame(const pix::PixelBuffer& src, AVFrame* dst, 
 }
 
 pix::PixelBufferRef PictureConverter::frameToBuffer(const AVFrame* src, pix::PixelFormat format, int w, int h) {
-    if (!pool_ || pool_->attributes().width != w || pool_->attributes().height != h ||
-        pool_->attributes().format != format) {
-        pix::PixelBufferPoolAttributes size;
-        size.width = w, size.height = h, size.format = format;
-        pool_ = pix::PixelBufferPool::create(size);
-    }
-    auto buffer = pool_ ? pool_->createPixelBuffer() : nullptr;
+    auto buffer = pix::bufferFromPool(pool_, w, h, format);
     if (!buffer) return nullptr;
     std::uint8_t* data[4] = {};
     int stride[4] = {};

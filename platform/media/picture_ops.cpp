@@ -8,24 +8,35 @@
 
 namespace media {
 
-pix::PixelBufferRef orientPicture(const pix::PixelBufferRef& src, const AffineTransform& transform) {
+pix::PixelBufferRef orientPicture(const pix::PixelBufferRef& src, const AffineTransform& transform,
+                                  pix::PixelBufferPoolRef* pool) {
     PixelOrientation o;
     if (!src || !pixelOrientation(transform, &o) || o.isIdentity()) return src;
     const int w = src->width(), h = src->height();
     const int ow = o.swapsAxes() ? h : w, oh = o.swapsAxes() ? w : h;
-    auto out = pix::PixelBuffer::create(ow, oh, src->format());
+    // Every pixel of the turned picture is written below: a pooled buffer
+    // needs no clearing.
+    auto out = pool ? pix::bufferFromPool(*pool, ow, oh, src->format()) : pix::PixelBuffer::create(ow, oh, src->format());
     if (!out) return src;
     out->attachments() = src->attachments();
     // Movie transforms work in picture coordinates (y down): a quarter turn
     // by +pi/2 turns the picture clockwise. A negated axis counts from the far edge.
     const int offX = (o.m00 < 0 || o.m01 < 0) ? ow - 1 : 0;
     const int offY = (o.m10 < 0 || o.m11 < 0) ? oh - 1 : 0;
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(src->row(y));
-        for (int x = 0; x < w; ++x) {
-            int nx = o.m00 * x + o.m01 * y + offX;
-            int ny = o.m10 * x + o.m11 * y + offY;
-            reinterpret_cast<std::uint32_t*>(out->row(ny))[nx] = row[x];
+    // In square tiles, so that a quarter turn's column writes stay in lines
+    // the cache holds instead of touching a new line for every pixel.
+    constexpr int tile = 64;
+    for (int ty = 0; ty < h; ty += tile) {
+        for (int tx = 0; tx < w; tx += tile) {
+            const int yEnd = std::min(h, ty + tile), xEnd = std::min(w, tx + tile);
+            for (int y = ty; y < yEnd; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(src->row(y));
+                for (int x = tx; x < xEnd; ++x) {
+                    const int nx = o.m00 * x + o.m01 * y + offX;
+                    const int ny = o.m10 * x + o.m11 * y + offY;
+                    reinterpret_cast<std::uint32_t*>(out->row(ny))[nx] = row[x];
+                }
+            }
         }
     }
     return out;

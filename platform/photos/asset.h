@@ -28,6 +28,8 @@ struct Asset {
     int pixelWidth = 0;   // as shown, the current version
     int pixelHeight = 0;
     std::string uniformTypeIdentifier;  // of the original photo or video
+    // Of the photo kept beside the original (the RAW of a RAW+JPEG capture); empty when none.
+    std::string alternateUniformTypeIdentifier;
     bool hasAdjustments = false;
     std::int64_t version = 0;  // grows with every change of the asset
 

@@ -82,7 +82,8 @@ Copied copyTable(Database& from, Database& into, const Table& table, bool& write
 
 }  // namespace
 
-Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged) {
+Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged,
+                                 const std::optional<AlbumTally>& had) {
     Salvaged salvaged;
     auto from = Database::openToSalvage(damaged);
     if (!from) return salvaged;
@@ -102,17 +103,25 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
     }
     // Memberships naming an item or album that did not read back: the
     // opening's tidying lets them go, and their albums come back short.
-    if (!writeFailed && albumsWhole) {
-        Statement dangling = into.prepare(
-            "SELECT EXISTS (SELECT 1 FROM memberships WHERE asset_id NOT IN (SELECT id FROM assets)"
-            " OR collection_id NOT IN (SELECT id FROM collections))");
-        albumsWhole = dangling.next() && dangling.integer(0) == 0;
+    if (!writeFailed && (albumsWhole || had)) {
+        Statement back = into.prepare(
+            "SELECT (SELECT COUNT(*) FROM collections), (SELECT COUNT(*) FROM memberships"
+            " WHERE asset_id IN (SELECT id FROM assets) AND collection_id IN (SELECT id FROM collections)),"
+            " (SELECT COUNT(*) FROM memberships)");
+        if (!back.next()) {
+            albumsWhole = false;
+        } else if (had) {
+            // Pages the damage took may have held none of them.
+            albumsWhole = back.integer(0) >= had->collections && back.integer(1) >= had->memberships;
+        } else {
+            albumsWhole = back.integer(1) == back.integer(2);
+        }
     }
     if (writeFailed || !into.execute("COMMIT")) {
         foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));
         into.execute("ROLLBACK");
         salvaged = {};
-        albumsWhole = false;
+        albumsWhole = had && *had == AlbumTally{};  // nothing kept: lost, where there were any
     }
     into.execute("PRAGMA foreign_keys=ON");
     salvaged.albumsWhole = albumsWhole;

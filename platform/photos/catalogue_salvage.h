@@ -6,13 +6,14 @@
 
 #include <filesystem>
 
+#include "platform/photos/album_tally.h"
 #include "platform/photos/sqlite_database.h"
 
 namespace photos::detail {
 
 struct Salvaged {
     std::int64_t items = 0;      // asset rows read back
-    bool albumsWhole = false;    // every album and membership row read, naming items that read (none lost to the damage)
+    bool albumsWhole = false;    // no album, folder or album place the library had was lost to the damage
 };
 
 // Copies into `into` (a new catalogue, in a transaction of its own) every
@@ -23,6 +24,10 @@ struct Salvaged {
 // for the opening's tidying; the change history and the removals still to
 // be done are not carried over (an opening never deletes on the word of a
 // damaged file). Leaves `into` unchanged when the transaction fails.
-Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged);
+// `had` is what the library's albums counted before the damage, when known:
+// albums are lost when fewer came back whole; when unknown, when their rows
+// did not all read.
+Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged,
+                                 const std::optional<AlbumTally>& had);
 
 }  // namespace photos::detail

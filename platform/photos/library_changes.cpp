@@ -8,6 +8,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/uuid.h"
+#include "platform/photos/album_tally.h"
 #include "platform/photos/library_state.h"
 #include "platform/photos/resource_inspection.h"
 #include "platform/photos/thumbnail_store.h"
@@ -531,6 +532,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
     detail::reportPhase(ChangePhase::staged);
 
     std::vector<std::string> removals;
+    std::unique_lock placing(s_->placingFiles);
     {
         std::lock_guard lock(s_->dbMutex);
         Database& db = *s_->db;
@@ -560,9 +562,15 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
             db.execute("ROLLBACK");
             return error;
         }
+        // Deleted items leave their albums too. Kept while the catalogue is
+        // still locked, so no other owner's counts come between.
+        const bool albumsChange = !t.newCollections.empty() || !t.collectionChanges.empty() ||
+                                  !t.collectionDeletions.empty() || !t.deletions.empty();
+        if (albumsChange) detail::keepAlbumTally(db, s_->files);
         if (!db.execute("COMMIT")) {
             PhotosError error = db.lastError("cannot save the change");
             db.execute("ROLLBACK");
+            if (albumsChange) detail::dropAlbumTally(s_->files);
             return error;
         }
         removals = std::move(w.removals);
@@ -615,6 +623,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
         }
         db.execute("COMMIT");
     }
+    placing.unlock();
     detail::reportPhase(ChangePhase::filesInPlace);
 
     std::vector<std::string> newContent;

@@ -3,6 +3,7 @@
 //
 //   <library>/Catalogue.sqlite          the catalogue
 //   <library>/Authorization             the user's access answer, kept out of the catalogue too
+//   <library>/Album counts              how many albums and album places the catalogue holds
 //   <library>/resources/<ab>/<id>/...   resource files, named by the catalogue
 //   <library>/staging/<owner>.lock      held (flock) while its owner runs
 //   <library>/staging/<owner>/...       that owner's staged files
@@ -36,6 +37,7 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path catalogue() const { return folder_ / "Catalogue.sqlite"; }
     std::filesystem::path authorizationFile() const { return folder_ / "Authorization"; }
+    std::filesystem::path albumTallyFile() const { return folder_ / "Album counts"; }
     std::filesystem::path resourcesFolder() const { return folder_ / "resources"; }
     std::filesystem::path stagingFolder() const { return folder_ / "staging"; }
     const std::string& owner() const { return owner_; }

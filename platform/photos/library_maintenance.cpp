@@ -8,6 +8,7 @@
 
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
+#include "platform/photos/album_tally.h"
 #include "platform/photos/library_adoption.h"
 #include "platform/photos/thumbnail_store.h"
 
@@ -183,7 +184,13 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
         if (!hide.bind(1, id).run()) return fail("cannot tidy the library");
     }
 
-    if (!db.execute("COMMIT")) return fail("cannot tidy the library");
+    // Counted at every opening: a library kept before the counts were, or
+    // one whose counts went with a change that did not save, gains them.
+    keepAlbumTally(db, files);
+    if (!db.execute("COMMIT")) {
+        dropAlbumTally(files);
+        return fail("cannot tidy the library");
+    }
     return SweepResult{*adopted, static_cast<std::int64_t>(missing.size())};
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include "platform/dispatch/queue.h"
 #include "platform/photos/library_files.h"
@@ -30,6 +31,10 @@ struct PhotoLibrary::State {
     std::optional<PhotosError> openError;
     std::unique_ptr<detail::Database> db;
     std::recursive_mutex dbMutex;  // the one connection; held for whole transactions
+    // Held alone from a change's commit until its files are in place, and
+    // shared by whoever looks up an item's file: an item the catalogue
+    // shows has its files where the catalogue says.
+    std::shared_mutex placingFiles;
 
     std::mutex mutex;  // the fields below
     AuthorizationStatus answer = AuthorizationStatus::authorized;

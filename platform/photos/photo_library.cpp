@@ -10,6 +10,7 @@
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/foundation/plist.h"
+#include "platform/photos/album_tally.h"
 #include "platform/photos/catalogue_salvage.h"
 #include "platform/photos/library_authorization.h"
 #include "platform/photos/library_maintenance.h"
@@ -80,7 +81,8 @@ const char* const kAssetColumns =
     "a.id, a.media_type, a.media_subtypes, a.creation_date, a.modification_date, a.has_location, a.latitude, "
     "a.longitude, a.altitude, a.horizontal_accuracy, a.location_date, a.favorite, a.hidden, a.duration, "
     "a.pixel_width, a.pixel_height, a.uti, a.version, "
-    "EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id AND r.type = 7)";
+    "EXISTS (SELECT 1 FROM resources r WHERE r.asset_id = a.id AND r.type = 7), "
+    "(SELECT r.uti FROM resources r WHERE r.asset_id = a.id AND r.type = 4)";
 
 Asset readAsset(const Statement& row) {
     Asset a;
@@ -99,6 +101,7 @@ Asset readAsset(const Statement& row) {
     a.uniformTypeIdentifier = row.text(16);
     a.version = row.integer(17);
     a.hasAdjustments = row.integer(18) != 0;
+    a.alternateUniformTypeIdentifier = row.optionalText(19).value_or("");
     return a;
 }
 
@@ -238,7 +241,7 @@ std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::
     state.db = std::move(*db);
     if (auto error = prepareCatalogue(*state.db)) return error;
     if (damaged) {
-        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged);
+        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged, detail::readAlbumTally(state.files));
         if (!detail::noteRebuilt(*state.db, salvaged.albumsWhole))
             return state.db->lastError("cannot note the repair");
     }
@@ -737,6 +740,7 @@ std::vector<AssetResource> PhotoLibrary::resources(const AssetRef& asset) {
 
 std::optional<ResourceFile> PhotoLibrary::resourceFile(const AssetRef& asset, ResourceType type) {
     if (!s_->db || !asset) return std::nullopt;
+    std::shared_lock placed(s_->placingFiles);
     std::lock_guard lock(s_->dbMutex);
     Statement q = s_->db->prepare(
         "SELECT r.path, r.uti, a.orientation, a.original_orientation FROM resources r JOIN assets a ON a.id = r.asset_id"

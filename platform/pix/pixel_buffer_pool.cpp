@@ -34,6 +34,17 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(const PixelBufferPoolAt
 
 PixelBufferRef PixelBufferPool::createPixelBuffer() { return take(std::nullopt); }
 
+PixelBufferRef bufferFromPool(PixelBufferPoolRef& pool, int width, int height, PixelFormat format) {
+    const bool fits = pool && pool->attributes().width == width && pool->attributes().height == height &&
+                      pool->attributes().format == format;
+    if (!fits) {
+        PixelBufferPoolAttributes size;
+        size.width = width, size.height = height, size.format = format;
+        pool = PixelBufferPool::create(size);
+    }
+    return pool ? pool->createPixelBuffer() : nullptr;
+}
+
 PixelBufferRef PixelBufferPool::createPixelBuffer(int allocationThreshold) { return take(allocationThreshold); }
 
 PixelBufferRef PixelBufferPool::take(std::optional<int> threshold) {

@@ -48,4 +48,10 @@ private:
 
 using PixelBufferPoolRef = std::shared_ptr<PixelBufferPool>;
 
+// A buffer of that size and format from `pool`, which is made anew when it
+// holds buffers of another size or format (or none yet): for a stream of
+// pictures of one size, each buffer given up takes a later picture. None
+// for a size that cannot be allocated.
+PixelBufferRef bufferFromPool(PixelBufferPoolRef& pool, int width, int height, PixelFormat format);
+
 }  // namespace pix

@@ -5,6 +5,7 @@
 // folder finds each result in the library or among the kept captures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "capture/quorin_camera_feed_manager.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/data.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/application.h"
 #include "platform/ui/touch_driver.h"
@@ -53,8 +55,15 @@ ui::Button* ndMenuButton(ui::View& menu, int tag) {
 
 class QuittingDuringACapture : public apptest::AppQuitTest<CaptureQuitCase> {
 protected:
-    // The application launched onto the camera, its session set up.
-    quorin::MainView* launchTheCamera() {
+    // The application launched onto the camera in `mode` (HDR as single
+    // frames, their unprocessed pictures saved as `saveHDRUnprocessed`
+    // says), its session set up.
+    quorin::MainView* launchTheCamera(std::int64_t mode, bool saveHDRUnprocessed = false) {
+        S::defaultSettings.quorinModeTag = mode;
+        S::defaultSettings.isHDRManual = 1;
+        S::defaultSettings.isSaveHDRUnprocessed = saveHDRUnprocessed;
+        S::defaultSettings.isHelpOn = false;
+        quorin::saveSettings();
         launchTheApp();
         auto* camera = dynamic_cast<quorin::MainView*>(delegate->navController->topViewController());
         // The session's set-up answers on the main queue.
@@ -116,14 +125,9 @@ protected:
 
 TEST_P(QuittingDuringACapture, TheNextLaunchFindsItsResultInTheLibraryOrKept) {
     const auto& c = GetParam();
-    S::defaultSettings.quorinModeTag = c.capture == Capture::photo     ? quorin::photoMode
-                                       : c.capture == Capture::ndStack ? quorin::ndPhotoMode
-                                                                       : quorin::hdrMode;
-    S::defaultSettings.isHDRManual = 1;
-    S::defaultSettings.isSaveHDRUnprocessed = false;
-    S::defaultSettings.isHelpOn = false;
-    quorin::saveSettings();
-    auto* camera = launchTheCamera();
+    auto* camera = launchTheCamera(c.capture == Capture::photo     ? quorin::photoMode
+                                   : c.capture == Capture::ndStack ? quorin::ndPhotoMode
+                                                                   : quorin::hdrMode);
     ASSERT_TRUE(camera);
     const std::size_t before = inTheLibrary();
     ASSERT_NO_FATAL_FAILURE(bringTo(*camera, c));
@@ -148,5 +152,66 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptureQuitCase{"HDRTwoFrames", Capture::hdrFrames, 1, 2},
                     CaptureQuitCase{"HDRThreeFramesBeforeFinish", Capture::hdrFrames, 2, 3}),
     [](const testing::TestParamInfo<CaptureQuitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The library refusing manual HDR frames (access taken away in the system
+// settings, then given back) while the unprocessed frames are saved: a
+// refused frame is kept at once and the user told so; one that cannot be
+// kept then (the kept captures cannot be written) stays with the bracket,
+// whose keeping at the quit keeps it. None is lost, none kept twice.
+class RefusedHDRFrames : public QuittingDuringACapture {
+protected:
+    void shoot(quorin::MainView& camera, std::size_t frame) {
+        press(camera);
+        ASSERT_TRUE(stepUntil([&] { return camera.hdrBracket().frames().size() == frame; })) << "frame " << frame;
+        pass(1.0);
+    }
+    static std::string card(const quorin::MainView& camera) {
+        return camera.helperLabel->attributedText().value_or(ui::AttributedString{}).string();
+    }
+};
+
+TEST_P(RefusedHDRFrames, ARefusedFrameIsKeptOnceAndTold) {
+    auto* camera = launchTheCamera(quorin::hdrMode, true);
+    ASSERT_TRUE(camera);
+    auto library = photos::PhotoLibrary::shared();
+    const std::size_t before = inTheLibrary();
+    const std::string keptText = "It is kept in Recovery.";
+
+    ASSERT_NO_FATAL_FAILURE(shoot(*camera, 1));
+    EXPECT_EQ(inTheLibrary(), before + 1) << "the first frame saved";
+
+    library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    ASSERT_NO_FATAL_FAILURE(shoot(*camera, 2));
+    EXPECT_EQ(quorin::keptCaptures().size(), 1u) << "the refused frame kept at once";
+    EXPECT_NE(card(*camera).find("access denied. " + keptText), std::string::npos) << card(*camera);
+
+    // The kept captures cannot be written: a file stands where they go.
+    const auto kept = quorin::keptCapturesFolder();
+    const auto aside = kept.parent_path() / "aside";
+    std::filesystem::rename(kept, aside);
+    ASSERT_TRUE(foundation::writeFileAtomically(kept, foundation::dataFromString("not a folder")));
+    ASSERT_NO_FATAL_FAILURE(shoot(*camera, 3));
+    EXPECT_NE(card(*camera).find("access denied."), std::string::npos) << card(*camera);
+    EXPECT_EQ(card(*camera).find(keptText), std::string::npos) << "not said to be kept: " << card(*camera);
+    std::filesystem::remove(kept);
+    std::filesystem::rename(aside, kept);
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+    ui::Application::shared().terminate();
+    EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0);
+    EXPECT_TRUE(console.contains("Quitting before the HDR bracket was merged: 1 of its 1 frames kept as photos"))
+        << "only the frame neither saved nor kept";
+
+    launchAgain();
+    EXPECT_EQ(inTheLibrary() + quorin::keptCaptures().size(), before + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, RefusedHDRFrames,
+                         testing::Values(CaptureQuitCase{"ThreeFramesTwoRefused", Capture::hdrFrames, 2, 3}),
+                         [](const testing::TestParamInfo<CaptureQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -58,7 +59,14 @@ enum class Moment {
     rendering,  // the render queue busy: the export's frames or the picture wait
     inLibrary,  // the library's change under way
 };
-enum class Outcome { saved, refused, cutShort };
+enum class Outcome {
+    saved,
+    refused,
+    cutShort,
+    failed,    // the export itself fails
+    noAccess,  // the library cannot be read at all
+    hidden,    // limited access, the video not among what it shows
+};
 
 struct EditorQuitCase {
     const char* name;
@@ -270,6 +278,112 @@ INSTANTIATE_TEST_SUITE_P(
         EditorQuitCase{"RevertTheLibraryRefuses", Work::revert, Moment::atOnce, Outcome::refused},
         EditorQuitCase{"ExportTheBoundCutsShort", Work::exportVideo, Moment::rendering, Outcome::cutShort},
         EditorQuitCase{"SaveTheBoundCutsShort", Work::save, Moment::inLibrary, Outcome::cutShort}),
+    [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
+
+// An export the last quit cut short, offered at launch: "Export" exports
+// its edit again, and its record goes only once the movie is in the library
+// or kept. An export that fails, or a quit before it ends, leaves the
+// record, offered again at the next launch.
+class ExportingAgainAtLaunch : public QuittingAnEditor {};
+
+TEST_P(ExportingAgainAtLaunch, TheRecordGoesOnlyOnceItsMovieIsInOrKept) {
+    const auto& c = GetParam();
+    launchTheApp();
+    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(true));
+    photos::AssetRef video;
+    for (const auto& asset : photos::PhotoLibrary::shared()->fetchAssets())
+        if (asset->mediaType == photos::MediaType::video) video = asset;
+    ASSERT_TRUE(video);
+    auto edit = quorin::freshAdjustmentModel();
+    edit.brightness = 0.3f;
+    ASSERT_TRUE(quorin::keepUnfinishedExport(video->localIdentifier, edit));
+    const auto record = quorin::unfinishedExports().at(0).file;
+    const std::size_t videosBefore = videosInTheLibrary();
+
+    auto offered = [&] {
+        ui::AlertController* offer = nullptr;
+        EXPECT_TRUE(stepUntilForQuit([&] { return (offer = alertOver(delegate->navController.get())) != nullptr; }));
+        if (offer) EXPECT_EQ(offer->message, quorin::localizedText("unfinishedExportMessage"));
+        return offer;
+    };
+    launchAgain();
+    auto* offer = offered();
+    ASSERT_TRUE(offer);
+    // A folder with something in it stands where the movie goes.
+    if (c.outcome == Outcome::failed) fs::create_directories(quorin::EditView::exportURL() / "inside");
+    // Limited access reads the video but adds nothing to the library.
+    if (c.outcome == Outcome::refused)
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::limited);
+    if (c.outcome == Outcome::noAccess)
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+    if (c.outcome == Outcome::hidden) {
+        ASSERT_FALSE(photos::PhotoLibrary::shared()->performChangesAndWait(
+            [&](photos::ChangeTransaction& t) { t.deleteAssets({video}); }));
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::limited);
+    }
+    ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
+    if (c.outcome == Outcome::noAccess || c.outcome == Outcome::hidden) {
+        ui::AlertController* told = nullptr;
+        ASSERT_TRUE(stepUntilForQuit([&] { return (told = alertOver(delegate->navController.get())) != nullptr; }));
+        EXPECT_EQ(told->message, quorin::localizedText("cameraRollRequest")) << "the user is told why";
+        EXPECT_FALSE(shownEditor());
+    } else if (c.outcome == Outcome::cutShort) {
+        // The quit comes the moment the editor shows, before its export
+        // can end: the main queue runs item by item until then.
+        for (int round = 0; round < 1200 && !shownEditor(); ++round) {
+            const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+            dispatch::runMainLoop([&] { return shownEditor() || std::chrono::steady_clock::now() > slice; });
+            if (!shownEditor()) clock.advance(0.1);
+        }
+        ASSERT_TRUE(shownEditor());
+        quorin::WorkLedger::shared().setQuitBoundForTesting(0);
+        ui::Application::shared().terminate();
+        EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0);
+    } else {
+        ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor() && !shownEditor()->isExporting() &&
+                                                  (c.outcome == Outcome::saved ? !shownEditor()->isUnsaved
+                                                                               : alertOver(shownEditor()) != nullptr); }));
+    }
+    clock.drain();
+    dispatch::settle(20);
+    std::error_code ignored;
+    fs::remove_all(quorin::EditView::exportURL(), ignored);
+    photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+    const bool stays = c.outcome != Outcome::saved && c.outcome != Outcome::refused;
+    if (stays) {
+        const auto left = quorin::unfinishedExports();
+        ASSERT_EQ(left.size(), 1u) << "offered again, once";
+        EXPECT_EQ(left[0].file, record);
+        EXPECT_EQ(left[0].edit, edit);
+        EXPECT_EQ(videosInTheLibrary(), videosBefore - (c.outcome == Outcome::hidden ? 1 : 0));
+        EXPECT_TRUE(quorin::keptCaptures().empty());
+        launchAgain();
+        EXPECT_TRUE(offered()) << "the next launch offers it again";
+        return;
+    }
+    EXPECT_TRUE(quorin::unfinishedExports().empty()) << "its movie is in, the record goes";
+    if (c.outcome == Outcome::saved) {
+        EXPECT_EQ(videosInTheLibrary(), videosBefore + 1);
+        EXPECT_TRUE(quorin::keptCaptures().empty());
+    } else {
+        // Refused: kept where Recovery lists it, and the user told so.
+        ASSERT_EQ(quorin::keptCaptures().size(), 1u);
+        auto* told = alertOver(shownEditor());
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->message, quorin::keptResultMessage(quorin::localizedText(quorin::EditView::saveFailedKey), true));
+        EXPECT_EQ(videosInTheLibrary(), videosBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, ExportingAgainAtLaunch,
+    testing::Values(EditorQuitCase{"Saved", Work::exportVideo, Moment::atOnce, Outcome::saved},
+                    EditorQuitCase{"TheExportFails", Work::exportVideo, Moment::atOnce, Outcome::failed},
+                    EditorQuitCase{"TheLibraryRefuses", Work::exportVideo, Moment::atOnce, Outcome::refused},
+                    EditorQuitCase{"NoAccessToTheLibrary", Work::exportVideo, Moment::atOnce, Outcome::noAccess},
+                    EditorQuitCase{"NotAmongTheSharedPhotos", Work::exportVideo, Moment::atOnce, Outcome::hidden},
+                    EditorQuitCase{"AQuitBeforeItEnds", Work::exportVideo, Moment::atOnce, Outcome::cutShort}),
     [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/imageio/image_transforms.h"
 #include "platform/imageio/metadata.h"
@@ -180,25 +181,34 @@ TEST_F(PhotoTest, ALookReplacedWhileItsStillRendersIsLeftToTheStill) {
     expectEnded();
 }
 
-// A look that notes the numbers it renders a still with.
+// A look that notes the numbers it renders a still with, and what its own
+// fields hold as its render begins; `duringRender` stands for the ruler
+// moving while the still renders.
 class StrengthLook : public phototest::FillTextureRenderer {
 public:
     gpu::TextureRef renderTexture(const gpu::TextureRef& input) override {
-        renderedIntensity = intensity.get();
-        renderedThreshold = threshold.get();
+        fieldsAtRender = values().intensity;
+        if (duringRender) duringRender(*this);
+        renderedIntensity = renderValues().intensity;
+        renderedThreshold = renderValues().threshold;
         return FillTextureRenderer::renderTexture(input);
     }
-    std::atomic<float> renderedIntensity{-1}, renderedThreshold{-1};
+    std::function<void(StrengthLook&)> duringRender;
+    std::atomic<float> renderedIntensity{-1}, renderedThreshold{-1}, fieldsAtRender{-1};
 };
 
 // The look's strength ruler moved (or another look chosen) at once after
-// the shutter: the still carries the look and the numbers of its press, and
-// the ruler's new numbers stay on the renderer for the next one.
+// the shutter, or while the still renders: the still carries the look and
+// the numbers of its press, and the processing never writes the renderer's
+// own numbers, which the ruler holds.
 TEST_F(PhotoTest, TheStillCarriesTheLooksNumbersOfItsPress) {
     S::runTimeValues.isLiveFilterSelected = true;
     start();
-    for (bool anotherLook : {false, true}) {
-        SCOPED_TRACE(anotherLook ? "another look chosen" : "the strength moved");
+    enum class Moved { strength, look, strengthDuringRender };
+    for (auto moved : {Moved::strength, Moved::look, Moved::strengthDuringRender}) {
+        SCOPED_TRACE(moved == Moved::look       ? "another look chosen"
+                     : moved == Moved::strength ? "the strength moved"
+                                                : "the strength moved during the render");
         auto look = std::make_shared<StrengthLook>();
         look->intensity = 0.8f;
         look->threshold = 0.3f;
@@ -206,10 +216,19 @@ TEST_F(PhotoTest, TheStillCarriesTheLooksNumbersOfItsPress) {
         drainVideo();
         manager->startPhotoCapture();
         // The ruler writes into the renderer as the finger moves.
-        look->intensity = 0.2f;
-        look->threshold = 0.9f;
+        float ruler = 0.2f;
+        if (moved == Moved::strengthDuringRender) {
+            ruler = 0.5f;
+            look->duringRender = [](StrengthLook& renderer) {
+                renderer.intensity = 0.5f;
+                renderer.threshold = 0.9f;
+            };
+        } else {
+            look->intensity = ruler;
+            look->threshold = 0.9f;
+        }
         auto other = std::make_shared<StrengthLook>();
-        if (anotherLook) {
+        if (moved == Moved::look) {
             manager->installFilters(std::make_shared<capturemgrtest::RecordingRenderer>(), other);
             drainVideo();
         }
@@ -220,8 +239,10 @@ TEST_F(PhotoTest, TheStillCarriesTheLooksNumbersOfItsPress) {
         clock.drain();
         EXPECT_FLOAT_EQ(look->renderedIntensity.load(), 0.8f);
         EXPECT_FLOAT_EQ(look->renderedThreshold.load(), 0.3f);
+        EXPECT_FLOAT_EQ(look->fieldsAtRender.load(), moved == Moved::strengthDuringRender ? 0.8f : ruler)
+            << "the render leaves the renderer's numbers to the ruler";
         EXPECT_EQ(other->renders.load(), 0) << "the look of the press renders the still";
-        EXPECT_FLOAT_EQ(look->intensity.get(), 0.2f) << "the ruler's number stays";
+        EXPECT_FLOAT_EQ(look->intensity.get(), ruler) << "the ruler's number stays";
         EXPECT_FLOAT_EQ(look->threshold.get(), 0.9f);
     }
     expectEnded();

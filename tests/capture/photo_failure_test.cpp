@@ -132,6 +132,53 @@ TEST_F(UnsavedPhotoTest, AFailedLibraryChangeEndsTheRequestAndKeepsTheRaw) {
     expectEnded();
 }
 
+// The unprocessed HDR frames the library refuses are kept and reported
+// one by one; a frame that cannot be kept either (a file stands where the
+// kept captures go) is handed on as not saved, for the bracket to keep: a
+// single manual frame, or the whole automatic bracket.
+TEST_F(UnsavedPhotoTest, AnHDRFrameIsHandedOnAsSavedOnlyWhenTheLibraryTookItOrItIsKept) {
+    S::defaultSettings.quorinModeTag = 4;
+    S::defaultSettings.isSaveHDRUnprocessed = true;
+    start();
+    const struct {
+        const char* name;
+        bool refused, keepable, saved;
+    } cases[] = {
+        {"taken", false, true, true},
+        {"refused and kept", true, true, true},
+        {"refused, not kept", true, false, false},
+    };
+    const auto folder = quorin::keptCapturesFolder();
+    const auto aside = folder.parent_path() / "aside";
+    for (std::int64_t hdrManual : {1, 0}) {
+        S::defaultSettings.isHDRManual = hdrManual;
+        const std::size_t frames = hdrManual == 1 ? 1 : 3;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(hdrManual == 1 ? "a manual frame, " : "an automatic bracket, ") + c.name);
+            const auto kept = documents().size(), reports = delegate->reports().size(), stored = assets().size();
+            if (c.refused) library()->setAuthorizationStatus(photos::AuthorizationStatus::denied);
+            if (!c.keepable) {
+                std::filesystem::create_directories(folder);
+                std::filesystem::rename(folder, aside);
+                ASSERT_TRUE(foundation::writeFileAtomically(folder, foundation::dataFromString("not a folder")));
+            }
+            shoot();
+            if (!c.keepable) {
+                std::filesystem::remove(folder);
+                std::filesystem::rename(aside, folder);
+            }
+            library()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+            const bool saved = hdrManual == 1 ? photoDelegate->manualFramesSaved.back() : photoDelegate->bracketsSaved.back();
+            EXPECT_EQ(saved, c.saved);
+            EXPECT_EQ(assets().size(), stored + (c.refused ? 0 : frames));
+            EXPECT_EQ(documents().size(), kept + (c.refused && c.keepable ? frames : 0));
+            EXPECT_EQ(delegate->reports().size(), reports + (c.refused ? frames : 0)) << "each refused frame told once";
+        }
+    }
+    expectEnded();
+}
+
 TEST_F(UnsavedPhotoTest, ALibraryThatCannotOpenIsReportedOnceWithoutItsDetailAndNoPhotoIsLost) {
     // A folder where the catalogue should be: nothing to repair, no library.
     const auto folder = foundation::dataFolder() / "Photo Library";

@@ -31,8 +31,9 @@ public:
         manualFramesSaved.push_back(saved);
     }
     void presentHDREditor(const std::vector<imageio::Image>& images, const std::vector<float>& times,
-                          const foundation::PlistDict&, bool) override {
+                          const foundation::PlistDict&, bool framesSaved) override {
         brackets.push_back({images, times});
+        bracketsSaved.push_back(framesSaved);
     }
     void didCapturePanoramaPhoto(const std::optional<imageio::Image>& image) override { panoramas.push_back(image); }
     void presentPhotoAudioRecorder(const foundation::Data& data) override { soundPhotos.push_back(data); }
@@ -43,6 +44,7 @@ public:
     std::vector<std::pair<std::optional<imageio::Image>, double>> manualFrames;
     std::vector<bool> manualFramesSaved;
     std::vector<std::pair<std::vector<imageio::Image>, std::vector<float>>> brackets;
+    std::vector<bool> bracketsSaved;
     std::vector<std::optional<imageio::Image>> panoramas;
     std::vector<foundation::Data> soundPhotos;
 };

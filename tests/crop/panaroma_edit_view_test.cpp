@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,6 +409,46 @@ TEST_F(PanoramaEditScreen, ARefusedConfirmKeepsThePicturesAndTellsTheUserOnce) {
         screen.reset();
     }
     std::filesystem::remove(small);
+}
+
+// The library refuses a confirmed picture while the quit keeps the batch:
+// the refusal and the quit each keep what they took, every picture once.
+// The first refusal is held as it starts keeping until the quit has taken
+// the pictures left and keeps its first; the quit waits for it to end.
+TEST_F(PanoramaEditScreen, ARefusalWhileTheQuitKeepsKeepsEachPictureOnce) {
+    quorin::MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn = false;
+    presentFrames(croptest::threePanoramaViews());
+    letTheStitchRun();
+    ASSERT_TRUE(screen->imageToCrop);
+    std::promise<void> refusalKeeps, quitKeeps;
+    auto refusalKeeping = refusalKeeps.get_future();
+    std::shared_future<void> quitKeeping = quitKeeps.get_future().share();
+    std::atomic<bool> refusalHeld{false}, quitSeen{false};
+    quorin::setKeepHookForTesting([&] {
+        if (!dispatch::isMainThread()) {
+            if (refusalHeld.exchange(true)) return;
+            refusalKeeps.set_value();
+            quitKeeping.wait_for(std::chrono::duration<double>(testsupport::kHangGuardSeconds));
+        } else if (!quitSeen.exchange(true)) {
+            quitKeeps.set_value();
+        }
+    });
+    library->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    ASSERT_TRUE(screen->cropAndFinish());
+    const bool held = refusalKeeping.wait_for(std::chrono::duration<double>(testsupport::kHangGuardSeconds)) ==
+                      std::future_status::ready;
+    quorin::WorkLedger::shared().setQuitBoundForTesting(0);
+    EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), 0);
+    quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
+    quorin::setKeepHookForTesting({});
+    if (!quitSeen.exchange(true)) quitKeeps.set_value();
+    library->setAuthorizationAnswer(photos::AuthorizationStatus::authorized);
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    ASSERT_TRUE(held) << "the first refusal reached the keeper";
+    EXPECT_EQ(quorin::keptCaptures().size(), 4u) << "the band and its thirds, each once";
+    EXPECT_EQ(library->fetchAssets().count(), 0u);
+    quorin::WorkLedger::shared().resetForLaunch();
 }
 
 // The quit at each step of the finishing screen's work: during the stitch

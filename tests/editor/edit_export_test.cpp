@@ -13,11 +13,13 @@
 #include "app/core/work_ledger.h"
 #include "app/core/main_settings.h"
 #include "editor/edit_bottom_menu_cells.h"
+#include "editor/unfinished_exports.h"
 #include "filters/core/monochrome_filter.h"
 #include "platform/dispatch/queue.h"
 #include "platform/gpu/faults.h"
 #include "platform/location/location_manager.h"
 #include "platform/media/image_generator.h"
+#include "platform/ui/controller_registry.h"
 #include "platform/ui/text_field.h"
 #include "tests/editor/edit_screen_fixture.h"
 #include "tests/editor/queue_hold.h"
@@ -84,6 +86,12 @@ protected:
         ASSERT_TRUE(edit->adjustmentModel);
     }
 
+    // The same for a case of a table after another.
+    void openFreshMovie() {
+        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
+        openMovie();
+    }
+
     // Starts an export and waits for its end; whether a movie was saved.
     bool exportAndWait() {
         std::optional<bool> saved;
@@ -132,8 +140,7 @@ protected:
     // chosen, saved with the render queue held: the export runs until
     // `hold` is released. The user has hidden its progress.
     void startHeldExportOfAFilmStock() {
-        std::filesystem::remove(folder.path() / "source.mov");  // the last case's
-        openMovie();
+        openFreshMovie();
         chooseFilmStock();
         settle();
         ASSERT_TRUE(edit->isUnsaved);
@@ -626,6 +633,83 @@ TEST_F(EditExportTest, SaveExportsEachEditOnce) {
     tapMenuItem(0);
     runUntil([&] { return !edit->isExporting() && exported().size() == 2; });
     EXPECT_TRUE(monochrome(pictureAt(movieOf(exported().back()), 1.0)));
+}
+
+// A second editor of the same video saving the same edit while the first
+// exports it starts nothing of its own: it hears the first export's end,
+// saved with it when the movie is in, and is not told of a failure twice.
+TEST_F(EditExportTest, ASecondEditorsSaveOfTheSameEditHearsTheRunningExport) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the export fails" : "the export saves");
+        openFreshMovie();
+        const auto itemsBefore = library->fetchAssets().count();
+        edit->adjustmentModel->brightness = 0.3f;
+        edit->isUnsaved = true;
+        auto second = std::dynamic_pointer_cast<EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
+        ASSERT_TRUE(second);
+        second->assetObject = sourceAsset;
+        second->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+        edit->present(second, true);
+        settle();
+        ASSERT_TRUE(second->isVideoEdit);
+        second->adjustmentModel = edit->adjustmentModel;
+        second->isUnsaved = true;
+        // A folder with something in it stands where the movie goes.
+        if (fails) std::filesystem::create_directories(EditView::exportURL() / "inside");
+
+        std::optional<bool> first, again;
+        hold.emplace(*edit);
+        edit->exportFilteredVideo([&](bool saved) { first = saved; });
+        second->exportFilteredVideo([&](bool saved) { again = saved; });
+        EXPECT_FALSE(second->isExporting()) << "one export of the edit";
+        // A movie that cannot be written fails before its frames: no moment to look between.
+        if (!fails) {
+            step();
+            EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::videoExport), 1);
+            EXPECT_FALSE(again.has_value()) << "the second hears the first's end, not a refusal";
+        }
+        hold.reset();
+        runUntil([&] { return first.has_value() && again.has_value(); });
+        EXPECT_EQ(first, !fails);
+        EXPECT_EQ(again, !fails);
+        EXPECT_EQ(library->fetchAssets().count(), itemsBefore + (fails ? 0 : 1));
+        EXPECT_EQ(second->isUnsaved, fails) << "saved with the movie";
+        EXPECT_FALSE(dynamic_cast<ui::AlertController*>(second->presentedViewController()))
+            << "the second editor tells nothing of its own";
+        second->dismiss(false);
+        settle();
+        second.reset();
+        std::filesystem::remove_all(EditView::exportURL());
+        closeScreen();
+    }
+}
+
+// The quit's bound passing during an export keeps the video and its edit
+// for the next launch; a video the library does not hold (opened from its
+// file) has nothing the next launch could export again, and the quit counts
+// it as lost rather than kept.
+TEST_F(EditExportTest, AQuitCountsAnExportKeptOnlyWhenItsVideoAndEditAreKept) {
+    for (const bool inTheLibrary : {true, false}) {
+        SCOPED_TRACE(inTheLibrary ? "a video of the library" : "a video from its file");
+        openFreshMovie();
+        const auto itemsBefore = library->fetchAssets().count();
+        if (!inTheLibrary) edit->assetObject = nullptr;
+        edit->adjustmentModel->brightness = 0.3f;
+        hold.emplace(*edit);
+        edit->exportFilteredVideo();
+        ASSERT_TRUE(edit->isExporting());
+        quorin::WorkLedger::shared().setQuitBoundForTesting(0);
+        EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), inTheLibrary ? 0 : 1);
+        EXPECT_EQ(quorin::unfinishedExports().size(), inTheLibrary ? 1u : 0u);
+        hold.reset();
+        runUntil([&] { return !edit->isExporting(); });
+        EXPECT_EQ(library->fetchAssets().count(), itemsBefore);
+        EXPECT_TRUE(quorin::keptCaptures().empty());
+        quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
+        quorin::WorkLedger::shared().resetForLaunch();
+        for (const auto& record : quorin::unfinishedExports()) quorin::dropUnfinishedExport(record);
+        closeScreen();
+    }
 }
 
 // A film chosen and taken off again (on the films list, as a movie has no

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <thread>
+#include <optional>
+#include <chrono>
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
 #include "editor/edit_bottom_menu_cells.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/gpu/trace.h"
@@ -782,6 +786,62 @@ TEST_F(EditScreenTest, SaveAndRevertAtOnceLeaveTheLibraryAsTheScreenShowsIt) {
         closeScreen();
         ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({asset}); }));
     }
+}
+
+// How many items the main queue runs up to and including a marker posted
+// now: 1 when nothing else was queued and nothing posts itself again.
+int mainItemsUpToAMarker() {
+    bool reached = false;
+    int checks = 0;
+    dispatch::Queue::main().async([&] { reached = true; });
+    dispatch::runMainLoop([&] {
+        ++checks;
+        return reached;
+    });
+    return checks - 1;
+}
+
+// Save and Close asked while a save waits in the library waits on the
+// library's answers, not on the main queue: when Revert is tapped the
+// moment the save's answer comes (before the screen has heard it), the
+// close waits for the revert too, nothing is posted meanwhile, and the
+// library's changes land in the order asked.
+TEST_F(EditScreenTest, SaveAndCloseWaitsOnTheEditsUnderWayWithoutPostingAndFollowsInOrder) {
+    auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+    open(asset);
+    settle(3);  // past the rulers' start-up guard
+    chooseFilm(6, 1);
+    settle();
+    ASSERT_TRUE(edit->isUnsaved);
+    std::optional<LibraryChangeHold> hold(std::in_place);
+    tapMenuItem(0);
+    ASSERT_TRUE(runMainUntil([&] { return hold->reached(); }));
+    clock.drain();
+    tap(*edit->backButton);
+    clock.drain();
+    ASSERT_TRUE(alert());
+    ASSERT_TRUE(alert()->tapAction(text("saveCloseTitle")));
+    clock.drain();
+    // The library answers the save; the main queue has not run since.
+    hold->release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
+    while (edit->isPhotoEditRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_FALSE(edit->isPhotoEditRunning());
+    ASSERT_TRUE(refreshed(asset)->hasAdjustments) << "the save is in";
+    hold.emplace();
+    edit->didTapBottomMenuItem(2);
+    ASSERT_TRUE(runMainUntil([&] { return hold->reached(); }));
+    EXPECT_TRUE(edit->isPhotoEditRunning()) << "the revert runs";
+    mainItemsUpToAMarker();
+    EXPECT_EQ(mainItemsUpToAMarker(), 1) << "nothing posts itself while the revert runs";
+    EXPECT_TRUE(edit->presentingViewController()) << "the close waits for the revert";
+    hold->release();
+    runUntil([&] { return !edit->isPhotoEditRunning(); });
+    hold.reset();
+    settle();
+    EXPECT_FALSE(edit->presentingViewController()) << "closed once both were in";
+    EXPECT_FALSE(refreshed(asset)->hasAdjustments) << "the revert came after the save";
+    EXPECT_FALSE(alert());
 }
 
 // A photo another app edited is edited from that app's picture: Save

@@ -46,21 +46,26 @@ TEST(AssetTexts, GridBadgesTakeTheFirstSubtypeThenTheTypeAndCinematicOverAll) {
         EXPECT_EQ(quorin::assetGridBadge(c.asset), c.badge) << c.asset.uniformTypeIdentifier << " " << c.asset.mediaSubtypes;
 }
 
-// A processed photo that holds its RAW says so beside its type; other badges stay as they are.
+// A processed photo that holds its RAW says so beside its type; other badges
+// stay as they are, and so does a photo kept beside a picture that is no RAW.
 TEST(AssetTexts, AGridBadgeSaysThatAPhotoHoldsItsRawToo) {
     struct Case {
         photos::Asset asset;
+        const char* alternate;
         const char* badge;
     } cases[] = {
-        {asset("public.jpeg"), "JPG+RAW"},
-        {asset("public.heic"), "HEIF+RAW"},
-        {asset("com.adobe.raw-image"), "RAW"},
-        {asset("public.heic", st::photoDepthEffect), "DEPTH"},
-        {asset("public.jpeg", st::photoHDR), "HDR"},
-        {asset("com.apple.quicktime-movie", 0, 65.9), "00:01:05"},
+        {asset("public.jpeg"), "com.adobe.raw-image", "JPG+RAW"},
+        {asset("public.heic"), "com.adobe.raw-image", "HEIF+RAW"},
+        {asset("com.adobe.raw-image"), "com.adobe.raw-image", "RAW"},
+        {asset("public.heic", st::photoDepthEffect), "com.adobe.raw-image", "DEPTH"},
+        {asset("public.jpeg", st::photoHDR), "com.adobe.raw-image", "HDR"},
+        {asset("com.apple.quicktime-movie", 0, 65.9), "com.adobe.raw-image", "00:01:05"},
+        {asset("public.heic"), "public.jpeg", "HEIF"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(quorin::assetGridBadge(c.asset, true), c.badge) << c.asset.uniformTypeIdentifier << " " << c.asset.mediaSubtypes;
+    for (auto c : cases) {
+        c.asset.alternateUniformTypeIdentifier = c.alternate;
+        EXPECT_EQ(quorin::assetGridBadge(c.asset), c.badge) << c.asset.uniformTypeIdentifier << " " << c.alternate;
+    }
 }
 
 TEST(AssetTexts, PagerAtRestLetsTheLastSubtypeWin) {

@@ -22,6 +22,7 @@
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
+#include "tests/platform/photos/catalogue_damage.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -43,6 +44,17 @@ protected:
 
     static foundation::Data picture(double r, double g, double b) {
         return *imageio::encodeImage(*imageio::Image::filled(64, 48, r, g, b), imageio::ImageFormat::jpeg);
+    }
+
+    // A library of `count` photos, saved one a change as the camera saves them.
+    std::shared_ptr<photos::PhotoLibrary> libraryOfPhotos(int count) {
+        auto library = *photos::PhotoLibrary::open(libraryFolder());
+        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(double(i) / count, 1, 0));
+            }));
+        return library;
     }
 
     // The grid, shown as the user reaches it.
@@ -108,6 +120,10 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
         for (auto c : {0.0, 0.5})
             ASSERT_FALSE(library->performChangesAndWait(
                 [&](photos::ChangeTransaction& t) { t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(c, 1, 0)); }));
+        auto both = library->fetchAssets();
+        ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            t.creationRequestForAlbum("Reise").addAssets({both.object(0), both.object(1)});
+        }));
     }
     std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage, not a catalogue";
     quorin::LocalizationTool().loadLanguageTable("de");
@@ -117,7 +133,7 @@ TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Mediathek repariert"));
-    // Nothing of the catalogue read back: what could not be kept is said too.
+    // Nothing of the catalogue read back: what could not be kept, the album too, is said.
     EXPECT_EQ(alert->message,
               "Die Fotomediathek war beschädigt und wurde aus ihren Dateien neu aufgebaut. Sie enthält wieder 2 Objekte."
               "\n\n2 Objekte kamen allein aus ihren Dateien zurück, ohne Favoritenmarkierung und Alben."
@@ -142,14 +158,7 @@ TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "an empty catalogue" : "a deleted catalogue");
         testsupport::FreshDataFolder fresh;
-        {
-            auto library = *photos::PhotoLibrary::open(libraryFolder());
-            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
-            for (int i = 0; i < 21; ++i)
-                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                    t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-                }));
-        }
+        libraryOfPhotos(21);
         const auto catalogue = libraryFolder() / "Catalogue.sqlite";
         for (const auto& side : {fs::path(catalogue.string() + "-wal"), fs::path(catalogue.string() + "-shm")})
             fs::remove(side);
@@ -177,13 +186,8 @@ TEST_F(LibraryNotices, ALostOrEmptyCatalogueIsToldAsARepairOfItsItems) {
 // what did not; an album short of its items is told.
 TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
     {
-        auto library = *photos::PhotoLibrary::open(libraryFolder());
-        library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
         // One photo a change, as the camera saves them; then an album of three.
-        for (int i = 0; i < 21; ++i)
-            ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-                t.creationRequestForAsset().addResource(photos::ResourceType::photo, picture(i / 21.0, 1, 0));
-            }));
+        auto library = libraryOfPhotos(21);
         std::vector<photos::AssetRef> trip;
         for (const auto& asset : library->fetchAssets())
             if (trip.size() < 3) trip.push_back(asset);
@@ -209,8 +213,42 @@ TEST_F(LibraryNotices, ACatalogueCutInHalfIsToldWithWhatItCouldNotKeep) {
     screenshot("library-repaired-cut-in-half");
 }
 
+// A catalogue whose pages after the first were overwritten: the alert tells
+// of albums lost where the library had an album, and says nothing of albums
+// where it never had one.
+TEST_F(LibraryNotices, AlbumsAreToldLostOnlyForALibraryThatHadThem) {
+    for (const bool withAlbum : {false, true}) {
+        SCOPED_TRACE(withAlbum ? "an album of three" : "no album");
+        testsupport::FreshDataFolder fresh;
+        {
+            auto library = libraryOfPhotos(21);
+            auto all = library->fetchAssets();
+            if (withAlbum)
+                ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+                    t.creationRequestForAlbum("Trip").addAssets({all.object(0), all.object(1), all.object(2)});
+                }));
+        }
+        photostest::overwritePages(libraryFolder() / "Catalogue.sqlite");
+        photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+
+        showGrid();
+        auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        const std::string message = alert->message.value_or("");
+        EXPECT_TRUE(message.starts_with("The photo library was damaged and has been rebuilt from its files. It holds 21 "
+                                        "items again."))
+            << message;
+        EXPECT_EQ(message.find("Some albums could not be read back.") != std::string::npos, withAlbum) << message;
+        EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+        clock.advance(1);
+        nav->popToRootViewController(false);
+        clock.drain();
+    }
+}
+
 // A repair whose process ended before the grid could say so (killed just
-// after the new catalogue was saved) is told at the next visit; files found
+// after the new catalogue was saved) is told at the next visit, with no word
+// of albums for a library that had none; files found
 // beside the catalogue's items are told as taken back, not as damage. The
 // count reads right in each language, for one item and for more.
 TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesAreToldAsTakenBack) {
@@ -224,12 +262,11 @@ TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesA
     } cases[] = {
         {"damaged, repaired by an earlier process", "en", true, 2, "Library repaired",
          "The photo library was damaged and has been rebuilt from its files. It holds 2 items again.\n\n"
-         "2 items came back from their files alone, without their favourite marks or albums.\n\n"
-         "Some albums could not be read back."},
+         "2 items came back from their files alone, without their favourite marks or albums."},
         {"damaged, one photo", "fr", true, 1, "Photothèque réparée",
          "La photothèque était endommagée et a été reconstruite à partir de ses fichiers. Elle contient de nouveau un "
          "élément.\n\nUn élément a été retrouvé à partir de ses seuls fichiers, sans sa marque de favori ni ses "
-         "albums.\n\nCertains albums n'ont pas pu être récupérés."},
+         "albums."},
         {"a stray picture", "en", false, 1, "Items taken back",
          "One item found among the library's files was taken back into it."},
         {"two stray pictures", "en", false, 2, "Items taken back",

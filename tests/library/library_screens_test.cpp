@@ -111,12 +111,13 @@ TEST_F(LibraryFromCamera, TheGalleryButtonShowsTheGridNewestFirstOverTheAlbumLis
 
 // A RAW+JPEG capture, saved as the camera saves it (the JPEG shown, the DNG
 // beside it), wears a badge that says it holds the RAW too; a plain JPEG's
-// badge does not.
+// badge does not. One that lands while the grid shows wears it at once, and
+// the cells moved along keep theirs.
 TEST_F(LibraryScreens, ARawAndJpegItemsBadgeSaysItHoldsTheRawToo) {
     auto jpeg = imageio::encodeImage(*imageio::Image::filled(240, 180, 1, 1, 0), imageio::ImageFormat::jpeg);
     ASSERT_TRUE(jpeg);
-    const auto dng = data.path() / "capture.dng";
-    {
+    auto saveRawAndJpeg = [&](double date) {
+        const auto dng = data.path() / "capture.dng";
         imageio::RawImage mosaic;
         mosaic.width = 64;
         mosaic.height = 48;
@@ -125,18 +126,28 @@ TEST_F(LibraryScreens, ARawAndJpegItemsBadgeSaysItHoldsTheRawToo) {
         auto raw = imageio::encodeDNG(mosaic, {});
         ASSERT_TRUE(raw);
         ASSERT_TRUE(foundation::writeFileAtomically(dng, *raw));
-    }
-    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
-        auto& request = t.creationRequestForAsset();
-        request.addResource(photos::ResourceType::photo, *jpeg);
-        request.addResource(photos::ResourceType::alternatePhoto, dng);
-        request.creationDate = 5000;
-    }));
+        ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) {
+            auto& request = t.creationRequestForAsset();
+            request.addResource(photos::ResourceType::photo, *jpeg);
+            request.addResource(photos::ResourceType::alternatePhoto, dng);
+            request.creationDate = date;
+        }));
+    };
+    saveRawAndJpeg(5000);
     auto* grid = openLibrary();
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->galleryList->numberOfItemsInSection(0), 4);
     EXPECT_EQ(cellAt(*grid, 0)->mediaTypeLabel->text(), "JPG+RAW");
     EXPECT_EQ(cellAt(*grid, 1)->mediaTypeLabel->text(), "JPG") << "blue holds no RAW";
+
+    saveRawAndJpeg(6000);
+    ASSERT_TRUE(waitFor([&] { return grid->galleryList->numberOfItemsInSection(0) == 5; }));
+    const char* badges[] = {"JPG+RAW", "JPG+RAW", "JPG"};
+    for (int item = 0; item < 3; ++item) {
+        auto* cell = cellAt(*grid, item);
+        ASSERT_NE(cell, nullptr) << item;
+        EXPECT_EQ(cell->mediaTypeLabel->text(), badges[item]) << item;
+    }
 }
 
 // Four pictures in three columns: the oldest, alone on the second row,

@@ -121,6 +121,25 @@ TEST(FilterBindings, ParameterChangesReachTheNextRender) {
     EXPECT_TRUE(trace.passes().at(0).buffers.empty());
 }
 
+// A render given its own values (a still with the numbers of its press)
+// binds them, and leaves the filter's fields to whoever sets them.
+TEST(FilterBindings, ARenderWithValuesBindsThemAndLeavesTheFields) {
+    MonochromeFilter mono;
+    mono.prepareTextures();
+    auto input = testframes::rgbaTexture(4, 4, [](int x, int y) { return testframes::RGBA{std::uint8_t(x * 60), std::uint8_t(y * 60), 9, 255}; });
+    mono.intensity = 0.5f;
+    mono.color = QuorinMetalColor{0.1f, 0.2f, 0.3f, 0.4f};
+    gpu::TraceRecorder trace;
+    ASSERT_TRUE(mono.renderTextureWith(input, {0.75f, 0.1f, 3.0f}));
+    EXPECT_FLOAT_EQ(mono.intensity.get(), 0.5f);
+    EXPECT_FLOAT_EQ(mono.threshold.get(), MonochromeFilter().threshold.get());
+    ASSERT_TRUE(mono.renderTexture(input));
+    auto passes = trace.passes();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(buffersOf(passes.at(0)), (Floats{{0.1f, 0.2f, 0.3f, 0.4f}, {0.75f}}));
+    EXPECT_EQ(buffersOf(passes.at(1)), (Floats{{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f}})) << "the next render takes the fields";
+}
+
 TEST(FilterBindings, ResizeAndStackerBindTheirOwnLayouts) {
     ResizeFilter resize;
     EXPECT_EQ(resize.description(), "ResizeFilter (Metal)");

@@ -180,6 +180,12 @@ TEST(GaussianBlurFilter, BlursWithTheSigmaIntensityHoldsAtEachRender) {
         EXPECT_EQ(blur.kernelSigma(), step.sigma);
         expectSameTexture(*out, *reference(input, step.sigma), "sigma " + std::to_string(step.sigma));
     }
+    // A render given its own values (a still's, of its press) blurs with
+    // them and leaves the strength to the slider.
+    auto given = blur.renderTextureWith(input, {2.5f, 0.2f, 15.0f});
+    ASSERT_TRUE(given);
+    expectSameTexture(*given, *reference(input, 2.5f), "given sigma 2.5");
+    EXPECT_EQ(float(blur.intensity), 1.0f);
     // A reset and a new preparation keep the rule.
     blur.resetFilter();
     blur.prepareFilter(bgra(21, 21), 3);

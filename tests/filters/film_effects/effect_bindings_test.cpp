@@ -183,6 +183,13 @@ TEST(EffectBindings, StrengthsAndPositionsReachTheNextRender) {
     EXPECT_EQ(buffersOf(passes.at(1)), (std::vector<Bytes>{bytesOf(1.0f), bytesOf(0.1f, 0.2f)}));
     EXPECT_EQ(passes.at(1).buffer(2), nullptr);
     EXPECT_EQ(buffersOf(passes.at(2)), (std::vector<Bytes>{bytesOf(0.02f, 0.02f), bytesOf(0.4f, 0.6f)}));
+
+    // A render given its own strength binds it and leaves the field.
+    trace.clear();
+    ASSERT_TRUE(polar.renderTextureWith(testframes::rgbaTexture(3, 3, [](int, int) { return testframes::RGBA{}; }),
+                                        {0.05f, 0.0f, 0.0f}));
+    EXPECT_EQ(buffersOf(trace.passes().at(0)), (std::vector<Bytes>{bytesOf(0.05f, 0.05f), bytesOf(0.4f, 0.6f)}));
+    EXPECT_EQ(float(polar.intensity), 0.02f);
 }
 
 TEST(EffectBindings, TheUnlistedEffectsBindTheirOwnParameters) {

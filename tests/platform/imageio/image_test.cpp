@@ -113,6 +113,33 @@ TEST(Image, LayoutsConvertBothWaysAndAlphaIsPremultipliedInStorage) {
     EXPECT_FALSE(Image::fromPixels(2, 1, PixelLayout::rgbaStraight, straight, 4));  // row too short
 }
 
+// The swap runs in vector lanes with a tail a pixel at a time: rows of
+// every length around the lane widths, offset from aligned memory, in place.
+TEST(Image, RedAndBlueTradePlacesOnRowsOfAnyLength) {
+    for (int count : {1, 3, 4, 7, 8, 15, 16, 17, 31, 33, 64, 1919}) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint8_t> source(static_cast<std::size_t>(count) * 4 + 1), target(source.size() + 4, 0xEE);
+        for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        const std::uint8_t* from = source.data() + 1;  // not on a pixel boundary of the allocation
+        imageio::convertRow(from, PixelLayout::bgraPremultiplied, target.data() + 1, PixelLayout::rgbaPremultiplied,
+                            count);
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* in = from + 4 * i;
+            const std::uint8_t* out = target.data() + 1 + 4 * i;
+            ASSERT_EQ(std::vector<std::uint8_t>(out, out + 4), (std::vector<std::uint8_t>{in[2], in[1], in[0], in[3]}))
+                << "pixel " << i;
+        }
+        EXPECT_EQ(target[0], 0xEE);
+        EXPECT_EQ(target[1 + 4 * static_cast<std::size_t>(count)], 0xEE);  // nothing past the row
+        std::vector<std::uint8_t> twice(from, from + 4 * count);
+        imageio::convertRow(twice.data(), PixelLayout::rgbaPremultiplied, twice.data(), PixelLayout::bgraPremultiplied,
+                            count);
+        imageio::convertRow(twice.data(), PixelLayout::bgraPremultiplied, twice.data(), PixelLayout::rgbaPremultiplied,
+                            count);
+        EXPECT_EQ(twice, std::vector<std::uint8_t>(from, from + 4 * count));
+    }
+}
+
 TEST(Image, ColourAtAPixelIsStraightAndClearOutside) {
     const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 0, 255, 128};
     auto image = Image::fromPixels(2, 1, PixelLayout::rgbaStraight, rgba, 8);

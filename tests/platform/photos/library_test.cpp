@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <tuple>
 
@@ -49,10 +50,11 @@ TEST_F(Create, AssetsFromDataAndFilesRecordTheirContent) {
         int width, height;
         const char* uti;
         std::uint32_t subtypes;
+        const char* alternateUti = "";  // the photo kept beside it, as the fetch reads it
     } expected[] = {
         {fromData, MediaType::image, 30, 20, "public.jpeg", 0},
         {fromFile, MediaType::image, 48, 64, "public.jpeg", 0},  // orientation 6 shows portrait
-        {raw, MediaType::image, 48, 32, "public.jpeg", 0},
+        {raw, MediaType::image, 48, 32, "public.jpeg", 0, "com.adobe.raw-image"},
         {video, MediaType::video, 1920, 1080, "com.apple.quicktime-movie", media_subtype::videoHighFrameRate},
         {depth, MediaType::image, 32, 24, "public.heic", media_subtype::photoDepthEffect},
     };
@@ -64,6 +66,7 @@ TEST_F(Create, AssetsFromDataAndFilesRecordTheirContent) {
         EXPECT_EQ(asset->pixelHeight, e.height) << e.uti;
         EXPECT_EQ(asset->uniformTypeIdentifier, e.uti);
         EXPECT_EQ(asset->mediaSubtypes, e.subtypes) << e.uti;
+        EXPECT_EQ(asset->alternateUniformTypeIdentifier, e.alternateUti) << e.uti;
     }
     auto first = library->fetchAssets(std::vector<std::string>{fromData}).firstObject();
     EXPECT_EQ(first->location, where);
@@ -93,6 +96,32 @@ TEST_F(Create, LivePhotosPairAPhotoWithItsMovie) {
     EXPECT_EQ(asset->duration, 0);
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_TRUE(library->resourceFile(asset, ResourceType::pairedVideo));
+}
+
+// A reader that finds a new item the moment its change is saved (another
+// thread's grid, a player) finds its file where the catalogue says, though
+// the file is still being moved in: the reader waits for it.
+TEST_F(Create, AnItemsFileIsInPlaceForWhoeverFindsTheItem) {
+    fs::path movie = scratch("clip.mov");
+    photostest::writeMovie(movie, "qt  ", 640, 480, 30, 1);
+    std::string id;
+    std::future<bool> found;
+    PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase phase) {
+        if (phase != ChangePhase::committed || found.valid()) return;
+        found = std::async(std::launch::async, [&] {
+            auto asset = library->fetchAssets(std::vector<std::string>{id}).firstObject();
+            auto file = asset ? library->resourceFile(asset, ResourceType::video) : std::nullopt;
+            return file && fs::exists(file->path);
+        });
+        // Long enough for a reader that does not wait to look before the move.
+        found.wait_for(std::chrono::milliseconds(500));
+    });
+    auto error = library->performChangesAndWait(
+        [&](ChangeTransaction& t) { id = t.creationRequestForAssetFromVideo(movie).identifier; });
+    PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    ASSERT_FALSE(error) << describe(*error);
+    ASSERT_TRUE(found.valid());
+    EXPECT_TRUE(found.get()) << "the item was found before its file was in place";
 }
 
 TEST_F(Create, BadRequestsChangeNothing) {

@@ -45,8 +45,8 @@ foundation::Data pictureTaken(double date, const std::optional<Location>& place)
 
 // 60 items, made in one change: every other one located; the last ones
 // (written last, so on the catalogue's last pages) two favourites, a hidden
-// one and three in the album "Trip".
-std::map<std::string, Made> makeLibrary(const fs::path& folder) {
+// one and, unless `withAlbum` is false, three in the album "Trip".
+std::map<std::string, Made> makeLibrary(const fs::path& folder, bool withAlbum = true) {
     std::map<std::string, Made> made;
     auto library = *PhotoLibrary::open(folder);
     library->setAuthorizationStatus(AuthorizationStatus::authorized);
@@ -58,7 +58,7 @@ std::map<std::string, Made> makeLibrary(const fs::path& folder) {
             if (i % 2 == 0) m.place = Location{-33.8568 + i * 0.01, 151.2153 - i * 0.01, 12.5, 0, m.date};
             m.favorite = i == 57 || i == 58;
             m.hidden = i == 59;
-            m.inAlbum = i >= 54 && i < 57;
+            m.inAlbum = withAlbum && i >= 54 && i < 57;
             auto& request = t.creationRequestForAsset();
             request.addResource(ResourceType::photo, pictureTaken(m.date, m.place));
             request.creationDate = m.date;
@@ -68,7 +68,7 @@ std::map<std::string, Made> makeLibrary(const fs::path& folder) {
             if (m.inAlbum) trip.push_back(request.placeholderForCreatedAsset());
             made[request.identifier] = m;
         }
-        t.creationRequestForAlbum("Trip").addAssets(trip);
+        if (withAlbum) t.creationRequestForAlbum("Trip").addAssets(trip);
     }));
     return made;
 }
@@ -239,6 +239,76 @@ TEST(Repair, WhatDidNotComeBackIsToldWhateverTheDamage) {
         }
         if (favourites < 2 || hidden < 1) {
             EXPECT_GT(report->takenBack, 0);
+        }
+    }
+}
+
+// Albums are told lost only where the library had some that did not come
+// back whole: a library that never had one, or whose albums were all
+// deleted, hears nothing of albums however its catalogue was damaged. A
+// library kept before the albums were counted beside the catalogue is told
+// as before: albums lost whenever their rows did not all read.
+TEST(Repair, AlbumsAreToldLostOnlyWhereTheLibraryHadThem) {
+    enum class Albums { none, allDeleted, trip, tripUncounted };
+    const struct {
+        const char* name;
+        void (*damage)(const fs::path&);
+    } damages[] = {
+        {"garbage over a page of items", garbageOverTheFirstItems},
+        {"pages overwritten", photostest::overwritePages},
+        {"cut to half its length", photostest::cutInHalf},
+        {"not a catalogue at all", photostest::replaceWithGarbage},
+    };
+    for (const auto& d : damages) {
+        for (Albums albums : {Albums::none, Albums::allDeleted, Albums::trip, Albums::tripUncounted}) {
+            SCOPED_TRACE(std::string(d.name) + ", albums case " + std::to_string(int(albums)));
+            testsupport::TempFolder folder;
+            const fs::path path = folder.path() / "Library";
+            makeLibrary(path, albums != Albums::none);
+            if (albums == Albums::allDeleted) {
+                auto library = *PhotoLibrary::open(path);
+                auto trip = library->fetchTopLevelUserCollections();
+                ASSERT_EQ(trip.count(), 1u);
+                ASSERT_FALSE(library->performChangesAndWait(
+                    [&](ChangeTransaction& t) { t.deleteCollections({trip.firstObject()}); }));
+            }
+            if (albums == Albums::tripUncounted) {
+                EXPECT_TRUE(fs::remove(path / "Album counts"));
+            }
+            d.damage(path / "Catalogue.sqlite");
+
+            auto library = *PhotoLibrary::open(path);
+            ASSERT_EQ(setAside(path).size(), 1u);
+            std::size_t inTrip = 0, albumsBack = library->fetchTopLevelUserCollections().count();
+            for (const auto& album : library->fetchTopLevelUserCollections())
+                if (album->localizedTitle == "Trip") inTrip = library->fetchAssets(album).count();
+            auto report = library->repairToReport();
+            ASSERT_TRUE(report);
+            EXPECT_TRUE(report->rebuilt);
+            EXPECT_EQ(report->items, 60);
+            switch (albums) {
+            case Albums::none:
+            case Albums::allDeleted:
+                EXPECT_EQ(albumsBack, 0u);
+                EXPECT_FALSE(report->albumsLost);
+                break;
+            case Albums::trip:
+                EXPECT_EQ(report->albumsLost, inTrip < 3) << inTrip << " of the album's 3 items came back";
+                break;
+            case Albums::tripUncounted:
+                if (inTrip < 3) {
+                    EXPECT_TRUE(report->albumsLost) << inTrip << " of the album's 3 items came back";
+                }
+                break;
+            }
+            if (d.damage == photostest::replaceWithGarbage && albums >= Albums::trip) {
+                EXPECT_TRUE(report->albumsLost) << "nothing read back";
+            }
+            // The rebuilt catalogue's counts are kept for the next repair.
+            library.reset();
+            auto counts = foundation::readFile(path / "Album counts").value_or(foundation::Data{});
+            EXPECT_EQ(std::string(counts.begin(), counts.end()),
+                      "collections " + std::to_string(albumsBack) + "\nmemberships " + std::to_string(inTrip) + "\n");
         }
     }
 }
