@@ -146,9 +146,10 @@ void HdrBracketController::holdFramesInLedger() {
 
 std::shared_ptr<ui::ViewController> HdrBracketController::makeEditor(const std::vector<imageio::Image>& bracket,
                                                                      const std::vector<float>& exposureTimes,
-                                                                     const foundation::PlistDict& metadata) const {
+                                                                     const foundation::PlistDict& metadata,
+                                                                     const std::vector<bool>& saved) const {
     auto editor = makeHandOffScreen<HDREditorHandOff>("HDREditView", [&](HDREditorHandOff& handOff) {
-        handOff.receiveBracket(bracket, exposureTimes, metadata);
+        handOff.receiveBracket(bracket, exposureTimes, metadata, saved);
     });
     if (!editor) return nullptr;
     editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
@@ -159,7 +160,7 @@ void HdrBracketController::finishHDRBracket() {
     // The photo processor wrote the metadata with the third frame; an empty
     // dictionary goes over when it did not.
     auto metadata = S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{});
-    auto editor = makeEditor(images_, imageTimes_, metadata);
+    auto editor = makeEditor(images_, imageTimes_, metadata, framesSaved_);
     if (!editor) return;
     // The editor holds the frames from here on.
     framesTicket_.reset();
@@ -203,20 +204,12 @@ void HdrBracketController::resetHDRFrames() {
 
 bool HdrBracketController::keepFrames(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
                                       const foundation::PlistDict& metadata, const std::vector<bool>& saved) {
-    // The capture saved those frames as they came; the rest are kept now.
-    std::vector<imageio::Image> unsaved;
-    std::vector<float> unsavedTimes;
-    for (std::size_t i = 0; i < bracket.size(); ++i) {
-        if (i < saved.size() && saved[i]) continue;
-        unsaved.push_back(bracket[i]);
-        if (i < exposureTimes.size()) unsavedTimes.push_back(exposureTimes[i]);
-    }
-    if (unsaved.empty()) return true;
     auto library = screen_.hasCameraFeedManager() ? screen_.cameraFeedManager().photoLibrary()
                                                   : photos::PhotoLibrary::shared();
-    const auto kept = keepBracketFrames(*library, unsaved, unsavedTimes, metadata,
-                                        "Quitting before the HDR bracket was merged");
-    return kept.kept == unsaved.size();
+    // The capture saved some frames as they came; the rest are kept now.
+    return keepBracketFrames(*library, BracketFrames{bracket, exposureTimes, metadata, saved},
+                             "Quitting before the HDR bracket was merged")
+        .all();
 }
 
 bool HdrBracketController::keepCollectedFrames() {

@@ -64,10 +64,12 @@ public:
     // The frames collected so far and their exposure times.
     const std::vector<imageio::Image>& frames() const { return images_; }
     const std::vector<float>& frameTimes() const { return imageTimes_; }
-    // The HDR editing screen, made by name, holding the bracket.
+    // The HDR editing screen, made by name, holding the bracket (`saved`:
+    // the frames the capture put in the library already).
     std::shared_ptr<ui::ViewController> makeEditor(const std::vector<imageio::Image>& bracket,
                                                    const std::vector<float>& exposureTimes,
-                                                   const foundation::PlistDict& metadata) const;
+                                                   const foundation::PlistDict& metadata,
+                                                   const std::vector<bool>& saved) const;
     // Shows the editor over the camera screen, whose card it dismisses.
     void presentEditor(const std::shared_ptr<ui::ViewController>& editor, std::function<void()> completion = {});
 

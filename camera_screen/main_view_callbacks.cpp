@@ -309,12 +309,13 @@ void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, cons
                                 const foundation::PlistDict& metadata, bool framesSaved) {
     // A bracket that arrives during the quit can no longer be merged: its
     // photo's entry holds the quit until it is kept here.
+    const std::vector<bool> saved(bracket.size(), framesSaved);
     if (WorkLedger::shared().isQuitting()) {
-        hdrBracket_->keepFrames(bracket, exposureTimes, metadata, std::vector<bool>(bracket.size(), framesSaved));
+        hdrBracket_->keepFrames(bracket, exposureTimes, metadata, saved);
         hdrBracket_->dropFrames();
         return;
     }
-    auto editor = hdrBracket_->makeEditor(bracket, exposureTimes, metadata);
+    auto editor = hdrBracket_->makeEditor(bracket, exposureTimes, metadata, saved);
     hdrBracket_->dropFrames();
     if (editor) hdrBracket_->presentEditor(editor);
 }

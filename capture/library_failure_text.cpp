@@ -22,4 +22,9 @@ std::string libraryFailureText(photos::ErrorCode code) {
     return LocalizationTool::shared().lookupLocalizedString(key);
 }
 
+std::string photoRefusalText(photos::ErrorCode code) {
+    return LocalizationTool::shared().lookupLocalizedString("couldntsavethephototoyourphotolibrary") + ": " +
+           libraryFailureText(code);
+}
+
 }  // namespace quorin

@@ -11,4 +11,8 @@ namespace quorin {
 
 std::string libraryFailureText(photos::ErrorCode code);
 
+// What the user reads of a photo the library refused: that it could not
+// be saved, and why.
+std::string photoRefusalText(photos::ErrorCode code);
+
 }  // namespace quorin

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
 #include "capture/library_failure_text.h"
 #include "platform/dispatch/clock.h"
@@ -17,10 +16,6 @@
 namespace quorin {
 
 namespace {
-
-std::string refusalText(photos::ErrorCode code) {
-    return localizedText("couldntsavethephototoyourphotolibrary") + ": " + libraryFailureText(code);
-}
 
 std::optional<foundation::Data> jpegOf(const imageio::Image& image, const foundation::PlistDict& properties) {
     return imageio::encodeImage(image, imageio::ImageFormat::jpeg, properties);
@@ -130,7 +125,7 @@ void PanoramaSaves::refuse(int id, const std::optional<foundation::Data>& jpeg, 
     std::unique_lock lock(mutex_);
     --keeping_;
     kept_.notify_all();
-    record(Refusal{refusalText(code), kept}, lock);
+    record(Refusal{photoRefusalText(code), kept}, lock);
 }
 
 void PanoramaSaves::ended(int id) {

@@ -26,10 +26,12 @@ class AudioRecordingStereo;
 class HDREditorHandOff {
 public:
     virtual ~HDREditorHandOff() = default;
-    // The frames in capture order, their exposure times in seconds, and the
-    // metadata of the last capture (empty when there was none).
+    // The frames in capture order, their exposure times in seconds, the
+    // metadata of the last capture (empty when there was none), and which
+    // frames the capture saved already (none when empty), which are never
+    // kept again.
     virtual void receiveBracket(std::vector<imageio::Image> images, std::vector<float> imageTimes,
-                                foundation::PlistDict metadata) = 0;
+                                foundation::PlistDict metadata, std::vector<bool> framesSaved = {}) = 0;
 };
 
 // The presenter of the sound-photo recorder: told when the user closes the

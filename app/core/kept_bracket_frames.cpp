@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/kept_captures.h"
+#include "app/core/refused_result_keeper.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
 #include "platform/imageio/image_encoding.h"
@@ -41,36 +41,39 @@ bool isAuthorized(photos::PhotoLibrary& library) {
 
 }  // namespace
 
-KeptBracketFrames keepBracketFrames(photos::PhotoLibrary& library, const std::vector<imageio::Image>& frames,
-                                    const std::vector<float>& exposureTimes, const foundation::PlistDict& metadata,
+KeptBracketFrames keepBracketFrames(photos::PhotoLibrary& library, const BracketFrames& bracket,
                                     const std::string& occasion) {
-    if (frames.empty()) return {};
+    KeptBracketFrames result;
     std::vector<foundation::Data> pictures;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto time = i < exposureTimes.size() ? std::optional<float>(exposureTimes[i]) : std::nullopt;
-        if (auto jpeg = imageio::encodeImage(frames[i], imageio::ImageFormat::jpeg,
-                                             keptFrameProperties(metadata, frames[i], time)))
+    for (std::size_t i = 0; i < bracket.frames.size(); ++i) {
+        if (i < bracket.saved.size() && bracket.saved[i]) continue;
+        ++result.unsaved;
+        const auto& frame = bracket.frames[i];
+        const auto time = i < bracket.exposureTimes.size() ? std::optional<float>(bracket.exposureTimes[i]) : std::nullopt;
+        if (auto jpeg = imageio::encodeImage(frame, imageio::ImageFormat::jpeg,
+                                             keptFrameProperties(bracket.metadata, frame, time)))
             pictures.push_back(std::move(*jpeg));
     }
-    std::optional<std::string> refused;
+    if (result.unsaved == 0) return result;
     if (!isAuthorized(library)) {
-        refused = "Photo library access was not granted";
+        foundation::error("The library did not take the HDR bracket's frames: Photo library access was not granted");
+        result.refusal = photos::ErrorCode::accessDenied;
     } else if (auto error = library.performChangesAndWait([&pictures](photos::ChangeTransaction& transaction) {
                    for (const auto& picture : pictures)
                        transaction.creationRequestForAsset().addResource(photos::ResourceType::photo, picture);
                })) {
-        refused = photos::describe(*error);
+        foundation::error("The library did not take the HDR bracket's frames: " + photos::describe(*error));
+        result.refusal = error->code;
     }
-    KeptBracketFrames result{pictures.size(), !refused};
-    if (refused) {
-        foundation::error("The library did not take the HDR bracket's frames: " + *refused);
-        result.kept = 0;
-        for (const auto& picture : pictures) result.kept += KeptCapture().keep(picture).has_value();
-    }
-    const std::size_t lost = frames.size() - result.kept;
-    foundation::print(occasion + ": " + std::to_string(result.kept) + " of its " +
-                      std::to_string(frames.size()) + " frames kept as photos" +
-                      (refused ? " among the kept captures" : "") + (lost ? ", " + std::to_string(lost) + " lost" : ""));
+    result.inLibrary = !result.refusal;
+    if (result.inLibrary) result.kept = pictures.size();
+    // Each frame under a name of its own: a frame that cannot be kept holds back no other.
+    else
+        for (const auto& picture : pictures) result.kept += !keepRefusedResult(picture).empty();
+    const std::size_t lost = result.unsaved - result.kept;
+    foundation::print(occasion + ": " + std::to_string(result.kept) + " of its " + std::to_string(result.unsaved) +
+                      " frames kept as photos" + (result.refusal ? " among the kept captures" : "") +
+                      (lost ? ", " + std::to_string(lost) + " lost" : ""));
     return result;
 }
 

@@ -32,10 +32,11 @@ HDREditView::HDREditView() : ui::ViewController("HDREditView", "HDREditView") {
 HDREditView::~HDREditView() { foundation::debug("deinit"); }
 
 void HDREditView::receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
-                                 foundation::PlistDict capture) {
+                                 foundation::PlistDict capture, std::vector<bool> saved) {
     images = std::move(frames);
     imageTimes = std::move(times);
     metadata = std::move(capture);
+    framesSaved = std::move(saved);
     openWork("the HDR editor's bracket of " + std::to_string(images.size()) + " frames");
 }
 
@@ -233,7 +234,7 @@ void HDREditView::showTexture(const gpu::TextureRef& texture) {
 void HDREditView::cancelButtonAction() {
     // A save asked for is never dropped: the screen stays until it has ended.
     if (savesRunning_ > 0) return;
-    if (!isEditMode && !images.empty() && !resultSafe()) return askBeforeClosing();
+    if (holdsUnkeptFrames()) return askBeforeClosing();
     closeScreen();
 }
 
@@ -244,9 +245,7 @@ void HDREditView::closeScreen() {
     // is shown any more, and a quit that comes later finds no screen to
     // stop it.
     imghdr.stop();
-    images.clear();
-    imageTimes.clear();
-    metadata.reset();
+    takeBracket();
     assetObject = nullptr;
     if (auto* view = renderView.get()) {
         view->setDrawing(false);

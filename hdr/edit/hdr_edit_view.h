@@ -25,7 +25,9 @@
 // end; a save queued behind a merge or tone map the quit stopped writes
 // nothing, since the result it was asked for was never made. Then, unless
 // the merged result reached the library or the kept captures, the bracket
-// is kept as its frames. × over such a bracket asks first. A result the
+// is kept as its frames. × over such a bracket asks first; its "Keep the
+// Frames" closes the screen at once and keeps them off the main thread.
+// Frames the capture saved already are never kept again. A result the
 // library refuses goes to the refused-result keeper and the user is told.
 #pragma once
 
@@ -39,6 +41,7 @@
 
 #include "app/core/capture_hand_offs.h"
 #include "app/core/asset_editing.h"
+#include "app/core/kept_bracket_frames.h"
 #include "app/core/work_ledger.h"
 #include "editor/adjustment_model.h"
 #include "editor/adjusts_filter.h"
@@ -75,13 +78,15 @@ public:
 
     // ---- inputs (HDREditorHandOff: a camera bracket; AssetEditing: a
     // library photo, which is edit mode)
-    void receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times,
-                        foundation::PlistDict capture) override;
+    void receiveBracket(std::vector<imageio::Image> frames, std::vector<float> times, foundation::PlistDict capture,
+                        std::vector<bool> framesSaved = {}) override;
     void setEditedAsset(photos::AssetRef asset) override;
 
     std::vector<imageio::Image> images;
     std::vector<float> imageTimes;
     std::optional<foundation::PlistDict> metadata;
+    // The frames the capture saved already (the unprocessed ones): never kept again.
+    std::vector<bool> framesSaved;
     bool isEditMode = false;
     photos::AssetRef assetObject;
     double shutterSpeed = 0;
@@ -299,9 +304,18 @@ private:
     void settleForQuit();
     // The bracket's frames kept (in the library, else the kept captures)
     // unless its merged result is safe; true when nothing is left unkept.
+    // Waits for the library: the quit's alone.
     bool keepBracket(const std::string& occasion);
     bool resultSafe() const { return (resultSaved_ && !saveLeftUndone_) || resultKept_; }
+    // A frame of the bracket would be lost with the screen: the result is
+    // not safe and the capture did not save it.
+    bool holdsUnkeptFrames() const;
+    // The bracket handed over to be kept; the screen holds no frame after.
+    BracketFrames takeBracket();
     void askBeforeClosing();
+    // "Keep the Frames": the screen closes at once, the frames are kept
+    // behind it, and the user is told there when the library refused them.
+    void keepFramesAndClose();
     void closeScreen();
 
     std::shared_ptr<EditMetalView> display_;

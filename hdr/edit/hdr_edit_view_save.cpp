@@ -40,11 +40,6 @@ std::optional<imageio::Image> redrawnAndTurned(const imageio::Image& image, cons
 
 bool isRawFormat(std::int64_t format) { return format >= 3 && format <= 5; }
 
-// What the user reads of a refused save, in their language.
-std::string refusalText(photos::ErrorCode code) {
-    return localizedText("couldntsavethephototoyourphotolibrary") + ": " + libraryFailureText(code);
-}
-
 }  // namespace
 
 void HDREditView::saveButtonAction() {
@@ -133,7 +128,7 @@ void HDREditView::writeToLibrary(const imageio::Image& image, imageio::Orientati
         if (kept.empty()) kept = keepRefusedResult(data);
         std::error_code ignored;
         if (file) std::filesystem::remove(*file, ignored);
-        postToMain(std::move(self), [notify, reason = refusalText(code), kept = !kept.empty()](HDREditView& screen) {
+        postToMain(std::move(self), [notify, reason = photoRefusalText(code), kept = !kept.empty()](HDREditView& screen) {
             if (notify) screen.saveRefused(reason, kept);
         });
     };

@@ -1,17 +1,38 @@
 // HDREditView's entry in the work ledger: opened with the screen's input,
 // ended by a quit (the bridge stopped, the saves asked for let end, then the
 // bracket kept unless its result is safe), closed with the screen; and ×'s
-// question over a bracket whose merge is neither saved nor kept.
+// question over a bracket whose merge is neither saved nor kept, whose
+// "Keep the Frames" keeps them behind the closed screen.
 #include <utility>
 
 #include "app/core/kept_bracket_frames.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "capture/library_failure_text.h"
 #include "hdr/edit/hdr_edit_view.h"
+#include "hdr/edit/hdr_frames_keeping.h"
+#include "platform/foundation/console.h"
 #include "platform/dispatch/queue.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
 
 namespace quorin {
+
+namespace {
+
+// The frames kept behind the closed editor: the user hears of a refusal
+// (where they are kept, or that they could not be), on the screen on top.
+void tellKeptFrames(ui::ViewController* under, const KeptBracketFrames& kept) {
+    if (!kept.refusal && kept.all()) return;
+    const auto message = keptResultMessage(kept.refusal ? photoRefusalText(*kept.refusal) : std::string(), kept.all());
+    if (!under) return foundation::warning("The HDR bracket's frames, not told: " + message);
+    while (auto* above = under->presentedViewController()) under = above;
+    auto alert = ui::AlertController::make(localizedText("notificationCardTitle"), message, ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(localizedText("okButton"), ui::AlertActionStyle::defaultStyle));
+    under->present(alert, true);
+}
+
+}  // namespace
 
 void HDREditView::openWork(std::string holds) {
     if (work_) return work_->setHolds(std::move(holds));
@@ -63,18 +84,39 @@ void HDREditView::settleForQuit() {
     closeWork();
 }
 
-bool HDREditView::keepBracket(const std::string& occasion) {
-    // A library photo is in the library already.
-    if (isEditMode || resultSafe() || images.empty()) return true;
-    const auto kept = keepBracketFrames(*photos::PhotoLibrary::shared(), images, imageTimes,
-                                        metadata.value_or(foundation::PlistDict{}), occasion);
-    // Frames that could not all be kept stay with the screen: the user may
-    // free some room and try again.
-    if (kept.kept < images.size()) return false;
+bool HDREditView::holdsUnkeptFrames() const {
+    if (isEditMode || resultSafe()) return false;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        if (i >= framesSaved.size() || !framesSaved[i]) return true;
+    return false;
+}
+
+BracketFrames HDREditView::takeBracket() {
+    BracketFrames bracket{std::move(images), std::move(imageTimes), metadata.value_or(foundation::PlistDict{}),
+                          std::move(framesSaved)};
     images.clear();
     imageTimes.clear();
+    framesSaved.clear();
     metadata.reset();
-    return true;
+    return bracket;
+}
+
+bool HDREditView::keepBracket(const std::string& occasion) {
+    // A library photo is in the library already.
+    if (!holdsUnkeptFrames()) return true;
+    // Taken, whatever the library answers: frames kept in part are never
+    // kept a second time.
+    return keepBracketFrames(*photos::PhotoLibrary::shared(), takeBracket(), occasion).all();
+}
+
+void HDREditView::keepFramesAndClose() {
+    if (holdsUnkeptFrames()) {
+        // Told over what shows under the editor by then.
+        ui::Weak<ui::ViewController> under(presentingViewController());
+        keepBracketFramesInBackground(takeBracket(), "The HDR editor closed before its merge was saved",
+                                      [under](const KeptBracketFrames& kept) { tellKeptFrames(under.get(), kept); });
+    }
+    closeScreen();
 }
 
 void HDREditView::askBeforeClosing() {
@@ -88,8 +130,7 @@ void HDREditView::askBeforeClosing() {
             dispatch::Queue::main().async([weak, keep] {
                 auto* self = weak.get();
                 if (!self || self->savesRunning_ > 0) return;
-                if (keep && !self->keepBracket("The HDR editor closed before its merge was saved"))
-                    return self->presentAlert(localizedText("resultNotKept"), false);
+                if (keep) return self->keepFramesAndClose();
                 self->closeScreen();
             });
         };

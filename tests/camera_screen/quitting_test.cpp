@@ -13,6 +13,7 @@
 #include <future>
 
 #include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
 #include "app/core/work_ledger.h"
 #include "camera_screen/hdr_bracket_controller.h"
@@ -268,6 +269,55 @@ TEST_F(Quitting, ASaveTheLibraryRefusesIsKeptAndToldAndTheQuitKeepsNoFramesBesid
     manager().photoLibrary()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
     EXPECT_EQ(photos(), before);
 }
+
+// "Save unprocessed" puts each frame of the automatic bracket in the library
+// as it is taken: the editor then holds no frame the library lacks, and
+// neither a quit nor × keeps them a second time. Without it, × asks, and
+// Keep the Frames keeps the three behind the closed editor.
+struct UnprocessedCase {
+    const char* name;
+    bool unprocessed;
+    bool closed;  // × tapped, else the application quits
+};
+
+void PrintTo(const UnprocessedCase& c, std::ostream* os) { *os << c.name; }
+
+class QuittingOverTheEditor : public Quitting, public testing::WithParamInterface<UnprocessedCase> {};
+
+TEST_P(QuittingOverTheEditor, EachFrameOfTheBracketIsInTheLibraryOnce) {
+    const auto& c = GetParam();
+    S::defaultSettings.isSaveHDRUnprocessed = c.unprocessed;
+    S::defaultSettings.autoCalculateHDRImageQuality = false;
+    S::defaultSettings.hdrImageQuality = 12;
+    inHDRMode(0);
+    const std::size_t before = photos();
+    shoot();
+    ASSERT_TRUE(stepClockAndQueuesUntil(clock, [this] { return editor() && editor()->saveButton->isEnabled(); }));
+    EXPECT_EQ(photos(), before + (c.unprocessed ? 3 : 0));
+    if (c.closed) {
+        ui::TouchDriver finger(*window);
+        finger.tap(*editor()->cancelButton);
+        settle(1.0);
+        if (!c.unprocessed) {
+            const auto* asking = ui::presentedAlert(*window);
+            ASSERT_TRUE(asking && asking->message) << "the frames would be lost";
+            ASSERT_TRUE(ui::presentedAlert(*window)->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
+        }
+        settle(1.0);
+        EXPECT_FALSE(editorShown());
+        EXPECT_FALSE(ui::presentedAlert(*window)) << "nothing asked or told";
+    }
+    quit();
+    settle(1.0);
+    EXPECT_EQ(photos(), before + 3) << "each frame once";
+    EXPECT_TRUE(quorin::keptCaptures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, QuittingOverTheEditor,
+    testing::Values(UnprocessedCase{"QuitSavedUnprocessed", true, false}, UnprocessedCase{"KeepTheFrames", false, true},
+                    UnprocessedCase{"CloseSavedUnprocessed", true, true}),
+    [](const testing::TestParamInfo<UnprocessedCase>& info) { return std::string(info.param.name); });
 
 // Each manual frame knows whether the capture saved it ("save unprocessed"
 // at its press): the quit keeps the others, whatever the switch says by then.

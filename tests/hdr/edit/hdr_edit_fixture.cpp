@@ -30,10 +30,10 @@ void HdrEditTest::TearDown() {
 }
 
 quorin::HDREditView& HdrEditTest::open(std::vector<imageio::Image> frames, std::vector<float> times,
-                                       foundation::PlistDict metadata) {
+                                       foundation::PlistDict metadata, std::vector<bool> framesSaved) {
     screen = std::dynamic_pointer_cast<quorin::HDREditView>(ui::ViewControllerRegistry::shared().make("HDREditView"));
     EXPECT_TRUE(screen);
-    screen->receiveBracket(std::move(frames), std::move(times), std::move(metadata));
+    screen->receiveBracket(std::move(frames), std::move(times), std::move(metadata), std::move(framesSaved));
     screen->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     nav->present(screen, true);
     settle();

@@ -24,7 +24,7 @@ protected:
 
     // The bracket as the camera screen hands it over, presented and merged.
     quorin::HDREditView& open(std::vector<imageio::Image> frames, std::vector<float> times,
-                              foundation::PlistDict metadata = {});
+                              foundation::PlistDict metadata = {}, std::vector<bool> framesSaved = {});
     // Three frames of the small synthetic bracket at 1/8, 1/2 and 2 s.
     quorin::HDREditView& openBracket();
     // A library photo in edit mode, presented, loaded and merged.

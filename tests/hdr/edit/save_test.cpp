@@ -20,6 +20,8 @@
 #include "app/core/kept_captures.h"
 #include "app/core/main_settings.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
+#include "capture/library_failure_text.h"
 #include "hdr/edit/hdr_save_sizes.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data_folder.h"
@@ -31,6 +33,7 @@
 #include "tests/hdr/bracket_fixture.h"
 #include "tests/hdr/edit/hdr_edit_fixture.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/platform/photos/held_library_changes.h"
 #include "tests/support/hang_guard.h"
 
 namespace {
@@ -459,8 +462,8 @@ TEST_F(HdrSave, TheUncorrectedResultGoesFirstAndOnlyTheSecondIsAnnounced) {
 // be, and the alert says why and whether it is kept: access denied (the
 // RAW formats' temporary file moved in whole), a temporary file that cannot
 // be written, a full volume where nothing can be kept either. × then closes
-// over a kept result, and asks over one that is not: the frames that cannot
-// be kept stay with the screen, and are kept in the library once there is room.
+// over a kept result, and asks over one that is not: Keep the Frames closes,
+// and the user hears that the frames could not be kept either.
 TEST_F(HdrSave, ARefusedSaveIsKeptWhereItCanBeAndTheUserIsTold) {
     enum class Fault { accessDenied, temporaryFolderBlocked, fullVolume };
     struct Case {
@@ -528,24 +531,18 @@ TEST_F(HdrSave, ARefusedSaveIsKeptWhereItCanBeAndTheUserIsTold) {
             ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
             EXPECT_TRUE(screen->presentingViewController()) << "the screen stays until the user answers";
             {
-                // The volume still full: the frames cannot be kept, and the screen keeps them.
+                // The volume still full: the screen closes, and the user hears
+                // that the frames could not be kept either.
                 mediatest::FullStorage full(small);
                 ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
                 settle();
             }
-            EXPECT_EQ(alertMessage(), quorin::localizedText("resultNotKept"));
-            EXPECT_TRUE(screen->presentingViewController());
-            EXPECT_EQ(screen->images.size(), 3u);
-            alert()->tapAction("Ok");
-            settle();
-            // Room again: asked once more, the frames are kept as photos.
-            finger.tap(*screen->cancelButton);
-            settle();
-            ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
-            ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
-            settle();
             EXPECT_FALSE(screen->presentingViewController());
-            EXPECT_EQ(savedFiles(true).size(), 3u) << "the frames, kept as photos";
+            EXPECT_EQ(alertMessage(), quorin::keptResultMessage(reason, false));
+            EXPECT_TRUE(savedFiles(true).empty());
+            EXPECT_TRUE(quorin::keptCaptures().empty());
+            if (auto* told = alert()) told->tapAction(quorin::localizedText("okButton"));
+            settle();
         }
         for (const auto& file : kept) std::filesystem::remove(file);
         screen.reset();
@@ -564,18 +561,24 @@ TEST_F(HdrSave, XOverAnUnsavedBracketAsksAndDoesWhatIsChosen) {
         const char* answer;  // the key of the button tapped; none when nothing is asked
         bool closes;
         std::size_t framesKept;
+        bool denied = false;  // the library refuses the frames: they go to the kept captures, and the user is told
+        std::vector<bool> framesSaved = {};  // by the capture ("save unprocessed")
     };
     const Case cases[] = {
         {"Cancel", false, false, "cancelButton", false, 0},
         {"Close", false, false, "closeButton", true, 0},
         {"Keep the Frames", false, false, quorin::HDREditView::keepFramesKey, true, 3},
+        {"Keep the Frames, the library refusing them", false, false, quorin::HDREditView::keepFramesKey, true, 0, true},
+        {"Keep the Frames, one saved by the capture", false, false, quorin::HDREditView::keepFramesKey, true, 2, false,
+         {false, true, false}},
+        {"every frame saved by the capture", false, false, nullptr, true, 0, false, {true, true, true}},
         {"saved first", false, true, nullptr, true, 0},
         {"a library photo", true, false, nullptr, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.libraryPhoto) openAsset(addPhoto(hdredittest::photoJPEG(64, 48)));
-        else openBracket();
+        else open(hdrtest::smallBracket({0.125, 0.5, 2.0}), {0.125f, 0.5f, 2.0f}, {}, c.framesSaved);
         const std::size_t framesBefore = savedFiles(true).size();
         if (c.saveFirst) {
             save();
@@ -587,14 +590,65 @@ TEST_F(HdrSave, XOverAnUnsavedBracketAsksAndDoesWhatIsChosen) {
         settle();
         if (c.answer) {
             ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
+            if (c.denied) library->setAuthorizationStatus(photos::AuthorizationStatus::denied);
             ASSERT_TRUE(alert()->tapAction(quorin::localizedText(c.answer)));
+            settle();
+            library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+        }
+        EXPECT_EQ(!screen->presentingViewController(), c.closes);
+        EXPECT_EQ(savedFiles(true).size(), framesBefore + c.framesKept);
+        const auto kept = quorin::keptCaptures();
+        EXPECT_EQ(kept.size(), c.denied ? 3u : 0u);
+        if (c.denied) {
+            EXPECT_EQ(alertMessage(),
+                      quorin::keptResultMessage(quorin::photoRefusalText(photos::ErrorCode::accessDenied), true));
+            if (auto* told = alert()) told->tapAction(quorin::localizedText("okButton"));
             settle();
         }
         EXPECT_FALSE(alert());
-        EXPECT_EQ(!screen->presentingViewController(), c.closes);
-        EXPECT_EQ(savedFiles(true).size(), framesBefore + c.framesKept);
+        for (const auto& file : kept) std::filesystem::remove(file);
         if (screen->presentingViewController()) screen->dismiss(false);
         settle();
+        screen.reset();
+        settle();
+    }
+}
+
+// Keep the Frames closes the screen at once: the frames are kept behind it
+// while the library takes its time, held by an entry of their own in the
+// work ledger, so that a quit meanwhile waits for them (whether its bound
+// lets the main queue run or has passed) and keeps nothing twice.
+TEST_F(HdrSave, KeepTheFramesClosesAtOnceAndAQuitMeanwhileWaitsForTheFrames) {
+    struct Case {
+        const char* name;
+        double quitBound;
+    };
+    const Case cases[] = {{"the quit waits", quorin::workQuitBound}, {"the quit's bound has passed", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBracket();
+        const std::size_t framesBefore = savedFiles(true).size();
+        {
+            photostest::HeldLibraryChanges held;
+            ui::TouchDriver(*window).tap(*screen->cancelButton);
+            clock.advance(1);
+            ASSERT_EQ(alertMessage(), quorin::localizedText(quorin::HDREditView::unsavedBracketKey));
+            ASSERT_TRUE(alert()->tapAction(quorin::localizedText(quorin::HDREditView::keepFramesKey)));
+            clock.advance(1);
+            EXPECT_FALSE(screen->presentingViewController()) << "closed before the library answered";
+            ASSERT_TRUE(testsupport::stepUntil([&] { return held.waiting() == 1; }, [&] { clock.advance(0.1); }));
+            EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::hdrMerge), 1) << "the frames' own entry";
+            quorin::WorkLedger::shared().setQuitBoundForTesting(c.quitBound);
+            // Let go as the quit runs the main queue, or before a quit that runs it no more.
+            if (c.quitBound > 0) dispatch::Queue::main().async([&held] { held.release(); });
+            else held.release();
+            EXPECT_EQ(quit(), 0);
+            quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
+        }
+        settle();
+        EXPECT_EQ(savedFiles(true).size(), framesBefore + 3) << "each frame once";
+        EXPECT_TRUE(quorin::keptCaptures().empty());
+        EXPECT_FALSE(alert()) << "the library took them: nothing to tell";
         screen.reset();
         settle();
     }
