@@ -424,7 +424,11 @@ TEST_F(PanoramaEditScreen, ARefusalWhileTheQuitKeepsKeepsEachPictureOnce) {
     auto refusalKeeping = refusalKeeps.get_future();
     std::shared_future<void> quitKeeping = quitKeeps.get_future().share();
     std::atomic<bool> refusalHeld{false}, quitSeen{false};
-    quorin::setKeepHookForTesting([&] {
+    // The hook goes with the values it reads, however the test ends.
+    struct HookRemoved {
+        ~HookRemoved() { quorin::setKeepHookForTesting({}); }
+    } hookRemoved;
+    quorin::setKeepHookForTesting([&, quitKeeping] {
         if (!dispatch::isMainThread()) {
             if (refusalHeld.exchange(true)) return;
             refusalKeeps.set_value();
@@ -441,7 +445,6 @@ TEST_F(PanoramaEditScreen, ARefusalWhileTheQuitKeepsKeepsEachPictureOnce) {
     EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), 0);
     quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
     EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
-    quorin::setKeepHookForTesting({});
     if (!quitSeen.exchange(true)) quitKeeps.set_value();
     library->setAuthorizationAnswer(photos::AuthorizationStatus::authorized);
     library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
