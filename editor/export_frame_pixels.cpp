@@ -1,6 +1,5 @@
 #include "editor/export_frame_pixels.h"
 
-#include <cstring>
 
 #include "app/core/image_helpers.h"
 #include "platform/imageio/image.h"
@@ -20,29 +19,17 @@ std::optional<gpu::PixelFormat> fourByteTextureFormat(pix::PixelFormat format) {
 
 }  // namespace
 
-gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame) {
-    const auto format = fourByteTextureFormat(frame.format());
+gpu::TextureRef exportFrameTexture(const pix::PixelBufferRef& frame) {
+    if (!frame) return nullptr;
+    const auto format = fourByteTextureFormat(frame->format());
     if (!format) {
         // Other formats need a real conversion of each pixel.
-        auto picture = imageio::imageFromPixelBuffer(frame);
+        auto picture = imageio::imageFromPixelBuffer(*frame);
         return picture ? makeTexture(*picture, gpu::PixelFormat::rgba32) : nullptr;
     }
-    const int width = frame.width(), height = frame.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    if (!frame.baseAddress() || frame.bytesPerRow() < rowBytes) return nullptr;
-    auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(*format, width, height));
-    if (!texture) return nullptr;
-    // Every row is written whole below: recycled memory is cleared only in
-    // the padding past the pixels.
-    const bool stale = texture->claimUncleared();
-    std::uint8_t* target = texture->contents();
-    const std::size_t stride = texture->bytesPerRow();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = target + static_cast<std::size_t>(y) * stride;
-        std::memcpy(row, frame.row(y), rowBytes);
-        if (stale && stride > rowBytes) std::memset(row + rowBytes, 0, stride - rowBytes);
-    }
-    return texture;
+    // The filters only read their input: the texture views the frame's own
+    // memory, which it keeps alive, and nothing is copied.
+    return gpu::Texture::wrap(frame, 0, *format, frame->width(), frame->height(), gpu::TextureUsage::shaderRead);
 }
 
 pix::PixelBufferRef ExportFrameBuffers::bufferOf(const gpu::Texture& texture) {

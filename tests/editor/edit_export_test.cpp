@@ -385,7 +385,7 @@ TEST_F(EditExportTest, AFrameComesOutOfTheEditTheSameInEitherByteOrder) {
         quorin::ExportFrameBuffers buffers;
         pix::PixelBufferRef fromBGRA, fromRGBA;
         edit->renderQueue().sync([&] {
-            auto bgra = quorin::exportFrameTexture(*frame);
+            auto bgra = quorin::exportFrameTexture(frame);
             ASSERT_TRUE(bgra);
             EXPECT_EQ(bgra->pixelFormat(), gpu::PixelFormat::bgra32);
             if (auto result = edit->renderVideoExportFrame(bgra, model)) fromBGRA = buffers.bufferOf(*result);
