@@ -10,17 +10,19 @@ namespace quorin {
 
 namespace {
 
-std::optional<imageio::PixelLayout> fourByteLayout(pix::PixelFormat format) {
-    if (format == pix::PixelFormat::bgra32) return imageio::PixelLayout::bgraPremultiplied;
-    if (format == pix::PixelFormat::rgba32) return imageio::PixelLayout::rgbaPremultiplied;
+// The texture format of the same byte order: the filters read and write
+// either, so the frame's bytes go in and out unmoved.
+std::optional<gpu::PixelFormat> fourByteTextureFormat(pix::PixelFormat format) {
+    if (format == pix::PixelFormat::bgra32) return gpu::PixelFormat::bgra32;
+    if (format == pix::PixelFormat::rgba32) return gpu::PixelFormat::rgba32;
     return std::nullopt;
 }
 
 }  // namespace
 
 gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame) {
-    const auto from = fourByteLayout(frame.format());
-    if (!from) {
+    const auto format = fourByteTextureFormat(frame.format());
+    if (!format) {
         // Other formats need a real conversion of each pixel.
         auto picture = imageio::imageFromPixelBuffer(frame);
         return picture ? makeTexture(*picture, gpu::PixelFormat::rgba32) : nullptr;
@@ -28,7 +30,7 @@ gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame) {
     const int width = frame.width(), height = frame.height();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     if (!frame.baseAddress() || frame.bytesPerRow() < rowBytes) return nullptr;
-    auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::rgba32, width, height));
+    auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(*format, width, height));
     if (!texture) return nullptr;
     // Every row is written whole below: recycled memory is cleared only in
     // the padding past the pixels.
@@ -37,14 +39,16 @@ gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame) {
     const std::size_t stride = texture->bytesPerRow();
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = target + static_cast<std::size_t>(y) * stride;
-        imageio::convertRow(frame.row(y), *from, row, imageio::PixelLayout::rgbaPremultiplied, width);
+        std::memcpy(row, frame.row(y), rowBytes);
         if (stale && stride > rowBytes) std::memset(row + rowBytes, 0, stride - rowBytes);
     }
     return texture;
 }
 
 pix::PixelBufferRef ExportFrameBuffers::bufferOf(const gpu::Texture& texture) {
-    const auto from = fourByteLayout(texture.pixelFormat());
+    std::optional<imageio::PixelLayout> from;
+    if (texture.pixelFormat() == gpu::PixelFormat::bgra32) from = imageio::PixelLayout::bgraPremultiplied;
+    if (texture.pixelFormat() == gpu::PixelFormat::rgba32) from = imageio::PixelLayout::rgbaPremultiplied;
     if (!from) return nullptr;
     const int width = texture.width(), height = texture.height();
     auto buffer = pix::bufferFromPool(pool_, width, height, pix::PixelFormat::bgra32);

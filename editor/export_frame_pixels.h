@@ -10,8 +10,9 @@
 
 namespace quorin {
 
-// An rgba32 texture of the frame, the same as makeTexture(imageFromPixelBuffer(frame)).
-// None for a frame with no picture.
+// A texture of the frame: a bgra32 or rgba32 frame's bytes as they are, in a
+// texture of that order; other formats in rgba32, the same as
+// makeTexture(imageFromPixelBuffer(frame)). None for a frame with no picture.
 gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame);
 
 // BGRA buffers of the rendered frames, from a pool of the last frame size:

@@ -1,5 +1,5 @@
 // The export's frame pixels: the direct paths into and out of the render
-// give the very bytes the picture round trip gave, on recycled memory too.
+// give the very colours the picture round trip gave, on recycled memory too.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,6 +38,18 @@ std::vector<std::uint8_t> textureRows(const gpu::Texture& texture) {
     return {bytes, bytes + texture.bytesPerRow() * static_cast<std::size_t>(texture.height())};
 }
 
+// The texture's rows with each pixel in RGBA order, padding as it is.
+std::vector<std::uint8_t> rgbaRows(const gpu::Texture& texture) {
+    auto rows = textureRows(texture);
+    if (texture.pixelFormat() == gpu::PixelFormat::bgra32)
+        for (int y = 0; y < texture.height(); ++y) {
+            std::uint8_t* row = rows.data() + texture.bytesPerRow() * static_cast<std::size_t>(y);
+            imageio::convertRow(row, imageio::PixelLayout::bgraPremultiplied, row,
+                                imageio::PixelLayout::rgbaPremultiplied, texture.width());
+        }
+    return rows;
+}
+
 std::vector<std::uint8_t> bufferRows(const pix::PixelBuffer& buffer) {
     std::vector<std::uint8_t> rows;
     for (int y = 0; y < buffer.height(); ++y) rows.insert(rows.end(), buffer.row(y), buffer.row(y) + buffer.bytesPerRow());
@@ -69,10 +81,12 @@ TEST(ExportFramePixels, AFrameBecomesTheTextureItsPictureWouldGive) {
         leaveDirtyTextureMemory(c.width, c.height);
         auto texture = exportFrameTexture(*frame);
         ASSERT_TRUE(texture);
-        EXPECT_EQ(texture->pixelFormat(), gpu::PixelFormat::rgba32);
+        // BGRA frames keep their byte order: no channel is moved on the way in.
+        EXPECT_EQ(texture->pixelFormat(),
+                  c.format == pix::PixelFormat::bgra32 ? gpu::PixelFormat::bgra32 : gpu::PixelFormat::rgba32);
         EXPECT_EQ(texture->width(), c.width);
         EXPECT_EQ(texture->height(), c.height);
-        EXPECT_EQ(textureRows(*texture), textureRows(*expected));
+        EXPECT_EQ(rgbaRows(*texture), textureRows(*expected));
     }
 }
 
