@@ -84,6 +84,15 @@ void endRecordLook(MainView& screen) {
     screen.recording().showIdleLook();
 }
 
+// The error card lies on the camera; while another screen covers it (the
+// sound photo's minute, the library), the failure is told over that screen
+// at once instead of waiting there unseen.
+void tellCaptureError(MainView& screen, const std::string& message) {
+    if (!screen.shutter().isCameraCovered()) return screen.showErrorMessage(message);
+    screen.setControlsLocked(false);
+    tellOverWhatShows(message);
+}
+
 bool isDualRecording(MainView& screen) {
     return S::defaultSettings.quorinModeTag.get() == dualVideoMode && screen.dualVideo().isRecording();
 }
@@ -218,7 +227,7 @@ void MainView::showCaptureError(const QuorinError& error) {
     onMain(*this, 0, [message = messageOf(error)](MainView& screen) {
         // A failed photo never finishes: the volume buttons shoot again.
         screen.isVolumeShutterActive = false;
-        screen.showErrorMessage(message);
+        tellCaptureError(screen, message);
         // The message frees the controls; a recording still running (a
         // dual-video stream, or one a failed photo left alone) keeps them.
         if (isDualRecording(screen) || screen.recording().isRecorderRunning()) screen.setControlsLocked(true);

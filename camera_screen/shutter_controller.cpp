@@ -18,6 +18,7 @@
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/short_lived_presentations.h"
 
 namespace quorin {
 
@@ -29,6 +30,14 @@ constexpr double kCountdownFontSize = 150;
 constexpr double kHoldStillFontSize = 55;
 constexpr double kTorchBlink = 0.5;
 constexpr float kShortestCountdown = 1, kLongestCountdown = 60;
+
+// A presentation that closes by itself (a notice) leaves the camera in
+// view and running; any other one over it covers it.
+bool coversTheCamera(const ui::ViewController* presented) {
+    for (; presented; presented = presented->presentedViewController())
+        if (!ui::isShortLived(*presented)) return true;
+    return false;
+}
 
 bool continuousShooting() { return S::defaultSettings.selectedSelfTimerId.get() == 1; }
 
@@ -146,7 +155,8 @@ void ShutterController::handleShutterWithTimer() {
 bool ShutterController::isCameraCovered() const {
     const ui::ViewController* root = &screen_;
     while (root->parent()) root = root->parent();
-    if (root->presentedViewController() || screen_.presentedViewController()) return true;
+    if (coversTheCamera(root->presentedViewController()) || coversTheCamera(screen_.presentedViewController()))
+        return true;
     const auto* nav = dynamic_cast<const ui::NavigationController*>(root);
     return nav && nav->topViewController() != &screen_;
 }

@@ -48,7 +48,8 @@ public:
     // screen (the library, the settings, an editor) covers it, whose camera
     // is stopped; the refusal is logged.
     bool acceptsPressFrom(PressSource source) const;
-    // Another screen is pushed over the camera or presented over it.
+    // Another screen is pushed over the camera or presented over it; a
+    // notice that closes by itself does not cover it.
     bool isCameraCovered() const;
     // The timer button: isSelfTimerOn flips, a running countdown goes on
     // (its stop image still cancels it).

@@ -3,6 +3,7 @@
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
 #include "capture/library_failure_text.h"
 #include "platform/foundation/console.h"
 #include "platform/location/location_manager.h"
@@ -31,12 +32,13 @@ void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::
         why = libraryFailureText(openError->code);
     }
     // The user is told where to find the capture (or its RAW file, when
-    // only that failed), not the path of its file.
-    std::optional<std::string> where;
+    // only that failed), not the path of its file, or that nothing of it
+    // could be kept.
+    std::string where = keptResultMessage({}, !keptAt.empty());
     if (!keptAt.empty()) {
         foundation::warning("Kept the capture the library did not take: " + keptAt);
-        where = LocalizationTool::shared().lookupLocalizedString(
-            type == QuorinErrorType::rawfilecouldnotbewritten ? "rawFileKeptInRecovery" : "captureKeptInRecovery");
+        if (type == QuorinErrorType::rawfilecouldnotbewritten)
+            where = LocalizationTool::shared().lookupLocalizedString("rawFileKeptInRecovery");
     }
     target->showCaptureError(makeError(type, UnderlyingError{why, where}));
 }

@@ -220,7 +220,7 @@ void EditView::filterVideoExportFrame(const std::shared_ptr<media::VideoComposit
         const pix::PixelBufferRef& source = request->sourceImage();
         pix::PixelBufferRef filtered;
         if (source) {
-            gpu::TextureRef texture = exportFrameTexture(*source);
+            gpu::TextureRef texture = exportFrameTexture(source);
             gpu::TextureRef result = texture ? renderVideoExportFrame(texture, model) : nullptr;
             if (result) filtered = exportFrameBuffers_.bufferOf(*result);
         }

@@ -1,6 +1,5 @@
 #include "editor/export_frame_pixels.h"
 
-#include <cstring>
 
 #include "app/core/image_helpers.h"
 #include "platform/imageio/image.h"
@@ -10,41 +9,33 @@ namespace quorin {
 
 namespace {
 
-std::optional<imageio::PixelLayout> fourByteLayout(pix::PixelFormat format) {
-    if (format == pix::PixelFormat::bgra32) return imageio::PixelLayout::bgraPremultiplied;
-    if (format == pix::PixelFormat::rgba32) return imageio::PixelLayout::rgbaPremultiplied;
+// The texture format of the same byte order: the filters read and write
+// either, so the frame's bytes go in and out unmoved.
+std::optional<gpu::PixelFormat> fourByteTextureFormat(pix::PixelFormat format) {
+    if (format == pix::PixelFormat::bgra32) return gpu::PixelFormat::bgra32;
+    if (format == pix::PixelFormat::rgba32) return gpu::PixelFormat::rgba32;
     return std::nullopt;
 }
 
 }  // namespace
 
-gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame) {
-    const auto from = fourByteLayout(frame.format());
-    if (!from) {
+gpu::TextureRef exportFrameTexture(const pix::PixelBufferRef& frame) {
+    if (!frame) return nullptr;
+    const auto format = fourByteTextureFormat(frame->format());
+    if (!format) {
         // Other formats need a real conversion of each pixel.
-        auto picture = imageio::imageFromPixelBuffer(frame);
+        auto picture = imageio::imageFromPixelBuffer(*frame);
         return picture ? makeTexture(*picture, gpu::PixelFormat::rgba32) : nullptr;
     }
-    const int width = frame.width(), height = frame.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    if (!frame.baseAddress() || frame.bytesPerRow() < rowBytes) return nullptr;
-    auto texture = gpu::Texture::make(gpu::TextureDescriptor::texture2D(gpu::PixelFormat::rgba32, width, height));
-    if (!texture) return nullptr;
-    // Every row is written whole below: recycled memory is cleared only in
-    // the padding past the pixels.
-    const bool stale = texture->claimUncleared();
-    std::uint8_t* target = texture->contents();
-    const std::size_t stride = texture->bytesPerRow();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = target + static_cast<std::size_t>(y) * stride;
-        imageio::convertRow(frame.row(y), *from, row, imageio::PixelLayout::rgbaPremultiplied, width);
-        if (stale && stride > rowBytes) std::memset(row + rowBytes, 0, stride - rowBytes);
-    }
-    return texture;
+    // The filters only read their input: the texture views the frame's own
+    // memory, which it keeps alive, and nothing is copied.
+    return gpu::Texture::wrap(frame, 0, *format, frame->width(), frame->height(), gpu::TextureUsage::shaderRead);
 }
 
 pix::PixelBufferRef ExportFrameBuffers::bufferOf(const gpu::Texture& texture) {
-    const auto from = fourByteLayout(texture.pixelFormat());
+    std::optional<imageio::PixelLayout> from;
+    if (texture.pixelFormat() == gpu::PixelFormat::bgra32) from = imageio::PixelLayout::bgraPremultiplied;
+    if (texture.pixelFormat() == gpu::PixelFormat::rgba32) from = imageio::PixelLayout::rgbaPremultiplied;
     if (!from) return nullptr;
     const int width = texture.width(), height = texture.height();
     auto buffer = pix::bufferFromPool(pool_, width, height, pix::PixelFormat::bgra32);

@@ -1,6 +1,6 @@
 // The pixels of an exported video frame on their way into and out of the
-// editor's render: straight from the decoded buffer into a texture and from
-// the rendered texture into a buffer of a pool, with no picture in between
+// editor's render: the decoded buffer itself read as a texture, and the
+// rendered texture copied into a buffer of a pool, with no picture in between
 // and no clearing of memory every byte of which is written anyway.
 #pragma once
 
@@ -10,9 +10,10 @@
 
 namespace quorin {
 
-// An rgba32 texture of the frame, the same as makeTexture(imageFromPixelBuffer(frame)).
-// None for a frame with no picture.
-gpu::TextureRef exportFrameTexture(const pix::PixelBuffer& frame);
+// A texture of the frame: over a bgra32 or rgba32 frame's own memory, in its
+// byte order (to be read only); other formats converted into rgba32, the same
+// as makeTexture(imageFromPixelBuffer(frame)). None for a frame with no picture.
+gpu::TextureRef exportFrameTexture(const pix::PixelBufferRef& frame);
 
 // BGRA buffers of the rendered frames, from a pool of the last frame size:
 // a buffer the encoder is done with is filled again for a later frame. Used

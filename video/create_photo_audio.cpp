@@ -6,6 +6,7 @@
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "app/core/work_ledger.h"
 #include "capture/recording_library.h"
 #include "platform/dispatch/clock.h"
@@ -15,11 +16,7 @@
 #include "platform/imageio/image_source.h"
 #include "platform/photos/change_requests.h"
 #include "platform/photos/photo_library.h"
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/application.h"
 #include "platform/ui/controller_registry.h"
-#include "platform/ui/short_lived_presentations.h"
-#include "platform/ui/window.h"
 
 namespace fs = std::filesystem;
 
@@ -88,16 +85,6 @@ bool keepRefusedMovie(CreatePhotoAudio::Work& work) {
     if (kept.empty()) return false;
     work.movie = kept.front();
     return true;
-}
-
-// Told over whatever shows: the sound photo's screen has gone.
-void tellOverWhatShows(const std::string& message) {
-    auto* window = ui::Application::shared().keyWindow();
-    auto* top = window ? window->topViewController() : nullptr;
-    if (!top) return foundation::error(message);
-    auto alert = ui::AlertController::make(std::nullopt, message, ui::AlertStyle::alert);
-    alert->addAction(ui::AlertAction::make(localizedText("alertOKButton"), ui::AlertActionStyle::defaultStyle));
-    ui::presentToBeRead(*top, alert, true);
 }
 
 // The movie's end after its screen closed: saved, its files go; not saved,
@@ -294,7 +281,8 @@ void CreatePhotoAudio::saveMovieToLibrary() {
 void CreatePhotoAudio::showFinishedMovie() {
     movieSavedToLibrary = true;
     foundation::debug("videoUrl to play: " + (videoUrl ? videoUrl->string() : std::string()));
-    if (quickLookPreviewController) present(quickLookPreviewController, true);
+    // A message over the screen (the photo's own failed save) is read first.
+    if (quickLookPreviewController) presentWhenFree(quickLookPreviewController, true);
     if (auto b = playButton.get()) b->setHidden(false);
     if (auto b = cancelButton.get()) b->setTitle(localizedText("exitButton"), ui::ControlStates::normal);
     if (auto icon = rcordingIcon.get()) icon->setHidden(true);

@@ -3,8 +3,10 @@
 #include <limits>
 #include <numbers>
 
+#include "app/core/localization_tool.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/console.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/application.h"
@@ -85,6 +87,15 @@ void presentMessageSheet(ui::ViewController& screen, const std::string& message,
         dispatch::Queue::main().asyncAfter(2.0, close);
     }
     screen.present(sheet, true);
+}
+
+void tellOverWhatShows(const std::string& message) {
+    auto* window = ui::Application::shared().keyWindow();
+    auto* top = window ? window->topViewController() : nullptr;
+    if (!top) return foundation::error(message);
+    auto alert = ui::AlertController::make(std::nullopt, message, ui::AlertStyle::alert);
+    alert->addAction(ui::AlertAction::make(localizedText("alertOKButton"), ui::AlertActionStyle::defaultStyle));
+    ui::presentToBeRead(*top, alert, true);
 }
 
 std::string appDisplayName(const std::function<std::optional<std::string>(const std::string&)>& info) {

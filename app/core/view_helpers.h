@@ -1,7 +1,8 @@
 // Small helpers the screens share: the height a label needs, the endless
 // rotation of loader icons, pinning a view to its superview, a message
-// sheet that closes itself, the application's display name, closing the
-// keyboard, and the store-review prompt.
+// sheet that closes itself, a message told over whatever shows, the
+// application's display name, closing the keyboard, and the store-review
+// prompt.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,12 @@ void pinToSuperview(ui::View& view, double inset);
 // the screen from its navigation controller (without animation) when
 // `popsNavigation`, else dismisses what the screen presents.
 void presentMessageSheet(ui::ViewController& screen, const std::string& message, bool withOKButton, bool popsNavigation);
+
+// Tells `message` in an alert with OK over what the user looks at now, to
+// be read: for a failure whose own screen has gone or lies covered. A
+// notice that closes by itself does not take it along. Without a window,
+// it goes to the log. Main thread.
+void tellOverWhatShows(const std::string& message);
 
 // "CFBundleDisplayName", else "CFBundleName", else "-".
 std::string appDisplayName();

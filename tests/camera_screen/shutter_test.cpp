@@ -12,9 +12,12 @@
 #include <string>
 
 #include "app/core/localization_tool.h"
+#include "app/core/view_helpers.h"
 #include "platform/foundation/console.h"
 #include "platform/media/audio_session.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/hardware_buttons.h"
+#include "platform/ui/short_lived_presentations.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
@@ -794,6 +797,49 @@ TEST_F(Shutter, APressFromAnySourceDoesNothingWhileAnotherScreenCoversTheCamera)
             settle();
             EXPECT_EQ(requests(), 1u) << "back on the camera the press takes the photo";
             finishCaptures();
+        }
+}
+
+// A notice that closes by itself (a sheet without OK) leaves the camera in
+// view: the watch's shutter and the volume keys take the photo while it
+// shows. The same notice over a screen that covers the camera changes
+// nothing there: the press does nothing.
+TEST_F(Shutter, APressFromTheWatchOrAVolumeKeyTakesThePhotoWhileOnlyAShortLivedNoticeShows) {
+    using Source = quorin::ShutterController::PressSource;
+    media::AudioSession::shared().setOutputVolume(0.5f);
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    for (const bool overTheLibrary : {false, true})
+        for (Source source : {Source::watch, Source::volumeKeys}) {
+            SCOPED_TRACE(testing::Message() << (overTheLibrary ? "over the library" : "over the camera") << ", source "
+                                            << int(source));
+            inMode(0);
+            screen->isFirstOpen = false;
+            screen->isVolumeShutterActive = false;
+            if (overTheLibrary) {
+                screen->openLibrary();
+                settle(ui::ViewController::transitionDuration + 0.5);
+            }
+            ui::ViewController* under = nav->topViewController();
+            quorin::presentMessageSheet(*under, "Saved", false, false);
+            settle(ui::ViewController::transitionDuration);
+            auto* notice = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+            ASSERT_TRUE(notice) << "the notice shows";
+            ASSERT_TRUE(ui::isShortLived(*notice));
+            EXPECT_EQ(screen->shutter().isCameraCovered(), overTheLibrary);
+            console.clear();
+            if (source == Source::watch)
+                watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+            else
+                ui::HardwareButtons::shared().press(ui::HardwareButton::volumeDown);
+            settle(0.6);
+            EXPECT_EQ(nav->presentedViewController(), notice) << "the press came while the notice showed";
+            clock.advance(2.0);
+            settle();
+            EXPECT_EQ(requests(), overTheLibrary ? 0u : 1u);
+            EXPECT_EQ(nav->presentedViewController(), nullptr) << "the notice closed by itself";
+            finishCaptures();
+            nav->popToRootViewController(false);
+            settle(ui::ViewController::transitionDuration + 0.5);
         }
 }
 

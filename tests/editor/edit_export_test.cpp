@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <future>
 
@@ -11,12 +12,15 @@
 #include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
 #include "app/core/work_ledger.h"
+#include "app/core/image_helpers.h"
 #include "app/core/main_settings.h"
 #include "editor/edit_bottom_menu_cells.h"
+#include "editor/export_frame_pixels.h"
 #include "editor/unfinished_exports.h"
 #include "filters/core/monochrome_filter.h"
 #include "platform/dispatch/queue.h"
 #include "platform/gpu/faults.h"
+#include "platform/imageio/pixel_conversion.h"
 #include "platform/location/location_manager.h"
 #include "platform/media/image_generator.h"
 #include "platform/ui/controller_registry.h"
@@ -352,6 +356,52 @@ TEST_F(EditExportTest, AMovieTheLibraryRefusesIsKeptUnderANameOfItsOwnAndTold) {
     EXPECT_TRUE(exportAndWait());
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_EQ(quorin::keptCaptures(), keptBefore);
+}
+
+TEST_F(EditExportTest, AFrameComesOutOfTheEditTheSameInEitherByteOrder) {
+    openMovie();
+    // A gradient over every channel, BGRA as the decoder gives it.
+    auto frame = pix::PixelBuffer::create(96, 64, pix::PixelFormat::bgra32);
+    ASSERT_TRUE(frame);
+    for (int y = 0; y < frame->height(); ++y)
+        for (int x = 0; x < frame->width(); ++x) {
+            std::uint8_t* p = frame->row(y) + 4 * x;
+            p[0] = static_cast<std::uint8_t>(8 * x), p[1] = static_cast<std::uint8_t>(4 * y);
+            p[2] = static_cast<std::uint8_t>(255 - 2 * x - y), p[3] = 255;
+        }
+    auto picture = imageio::imageFromPixelBuffer(*frame);
+    ASSERT_TRUE(picture);
+    struct Case {
+        const char* name;
+        std::int64_t filter;
+    } cases[] = {{"adjustments alone", -1}, {"a lookup look", 58}, {"Monochrome", 95}, {"a film stock", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = quorin::freshAdjustmentModel();
+        model.brightness = 0.05f, model.exposure = 0.3f, model.contrast = 1.2f, model.saturation = 1.1f;
+        model.highlight = 0.3f, model.shadows = 0.2f, model.vibrance = 0.3f, model.temperature = 0.2f;
+        model.selectedFilterId = c.filter;
+        model.selectedFilterVal1 = 1;
+        quorin::ExportFrameBuffers buffers;
+        pix::PixelBufferRef fromBGRA, fromRGBA;
+        edit->renderQueue().sync([&] {
+            auto bgra = quorin::exportFrameTexture(frame);
+            ASSERT_TRUE(bgra);
+            EXPECT_EQ(bgra->pixelFormat(), gpu::PixelFormat::bgra32);
+            if (auto result = edit->renderVideoExportFrame(bgra, model)) fromBGRA = buffers.bufferOf(*result);
+            auto rgba = quorin::makeTexture(*picture, gpu::PixelFormat::rgba32);
+            if (auto result = edit->renderVideoExportFrame(rgba, model)) fromRGBA = buffers.bufferOf(*result);
+        });
+        ASSERT_TRUE(fromBGRA && fromRGBA);
+        int differing = 0;
+        for (int y = 0; y < frame->height(); ++y)
+            differing += std::memcmp(fromBGRA->row(y), fromRGBA->row(y), 4 * static_cast<std::size_t>(frame->width()))
+                             ? 1
+                             : 0;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        // The edit changed the picture: the comparison is of rendered frames.
+        EXPECT_NE(std::memcmp(fromBGRA->row(10), frame->row(10), 4 * static_cast<std::size_t>(frame->width())), 0);
+    }
 }
 
 TEST_F(EditExportTest, FramesThatCannotBeFilteredAreExportedAsTheyWere) {

@@ -1,5 +1,5 @@
 // The export's frame pixels: the direct paths into and out of the render
-// give the very bytes the picture round trip gave, on recycled memory too.
+// give the very colours the picture round trip gave, on recycled memory too.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,6 +38,19 @@ std::vector<std::uint8_t> textureRows(const gpu::Texture& texture) {
     return {bytes, bytes + texture.bytesPerRow() * static_cast<std::size_t>(texture.height())};
 }
 
+// The texture's pixels row after row, each in RGBA order.
+std::vector<std::uint8_t> rgbaPixels(const gpu::Texture& texture) {
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(texture.width());
+    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(texture.height()));
+    const auto layout = texture.pixelFormat() == gpu::PixelFormat::bgra32 ? imageio::PixelLayout::bgraPremultiplied
+                                                                          : imageio::PixelLayout::rgbaPremultiplied;
+    for (int y = 0; y < texture.height(); ++y)
+        imageio::convertRow(texture.contents() + texture.bytesPerRow() * static_cast<std::size_t>(y), layout,
+                            pixels.data() + rowBytes * static_cast<std::size_t>(y),
+                            imageio::PixelLayout::rgbaPremultiplied, texture.width());
+    return pixels;
+}
+
 std::vector<std::uint8_t> bufferRows(const pix::PixelBuffer& buffer) {
     std::vector<std::uint8_t> rows;
     for (int y = 0; y < buffer.height(); ++y) rows.insert(rows.end(), buffer.row(y), buffer.row(y) + buffer.bytesPerRow());
@@ -67,12 +80,18 @@ TEST(ExportFramePixels, AFrameBecomesTheTextureItsPictureWouldGive) {
         auto expected = quorin::makeTexture(*picture, gpu::PixelFormat::rgba32);
         ASSERT_TRUE(expected);
         leaveDirtyTextureMemory(c.width, c.height);
-        auto texture = exportFrameTexture(*frame);
+        auto texture = exportFrameTexture(frame);
         ASSERT_TRUE(texture);
-        EXPECT_EQ(texture->pixelFormat(), gpu::PixelFormat::rgba32);
+        // BGRA and RGBA frames are read where they are, in their own byte order.
+        const bool fourBytes = c.format == pix::PixelFormat::bgra32 || c.format == pix::PixelFormat::rgba32;
+        EXPECT_EQ(texture->pixelFormat(),
+                  c.format == pix::PixelFormat::bgra32 ? gpu::PixelFormat::bgra32 : gpu::PixelFormat::rgba32);
+        EXPECT_EQ(texture->contents() == frame->baseAddress(), fourBytes);
         EXPECT_EQ(texture->width(), c.width);
         EXPECT_EQ(texture->height(), c.height);
-        EXPECT_EQ(textureRows(*texture), textureRows(*expected));
+        EXPECT_EQ(rgbaPixels(*texture), rgbaPixels(*expected));
+        // Other formats are converted into fresh or recycled memory, padding cleared.
+        if (!fourBytes) EXPECT_EQ(textureRows(*texture), textureRows(*expected));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/core/image_helpers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
 #include "app/core/work_ledger.h"
 #include "app/core/kept_captures.h"
 #include "platform/dispatch/queue.h"
@@ -195,6 +196,24 @@ TEST_F(CreatePhotoAudioTest, AFullRunSavesOneVideoAndKeepsTheFileUntilExit) {
     tap(*screen->cancelButton);
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_TRUE(documents(".m4a").empty());
+}
+
+// A message still over the screen when the movie is saved (the photo's own
+// failed save, told during the minute) is read first: the movie's preview
+// opens once it has been closed, not never.
+TEST_F(CreatePhotoAudioTest, TheMoviesPreviewWaitsForAMessageOverTheScreen) {
+    openWithPhoto();
+    clock.advance(1);
+    quorin::tellOverWhatShows("The photo could not be saved to your photo library.");
+    clock.drain();
+    auto* told = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_TRUE(told);
+    recordToTheEnd();
+    ASSERT_TRUE(screen->movieSavedToLibrary);
+    EXPECT_EQ(screen->presentedViewController(), told) << "the message stays until it is read";
+    EXPECT_TRUE(told->tapAction(quorin::localizedText("alertOKButton")));
+    clock.advance(1);
+    EXPECT_EQ(screen->presentedViewController(), screen->quickLookPreviewController.get());
 }
 
 TEST_F(CreatePhotoAudioTest, ANormalRunAndCloseShowNoWarningOrError) {
