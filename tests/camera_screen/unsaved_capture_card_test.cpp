@@ -4,6 +4,7 @@
 // that screen at once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -171,6 +172,22 @@ TEST_F(UnsavedCaptureCard, ASoundPhotosFailedSaveIsToldAtOnceOverTheSoundScreenW
                 ASSERT_TRUE(picture);
                 EXPECT_TRUE(imageio::decodeImage(*picture)) << "the kept file holds the photo";
             }
+            // The message is drawn over the sound screen: its dark box at
+            // the middle of the screen, the dimmed sound screen around it.
+            const auto shot = screenshot(std::string("sound-photo-told-") + (c.fromTheWatch ? "watch" : "screen"));
+            ASSERT_FALSE(told->view().subviews().empty());
+            const auto& box = *told->view().subviews().front();
+            const auto centre = ui::TouchDriver::centreInWindow(box);
+            const auto size = box.bounds();
+            EXPECT_NEAR(centre.x, shot.pixelWidth() / 2.0, 2) << "the box is centred";
+            int boxPixels = 0, inBoxColour = 0;
+            for (double y = centre.y - size.height() / 2 + 4; y < centre.y + size.height() / 2 - 4; y += 2)
+                for (double x = centre.x - size.width() / 2 + 4; x < centre.x + size.width() / 2 - 4; x += 2) {
+                    const auto p = shot.colorAt(int(x), int(y));
+                    ++boxPixels;
+                    inBoxColour += std::abs(p.red - 44 / 255.0) < 0.03 && std::abs(p.blue - 46 / 255.0) < 0.03;
+                }
+            EXPECT_GT(inBoxColour, boxPixels / 2) << "the message's box is drawn where it lies";
             // The minute goes on under the message, and on after OK.
             clock.advance(1.0);
             EXPECT_EQ(recorder->seconds, counting - 1);
