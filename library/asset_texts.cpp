@@ -37,10 +37,11 @@ std::string assetGridBadge(const photos::Asset& asset) {
         if (uti == "com.adobe.raw-image") badge = "RAW";
         else if (uti == "public.heic") badge = asset.hasSubtype(st::photoDepthEffect) ? "DEPTH" : "HEIF";
         else if (uti == "public.jpeg") badge = "JPG";
-        const bool holdsRaw = asset.alternateUniformTypeIdentifier == "com.adobe.raw-image";
-        if (holdsRaw && (badge == "JPG" || badge == "HEIF")) badge += "+RAW";
         else if (uti == "public.tiff") badge = "TIFF";
         else if (isMovieType(uti)) badge = foundation::positionalDurationText(asset.duration);
+        // A processed photo kept with its RAW says that it holds both.
+        const bool holdsRaw = asset.alternateUniformTypeIdentifier == "com.adobe.raw-image";
+        if (holdsRaw && (badge == "JPG" || badge == "HEIF")) badge += "+RAW";
     }
     if (asset.hasSubtype(st::videoCinematic)) badge = "Cinematic";
     return badge;
