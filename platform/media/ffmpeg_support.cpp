@@ -191,9 +191,9 @@ bool PictureConverter::convert(const std::uint8_t* const src[4], const int srcSt
                                AVPixelFormat sf, ColorInfo sc, std::uint8_t* const dst[4], const int dstStride[4],
                                int dw, int dh, AVPixelFormat df, ColorInfo dc) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || sf == AV_PIX_FMT_NONE || df == AV_PIX_FMT_NONE) return false;
-    // At the same size nothing is scaled: the plain conversion is the fast
-    // one and as close to the formula; accurate rounding only pays when scaling.
-    const int flags = sw == dw && sh == dh ? SWS_POINT : SWS_BILINEAR | SWS_ACCURATE_RND;
+    // Bilinear even at the same size: 4:2:0 chroma is resized either way,
+    // and nearest samples would make colour edges blocky.
+    const int flags = SWS_BILINEAR | SWS_ACCURATE_RND;
     SwsContext* ctx = sws_getCachedContext(ctx_.release(), sw, sh, sf, dw, dh, df, flags, nullptr, nullptr, nullptr);
     ctx_.reset(ctx);
     if (!ctx) return false;
