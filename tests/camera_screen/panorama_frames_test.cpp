@@ -172,30 +172,32 @@ TEST_F(PanoramaFrames, TwoPressesAtOnceTakeOneFrameAndEveryPanoramaGetsItsThree)
     }
 }
 
-// With a look the photo's end reaches the screen before its frame: the
-// check tapped at once, or a tenth of a second after the third press,
-// still waits for that frame and hands over all three, and the next
-// panorama starts empty.
-TEST_F(PanoramaFrames, WithALookTheCheckRightAfterTheLastPressWaitsForItsFrame) {
+// With a look the photo's end reaches the screen before its frame: with the
+// look chosen for the third frame, the check tapped at once, or a tenth of
+// a second after that press, still waits for the frame and hands over all
+// three, and the next panorama starts empty.
+class PanoramaFramesWithALook : public PanoramaFrames, public testing::WithParamInterface<double> {};
+
+TEST_P(PanoramaFramesWithALook, TheCheckRightAfterTheLastPressWaitsForItsFrame) {
+    const double delay = GetParam();  // from the third press to the check
+    shootAndWait();
+    shootAndWait();
+    ASSERT_EQ(controls().panaromaImages.size(), 2u);
     screen->toolPanel().didSelectFilm(*quorin::filterEntry(95));
     settle(1.0);
     ASSERT_TRUE(S::runTimeValues.isLiveFilterSelected.get());
-    for (double delay : {0.0, 0.1}) {
-        SCOPED_TRACE(delay);
-        shootAndWait();
-        shootAndWait();
-        ASSERT_FALSE(HasFailure());
-        shoot();
-        if (delay > 0) settle(delay);
-        auto* editor = checkTapped();
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->panaromaImages.size(), 3u) << "the stitch gets every frame taken";
-        editor->reTakeAction();
-        settle(1.0);
-        EXPECT_TRUE(controls().panaromaImages.empty()) << "no frame starts the next panorama";
-        EXPECT_EQ(controls().framesInFlight(), 0);
-    }
+    shoot();
+    if (delay > 0) settle(delay);
+    auto* editor = checkTapped();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->panaromaImages.size(), 3u) << "the stitch gets every frame taken";
+    editor->reTakeAction();
+    settle(1.0);
+    EXPECT_TRUE(controls().panaromaImages.empty()) << "no frame starts the next panorama";
+    EXPECT_EQ(controls().framesInFlight(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtOnceOrATenthLater, PanoramaFramesWithALook, testing::Values(0.0, 0.1));
 
 // A frame whose capture fails ends its wait at once: the check tapped while
 // it is on its way opens the finishing screen with the frame taken before,
