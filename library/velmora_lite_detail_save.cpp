@@ -120,7 +120,7 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
                 // The recorded file as it is, copied out of the library.
                 auto clip = freshTemporaryFile("VID_", ".mp4");
                 manager->assetURL = clip;
-                manager->noteProgress();
+                dispatch::Queue::main().async([manager] { manager->noteProgress(); });
                 auto session = media::ExportSession::make(media::Asset::make(file->path), media::export_preset::passthrough);
                 if (!session) {
                     dispatch::Queue::main().async([manager] { manager->fail("couldntsavethemovietoyourphotolibrary"); });
