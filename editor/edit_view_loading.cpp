@@ -388,8 +388,10 @@ void EditView::makeRoomForTimeline(double timelineTop) {
 
 void EditView::startVideoEdit(const std::filesystem::path& url) {
     mediaFile = url;
-    // The frames and the export are edited from a fresh model.
+    // The frames and the export are edited from a fresh model, or from the
+    // edit of an export a quit cut short, whose values the tools show.
     if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
+    if (rawFilterList) rawFilterList->loadValues(adjustmentModel);
     setUpVideoTimeline(url);
     if (timeLineContainer) {
         timeLineContainer->setHidden(false);

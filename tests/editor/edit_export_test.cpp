@@ -75,6 +75,13 @@ protected:
 
     // A 2-s 64 x 36 movie at 30 fps with a tone, opened as a video edit.
     void openMovie(media::AffineTransform transform = {}) {
+        addMovie(transform);
+        open(sourceAsset);
+        ASSERT_TRUE(edit->isVideoEdit);
+        ASSERT_TRUE(edit->adjustmentModel);
+    }
+    // The same movie in the library, not opened.
+    void addMovie(media::AffineTransform transform = {}) {
         mediatest::MovieRecipe recipe;
         recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
         recipe.frames = 60;
@@ -85,9 +92,6 @@ protected:
         source = folder.path() / "source.mov";
         ASSERT_EQ(mediatest::writeMovie(source, recipe), media::WriterStatus::completed);
         sourceAsset = addVideo(source);
-        open(sourceAsset);
-        ASSERT_TRUE(edit->isVideoEdit);
-        ASSERT_TRUE(edit->adjustmentModel);
     }
 
     // The same for a case of a table after another.
@@ -760,6 +764,37 @@ TEST_F(EditExportTest, AQuitCountsAnExportKeptOnlyWhenItsVideoAndEditAreKept) {
         for (const auto& record : quorin::unfinishedExports()) quorin::dropUnfinishedExport(record);
         closeScreen();
     }
+}
+
+// An export the last quit cut short, exported again from the launch's
+// offer: the editor shows the kept edit's values on its tools, not fresh
+// ones, while it exports that edit.
+TEST_F(EditExportTest, AnExportFinishedAtLaunchShowsItsEditOnTheTools) {
+    addMovie();
+    auto kept = quorin::freshAdjustmentModel();
+    kept.brightness = 0.3f;
+    kept.contrast = 1.2f;
+    ASSERT_TRUE(quorin::keepUnfinishedExport(sourceAsset->localIdentifier, kept));
+    quorin::offerUnfinishedExports(*nav);
+    settle();
+    ASSERT_TRUE(alert());
+    ASSERT_TRUE(alert()->tapAction(editortest::text("exportNowButton")));
+    EditView* shown = nullptr;
+    runUntil([&] {
+        clock.advance(0.5);
+        shown = dynamic_cast<EditView*>(nav->presentedViewController());
+        return shown && shown->isVideoEdit && !shown->isExporting() && exported().size() == 1;
+    });
+    ASSERT_TRUE(shown->adjustmentModel);
+    EXPECT_EQ(*shown->adjustmentModel, kept);
+    auto& raw = *shown->rawFilterList;
+    EXPECT_FLOAT_EQ(raw.brightness, 0.3f);
+    EXPECT_FLOAT_EQ(raw.contrast, 1.2f);
+    EXPECT_FLOAT_EQ(raw.filterList->brightness, 0.3f);
+    EXPECT_FLOAT_EQ(raw.filterList->contrast, 1.2f);
+    EXPECT_TRUE(quorin::unfinishedExports().empty());
+    shown->dismiss(false);
+    settle();
 }
 
 // A film chosen and taken off again (on the films list, as a movie has no

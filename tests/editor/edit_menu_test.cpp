@@ -620,6 +620,51 @@ TEST_F(EditMenu, ASavedDepthEditReopensWithItsEffectAndRevertsWithoutItAndTheStr
     EXPECT_GT(fromLoaded(), blurred);
 }
 
+// A depth edit opened again rests each of its rulers on the saved value, so
+// the first drag goes on from it instead of replacing it, and opening
+// changes nothing.
+TEST_F(EditMenu, AReopenedDepthEditsRulersRestOnItsValuesAndADragGoesOnFromThem) {
+    const auto resting = [](const quorin::RulerList& r) {
+        return r.filterListSelected >= 0 ? r.valuesArray.at(static_cast<std::size_t>(r.filterListSelected)) : -1e9f;
+    };
+    openTexturedDepthPhoto();
+    tapDepthEffect(2);  // Comic: the strength and two parameter rulers
+    auto* depth = edit->adjustDepthFilters.get();
+    const float strengthStart = edit->adjustmentModel->selectedDepthRulerVal;
+    dragRuler(*depth->depthRulerList, -3);
+    dragRuler(*depth->depthFilterList1, -4);
+    dragRuler(*depth->depthFilterList2, -2);
+    const quorin::AdjustmentModelEncode saved = *edit->adjustmentModel;
+    ASSERT_GT(std::abs(saved.selectedDepthRulerVal - strengthStart), 0.25f);
+    const float onwards = saved.selectedDepthRulerVal > strengthStart ? 1 : -1;
+    tapMenu(0);
+    settle();
+    ASSERT_FALSE(edit->isUnsaved);
+    closeScreen();
+
+    open(refreshed(depthAsset));
+    settle(3);  // past the rulers' start-up guard
+    edit->bottomMenu->reloadData();
+    tapMenu(4);
+    depth = edit->adjustDepthFilters.get();
+    EXPECT_EQ(*edit->adjustmentModel, saved);
+    EXPECT_EQ(stripMarks(), std::make_pair(2, 2));
+    EXPECT_FLOAT_EQ(resting(*depth->depthRulerList), saved.selectedDepthRulerVal);
+    EXPECT_FLOAT_EQ(resting(*depth->depthFilterList1), saved.selectedDepthFilterVal1);
+    EXPECT_FLOAT_EQ(resting(*depth->depthFilterList2), saved.selectedDepthFilterVal2);
+    EXPECT_FALSE(depth->depthFilterList1->isHidden());
+    EXPECT_FALSE(depth->depthFilterList2->isHidden());
+    EXPECT_FALSE(edit->isUnsaved);
+
+    // A tick or so on, the same way: from the saved strength, not the start.
+    dragRuler(*depth->depthRulerList, -1);
+    const float moved = (edit->adjustmentModel->selectedDepthRulerVal - saved.selectedDepthRulerVal) * onwards;
+    EXPECT_GT(moved, 0.05f);
+    EXPECT_LT(moved, 0.25f);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal1, saved.selectedDepthFilterVal1);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 2);
+}
+
 TEST_F(EditMenu, AClearedDepthEffectStaysOffWhateverRulerOrFlipMoves) {
     openTexturedDepthPhoto();
     auto& depth = *edit->adjustDepthFilters;
