@@ -689,6 +689,45 @@ TEST_F(EditExportTest, SaveExportsEachEditOnce) {
     EXPECT_TRUE(monochrome(pictureAt(movieOf(exported().back()), 1.0)));
 }
 
+// The same film saved again on the same clip once the editor is opened
+// again: the library holds that movie already, so nothing is exported and
+// the edit counts as saved. With that movie deleted, Save exports it again.
+TEST_F(EditExportTest, AnEditTheLibraryHoldsIsNotExportedAgainWhenTheEditorOpensAgain) {
+    openMovie();
+    chooseFilmStock();
+    settle();
+    tapMenuItem(0);
+    runUntil([&] { return !edit->isExporting() && exported().size() == 1; });
+    ASSERT_FALSE(edit->isUnsaved);
+    closeScreen();
+
+    const auto reopenAndSave = [&] {
+        open(sourceAsset);
+        settle(3);  // past the rulers' start-up guard
+        chooseFilmStock();
+        settle();
+        ASSERT_TRUE(edit->isUnsaved);
+        tapMenuItem(0);
+        clock.advance(1);
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(reopenAndSave());
+    EXPECT_FALSE(edit->isExporting());
+    EXPECT_EQ(exported().size(), 1u);
+    EXPECT_FALSE(edit->isUnsaved);
+    EXPECT_FALSE(alert());
+    closeScreen();
+
+    const auto movie = exported().at(0);
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({movie}); }));
+    const auto left = exported().size();
+    ASSERT_NO_FATAL_FAILURE(reopenAndSave());
+    runUntil([&] { return !edit->isExporting() && exported().size() > left; });
+    ASSERT_EQ(exported().size(), 1u);
+    EXPECT_NE(exported().at(0)->localIdentifier, movie->localIdentifier);
+    EXPECT_FALSE(edit->isUnsaved);
+}
+
 // A second editor of the same video saving the same edit while the first
 // exports it starts nothing of its own: it hears the first export's end,
 // saved with it when the movie is in, and is not told of a failure twice.
