@@ -297,6 +297,11 @@ public:
     // ---- the bottom menu (edit_view_menu.cpp): ten items by media kind
     void setUpBottomMenu();
     void didTapBottomMenuItem(int item);
+    // The menu's media is a video from the moment the editor opens on one,
+    // before its video version has come (`isVideoEdit`).
+    bool editsVideo() const {
+        return isVideoEdit || (assetObject && assetObject->mediaType == photos::MediaType::video);
+    }
     // The spacer's item: 3 for a depth photo, else 4.
     int bottomMenuSpacerItem() const { return isAssetDepth ? 3 : 4; }
     int numberOfItemsIn(ui::CollectionView&, int section) override;
