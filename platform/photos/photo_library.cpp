@@ -263,6 +263,8 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
     auto state = std::make_unique<State>(folder);
     if (!state->files.prepare())
         return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot create the library folder " + folder.string()});
+    if (!state->placingFiles.open(state->files.placingLockFile()))
+        foundation::warning("Photo library: cannot open its lock file; other processes may find items before their files");
     auto error = openCatalogue(*state);
     if (error && error->code == ErrorCode::catalogueCorrupt) {
         // A damaged catalogue is kept beside, under its date, and a new one
