@@ -282,24 +282,11 @@ void releaseFileFromSave(const fs::path& file) {
     filesUnderSave().erase(file);
 }
 
-void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
-    // One capture's files share their name: grouped in the order their first file was kept.
-    std::vector<std::vector<fs::path>> captures;
-    std::map<std::string, std::size_t> byName;
-    for (auto& file : keptCaptures()) {
-        auto [at, fresh] = byName.try_emplace(file.stem().string(), captures.size());
-        if (fresh) captures.emplace_back();
-        captures[at->second].push_back(std::move(file));
-    }
-    const bool open = library && !library->openError();
-    std::vector<Resources> items;
-    for (const auto& capture : captures)
-        for (auto& item : itemsOfOneCapture(capture))
-            if (open && claimItemForSave(item)) items.push_back(std::move(item));
-    if (!open || items.empty()) {
-        if (done) dispatch::Queue::main().async([done] { done(0); });
-        return;
-    }
+namespace {
+
+// Adds each item to `library`, one change each; `done` on the main queue with how many joined.
+void joinItems(const std::shared_ptr<photos::PhotoLibrary>& library, const std::vector<Resources>& items,
+               const std::function<void(int joined)>& done) {
     auto joined = std::make_shared<std::atomic<int>>(0);
     auto left = std::make_shared<std::atomic<std::size_t>>(items.size());
     for (const auto& item : items) {
@@ -326,6 +313,38 @@ void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std:
                 if (--*left == 0 && done) dispatch::Queue::main().async([done, n = joined->load()] { done(n); });
             });
     }
+}
+
+}  // namespace
+
+void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
+    // One capture's files share their name: grouped in the order their first file was kept.
+    std::vector<std::vector<fs::path>> captures;
+    std::map<std::string, std::size_t> byName;
+    for (auto& file : keptCaptures()) {
+        auto [at, fresh] = byName.try_emplace(file.stem().string(), captures.size());
+        if (fresh) captures.emplace_back();
+        captures[at->second].push_back(std::move(file));
+    }
+    const bool open = library && !library->openError();
+    std::vector<Resources> items;
+    for (const auto& capture : captures)
+        for (auto& item : itemsOfOneCapture(capture))
+            if (open && claimItemForSave(item)) items.push_back(std::move(item));
+    if (!open || items.empty()) {
+        if (done) dispatch::Queue::main().async([done] { done(0); });
+        return;
+    }
+    // Access is asked for first: a launch whose first look at the library is
+    // this join (nothing else has asked yet) would have every change refused.
+    library->requestAuthorization([library, items = std::move(items), done](photos::AuthorizationStatus status) {
+        if (status == photos::AuthorizationStatus::authorized || status == photos::AuthorizationStatus::limited)
+            return joinItems(library, items, done);
+        foundation::print("Kept captures still kept: the photo library's access is not allowed");
+        for (const auto& item : items)
+            for (const auto& [type, file] : item) releaseFileFromSave(file);
+        if (done) dispatch::Queue::main().async([done] { done(0); });
+    });
 }
 
 }  // namespace quorin

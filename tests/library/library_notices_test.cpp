@@ -115,6 +115,24 @@ TEST_F(LibraryNotices, ALibraryThatCannotOpenSaysSoAndItsKeptCapturesJoinOnceItO
     EXPECT_FALSE(fs::exists(quorin::keptCapturesFolder() / "kept.jpg"));
 }
 
+// A photo kept at a quit joins the library at the next launch's first visit
+// to the grid, though nothing had asked for the library's access yet.
+TEST_F(LibraryNotices, AKeptPhotoJoinsTheLibraryThoughNothingHadAskedForAccess) {
+    fs::create_directories(quorin::keptCapturesFolder());
+    {
+        std::ofstream out(quorin::keptCapturesFolder() / "kept.jpg", std::ios::binary);
+        auto bytes = picture(0, 0, 1);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto library = photos::PhotoLibrary::shared();
+    ASSERT_FALSE(library->openError());
+    ASSERT_EQ(library->authorizationStatus(), photos::AuthorizationStatus::notDetermined);
+    showGrid();
+    EXPECT_TRUE(settle([&] { return library->fetchAssets().count() == 1 && quorin::keptCaptures().empty(); }));
+    EXPECT_EQ(library->authorizationStatus(), photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(library->fetchAssets().count(), 1u);
+}
+
 // What a killed capture left is told at the library's opening, once: a RAW
 // photo whose processed JPEG was never written comes back alone (and joins
 // the library), a short recording waits in Recovery.
