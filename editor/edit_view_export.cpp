@@ -83,6 +83,11 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         (assetObject && libraryHoldsExportedEdit(assetObject->localIdentifier, model))) {
         libraryEdit_ = model;
         markSaved();
+        // The unfinished export this editor was opened for is in already.
+        if (resumedExport_ && drawsTheSame(resumedExport_->edit, model)) {
+            dropUnfinishedExport(*resumedExport_);
+            resumedExport_.reset();
+        }
         if (done) dispatch::Queue::main().async([done] { done(true); });
         return;
     }

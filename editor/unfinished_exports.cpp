@@ -107,4 +107,6 @@ std::vector<UnfinishedWorkOffer> unfinishedExportOffers() {
     return offers;
 }
 
+void offerUnfinishedExports(ui::ViewController& host) { offerInTurn(host, unfinishedExportOffers()); }
+
 }  // namespace quorin

@@ -44,5 +44,7 @@ void dropUnfinishedExport(const UnfinishedExport& kept);
 // movie is in. A record whose video is no longer in the library is told
 // and dropped.
 std::vector<UnfinishedWorkOffer> unfinishedExportOffers();
+// Those offers alone, over `host`.
+void offerUnfinishedExports(ui::ViewController& host);
 
 }  // namespace quorin

@@ -529,6 +529,32 @@ TEST_F(ExportingAnotherEditAtLaunch, TheReplacedRecordGoesWithTheNewExport) {
     EXPECT_TRUE(quorin::unfinishedExports().empty()) << "the replaced export is offered no more";
 }
 
+// A kill after an export's movie went in and before its record went: the
+// offer's Export finds the edit in the library, exports nothing and drops
+// the record, offered no more.
+TEST_F(ExportingAnotherEditAtLaunch, ARecordOfAnExportTheLibraryHoldsGoes) {
+    launchTheApp();
+    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(true));
+    ASSERT_NO_FATAL_FAILURE(editTheNewestItem(true));
+    const auto edit = *shownEditor()->adjustmentModel;
+    const auto video = shownEditor()->assetObject;
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+    ASSERT_TRUE(stepUntilForQuit([&] { return !shownEditor()->isExporting() && !shownEditor()->isUnsaved; }));
+    const std::size_t videosBefore = videosInTheLibrary();
+    ASSERT_TRUE(quorin::keepUnfinishedExport(video->localIdentifier, edit));
+
+    launchAgain();
+    ui::AlertController* offer = nullptr;
+    ASSERT_TRUE(stepUntilForQuit([&] { return (offer = alertOver(delegate->navController.get())) != nullptr; }));
+    ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
+    EXPECT_TRUE(stepUntilForQuit([&] { return quorin::unfinishedExports().empty(); }, 20))
+        << "its movie is in: the record goes";
+    ASSERT_TRUE(shownEditor());
+    EXPECT_FALSE(shownEditor()->isExporting());
+    EXPECT_EQ(videosInTheLibrary(), videosBefore) << "one export per edit";
+}
+
 // The next launch on a data folder as a kill left it while the export ran
 // (its record, its movie written in part) or as its record was being
 // renamed into place (whole under its temporary name, or torn).
