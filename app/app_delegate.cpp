@@ -55,13 +55,13 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
     }
     LocalizationTool().loadLanguageTable(code);
     KeychainWrapper::shared().setString(code, "LanguageCode");
+    // Work the last run wrote down before it ran: its records made whole,
+    // what it wrote in part removed before anything looks at leftovers.
+    tidyUnfinishedWork();
     // What a killed capture left: the library's opening takes back the saves
     // it had staged first, then the temporary folder's RAW photos are kept.
     photos::PhotoLibrary::shared();
     keepLeftoverCaptures();
-    // Work the last run wrote down before it ran: its records made whole,
-    // what it wrote in part removed before anything lists leftovers.
-    tidyUnfinishedWork();
 
     makeRootWindow();
     window->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);

@@ -33,28 +33,8 @@ std::optional<UnfinishedExport> readRecord(const UnfinishedWorkRecord& record) {
 
 // The editor on the kept video, exporting its edit once the video is in.
 void exportAgain(ui::ViewController& host, const UnfinishedExport& kept) {
-    auto library = photos::PhotoLibrary::shared();
-    const auto access = library->authorizationStatus();
-    const bool readable =
-        access == photos::AuthorizationStatus::authorized || access == photos::AuthorizationStatus::limited;
-    auto asset = readable ? library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}).firstObject() : nullptr;
-    if (!asset && access != photos::AuthorizationStatus::authorized) {
-        // Without full access the video may only be hidden: the record
-        // waits for a launch that can read it, and the user is told why
-        // nothing opens.
-        foundation::warning("The unfinished export's video cannot be read; it is offered again later");
-        auto alert = ui::AlertController::make(localizedText("galleryAccess"), localizedText("cameraRollRequest"),
-                                               ui::AlertStyle::alert);
-        alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::cancel));
-        host.presentWhenFree(alert, true);
-        return;
-    }
-    if (!asset || asset->mediaType != photos::MediaType::video) {
-        // Its video was deleted since: there is nothing left to export.
-        foundation::warning("The unfinished export's video is no longer in the library; its record goes");
-        dropUnfinishedExport(kept);
-        return;
-    }
+    auto asset = recordedVideo(host, kept.assetIdentifier, kept.file, "export");
+    if (!asset) return;
     auto screen = std::dynamic_pointer_cast<EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
     if (!screen) return;
     screen->setEditedAsset(asset);

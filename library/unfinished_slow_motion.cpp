@@ -37,22 +37,10 @@ std::optional<UnfinishedSlowMotionSave> readRecord(const UnfinishedWorkRecord& r
 
 // The pager on the movie alone, saving its slowed copy once it shows.
 void saveAgain(ui::ViewController& host, const UnfinishedSlowMotionSave& kept) {
-    auto library = photos::PhotoLibrary::shared();
-    const bool readable = library->authorizationStatus() == photos::AuthorizationStatus::authorized ||
-                          library->authorizationStatus() == photos::AuthorizationStatus::limited;
-    auto movie = readable ? library->fetchAssets(std::vector<std::string>{kept.assetIdentifier}) : photos::AssetFetchResult{};
-    if (!readable || movie.count() == 0 || movie.firstObject()->mediaType != photos::MediaType::video) {
-        // Without access it waits for a launch that can read the library.
-        if (readable) {
-            foundation::warning("The unfinished slowed copy's movie is no longer in the library; its record goes");
-            dropUnfinishedWork(kept.file);
-        } else {
-            foundation::warning("The unfinished slowed copy's movie cannot be read; it is offered again later");
-        }
-        return;
-    }
+    auto movie = recordedVideo(host, kept.assetIdentifier, kept.file, "slowed copy");
+    if (!movie) return;
     auto pager = std::make_shared<VelmoraLiteDetail>();
-    pager->fetchResult = movie;
+    pager->fetchResult = photos::PhotoLibrary::shared()->fetchAssets(std::vector<std::string>{kept.assetIdentifier});
     pager->indexp = ui::IndexPath{0, 0};
     pager->saveSlowMotionWhenShown(kept.file);
     pager->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "app/core/localization_tool.h"
+#include "app/core/unfinished_work.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
 
 namespace quorin {
@@ -40,6 +42,30 @@ void offerFrom(ui::ViewController& host, Offers offers, std::size_t at) {
 }
 
 }  // namespace
+
+photos::AssetRef recordedVideo(ui::ViewController& host, const std::string& assetIdentifier,
+                               const std::filesystem::path& record, std::string_view what) {
+    auto library = photos::PhotoLibrary::shared();
+    const auto access = library->authorizationStatus();
+    const bool readable =
+        access == photos::AuthorizationStatus::authorized || access == photos::AuthorizationStatus::limited;
+    auto asset = readable ? library->fetchAssets(std::vector<std::string>{assetIdentifier}).firstObject() : nullptr;
+    if (!asset && access != photos::AuthorizationStatus::authorized) {
+        foundation::warning("The unfinished " + std::string(what) + "'s video cannot be read; it is offered again later");
+        auto alert = ui::AlertController::make(localizedText("galleryAccess"), localizedText("cameraRollRequest"),
+                                               ui::AlertStyle::alert);
+        alert->addAction(ui::AlertAction::make(localizedText("closeButton"), ui::AlertActionStyle::cancel));
+        host.presentWhenFree(alert, true);
+        return nullptr;
+    }
+    if (!asset || asset->mediaType != photos::MediaType::video) {
+        // Its video was deleted since: there is nothing left to do.
+        foundation::warning("The unfinished " + std::string(what) + "'s video is no longer in the library; its record goes");
+        dropUnfinishedWork(record);
+        return nullptr;
+    }
+    return asset;
+}
 
 void offerInTurn(ui::ViewController& host, std::vector<UnfinishedWorkOffer> offers) {
     if (offers.empty()) return;

@@ -3,9 +3,13 @@
 // after the screen its action opened has closed.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/photos/asset.h"
 
 namespace ui {
 class ViewController;
@@ -21,5 +25,13 @@ struct UnfinishedWorkOffer {
 
 // "Later" leaves a piece for the next launch.
 void offerInTurn(ui::ViewController& host, std::vector<UnfinishedWorkOffer> offers);
+
+// The library's video the record `record` names, to do its work again over
+// `host`. None when it cannot be read (without full access it may only be
+// hidden: the user is told why nothing opens, and the record waits for a
+// launch that can read it) or is gone (the record goes). `what` names the
+// work for the console ("export").
+photos::AssetRef recordedVideo(ui::ViewController& host, const std::string& assetIdentifier,
+                               const std::filesystem::path& record, std::string_view what);
 
 }  // namespace quorin

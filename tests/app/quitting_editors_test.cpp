@@ -146,7 +146,9 @@ protected:
         ASSERT_TRUE(stepUntil([&] {
             return !films().empty() || !ui::reachableViewsNamed(*delegate->window, "edit.filmsButton").empty();
         })) << "the films or their button show";
-        if (films().empty()) ASSERT_TRUE(tapNamedForQuit("edit.filmsButton"));
+        if (films().empty()) {
+            ASSERT_TRUE(tapNamedForQuit("edit.filmsButton"));
+        }
         ASSERT_TRUE(stepUntil([&] { return films().size() > index; }));
         ui::TouchDriver(*delegate->window).tap(films()[index].centre);
     }
@@ -589,9 +591,10 @@ TEST_P(LaunchingAfterAKill, TheExportIsOfferedAndNothingHalfWrittenIsLeft) {
     ASSERT_TRUE(record);
     const auto bytes = foundation::readFile(movie);
     ASSERT_TRUE(bytes);
-    if (c.at != KilledAt::writingTheRecord)
+    if (c.at != KilledAt::writingTheRecord) {
         ASSERT_TRUE(foundation::writeFileAtomically(quorin::EditView::exportURL(),
                                                     foundation::Data(bytes->begin(), bytes->begin() + bytes->size() / 2)));
+    }
     const fs::path temporary = record->file.string() + ".0c2b7a1e-5d7e-4b7a-9d4f-3f1e2a6b8c9d.tmp";
     if (c.at != KilledAt::exporting) fs::rename(record->file, temporary);
     if (c.at == KilledAt::writingTheRecord) fs::resize_file(temporary, fs::file_size(temporary) / 2);

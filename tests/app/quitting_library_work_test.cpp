@@ -200,7 +200,9 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::slowMotionSave), c.refused ? 0 : 1);
             if (c.cutShort) quorin::WorkLedger::shared().setQuitBoundForTesting(0);
             quit();
-            if (c.cutShort) EXPECT_EQ(quorin::unfinishedSlowMotionSaves().size(), 1u) << "its movie is kept to slow again";
+            if (c.cutShort) {
+                EXPECT_EQ(quorin::unfinishedSlowMotionSaves().size(), 1u) << "its movie is kept to slow again";
+            }
             launchAgainWithAccess();
             EXPECT_FALSE(anyFileStartingWith(temporary, "VID_") || anyFileStartingWith(temporary, "mergeVideo_"))
                 << "no copy is left behind";
@@ -247,7 +249,9 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
                 // since. Never both, never neither.
                 const auto listed = listedInRecovery();
                 EXPECT_EQ(videosInTheLibrary().size() + listed.size(), 1u);
-                if (!listed.empty()) EXPECT_EQ(listed.front(), leftover);
+                if (!listed.empty()) {
+                    EXPECT_EQ(listed.front(), leftover);
+                }
                 return;
             }
             if (c.refused) {
