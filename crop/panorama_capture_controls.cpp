@@ -105,7 +105,9 @@ bool PanoramaCaptureControls::addPanoramaFrame(const imageio::Image& frame) {
 }
 
 bool PanoramaCaptureControls::frameAsked() {
-    if (framesInFlight_ + framesToDrop_ > 0) {
+    // Only this panorama's frame holds the press: one a reset or a check
+    // gave up on never keeps the next panorama from its frames.
+    if (framesInFlight_ > 0) {
         foundation::print("Not taken: a panorama frame is still being taken");
         return false;
     }

@@ -70,8 +70,8 @@ public:
     void panoramaCheckButtonAction();
     // A shutter press, from whatever source, asks for a frame: true when the
     // camera may take it. One frame is taken at a time: a press while the
-    // camera still takes one is not taken (and logged), so that two presses
-    // at once never make two frames of one view.
+    // panorama's last frame is still being taken is not taken (and logged),
+    // so that two presses at once never make two frames of one view.
     bool frameAsked();
     // The camera's answer to a frame asked for, once for each: the frame, or
     // none when the photo failed or gave no usable picture.
