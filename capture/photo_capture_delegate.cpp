@@ -498,7 +498,7 @@ void PhotoCaptureProcessor::didFinish() {
         if (finished_) return;
         movie = livePhotoMovieFile_;
     }
-    // A panorama shot that gave no still still answers: its frame is not coming.
+    // A panorama shot without a still answers too: its frame is not coming.
     if (shot_.modeTag == 2) answerPanoramaFrame(std::nullopt);
     setProcessing(false);
     {
