@@ -243,6 +243,8 @@ void NDExposureController::endExposure() {
     if (ndTimer) ndTimer->invalidate();
     if (auto* digits = screen.progressLoaderLabel.get()) digits->setText(std::string());
     screen.setCapturePreviewVisible(true);
+    // The exposure's entry goes before the free: it holds the controls.
+    stackTicket_.reset();
     screen.setControlsLocked(false);
     S::runTimeValues.isNDCaptureRunning = false;
     if (auto* metal = screen.previewMetalView.get()) {
@@ -253,7 +255,6 @@ void NDExposureController::endExposure() {
     screen.cameraFeedManager().clearStackedFrame();
     if (auto* looks = screen.filmList.get()) looks->selectAnalogTab({});
     finishingForQuit_ = false;
-    stackTicket_.reset();
 }
 
 void NDExposureController::playCaptureBlink() {

@@ -301,6 +301,11 @@ public:
     const std::shared_ptr<PreviewMetalView>& previewMetalView() const { return previewMetalView_; }
     std::atomic<bool> renderingEnabled{true};
     std::atomic<bool> saveCurrentFilteredDepth{false};
+    // The filtered depth still a photo asks for is work of its own until it
+    // is saved: its entry opens with the request (a quit waits for it, even
+    // after the photo's own entry closed) and goes with the save.
+    void holdFilteredDepthStill();
+    WorkTicketRef takeFilteredDepthHold();
 
 protected:
     // Session observers: registered when the session starts, removed when it stops.
@@ -365,6 +370,8 @@ private:
         std::atomic<int> livePhotoCaptures{0};
     };
     std::shared_ptr<PhotoRequests> photoRequests_ = std::make_shared<PhotoRequests>();
+    std::mutex filteredDepthMutex_;
+    WorkTicketRef filteredDepthHold_;
     std::unique_ptr<location::LocationManager> locationManager_ = std::make_unique<location::LocationManager>();
     std::shared_ptr<photos::PhotoLibrary> photoLibrary_;
     std::shared_ptr<PreviewMetalView> previewMetalView_;
