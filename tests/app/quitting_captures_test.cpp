@@ -37,7 +37,8 @@ struct CaptureQuitCase {
     const char* name;
     Capture capture;
     // How far the work has come when the quit comes: 0 at once after the
-    // press, 1 in its middle, 2 near its end (see `bringTo`).
+    // press, 1 in its middle, 2 near its end, 3 exactly as its first photo
+    // is taken (see `bringTo`).
     int moment;
     std::size_t expected;  // photos in the library or kept at the next launch
 };
@@ -103,8 +104,16 @@ protected:
                 ASSERT_TRUE(camera.ndExposure().holdsStackInLedger()) << "the exposure runs";
                 // At once, at 0.5 s, and at 3 s with the countdown at "2".
                 if (c.moment == 1) pass(0.5);
+                auto countdown = [&] { return camera.progressLoaderLabel->text().value_or(""); };
                 if (c.moment == 2) {
-                    ASSERT_TRUE(stepUntil([&] { return camera.progressLoaderLabel->text().value_or("") == "2"; }));
+                    ASSERT_TRUE(stepUntil([&] { return countdown() == "2"; }));
+                }
+                // The first cycle's end, and not a step further: its photo
+                // is still in the camera when the quit comes.
+                if (c.moment == 3) {
+                    ASSERT_TRUE(stepUntil([&] { return countdown() == "1"; }));
+                    for (int step = 0; step < 200 && countdown() != "5"; ++step) clock.advance(0.01);
+                    ASSERT_EQ(countdown(), "5") << "the cycle ended";
                 }
                 break;
             }
@@ -148,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptureQuitCase{"NDStackAtOnce", Capture::ndStack, 0, 1},
                     CaptureQuitCase{"NDStackAtHalfASecond", Capture::ndStack, 1, 1},
                     CaptureQuitCase{"NDStackAtTwo", Capture::ndStack, 2, 1},
+                    CaptureQuitCase{"NDStackAsACycleEnds", Capture::ndStack, 3, 1},
                     CaptureQuitCase{"HDROneFrame", Capture::hdrFrames, 0, 1},
                     CaptureQuitCase{"HDRTwoFrames", Capture::hdrFrames, 1, 2},
                     CaptureQuitCase{"HDRThreeFramesBeforeFinish", Capture::hdrFrames, 2, 3}),
