@@ -12,9 +12,11 @@
 #include "app/core/default_settings.h"
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/ui/alert_controller.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "video/create_photo_audio.h"
@@ -245,6 +247,39 @@ TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->metadata);
     EXPECT_TRUE(editor->metadata->empty());
+}
+
+// Single frames collected, then a bracket of the capture's own (the HDR type
+// changed in between): the single frames are no part of it. They are kept
+// as photos, the collection starts anew, the user hears where they went,
+// and the bracket opens the editor.
+TEST_F(CaptureCallbacks, SingleFramesBeforeABracketOfItsOwnAreKeptAndTheUserTold) {
+    auto screen = inMode(4);
+    auto library = screen->cameraFeedManager().photoLibrary();
+    const std::size_t before = library->fetchAssets().count();
+    screen->didCaptureManualHDRFrame(solid(9), 0.5, false);
+    screen->didCaptureManualHDRFrame(solid(90), 0.05, false);
+    screen->presentHDREditor({solid(1), solid(2), solid(3)}, {0.1f, 0.2f, 0.3f}, {}, false);
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
+    EXPECT_FALSE(screen->modeTools->hdrImgView1->image()) << "the collection starts anew";
+
+    auto topmost = [&]() -> ui::ViewController* {
+        ui::ViewController* top = nav.get();
+        while (auto* above = top->presentedViewController()) top = above;
+        return top;
+    };
+    ui::AlertController* told = nullptr;
+    for (int step = 0; step < 100 && !told; ++step) {
+        settle(0.1);
+        told = dynamic_cast<ui::AlertController*>(topmost());
+    }
+    ASSERT_TRUE(told) << "the user is told";
+    const std::string message = told->message.value_or("");
+    EXPECT_NE(message.find(quorin::localizedText("hdrSingleFramesLeftBracket")), std::string::npos) << message;
+    EXPECT_NE(message.find(quorin::localizedText("hdrSingleFramesInLibrary")), std::string::npos) << message;
+    EXPECT_EQ(library->fetchAssets().count(), before + 2) << "both single frames in the library";
+    EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 1) << "only the editor's bracket is open work";
+    EXPECT_TRUE(presented(*screen)) << "the bracket's editor under the word";
 }
 
 TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollection) {
