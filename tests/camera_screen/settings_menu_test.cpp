@@ -314,6 +314,30 @@ TEST_F(SettingsMenu, AutomaticTakesTheMultiLensCameraAndManualTheWideLensAtOneX)
     EXPECT_EQ(background(screen->exposurePanel->button1.get()), "selectionButtonSelected");
 }
 
+// A format chosen in photo mode at 2x on the wide lens: a Bayer RAW is taken
+// at 1x only, so choosing it takes the zoom there at once, as entering the
+// mode with RAW chosen does, and the next press is not refused; another
+// format keeps the zoom.
+TEST_F(SettingsMenu, ChoosingRawWhileZoomedTakesTheZoomToOneX) {
+    showStill();
+    manager().startSession();
+    settle(1);
+    ASSERT_EQ(device().deviceType(), capture::DeviceType::builtInWideAngleCamera);
+    const std::pair<ui::Button*, double> cases[] = {{screen->heicButton.get(), 2.0}, {screen->rawButton.get(), 1.0}};
+    for (const auto& [format, zoom] : cases) {
+        SCOPED_TRACE(zoom);
+        screen->setZoomFactor(2.0);
+        settle(1);
+        ASSERT_EQ(device().videoZoomFactor(), 2.0);
+        tap(entry(2));
+        tap(format);
+        settle(1);
+        EXPECT_EQ(device().videoZoomFactor(), zoom);
+    }
+    EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), 3);
+    EXPECT_FALSE(screen->shutter().refusesRawAtZoom()) << "the press after the choice is taken";
+}
+
 TEST_F(SettingsMenu, TheModesMenuAndTheTenBitTogglesCloseTheExposureRows) {
     showStill();
     auto& panel = *screen->exposurePanel;
