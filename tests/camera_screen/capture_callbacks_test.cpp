@@ -56,7 +56,8 @@ protected:
     static std::string errorText(MainView& screen) { return screen.helperLabel->text().value_or(""); }
 };
 
-// The spinner stops in every mode but ND photo, whose stack save stops it.
+// The spinner stops in every mode but ND photo, whose finished photo is
+// the stack so far, saved into the library.
 TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStackInND) {
     const std::set<int> unlocking = {0, 2, 3, 4, 5, 7, 11};
     for (int tag = 0; tag <= 12; ++tag) {
@@ -86,6 +87,24 @@ TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStac
         window.reset();
         nav.reset();
     }
+
+    // In ND photo the finished photo is the stack so far: saved once.
+    showRunning(1);
+    settle(ui::ViewController::transitionDuration + 1.0);
+    auto library = manager().photoLibrary();
+    const std::size_t before = library->fetchAssets().count();
+    S::runTimeValues.isNDCaptureRunning = true;
+    manager().session().deliverFrames(2);
+    settle();
+    ASSERT_TRUE(manager().currentPixelBuffer()) << "frames stacked";
+    S::runTimeValues.lastCaptureMetadata = foundation::PlistDict{};
+    screen->didStartTakingPhoto();
+    screen->didFinishTakingPhoto();
+    settle(1.0);
+    EXPECT_EQ(library->fetchAssets().count(), before + 1);
+    settle(3.0);
+    EXPECT_EQ(library->fetchAssets().count(), before + 1) << "once";
+    S::runTimeValues.isNDCaptureRunning = false;
 }
 
 TEST_F(CaptureCallbacks, AnErrorShowsItsMessageOrUnknownAndFreesTheScreenHalfASecondLater) {
