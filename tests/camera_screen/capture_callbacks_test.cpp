@@ -311,6 +311,11 @@ TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollectio
     EXPECT_EQ(editor->imageTimes.size(), 3u);
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     EXPECT_TRUE(screen->hdrBracket().frameTimes().empty());
+    // The single frame collected before is set aside and kept: its keeping
+    // ends, leaving the editor's work alone.
+    auto& ledger = quorin::WorkLedger::shared();
+    for (int step = 0; step < 100 && ledger.count(quorin::WorkKind::hdrMerge) > 1; ++step) settle(0.1);
+    EXPECT_EQ(ledger.count(quorin::WorkKind::hdrMerge), 1);
 }
 
 TEST_F(CaptureCallbacks, TheSoundPhotoRecorderGetsThePhotoAndTheLoaderStops) {
