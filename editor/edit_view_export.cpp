@@ -20,6 +20,7 @@
 #include "capture/recording_library.h"
 #include "editor/edit_view.h"
 #include "editor/export_frame_pixels.h"
+#include "editor/exported_edits.h"
 #include "editor/unfinished_exports.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -73,8 +74,12 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         return;
     }
     const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
-    // The library holds this edit already: one export per edit.
-    if (libraryEdit_ && drawsTheSame(model, *libraryEdit_)) {
+    // The library holds this edit already, exported here or when the
+    // editor was open before: one export per edit, and the edit is saved.
+    if ((libraryEdit_ && drawsTheSame(model, *libraryEdit_)) ||
+        (assetObject && libraryHoldsExportedEdit(assetObject->localIdentifier, model))) {
+        libraryEdit_ = model;
+        markSaved();
         if (done) dispatch::Queue::main().async([done] { done(true); });
         return;
     }
@@ -278,7 +283,11 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
                 if (auto* self = weak.get()) self->endExport(saved, kept);
             });
         },
-        "The exported movie could not be saved: ", UnsavedMovie::leave);
+        "The exported movie could not be saved: ", UnsavedMovie::leave,
+        [video = assetObject ? assetObject->localIdentifier : std::string(),
+         edit = exportedModel_.value_or(freshAdjustmentModel())](const std::string& movie) {
+            noteExportedEdit(video, edit, movie);
+        });
 }
 
 void EditView::endExport(bool saved, std::optional<bool> kept) {
