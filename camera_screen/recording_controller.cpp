@@ -493,20 +493,25 @@ void RecordingController::applySelectedVideoPreset() {
     if (S::defaultSettings.quorinModeTag.get() != videoMode) return;
     const capture::SessionPreset preset = videoSessionPreset(S::defaultSettings.selectedVideoPresetId.get());
     auto& values = S::runTimeValues;
+    // The wide camera in use already keeps its zoom: only a camera change
+    // takes the screen back to 1x.
+    const auto* device = screen_.activeVideoDevice();
+    const bool cameraChanges = !device || device->deviceType() != capture::DeviceType::builtInWideAngleCamera ||
+                               device->position() != capture::DevicePosition::back;
     values.isFrontCameraSelected = false;
     values.currentCameraCode = storedCode(CameraCode::backWideAngle);
     values.sessionPreset = capture::name(preset);
     ui::Weak<RecordingController> weak(this);
-    screen_.cameraFeedManager().selectCamera(capture::DeviceType::builtInWideAngleCamera,
-                                             capture::DevicePosition::back, [weak, preset](bool) {
-                                                 if (auto* controller = weak.get()) controller->finishVideoPreset(preset);
-                                             });
+    screen_.cameraFeedManager().selectCamera(
+        capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::back, [weak, preset, cameraChanges](bool) {
+            if (auto* controller = weak.get()) controller->finishVideoPreset(preset, cameraChanges);
+        });
 }
 
 // The wide camera came: the screen follows it as after any camera change,
 // then the session takes the preset.
-void RecordingController::finishVideoPreset(capture::SessionPreset preset) {
-    finishCameraSwitch(screen_, {CameraCode::backWideAngle});
+void RecordingController::finishVideoPreset(capture::SessionPreset preset, bool cameraChanged) {
+    if (cameraChanged) finishCameraSwitch(screen_, {CameraCode::backWideAngle});
     S::runTimeValues.isDepthOfFieldOn = false;
     if (auto* dof = screen_.dofButton.get()) dof->setImage(ui::Image::named("doficonOff"), ui::ControlStates::normal);
     ui::Weak<RecordingController> weak(this);

@@ -150,7 +150,7 @@ private:
     static void finishSlowMotionPreset(ui::Weak<RecordingController> controller, QuorinCameraFeedManager& manager,
                                        capture::Dimensions size, std::optional<double> highestRate,
                                        SlowMotionChoice choice);
-    void finishVideoPreset(capture::SessionPreset preset);
+    void finishVideoPreset(capture::SessionPreset preset, bool cameraChanged);
 
     MainView& screen_;
     std::shared_ptr<WorkTicket> take_;

@@ -298,6 +298,9 @@ std::vector<std::pair<std::string, SettingsMenuController::Action>> SettingsMenu
              storeFileFormatForMode(tagOf(sender));
              updateFileFormatIcon();
              saveSettings();
+             // A Bayer RAW is taken at 1x only: the zoom goes there now, as
+             // when a mode is entered with RAW chosen.
+             screen_.shutter().zoomOutForRaw();
          }},
         {"changeTimerTypeButtonAction:",
          [this](ui::Object* sender) {

@@ -264,6 +264,9 @@ public:
     // kept captures and reported to the delegate.
     using FrameSaveCompletion = std::function<void()>;
     void saveCurrentFrame(FrameSaveCompletion done = {});
+    // The same save of a stacked frame held since (the stack as an ND
+    // exposure was stopped, while its photo was still in the camera).
+    void saveStackedFrame(const pix::PixelBufferRef& frame, FrameSaveCompletion done = {});
     void saveCurrentDepthFrame(FrameSaveCompletion done = {});
     // The stacked ND frame so far written among the kept captures, where the
     // next launch joins it into the library (a quit that could not wait for
@@ -426,7 +429,7 @@ private:
     // Asks for library access, then adds the JPEG as a new photo.
     void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
     // The stacked frame turned upright as a JPEG carrying `metadata`.
-    std::optional<foundation::Data> currentFrameJPEG(const foundation::PlistDict& metadata) const;
+    std::optional<foundation::Data> frameJPEG(const pix::PixelBufferRef& frame, const foundation::PlistDict& metadata) const;
     // A frame the library does not take is kept and reported to `target`.
     static void addPhotoDataAsset(const std::shared_ptr<photos::PhotoLibrary>& library,
                                   photos::AuthorizationStatus status, foundation::Data jpeg,
