@@ -132,7 +132,7 @@ protected:
     std::vector<fs::path> listedInRecovery() {
         // From the camera, or from the grid when it shows already.
         if (!ui::reachableViewsNamed(*delegate->window, "galleryButtonView").empty()) tapNamed("galleryButtonView");
-        if (!tapWhenShown("fileRecovery")) return {fs::path("Recovery not reached")};
+        if (!tapWhenShown("fileRecovery")) return {fs::path("Recovery not reached; on top: " + toldOnTop())};
         stepUntil([&] { return dynamic_cast<quorin::FileRecovery*>(delegate->navController->topViewController()); });
         auto* recovery = dynamic_cast<quorin::FileRecovery*>(delegate->navController->topViewController());
         return recovery ? recovery->audioFiles : std::vector<fs::path>{fs::path("Recovery not shown")};
