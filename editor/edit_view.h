@@ -399,6 +399,14 @@ private:
     // hears that export's end.
     bool exportsAgain_ = false;
     std::vector<ExportCompletion> nextExportWaiters_;
+    // That Save is work of its own until its export starts: an entry of the
+    // work ledger and a record of the edit it asked for (replaced when a
+    // newer edit is saved meanwhile), taken over by its export.
+    void recordQueuedExport(const AdjustmentModelEncode& model);
+    // Writes down (or takes over) the record of the export of `model` starting now.
+    void recordExport(const AdjustmentModelEncode& model);
+    WorkTicketRef queuedExportTicket_;
+    std::optional<UnfinishedExport> queuedExportRecord_;
     // Leaving waits for the running export: the screen closes once it ends
     // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
@@ -407,6 +415,9 @@ private:
     // The running export's entry in the work ledger, under its key.
     WorkTicketRef exportTicket_;
     std::string exportKey_;
+    // The running export's record, written as it starts: a quit or a kill
+    // before its movie is in leaves it for the next launch.
+    std::optional<UnfinishedExport> exportRecord_;
     bool exportsWhenLoaded_ = false;
     // The record of the export a quit cut short that this editor finishes,
     // until its movie is in.
