@@ -232,9 +232,10 @@ void keepLeftoverCaptures() {
     auto waiting = leftoverRecordings();
     int recordings = 0;
     for (const auto& name : waiting) recordings += told.count(name) ? 0 : 1;
+    // What this launch found, in place of what an earlier launch in the same
+    // process found and never told.
     std::lock_guard lock(cutShortMutex);
-    cutShortFound.rawsAlone += rawsAlone;
-    cutShortFound.recordings = recordings;
+    cutShortFound = CutShortCaptures{rawsAlone, recordings};
     recordingsFound = std::move(waiting);
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,13 @@
 #include "platform/dispatch/clock.h"
 
 namespace dispatch {
+
+namespace {
+// Every item queued anywhere and every piece of outside work, counted: a
+// settle that saw no queue busy also sees that nothing was handed on while
+// it looked (work on a queue looked at later, queued on one looked at before).
+std::atomic<std::uint64_t> handOns{0};
+}  // namespace
 
 class QueueCore {
 public:
@@ -21,6 +29,7 @@ public:
             std::lock_guard lock(mutex);
             items.push_back(std::move(work));
         }
+        ++handOns;
         wake.notify_all();
     }
 
@@ -208,6 +217,7 @@ void waitIdle(const std::weak_ptr<QueueCore>& weak) {
 bool settle(double timeoutSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
+        const auto handedOnBefore = handOns.load();
         bool ranMain = drainMain() > 0;
         bool busy = outsideWork.load() > 0;
         if (!busy) {
@@ -219,7 +229,10 @@ bool settle(double timeoutSeconds) {
                 }
             }
         }
-        if (!busy && !ranMain) return true;
+        // The queues are looked at one by one: an item handed from one not
+        // yet looked at to one already looked at was seen in neither.
+        const bool handedOn = handOns.load() != handedOnBefore;
+        if (!busy && !ranMain && !handedOn) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         // Polls rather than blocks: a queue may be waiting for main-queue work
         // that only this thread runs.
@@ -227,7 +240,10 @@ bool settle(double timeoutSeconds) {
     }
 }
 
-void outsideWorkQueued() { ++outsideWork; }
+void outsideWorkQueued() {
+    ++outsideWork;
+    ++handOns;
+}
 void outsideWorkFinished() { --outsideWork; }
 
 bool isMainCore(const std::weak_ptr<QueueCore>& weak) {

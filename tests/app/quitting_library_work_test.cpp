@@ -74,6 +74,13 @@ bool anyFileStartingWith(const fs::path& folder, const std::string& prefix) {
     return false;
 }
 
+// The paths one a line, for a failure to show what was there.
+std::string oneALine(const std::vector<fs::path>& files) {
+    std::string lines;
+    for (const auto& file : files) lines += "\n  " + file.string();
+    return lines;
+}
+
 std::vector<fs::path> filesEndingWith(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> found;
     std::error_code ignored;
@@ -293,7 +300,8 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
                 ASSERT_EQ(sounds.size(), 1u);
                 EXPECT_GE(media::Asset::make(sounds.front())->duration().seconds(), 9);
                 EXPECT_TRUE(videosInTheLibrary().empty());
-                EXPECT_TRUE(listedInRecovery().empty());
+                const auto inRecovery = listedInRecovery();
+                EXPECT_TRUE(inRecovery.empty()) << oneALine(inRecovery);
                 return;
             }
             if (c.refused) {
@@ -307,14 +315,16 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
                 ASSERT_TRUE(tapWhenShown("galleryButtonView"));
                 EXPECT_TRUE(stepUntil([&] { return videosInTheLibrary().size() == 1; }));
                 EXPECT_NEAR(longestVideo(), 60, 0.5);
-                EXPECT_TRUE(listedInRecovery().empty());
+                const auto inRecovery = listedInRecovery();
+                EXPECT_TRUE(inRecovery.empty()) << oneALine(inRecovery);
                 return;
             }
             ASSERT_EQ(videosInTheLibrary().size(), 1u) << "the movie is in the library";
             EXPECT_NEAR(longestVideo(), 60, 0.5);
             EXPECT_TRUE(filesEndingWith(documents, ".mp4").empty());
             EXPECT_TRUE(filesEndingWith(documents, ".m4a").empty()) << "the movie holds the sound";
-            EXPECT_TRUE(listedInRecovery().empty()) << "no leftover of the movie";
+            const auto inRecovery = listedInRecovery();
+            EXPECT_TRUE(inRecovery.empty()) << "no leftover of the movie:" << oneALine(inRecovery);
             return;
         }
     }

@@ -133,11 +133,8 @@ TEST_F(LibraryNotices, AKeptPhotoJoinsTheLibraryThoughNothingHadAskedForAccess) 
     EXPECT_EQ(library->fetchAssets().count(), 1u);
 }
 
-// What a killed capture left is told at the library's opening, once: a RAW
-// photo whose processed JPEG was never written comes back alone (and joins
-// the library), a short recording waits in Recovery.
-TEST_F(LibraryNotices, CapturesAKillCutShortAreToldOnceAtTheOpening) {
-    // As a kill leaves them: the DNG renamed into place, the recording's movie.
+// A whole RAW photo in the temporary folder, as a kill leaves it: the DNG renamed into place.
+void leaveARawPhoto() {
     imageio::RawImage mosaic;
     mosaic.width = 64;
     mosaic.height = 48;
@@ -146,6 +143,14 @@ TEST_F(LibraryNotices, CapturesAKillCutShortAreToldOnceAtTheOpening) {
     auto raw = imageio::encodeDNG(mosaic, {});
     ASSERT_TRUE(raw);
     ASSERT_TRUE(foundation::writeFileAtomically(foundation::temporaryFolder() / "shot.dng", *raw));
+}
+
+// What a killed capture left is told at the library's opening, once: a RAW
+// photo whose processed JPEG was never written comes back alone (and joins
+// the library), a short recording waits in Recovery.
+TEST_F(LibraryNotices, CapturesAKillCutShortAreToldOnceAtTheOpening) {
+    // As a kill leaves them: the DNG renamed into place, the recording's movie.
+    ASSERT_NO_FATAL_FAILURE(leaveARawPhoto());
     mediatest::MovieRecipe shortRecording;
     shortRecording.frames = 45;
     shortRecording.fragmentInterval = 1;
@@ -179,6 +184,22 @@ TEST_F(LibraryNotices, CapturesAKillCutShortAreToldOnceAtTheOpening) {
     clock.drain();
     EXPECT_NE(std::find(recovery->audioFileNames.begin(), recovery->audioFileNames.end(), "recording.mov"),
               recovery->audioFileNames.end());
+}
+
+// A launch tells what it found itself: a RAW photo an earlier launch kept,
+// whose grid never opened, is not told by a later one that found nothing.
+TEST_F(LibraryNotices, ALaunchThatFoundNothingCutShortTellsNothing) {
+    ASSERT_NO_FATAL_FAILURE(leaveARawPhoto());
+    quorin::keepLeftoverCaptures();  // a launch whose grid never opens
+    ASSERT_EQ(quorin::keptCaptures().size(), 1u);
+    quorin::keepLeftoverCaptures();  // the next one: nothing left in the temporary folder
+    auto library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    showGrid();
+    auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+    EXPECT_EQ(alert, nullptr) << (alert ? alert->message.value_or("") : std::string());
+    EXPECT_TRUE(settle([&] { return library->fetchAssets().count() == 1 && quorin::keptCaptures().empty(); }))
+        << "the kept RAW joins all the same";
 }
 
 TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,37 @@ TEST(Queue, SettleWaitsForUntimedWorkOnEveryQueueAndTheMainQueue) {
     EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
     EXPECT_EQ(seen, (std::vector<std::string>{"main, asked by second", "main, afterwards"}));
     EXPECT_TRUE(dispatch::settle(0));
+}
+
+// The queues are looked at one by one, the earlier made first: work handed
+// back from a later queue to an earlier one, between the two looks, is seen
+// all the same, so settle returns only once the whole chain of hand-offs
+// has run.
+TEST(Queue, SettleWaitsForWorkHandedBackToAQueueAlreadyLookedAt) {
+    dispatch::Queue earlier("earlier");
+    // Idle queues between the two, looked at in turn, leave time for a hand-off.
+    std::vector<std::unique_ptr<dispatch::Queue>> between;
+    for (int i = 0; i < 300; ++i) between.push_back(std::make_unique<dispatch::Queue>("between"));
+    dispatch::Queue later("later");
+    constexpr int kHops = 20000;
+    std::atomic<int> hops{0};
+    std::atomic<bool> stop{false};
+    std::function<void()> onEarlier, onLater;
+    onEarlier = [&] {
+        if (!stop && ++hops < kHops) later.async(onLater);
+    };
+    onLater = [&] {
+        if (!stop && ++hops < kHops) earlier.async(onEarlier);
+    };
+    later.async(onLater);
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
+    EXPECT_EQ(hops.load(), kHops) << "settle returned with the chain under way";
+    // A chain left running ends before its queues go.
+    stop = true;
+    for (int round = 0; round < 2; ++round) {
+        earlier.sync([] {});
+        later.sync([] {});
+    }
 }
 
 }  // namespace
