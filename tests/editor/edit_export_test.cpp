@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 
 #include "app/core/kept_captures.h"
@@ -432,14 +433,41 @@ TEST_F(EditExportTest, AFailedExportStopsTheTimerClosesTheAlertAndKeepsNothing) 
     EXPECT_EQ(saved, false);
     EXPECT_FALSE(edit->isExporting());
     EXPECT_FALSE(alert->presentingViewController());
-    // The user is told the movie did not reach the library.
-    EXPECT_TRUE(toldSaveFailed());
+    // The user is told the movie could not be written, and that nothing was kept.
+    ASSERT_TRUE(editortest::EditScreenTest::alert());
+    EXPECT_EQ(editortest::EditScreenTest::alert()->message, editortest::text(EditView::exportNotWrittenKey));
     const auto text = alert->textFields().front()->text();
     clock.advance(1);  // a timer still running would write the text again
     dispatch::settle(5);
     EXPECT_EQ(alert->textFields().front()->text(), text);
     EXPECT_TRUE(exported().empty());
     std::filesystem::remove_all(EditView::exportURL());
+}
+
+// The storage fills while the edit is exported: the movie cannot be
+// written. The user is told so and that nothing of it was kept, not that
+// the photo library refused it; nothing is left behind.
+TEST_F(EditExportTest, AnExportTheStorageCannotHoldSaysSoAndThatNothingWasKept) {
+    openMovie();
+    edit->adjustmentModel->brightness += 0.1f;
+    const auto limit = folder.path() / "storage-limit";
+    std::ofstream(limit) << std::string(4096, 'x');
+    {
+        mediatest::FullStorage full(limit);
+        EXPECT_FALSE(exportAndWait());
+    }
+    auto* told = editortest::EditScreenTest::alert();
+    ASSERT_TRUE(told);
+    const std::string message = told->message.value_or("");
+    EXPECT_EQ(message, "The edited movie could not be written on this device (is the storage full?). Nothing of it "
+                       "was kept: the video in your library is unchanged.");
+    EXPECT_EQ(message.find("photo library"), std::string::npos) << "the library is blamed";
+    EXPECT_TRUE(exported().empty());
+    EXPECT_TRUE(quorin::keptCaptures().empty());
+    EXPECT_FALSE(std::filesystem::exists(EditView::exportURL()));
+    ASSERT_TRUE(told->tapAction(editortest::text("closeButton")));
+    settle();
+    EXPECT_TRUE(exportAndWait()) << "the next export, with room again, reaches the library";
 }
 
 TEST_F(EditExportTest, ARotatedMovieIsExportedUpright) {

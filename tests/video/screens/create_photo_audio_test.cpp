@@ -269,10 +269,13 @@ TEST_F(CreatePhotoAudioTest, AMovieTheStorageCannotHoldShowsTheWholeMessageAndKe
         clock.drain();
     }
     EXPECT_FALSE(screen->movieSavedToLibrary);
-    // Why (the movie of that sound could not be written), and that the sound is kept.
+    // Why (the movie, named by its own file, could not be written), and
+    // that the sound is kept.
+    ASSERT_TRUE(screen->videoUrl);
+    ASSERT_EQ(screen->videoUrl->extension(), ".mp4");
     const auto notWritten = quorin::localizedText("recoverySaveNotCopied");
     EXPECT_EQ(screen->infoLabel->text(),
-              failureSaying(notWritten.substr(0, notWritten.find("%@")) + sound.filename().string() +
+              failureSaying(notWritten.substr(0, notWritten.find("%@")) + screen->videoUrl->filename().string() +
                                 notWritten.substr(notWritten.find("%@") + 2),
                             quorin::localizedText("soundPhotoSoundKept")));
     EXPECT_FALSE(screen->infoLabel->isHidden());
