@@ -15,6 +15,7 @@
 #include "app/core/work_ledger.h"
 #include "app/core/image_helpers.h"
 #include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "editor/export_frame_pixels.h"
 #include "editor/unfinished_exports.h"
@@ -29,6 +30,7 @@
 #include "tests/editor/edit_screen_fixture.h"
 #include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/platform/photos/held_library_changes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -487,6 +489,46 @@ TEST_F(EditExportTest, AVideosSaveAndCloseExportsThenCloses) {
     runUntil([&] { return !edit->isExporting() && !edit->presentingViewController(); });
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_FALSE(edit->isUnsaved);
+}
+
+// A message to be read, told while Save and Close exports, waits under the
+// export's progress and then shows over the editor; the close that follows
+// the export takes the editor away, not the message, which shows over the
+// screen under the editor until it is read.
+TEST_F(EditExportTest, AMessageToldDuringSaveAndCloseIsReadAfterTheEditorHasClosed) {
+    openMovie();
+    edit->adjustmentModel->brightness = 0.3f;
+    edit->isUnsaved = true;
+    hold.emplace(*edit);
+    edit->saveAndClose();
+    step();
+    ASSERT_TRUE(edit->isExporting());
+    ASSERT_EQ(alert(), edit->exportAlert.lock().get());
+    const std::string message = "Your photo library did not take a.mov. The file stays in Recovery.";
+    quorin::tellOverWhatShows(message);
+    step();
+    EXPECT_EQ(alert(), edit->exportAlert.lock().get()) << "the message waits under the progress";
+
+    // The export ends and its progress closes; the library takes its time
+    // with the movie meanwhile, so the message shows over the editor first.
+    std::optional<photostest::HeldLibraryChanges> slowLibrary;
+    slowLibrary.emplace();
+    hold.reset();
+    ASSERT_TRUE(runMainUntil([&] {
+        step();
+        return slowLibrary->waiting() == 1 && alert() && alert()->message == message;
+    }));
+    ASSERT_EQ(alert()->presentingViewController(), edit.get());
+    slowLibrary.reset();
+    runUntil([&] { return !edit->isExporting() && !edit->presentingViewController(); });
+    EXPECT_EQ(exported().size(), 1u) << "the edit is saved";
+    ASSERT_TRUE(alert()) << "the message went with the editor, unread";
+    EXPECT_EQ(alert()->message, message);
+    EXPECT_EQ(alert()->presentingViewController(), nav.get());
+    ASSERT_TRUE(alert()->tapAction(editortest::text("alertOKButton")));
+    settle();
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(nav->presentedViewController());
 }
 
 TEST_F(EditExportTest, LeavingDuringAnExportWaitsForItsMovieAndSaveAndCloseDoesNotFail) {
