@@ -420,7 +420,7 @@ TEST_F(MultiCamRecording, StreamsStartedInOneMillisecondGetAFileEach) {
     ASSERT_EQ(reports.size(), 3u);
     for (const auto& report : reports) {
         EXPECT_EQ(report.code, code(33));
-        EXPECT_NE(report.message.find("No picture reached the movie"), std::string::npos) << report.message;
+        EXPECT_EQ(report.message, "Nothing was recorded: the take ended before its first picture.");
     }
     EXPECT_EQ(outcomes->saves, 0);
 }
