@@ -374,7 +374,10 @@ TEST_F(CreatePhotoAudioTest, ReRecordStopsTheRecordingKeepsItsFileAndHandsThePho
     EXPECT_EQ(documents(".m4a").size(), 1u);
     clock.advance(5);
     EXPECT_EQ(screen->seconds, 50);
-    EXPECT_TRUE(screen->audioRecoding->fileUrl.has_value() == false || !screen->audioRecoding->audioRecorder);
+    // The microphone is let go, and the sound it recorded is the one file kept.
+    EXPECT_FALSE(screen->audioRecoding->audioRecorder) << "the microphone still records";
+    ASSERT_TRUE(screen->audioUrl);
+    EXPECT_EQ(documents(".m4a"), std::vector<fs::path>{*screen->audioUrl});
 }
 
 }  // namespace
