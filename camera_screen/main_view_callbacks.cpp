@@ -121,7 +121,6 @@ void MainView::didFinishTakingPhoto() {
     // The spinner the photo started stops in every mode (the watch takes
     // photos in any); ND photo's stack save stops it.
     if (mode != ndPhotoMode) hideProgress(*this);
-    if (mode == panoramaMode && panoramaControls) panoramaControls->photoEnded();
     switch (mode) {
         case photoMode: case panoramaMode: case depthPhotoMode: case hdrMode: case videoMode: case dualVideoMode:
         case livePhotoMode:

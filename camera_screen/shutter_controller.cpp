@@ -101,7 +101,8 @@ void ShutterController::takePhoto() {
     const int mode = S::defaultSettings.quorinModeTag.get();
     // A photo right after a switch into photo mode waits for the mode's preset.
     screen_.applyPendingPhotoConfiguration();
-    if (mode == panoramaMode && screen_.panoramaControls) screen_.panoramaControls->frameAsked();
+    // The panorama takes one frame at a time, whichever source pressed.
+    if (mode == panoramaMode && screen_.panoramaControls && !screen_.panoramaControls->frameAsked()) return;
     screen_.cameraFeedManager().startPhotoCapture();
     foundation::debug("takePhoto called");
     // The HDR bracket keeps the screen locked until its capture reports the end.

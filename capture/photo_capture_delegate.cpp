@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "app/core/image_helpers.h"
 #include "app/core/jpeg_encoding_helpers.h"
@@ -442,7 +443,7 @@ void PhotoCaptureProcessor::finishCapture(const std::optional<capture::CaptureEr
         didFinish();
         return;
     } else if (tag == 2) {
-        if (handlers_.photoDataForPanaroma) handlers_.photoDataForPanaroma(*photoData_);
+        answerPanoramaFrame(photoData_);
         if (!shot_.savePanoramaOriginal) {
             didFinish();
             return;
@@ -476,6 +477,11 @@ void PhotoCaptureProcessor::deliverManualHDRFrame() {
                                         shutterSpeed_, saved);
 }
 
+void PhotoCaptureProcessor::answerPanoramaFrame(const std::optional<foundation::Data>& still) {
+    if (std::exchange(panoramaFrameAnswered_, true)) return;
+    if (handlers_.photoDataForPanaroma) handlers_.photoDataForPanaroma(still);
+}
+
 void PhotoCaptureProcessor::setProcessing(bool processing) {
     {
         std::lock_guard lock(mutex_);
@@ -492,6 +498,8 @@ void PhotoCaptureProcessor::didFinish() {
         if (finished_) return;
         movie = livePhotoMovieFile_;
     }
+    // A panorama shot without a still answers too: its frame is not coming.
+    if (shot_.modeTag == 2) answerPanoramaFrame(std::nullopt);
     setProcessing(false);
     {
         std::lock_guard lock(mutex_);

@@ -54,7 +54,10 @@ public:
         std::function<void(bool capturing)> livePhotoCaptureHandler;
         std::function<void(PhotoCaptureProcessor&)> completionHandler;
         std::function<void(bool processing)> photoProcessingHandler;
-        std::function<void(const foundation::Data&)> photoDataForPanaroma;
+        // Once for every panorama shot: its still, or none when the photo
+        // gave none (a failed capture), so that the frame is never awaited
+        // in vain.
+        std::function<void(const std::optional<foundation::Data>&)> photoDataForPanaroma;
         // `saved`: the frame is in the library (or kept) already.
         std::function<void(const std::optional<imageio::Image>&, double exposureTime, bool saved)> photoDataForHDRManual;
         std::function<void(const std::vector<imageio::Image>&, const std::vector<float>&, const foundation::PlistDict&,
@@ -114,6 +117,8 @@ private:
     std::optional<foundation::Data> filteredStill(const foundation::Data& data);
     void finishCapture(const std::optional<capture::CaptureError>& error);
     void deliverManualHDRFrame();
+    // The panorama's answer for this shot, once: the still, or none.
+    void answerPanoramaFrame(const std::optional<foundation::Data>& still);
     void didFinish();
     void setProcessing(bool processing);
     std::optional<double> exifExposureTime() const;
@@ -169,6 +174,7 @@ private:
     std::optional<double> maxPhotoProcessingTime_;
     bool processing_ = false;
     bool finished_ = false;
+    bool panoramaFrameAnswered_ = false;  // set on the processing queue before the library write
 
     dispatch::Queue processingQueue{"photo processing queue"};
 };

@@ -339,16 +339,25 @@ std::shared_ptr<photos::PhotoLibrary> QuorinCameraFeedManager::photoLibrary() co
 }
 
 void QuorinCameraFeedManager::startPhotoCapture() {
+    // The photo is made, handed on and saved as the press asked, whatever is
+    // chosen while it is on its way.
+    ShotSettings shot = ShotSettings::current();
+    // A panorama shot the camera cannot take still answers the screen that
+    // awaits its frame: none is coming.
+    auto noPanoramaFrame = [screen = delegate(), panorama = shot.modeTag == 2] {
+        if (!panorama) return;
+        dispatch::Queue::main().async([screen] {
+            if (auto* target = screen.get()) target->didCapturePanoramaPhoto(std::nullopt);
+        });
+    };
     if (setupResult_ != SessionSetupResult::success) {
         report(QuorinErrorType::setupResultFailed);
+        noPanoramaFrame();
         return;
     }
     logMemory();
     foundation::debug("maxBracketedCapturePhotoCount : " + std::to_string(photoOutput_->maxBracketedCapturePhotoCount()));
     const auto orientation = photoCaptureOrientation(MainSettings::runTimeValues.deviceOrientationMode, MainSettings::runTimeValues.isDepthOfFieldOn);
-    // The photo is made, handed on and saved as the press asked, whatever is
-    // chosen while it is on its way.
-    ShotSettings shot = ShotSettings::current();
     // The look of the press, with the numbers it has now.
     auto look = photoFilter();
     if (look) shot.lookValues = look->values();
@@ -357,7 +366,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
     // waits for it; a photo still in the camera at the bound cannot be kept.
     auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::photo, {}, "a photo", {}, [] { return false; }});
 
-    sessionQueue_.async([this, orientation, shot, ticket, look] {
+    sessionQueue_.async([this, orientation, shot, ticket, look, noPanoramaFrame] {
         if (auto connection = photoOutput_->connection(capture::MediaType::video))
             connection->setVideoOrientation(orientation);
         auto input = videoDeviceInput();
@@ -375,6 +384,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             report(made.error() == PhotoRequestFailure::noExposureDuration
                        ? QuorinErrorType::defaultVideoDeviceisUnavailable
                        : QuorinErrorType::photocouldnotbecaptured);
+            noPanoramaFrame();
             return;
         }
         PhotoRequest& request = *made;
@@ -442,9 +452,8 @@ void QuorinCameraFeedManager::startPhotoCapture() {
                     d.didFinishTakingPhoto();
             });
         };
-        handlers.photoDataForPanaroma = [onMain, hold = shot.deviceOrientationMode](const foundation::Data& data) {
-            auto image = panoramaImage(data, hold);
-            if (!image && !device_hold::isLandscape(hold)) return;
+        handlers.photoDataForPanaroma = [onMain, hold = shot.deviceOrientationMode](const std::optional<foundation::Data>& data) {
+            auto image = data ? panoramaImage(*data, hold) : std::nullopt;
             onMain([image](QuorinCameraDelegate& d) { d.didCapturePanoramaPhoto(image); });
         };
         handlers.photoDataForHDRManual = [onMain](const std::optional<imageio::Image>& image, double time, bool saved) {
@@ -488,6 +497,7 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             }
             photoRequests_->idle.notify_all();
             report(QuorinErrorType::photocouldnotbecaptured, error);
+            noPanoramaFrame();
             return;
         }
         if (request.bracket) foundation::debug("photoBracketSettings");

@@ -83,8 +83,10 @@ void CropVideoView::storeNormalizedCropCorners() {
 }
 
 VideoCropResult CropVideoView::cropImage(const imageio::Image& picture) {
-    // Cropped as the picture stands once a running turn is over.
-    finishQuarterTurn();
+    // Cropped as the crop will rest: a running turn ended, a restore still
+    // waiting after a size change made now (else the box of the old size
+    // would be cropped).
+    settle();
     const CropInfo info = currentCropInfo();
     // The box, as a diagnostic line.
     foundation::debug(description(gridOverlayView->frame()));

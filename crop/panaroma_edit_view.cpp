@@ -10,12 +10,12 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "crop/cv_wrapper.h"
 #include "crop/image_cropping.h"
 #include "crop/panorama_saves.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
-#include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 
 namespace quorin {
@@ -296,24 +296,11 @@ void PanaromaEditView::savePhotoToLibrary(const imageio::Image& image) {
 }
 
 std::shared_ptr<PanoramaSaves> PanaromaEditView::startSaves() {
-    ui::Weak<PanaromaEditView> self(this);
-    return PanoramaSaves::start([self](std::optional<std::string> reason, bool kept) {
-        if (!reason) return;
-        auto* screen = self.get();
-        if (screen && screen->presentingViewController()) return screen->savesEnded(*reason, kept);
-        foundation::warning("Panorama pictures refused by the library, closed before it was told: " + *reason +
-                            (kept ? " (kept)" : " (not kept)"));
+    // Told over whatever shows when the saves end: this screen, or what the
+    // user went on to once it closed.
+    return PanoramaSaves::start([](std::optional<std::string> reason, bool kept) {
+        if (reason) tellOverWhatShows(keptResultMessage(*reason, kept));
     });
-}
-
-void PanaromaEditView::savesEnded(const std::string& reason, bool kept) {
-    auto alert = ui::AlertController::make(localizedText("notificationCardTitle"), keptResultMessage(reason, kept),
-                                           ui::AlertStyle::alert);
-    alert->addAction(ui::AlertAction::make(localizedText("okButton"), ui::AlertActionStyle::defaultStyle));
-    // Over whatever shows on top of the screen by then.
-    ui::ViewController* host = this;
-    while (host->presentedViewController()) host = host->presentedViewController();
-    host->present(alert, true);
 }
 
 void registerPanaromaEditView() {

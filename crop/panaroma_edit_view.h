@@ -99,9 +99,8 @@ private:
     // kept captures; true when all of it is kept.
     bool keepForQuit();
     void closeWork();
-    // A batch of saves whose refusal is told once, on this screen while it shows.
+    // A batch of saves whose refusal is told once, over whatever shows then.
     std::shared_ptr<PanoramaSaves> startSaves();
-    void savesEnded(const std::string& reason, bool kept);
     WorkTicketRef work_;
     std::shared_ptr<PanoramaSaves> saves_;  // the confirm's, while it adds its pictures
     double finishedAt = 0;   // the moment of the confirm, to the millisecond

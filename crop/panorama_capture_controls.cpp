@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "app/core/default_settings.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "crop/panaroma_edit_view.h"
 #include "crop/panorama_saves.h"
 #include "platform/dispatch/queue.h"
@@ -101,31 +104,26 @@ bool PanoramaCaptureControls::addPanoramaFrame(const imageio::Image& frame) {
     return kept;
 }
 
-void PanoramaCaptureControls::frameAsked() {
+bool PanoramaCaptureControls::frameAsked() {
+    // Only this panorama's frame holds the press: one a reset or a check
+    // gave up on never keeps the next panorama from its frames.
+    if (framesInFlight_ > 0) {
+        foundation::print("Not taken: a panorama frame is still being taken");
+        return false;
+    }
     ++framesInFlight_;
     openWork();
+    return true;
 }
 
 void PanoramaCaptureControls::frameArrived(const std::optional<imageio::Image>& frame) {
-    ++arrivedBeforeEnd_;
     if (framesToDrop_ > 0) {
         --framesToDrop_;
-        foundation::warning("A panorama frame came after its panorama had ended; it is not the next one's");
+        if (frame) foundation::warning("A panorama frame came after its panorama had ended; it is not the next one's");
         return;
     }
     if (framesInFlight_ > 0) --framesInFlight_;
     if (frame) addPanoramaFrame(*frame);
-    frameSettled();
-}
-
-void PanoramaCaptureControls::photoEnded() {
-    if (arrivedBeforeEnd_ > 0) {
-        --arrivedBeforeEnd_;
-        return;
-    }
-    // The photo ended without a frame.
-    if (framesToDrop_ > 0) --framesToDrop_;
-    else if (framesInFlight_ > 0) --framesInFlight_;
     frameSettled();
 }
 
@@ -205,14 +203,26 @@ void PanoramaCaptureControls::presentPanoramaEditor() {
     if (!presenter) return;
     auto editor = std::dynamic_pointer_cast<PanaromaEditView>(
         ui::ViewControllerRegistry::shared().make("PanaromaEditView"));
+    bool shown = false;
     if (editor) {
         editor->panaromaImages = panaromaImages;
-        // The screen's entry holds the frames before this one lets them go.
-        editor->openWork();
         editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
         presenter->present(editor, true);
+        // Refused while something is already presented over the camera.
+        shown = editor->presentingViewController() != nullptr;
+        // The screen's entry holds the frames before this one lets them go.
+        if (shown) editor->openWork();
     }
+    if (!shown) keepUnshownFrames();
     resetPanoramaCapture();
+}
+
+void PanoramaCaptureControls::keepUnshownFrames() {
+    if (panaromaImages.empty()) return;
+    const bool kept = keepPanoramaPictures(panaromaImages);
+    foundation::warning("The panorama's finishing screen could not be shown; its " +
+                        std::to_string(panaromaImages.size()) + " frames " + (kept ? "kept" : "not all kept"));
+    tellOverWhatShows(keptResultMessage(localizedText("panoramaNotShownOverAnotherScreen"), kept));
 }
 
 void PanoramaCaptureControls::didSelectPanoramaQuality(int value) {

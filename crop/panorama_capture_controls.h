@@ -2,7 +2,8 @@
 // with its reset and check buttons, the ruler button that shows the chosen
 // quality, and the frames collected so far (three at most). The check
 // button hands a copy of the frames to the finishing screen, made by name,
-// and starts over. The controls also hear the quality ruler: the value goes
+// and starts over; when that screen cannot be shown (something is already
+// presented over the camera) the frames are kept and the user is told. The controls also hear the quality ruler: the value goes
 // into the settings record with its scale, and the record is saved.
 //
 // The camera screen binds its outlets here and forwards its mode switch,
@@ -67,12 +68,14 @@ public:
     // Presents the finishing screen on the next turn of the main queue, once
     // the frames asked for are in.
     void panoramaCheckButtonAction();
-    // The shutter asked the camera for a frame.
-    void frameAsked();
-    // A frame the camera delivered (none: the photo gave no usable picture).
+    // A shutter press, from whatever source, asks for a frame: true when the
+    // camera may take it. One frame is taken at a time: a press while the
+    // panorama's last frame is still being taken is not taken (and logged),
+    // so that two presses at once never make two frames of one view.
+    bool frameAsked();
+    // The camera's answer to a frame asked for, once for each: the frame, or
+    // none when the photo failed or gave no usable picture.
     void frameArrived(const std::optional<imageio::Image>& frame);
-    // A photo of panorama mode ended; its frame came before, if it came.
-    void photoEnded();
     int framesInFlight() const { return framesInFlight_; }
     bool isCheckWaiting() const { return checkWaiting_; }
     void presentPanoramaEditor();
@@ -90,11 +93,13 @@ private:
     void presentWhenFramesAreIn();
     // The quit: the frames collected kept among the kept captures.
     bool keepForQuit();
+    // The finishing screen could not be shown over the camera: the frames
+    // are kept among the kept captures and the user is told.
+    void keepUnshownFrames();
 
     WorkTicketRef work_;
     int framesInFlight_ = 0;      // asked for this panorama, not yet in
     int framesToDrop_ = 0;        // asked for a panorama handed over or reset
-    int arrivedBeforeEnd_ = 0;    // frames in whose photos have not reported their end
     bool checkWaiting_ = false;
     bool quitAsked_ = false;
     int checkRound_ = 0;          // tells a waiting check's bound from an older one's

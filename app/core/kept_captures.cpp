@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -113,6 +114,43 @@ bool settleMovieBesideTwin(const fs::path& movie) {
     return false;
 }
 
+std::mutex cutShortMutex;
+CutShortCaptures cutShortFound;  // by the last keepLeftoverCaptures, not told yet
+// The recordings waiting when it looked (not one begun since), told with it.
+std::vector<std::string> recordingsFound;
+
+// Beside the kept captures; not a picture or a movie, so never one of them.
+fs::path toldRecordingsList() { return keptCapturesFolder() / "Recordings told"; }
+
+// The movies holding pictures in the temporary folder before anything
+// records: recordings a kill cut short, or movies whose save it cut short.
+std::vector<std::string> leftoverRecordings() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(foundation::temporaryFolder(), ec)) {
+        std::error_code ignored;
+        if (entry.symlink_status(ignored).type() == fs::file_type::regular && isMovie(entry.path()) &&
+            media::movieHoldsSamples(entry.path()))
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::set<std::string> toldRecordings() {
+    std::set<std::string> names;
+    auto bytes = foundation::readFile(toldRecordingsList());
+    if (!bytes) return names;
+    std::string text(bytes->begin(), bytes->end());
+    for (std::size_t at = 0; at < text.size();) {
+        auto end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) names.insert(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
 }  // namespace
 
 fs::path keptCapturesFolder() { return foundation::documentsFolder() / "Kept Captures"; }
@@ -166,6 +204,7 @@ std::optional<fs::path> KeptCapture::keep(const fs::path& file) {
 }
 
 void keepLeftoverCaptures() {
+    int rawsAlone = 0;
     for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()}) {
         std::vector<fs::path> files;
         std::error_code ec;
@@ -182,10 +221,35 @@ void keepLeftoverCaptures() {
             } else if (folder == foundation::temporaryFolder() && isRaw(file) && !isHeldElsewhere(file) &&
                        isWholePicture(file)) {
                 KeptCapture kept;
-                if (kept.keep(file)) foundation::print("Kept a RAW photo whose save was cut short: " + file.filename().string());
+                if (kept.keep(file)) {
+                    foundation::print("Kept a RAW photo whose save was cut short: " + file.filename().string());
+                    ++rawsAlone;
+                }
             }
         }
     }
+    const auto told = toldRecordings();
+    auto waiting = leftoverRecordings();
+    int recordings = 0;
+    for (const auto& name : waiting) recordings += told.count(name) ? 0 : 1;
+    std::lock_guard lock(cutShortMutex);
+    cutShortFound.rawsAlone += rawsAlone;
+    cutShortFound.recordings = recordings;
+    recordingsFound = std::move(waiting);
+}
+
+std::optional<CutShortCaptures> cutShortCapturesToTell() {
+    std::lock_guard lock(cutShortMutex);
+    const CutShortCaptures found = std::exchange(cutShortFound, CutShortCaptures{});
+    if (found.rawsAlone == 0 && found.recordings == 0) return std::nullopt;
+    if (found.recordings > 0) {
+        // Those the launch found, told; those gone since drop out of the list.
+        std::string list;
+        for (const auto& name : recordingsFound) list += name + "\n";
+        if (!foundation::writeFileAtomically(toldRecordingsList(), foundation::dataFromString(list)))
+            foundation::warning("Cannot note the recordings told of; they are told again at the next launch");
+    }
+    return found;
 }
 
 namespace {
@@ -218,24 +282,11 @@ void releaseFileFromSave(const fs::path& file) {
     filesUnderSave().erase(file);
 }
 
-void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
-    // One capture's files share their name: grouped in the order their first file was kept.
-    std::vector<std::vector<fs::path>> captures;
-    std::map<std::string, std::size_t> byName;
-    for (auto& file : keptCaptures()) {
-        auto [at, fresh] = byName.try_emplace(file.stem().string(), captures.size());
-        if (fresh) captures.emplace_back();
-        captures[at->second].push_back(std::move(file));
-    }
-    const bool open = library && !library->openError();
-    std::vector<Resources> items;
-    for (const auto& capture : captures)
-        for (auto& item : itemsOfOneCapture(capture))
-            if (open && claimItemForSave(item)) items.push_back(std::move(item));
-    if (!open || items.empty()) {
-        if (done) dispatch::Queue::main().async([done] { done(0); });
-        return;
-    }
+namespace {
+
+// Adds each item to `library`, one change each; `done` on the main queue with how many joined.
+void joinItems(const std::shared_ptr<photos::PhotoLibrary>& library, const std::vector<Resources>& items,
+               const std::function<void(int joined)>& done) {
     auto joined = std::make_shared<std::atomic<int>>(0);
     auto left = std::make_shared<std::atomic<std::size_t>>(items.size());
     for (const auto& item : items) {
@@ -262,6 +313,38 @@ void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std:
                 if (--*left == 0 && done) dispatch::Queue::main().async([done, n = joined->load()] { done(n); });
             });
     }
+}
+
+}  // namespace
+
+void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
+    // One capture's files share their name: grouped in the order their first file was kept.
+    std::vector<std::vector<fs::path>> captures;
+    std::map<std::string, std::size_t> byName;
+    for (auto& file : keptCaptures()) {
+        auto [at, fresh] = byName.try_emplace(file.stem().string(), captures.size());
+        if (fresh) captures.emplace_back();
+        captures[at->second].push_back(std::move(file));
+    }
+    const bool open = library && !library->openError();
+    std::vector<Resources> items;
+    for (const auto& capture : captures)
+        for (auto& item : itemsOfOneCapture(capture))
+            if (open && claimItemForSave(item)) items.push_back(std::move(item));
+    if (!open || items.empty()) {
+        if (done) dispatch::Queue::main().async([done] { done(0); });
+        return;
+    }
+    // Access is asked for first: a launch whose first look at the library is
+    // this join (nothing else has asked yet) would have every change refused.
+    library->requestAuthorization([library, items = std::move(items), done](photos::AuthorizationStatus status) {
+        if (status == photos::AuthorizationStatus::authorized || status == photos::AuthorizationStatus::limited)
+            return joinItems(library, items, done);
+        foundation::print("Kept captures still kept: the photo library's access is not allowed");
+        for (const auto& item : items)
+            for (const auto& [type, file] : item) releaseFileFromSave(file);
+        if (done) dispatch::Queue::main().async([done] { done(0); });
+    });
 }
 
 }  // namespace quorin

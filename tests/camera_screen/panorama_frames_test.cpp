@@ -8,14 +8,23 @@
 
 #include "app/core/camera_codes.h"
 #include "app/core/device_hold.h"
+#include "app/core/filter_catalogue.h"
 #include "app/core/kept_captures.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
 #include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
 #include "crop/panaroma_edit_view.h"
 #include "crop/panorama_capture_controls.h"
+#include "camera_screen/tool_panel_controller.h"
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
+#include "platform/media/audio_session.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/hardware_buttons.h"
 #include "platform/ui/touch_driver.h"
+#include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "tests/support/hang_guard.h"
 
@@ -49,6 +58,28 @@ protected:
     // The clock and the queues move until `done`, a tenth of a second a round.
     bool stepUntil(const std::function<bool()>& done) {
         return testsupport::stepUntil(done, [this] { settle(0.1); });
+    }
+    enum class Source { phone, watch, volumeKey };
+    // A shutter press from `source`, not yet answered.
+    void press(Source source) {
+        switch (source) {
+            case Source::phone: ui::TouchDriver(*window).tap(*screen->shutterButton); break;
+            case Source::watch:
+                watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+                break;
+            case Source::volumeKey: ui::HardwareButtons::shared().press(ui::HardwareButton::volumeDown); break;
+        }
+    }
+    // The check tapped; the finishing screen once it shows.
+    quorin::PanaromaEditView* checkTapped() {
+        ui::TouchDriver(*window).tap(*screen->panoramaCheckButton);
+        return stepUntil([&] { return finishing() != nullptr; }) ? finishing() : nullptr;
+    }
+    // Photos asked of the camera fail from now on (its video connection off), or succeed again.
+    void failCaptures(bool fail) {
+        manager().sessionQueue().sync([&] {
+            manager().photoOutput()->connection(capture::MediaType::video)->setEnabled(!fail);
+        });
     }
     // A shot whose frame is in and whose photo has ended.
     void shootAndWait() {
@@ -105,6 +136,117 @@ TEST_F(PanoramaFrames, AQuitKeepsTheFramesCollectedSoFar) {
     EXPECT_TRUE(console.contains("Quitting before the panorama was finished: its 2 frames kept"));
     EXPECT_EQ(quorin::keptCaptures().size(), 2u);
     EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0);
+}
+
+// Two shutter presses at one moment, from two sources or twice from the
+// watch, take one frame: the camera takes one press at a time. Each
+// panorama, the one after such a press too, hands its three frames, one
+// for each press that was taken, to the finishing screen.
+TEST_F(PanoramaFrames, TwoPressesAtOnceTakeOneFrameAndEveryPanoramaGetsItsThree) {
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    media::AudioSession::shared().setOutputVolume(0.5f);
+    screen->isFirstOpen = false;
+    const std::pair<Source, Source> presses[] = {
+        {Source::phone, Source::watch}, {Source::watch, Source::watch}, {Source::phone, Source::volumeKey}};
+    for (auto [first, second] : presses) {
+        SCOPED_TRACE(testing::Message() << "sources " << int(first) << " and " << int(second));
+        shootAndWait();
+        foundation::ConsoleCapture console;
+        press(first);
+        press(second);
+        settle(0.05);
+        manager().sessionQueue().sync([] {});
+        EXPECT_EQ(console.count(testcamera::kRequestLine), 1u) << "one press reaches the camera";
+        ASSERT_TRUE(stepUntil([&] { return controls().framesInFlight() == 0; }));
+        settle(1.0);
+        ASSERT_EQ(controls().panaromaImages.size(), 2u);
+        screen->isVolumeShutterActive = false;
+        shootAndWait();
+        ASSERT_FALSE(HasFailure());
+        auto* editor = checkTapped();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->panaromaImages.size(), 3u);
+        editor->reTakeAction();
+        settle(1.0);
+        ASSERT_FALSE(finishing());
+    }
+}
+
+// With a look the photo's end reaches the screen before its frame: with the
+// look chosen for the third frame, the check tapped at once, or a tenth of
+// a second after that press, still waits for the frame and hands over all
+// three, and the next panorama starts empty.
+class PanoramaFramesWithALook : public PanoramaFrames, public testing::WithParamInterface<double> {};
+
+TEST_P(PanoramaFramesWithALook, TheCheckRightAfterTheLastPressWaitsForItsFrame) {
+    const double delay = GetParam();  // from the third press to the check
+    shootAndWait();
+    shootAndWait();
+    ASSERT_EQ(controls().panaromaImages.size(), 2u);
+    screen->toolPanel().didSelectFilm(*quorin::filterEntry(95));
+    settle(1.0);
+    ASSERT_TRUE(S::runTimeValues.isLiveFilterSelected.get());
+    shoot();
+    if (delay > 0) settle(delay);
+    auto* editor = checkTapped();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->panaromaImages.size(), 3u) << "the stitch gets every frame taken";
+    editor->reTakeAction();
+    settle(1.0);
+    EXPECT_TRUE(controls().panaromaImages.empty()) << "no frame starts the next panorama";
+    EXPECT_EQ(controls().framesInFlight(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnceOrATenthLater, PanoramaFramesWithALook, testing::Values(0.0, 0.1));
+
+// A frame whose capture fails ends its wait at once: the check tapped while
+// it is on its way opens the finishing screen with the frame taken before,
+// and a quit keeps that frame without waiting for the failed one.
+TEST_F(PanoramaFrames, AFailedFrameHoldsNeitherTheCheckNorAQuit) {
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "check");
+        shootAndWait();
+        failCaptures(true);
+        shoot();
+        const double start = dispatch::now();
+        if (!quit) {
+            ui::TouchDriver(*window).tap(*screen->panoramaCheckButton);
+            settle(1.0);
+            ASSERT_TRUE(finishing()) << "well before the check's bound";
+            EXPECT_EQ(finishing()->panaromaImages.size(), 1u);
+            finishing()->reTakeAction();
+            settle(1.0);
+        } else {
+            EXPECT_EQ(quorin::WorkLedger::shared().finishForQuit(quorin::workQuitBound), 0);
+            EXPECT_LT(dispatch::now() - start, 2.0) << "the quit did not wait for the failed frame";
+            EXPECT_EQ(quorin::keptCaptures().size(), 1u);
+        }
+        failCaptures(false);
+    }
+}
+
+// The finishing screen cannot be shown while something is already
+// presented over the camera (here a message that came while the check
+// waited for the last frame): the frames are kept among the kept captures
+// and the user is told so, over what shows.
+TEST_F(PanoramaFrames, FramesTheFinishingScreenCannotShowOverTheCameraAreKeptAndTold) {
+    shootAndWait();
+    shootAndWait();
+    ASSERT_FALSE(HasFailure());
+    shoot();
+    ui::TouchDriver(*window).tap(*screen->panoramaCheckButton);
+    settle();
+    ASSERT_TRUE(controls().isCheckWaiting());
+    auto over = ui::AlertController::make(std::string("Elsewhere"), std::string("over the camera"), ui::AlertStyle::alert);
+    nav->present(over, false);
+    ASSERT_TRUE(stepUntil([&] { return controls().framesInFlight() == 0 && !controls().isCheckWaiting(); }));
+    settle(1.0);
+    EXPECT_EQ(quorin::keptCaptures().size(), 3u) << "every frame kept";
+    EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::panorama), 0);
+    const auto* told = ui::presentedAlert(*window);
+    ASSERT_TRUE(told && told != over.get() && told->message);
+    EXPECT_EQ(*told->message,
+              quorin::keptResultMessage(quorin::localizedText("panoramaNotShownOverAnotherScreen"), true));
 }
 
 }  // namespace

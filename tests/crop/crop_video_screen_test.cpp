@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 
 #include "app/core/run_time_values.h"
 #include "crop/crop_video_view_controller.h"
@@ -314,7 +315,8 @@ TEST_F(CropVideoScreenTest, ASizeChangeKeepsALockedOrQuarterTurnedBoxsShape) {
 // The phone turned, and before the crop is restored for the new size (a
 // tenth of a second later) the user taps rotate, reset or done: the command
 // starts from the restored box, the waiting restore does not undo it, and
-// the box's edges still follow a finger.
+// the box's edges still follow a finger. Done reports the restored box in
+// the shape the user drew before the turn (half the movie's width).
 TEST_F(CropVideoScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestoredBox) {
     auto toolbar = [&]() -> quorin::CropToolbar& { return static_cast<quorin::CropToolbar&>(*screen->cropToolbar); };
     struct Case {
@@ -322,6 +324,7 @@ TEST_F(CropVideoScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestored
         std::function<void()> command;
         std::function<void()> check;
     };
+    double drawnRatio = 0;  // the box the user drew before done
     const Case cases[] = {
         {"rotate", [&] { toolbar().anticlockRotateButton->sendActions(ui::ControlEvent::touchUpInside); },
          [&] {
@@ -341,10 +344,14 @@ TEST_F(CropVideoScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestored
         {"done", [&] { toolbar().cropButton->sendActions(ui::ControlEvent::touchUpInside); },
          [&] {
              ASSERT_EQ(outcomes->crops.size(), 1u);
-             // The picture of the box as the user left it, which the restore keeps.
-             const auto& cropped = outcomes->crops[0];
-             EXPECT_NEAR(double(cropped.pixelWidth()) / cropped.pixelHeight(), 16.0 / 9.0, 0.02);
-             expectRestoredShape(16.0 / 9.0);
+             // Reported with the box restored for the new size, in the
+             // shape the user drew (not the movie's 16 : 9).
+             const ui::Rect reported = outcomes->infos[0].maskFrame;
+             const ui::Rect box = screen->cropView().viewModel().cropBoxFrame.get();
+             for (auto [a, b] : {std::pair{reported.minX(), box.minX()}, {reported.minY(), box.minY()},
+                                 {reported.width(), box.width()}, {reported.height(), box.height()}})
+                 EXPECT_NEAR(a, b, 1e-6);
+             expectRestoredShape(drawnRatio);
          }},
     };
     for (const Case& c : cases) {
@@ -354,6 +361,15 @@ TEST_F(CropVideoScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestored
         open();
         screen->videoTimelineView->seekToTime(5, false);
         clock.advance(1);
+        if (std::string_view(c.name) == "done") {
+            // The box's right edge pulled to the middle: the movie's left half.
+            auto& model = screen->cropView().viewModel();
+            const ui::Rect whole = model.cropBoxFrame.get();
+            model.cropBoxFrame = ui::Rect{whole.minX(), whole.minY(), whole.width() / 2, whole.height()};
+            drawnRatio = whole.width() / 2 / whole.height();
+            model.setViewStatus(quorin::CropViewStatus::betweenOperation());
+            clock.advance(1);
+        }
         ui::Application::shared().setInterfaceOrientation(Orientation::landscapeLeft);
         clock.advance(0.05);  // the restore waits a tenth of a second
         c.command();
@@ -376,6 +392,9 @@ TEST_F(CropVideoScreenTest, ACommandRightAfterThePhoneTurnsStartsFromTheRestored
         EXPECT_TRUE(crop.isOnContent(after));
         screen->dismiss(false);
         clock.advance(1);
+        EXPECT_FALSE(screen->presentingViewController()) << "closed";
+        EXPECT_EQ(outcomes->crops.size(), std::string_view(c.name) == "done" ? 1u : 0u) << "nothing reported after the close";
+        EXPECT_EQ(outcomes->cancels, 0);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "crop/crop_view.h"
-#include "crop/image_cropping.h"
 #include "tests/crop/crop_view_fixture.h"
 
 namespace croptest {
@@ -142,34 +141,54 @@ TEST_F(CropViewTest, StoredCornersSurviveASizeChange) {
     EXPECT_NEAR(box().height(), 408, 1e-6);
 }
 
-TEST_F(CropViewTest, CropImageIsTheCropTransformOfItsInfo) {
+// A small picture whose every pixel tells its place: the box's right edge
+// dragged to the middle of the shown picture keeps its left half, pixel for
+// pixel. An ellipse clips that crop's corners; as a mask only, it leaves the
+// crop as it was.
+TEST_F(CropViewTest, CropImageIsThePictureUnderTheBox) {
     const auto picture = gradientPicture(400, 300);
     makeView(picture);
-    auto& model = view->viewModel();
-    model.startCropBoxTouch({336, 370});
-    view->dragCropBox({250, 330});
+    view->viewModel().startCropBoxTouch({336, 370});
+    view->dragCropBox({200, 370});
     view->refitCropBox(false, {});
-    view->viewModel().setViewStatus(CropViewStatus::rotating(quorin::CGAngle::fromDegrees(10)));
     const auto result = view->cropImage(picture);
     ASSERT_TRUE(result.image);
-    const auto expected = quorin::applyCropTransform(picture, result.cropInfo);
-    ASSERT_TRUE(expected);
-    EXPECT_TRUE(result.image->samePixels(*expected));
-    EXPECT_NEAR(result.cropInfo.rotation, 10 * 3.141592653589793 / 180, 1e-12);
-    EXPECT_EQ(result.cropInfo.cropSize, view->gridOverlayView->frame().size);
-    EXPECT_EQ(result.cropInfo.imageViewSize, view->imageContainer().bounds().size);
-    EXPECT_DOUBLE_EQ(result.cropInfo.scale, view->scrollView().zoomScale());
+    const auto& crop = *result.image;
+    ASSERT_EQ(crop.pixelWidth(), 200);
+    ASSERT_EQ(crop.pixelHeight(), 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 200; ++x) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const auto got = crop.pixel(x, y), want = picture.pixel(x, y);
+            ASSERT_NEAR(got.r, want.r, 2);
+            ASSERT_NEAR(got.g, want.g, 2);
+            ASSERT_NEAR(got.b, want.b, 2);
+        }
 
-    // An ellipse clips the corners away.
     view->cropShapeType = quorin::CropShapeType::ellipse(false);
     const auto oval = view->cropImage(picture);
     ASSERT_TRUE(oval.image);
     EXPECT_EQ(oval.image->pixel(0, 0).a, 0);
     EXPECT_EQ(oval.image->pixel(oval.image->pixelWidth() - 1, oval.image->pixelHeight() - 1).a, 0);
     EXPECT_EQ(oval.image->pixel(oval.image->pixelWidth() / 2, oval.image->pixelHeight() / 2).a, 255);
-    // Only a mask: the picture stays square-cornered.
     view->cropShapeType = quorin::CropShapeType::ellipse(true);
-    EXPECT_TRUE(view->cropImage(picture).image->samePixels(*expected));
+    EXPECT_TRUE(view->cropImage(picture).image->samePixels(crop));
+}
+
+// A turned crop reports the turn and the sizes the screen shows.
+TEST_F(CropViewTest, ATurnedCropReportsItsTurnAndTheShownSizes) {
+    const auto picture = gradientPicture(400, 300);
+    makeView(picture);
+    view->viewModel().startCropBoxTouch({336, 370});
+    view->dragCropBox({250, 330});
+    view->refitCropBox(false, {});
+    view->viewModel().setViewStatus(CropViewStatus::rotating(quorin::CGAngle::fromDegrees(10)));
+    const auto result = view->cropImage(picture);
+    ASSERT_TRUE(result.image);
+    EXPECT_NEAR(result.cropInfo.rotation, 10 * 3.141592653589793 / 180, 1e-12);
+    EXPECT_EQ(result.cropInfo.cropSize, view->gridOverlayView->frame().size);
+    EXPECT_EQ(result.cropInfo.imageViewSize, view->imageContainer().bounds().size);
+    EXPECT_DOUBLE_EQ(result.cropInfo.scale, view->scrollView().zoomScale());
 }
 
 TEST_F(CropViewTest, DisplayedShapeFollowsQuarterTurns) {

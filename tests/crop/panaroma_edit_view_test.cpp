@@ -411,6 +411,42 @@ TEST_F(PanoramaEditScreen, ARefusedConfirmKeepsThePicturesAndTellsTheUserOnce) {
     std::filesystem::remove(small);
 }
 
+// The library refuses the confirmed pictures only after the user has closed
+// the finishing screen: the refusal is told over what shows then (the
+// screen under it), not lost in the log.
+TEST_F(PanoramaEditScreen, ARefusalAfterTheScreenClosedIsToldOverWhatShows) {
+    quorin::MainSettings::defaultSettings.isSaveFilterUncroppedPanoramaOn = false;
+    presentFrames(croptest::threePanoramaViews());
+    letTheStitchRun();
+    ASSERT_TRUE(screen->imageToCrop);
+    // The refused pictures wait at the keeper until the screen has closed.
+    std::promise<void> closed;
+    std::shared_future<void> closing = closed.get_future().share();
+    struct HookRemoved {
+        ~HookRemoved() { quorin::setKeepHookForTesting({}); }
+    } hookRemoved;
+    quorin::setKeepHookForTesting(
+        [closing] { closing.wait_for(std::chrono::duration<double>(testsupport::kHangGuardSeconds)); });
+    library->setAuthorizationAnswer(photos::AuthorizationStatus::denied);
+    ASSERT_TRUE(screen->cropAndFinish());
+    screen->reTakeAction();
+    clock.advance(1);
+    ASSERT_FALSE(nav->presentedViewController()) << "the finishing screen has closed";
+    screen.reset();
+    closed.set_value();
+    EXPECT_TRUE(dispatch::settle(testsupport::kHangGuardSeconds));
+    clock.advance(1);
+    library->setAuthorizationAnswer(photos::AuthorizationStatus::authorized);
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(quorin::keptCaptures().size(), 4u);
+    const auto* told = ui::presentedAlert(*window);
+    ASSERT_TRUE(told && told->message);
+    const auto reason = quorin::localizedText("couldntsavethephototoyourphotolibrary") + ": " +
+                        quorin::localizedText("photosErrorAccessDenied");
+    EXPECT_EQ(*told->message, quorin::keptResultMessage(reason, true));
+    for (const auto& file : quorin::keptCaptures()) std::filesystem::remove(file);
+}
+
 // The library refuses a confirmed picture while the quit keeps the batch:
 // the refusal and the quit each keep what they took, every picture once.
 // The first refusal is held as it starts keeping until the quit has taken

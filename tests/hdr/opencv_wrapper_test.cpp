@@ -385,10 +385,20 @@ TEST_F(OpencvWrapperTest, AStopEndsTheMergeInsideItsPassAndRefusesTheNext) {
     EXPECT_TRUE(OpencvWrapper().hdrFusion(hdrtest::smallBracket(fusionTimes), {}, HdrMergeParameters{}));
 }
 
+// The sample count is Debevec's alone: Robertson merges one bracket to the
+// same pixels whatever count it is given, none (which Debevec refuses) too.
 TEST_F(OpencvWrapperTest, RobertsonCalibrationIgnoresTheSampleCount) {
+    const auto frames = hdrtest::smallBracket(traditionalTimes);
     HdrMergeParameters parameters = quickTraditional();
-    parameters.samples = 0;
-    EXPECT_TRUE(wrapper.hdrTraditional(hdrtest::smallBracket(traditionalTimes), traditionalTimes, parameters));
+    const auto usual = wrapper.hdrTraditional(frames, traditionalTimes, parameters);
+    ASSERT_TRUE(usual);
+    for (std::int32_t samples : {0, 1, 500}) {
+        SCOPED_TRACE(samples);
+        parameters.samples = samples;
+        const auto merged = wrapper.hdrTraditional(frames, traditionalTimes, parameters);
+        ASSERT_TRUE(merged);
+        EXPECT_TRUE(merged->samePixels(*usual));
+    }
 }
 
 TEST_F(OpencvWrapperTest, HdrDataReturnsTheRadianceAsSixteenBitValues) {
