@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/core/localization_tool.h"
 #include "app/core/kept_captures.h"
 #include "multicam/multi_movie_recorder.h"
 #include "platform/media/asset.h"
@@ -401,6 +402,7 @@ TEST_F(MultiCamRecording, RefusedAccessKeepsEveryFileAndSaysSo) {
 }
 
 TEST_F(MultiCamRecording, StreamsStartedInOneMillisecondGetAFileEach) {
+    quorin::LocalizationTool().loadLanguageTable("en");
     startCameras({1, 2, 3});
     auto files = moviesIn(foundation::documentsFolder());
     ASSERT_EQ(files.size(), 3u);
