@@ -8,6 +8,7 @@
 
 #include "app/core/audio_haptic.h"
 #include "app/core/camera_codes.h"
+#include "app/core/capture_gate.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "camera_screen/button_images.h"
@@ -336,7 +337,18 @@ void ExposurePanelController::setManualFocusUsable(bool usable) {
     }
 }
 
+bool ExposurePanelController::letsZoomPreset(int preset) const {
+    const auto& settings = S::defaultSettings;
+    const bool changesCamera = isDepthMode(settings.quorinModeTag.get()) || settings.isCameraManual.get();
+    return !changesCamera || preset < 0 || preset > 2 || captureGateLets(CaptureChange::lens);
+}
+
 void ExposurePanelController::didSelectZoomPreset(int preset) {
+    // A take recorded on one lens ends on it: the preset says why it did nothing.
+    if (!letsZoomPreset(preset)) {
+        screen_.refusesChange(CaptureChange::lens);
+        return;
+    }
     selectBackLens(preset);
     const auto mode = S::defaultSettings.quorinModeTag.get();
     if (!isDepthMode(mode)) screen_.cameraFeedManager().updateMaxPhotoDimensions();

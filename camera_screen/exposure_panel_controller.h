@@ -54,6 +54,10 @@ public:
     void didSelectExposureMenuType(selectedExposureMenuType type) override;
     void updateExposurePanelHeight(bool isZoomOn, bool iswbOn, bool isProgramOn) override;
     void didSelectZoomPreset(int preset) override;
+    // Whether zoom preset `preset` may be chosen now, from the phone or the
+    // watch: one that changes the camera (a manual lens, a depth camera)
+    // waits for no capture holding the camera; a zoom always goes.
+    bool letsZoomPreset(int preset) const;
     void didSelectISOValue(float iso) override;
     void stopContinuousHaptic() override;
     void startContinuousHaptic() override;

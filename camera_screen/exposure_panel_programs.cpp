@@ -103,6 +103,8 @@ void ExposurePanelController::applyProgram(int lens, const std::vector<float>& p
         foundation::debug("ignored malformed program");
         return;
     }
+    // A program selects its camera: not under a capture holding the camera.
+    if (screen_.refusesChange(CaptureChange::lens)) return;
     T type;
     CameraCode code;
     switch (lens) {

@@ -3,14 +3,19 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/bracket_frames_keeping.h"
 #include "app/core/camera_codes.h"
 #include "app/core/capture_hand_offs.h"
 #include "app/core/default_settings.h"
 #include "app/core/kept_bracket_frames.h"
+#include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "camera_panels/mode_tools.h"
 #include "camera_screen/button_images.h"
 #include "camera_screen/main_view.h"
+#include "capture/library_failure_text.h"
 #include "platform/capture/capture_device.h"
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/console.h"
@@ -35,6 +40,17 @@ const char* hdrModeIcon(std::int64_t mode) {
         case 2: return "shutterSpeedIcon";
         default: return nullptr;
     }
+}
+
+// Where the single frames set aside for a bracket went, told over whatever
+// shows by then (the editor holding the bracket).
+void tellSetAsideFrames(const KeptBracketFrames& kept) {
+    std::string where = localizedText("hdrSingleFramesLeftBracket") + "\n";
+    if (!kept.refusal && kept.all())
+        where += localizedText("hdrSingleFramesInLibrary");
+    else
+        where += keptResultMessage(kept.refusal ? photoRefusalText(*kept.refusal) : std::string(), kept.all());
+    tellOverWhatShows(where);
 }
 
 }  // namespace
@@ -130,6 +146,18 @@ void HdrBracketController::dropFrames() {
     imageTimes_.clear();
     framesSaved_.clear();
     framesTicket_.reset();
+}
+
+void HdrBracketController::setAsideCollectedFrames() {
+    if (images_.empty()) return;
+    BracketFrames collected{images_, imageTimes_,
+                            S::runTimeValues.lastCaptureMetadata.get().value_or(foundation::PlistDict{}), framesSaved_};
+    auto library = screen_.hasCameraFeedManager() ? screen_.cameraFeedManager().photoLibrary()
+                                                  : photos::PhotoLibrary::shared();
+    // The keeping's own entry holds them before theirs closes.
+    keepBracketFramesInBackground(std::move(collected), "A bracket came after single HDR frames", tellSetAsideFrames,
+                                  std::move(library));
+    resetHDRFrames();
 }
 
 void HdrBracketController::holdFramesInLedger() {

@@ -4,7 +4,7 @@
 // it to the HDR editing screen (made by name). The screen merges nothing.
 //
 // The frames collected are one entry of the work ledger from the first
-// frame until the editor takes them or a reset drops them. A quit can no
+// frame until the editor takes them, a reset drops them or they are kept. A quit can no
 // longer bring them to the editor (its merge would hold the quit for
 // minutes): each frame not saved already is kept as a photo, and so is a
 // bracket that arrives during the quit.
@@ -54,8 +54,13 @@ public:
     // One frame of the manual bracket; the third makes finish usable.
     // `saved`: the capture put it in the library already.
     void addFrame(const std::optional<imageio::Image>& image, double exposureTime, bool saved);
-    // The collection dropped (the capture manager presented its own bracket).
+    // The collection dropped (the editor took it, or it was kept).
     void dropFrames();
+    // A bracket of the capture's own arrived (the HDR type changed since the
+    // single frames collected): those frames are no part of it. They are
+    // kept as photos in the background, the collection starts anew, and the
+    // user is told where they went.
+    void setAsideCollectedFrames();
     // The collection cleared with its thumbnails and finish disabled.
     void resetHDRFrames();
     // The tool panel's reset and finish.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/capture_gate.h"
 #include "app/core/capture_hand_offs.h"
 #include "app/core/help_topics.h"
 #include "camera_panels/exposure_panel.h"
@@ -193,10 +194,27 @@ public:
     void applySettingsToScreen();
     void applyThemeImage();
     void applyLocalizedLabels();
-    // Locks or frees the controls. While a take is unfinished the screen
-    // stays locked (a stopped one's record button off), whatever is asked;
-    // a free asked for meanwhile follows once every take is saved.
+    // Locks or frees the controls. While a take or an ND exposure is
+    // unfinished the screen stays locked (a stopped take's record button
+    // off), whatever is asked; a free asked for meanwhile follows once the
+    // last of them has ended. The gated controls follow the capture gate.
     void setControlsLocked(bool locked);
+
+    // ---- the capture gate (main_view_capture_gate.cpp)
+    // Whether `change` may happen now, whichever source asks (the screen,
+    // the watch, the volume keys, a saved program): the capture gate, and
+    // for a change the screen has a control for (the mode menu, the camera
+    // switch, the gallery) that control not locked. The screen's lock is
+    // made from the same answer, so the phone and the watch never disagree.
+    bool accepts(CaptureChange change) const;
+    // A change pressed on the phone: refused with a word, true; else false.
+    bool refusesChange(CaptureChange change);
+    // The mode menu, the camera switch and the gallery usable only while
+    // the lock and the gate let them; again each time held work ends.
+    void applyCaptureGate();
+    // What the ND photo mode's Stop does: the exposure under way ends, once
+    // a photo of it still on its way has been saved.
+    void stopNDExposure();
     void setBlurVisible(bool visible);
     void resetManualZoom();
     void setTimerButtonDimmed(bool dimmed = true);
@@ -530,6 +548,8 @@ private:
     std::unique_ptr<ExposurePanelController> exposurePanelController_;
     dispatch::ObserverToken volumeObservation_;
     dispatch::ObserverToken thermalObservation_;
+    // The lock as last applied, before the capture gate's own.
+    bool controlsLocked_ = false;
 };
 
 // Used and total storage in whole gigabytes ("97/119GB"); "0/0GB" when the

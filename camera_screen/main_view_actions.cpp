@@ -75,7 +75,7 @@ void MainView::shutterButtonAction(ui::Object*) {
 
 void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case ndPhotoMode: ndExposure().endExposure(); break;
+        case ndPhotoMode: stopNDExposure(); break;
         case videoMode:
             foundation::debug("take photo in video mode");
             shutter().handleShutterWithTimer();
@@ -119,6 +119,7 @@ void MainView::fronCamerButtonAction(ui::Object*) { switchFrontBackCamera(); }
 // ---- the library
 
 void MainView::galleryButtonAction(ui::Object*) {
+    if (refusesChange(CaptureChange::gallery)) return;
     // The volume shutter ignores the changes the library's return brings.
     isFirstOpen = true;
     ui::Weak<MainView> self(this);

@@ -307,15 +307,18 @@ void MainView::didCaptureManualHDRFrame(const std::optional<imageio::Image>& ima
 void MainView::presentHDREditor(const std::vector<imageio::Image>& bracket, const std::vector<float>& exposureTimes,
                                 const foundation::PlistDict& metadata, bool framesSaved) {
     // A bracket that arrives during the quit can no longer be merged: its
-    // photo's entry holds the quit until it is kept here.
+    // photo's entry holds the quit until it is kept here, with any single
+    // frames collected before it.
     const std::vector<bool> saved(bracket.size(), framesSaved);
     if (WorkLedger::shared().isQuitting()) {
         hdrBracket_->keepFrames(bracket, exposureTimes, metadata, saved);
-        hdrBracket_->dropFrames();
+        hdrBracket_->keepCollectedFrames();
         return;
     }
+    // Single frames collected before the HDR type changed are no part of
+    // this bracket: they are kept, not dropped.
+    hdrBracket_->setAsideCollectedFrames();
     auto editor = hdrBracket_->makeEditor(bracket, exposureTimes, metadata, saved);
-    hdrBracket_->dropFrames();
     if (editor) hdrBracket_->presentEditor(editor);
 }
 

@@ -1,5 +1,5 @@
 // The front / back camera switch (the camera button and the watch), which
-// waits for no unfinished take. The
+// the capture gate lets through only when no capture holds the camera. The
 // blur covers the preview from the request until the manager answers; a
 // camera the manager could not open leaves the screen claiming the camera
 // it still has.
@@ -74,8 +74,9 @@ void finishCameraSwitch(MainView& screen, const SwitchedTo& to, const std::funct
 
 void MainView::switchFrontBackCamera() {
     // The screen's button and the watch's key alike: no camera change under
-    // an unfinished take, whose Stop would then miss it.
-    if (!recording().lets(RecordingController::Press::cameraSwitch)) return;
+    // a capture that holds the camera (a take, whose Stop would then miss
+    // it, an ND exposure, a bracket's frames) or under the screen's lock.
+    if (!accepts(CaptureChange::camera)) return;
     auto& rt = S::runTimeValues;
     const auto mode = S::defaultSettings.quorinModeTag.get();
     if (mode == dualVideoMode) {

@@ -46,8 +46,11 @@ void MainView::selectCameraMode(int tag) {
         multiCameraFeedManager->stopMultiCamSession();
     // Until a completion clears it, the volume buttons take no photo.
     isVolumeShutterActive = true;
-    // A countdown or series belongs to the mode it started in.
+    // A countdown or series belongs to the mode it started in, and so does
+    // an ND exposure: it ends now, as its Stop would, never left running
+    // unseen in another mode.
     shutter().endCountdown();
+    if (tag != ndPhotoMode && ndExposure().holdsStackInLedger()) ndExposure().endExposure();
     if (tag != dualVideoMode) setBlurVisible(true);
     // Before any manager call: the photo configuration reads the tag.
     settings.quorinModeTag = tag;
@@ -127,7 +130,7 @@ void MainView::finishModeSwitch() {
 // ---- the modes menu
 
 void MainView::modeSlectionButtonAction(ui::Object*) {
-    if (!recording().lets(RecordingController::Press::modeMenu)) return;
+    if (!accepts(CaptureChange::mode)) return;
     ui::animate(0.5, [this] {
         modesMenuContainer->setAlpha(1);
         modesMenuBottom->setConstant(0);
@@ -154,7 +157,7 @@ void MainView::modesCloseButtonAction(ui::Object*) {
 
 void MainView::modeSelectButtonsActions(ui::Object* sender) {
     auto* button = dynamic_cast<ui::View*>(sender);
-    if (!button || !recording().lets(RecordingController::Press::modeMenu)) return;
+    if (!button || !accepts(CaptureChange::mode)) return;
     selectCameraMode(button->tag());
     settingsMenu().closeMenus();
 }

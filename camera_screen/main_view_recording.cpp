@@ -30,7 +30,8 @@ bool MainView::toggleRecordingOfMode(std::int64_t mode) {
     }
     // Whatever pressed (the screen, the watch, the quit), no take starts
     // while another is unfinished.
-    if (!recording_->lets(RecordingController::Press::record)) return true;
+    if (!recording_->letsRecordPress()) return true;
+    recording_->notePress();
     switch (mode) {
         case videoMode: recording_->toggleVideoRecording(); break;
         case ndVideoMode: recording_->toggleNDVideoRecording(); break;

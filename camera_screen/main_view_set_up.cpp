@@ -326,19 +326,21 @@ void MainView::applyLocalizedLabels() {
 }
 
 void MainView::setControlsLocked(bool locked) {
-    // While a take is unfinished (recording, or being saved) the screen
-    // stays locked: a free asked for meanwhile (a photo or a countdown
-    // ending, a message, one stream's error) follows once every take is in.
+    // While a take (recording, or being saved) or an ND exposure is
+    // unfinished the screen stays locked: a free asked for meanwhile (a
+    // photo or a countdown ending, a message, one stream's error) follows
+    // once the last of them has ended.
     const bool saving = isSavingTake();
     if (!recording_->mayFreeControls(!locked)) locked = true;
     ui::View* controls[] = {nsRulerButton2.get(), nsRulerButton1.get(), multiPurposeButton.get(), filmSlotView.get(),
                             filmList.get(),       fronCamerButton.get(), modeSlectionButton.get(), menuButton.get(),
                             galleryButtonView.get(), exposurePanel.get(), shutterButton.get()};
     ui::Application::shared().setIdleTimerDisabled(locked);
+    controlsLocked_ = locked;
     for (auto* control : controls) {
         if (control) control->setUserInteractionEnabled(!locked);
     }
-    if (!locked) return;
+    if (!locked) return applyCaptureGate();
     std::vector<ui::View*> usable;
     switch (S::defaultSettings.quorinModeTag.get()) {
         case photoMode: case slowMotionMode: case depthVideoMode: case audioMode: usable = {shutterButton.get()}; break;
@@ -354,6 +356,7 @@ void MainView::setControlsLocked(bool locked) {
     if (saving && shutterButton) shutterButton->setUserInteractionEnabled(false);
     // A self-timer countdown stays cancellable under any lock.
     if (auto* cancel = shutter_->countdownButton()) cancel->setUserInteractionEnabled(true);
+    applyCaptureGate();
 }
 
 void MainView::setBlurVisible(bool visible) {

@@ -3,7 +3,6 @@
 // exposure panel's zoom presets.
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
-#include "camera_screen/recording_controller.h"
 #include "camera_screen/watch_remote_controller.h"
 
 namespace quorin {
@@ -12,11 +11,16 @@ void MainView::sendFrameToWatch(const foundation::Data& jpeg) { watchRemote_->se
 
 namespace {
 
-// As the panel's own preset buttons: the chosen one is marked. A lens is a
-// camera change, which waits for no unfinished take.
+// As the panel's own preset buttons, under the same rule: only while the
+// screen's lock leaves the preset usable, and a lens change (not a zoom)
+// only while no capture holds the camera. The chosen one is marked.
 void selectLensFromWatch(MainView& screen, int preset) {
-    if (!screen.recording().lets(RecordingController::Press::cameraSwitch) || !screen.exposurePanel) return;
-    screen.exposurePanel->selectZoomPreset(preset);
+    auto* panel = screen.exposurePanel.get();
+    if (!panel || !panel->isUserInteractionEnabled()) return;
+    ui::Button* presets[] = {panel->button05.get(), panel->button1.get(), panel->Button25.get()};
+    if (auto* button = presets[preset]; button && !button->isUserInteractionEnabled()) return;
+    if (!screen.exposurePanelController().letsZoomPreset(preset)) return;
+    panel->selectZoomPreset(preset);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/core/camera_codes.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "app/core/view_helpers.h"
@@ -16,6 +17,7 @@
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
+#include "platform/pix/pixel_buffer.h"
 #include "platform/ui/animation.h"
 
 namespace quorin {
@@ -179,6 +181,10 @@ void NDExposureController::takeBulbPhoto() { takeStackedPhoto(); }
 void NDExposureController::holdStackInLedger() {
     finishingForQuit_ = false;
     if (holdsStackInLedger()) return;
+    // A photo of an earlier exposure that never came (its still failed)
+    // holds nothing of this one.
+    photosUnsaved_ = 0;
+    stackAtStop_.reset();
     ui::Weak<NDExposureController> weak(this);
     stackTicket_ = WorkLedger::shared().open(WorkEntry{
         WorkKind::ndPhoto, {}, "the ND exposure's stack",
@@ -196,6 +202,9 @@ void NDExposureController::finishForQuit() {
     if (ndTimer) ndTimer->invalidate();
     bulbActive_ = false;
     finishingForQuit_ = true;
+    // A photo already taken (a cycle's end, a press) holds the stack so
+    // far: its save ends the exposure.
+    if (photosUnsaved_ > 0) return;
     // A photo the shutter would refuse never comes: the stack is kept now
     // rather than at the quit's bound.
     if (screen_.shutter().refusesRawAtZoom()) {
@@ -216,22 +225,44 @@ void NDExposureController::saveStackedPhoto() {
     // The save is work of its own: a quit waits for it.
     auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::photo, {}, "the ND photo", {}, [] { return false; }});
     ui::Weak<NDExposureController> weak(this);
-    screen_.cameraFeedManager().saveCurrentFrame([weak, ticket] {
+    auto saved = [weak, ticket] {
         dispatch::Queue::main().async([weak, ticket] {
-            auto* nd = weak.get();
-            if (nd && nd->finishingForQuit_) nd->endExposure();
+            if (auto* nd = weak.get()) nd->stackedPhotoSaved();
         });
-    });
+    };
+    auto& manager = screen_.cameraFeedManager();
+    if (stackAtStop_)
+        manager.saveStackedFrame(stackAtStop_, std::move(saved));
+    else
+        manager.saveCurrentFrame(std::move(saved));
+}
+
+void NDExposureController::stackedPhotoSaved() {
+    if (photosUnsaved_ > 0) --photosUnsaved_;
+    if (photosUnsaved_ > 0) return;
+    stackAtStop_.reset();
+    if (finishingForQuit_) return endExposure();
+    // Stopped while the still was in the camera: its spinner ends with the save.
+    if (!holdsStackInLedger() && S::defaultSettings.quorinModeTag.get() == ndPhotoMode) {
+        screen_.setOutletAlpha(screen_.progressLoaderView.get(), 0);
+        if (auto* loader = screen_.bulbShutterLoader.get()) stopRotationAnimation(*loader);
+    }
 }
 
 void NDExposureController::takeStackedPhoto() {
     foundation::debug("takeNDPhoto");
     playCaptureBlink();
+    if (screen_.shutter().refusesRawAtZoom()) return;
+    ++photosUnsaved_;
     screen_.shutter().takePhoto();
 }
 
 void NDExposureController::endExposure() {
     MainView& screen = screen_;
+    // A photo still in the camera (taken at once before Stop, or by the
+    // cycle that ended with it) is of the stack as it is now, before the
+    // preview's return clears it.
+    if (photosUnsaved_ > 0 && !stackAtStop_) stackAtStop_ = screen.cameraFeedManager().currentPixelBuffer();
     ui::animate(kNDAnimation, [this, &screen] {
         screen.setOutletAlpha(screen.multiPurposeButton.get(), 0);
         screen.setOutletAlpha(screen.progressLoaderView.get(), 0);
@@ -243,6 +274,8 @@ void NDExposureController::endExposure() {
     if (ndTimer) ndTimer->invalidate();
     if (auto* digits = screen.progressLoaderLabel.get()) digits->setText(std::string());
     screen.setCapturePreviewVisible(true);
+    // The exposure's entry goes before the free: it holds the controls.
+    stackTicket_.reset();
     screen.setControlsLocked(false);
     S::runTimeValues.isNDCaptureRunning = false;
     if (auto* metal = screen.previewMetalView.get()) {
@@ -253,7 +286,6 @@ void NDExposureController::endExposure() {
     screen.cameraFeedManager().clearStackedFrame();
     if (auto* looks = screen.filmList.get()) looks->selectAnalogTab({});
     finishingForQuit_ = false;
-    stackTicket_.reset();
 }
 
 void NDExposureController::playCaptureBlink() {

@@ -7,6 +7,9 @@
 // The exposure is one entry of the work ledger from its start to its end:
 // a quit makes the stack so far the photo, as the countdown's end would,
 // and keeps the stack among the kept captures when that photo cannot end.
+// A photo taken is its own work (the camera's still, then the stack's
+// save): Stop hands it the stack as it is, and the quit waits for it
+// rather than taking the same stack a second time.
 #pragma once
 
 #include <memory>
@@ -18,6 +21,10 @@
 
 namespace dispatch {
 class Timer;
+}
+
+namespace pix {
+class PixelBuffer;
 }
 
 namespace quorin {
@@ -48,13 +55,14 @@ public:
     void selectShutterType(int tag);
     // The exposure running since the bulb was chosen, taken now.
     void takeBulbPhoto();
-    // The exposure under way ends without a picture: the stack is dropped
-    // and the camera's own preview comes back.
+    // The exposure under way ends without a further picture: the stack is
+    // dropped (a photo still in the camera keeps it for its save) and the
+    // camera's own preview comes back.
     void endExposure();
     // The visible preview blinks once (an ND photo taken).
     void playCaptureBlink();
-    // The photo of the stack has been taken: the stack so far is saved into
-    // the library (kept when the library refuses it).
+    // The photo of the stack has been taken: the stack so far (or as it was
+    // at Stop) is saved into the library (kept when the library refuses it).
     void saveStackedPhoto();
     // Whether an exposure is open work in the ledger.
     bool holdsStackInLedger() const { return stackTicket_ && stackTicket_->isOpen(); }
@@ -71,6 +79,8 @@ private:
     void startCountdown();
     void updateNDTimer();
     void takeStackedPhoto();
+    // A photo's save has ended.
+    void stackedPhotoSaved();
     void holdStackInLedger();
     // The quit: the stack so far is taken as the photo, and the exposure
     // ends once it is saved.
@@ -80,6 +90,10 @@ private:
     MainView& screen_;
     WorkTicketRef stackTicket_;
     bool finishingForQuit_ = false;
+    // ND photos taken whose save has not ended yet.
+    int photosUnsaved_ = 0;
+    // The stack as Stop found it, for the photos still unsaved then.
+    std::shared_ptr<pix::PixelBuffer> stackAtStop_;
     std::shared_ptr<dispatch::Timer> ndTimer;
     float ndTime = 0;
     float selectedNDTime = 0;

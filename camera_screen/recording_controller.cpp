@@ -4,6 +4,7 @@
 
 #include "app/core/audio_haptic.h"
 #include "app/core/camera_codes.h"
+#include "app/core/capture_gate.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_ledger.h"
@@ -14,6 +15,7 @@
 #include "camera_screen/main_view.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "capture/unfinished_recordings.h"
+#include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -26,6 +28,9 @@ namespace S = MainSettings;
 
 namespace {
 constexpr const char* clockStartText = "00:00:00";
+// A start pressed this soon after a Stop came with it (the second tap of a
+// double tap on Stop): as long as the capture side's reset took once.
+constexpr double stopSettleSeconds = 0.5;
 }  // namespace
 
 RecordingController::RecordingController(MainView& screen) : screen_(screen) {
@@ -35,6 +40,15 @@ RecordingController::RecordingController(MainView& screen) : screen_(screen) {
         recordingHoldEndedNotification, nullptr, &dispatch::Queue::main(), [weak](const dispatch::Notification&) {
             auto* controller = weak.get();
             if (controller && controller->freeAfterTakes_) controller->screen_.setControlsLocked(false);
+        });
+    // Held work began or ended (an ND exposure, a bracket's frames): a free
+    // that waited follows, and the gated controls look again.
+    heldWorkObservation_ = dispatch::NotificationCenter::defaultCenter().addObserver(
+        heldWorkChangedNotification, nullptr, &dispatch::Queue::main(), [weak](const dispatch::Notification&) {
+            auto* controller = weak.get();
+            if (!controller) return;
+            if (controller->freeAfterTakes_) controller->screen_.setControlsLocked(false);
+            else controller->screen_.applyCaptureGate();
         });
 }
 
@@ -220,14 +234,19 @@ void RecordingController::toggleSlowMotionRecording() {
 
 // ---- the take on screen and the gate every press passes
 
-bool RecordingController::lets(Press press) const {
-    if (!WorkLedger::shared().takeUnfinished()) return true;
+bool RecordingController::letsRecordPress() const {
     // The take on screen still stops with the record button.
-    return press == Press::record && (take_ || isClockShown());
+    if (take_ || isClockShown()) return true;
+    if (WorkLedger::shared().takeUnfinished() || !captureGateLets(CaptureChange::newWork)) return false;
+    return !stoppedAt_ || dispatch::now() - *stoppedAt_ >= stopSettleSeconds;
+}
+
+void RecordingController::notePress() {
+    if (take_ || isClockShown()) stoppedAt_ = dispatch::now();
 }
 
 bool RecordingController::mayFreeControls(bool asked) {
-    freeAfterTakes_ = asked && WorkLedger::shared().takeUnfinished();
+    freeAfterTakes_ = asked && WorkLedger::shared().holds(held::controls);
     return !freeAfterTakes_;
 }
 
@@ -474,20 +493,25 @@ void RecordingController::applySelectedVideoPreset() {
     if (S::defaultSettings.quorinModeTag.get() != videoMode) return;
     const capture::SessionPreset preset = videoSessionPreset(S::defaultSettings.selectedVideoPresetId.get());
     auto& values = S::runTimeValues;
+    // The wide camera in use already keeps its zoom: only a camera change
+    // takes the screen back to 1x.
+    const auto* device = screen_.activeVideoDevice();
+    const bool cameraChanges = !device || device->deviceType() != capture::DeviceType::builtInWideAngleCamera ||
+                               device->position() != capture::DevicePosition::back;
     values.isFrontCameraSelected = false;
     values.currentCameraCode = storedCode(CameraCode::backWideAngle);
     values.sessionPreset = capture::name(preset);
     ui::Weak<RecordingController> weak(this);
-    screen_.cameraFeedManager().selectCamera(capture::DeviceType::builtInWideAngleCamera,
-                                             capture::DevicePosition::back, [weak, preset](bool) {
-                                                 if (auto* controller = weak.get()) controller->finishVideoPreset(preset);
-                                             });
+    screen_.cameraFeedManager().selectCamera(
+        capture::DeviceType::builtInWideAngleCamera, capture::DevicePosition::back, [weak, preset, cameraChanges](bool) {
+            if (auto* controller = weak.get()) controller->finishVideoPreset(preset, cameraChanges);
+        });
 }
 
 // The wide camera came: the screen follows it as after any camera change,
 // then the session takes the preset.
-void RecordingController::finishVideoPreset(capture::SessionPreset preset) {
-    finishCameraSwitch(screen_, {CameraCode::backWideAngle});
+void RecordingController::finishVideoPreset(capture::SessionPreset preset, bool cameraChanged) {
+    if (cameraChanged) finishCameraSwitch(screen_, {CameraCode::backWideAngle});
     S::runTimeValues.isDepthOfFieldOn = false;
     if (auto* dof = screen_.dofButton.get()) dof->setImage(ui::Image::named("doficonOff"), ui::ControlStates::normal);
     ui::Weak<RecordingController> weak(this);

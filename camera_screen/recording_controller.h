@@ -68,20 +68,23 @@ public:
     // it returns) or after a recording that ended by itself.
     bool endNDVideoPreview(const std::function<bool()>& stopRecorder = {});
 
-    // ---- the take and the gate
-    // A press that would start a take, open the mode menu or change the
-    // camera. Every source of a press (the screen, the watch, the volume
-    // keys) asks `lets` first.
-    enum class Press { record, modeMenu, cameraSwitch };
-    // While a take of any mode is unfinished (recording, or stopped and not
-    // yet in the library), the mode menu and the camera do not change and
-    // the record button starts nothing; a take on screen can still stop.
-    bool lets(Press press) const;
+    // ---- the take and its record press
+    // Whether a record press (the screen, the watch, the quit) may toggle:
+    // while a take of any mode is unfinished (recording, or stopped and not
+    // yet in the library) it starts nothing, and a take on screen can still
+    // stop. A Stop acts once: a press that comes with it (a double tap)
+    // starts nothing either (a take that ended by itself leaves the next
+    // press free). The mode menu and the camera ask the capture gate
+    // (MainView::accepts).
+    bool letsRecordPress() const;
+    // A record press that `letsRecordPress`: a Stop is remembered, on the clock.
+    void notePress();
     // Whether this screen holds a take that records.
     bool isTakeRunning() const { return take_ != nullptr; }
     // Whether a free of the screen's controls asked for now (`asked`) may
-    // happen: not while a take is unfinished; it follows when the last one
-    // ends. A lock asked for drops a free that waited.
+    // happen: not while work that holds the controls (a take, an ND
+    // exposure) is unfinished; it follows when the last of it ends. A lock
+    // asked for drops a free that waited.
     bool mayFreeControls(bool asked);
 
     // ---- the record clocks
@@ -147,13 +150,17 @@ private:
     static void finishSlowMotionPreset(ui::Weak<RecordingController> controller, QuorinCameraFeedManager& manager,
                                        capture::Dimensions size, std::optional<double> highestRate,
                                        SlowMotionChoice choice);
-    void finishVideoPreset(capture::SessionPreset preset);
+    void finishVideoPreset(capture::SessionPreset preset, bool cameraChanged);
 
     MainView& screen_;
     std::shared_ptr<WorkTicket> take_;
     // A free of the controls asked for while a take was unfinished.
     bool freeAfterTakes_ = false;
     dispatch::ObserverToken holdEndedObservation_;
+    dispatch::ObserverToken heldWorkObservation_;
+    // When the last Stop was pressed, on the clock: a start pressed with it
+    // is no new take.
+    std::optional<double> stoppedAt_;
     // The recorder the running video or depth-video take uses: its Stop
     // ends that one, whatever look is chosen meanwhile.
     Recorder takeRecorder_ = Recorder::movieFile;

@@ -1,5 +1,7 @@
 #include "camera_screen/settings_menu_controller.h"
 
+#include "app/core/capture_gate.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include "app/core/audio_haptic.h"
 #include "app/core/camera_codes.h"
+#include "app/core/capture_gate.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -196,7 +199,12 @@ void SettingsMenuController::chooseEntry(SettingsMenuTag tag) {
         case T::videoQuality:
         case T::aspectRatio: toggleSubmenu(tag); break;
         case T::previewFraming: tick(); togglePreviewFraming(); break;
-        case T::cameraManual: tick(); toggleCameraManual(); break;
+        case T::cameraManual:
+            tick();
+            // The switch resets the lens and, to automatic, the HDR type.
+            if (!screen_.refusesChange(CaptureChange::lens) && !screen_.refusesChange(CaptureChange::hdrType))
+                toggleCameraManual();
+            break;
         case T::settings:
             closeMenus();
             screen_.isFirstOpen = true;
@@ -216,6 +224,7 @@ void SettingsMenuController::chooseEntry(SettingsMenuTag tag) {
         case T::infoMessages: screen_.toggleInfoDisplay(); break;
         case T::hdrMode: {
             tick();
+            if (screen_.refusesChange(CaptureChange::hdrType)) break;
             // 0 -> 2 -> 1 -> 0; a value outside them stays.
             if (const auto mode = settings.isHDRManual.get(); mode >= 0 && mode <= 2) settings.isHDRManual = (mode + 2) % 3;
             saveSettings();
@@ -289,6 +298,9 @@ std::vector<std::pair<std::string, SettingsMenuController::Action>> SettingsMenu
              storeFileFormatForMode(tagOf(sender));
              updateFileFormatIcon();
              saveSettings();
+             // A Bayer RAW is taken at 1x only: the zoom goes there now, as
+             // when a mode is entered with RAW chosen.
+             screen_.shutter().zoomOutForRaw();
          }},
         {"changeTimerTypeButtonAction:",
          [this](ui::Object* sender) {

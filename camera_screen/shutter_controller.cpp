@@ -6,6 +6,7 @@
 
 #include "app/core/audio_haptic.h"
 #include "app/core/camera_codes.h"
+#include "app/core/capture_gate.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
@@ -99,6 +100,12 @@ void ShutterController::zoomOutForRaw() {
 void ShutterController::takePhoto() {
     if (refusesRawAtZoom()) return;
     const int mode = S::defaultSettings.quorinModeTag.get();
+    // A sound photo's page records on the microphone: never over a take,
+    // whichever press asked (the still button, the watch, a countdown).
+    if (mode == audioMode && !captureGateLets(CaptureChange::soundPhoto)) {
+        foundation::print("Not taken: a sound photo was asked for while a take is unfinished");
+        return;
+    }
     // A photo right after a switch into photo mode waits for the mode's preset.
     screen_.applyPendingPhotoConfiguration();
     // The panorama takes one frame at a time, whichever source pressed.
@@ -163,11 +170,13 @@ bool ShutterController::isCameraCovered() const {
 }
 
 bool ShutterController::acceptsPressFrom(PressSource source) const {
-    if (!isCameraCovered()) return true;
+    const bool quitting = !captureGateLets(CaptureChange::newWork);
+    if (!quitting && !isCameraCovered()) return true;
     const char* from = source == PressSource::watch        ? "the watch's shutter"
                        : source == PressSource::volumeKeys ? "a volume key"
                                                            : "the shutter";
-    foundation::print(std::string("Not taken: ") + from + " was pressed while another screen covers the camera");
+    foundation::print(std::string("Not taken: ") + from + " was pressed while " +
+                      (quitting ? "the application quits" : "another screen covers the camera"));
     return false;
 }
 

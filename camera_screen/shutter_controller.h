@@ -44,9 +44,10 @@ public:
     void handleShutterWithTimer();
     // Where a press comes from. Every source passes the same gate.
     enum class PressSource { screen, watch, volumeKeys };
-    // Whether a press from `source` may reach the camera: not while another
-    // screen (the library, the settings, an editor) covers it, whose camera
-    // is stopped; the refusal is logged.
+    // Whether a press from `source` may reach the camera: not while the
+    // application quits, nor while another screen (the library, the
+    // settings, an editor) covers it, whose camera is stopped; the refusal
+    // is logged.
     bool acceptsPressFrom(PressSource source) const;
     // Another screen is pushed over the camera or presented over it; a
     // notice that closes by itself does not cover it.

@@ -228,7 +228,9 @@ void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& samp
         foundation::debug("writing depth video");
         appendToWriter(sample, nullptr, *videoDataOutput_, mixed);
     }
-    if (values.isDepthEffectActive && saveCurrentFilteredDepth) saveCurrentDepthFrame();
+    // The still's entry closes when its save ends.
+    if (values.isDepthEffectActive && saveCurrentFilteredDepth)
+        saveCurrentDepthFrame([hold = takeFilteredDepthHold()] {});
 }
 
 // Renderers.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "app/core/default_settings.h"
 #include "app/core/device_hold.h"
@@ -338,6 +339,18 @@ std::shared_ptr<photos::PhotoLibrary> QuorinCameraFeedManager::photoLibrary() co
     return photoLibrary_ ? photoLibrary_ : photos::PhotoLibrary::shared();
 }
 
+void QuorinCameraFeedManager::holdFilteredDepthStill() {
+    auto hold = WorkLedger::shared().open(
+        WorkEntry{WorkKind::photo, {}, "the filtered depth still", {}, [] { return false; }});
+    std::lock_guard lock(filteredDepthMutex_);
+    filteredDepthHold_ = std::move(hold);
+}
+
+WorkTicketRef QuorinCameraFeedManager::takeFilteredDepthHold() {
+    std::lock_guard lock(filteredDepthMutex_);
+    return std::exchange(filteredDepthHold_, nullptr);
+}
+
 void QuorinCameraFeedManager::startPhotoCapture() {
     // The photo is made, handed on and saved as the press asked, whatever is
     // chosen while it is on its way.
@@ -399,7 +412,10 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             });
             if (auto target = delegate()) target->showCaptureWarning(makeError(QuorinErrorType::noRAWFormatFound));
         }
-        if (request.saveFilteredDepth) saveCurrentFilteredDepth = true;
+        if (request.saveFilteredDepth) {
+            holdFilteredDepthStill();
+            saveCurrentFilteredDepth = true;
+        }
 
         const std::int64_t id = request.settings.uniqueID();
         // Main-queue work may run after the manager has gone: it holds the

@@ -264,6 +264,9 @@ public:
     // kept captures and reported to the delegate.
     using FrameSaveCompletion = std::function<void()>;
     void saveCurrentFrame(FrameSaveCompletion done = {});
+    // The same save of a stacked frame held since (the stack as an ND
+    // exposure was stopped, while its photo was still in the camera).
+    void saveStackedFrame(const pix::PixelBufferRef& frame, FrameSaveCompletion done = {});
     void saveCurrentDepthFrame(FrameSaveCompletion done = {});
     // The stacked ND frame so far written among the kept captures, where the
     // next launch joins it into the library (a quit that could not wait for
@@ -301,6 +304,11 @@ public:
     const std::shared_ptr<PreviewMetalView>& previewMetalView() const { return previewMetalView_; }
     std::atomic<bool> renderingEnabled{true};
     std::atomic<bool> saveCurrentFilteredDepth{false};
+    // The filtered depth still a photo asks for is work of its own until it
+    // is saved: its entry opens with the request (a quit waits for it, even
+    // after the photo's own entry closed) and goes with the save.
+    void holdFilteredDepthStill();
+    WorkTicketRef takeFilteredDepthHold();
 
 protected:
     // Session observers: registered when the session starts, removed when it stops.
@@ -365,6 +373,8 @@ private:
         std::atomic<int> livePhotoCaptures{0};
     };
     std::shared_ptr<PhotoRequests> photoRequests_ = std::make_shared<PhotoRequests>();
+    std::mutex filteredDepthMutex_;
+    WorkTicketRef filteredDepthHold_;
     std::unique_ptr<location::LocationManager> locationManager_ = std::make_unique<location::LocationManager>();
     std::shared_ptr<photos::PhotoLibrary> photoLibrary_;
     std::shared_ptr<PreviewMetalView> previewMetalView_;
@@ -419,7 +429,7 @@ private:
     // Asks for library access, then adds the JPEG as a new photo.
     void savePhotoData(foundation::Data jpeg, FrameSaveCompletion done);
     // The stacked frame turned upright as a JPEG carrying `metadata`.
-    std::optional<foundation::Data> currentFrameJPEG(const foundation::PlistDict& metadata) const;
+    std::optional<foundation::Data> frameJPEG(const pix::PixelBufferRef& frame, const foundation::PlistDict& metadata) const;
     // A frame the library does not take is kept and reported to `target`.
     static void addPhotoDataAsset(const std::shared_ptr<photos::PhotoLibrary>& library,
                                   photos::AuthorizationStatus status, foundation::Data jpeg,

@@ -89,22 +89,27 @@ pix::PixelBufferRef uprightFrameCopy(const pix::PixelBufferRef& frame) {
 }  // namespace
 
 void QuorinCameraFeedManager::saveCurrentFrame(FrameSaveCompletion done) {
+    saveStackedFrame(currentPixelBuffer(), std::move(done));
+}
+
+void QuorinCameraFeedManager::saveStackedFrame(const pix::PixelBufferRef& frame, FrameSaveCompletion done) {
     SaveEnd end{std::move(done)};
     auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get();
     if (!metadata) return end();
-    auto jpeg = currentFrameJPEG(*metadata);
+    auto jpeg = frameJPEG(frame, *metadata);
     if (!jpeg) return end();
     savePhotoData(std::move(*jpeg), std::move(end.done));
 }
 
 std::optional<std::filesystem::path> QuorinCameraFeedManager::keepCurrentFrame() {
     auto metadata = MainSettings::runTimeValues.lastCaptureMetadata.get();
-    auto jpeg = currentFrameJPEG(metadata ? *metadata : currentBufferMetaData());
+    auto jpeg = frameJPEG(currentPixelBuffer(), metadata ? *metadata : currentBufferMetaData());
     return jpeg ? KeptCapture().keep(*jpeg) : std::nullopt;
 }
 
-std::optional<foundation::Data> QuorinCameraFeedManager::currentFrameJPEG(const foundation::PlistDict& metadata) const {
-    auto copy = uprightFrameCopy(currentPixelBuffer());
+std::optional<foundation::Data> QuorinCameraFeedManager::frameJPEG(const pix::PixelBufferRef& frame,
+                                                                   const foundation::PlistDict& metadata) const {
+    auto copy = uprightFrameCopy(frame);
     if (!copy) return std::nullopt;
     foundation::debug("currentBufferMetaData : " + dictText(metadata));
     auto jpeg = jpegDataFromPixelBuffer(*copy, metadata);

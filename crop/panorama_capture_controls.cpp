@@ -181,6 +181,8 @@ void PanoramaCaptureControls::openWork() {
                 auto* controls = self.get();
                 return !controls || controls->keepForQuit();
             },
+        // The frames are one view turned through: one mode, one camera.
+        .fixes = held::mode | held::camera,
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/notification_center.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
@@ -15,20 +16,38 @@ bool WorkTicket::isOpen() const { return ledger_.isOpen(id_); }
 
 void WorkTicket::setHolds(std::string holds) { ledger_.setHolds(id_, std::move(holds)); }
 
+unsigned heldWhileOpen(WorkKind kind) {
+    switch (kind) {
+        case WorkKind::take:
+        case WorkKind::ndPhoto: return held::mode | held::camera | held::hdrType | held::controls;
+        case WorkKind::hdrFrames: return held::mode | held::camera | held::hdrType;
+        default: return held::nothing;
+    }
+}
+
+namespace {
+unsigned fixedBy(const WorkEntry& entry) { return entry.fixes.value_or(heldWhileOpen(entry.kind)); }
+}  // namespace
+
 WorkLedger& WorkLedger::shared() {
     static WorkLedger ledger;
     return ledger;
 }
 
 WorkTicketRef WorkLedger::open(WorkEntry entry) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!entry.key.empty() &&
         std::any_of(open_.begin(), open_.end(), [&](const Open& o) { return o.entry.key == entry.key; }))
         return nullptr;
     const auto id = nextId_++;
     const auto kind = entry.kind;
+    const bool holdsSomething = fixedBy(entry) != held::nothing;
     open_.push_back({id, std::move(entry)});
-    return WorkTicketRef(new WorkTicket(*this, id, kind));
+    auto ticket = WorkTicketRef(new WorkTicket(*this, id, kind));
+    lock.unlock();
+    // The screens lock what it holds.
+    if (holdsSomething) dispatch::NotificationCenter::defaultCenter().post(heldWorkChangedNotification);
+    return ticket;
 }
 
 void WorkLedger::close(std::uint64_t id) {
@@ -42,6 +61,14 @@ void WorkLedger::close(std::uint64_t id) {
         closed.push_back(std::move(*it));
         open_.erase(it);
     }
+    // The screens that refused a change meanwhile look again.
+    if (fixedBy(closed.front().entry) != held::nothing)
+        dispatch::NotificationCenter::defaultCenter().post(heldWorkChangedNotification);
+}
+
+bool WorkLedger::holds(unsigned what) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(open_.begin(), open_.end(), [what](const Open& o) { return (fixedBy(o.entry) & what) != 0; });
 }
 
 bool WorkLedger::isOpen(std::uint64_t id) const {

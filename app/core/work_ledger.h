@@ -8,8 +8,10 @@
 // - the quit asks it, not the screens shown: each open entry is asked to
 //   end, and whatever has not ended within the bound is kept by the entry
 //   itself (its files and frames), whichever screen holds it, shown or not;
-// - the camera's controls are locked while a take of any mode is open, and
-//   every source of a press (the screen, the watch, the volume keys) reads
+// - each capture's entry says what it holds fixed while it runs (the mode,
+//   the camera and lens, the HDR type, the screen's controls); the capture
+//   gate (capture_gate.h) reads it for every source of a change (the
+//   screen, the watch, the volume keys, a saved program), so they all get
 //   the same answer;
 // - a press that asks for work already open (the same key) is refused.
 //
@@ -42,6 +44,26 @@ enum class WorkKind {
     ndPhoto,          // an ND long exposure's stack
 };
 
+// What a capture in flight holds fixed while it runs: changing any of it
+// would spoil the work. Bits of `WorkEntry::fixes`.
+namespace held {
+inline constexpr unsigned nothing = 0;
+inline constexpr unsigned mode = 1;      // the camera mode
+inline constexpr unsigned camera = 2;    // the camera and its lens
+inline constexpr unsigned hdrType = 4;   // the HDR bracket's type
+inline constexpr unsigned controls = 8;  // the screen stays locked; only its Stop and shutter act
+}  // namespace held
+
+// What an entry of `kind` holds fixed unless it says otherwise: a take and
+// an ND exposure everything, a manual HDR bracket's frames the mode, the
+// camera and the HDR type (the shutter and the exposure stay free between
+// its frames); other work holds nothing on the camera.
+unsigned heldWhileOpen(WorkKind kind);
+
+// Posted (on the default notification centre, from the opening or closing
+// thread) when an entry that holds something fixed opens or closes.
+inline constexpr const char* heldWorkChangedNotification = "QuorinHeldWorkChanged";
+
 // What the asker gives the ledger.
 struct WorkEntry {
     WorkKind kind = WorkKind::photo;
@@ -58,6 +80,8 @@ struct WorkEntry {
     // entry is still open: keep what it holds where the next launch offers
     // it. True when kept. Empty: nothing is held that the next launch needs.
     std::function<bool()> keep;
+    // What it holds fixed (`held` bits). None: `heldWhileOpen(kind)`.
+    std::optional<unsigned> fixes = std::nullopt;
 };
 
 class WorkLedger;
@@ -95,9 +119,11 @@ public:
     bool isOpen(const std::string& key) const;
     int count(WorkKind kind) const;
     int openCount() const;
-    // A take of any mode has not ended: the record button, the mode menu
-    // and the camera switch do nothing meanwhile.
+    // A take of any mode has not ended: the record button starts nothing
+    // meanwhile.
     bool takeUnfinished() const { return count(WorkKind::take) > 0; }
+    // Whether an open entry holds any of `what` (`held` bits) fixed.
+    bool holds(unsigned what) const;
     // The application is quitting: no new work is taken on.
     bool isQuitting() const;
 

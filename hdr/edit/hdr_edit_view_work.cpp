@@ -5,12 +5,12 @@
 // "Keep the Frames" keeps them behind the closed screen.
 #include <utility>
 
+#include "app/core/bracket_frames_keeping.h"
 #include "app/core/kept_bracket_frames.h"
 #include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
 #include "capture/library_failure_text.h"
 #include "hdr/edit/hdr_edit_view.h"
-#include "hdr/edit/hdr_frames_keeping.h"
 #include "platform/foundation/console.h"
 #include "platform/dispatch/queue.h"
 #include "platform/photos/photo_library.h"

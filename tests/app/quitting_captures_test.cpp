@@ -31,15 +31,20 @@ namespace {
 
 namespace S = quorin::MainSettings;
 
-enum class Capture { photo, ndStack, hdrFrames };
+// hdrFramesThenABracket: two single HDR frames, the HDR type changed (the
+// settings menu's type button at moment 0, the automatic camera at 1), then
+// a press that takes a bracket of the capture's own.
+enum class Capture { photo, ndStack, hdrFrames, hdrFramesThenABracket };
 
 struct CaptureQuitCase {
     const char* name;
     Capture capture;
     // How far the work has come when the quit comes: 0 at once after the
-    // press, 1 in its middle, 2 near its end (see `bringTo`).
+    // press, 1 in its middle, 2 near its end, 3 exactly as its first photo
+    // is taken (see `bringTo`).
     int moment;
     std::size_t expected;  // photos in the library or kept at the next launch
+    double wait = 0;       // seconds between the HDR type's change and the press
 };
 
 void PrintTo(const CaptureQuitCase& c, std::ostream* os) { *os << c.name; }
@@ -50,6 +55,16 @@ ui::Button* ndMenuButton(ui::View& menu, int tag) {
         if (auto* button = dynamic_cast<ui::Button*>(child.get()); button && button->tag() == tag) return button;
         if (auto* found = ndMenuButton(*child, tag)) return found;
     }
+    return nullptr;
+}
+
+// The settings menu's entry of `tag` (3 the automatic camera, 11 the HDR
+// type), outside its submenus and info card, whose buttons carry other tags.
+ui::Button* settingsEntry(quorin::MainView& camera, ui::View& view, int tag) {
+    if (&view == camera.settingsSubmenuView.get() || &view == camera.settingsInfoView.get()) return nullptr;
+    if (auto* button = dynamic_cast<ui::Button*>(&view); button && button->tag() == tag) return button;
+    for (const auto& child : view.subviews())
+        if (auto* found = settingsEntry(camera, *child, tag)) return found;
     return nullptr;
 }
 
@@ -103,9 +118,33 @@ protected:
                 ASSERT_TRUE(camera.ndExposure().holdsStackInLedger()) << "the exposure runs";
                 // At once, at 0.5 s, and at 3 s with the countdown at "2".
                 if (c.moment == 1) pass(0.5);
+                auto countdown = [&] { return camera.progressLoaderLabel->text().value_or(""); };
                 if (c.moment == 2) {
-                    ASSERT_TRUE(stepUntil([&] { return camera.progressLoaderLabel->text().value_or("") == "2"; }));
+                    ASSERT_TRUE(stepUntil([&] { return countdown() == "2"; }));
                 }
+                // The first cycle's end, and not a step further: its photo
+                // is still in the camera when the quit comes.
+                if (c.moment == 3) {
+                    ASSERT_TRUE(stepUntil([&] { return countdown() == "1"; }));
+                    for (int step = 0; step < 200 && countdown() != "5"; ++step) clock.advance(0.01);
+                    ASSERT_EQ(countdown(), "5") << "the cycle ended";
+                }
+                break;
+            }
+            case Capture::hdrFramesThenABracket: {
+                for (std::size_t frame = 1; frame <= 2; ++frame) {
+                    press(camera);
+                    ASSERT_TRUE(stepUntil([&] { return camera.hdrBracket().frames().size() == frame; }));
+                    pass(1.0);
+                }
+                auto* change = settingsEntry(camera, *camera.settingsMenuView, c.moment == 0 ? 11 : 3);
+                ASSERT_TRUE(change);
+                change->sendActions(ui::ControlEvent::touchUpInside);
+                ASSERT_EQ(S::defaultSettings.isHDRManual.get(), 0) << "an automatic bracket now";
+                pass(c.wait);
+                press(camera);
+                ASSERT_TRUE(stepUntil([&] { return camera.presentedViewController() || delegate->navController->presentedViewController(); }))
+                    << "the bracket's editor";
                 break;
             }
             case Capture::hdrFrames:
@@ -148,9 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptureQuitCase{"NDStackAtOnce", Capture::ndStack, 0, 1},
                     CaptureQuitCase{"NDStackAtHalfASecond", Capture::ndStack, 1, 1},
                     CaptureQuitCase{"NDStackAtTwo", Capture::ndStack, 2, 1},
+                    CaptureQuitCase{"NDStackAsACycleEnds", Capture::ndStack, 3, 1},
                     CaptureQuitCase{"HDROneFrame", Capture::hdrFrames, 0, 1},
                     CaptureQuitCase{"HDRTwoFrames", Capture::hdrFrames, 1, 2},
-                    CaptureQuitCase{"HDRThreeFramesBeforeFinish", Capture::hdrFrames, 2, 3}),
+                    CaptureQuitCase{"HDRThreeFramesBeforeFinish", Capture::hdrFrames, 2, 3},
+                    // Both single frames and the bracket's three.
+                    CaptureQuitCase{"HDRTypeButtonThenABracket", Capture::hdrFramesThenABracket, 0, 5},
+                    CaptureQuitCase{"HDRTypeButtonThenABracketHalfASecondLater", Capture::hdrFramesThenABracket, 0, 5, 0.5},
+                    CaptureQuitCase{"AutomaticCameraThenABracketATenthLater", Capture::hdrFramesThenABracket, 1, 5, 0.1},
+                    CaptureQuitCase{"AutomaticCameraThenABracketThreeSecondsLater", Capture::hdrFramesThenABracket, 1, 5, 3}),
     [](const testing::TestParamInfo<CaptureQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

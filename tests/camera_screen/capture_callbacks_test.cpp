@@ -12,9 +12,11 @@
 #include "app/core/default_settings.h"
 #include "app/core/error_catalogue.h"
 #include "app/core/localization_tool.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/ui/alert_controller.h"
 #include "tests/camera_screen/shown_camera_screen.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "video/create_photo_audio.h"
@@ -54,7 +56,8 @@ protected:
     static std::string errorText(MainView& screen) { return screen.helperLabel->text().value_or(""); }
 };
 
-// The spinner stops in every mode but ND photo, whose stack save stops it.
+// The spinner stops in every mode but ND photo, whose finished photo is
+// the stack so far, saved into the library.
 TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStackInND) {
     const std::set<int> unlocking = {0, 2, 3, 4, 5, 7, 11};
     for (int tag = 0; tag <= 12; ++tag) {
@@ -84,6 +87,24 @@ TEST_F(CaptureCallbacks, AFinishedPhotoUnlocksOnlyInTheStillModesAndSavesTheStac
         window.reset();
         nav.reset();
     }
+
+    // In ND photo the finished photo is the stack so far: saved once.
+    showRunning(1);
+    settle(ui::ViewController::transitionDuration + 1.0);
+    auto library = manager().photoLibrary();
+    const std::size_t before = library->fetchAssets().count();
+    S::runTimeValues.isNDCaptureRunning = true;
+    manager().session().deliverFrames(2);
+    settle();
+    ASSERT_TRUE(manager().currentPixelBuffer()) << "frames stacked";
+    S::runTimeValues.lastCaptureMetadata = foundation::PlistDict{};
+    screen->didStartTakingPhoto();
+    screen->didFinishTakingPhoto();
+    settle(1.0);
+    EXPECT_EQ(library->fetchAssets().count(), before + 1);
+    settle(3.0);
+    EXPECT_EQ(library->fetchAssets().count(), before + 1) << "once";
+    S::runTimeValues.isNDCaptureRunning = false;
 }
 
 TEST_F(CaptureCallbacks, AnErrorShowsItsMessageOrUnknownAndFreesTheScreenHalfASecondLater) {
@@ -247,6 +268,39 @@ TEST_F(CaptureCallbacks, WithoutMetadataTheEditorGetsAnEmptyDictionary) {
     EXPECT_TRUE(editor->metadata->empty());
 }
 
+// Single frames collected, then a bracket of the capture's own (the HDR type
+// changed in between): the single frames are no part of it. They are kept
+// as photos, the collection starts anew, the user hears where they went,
+// and the bracket opens the editor.
+TEST_F(CaptureCallbacks, SingleFramesBeforeABracketOfItsOwnAreKeptAndTheUserTold) {
+    auto screen = inMode(4);
+    auto library = screen->cameraFeedManager().photoLibrary();
+    const std::size_t before = library->fetchAssets().count();
+    screen->didCaptureManualHDRFrame(solid(9), 0.5, false);
+    screen->didCaptureManualHDRFrame(solid(90), 0.05, false);
+    screen->presentHDREditor({solid(1), solid(2), solid(3)}, {0.1f, 0.2f, 0.3f}, {}, false);
+    EXPECT_TRUE(screen->hdrBracket().frames().empty());
+    EXPECT_FALSE(screen->modeTools->hdrImgView1->image()) << "the collection starts anew";
+
+    auto topmost = [&]() -> ui::ViewController* {
+        ui::ViewController* top = nav.get();
+        while (auto* above = top->presentedViewController()) top = above;
+        return top;
+    };
+    ui::AlertController* told = nullptr;
+    for (int step = 0; step < 100 && !told; ++step) {
+        settle(0.1);
+        told = dynamic_cast<ui::AlertController*>(topmost());
+    }
+    ASSERT_TRUE(told) << "the user is told";
+    const std::string message = told->message.value_or("");
+    EXPECT_NE(message.find(quorin::localizedText("hdrSingleFramesLeftBracket")), std::string::npos) << message;
+    EXPECT_NE(message.find(quorin::localizedText("hdrSingleFramesInLibrary")), std::string::npos) << message;
+    EXPECT_EQ(library->fetchAssets().count(), before + 2) << "both single frames in the library";
+    EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 1) << "only the editor's bracket is open work";
+    EXPECT_TRUE(presented(*screen)) << "the bracket's editor under the word";
+}
+
 TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollection) {
     auto screen = inMode(4);
     screen->didCaptureManualHDRFrame(solid(9), 0.5, false);
@@ -257,6 +311,11 @@ TEST_F(CaptureCallbacks, ABracketReadyReportOpensTheEditorAndEmptiesTheCollectio
     EXPECT_EQ(editor->imageTimes.size(), 3u);
     EXPECT_TRUE(screen->hdrBracket().frames().empty());
     EXPECT_TRUE(screen->hdrBracket().frameTimes().empty());
+    // The single frame collected before is set aside and kept: its keeping
+    // ends, leaving the editor's work alone.
+    auto& ledger = quorin::WorkLedger::shared();
+    for (int step = 0; step < 100 && ledger.count(quorin::WorkKind::hdrMerge) > 1; ++step) settle(0.1);
+    EXPECT_EQ(ledger.count(quorin::WorkKind::hdrMerge), 1);
 }
 
 TEST_F(CaptureCallbacks, TheSoundPhotoRecorderGetsThePhotoAndTheLoaderStops) {

@@ -162,6 +162,31 @@ TEST_F(DualVideoStop, PressesWhileTheTakeIsSavedStartNothing) {
     ASSERT_TRUE(turnUntil([&] { return libraryItems() == before + 8 && !locked(); }));
 }
 
+// A double tap on Stop: the second tap comes with the Stop, at the same
+// moment, after every queue has run (the take's quick saves in the library
+// and the screen freed). It starts no take: one take of four movies.
+TEST_F(DualVideoStop, ASecondTapThatComesWithTheStopStartsNoTakeHoweverQuickTheSave) {
+    showDualVideo();
+    const std::size_t before = libraryItems();
+    tapRecord();
+    turn(3.0);
+    ASSERT_TRUE(recording());
+    ui::TouchDriver(*window).tap(*screen->shutterButton);
+    testcamera::settleEveryQueue(clock);
+    ui::TouchDriver(*window).tap(*screen->shutterButton);
+    testcamera::settleEveryQueue(clock);
+    EXPECT_FALSE(recording()) << "the second tap started a take";
+    ASSERT_TRUE(turnUntil([&] { return libraryItems() >= before + 4 && !locked(); }));
+    turn(2.0);
+    EXPECT_EQ(libraryItems(), before + 4) << "one take";
+    EXPECT_FALSE(recording());
+    tapRecord();
+    turn(0.6);
+    EXPECT_TRUE(recording()) << "a press after the moment records";
+    tapRecord();
+    ASSERT_TRUE(turnUntil([&] { return libraryItems() == before + 8 && !locked(); }));
+}
+
 // The storage fills and the take ends by itself; Stop is pressed while
 // its look still shows (before the screen's reset), at once or a little
 // later: the press only stops. No new take starts, so no new movie is

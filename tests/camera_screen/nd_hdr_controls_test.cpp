@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "app/core/kept_captures.h"
 #include "camera_screen/hdr_bracket_controller.h"
 #include "camera_screen/nd_exposure_controller.h"
 #include "hdr/edit/hdr_edit_view.h"
@@ -160,6 +161,57 @@ TEST_F(NDAndHDRControls, TheBulbShowsNoCountdownAndEachPressTakesAPhoto) {
         EXPECT_EQ(stored(), before + press);
     }
 }
+
+// Stop while the exposure's last photo is still in the camera (pressed just
+// before, or the cycle that ends at the same moment): that photo is saved
+// with the stack as Stop found it, once.
+struct StopCase {
+    const char* name;
+    int tag;            // 0 the bulb, 1 five seconds
+    int cycles;         // the bulb: presses; five seconds: cycles run
+    double stopAfter;   // seconds from the last photo's moment to Stop
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class NDStopWhileAPhotoIsInTheCamera : public NDAndHDRControls, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(NDStopWhileAPhotoIsInTheCamera, KeepsThatPhotoOnce) {
+    const auto& c = GetParam();
+    running(1);
+    const std::size_t before = stored();
+    screen->shutterButtonAction(nullptr);
+    settle(0.6);
+    choose(c.tag);
+    if (c.tag == 0) {
+        settle(0.6);
+        pass(2);
+        settle();
+        for (int press = 0; press < c.cycles; ++press) screen->shutterButtonAction(nullptr);
+    } else {
+        // Whole seconds from the choice, the frames stacked: the last step
+        // ends as the cycle does.
+        pass(5 * c.cycles - 1);
+        settle();
+        clock.advance(1.0);
+    }
+    ASSERT_EQ(console.count("takeNDPhoto"), std::size_t(c.cycles));
+    clock.advance(c.stopAfter);
+    screen->multiPurposeButtonAction(nullptr);
+    EXPECT_FALSE(screen->ndExposure().holdsStackInLedger());
+    EXPECT_EQ(stored(), before + c.cycles);
+    EXPECT_EQ(console.count("takeNDPhoto"), std::size_t(c.cycles)) << "Stop takes no photo of its own";
+    EXPECT_TRUE(quorin::keptCaptures().empty());
+    EXPECT_EQ(screen->progressLoaderView->alpha(), 0) << "the spinner ends with the save";
+    EXPECT_TRUE(screen->modeSlectionButton->isUserInteractionEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, NDStopWhileAPhotoIsInTheCamera,
+    testing::Values(StopCase{"BulbAtOnce", 0, 1, 0}, StopCase{"BulbAfterATenth", 0, 1, 0.1},
+                    StopCase{"TwoBulbPressesAtOnce", 0, 2, 0}, StopCase{"FiveSecondsAsTheCycleEnds", 1, 1, 0},
+                    StopCase{"FiveSecondsATenthAfter", 1, 1, 0.1}, StopCase{"TenSecondsAsTheSecondCycleEnds", 1, 2, 0}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NDAndHDRControls, TheRulerButtonsShowTheStoredValuesAndTheRulersStoreAndApply) {
     S::defaultSettings.selectedNDFrameValue = 30;

@@ -15,7 +15,6 @@
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
 #include "camera_screen/tool_panel_controller.h"
-#include "platform/ui/hardware_buttons.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/watch/watch_session.h"
 #include "tests/camera_screen/shown_camera_screen.h"
@@ -146,41 +145,44 @@ TEST_F(SavedTakeLock, APhotoFinishingWhileTheStoppedTakeIsSavedLeavesTheRecordBu
 namespace {
 
 // Every source of a press passes one gate: while a stopped slow-motion take
-// is still being saved, a press that would start a take, open the mode menu
-// or change the camera does nothing, whether it comes from the screen, the
-// watch or the volume keys; once the movie is in the library the same
-// presses work again.
-enum class Source { screen, watch, volumeKeys };
+// in the manual camera is still being saved, a press that would start a
+// take, open the mode menu, change the camera or switch the lens does
+// nothing, whether it comes from the screen or the watch; once the movie is
+// in the library the same presses work again. (The volume keys shoot only
+// in the photo modes, so they meet no take's gate; the quit's gate for them
+// is in capture_gate_test.cpp.)
+enum class Source { screen, watch };
 
 class TakeGate : public SavedTakeLock, public testing::WithParamInterface<Source> {
 protected:
-    // Each of the source's presses; the volume keys shoot only in the photo
-    // modes, so in a recording mode they have only the shutter's place.
+    // Each of the source's presses. The screen's go through each control's
+    // own action: a tap on a control the lock disabled would never reach
+    // the gate behind it.
     void pressEverything(Source source) {
         switch (source) {
             case Source::screen:
-                press(*screen->shutterButton);
-                press(*screen->modeSlectionButton);
-                press(*screen->fronCamerButton);
+                for (ui::Button* control : {screen->shutterButton.get(), screen->modeSlectionButton.get(),
+                                            screen->fronCamerButton.get(), screen->exposurePanel->button05.get()})
+                    control->sendActions(ui::ControlEvent::touchUpInside);
                 break;
             case Source::watch:
                 watchSends("frontCameraSelection", true);
                 watchSends("ultraWideCameraSelection", true);
                 break;
-            case Source::volumeKeys:
-                for (int i = 0; i < 6; ++i) ui::HardwareButtons::shared().press(ui::HardwareButton::volumeUp);
-                break;
         }
         step(0.6);
         deliverFrames(5);
     }
+    capture::DeviceType lens() { return manager().videoDeviceInput()->device()->deviceType(); }
 };
 
 TEST_P(TakeGate, NothingStartsOrSwitchesWhileATakeIsSavedAndAllWorksOnceItIsIn) {
     const Source source = GetParam();
+    // The manual camera: the 0.5 preset and the watch's key switch lenses.
+    S::defaultSettings.isCameraManual = true;
     ASSERT_NO_FATAL_FAILURE(recordATake(quorin::slowMotionMode));
     const std::size_t before = stored();
-    const auto zoomBefore = device().videoZoomFactor();
+    const auto lensBefore = lens();
     {
         photostest::HeldLibraryChanges held;
         press(*screen->shutterButton);
@@ -194,14 +196,13 @@ TEST_P(TakeGate, NothingStartsOrSwitchesWhileATakeIsSavedAndAllWorksOnceItIsIn) 
         EXPECT_FALSE(modesMenuShown()) << "the mode menu opened";
         EXPECT_EQ(S::defaultSettings.quorinModeTag.get(), quorin::slowMotionMode);
         EXPECT_EQ(cameraPosition(), capture::DevicePosition::back) << "the camera switched";
-        EXPECT_EQ(device().videoZoomFactor(), zoomBefore) << "the lens changed";
+        EXPECT_EQ(lens(), lensBefore) << "the lens changed";
         EXPECT_TRUE(locked());
     }
     ASSERT_TRUE(stepUntil([&] { return stored() == before + 1 && !locked(); })) << "the take's save frees the screen";
     EXPECT_FALSE(quorin::WorkLedger::shared().takeUnfinished());
     EXPECT_EQ(stored(), before + 1) << "one movie, no second take";
 
-    if (source == Source::volumeKeys) return;
     // The gate lifted: the source's camera change goes through.
     if (source == Source::screen) press(*screen->fronCamerButton);
     else watchSends("frontCameraSelection", true);
@@ -209,14 +210,9 @@ TEST_P(TakeGate, NothingStartsOrSwitchesWhileATakeIsSavedAndAllWorksOnceItIsIn) 
         << "the camera switch stayed shut";
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySource, TakeGate, testing::Values(Source::screen, Source::watch, Source::volumeKeys),
+INSTANTIATE_TEST_SUITE_P(EverySource, TakeGate, testing::Values(Source::screen, Source::watch),
                          [](const testing::TestParamInfo<Source>& info) {
-                             switch (info.param) {
-                                 case Source::screen: return std::string("Screen");
-                                 case Source::watch: return std::string("Watch");
-                                 case Source::volumeKeys: return std::string("VolumeKeys");
-                             }
-                             return std::string();
+                             return std::string(info.param == Source::screen ? "Screen" : "Watch");
                          });
 
 // A look chosen for a video take, then the watch's front-camera key during

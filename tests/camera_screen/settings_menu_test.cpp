@@ -12,12 +12,14 @@
 
 #include "app/core/audio_haptic.h"
 #include "app/core/camera_codes.h"
+#include "camera_panels/exposure_panel.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/recording_controller.h"
 #include "camera_screen/settings_menu_controller.h"
 #include "camera_screen/settings_menu_tags.h"
 #include "camera_screen/shutter_controller.h"
 #include "pickers/exposure_rulers.h"
+#include "pickers/zoom_focus_rulers.h"
 #include "platform/capture/capture_connection.h"
 #include "platform/capture/capture_device.h"
 #include "platform/foundation/user_defaults.h"
@@ -312,6 +314,68 @@ TEST_F(SettingsMenu, AutomaticTakesTheMultiLensCameraAndManualTheWideLensAtOneX)
     EXPECT_EQ(device().deviceType(), T::builtInWideAngleCamera);
     EXPECT_EQ(device().videoZoomFactor(), 1.0) << "the device's zoom is back at 1x, as the screen says";
     EXPECT_EQ(background(screen->exposurePanel->button1.get()), "selectionButtonSelected");
+}
+
+// A format chosen in photo mode at 2x on the wide lens: a Bayer RAW is taken
+// at 1x only, so choosing it takes the zoom there at once, as entering the
+// mode with RAW chosen does, and the next press is not refused; another
+// format keeps the zoom.
+TEST_F(SettingsMenu, ChoosingRawWhileZoomedTakesTheZoomToOneX) {
+    showStill();
+    manager().startSession();
+    settle(1);
+    ASSERT_EQ(device().deviceType(), capture::DeviceType::builtInWideAngleCamera);
+    const std::pair<ui::Button*, double> cases[] = {{screen->heicButton.get(), 2.0}, {screen->rawButton.get(), 1.0}};
+    for (const auto& [format, zoom] : cases) {
+        SCOPED_TRACE(zoom);
+        screen->setZoomFactor(2.0);
+        settle(1);
+        ASSERT_EQ(device().videoZoomFactor(), 2.0);
+        tap(entry(2));
+        tap(format);
+        settle(1);
+        EXPECT_EQ(device().videoZoomFactor(), zoom);
+    }
+    EXPECT_EQ(S::defaultSettings.selectedFileFormatId.get(), 3);
+    EXPECT_FALSE(screen->shutter().refusesRawAtZoom()) << "the press after the choice is taken";
+}
+
+// Opening the menu in video mode applies the video preset again on the wide
+// camera; with that camera in use already, the zoom the ruler was scrolled
+// to stays, on the camera and on the ruler, as in photo mode.
+TEST_F(SettingsMenu, OpeningTheMenuOnTheWideCameraKeepsItsZoom) {
+    for (int mode : {5, 0}) {
+        SCOPED_TRACE(mode);
+        testcamera::ShownCameraScreen::resetSettings();
+        S::defaultSettings.quorinModeTag = mode;
+        showStill();
+        manager().startSession();
+        settle(1);
+        ASSERT_EQ(device().deviceType(), capture::DeviceType::builtInWideAngleCamera);
+        // The zoom row opened and its ruler scrolled to 2x and let go.
+        screen->exposurePanel->zoomButton->sendActions(ui::ControlEvent::touchUpInside);
+        settle(1);
+        auto& ruler = *screen->exposurePanel->ManualZoomList;
+        ruler.layoutIfNeeded();
+        int row = -1;
+        for (std::size_t r = 0; r < ruler.valuesArray.size(); ++r)
+            if (ruler.valuesArray[r] == 2.0f) row = int(r);
+        ASSERT_GE(row, 0);
+        ruler.scrollToItem({0, row}, ui::ScrollPosition::centeredHorizontally, false);
+        ruler.scrollViewDidEndDecelerating(ruler);
+        settle(1);
+        ASSERT_EQ(device().videoZoomFactor(), 2.0);
+
+        tap(screen->menuButton.get());
+        settle(1);
+        EXPECT_EQ(device().videoZoomFactor(), 2.0);
+        ASSERT_GE(ruler.filterListSelected, 0);
+        EXPECT_EQ(ruler.valuesArray.at(std::size_t(ruler.filterListSelected)), 2.0f) << "the ruler still says 2x";
+        window.reset();
+        nav.reset();
+        screen.reset();
+        clock.drain();
+    }
 }
 
 TEST_F(SettingsMenu, TheModesMenuAndTheTenBitTogglesCloseTheExposureRows) {

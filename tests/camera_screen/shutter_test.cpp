@@ -491,7 +491,8 @@ TEST_F(Shutter, TheHDRCountdownEndsWithHoldStillAndKeepsTheScreenLockedUntilTheB
 // the countdown locks the controls and shows the stop image on its button;
 // its end takes the photo, frees the screen and gives back the image the
 // countdown replaced, the record button untouched all along; a series
-// there stops after one countdown.
+// there stops after one countdown. The panorama's frame asked for is held
+// work: its mode menu stays shut until the panorama ends.
 TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
     struct Case {
         int mode;
@@ -520,8 +521,9 @@ TEST_F(Shutter, ACountdownInPanoramaOrVideoEndsWithAPhotoAndTheScreenFree) {
         EXPECT_EQ(requests(), 1u) << "the photo taken";
         EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_FALSE(screen->shutter().isTicking());
-        EXPECT_FALSE(locked());
+        EXPECT_EQ(locked(), mode == 2) << "the mode menu beside the panorama's frame";
         EXPECT_TRUE(screen->menuButton->isUserInteractionEnabled());
+        EXPECT_TRUE(screen->shutterButton->isUserInteractionEnabled());
         EXPECT_EQ(label(), "");
         EXPECT_EQ(background(&starter), starterBefore);
         EXPECT_EQ(testcamera::pixelsUnlikeBackground(starter, starterBefore.c_str()), 0) << "drawn as before";
@@ -590,8 +592,8 @@ TEST_F(Shutter, ACountdownShowsStopOnTheButtonThatStartedItWhichCancelsIt) {
 
 // Sound mode: a recording started during the still button's countdown
 // shows its stop image on the record button, the countdown stays
-// cancellable, and its end (the photo asked for during the recording)
-// leaves the recording's look and its whole lock.
+// cancellable, and its end asks for no sound photo (whose page would record
+// over the take) and leaves the recording's look and its whole lock.
 TEST_F(Shutter, ASoundRecordingStartedDuringACountdownKeepsItsLook) {
     auto& audio = media::AudioSession::shared();
     audio.reset();
@@ -607,10 +609,10 @@ TEST_F(Shutter, ASoundRecordingStartedDuringACountdownKeepsItsLook) {
     EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
     EXPECT_TRUE(screen->multiPurposeButton->isUserInteractionEnabled()) << "the countdown can still be cancelled";
     {
-        // The stopped camera's refusal of the photo waits behind the gate.
+        // A photo asked for would wait behind the session's gate.
         SessionGate gate(screen->cameraFeedManager().sessionQueue());
         clock.advance(1.5);
-        EXPECT_EQ(requests(), 1u);
+        EXPECT_EQ(requests(), 0u) << "a sound photo asked for during the take";
         EXPECT_FALSE(screen->shutter().isSelfTimerRunning());
         EXPECT_TRUE(screen->isRecordLookShown());
         EXPECT_EQ(background(screen->shutterButton.get()), "shutterButtonVideoStop");
@@ -760,7 +762,9 @@ TEST_F(Shutter, APressFromAnySourceDoesNothingWhileAnotherScreenCoversTheCamera)
     S::defaultSettings.isVolumeButtonShutterOn = true;
     auto pressFrom = [this](Source source) {
         switch (source) {
-            case Source::screen: tap(*screen->shutterButton); break;
+            // The shutter's own action: a tap would land on the covering
+            // screen and never reach the camera's gate.
+            case Source::screen: screen->shutterButton->sendActions(ui::ControlEvent::touchUpInside); break;
             case Source::watch:
                 watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
                 break;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/core/work_ledger.h"
 #include "platform/imageio/image_transforms.h"
 #include "platform/imageio/metadata.h"
 #include "platform/imageio/raw_image.h"
@@ -550,7 +551,25 @@ TEST_F(PhotoTest, RequestsInFlightKeepTheirOwnEntries) {
     expectEnded();
 }
 
-// The manager going (the application quitting) with photos in flight, on
+// A depth photo that asks for its filtered still: once the photo itself has
+// ended, the still (saved from a later preview frame) is still open work,
+// so a quit waits for it rather than ending before it is saved.
+TEST_F(PhotoTest, AFilteredDepthStillIsOpenWorkAfterItsPhotoEnded) {
+    S::defaultSettings.quorinModeTag = 3;
+    start();
+    S::runTimeValues.isDepthEffectActive = true;
+    S::defaultSettings.isSaveDepthFilteredOn = true;
+    quorin::WorkLedger::shared().resetForLaunch();
+    shoot();
+    EXPECT_EQ(manager->photoCapturesInProgress(), 0);
+    ASSERT_TRUE(manager->saveCurrentFilteredDepth) << "the still waits for the next frame";
+    EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::photo), 1) << "the still is nobody's work";
+    S::runTimeValues.isDepthEffectActive = false;
+    S::defaultSettings.isSaveDepthFilteredOn = false;
+    quorin::WorkLedger::shared().resetForLaunch();
+}
+
+
 // the main thread and the manual clock: the captures' steps run on that
 // clock, so the manager lets them end before it goes, and the photos are in
 // the library, rather than waiting on the main thread for good. Run in a

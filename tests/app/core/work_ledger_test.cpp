@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/core/capture_gate.h"
 #include "app/core/kept_captures.h"
 #include "app/core/refused_result_keeper.h"
 #include "app/core/work_ledger.h"
@@ -36,15 +37,58 @@ TEST_F(WorkLedgerTest, AKeyOpenRefusesTheSameWorkUntilItCloses) {
     EXPECT_TRUE(ledger.open({WorkKind::videoExport, "export:a", "asked again", {}, {}}));
 }
 
-TEST_F(WorkLedgerTest, TheLastReferenceClosesTheEntryAndAnOpenTakeLocksTheControls) {
+// The ledger's side only; the camera screen's controls are checked against
+// the real screen (tests/camera_screen/capture_gate_test.cpp).
+TEST_F(WorkLedgerTest, TheLastReferenceClosesTheEntryAndTheGateRefusesWhatItHeldUntilThen) {
+    using quorin::CaptureChange;
     auto take = ledger.open({WorkKind::take, "", "a slow-motion take", {}, {}});
     auto copy = take;
     EXPECT_TRUE(ledger.takeUnfinished());
     take.reset();
     EXPECT_TRUE(ledger.takeUnfinished()) << "a completion still holds it";
+    EXPECT_FALSE(quorin::captureGateLets(CaptureChange::mode));
+    EXPECT_FALSE(quorin::captureGateLets(CaptureChange::soundPhoto));
     copy.reset();
     EXPECT_FALSE(ledger.takeUnfinished());
     EXPECT_EQ(ledger.openCount(), 0);
+    EXPECT_TRUE(quorin::captureGateLets(CaptureChange::mode));
+}
+
+// What each capture holds fixed decides each change, and an entry may say
+// for itself; work that holds nothing on the camera refuses nothing; the
+// quit refuses every change.
+TEST_F(WorkLedgerTest, TheGateRefusesAChangeOnlyWhereAnOpenEntryHoldsIt) {
+    using quorin::CaptureChange;
+    namespace held = quorin::held;
+    struct Case {
+        WorkEntry entry;
+        bool mode, camera, lens, hdrType, gallery;
+    } const cases[] = {
+        {{WorkKind::take, "", "a take", {}, {}}, false, false, false, false, false},
+        {{WorkKind::ndPhoto, "", "an ND stack", {}, {}}, false, false, false, false, false},
+        {{WorkKind::hdrFrames, "", "a bracket's frames", {}, {}}, false, false, false, false, true},
+        {{WorkKind::panorama, "", "a panorama's frames", {}, {}, held::mode | held::camera},
+         false, false, false, true, true},
+        {{WorkKind::panorama, "", "a panorama's stitch", {}, {}}, true, true, true, true, true},
+        {{WorkKind::photo, "", "a photo", {}, {}}, true, true, true, true, true},
+        {{WorkKind::videoExport, "", "an export", {}, {}}, true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.holds);
+        auto ticket = ledger.open(c.entry);
+        EXPECT_EQ(quorin::captureGateLets(CaptureChange::mode), c.mode);
+        EXPECT_EQ(quorin::captureGateLets(CaptureChange::camera), c.camera);
+        EXPECT_EQ(quorin::captureGateLets(CaptureChange::lens), c.lens);
+        EXPECT_EQ(quorin::captureGateLets(CaptureChange::hdrType), c.hdrType);
+        EXPECT_EQ(quorin::captureGateLets(CaptureChange::gallery), c.gallery);
+        EXPECT_TRUE(quorin::captureGateLets(CaptureChange::newWork));
+        ticket.reset();
+        EXPECT_TRUE(quorin::captureGateLets(CaptureChange::mode));
+    }
+    dispatch::ManualClock clock;
+    ledger.finishForQuit(0);
+    for (auto change : {CaptureChange::mode, CaptureChange::camera, CaptureChange::gallery, CaptureChange::newWork})
+        EXPECT_FALSE(quorin::captureGateLets(change));
 }
 
 TEST_F(WorkLedgerTest, TheQuitEndsWhatCanEndAndKeepsTheRest) {

@@ -1,4 +1,4 @@
-#include "hdr/edit/hdr_frames_keeping.h"
+#include "app/core/bracket_frames_keeping.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -30,7 +30,9 @@ struct Keeping {
 }  // namespace
 
 void keepBracketFramesInBackground(BracketFrames bracket, std::string occasion,
-                                   std::function<void(const KeptBracketFrames&)> told) {
+                                   std::function<void(const KeptBracketFrames&)> told,
+                                   std::shared_ptr<photos::PhotoLibrary> library) {
+    if (!library) library = photos::PhotoLibrary::shared();
     auto keeping = std::make_shared<Keeping>();
     auto ticket = WorkLedger::shared().open(WorkEntry{
         .kind = WorkKind::hdrMerge,
@@ -48,8 +50,8 @@ void keepBracketFramesInBackground(BracketFrames bracket, std::string occasion,
             },
     });
     keepingQueue().async([bracket = std::move(bracket), occasion = std::move(occasion), told = std::move(told),
-                          keeping, ticket = std::move(ticket)]() mutable {
-        const auto result = keepBracketFrames(*photos::PhotoLibrary::shared(), bracket, occasion);
+                          library = std::move(library), keeping, ticket = std::move(ticket)]() mutable {
+        const auto result = keepBracketFrames(*library, bracket, occasion);
         {
             std::lock_guard lock(keeping->mutex);
             keeping->result = result;
