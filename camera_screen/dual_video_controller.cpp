@@ -13,6 +13,7 @@
 #include "camera_screen/recording_controller.h"
 #include "multicam/quorin_multi_camera_feed_manager.h"
 #include "pickers/ruler_values.h"
+#include "platform/capture/device_discovery.h"
 #include "platform/foundation/console.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/layer.h"
@@ -39,6 +40,18 @@ void showRecordingSize(QuorinMultiCameraFeedManager& manager, MainView& screen) 
             if (auto* live = weak.get()) live->showStatusLines();
         });
     });
+}
+
+// Why dual video cannot record: access to the camera or the microphone
+// was denied, else the phone could not set its cameras up.
+const char* cannotStartKey() {
+    auto denied = [](capture::MediaType media) {
+        const auto status = capture::authorizationStatus(media);
+        return status == capture::AuthorizationStatus::denied || status == capture::AuthorizationStatus::restricted;
+    };
+    if (denied(capture::MediaType::video)) return "dualVideoCameraDenied";
+    if (denied(capture::MediaType::audio)) return "dualVideoMicrophoneDenied";
+    return "dualVideoCannotStart";
 }
 
 std::string rectText(const ui::Rect& r) {
@@ -215,7 +228,7 @@ void DualVideoController::toggleMultiCameraRecording() {
     // no clock runs over their windows, and the user is told.
     using Setup = QuorinMultiCameraFeedManager::SessionSetupResult;
     if (!stopping && (!manager || manager->setupResult() != Setup::success)) {
-        screen_.showErrorMessage(localizedText("dualVideoCannotStart"));
+        screen_.showErrorMessage(localizedText(cannotStartKey()));
         return;
     }
     if (manager && (stopping || settings.isMultiMixedCanWrite)) manager->toggleMixedRecording(!stopping);
@@ -233,11 +246,16 @@ void DualVideoController::toggleMultiCameraRecording() {
         stream.recording = !stopping;
         if (!manager) continue;
         if (stopping) manager->stopRecording(stream.camera);
-        else manager->startRecording(stream.camera);
+        // A camera whose writer could not be made records nothing (its
+        // error is told): it is no part of the take.
+        else if (!manager->startRecording(stream.camera)) stream.recording = false;
     }
     if (!stopping && !settings.isMultiMixedCanWrite && !settings.isMultiCam1CanWrite &&
         !settings.isMultiCam2CanWrite && !settings.isMultiCam3CanWrite)
         return;
+    // Nothing could start (no writer could be made, the mix's included):
+    // the take is over at once, with no clock running over it.
+    if (!stopping && !isRecording()) return;
     showRecording(!stopping);
 }
 

@@ -187,8 +187,7 @@ void QuorinCameraFeedManager::finishWriterRecording(std::shared_ptr<WriterRecord
         // No picture arrived (at most some sound): there is no movie, only a
         // file to drop, and the user is told rather than left waiting for one.
         recording->writer->cancelWriting();
-        reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                             "No picture reached the movie");
+        reportNothingRecorded(target);
         return;
     }
     recording->videoWriterInput->markAsFinished();

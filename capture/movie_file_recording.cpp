@@ -132,10 +132,11 @@ struct QuorinCameraFeedManager::MovieFileDelegate : capture::FileOutputRecording
                     const ui::Weak<QuorinCameraDelegate>& screen, const std::shared_ptr<photos::PhotoLibrary>& toLibrary,
                     const std::optional<photos::Location>& where, const std::function<void(bool)>& cleanUp) {
         if (!leftAFile && error && error->code == capture::CaptureErrorCode::noDataCaptured) {
-            // A take stopped before its first frame: nothing to save or to
-            // report; the screen waiting for its end is free again.
+            // A take stopped before its first frame: nothing to save. The
+            // user is told nothing was recorded (the telling frees the
+            // screen waiting for its end), as in every video mode.
             foundation::info("Dropped an empty recording: " + error->message);
-            if (screen) screen->scheduleCaptureUIReset();
+            reportNothingRecorded(screen);
         } else if (error) {
             foundation::error("Movie file finishing error: " + error->text());
             reportRecordingError(screen, QuorinErrorType::couldntsavethemovietoyourphotolibrary, error->message);

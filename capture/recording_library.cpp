@@ -21,6 +21,16 @@ void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinEr
     target->showCaptureError(makeError(type, underlying));
 }
 
+void reportNothingRecorded(const ui::Weak<QuorinCameraDelegate>& target) {
+    if (!target) return;
+    foundation::info("A take ended before its first picture: nothing was recorded");
+    const auto& writerErrors = catalogueEntry(QuorinErrorType::videowriterisinvalidornil);
+    target->showCaptureError(
+        QuorinError{writerErrors.domain,
+                    writerErrors.code,
+                    {{"message", LocalizationTool::shared().lookupLocalizedString("takeNothingRecorded")}}});
+}
+
 void reportUnsavedCapture(const ui::Weak<QuorinCameraDelegate>& target, photos::PhotoLibrary& library,
                           QuorinErrorType usual, const std::string& reason, const std::string& keptAt) {
     if (!target) return;

@@ -34,6 +34,10 @@ namespace quorin {
 void reportRecordingError(const ui::Weak<QuorinCameraDelegate>& target, QuorinErrorType type,
                           const std::optional<std::string>& reason = std::nullopt);
 
+// Tells that a take ended before its first picture: nothing was recorded,
+// so there is no movie, saved or not. Every video mode says it so.
+void reportNothingRecorded(const ui::Weak<QuorinCameraDelegate>& target);
+
 // Reports a capture the library did not take (or the RAW file of one it
 // took, case 39): as `usual`, or, the first time
 // a library that cannot open fails a save, as the library's own case (once

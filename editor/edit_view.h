@@ -355,6 +355,9 @@ public:
     // The failure texts of the saves and of revert.
     static constexpr const char* saveFailedKey = "saveFailedMessage";
     static constexpr const char* revertFailedKey = "revertFailedMessage";
+    // A video's export whose movie could not be written: nothing was made
+    // for the library to take, and nothing is kept.
+    static constexpr const char* exportNotWrittenKey = "videoExportNotWritten";
     // The failure text of `key` on screen, once, with whether the result
     // was kept when one was made; an unsaved-edits alert up meanwhile
     // waits for the user to choose again.
@@ -379,7 +382,7 @@ private:
     // Drops the display's texture cache (main thread; the next draw makes one).
     void dropDisplayTextureCache();
 
-    void endExport(bool saved, std::optional<bool> kept = std::nullopt);
+    void endExport(bool saved, std::optional<bool> kept = std::nullopt, const char* failureKey = saveFailedKey);
     // The export of `model` under `key` runs in another editor of this
     // video: `done` hears its end, and this edit is saved with it.
     void hearExportElsewhere(const std::string& key, const AdjustmentModelEncode& model, ExportCompletion done);

@@ -303,7 +303,9 @@ void EditView::finishExport(const media::ExportSessionRef& session, const std::f
                           (error ? error->description() : std::string("unknown")) + ")");
         std::error_code ignored;
         std::filesystem::remove(output, ignored);  // a movie written in part
-        endExport(false);
+        // The library never saw it: the failure is the writing's, and
+        // nothing of it is kept.
+        endExport(false, std::nullopt, exportNotWrittenKey);
         return;
     }
     foundation::debug("done: " + output.string());
@@ -331,7 +333,7 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
         });
 }
 
-void EditView::endExport(bool saved, std::optional<bool> kept) {
+void EditView::endExport(bool saved, std::optional<bool> kept, const char* failureKey) {
     exportSession_.reset();
     exportingEditors().erase(std::exchange(exportKey_, {}));
     const auto exported = std::exchange(exportedModel_, std::nullopt);
@@ -355,7 +357,7 @@ void EditView::endExport(bool saved, std::optional<bool> kept) {
     // A movie asked for that does not reach the library is told once,
     // whoever waits for it, the save asked for after it included; one the
     // quit cut short is told at the next launch.
-    if (!saved && !exportCutShort_) tellSaveFailed(kept);
+    if (!saved && !exportCutShort_) tellSaveFailed(kept, failureKey);
     auto waiters = std::exchange(exportWaiters_, {});
     auto next = std::exchange(nextExportWaiters_, {});
     // The Save queued behind this export ends as an entry here: its export,

@@ -84,12 +84,6 @@ std::set<std::filesystem::path>& savesUnderWay() {
     return files;
 }
 
-// The alerts that told a save's failure, while they are up.
-std::vector<std::weak_ptr<ui::AlertController>>& failureAlerts() {
-    static std::vector<std::weak_ptr<ui::AlertController>> alerts;
-    return alerts;
-}
-
 // What the user looks at now; none without a window.
 ui::ViewController* topScreen() {
     auto* window = ui::Application::shared().keyWindow();
@@ -127,9 +121,6 @@ void tellSaveFailure(RecoveredSaveFailure failure, const std::filesystem::path& 
     const std::string reason = filledIn(text(key), "%@", file.filename().string()) + " " + stays;
     auto alert = ui::AlertController::make(text("couldntsavethemovietoyourphotolibrary"), reason, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
-    auto& alerts = failureAlerts();
-    std::erase_if(alerts, [](const std::weak_ptr<ui::AlertController>& shown) { return shown.expired(); });
-    alerts.push_back(alert);
     presentOnTop(alert);
 }
 
@@ -397,14 +388,9 @@ void FileRecovery::saveEnded(const std::filesystem::path& file, bool saved) {
 void FileRecovery::closePreview() {
     auto* preview = quickLookPreviewController.get();
     auto* presenter = preview ? preview->presentingViewController() : nullptr;
-    if (!presenter) return;
-    std::vector<std::shared_ptr<ui::AlertController>> told;
-    for (auto* over = preview->presentedViewController(); over; over = over->presentedViewController())
-        for (const auto& alert : failureAlerts())
-            if (auto shown = alert.lock(); shown.get() == over) told.push_back(shown);
-    presenter->dismiss(true, [told] {
-        for (const auto& alert : told) presentOnTop(alert);
-    });
+    // A failure told over the preview is a message to be read: it shows
+    // again over what lies under the preview.
+    if (presenter) presenter->dismiss(true);
 }
 
 int FileRecovery::numberOfItemsIn(ui::CollectionView&, int) { return int(audioFiles.size()); }

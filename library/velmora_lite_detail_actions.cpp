@@ -72,7 +72,10 @@ void VelmoraLiteDetail::deleButtonAction() {
                 auto* pager = self.get();
                 if (!pager) return;
                 pager->selectedDeleteMediaNew.clear();
-                pager->dismiss(true);
+                // The pager itself closes, from the screen under it, not a
+                // message shown over it meanwhile (which then shows there).
+                if (auto* under = pager->presentingViewController()) under->dismiss(true);
+                else pager->dismiss(true);
                 ui::animate(0.75, 0, ui::AnimationOptions::none, [self] {
                     if (auto* p = self.get()) p->view().layoutIfNeeded();
                 });

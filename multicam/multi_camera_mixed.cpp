@@ -159,8 +159,7 @@ void QuorinMultiCameraFeedManager::stopMixedRecorder(std::shared_ptr<void> hold)
     // the user is told (the report's reset ends the busy look).
     if (!finishing) {
         endBackgroundTask();
-        if (movieRecorder) reportRecordingError(delegate(), QuorinErrorType::couldntsavethemovietoyourphotolibrary,
-                                                "No picture reached the movie");
+        if (movieRecorder) reportNothingRecorded(delegate());
     }
 }
 

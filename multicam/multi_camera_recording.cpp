@@ -80,20 +80,21 @@ std::shared_ptr<QuorinMultiCameraFeedManager::CameraStream> QuorinMultiCameraFee
     return stream;
 }
 
-void QuorinMultiCameraFeedManager::startRecording(int camera) {
-    if (camera < 1 || camera > 3) return;
+bool QuorinMultiCameraFeedManager::startRecording(int camera) {
+    if (camera < 1 || camera > 3) return false;
     const auto& input = deviceInputOf(camera);
-    if (!input) return;
+    if (!input) return false;
     // The set-up left the camera locked for this moment; a later start has no lock to give back.
     if (holdsSetUpLock_[static_cast<std::size_t>(camera - 1)].exchange(false)) input->device()->unlockForConfiguration();
-    if (auto stream = setUpWriter(camera)) {
-        dataOutputQueue_.async([this, camera, stream] {
-            auto& slot = streams_[static_cast<std::size_t>(camera - 1)];
-            if (slot) finishWriter(std::move(slot));
-            slot = stream;
-        });
-    }
+    auto stream = setUpWriter(camera);
+    if (!stream) return false;
+    dataOutputQueue_.async([this, camera, stream] {
+        auto& slot = streams_[static_cast<std::size_t>(camera - 1)];
+        if (slot) finishWriter(std::move(slot));
+        slot = stream;
+    });
     showRecordingStarted();
+    return true;
 }
 
 void QuorinMultiCameraFeedManager::stopRecording(int camera) {
@@ -116,7 +117,7 @@ void QuorinMultiCameraFeedManager::finishWriter(std::shared_ptr<CameraStream> st
         // The user is told rather than left waiting for a movie; the
         // report's reset ends the busy look too.
         if (!stream->video) reportRecordingError(target, QuorinErrorType::videowriterisinvalidornil);
-        else reportRecordingError(target, QuorinErrorType::couldntsavethemovietoyourphotolibrary, "No picture reached the movie");
+        else reportNothingRecorded(target);
         return;
     }
     stream->video->markAsFinished();

@@ -125,8 +125,9 @@ public:
                                                          const capture::Connection& connection);
 
     // ---- per-camera recording (multi_camera_recording.cpp); main queue
-    // `camera` 1, 2 or 3.
-    void startRecording(int camera);
+    // `camera` 1, 2 or 3. Whether the camera records: false when its
+    // writer could not be made (the error is told).
+    bool startRecording(int camera);
     void stopRecording(int camera);
     void startRecording1() { startRecording(1); }
     void startRecording2() { startRecording(2); }

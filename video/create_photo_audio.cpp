@@ -61,9 +61,10 @@ std::string filledIn(std::string text, const std::string& value) {
     return text;
 }
 
-// The movie of `sound` could not be written.
-std::string movieNotMadeReason(const std::optional<fs::path>& sound) {
-    return filledIn(localizedText("recoverySaveNotCopied"), sound ? sound->filename().string() : std::string());
+// The movie could not be written: named by its own file, the one that
+// failed (the sound it was made of is kept and told apart).
+std::string movieNotMadeReason(const std::optional<fs::path>& movie) {
+    return filledIn(localizedText("recoverySaveNotCopied"), movie ? movie->filename().string() : std::string());
 }
 
 // Why the movie did not reach the library, and what of it is kept: the
@@ -247,7 +248,7 @@ void CreatePhotoAudio::updateShootTimer() {
             if (!work) return;
             if (!result) {
                 foundation::error("asset error : " + result.error().description());
-                return endAfterTheScreen(*work, false, false, movieNotMadeReason(work->sound));
+                return endAfterTheScreen(*work, false, false, movieNotMadeReason(work->movie));
             }
             saveSoundPhotoMovie(work, [work](bool saved, const std::string& reason) {
                 endAfterTheScreen(*work, saved, true, reason);
@@ -259,7 +260,7 @@ void CreatePhotoAudio::handleMovieResult(const MovieResult& result) {
     if (!result) {
         foundation::error("asset error : " + result.error().description());
         movieNotMade_ = true;
-        showMovieNotSaved(movieNotMadeReason(audioUrl));
+        showMovieNotSaved(movieNotMadeReason(videoUrl));
         return;
     }
     foundation::debug("created movie from audio " + result->string());

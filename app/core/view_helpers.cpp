@@ -79,14 +79,23 @@ void presentMessageSheet(ui::ViewController& screen, const std::string& message,
         if (up) sheet->dismiss(false);
         if (auto* nav = host->navigationController()) nav->popViewController(false);
     };
+    // Shown now when the screen is free, ahead of what waits there; with
+    // another presentation up (a message that took the screen first), it
+    // waits for that one rather than being dropped.
+    ui::ViewController* host = &screen;
+    while (host->parent()) host = host->parent();
+    auto show = [&screen, sheet, free = !host->presentedViewController()](std::function<void()> shown) {
+        if (free) screen.present(sheet, true, std::move(shown));
+        else screen.presentWhenFree(sheet, true, std::move(shown));
+    };
     if (withOKButton) {
         sheet->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::defaultStyle, [close](ui::AlertAction&) { close(); }));
-    } else {
-        // It closes by itself: a message meant to be read waits under it.
-        ui::markShortLived(*sheet);
-        dispatch::Queue::main().asyncAfter(2.0, close);
+        return show({});
     }
-    screen.present(sheet, true);
+    // It closes by itself, 2 seconds after it begins to show: a message
+    // meant to be read waits under it.
+    ui::markShortLived(*sheet);
+    show([close] { dispatch::Queue::main().asyncAfter(2.0 - ui::ViewController::transitionDuration, close); });
 }
 
 void tellOverWhatShows(const std::string& message) {

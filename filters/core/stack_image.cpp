@@ -6,8 +6,4 @@ namespace quorin {
 
 StackImage::StackImage() : SkeletonFilter(core_filters::stackImage, PoolLog::quiet) {}
 
-void StackImage::resetFilter(dispatch::Queue& renderQueue) {
-    renderQueue.sync([this] { mutableSkeleton().resetFilter(); });
-}
-
 }  // namespace quorin

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "filters/core/reduced_filter.h"
-#include "platform/dispatch/queue.h"
 
 namespace quorin {
 
@@ -19,13 +18,6 @@ public:
     // Its preparation builds the pool without the format line the other
     // filters print.
     StackImage();
-
-    // On the queue it is called from: use it on the queue that renders.
-    using SkeletonFilter::resetFilter;
-    // Resets on `renderQueue`, after any render queued there, and returns
-    // when done: a reset asked for elsewhere (the end of an ND run on the
-    // main thread) never lands in the middle of a render.
-    void resetFilter(dispatch::Queue& renderQueue);
 
 private:
     std::optional<ParameterValue> ownParameter(std::string_view) const override { return std::nullopt; }

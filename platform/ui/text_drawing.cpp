@@ -194,7 +194,15 @@ WrappedLines wrapLayout(PangoLayout* layout, double width, double height, int nu
     if (out.widthSet) {
         pango_layout_set_width(layout, toPango(width));
         pango_layout_set_wrap(layout, mode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-        // With neither a line limit nor a height, every line is kept whole.
+        // With neither a line limit nor a height, every line is kept whole;
+        // so is a text whose lines all fit the height. Pango cuts to a
+        // height on its own guess of the line height, taken from the face
+        // asked for: lines in a fallback face (Arabic in a Latin one) are
+        // lower, so a text the box holds whole, as measured, was cut short.
+        if (truncating && numberOfLines <= 0 && std::isfinite(height)) {
+            const std::vector<LineBox> whole = lineBoxes(layout);
+            if (whole.back().bottom - whole.front().top <= height + 0.5) truncating = false;
+        }
         if (truncating && (numberOfLines > 0 || std::isfinite(height))) {
             pango_layout_set_ellipsize(layout, mode == LineBreakMode::byTruncatingHead     ? PANGO_ELLIPSIZE_START
                                                : mode == LineBreakMode::byTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE

@@ -189,14 +189,24 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (reappears) host->beginAppearanceTransition(true, animated);
     host->presented_.reset();
     for (auto& r : removed) r->presenting_ = nullptr;
+    // A message to be read closes only when it is dismissed itself: one
+    // taken along by the dismissal of what lies under it shows again over
+    // the host, before what waits there.
+    std::vector<WaitingPresentation> shownAgain;
+    for (const auto& r : removed)
+        if (r.get() != this && isToBeRead(*r)) shownAgain.push_back({r, true, {}});
     Weak<ViewController> weakHost(host);
-    dispatch::Queue::main().asyncAfter(animated ? transitionDuration : 0,
-                                       [removed = std::move(removed), weakHost, reappears, completion]() mutable {
-                                           finishDismissal(weakHost.get(), std::move(removed), reappears, completion);
-                                           // The completion may have closed the host, or presented
-                                           // something that the waiting ones now wait for.
-                                           if (auto* h = weakHost.get()) h->presentWaiting();
-                                       });
+    dispatch::Queue::main().asyncAfter(animated ? transitionDuration : 0, [removed = std::move(removed), weakHost, reappears,
+                                                                           completion, shownAgain]() mutable {
+        finishDismissal(weakHost.get(), std::move(removed), reappears, completion);
+        auto* h = weakHost.get();
+        if (!h) return;
+        h->waiting_.insert(h->waiting_.begin(), std::make_move_iterator(shownAgain.begin()),
+                           std::make_move_iterator(shownAgain.end()));
+        // The completion may have closed the host, or presented
+        // something that the waiting ones now wait for.
+        h->presentWaiting();
+    });
 }
 
 void ViewController::finishDismissal(ViewController* host, std::vector<std::shared_ptr<ViewController>> removed,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -253,8 +254,10 @@ TEST_F(DualVideoStop, AStopAtTheStartsInstantSaysNothingWasRecordedAndEndsTheSpi
     finger.tap(*screen->shutterButton);
     ASSERT_TRUE(turnUntil([&] { return !recording() && !locked(); })) << "the screen stays locked";
     turn(1.0);
-    EXPECT_NE(screen->helperLabel->text().value_or("").find("No picture reached the movie"), std::string::npos)
-        << "nothing said: " << screen->helperLabel->text().value_or("");
+    const std::string said = screen->helperLabel->text().value_or("");
+    EXPECT_NE(said.find("Nothing was recorded: the take ended before its first picture."), std::string::npos)
+        << "nothing said: " << said;
+    EXPECT_EQ(said.find("photo library"), std::string::npos) << "a take of nothing is told as a failed save: " << said;
     EXPECT_EQ(screen->progressLoaderView->alpha(), 0) << "the spinner stays on the preview";
     EXPECT_FALSE(screen->isRecordLookShown());
     EXPECT_EQ(libraryItems(), before);
@@ -291,6 +294,77 @@ TEST_F(DualVideoStop, AStartOverCamerasThatCouldNotBeSetUpIsRefusedWithAWord) {
 }  // namespace
 
 namespace {
+
+// The cameras' movies cannot be made at the start (a file stands where
+// their folder goes): the error is told and the take is over at once, with
+// no clock running until Stop; once the folder can be made again, the next
+// press records.
+TEST_F(DualVideoStop, AWriterThatCannotBeMadeAtTheStartEndsTheTakeAtOnce) {
+    auto& settings = S::defaultSettings;
+    showDualVideo();
+    settings.isMultiMixedCanWrite = false;
+    settings.isMultiCam1CanWrite = true;
+    settings.isMultiCam2CanWrite = true;
+    settings.isMultiCam3CanWrite = false;
+    const fs::path documents = foundation::documentsFolder();
+    fs::remove_all(documents);
+    std::ofstream(documents) << "not a folder";
+    tapRecord();
+    turn(1.0);
+    EXPECT_FALSE(recording()) << "the take goes on without a movie";
+    EXPECT_FALSE(screen->recording().isRecordTimerTicking()) << "the clock runs on";
+    EXPECT_FALSE(screen->isRecordLookShown());
+    EXPECT_EQ(screen->timerView->alpha(), 0);
+    EXPECT_NE(screen->helperLabel->text().value_or("").find(quorin::localizedText("couldntsavethemovietoyourphotolibrary")),
+              std::string::npos)
+        << screen->helperLabel->text().value_or("");
+    EXPECT_FALSE(locked());
+
+    fs::remove(documents);
+    const std::size_t before = libraryItems();
+    tapRecord();
+    turn(2.0);
+    EXPECT_TRUE(recording());
+    tapRecord();
+    EXPECT_TRUE(turnUntil([&] { return libraryItems() == before + 2 && !locked(); })) << "the next take was not saved";
+}
+
+// Access to the camera or the microphone denied: the press records nothing
+// and says which access was denied, not that the phone cannot set its
+// cameras up.
+TEST_F(DualVideoStop, AStartRefusedForDeniedAccessSaysWhichAccessWasDenied) {
+    quorin::LocalizationTool().loadLanguageTable("en");
+    struct Case {
+        capture::MediaType denied;
+        const char* told;
+    } const cases[] = {
+        {capture::MediaType::video,
+         "Dual Video cannot record: access to the camera was denied. You can allow it in the system settings."},
+        {capture::MediaType::audio,
+         "Dual Video cannot record: access to the microphone was denied. You can allow it in the system settings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        const auto was = capture::authorizationStatus(c.denied);
+        capture::setAuthorizationStatus(c.denied, capture::AuthorizationStatus::denied);
+        showDualVideo();
+        ASSERT_NE(dual().setupResult(), quorin::QuorinMultiCameraFeedManager::SessionSetupResult::success);
+        tapRecord();
+        turn(1.0);
+        EXPECT_FALSE(recording());
+        EXPECT_FALSE(screen->isRecordLookShown());
+        const std::string said = screen->helperLabel->text().value_or("");
+        EXPECT_NE(said.find(c.told), std::string::npos) << said;
+        EXPECT_EQ(said.find("could not be set up"), std::string::npos) << said;
+        capture::setAuthorizationStatus(c.denied, was);
+        dual().stopMultiCamSession();
+        turn();
+        screen->multiCameraFeedManager.reset();
+        clock.advance(1);
+        window.reset();
+        screen.reset();
+    }
+}
 
 // The watch's shutter in dual video does what the phone's shutter does
 // there: it starts the take and stops it, and the take is saved; a press

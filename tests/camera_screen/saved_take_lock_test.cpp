@@ -219,6 +219,29 @@ INSTANTIATE_TEST_SUITE_P(EverySource, TakeGate, testing::Values(Source::screen, 
 // it: the camera and the look stay, and Stop puts the one movie in the
 // library. A look dropped during the take all the same (by any path) does
 // not change which recorder its Stop ends.
+// Three quick presses in video mode: the first take ends before its first
+// picture. It leaves nothing, and the user is told nothing was recorded, as
+// dual video tells it.
+TEST_F(SavedTakeLock, ATakeStoppedBeforeItsFirstPictureSaysNothingWasRecorded) {
+    showRunning(quorin::videoMode);
+    settle(ui::ViewController::transitionDuration + 1.0);
+    screen->isVolumeShutterActive = false;
+    const std::size_t before = stored();
+    for (int i = 0; i < 3; ++i) press(*screen->shutterButton);
+    const std::string nothing = "Nothing was recorded: the take ended before its first picture.";
+    auto told = [&] { return screen->helperLabel->text().value_or("").find(nothing) != std::string::npos; };
+    // Told, or every take is over and the screen idle with nothing said (or
+    // half a minute of the clock gone).
+    int steps = 0;
+    stepUntil([&] {
+        return told() || ++steps > 300 ||
+               (!recorderRunning() && !quorin::WorkLedger::shared().takeUnfinished() && !locked());
+    });
+    step(1.0);
+    EXPECT_TRUE(told()) << "nothing said: " << screen->helperLabel->text().value_or("");
+    EXPECT_EQ(stored(), before);
+}
+
 TEST_F(SavedTakeLock, StopEndsTheRunningTakeWhateverTheWatchOrTheLookDidMeanwhile) {
     for (bool dropTheLook : {false, true}) {
         SCOPED_TRACE(dropTheLook ? "the look dropped" : "the watch's front-camera key");

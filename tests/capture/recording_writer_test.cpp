@@ -347,7 +347,7 @@ TEST_F(WriterRecordingTest, ARecordingThatGetsNoPictureIsReportedAndStoresNothin
         stop();
         ASSERT_EQ(delegate->codes().size(), before + 1);
         EXPECT_EQ(delegate->codes().back(), recordingtest::code(33));
-        EXPECT_NE(delegate->reports().back().message.find("No picture reached the movie"), std::string::npos);
+        EXPECT_EQ(delegate->reports().back().message, "Nothing was recorded: the take ended before its first picture.");
         EXPECT_FALSE(manager->isRecording());
         EXPECT_TRUE(libraryAssets().empty());
         clock.advance(0.01);  // the next movie gets a name of its own

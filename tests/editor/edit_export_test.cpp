@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 
 #include "app/core/kept_captures.h"
@@ -14,6 +15,7 @@
 #include "app/core/work_ledger.h"
 #include "app/core/image_helpers.h"
 #include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "editor/export_frame_pixels.h"
 #include "editor/unfinished_exports.h"
@@ -28,6 +30,7 @@
 #include "tests/editor/edit_screen_fixture.h"
 #include "tests/editor/queue_hold.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/platform/photos/held_library_changes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -436,14 +439,41 @@ TEST_F(EditExportTest, AFailedExportStopsTheTimerClosesTheAlertAndKeepsNothing) 
     EXPECT_EQ(saved, false);
     EXPECT_FALSE(edit->isExporting());
     EXPECT_FALSE(alert->presentingViewController());
-    // The user is told the movie did not reach the library.
-    EXPECT_TRUE(toldSaveFailed());
+    // The user is told the movie could not be written, and that nothing was kept.
+    ASSERT_TRUE(editortest::EditScreenTest::alert());
+    EXPECT_EQ(editortest::EditScreenTest::alert()->message, editortest::text(EditView::exportNotWrittenKey));
     const auto text = alert->textFields().front()->text();
     clock.advance(1);  // a timer still running would write the text again
     dispatch::settle(5);
     EXPECT_EQ(alert->textFields().front()->text(), text);
     EXPECT_TRUE(exported().empty());
     std::filesystem::remove_all(EditView::exportURL());
+}
+
+// The storage fills while the edit is exported: the movie cannot be
+// written. The user is told so and that nothing of it was kept, not that
+// the photo library refused it; nothing is left behind.
+TEST_F(EditExportTest, AnExportTheStorageCannotHoldSaysSoAndThatNothingWasKept) {
+    openMovie();
+    edit->adjustmentModel->brightness += 0.1f;
+    const auto limit = folder.path() / "storage-limit";
+    std::ofstream(limit) << std::string(4096, 'x');
+    {
+        mediatest::FullStorage full(limit);
+        EXPECT_FALSE(exportAndWait());
+    }
+    auto* told = editortest::EditScreenTest::alert();
+    ASSERT_TRUE(told);
+    const std::string message = told->message.value_or("");
+    EXPECT_EQ(message, "The edited movie could not be written on this device (is the storage full?). Nothing of it "
+                       "was kept: the video in your library is unchanged.");
+    EXPECT_EQ(message.find("photo library"), std::string::npos) << "the library is blamed";
+    EXPECT_TRUE(exported().empty());
+    EXPECT_TRUE(quorin::keptCaptures().empty());
+    EXPECT_FALSE(std::filesystem::exists(EditView::exportURL()));
+    ASSERT_TRUE(told->tapAction(editortest::text("closeButton")));
+    settle();
+    EXPECT_TRUE(exportAndWait()) << "the next export, with room again, reaches the library";
 }
 
 TEST_F(EditExportTest, ARotatedMovieIsExportedUpright) {
@@ -463,6 +493,46 @@ TEST_F(EditExportTest, AVideosSaveAndCloseExportsThenCloses) {
     runUntil([&] { return !edit->isExporting() && !edit->presentingViewController(); });
     EXPECT_EQ(exported().size(), 1u);
     EXPECT_FALSE(edit->isUnsaved);
+}
+
+// A message to be read, told while Save and Close exports, waits under the
+// export's progress and then shows over the editor; the close that follows
+// the export takes the editor away, not the message, which shows over the
+// screen under the editor until it is read.
+TEST_F(EditExportTest, AMessageToldDuringSaveAndCloseIsReadAfterTheEditorHasClosed) {
+    openMovie();
+    edit->adjustmentModel->brightness = 0.3f;
+    edit->isUnsaved = true;
+    hold.emplace(*edit);
+    edit->saveAndClose();
+    step();
+    ASSERT_TRUE(edit->isExporting());
+    ASSERT_EQ(alert(), edit->exportAlert.lock().get());
+    const std::string message = "Your photo library did not take a.mov. The file stays in Recovery.";
+    quorin::tellOverWhatShows(message);
+    step();
+    EXPECT_EQ(alert(), edit->exportAlert.lock().get()) << "the message waits under the progress";
+
+    // The export ends and its progress closes; the library takes its time
+    // with the movie meanwhile, so the message shows over the editor first.
+    std::optional<photostest::HeldLibraryChanges> slowLibrary;
+    slowLibrary.emplace();
+    hold.reset();
+    ASSERT_TRUE(runMainUntil([&] {
+        step();
+        return slowLibrary->waiting() == 1 && alert() && alert()->message == message;
+    }));
+    ASSERT_EQ(alert()->presentingViewController(), edit.get());
+    slowLibrary.reset();
+    runUntil([&] { return !edit->isExporting() && !edit->presentingViewController(); });
+    EXPECT_EQ(exported().size(), 1u) << "the edit is saved";
+    ASSERT_TRUE(alert()) << "the message went with the editor, unread";
+    EXPECT_EQ(alert()->message, message);
+    EXPECT_EQ(alert()->presentingViewController(), nav.get());
+    ASSERT_TRUE(alert()->tapAction(editortest::text("alertOKButton")));
+    settle();
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(nav->presentedViewController());
 }
 
 TEST_F(EditExportTest, LeavingDuringAnExportWaitsForItsMovieAndSaveAndCloseDoesNotFail) {

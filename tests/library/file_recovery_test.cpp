@@ -15,6 +15,7 @@
 #include "library/swipe_selecting_collection_view.h"
 #include "library/velmora_albums.h"
 #include "library/velmora_lite.h"
+#include "library/velmora_lite_detail.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/dispatch/clock.h"
 #include "platform/imageio/image_encoding.h"
@@ -1098,6 +1099,45 @@ TEST_F(RecoverySaveUnderWay, AFailureArrivingDuringThePagersSlowMotionSaveIsRead
     clock.advance(1);
     EXPECT_EQ(window->subviews().size(), gridViews) << "no view of the pager or an alert is left in the window";
     EXPECT_NE(openPager(*grid, 0), nullptr) << "the grid takes touches";
+}
+
+// a.mov's save fails while the pager's Delete waits for its answer: the
+// failure shows over the pager; when the Delete then completes, the pager
+// closes, not the failure, which shows over the grid until it is read.
+TEST_F(RecoverySaveUnderWay, AFailureShownOnThePagerJustBeforeItsDeleteCompletesIsReadOnTheGrid) {
+    ASSERT_TRUE(addMovie(30, 30, "clip.mov"));
+    std::function<void(bool)> answer;
+    photos::PhotoLibrary::setDeletionConfirmer(
+        [&answer](std::size_t, std::function<void(bool)> answered) { answer = std::move(answered); });
+    struct NoConfirmer {
+        ~NoConfirmer() { photos::PhotoLibrary::setDeletionConfirmer(nullptr); }
+    } afterwards;
+    auto* screen = recoveryWhileASaves();
+    ASSERT_NE(screen, nullptr);
+    tap(*buttonSending(*screen, "backButtonAction:"));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController()) != nullptr; }));
+    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    clock.advance(1);
+    const auto items = library->fetchAssets().count();
+    auto* pager = openPager(*grid, 0);
+    ASSERT_NE(pager, nullptr);
+    tap(*buttonSending(*pager, "deleButtonAction:"));  // waits behind a.mov's save
+
+    loseTheCopy();
+    held->release();
+    const std::string failure = "Your photo library did not take a.mov. The file stays in Recovery.";
+    ASSERT_TRUE(waitFor([&] { return answer && alertOnTop() && alertOnTop()->message == failure; }));
+    ASSERT_EQ(alertOnTop()->presentingViewController(), pager) << "the failure shows over the pager";
+    answer(true);  // the Delete completes
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == items - 1; }));
+    ASSERT_TRUE(waitFor([&] { return alertOnTop() && alertOnTop()->presentingViewController() == nav.get(); }))
+        << "the failure was closed in place of the pager";
+    EXPECT_EQ(alertOnTop()->message, failure);
+    clock.advance(3);
+    ASSERT_NE(alertOnTop(), nullptr) << "it stays until it is read";
+    ASSERT_TRUE(alertOnTop()->tapAction(text("alertOKButton")));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    EXPECT_TRUE(fs::exists(a));
 }
 
 TEST_F(RecoverySaveUnderWay, AFailureArrivingOverADownloadAlertIsReadOnceItCloses) {

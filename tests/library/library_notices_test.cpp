@@ -503,3 +503,67 @@ TEST_F(LibraryNotices, TheOutOfReachAlertShowsItsWholeMessageInEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every notice the grid gives after a repair, sized with the drawing's own
+// fonts, in a right-to-left language and in English: its message label is
+// as tall as every line the drawing makes, so the count at its end shows.
+TEST_F(LibraryNotices, RepairNoticesShowTheirWholeMessageInArabicAndEnglish) {
+    ui::installDrawingTextMetrics();
+    struct ApproximateAgain {
+        ~ApproximateAgain() {
+            ui::setTextMeasurer(nullptr);
+            quorin::LocalizationTool().loadLanguageTable("en");
+        }
+    } afterwards;
+    struct Case {
+        const char* name;
+        bool damaged;  // else stray pictures in the library's folder
+        int count;
+    } cases[] = {{"repaired", true, 2}, {"one taken back", false, 1}, {"three taken back", false, 3}};
+    for (const char* language : {"ar", "en"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(language) + ", " + c.name);
+            testsupport::FreshDataFolder fresh;
+            libraryOfPhotos(c.damaged ? c.count : 1);
+            if (c.damaged) {
+                std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage";
+            } else {
+                fs::create_directories(libraryFolder() / "resources" / "zz");
+                for (int i = 0; i < c.count; ++i) {
+                    std::ofstream out(libraryFolder() / "resources" / "zz" / ("stray-" + std::to_string(i) + ".jpg"),
+                                      std::ios::binary);
+                    auto bytes = picture(0, i * 0.3, 1);
+                    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                }
+            }
+            photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+            quorin::LocalizationTool().loadLanguageTable(language);
+
+            showGrid();
+            auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+            ASSERT_NE(alert, nullptr);
+            alert->view().layoutIfNeeded();
+            const std::string message = alert->message.value_or("");
+            EXPECT_EQ(message.find(std::to_string(c.count)) != std::string::npos, c.count != 1) << message;
+            for (const auto& text : {alert->alertTitle().value_or(""), message}) {
+                const ui::Label* label = labelShowing(alert->view(), text);
+                ASSERT_NE(label, nullptr) << text;
+                ui::DrawnLines lines = ui::drawnLines(*label);
+                EXPECT_GT(lines.made, 0u);
+                EXPECT_EQ(lines.shown, lines.made) << text << ": " << label->bounds().height() << " points high";
+                EXPECT_FALSE(lines.ellipsized) << text;
+            }
+            if (std::string(language) == "ar" && !c.damaged && c.count == 3)
+                screenshot("library-items-taken-back-whole-ar");
+            if (std::string(language) == "ar" && c.damaged) screenshot("library-repaired-whole-ar");
+            if (std::string(language) == "en" && c.damaged) screenshot("library-repaired-whole-en");
+            EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+            clock.advance(1);
+            nav->popToRootViewController(false);
+            clock.drain();
+        }
+}
+
+}  // namespace

@@ -31,6 +31,7 @@
 #include "app/core/localization_tool.h"
 #include "app/core/kept_captures.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "platform/media/asset.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/alert_controller.h"
@@ -890,6 +891,33 @@ TEST_F(Movies, TheSaveAddsTheSlowedCopyAndKeepsUnrelatedTemporaryFiles) {
         auto name = entry.path().filename().string();
         EXPECT_FALSE(name.starts_with("VID_") || name.starts_with("mergeVideo_")) << name;
     }
+}
+
+// A message to be read told over what shows as the pager closes after its
+// slow-motion save takes the grid first: the "saved" confirmation waits for
+// it, rather than being dropped, and shows for its two seconds once the
+// message has been read.
+TEST_F(Movies, TheSavedConfirmationWaitsForAMessageThatTookTheGridFirst) {
+    addMovie(240, 120, "fast.mov");
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    tap(*pager->saveSlowMotionButton, 0);
+    // The save has ended and the pager is on its way out.
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; }));
+    const std::string message = "Your photo library did not take a.mov. The file stays in Recovery.";
+    quorin::tellOverWhatShows(message);
+    auto topAlert = [&] { return dynamic_cast<ui::AlertController*>(window->topViewController()); };
+    ASSERT_TRUE(waitFor([&] { return topAlert() && topAlert()->message == message; }));
+    EXPECT_EQ(topAlert()->presentingViewController(), nav.get());
+    clock.advance(3);
+    ASSERT_TRUE(topAlert());
+    ASSERT_EQ(topAlert()->message, message) << "the message is read first";
+    ASSERT_TRUE(topAlert()->tapAction(quorin::localizedText("alertOKButton")));
+    ASSERT_TRUE(waitFor([&] { return topAlert() && topAlert()->message == quorin::localizedText("slowMotionSaved"); }))
+        << "the confirmation was dropped";
+    clock.advance(1);
+    EXPECT_NE(topAlert(), nullptr) << "it shows for two seconds";
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; })) << "it closes by itself";
 }
 
 // Refused access ends the save: the countdown stops, the saving alert closes

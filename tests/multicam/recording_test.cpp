@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/core/localization_tool.h"
 #include "app/core/kept_captures.h"
 #include "multicam/multi_movie_recorder.h"
 #include "platform/media/asset.h"
@@ -401,6 +402,7 @@ TEST_F(MultiCamRecording, RefusedAccessKeepsEveryFileAndSaysSo) {
 }
 
 TEST_F(MultiCamRecording, StreamsStartedInOneMillisecondGetAFileEach) {
+    quorin::LocalizationTool().loadLanguageTable("en");
     startCameras({1, 2, 3});
     auto files = moviesIn(foundation::documentsFolder());
     ASSERT_EQ(files.size(), 3u);
@@ -420,7 +422,7 @@ TEST_F(MultiCamRecording, StreamsStartedInOneMillisecondGetAFileEach) {
     ASSERT_EQ(reports.size(), 3u);
     for (const auto& report : reports) {
         EXPECT_EQ(report.code, code(33));
-        EXPECT_NE(report.message.find("No picture reached the movie"), std::string::npos) << report.message;
+        EXPECT_EQ(report.message, "Nothing was recorded: the take ended before its first picture.");
     }
     EXPECT_EQ(outcomes->saves, 0);
 }

@@ -269,10 +269,13 @@ TEST_F(CreatePhotoAudioTest, AMovieTheStorageCannotHoldShowsTheWholeMessageAndKe
         clock.drain();
     }
     EXPECT_FALSE(screen->movieSavedToLibrary);
-    // Why (the movie of that sound could not be written), and that the sound is kept.
+    // Why (the movie, named by its own file, could not be written), and
+    // that the sound is kept.
+    ASSERT_TRUE(screen->videoUrl);
+    ASSERT_EQ(screen->videoUrl->extension(), ".mp4");
     const auto notWritten = quorin::localizedText("recoverySaveNotCopied");
     EXPECT_EQ(screen->infoLabel->text(),
-              failureSaying(notWritten.substr(0, notWritten.find("%@")) + sound.filename().string() +
+              failureSaying(notWritten.substr(0, notWritten.find("%@")) + screen->videoUrl->filename().string() +
                                 notWritten.substr(notWritten.find("%@") + 2),
                             quorin::localizedText("soundPhotoSoundKept")));
     EXPECT_FALSE(screen->infoLabel->isHidden());
@@ -371,7 +374,10 @@ TEST_F(CreatePhotoAudioTest, ReRecordStopsTheRecordingKeepsItsFileAndHandsThePho
     EXPECT_EQ(documents(".m4a").size(), 1u);
     clock.advance(5);
     EXPECT_EQ(screen->seconds, 50);
-    EXPECT_TRUE(screen->audioRecoding->fileUrl.has_value() == false || !screen->audioRecoding->audioRecorder);
+    // The microphone is let go, and the sound it recorded is the one file kept.
+    EXPECT_FALSE(screen->audioRecoding->audioRecorder) << "the microphone still records";
+    ASSERT_TRUE(screen->audioUrl);
+    EXPECT_EQ(documents(".m4a"), std::vector<fs::path>{*screen->audioUrl});
 }
 
 }  // namespace
