@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/core/unfinished_work.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
@@ -17,9 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* noteExtension = ".exported";
-// A note is a few hundred bytes: anything far larger is not one.
-constexpr std::uintmax_t largestNote = 64 * 1024;
-
 struct ExportedEdit {
     std::string video;
     AdjustmentModelEncode edit;
@@ -27,13 +25,8 @@ struct ExportedEdit {
 };
 
 std::optional<ExportedEdit> readNote(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    if (error || size > largestNote) return std::nullopt;
-    auto bytes = foundation::readFile(file);
-    if (!bytes) return std::nullopt;
-    auto json = foundation::parseJson(std::string(bytes->begin(), bytes->end()));
-    if (!json || !json->isObject()) return std::nullopt;
+    auto json = readSmallJsonObject(file);
+    if (!json) return std::nullopt;
     const auto* video = json->find("video");
     const auto* edit = json->find("edit");
     const auto* movie = json->find("movie");

@@ -19,17 +19,6 @@ constexpr std::uintmax_t largestRecord = 64 * 1024;
 // What a whole write leaves before its rename: "<name>.<uuid>.tmp".
 constexpr std::string_view temporaryExtension = ".tmp";
 
-std::optional<foundation::Json> readFields(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    if (error || size > largestRecord) return std::nullopt;
-    auto bytes = foundation::readFile(file);
-    if (!bytes) return std::nullopt;
-    auto json = foundation::parseJson(std::string(bytes->begin(), bytes->end()));
-    if (!json || !json->isObject()) return std::nullopt;
-    return json;
-}
-
 // A name read from a record names a file of one of our folders, nothing else.
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -54,7 +43,7 @@ std::vector<fs::path> unfinishedWorkOutputs() {
     for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error)) {
         std::error_code unreadable;
         if (it->path().extension() == temporaryExtension || !it->is_regular_file(unreadable)) continue;
-        if (auto fields = readFields(it->path())) addOutputs(*fields, found);
+        if (auto fields = readSmallJsonObject(it->path())) addOutputs(*fields, found);
     }
     return found;
 }
@@ -84,7 +73,7 @@ std::vector<UnfinishedWorkRecord> unfinishedWork(std::string_view extension) {
     for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error)) {
         std::error_code unreadable;
         if (it->path().extension() != extension || !it->is_regular_file(unreadable)) continue;
-        auto fields = readFields(it->path());
+        auto fields = readSmallJsonObject(it->path());
         if (!fields) {
             foundation::warning("Not a record of unfinished work: " + it->path().filename().string());
             continue;
@@ -97,6 +86,17 @@ std::vector<UnfinishedWorkRecord> unfinishedWork(std::string_view extension) {
     std::vector<UnfinishedWorkRecord> records;
     for (auto& [time, record] : found) records.push_back(std::move(record));
     return records;
+}
+
+std::optional<foundation::Json> readSmallJsonObject(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    if (error || size > largestRecord) return std::nullopt;
+    auto bytes = foundation::readFile(file);
+    if (!bytes) return std::nullopt;
+    auto json = foundation::parseJson(std::string(bytes->begin(), bytes->end()));
+    if (!json || !json->isObject()) return std::nullopt;
+    return json;
 }
 
 void dropUnfinishedWork(const fs::path& file) {
@@ -114,7 +114,7 @@ void tidyUnfinishedWork() {
         // "<uuid>.export.<uuid>.tmp": the record's own name without the write's suffix.
         const auto record = file.parent_path() / file.stem().stem();
         std::error_code renamed;
-        if (record.has_extension() && readFields(file)) {
+        if (record.has_extension() && readSmallJsonObject(file)) {
             fs::rename(file, record, renamed);
             if (!renamed) {
                 foundation::print("Took the whole record " + record.filename().string() + " a kill left unrenamed");

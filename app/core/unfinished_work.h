@@ -38,6 +38,10 @@ std::vector<UnfinishedWorkRecord> unfinishedWork(std::string_view extension);
 
 void dropUnfinishedWork(const std::filesystem::path& file);
 
+// A small JSON object this program wrote to `file` (a record, a note); none
+// when the file is unreadable, far larger than such a note, or not an object.
+std::optional<foundation::Json> readSmallJsonObject(const std::filesystem::path& file);
+
 // Where the recorded work writes its part-written files: not leftovers,
 // the records do the work again.
 std::vector<std::filesystem::path> unfinishedWorkOutputs();

@@ -16,6 +16,7 @@
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "crop/crop_video_view_controller.h"
 #include "crop/panaroma_edit_view.h"
 #include "library/velmora_lite.h"
@@ -76,6 +77,8 @@ protected:
         MainSettings::defaultSettings = quorin::makeDefaultSettings();
     }
     AppDelegate& launch(const std::optional<ui::LaunchOptions>& options = std::nullopt) {
+        // A launch is a new process: the last one's quit is over.
+        quorin::WorkLedger::shared().resetForLaunch();
         delegate = std::make_unique<AppDelegate>();
         ui::Application::shared().setDelegate(delegate.get());
         EXPECT_TRUE(ui::Application::shared().launch(options));

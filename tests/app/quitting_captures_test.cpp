@@ -31,10 +31,10 @@ namespace {
 
 namespace S = quorin::MainSettings;
 
-// hdrFramesThenABracket: two single HDR frames, the HDR type changed (the
-// settings menu's type button at moment 0, the automatic camera at 1), then
-// a press that takes a bracket of the capture's own.
-enum class Capture { photo, ndStack, hdrFrames, hdrFramesThenABracket };
+// hdrFramesThenAnotherType: two single HDR frames, the HDR type asked to
+// change (the settings menu's type button at moment 0, the automatic camera
+// at 1), which the open frames refuse, then a press that takes the third.
+enum class Capture { photo, ndStack, hdrFrames, hdrFramesThenAnotherType };
 
 struct CaptureQuitCase {
     const char* name;
@@ -131,20 +131,21 @@ protected:
                 }
                 break;
             }
-            case Capture::hdrFramesThenABracket: {
+            case Capture::hdrFramesThenAnotherType: {
                 for (std::size_t frame = 1; frame <= 2; ++frame) {
                     press(camera);
                     ASSERT_TRUE(stepUntil([&] { return camera.hdrBracket().frames().size() == frame; }));
                     pass(1.0);
                 }
+                const auto typeBefore = S::defaultSettings.isHDRManual.get();
                 auto* change = settingsEntry(camera, *camera.settingsMenuView, c.moment == 0 ? 11 : 3);
                 ASSERT_TRUE(change);
                 change->sendActions(ui::ControlEvent::touchUpInside);
-                ASSERT_EQ(S::defaultSettings.isHDRManual.get(), 0) << "an automatic bracket now";
+                ASSERT_EQ(S::defaultSettings.isHDRManual.get(), typeBefore) << "the open frames hold the HDR type";
                 pass(c.wait);
                 press(camera);
-                ASSERT_TRUE(stepUntil([&] { return camera.presentedViewController() || delegate->navController->presentedViewController(); }))
-                    << "the bracket's editor";
+                ASSERT_TRUE(stepUntil([&] { return camera.hdrBracket().frames().size() == 3; }))
+                    << "the press takes the bracket's third frame";
                 break;
             }
             case Capture::hdrFrames:
@@ -191,11 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptureQuitCase{"HDROneFrame", Capture::hdrFrames, 0, 1},
                     CaptureQuitCase{"HDRTwoFrames", Capture::hdrFrames, 1, 2},
                     CaptureQuitCase{"HDRThreeFramesBeforeFinish", Capture::hdrFrames, 2, 3},
-                    // Both single frames and the bracket's three.
-                    CaptureQuitCase{"HDRTypeButtonThenABracket", Capture::hdrFramesThenABracket, 0, 5},
-                    CaptureQuitCase{"HDRTypeButtonThenABracketHalfASecondLater", Capture::hdrFramesThenABracket, 0, 5, 0.5},
-                    CaptureQuitCase{"AutomaticCameraThenABracketATenthLater", Capture::hdrFramesThenABracket, 1, 5, 0.1},
-                    CaptureQuitCase{"AutomaticCameraThenABracketThreeSecondsLater", Capture::hdrFramesThenABracket, 1, 5, 3}),
+                    // The two frames before the refused change and the third after it.
+                    CaptureQuitCase{"HDRTypeButtonThenAPress", Capture::hdrFramesThenAnotherType, 0, 3},
+                    CaptureQuitCase{"HDRTypeButtonThenAPressHalfASecondLater", Capture::hdrFramesThenAnotherType, 0, 3, 0.5},
+                    CaptureQuitCase{"AutomaticCameraThenAPressATenthLater", Capture::hdrFramesThenAnotherType, 1, 3, 0.1},
+                    CaptureQuitCase{"AutomaticCameraThenAPressThreeSecondsLater", Capture::hdrFramesThenAnotherType, 1, 3, 3}),
     [](const testing::TestParamInfo<CaptureQuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
