@@ -2,7 +2,8 @@
 // it cannot be opened (in place of its counts); once, that it was repaired
 // (how many items it holds again, what it could not keep) or took items
 // back from their files; once per opening, how many items it cannot reach.
-// Captures kept while it could not open join it here, once it opens.
+// Captures kept while it could not take them join it here, once it opens,
+// its access asked for first; what cannot join is told, and stays kept.
 #pragma once
 
 #include <memory>
@@ -23,7 +24,8 @@ namespace quorin {
 std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& library);
 
 // Tells the user of a repair and of items out of reach (one alert over
-// `host`) and adds the captures kept meanwhile to an open library.
+// `host`) and adds the captures kept meanwhile to an open library, telling
+// over what shows when they cannot join (no access, refused).
 void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photos::PhotoLibrary>& library);
 
 }  // namespace quorin
