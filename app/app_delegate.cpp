@@ -11,10 +11,12 @@
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
 #include "app/core/service_identifiers.h"
+#include "app/core/unfinished_work.h"
 #include "app/core/view_decorations.h"
 #include "app/core/work_ledger.h"
 #include "editor/unfinished_exports.h"
 #include "library/deletion_prompt.h"
+#include "library/unfinished_slow_motion.h"
 #include "library/movie_frames.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -53,6 +55,9 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
     }
     LocalizationTool().loadLanguageTable(code);
     KeychainWrapper::shared().setString(code, "LanguageCode");
+    // Work the last run wrote down before it ran: its records made whole,
+    // what it wrote in part removed before anything looks at leftovers.
+    tidyUnfinishedWork();
     // What a killed capture left: the library's opening takes back the saves
     // it had staged first, then the temporary folder's RAW photos are kept.
     photos::PhotoLibrary::shared();
@@ -66,9 +71,13 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
         }
     }
 
-    // An export the last quit cut short is offered once the first screen shows.
+    // The exports and slowed copies the last run left unfinished are
+    // offered once the first screen shows.
     dispatch::Queue::main().async([nav = navController] {
-        if (nav) offerUnfinishedExports(*nav);
+        if (!nav) return;
+        auto offers = unfinishedExportOffers();
+        for (auto& offer : unfinishedSlowMotionOffers()) offers.push_back(std::move(offer));
+        offerInTurn(*nav, std::move(offers));
     });
 
     ServiceIdentifiers identifiers = loadServiceIdentifiers();

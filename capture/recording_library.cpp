@@ -102,7 +102,8 @@ void saveFinishedRecording(const ui::Weak<QuorinCameraDelegate>& target, const m
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
-                            const std::string& failurePrefix, UnsavedMovie unsaved) {
+                            const std::string& failurePrefix, UnsavedMovie unsaved,
+                            std::function<void(const std::string& identifier)> savedAs) {
     // The recording's own clean-up comes before the camera screen hears.
     auto finish = [target, done, library, url, unsaved](bool saved, const std::optional<std::string>& reason) {
         // A movie the library did not take joins it among the kept captures when it opens again.
@@ -119,25 +120,29 @@ void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                                  reason.value_or(""), keptAt.string());
         }
     };
-    library->requestAuthorization([library, url, location, finish, failurePrefix](photos::AuthorizationStatus status) {
+    library->requestAuthorization([library, url, location, finish, failurePrefix,
+                                   savedAs](photos::AuthorizationStatus status) {
         // Only full access takes a new movie; the file waits for a later try.
         if (status != photos::AuthorizationStatus::authorized)
             return finish(false, libraryFailureText(photos::ErrorCode::accessDenied));
+        auto created = std::make_shared<std::string>();
         library->performChanges(
-            [url, location](photos::ChangeTransaction& changes) {
+            [url, location, created](photos::ChangeTransaction& changes) {
                 auto& request = changes.creationRequestForAsset();
+                *created = request.placeholderForCreatedAsset().localIdentifier;
                 photos::ResourceCreationOptions options;
                 options.shouldMoveFile = true;
                 request.addResource(photos::ResourceType::video, url, options);
                 request.location = location;
             },
-            [finish, failurePrefix](bool success, const std::optional<photos::PhotosError>& error) {
+            [finish, failurePrefix, savedAs, created](bool success, const std::optional<photos::PhotosError>& error) {
                 std::optional<std::string> reason;
                 if (error) reason = libraryFailureText(error->code);
                 if (!success && !failurePrefix.empty())
                     foundation::error(failurePrefix + (error ? photos::describe(*error) : std::string("nil")));
                 else if (error)
                     foundation::warning("Photo library: the movie was not saved: " + photos::describe(*error));
+                if (success && savedAs) savedAs(*created);
                 finish(success, success ? std::nullopt : reason);
             });
     });

@@ -84,10 +84,12 @@ enum class UnsavedMovie { keep, leave };
 // screen's interface reset. Access refused or the change failed: the file
 // is kept as `unsaved` says and reported (reportUnsavedCapture, case 33), with the library's error printed after
 // `failurePrefix` when one is given. `done` (may be empty) hears whether the
-// movie was saved, on the library's queue, before the camera screen does.
+// movie was saved, on the library's queue, before the camera screen does;
+// `savedAs` (may be empty) hears the new asset's identifier just before.
 void saveRecordingToLibrary(const ui::Weak<QuorinCameraDelegate>& target,
                             std::shared_ptr<photos::PhotoLibrary> library, const std::filesystem::path& url,
                             std::optional<photos::Location> location, std::function<void(bool saved)> done,
-                            const std::string& failurePrefix = {}, UnsavedMovie unsaved = UnsavedMovie::keep);
+                            const std::string& failurePrefix = {}, UnsavedMovie unsaved = UnsavedMovie::keep,
+                            std::function<void(const std::string& identifier)> savedAs = {});
 
 }  // namespace quorin

@@ -64,19 +64,29 @@ void AdjustDepthFilters::loadValues(const AdjustmentModelEncode& model) {
     } else {
         selectedDepthFilterCode = row;
         depthFilterTypeList->filterListSelected = row;
+        // The rulers go on from the saved values: a drag must not start
+        // over from the effect's starts and replace them.
+        DepthEffectRulers rulers = depthEffectRulers(*depthFilterTypeForRow(row));
+        if (rulers.first) rulers.first->value = model.selectedDepthFilterVal1;
+        if (rulers.second) rulers.second->value = model.selectedDepthFilterVal2;
+        setUpRulers(rulers, model.selectedDepthRulerVal);
     }
     depthFilterTypeList->reloadData();
+}
+
+void AdjustDepthFilters::setUpRulers(const DepthEffectRulers& rulers, float strength) {
+    configuring_ = true;
+    depthRulerList->setRange(0, 2, 0.1f, strength);
+    applyDepthEffectRulers(parameterRow(), rulers);
+    configuring_ = false;
 }
 
 void AdjustDepthFilters::configureForEffect(DepthFilterSelectorType type) {
     const DepthEffectRulers& rulers = depthEffectRulers(type);
     // The new code first: nothing of this choice is drawn as the last one.
     if (rulers.code) selectedDepthFilterCode = *rulers.code;
-    configuring_ = true;
     const float strength = strengthStart();
-    depthRulerList->setRange(0, 2, 0.1f, strength);
-    applyDepthEffectRulers(parameterRow(), rulers);
-    configuring_ = false;
+    setUpRulers(rulers, strength);
     if (selectedDepthFilterCode == noDepthEffect) return showNoEffect();
     if (!delegate) return;
     // The effect's starting values in the table's order, the strength last,

@@ -47,7 +47,8 @@ public:
     std::shared_ptr<ui::View> view;
 
     // The panel shows `model`'s choice: the strip marks its effect (none for
-    // a loaded or reverted edit), the flip follows it. Nothing is reported.
+    // a loaded or reverted edit), the flip follows it, and the effect's
+    // rulers rest on the edit's values. Nothing is reported.
     void loadValues(const AdjustmentModelEncode& model);
     void configureForEffect(DepthFilterSelectorType type);
     void toggleFlip();
@@ -63,6 +64,8 @@ private:
     DepthParameterRow parameterRow() const;
     // No effect: the parameter rulers hidden, the rulers' values dropped.
     void showNoEffect();
+    // The strength ruler and `rulers`' parameter rulers set up silently.
+    void setUpRulers(const DepthEffectRulers& rulers, float strength);
     // Set while an effect's rulers are set up: their reports wait, so the
     // host hears the new effect's values only, and once.
     bool configuring_ = false;

@@ -190,13 +190,7 @@ void EditView::closeEditSession() {
 
 void EditView::releaseEditResources() {
     uiImageForCrop.reset();
-    if (cropViewControllersImage) cropViewControllersImage->setImage(std::nullopt);
-    if (cropView) {
-        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(cropView->subviews())) sub->removeFromSuperview();
-    }
-    if (cropViewControllersImage) cropViewControllersImage->removeFromParent();
-    cropViewControllersImage.reset();
-    isCropViewPrepared = false;
+    dropCropView();
     renderQueue_.async([this] {
         if (photoFilter) photoFilter->resetFilter();
         photoFilter.reset();

@@ -171,19 +171,30 @@ public:
 
     // ---- loading (edit_view_loading.cpp)
     bool matchesAdjustmentFormat(const photos::AdjustmentData& data);
-    void requestEditingInput();
-    void handleEditingInput(std::optional<photos::ContentEditingInput> input, const photos::ContentEditingInputInfo& info);
+    // One load of the asset's picture and edit; its work holds this while
+    // it runs, and `loaded` (main thread) runs once the last of it has let
+    // go: the edit and the picture are in place, or the load failed.
+    struct EditingLoad;
+    using EditingLoadRef = std::shared_ptr<EditingLoad>;
+    void requestEditingInput(std::function<void()> loaded = {});
+    void handleEditingInput(std::optional<photos::ContentEditingInput> input, const photos::ContentEditingInputInfo& info,
+                            EditingLoadRef load = nullptr);
     void reportEditingInputFailure(const std::string& description);
     void presentErrorAlert(const std::string& title, const std::string& message);
     // Render queue from here to loadDepthData.
-    void loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset);
+    void loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset,
+                          EditingLoadRef load = nullptr);
     // False when nothing was loaded.
-    bool loadEditingTexture(const std::optional<foundation::Data>& data, const photos::ContentEditingInput* input);
+    bool loadEditingTexture(const std::optional<foundation::Data>& data, const photos::ContentEditingInput* input,
+                            EditingLoadRef load = nullptr);
     bool loadFrameTexture(const std::optional<foundation::Data>& data);
     void restoreCropAndRender(const std::optional<AdjustmentModelEncode>& model);
     pix::PixelBufferRef loadDepthData(const foundation::Data& bytes);
     // Render queue: a copy of the picture being edited, in the temporary
-    // folder, becomes `assetFullSizeImageURL`; the last copy goes.
+    // folder, becomes `assetFullSizeImageURL`; the editor lets go of the
+    // last copy. A copy goes once no one holds it: a save as new holds the
+    // one it reads until the library has answered.
+    struct EditSourceFile;
     void keepEditSource(const foundation::Data& bytes, const std::filesystem::path& extension);
     void dropEditSource();
     void requestVideoAsset();
@@ -204,6 +215,11 @@ public:
     // Makes the crop screen once there is a picture; before that nothing is
     // made and the next crop tap tries again.
     void prepareCropView();
+    // Takes the crop screen out of the container; the next crop tap makes one.
+    void dropCropView();
+    // Main thread: the picture a load brought is what the crop screen crops;
+    // one made over the last picture is made again over this one.
+    void takeCropPicture(const imageio::Image& picture);
     void embedChildController(const std::shared_ptr<ui::ViewController>& child, ui::View& container);
     void applyCroppedImage(const imageio::Image& cropped);
 
@@ -281,6 +297,11 @@ public:
     // ---- the bottom menu (edit_view_menu.cpp): ten items by media kind
     void setUpBottomMenu();
     void didTapBottomMenuItem(int item);
+    // The menu's media is a video from the moment the editor opens on one,
+    // before its video version has come (`isVideoEdit`).
+    bool editsVideo() const {
+        return isVideoEdit || (assetObject && assetObject->mediaType == photos::MediaType::video);
+    }
     // The spacer's item: 3 for a depth photo, else 4.
     int bottomMenuSpacerItem() const { return isAssetDepth ? 3 : 4; }
     int numberOfItemsIn(ui::CollectionView&, int section) override;
@@ -378,6 +399,14 @@ private:
     // hears that export's end.
     bool exportsAgain_ = false;
     std::vector<ExportCompletion> nextExportWaiters_;
+    // That Save is work of its own until its export starts: an entry of the
+    // work ledger and a record of the edit it asked for (replaced when a
+    // newer edit is saved meanwhile), taken over by its export.
+    void recordQueuedExport(const AdjustmentModelEncode& model);
+    // Writes down (or takes over) the record of the export of `model` starting now.
+    void recordExport(const AdjustmentModelEncode& model);
+    WorkTicketRef queuedExportTicket_;
+    std::optional<UnfinishedExport> queuedExportRecord_;
     // Leaving waits for the running export: the screen closes once it ends
     // saved, with the edit still as it was when the close was last asked for.
     bool closesAfterExport_ = false;
@@ -386,6 +415,9 @@ private:
     // The running export's entry in the work ledger, under its key.
     WorkTicketRef exportTicket_;
     std::string exportKey_;
+    // The running export's record, written as it starts: a quit or a kill
+    // before its movie is in leaves it for the next launch.
+    std::optional<UnfinishedExport> exportRecord_;
     bool exportsWhenLoaded_ = false;
     // The record of the export a quit cut short that this editor finishes,
     // until its movie is in.
@@ -409,7 +441,7 @@ private:
     ExportFrameBuffers exportFrameBuffers_;
     std::optional<std::string> formatIdentifier_;
     // Render queue: the editor's copy of the picture being edited.
-    std::optional<std::filesystem::path> editSourceCopy_;
+    std::shared_ptr<const EditSourceFile> editSourceCopy_;
     // Render queue: the decoded picture of this load, for a restored crop.
     std::optional<imageio::Image> loadedImage_;
     // The loading alert waits here until the screen is on screen.

@@ -26,6 +26,25 @@ void EditView::prepareCropView() {
     embedChildController(screen, *cropView);
 }
 
+void EditView::dropCropView() {
+    if (cropViewControllersImage) cropViewControllersImage->setImage(std::nullopt);
+    if (cropView) {
+        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(cropView->subviews())) sub->removeFromSuperview();
+    }
+    if (cropViewControllersImage) cropViewControllersImage->removeFromParent();
+    cropViewControllersImage.reset();
+    isCropViewPrepared = false;
+}
+
+void EditView::takeCropPicture(const imageio::Image& picture) {
+    uiImageForCrop = picture;
+    // A Revert's picture replaces the one the crop screen holds, which a
+    // crop would otherwise bring back.
+    if (!isCropViewPrepared) return;
+    dropCropView();
+    prepareCropView();
+}
+
 void EditView::embedChildController(const std::shared_ptr<ui::ViewController>& child, ui::View& container) {
     child->view().setFrame(container.bounds());
     container.addSubview(child->viewPtr());

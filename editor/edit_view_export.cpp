@@ -6,10 +6,12 @@
 // its start, and only that edit is marked saved at its end. Whoever asks
 // for it while it runs (save, save and close, leaving the screen) waits for
 // its end; a save of a newer edit exports that edit after it; a save of the
-// edit last exported does nothing. Each export is an entry of the work
-// ledger, keyed by the asset and its edit, until its movie is in the
-// library or kept. A movie the library refuses is kept under a name of its
-// own among the kept captures. A failure is told to the user once.
+// edit last exported does nothing. Each export, and the Save queued behind
+// a running one, is an entry of the work ledger, keyed by the asset and its
+// edit, with its record among the unfinished exports from its start until
+// its movie is in the library or kept. A movie the library refuses is kept
+// under a name of its own among the kept captures. A failure is told to the
+// user once.
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "capture/recording_library.h"
 #include "editor/edit_view.h"
 #include "editor/export_frame_pixels.h"
+#include "editor/exported_edits.h"
 #include "editor/unfinished_exports.h"
 #include "platform/dispatch/timer.h"
 #include "platform/foundation/console.h"
@@ -68,13 +71,23 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
     if (exportSession_) {
         if (adjustmentModel == exportedModel_) return whenExportEnds(std::move(done));
         exportsAgain_ = true;
+        recordQueuedExport(adjustmentModel.value_or(freshAdjustmentModel()));
         if (done) nextExportWaiters_.push_back(std::move(done));
         showExportProgress();
         return;
     }
     const AdjustmentModelEncode model = adjustmentModel.value_or(freshAdjustmentModel());
-    // The library holds this edit already: one export per edit.
-    if (libraryEdit_ && drawsTheSame(model, *libraryEdit_)) {
+    // The library holds this edit already, exported here or when the
+    // editor was open before: one export per edit, and the edit is saved.
+    if ((libraryEdit_ && drawsTheSame(model, *libraryEdit_)) ||
+        (assetObject && libraryHoldsExportedEdit(assetObject->localIdentifier, model))) {
+        libraryEdit_ = model;
+        markSaved();
+        // The unfinished export this editor was opened for is in already.
+        if (resumedExport_ && drawsTheSame(resumedExport_->edit, model)) {
+            dropUnfinishedExport(*resumedExport_);
+            resumedExport_.reset();
+        }
         if (done) dispatch::Queue::main().async([done] { done(true); });
         return;
     }
@@ -87,32 +100,30 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
 
     ui::Weak<EditView> weak(this);
     const auto key = exportKey(model);
-    // Finishing an export the last quit cut short: its record stands for it.
-    std::optional<UnfinishedExport> resumed;
-    if (resumedExport_ && resumedExport_->edit == model) resumed = resumedExport_;
-    // The quit's bound passed first: the export stops, and its video and
-    // edit are kept for the next launch to export again. A video the
-    // library does not hold cannot be offered again: only a whole movie
-    // is kept then.
-    auto keep = [weak, id = assetObject ? assetObject->localIdentifier : std::string(), model, resumed] {
+    // The quit's bound passed first: the export stops, its record stays for
+    // the next launch to export again. Written whole and on its way into
+    // the library, the movie itself is kept instead (unless the library has
+    // taken it already).
+    auto keep = [weak, id = assetObject ? assetObject->localIdentifier : std::string(), model] {
         auto* self = weak.get();
-        if (self) self->exportCutShort_ = true;
-        // Written whole and on its way into the library: the movie itself
-        // is kept (unless the library has taken it already).
-        if (self && self->exportSession_ && self->exportSession_->status() == media::ExportStatus::completed &&
+        if (!self) return false;
+        self->exportCutShort_ = true;
+        if (self->exportSession_ && self->exportSession_->status() == media::ExportStatus::completed &&
             (!std::filesystem::exists(exportURL()) || !keepRefusedResult({exportURL()}).empty())) {
-            if (resumed) dropUnfinishedExport(*resumed);
+            if (auto record = std::exchange(self->exportRecord_, std::nullopt)) dropUnfinishedExport(*record);
             return true;
         }
-        if (self && self->exportSession_) self->exportSession_->cancelExport();
+        if (self->exportSession_) self->exportSession_->cancelExport();
         std::error_code error;
-        if (resumed && std::filesystem::exists(resumed->file, error)) return true;
-        return !id.empty() && keepUnfinishedExport(id, model);
+        if (self->exportRecord_ && std::filesystem::exists(self->exportRecord_->file, error)) return true;
+        // Its record could not be written as it started: one more try.
+        return !id.empty() && (self->exportRecord_ = keepUnfinishedExport(id, model)).has_value();
     };
     auto ticket = WorkLedger::shared().open(WorkEntry{WorkKind::videoExport, key, "the video editor's export", {}, keep});
     // The export of the same edit under way in another editor of this
     // video saves this edit: its end answers this request too.
     if (!ticket) return hearExportElsewhere(key, model, std::move(done));
+    recordExport(model);
 
     // A movie the library refused earlier was moved away under a name of
     // its own: whatever stands here is no one's.
@@ -154,6 +165,41 @@ void EditView::exportFilteredVideo(ExportCompletion done) {
         else
             timer.invalidate();
     });
+}
+
+void EditView::recordExport(const AdjustmentModelEncode& model) {
+    // A record standing for this edit already (the export the last run left
+    // unfinished, a queued Save's) is taken over.
+    if (resumedExport_ && resumedExport_->edit == model) {
+        exportRecord_ = resumedExport_;
+    } else if (queuedExportRecord_ && queuedExportRecord_->edit == model) {
+        exportRecord_ = std::exchange(queuedExportRecord_, std::nullopt);
+    } else if (assetObject) {
+        exportRecord_ = keepUnfinishedExport(assetObject->localIdentifier, model);
+        // The unfinished export this editor was opened for, its edit changed
+        // since: this export replaces it, and its record goes.
+        if (exportRecord_ && resumedExport_) {
+            dropUnfinishedExport(*resumedExport_);
+            resumedExport_.reset();
+        }
+    }
+    // A video the library does not hold cannot be offered again: nothing is written.
+}
+
+void EditView::recordQueuedExport(const AdjustmentModelEncode& model) {
+    if (queuedExportRecord_ && queuedExportRecord_->edit == model) return;
+    const std::string id = assetObject ? assetObject->localIdentifier : std::string();
+    auto record = id.empty() ? std::nullopt : keepUnfinishedExport(id, model);
+    // Its record stands for it at a quit: the export behind the running one never starts then.
+    auto ticket = WorkLedger::shared().open(
+        WorkEntry{WorkKind::videoExport, "queued:" + exportKey(model), "the video editor's queued export", {},
+                  [file = record ? record->file : std::filesystem::path()] {
+                      std::error_code error;
+                      return !file.empty() && std::filesystem::exists(file, error);
+                  }});
+    // The Save it replaces is this one now.
+    if (auto replaced = std::exchange(queuedExportRecord_, std::move(record))) dropUnfinishedExport(*replaced);
+    if (auto replaced = std::exchange(queuedExportTicket_, std::move(ticket))) replaced->close();
 }
 
 void EditView::exportWhenLoaded(const UnfinishedExport& kept) {
@@ -278,18 +324,26 @@ void EditView::saveExportedVideo(const std::filesystem::path& output) {
                 if (auto* self = weak.get()) self->endExport(saved, kept);
             });
         },
-        "The exported movie could not be saved: ", UnsavedMovie::leave);
+        "The exported movie could not be saved: ", UnsavedMovie::leave,
+        [video = assetObject ? assetObject->localIdentifier : std::string(),
+         edit = exportedModel_.value_or(freshAdjustmentModel())](const std::string& movie) {
+            noteExportedEdit(video, edit, movie);
+        });
 }
 
 void EditView::endExport(bool saved, std::optional<bool> kept) {
     exportSession_.reset();
     exportingEditors().erase(std::exchange(exportKey_, {}));
     const auto exported = std::exchange(exportedModel_, std::nullopt);
-    // The export the last quit cut short has its movie in the library or
-    // kept: it is no longer offered. Failed, it is offered again.
-    if (resumedExport_ && exported == resumedExport_->edit && (saved || kept.value_or(false))) {
-        dropUnfinishedExport(*resumedExport_);
-        resumedExport_.reset();
+    // Its movie in the library or kept, the export is no longer offered.
+    // A failure is told now and its record goes, but for the export the
+    // last run left unfinished, offered again; one the quit cut short
+    // stays for the next launch.
+    if (auto record = std::exchange(exportRecord_, std::nullopt)) {
+        const bool resumed = resumedExport_ && resumedExport_->file == record->file;
+        const bool in = saved || kept.value_or(false);
+        if (in || (!exportCutShort_ && !resumed)) dropUnfinishedExport(*record);
+        if (in && resumed) resumedExport_.reset();
     }
     // The movie is in the library or kept: the entry ends.
     if (auto ticket = std::exchange(exportTicket_, nullptr)) ticket->close();
@@ -304,6 +358,9 @@ void EditView::endExport(bool saved, std::optional<bool> kept) {
     if (!saved && !exportCutShort_) tellSaveFailed(kept);
     auto waiters = std::exchange(exportWaiters_, {});
     auto next = std::exchange(nextExportWaiters_, {});
+    // The Save queued behind this export ends as an entry here: its export,
+    // started below, opens its own and takes its record over.
+    if (auto queued = std::exchange(queuedExportTicket_, nullptr)) queued->close();
     if (std::exchange(exportsAgain_, false)) {
         auto hearNext = [next](bool nextSaved) {
             for (const auto& done : next) done(nextSaved);
@@ -318,6 +375,11 @@ void EditView::endExport(bool saved, std::optional<bool> kept) {
             exportFilteredVideo(hearNext);
         }
     }
+    // A queued Save that does not export (this one failed, or the edit is
+    // back to what was saved) is told with this end; cut short by the
+    // quit, its record stays for the next launch.
+    if (auto left = std::exchange(queuedExportRecord_, std::nullopt); left && !exportCutShort_)
+        dropUnfinishedExport(*left);
     for (auto& done : waiters) done(saved);
 }
 

@@ -68,6 +68,17 @@ std::string shortestDecimal(double value) {
 
 }  // namespace
 
+struct EditView::EditingLoad {
+    explicit EditingLoad(std::function<void()> then) : loaded(std::move(then)) {}
+    EditingLoad(const EditingLoad&) = delete;
+    EditingLoad& operator=(const EditingLoad&) = delete;
+    // The last hold may go on any queue; who waits hears of it on the main one.
+    ~EditingLoad() {
+        if (loaded) dispatch::Queue::main().async(std::move(loaded));
+    }
+    std::function<void()> loaded;
+};
+
 void EditView::dropDisplayTextureCache() {
     postToMain([](EditView& self) {
         if (self.metalView) self.metalView->setTextureCache(nullptr);
@@ -87,7 +98,8 @@ photos::ContentEditingInputRequestOptions EditView::contentEditingOptions() {
     return options;
 }
 
-void EditView::requestEditingInput() {
+void EditView::requestEditingInput(std::function<void()> loaded) {
+    auto load = std::make_shared<EditingLoad>(std::move(loaded));
     if (!assetObject) return;
     if (assetObject->hasSubtype(photos::media_subtype::photoDepthEffect)) {
         isAssetDepth = true;
@@ -99,18 +111,20 @@ void EditView::requestEditingInput() {
     ui::Weak<EditView> weak(this);
     photos::PhotoLibrary::shared()->requestContentEditingInput(
         assetObject, contentEditingOptions(),
-        [weak](std::optional<photos::ContentEditingInput> input, const photos::ContentEditingInputInfo& info) {
-            if (auto* self = weak.get()) self->handleEditingInput(std::move(input), info);
+        [weak, load](std::optional<photos::ContentEditingInput> input, const photos::ContentEditingInputInfo& info) {
+            if (auto* self = weak.get()) self->handleEditingInput(std::move(input), info, load);
         });
 }
 
 void EditView::handleEditingInput(std::optional<photos::ContentEditingInput> input,
-                                  const photos::ContentEditingInputInfo& info) {
+                                  const photos::ContentEditingInputInfo& info, EditingLoadRef load) {
     if (!input) {
         reportEditingInputFailure(describe(info));
         return;
     }
-    renderQueue_.async([this, input = std::move(*input), asset = assetObject] { loadEditingImage(input, asset); });
+    renderQueue_.async([this, input = std::move(*input), asset = assetObject, load = std::move(load)] {
+        loadEditingImage(input, asset, load);
+    });
 }
 
 void EditView::reportEditingInputFailure(const std::string& description) {
@@ -124,7 +138,8 @@ void EditView::presentErrorAlert(const std::string& title, const std::string& me
     presentWhenFree(alert, true);
 }
 
-void EditView::loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset) {
+void EditView::loadEditingImage(const photos::ContentEditingInput& input, const photos::AssetRef& asset,
+                                EditingLoadRef load) {
     const auto failed = [this](const std::string& why) {
         foundation::error("image cannot be loaded: " + why);
         postToMain([why](EditView& self) { self.reportEditingInputFailure(why); });
@@ -146,12 +161,12 @@ void EditView::loadEditingImage(const photos::ContentEditingInput& input, const 
         ui::Weak<EditView> weak(this);
         photos::ImageManager::defaultManager().requestImageDataAndOrientation(
             asset, options,
-            [weak, input](std::optional<foundation::Data> data, const std::string&, imageio::Orientation,
-                          const photos::RequestInfo&) {
+            [weak, input, load](std::optional<foundation::Data> data, const std::string&, imageio::Orientation,
+                                const photos::RequestInfo&) {
                 auto* self = weak.get();
                 if (!self) return;
-                self->renderQueue_.async([self, data = std::move(data), input] {
-                    if (!self->loadEditingTexture(data, &input))
+                self->renderQueue_.async([self, data = std::move(data), input, load] {
+                    if (!self->loadEditingTexture(data, &input, load))
                         self->postToMain([](EditView& s) { s.reportEditingInputFailure("unreadable image data"); });
                 });
             });
@@ -162,8 +177,19 @@ void EditView::loadEditingImage(const photos::ContentEditingInput& input, const 
     keepEditSource(*bytes, input.fullSizeImageURL->extension());
     depthMap = loadDepthData(*bytes);
     if (depthMap) isAssetDepth = true;
-    if (!loadEditingTexture(bytes, &input)) failed("the file is not a picture the editor can open");
+    if (!loadEditingTexture(bytes, &input, std::move(load))) failed("the file is not a picture the editor can open");
 }
+
+struct EditView::EditSourceFile {
+    explicit EditSourceFile(std::filesystem::path file) : path(std::move(file)) {}
+    EditSourceFile(const EditSourceFile&) = delete;
+    EditSourceFile& operator=(const EditSourceFile&) = delete;
+    ~EditSourceFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    const std::filesystem::path path;
+};
 
 void EditView::keepEditSource(const foundation::Data& bytes, const std::filesystem::path& extension) {
     // The input's file is the library's own, and for a photo another app
@@ -178,21 +204,16 @@ void EditView::keepEditSource(const foundation::Data& bytes, const std::filesyst
     const auto copy = folder / (foundation::makeUUIDString() + extension.string());
     if (!error && foundation::writeFileAtomically(copy, bytes)) {
         assetFullSizeImageURL = copy;
-        editSourceCopy_ = copy;
+        editSourceCopy_ = std::make_shared<const EditSourceFile>(copy);
     } else {
         foundation::warning("The picture being edited could not be copied; save as new reads the library's file");
     }
 }
 
-void EditView::dropEditSource() {
-    if (!editSourceCopy_) return;
-    std::error_code ignored;
-    std::filesystem::remove(*editSourceCopy_, ignored);
-    editSourceCopy_.reset();
-}
+void EditView::dropEditSource() { editSourceCopy_.reset(); }
 
 bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
-                                  const photos::ContentEditingInput* input) {
+                                  const photos::ContentEditingInput* input, EditingLoadRef load) {
     if (!data || !input) return false;
     if (!loadFrameTexture(data)) return false;
     std::optional<AdjustmentModelEncode> model;
@@ -207,7 +228,8 @@ bool EditView::loadEditingTexture(const std::optional<foundation::Data>& data,
     }
     const bool restored = model.has_value();
     if (!model) model = freshAdjustmentModel();
-    postToMain([model](EditView& self) {
+    // The load holds on until its edit is in place and its first render done.
+    postToMain([model, load](EditView& self) {
         self.adjustmentModel = model;
         // Restored or fresh (after a revert too), the tiles show the values drawn.
         if (self.rawFilterList) self.rawFilterList->loadValues(model);
@@ -234,7 +256,7 @@ bool EditView::loadFrameTexture(const std::optional<foundation::Data>& data) {
         return false;
     auto image = imageio::decodeImage(*data);
     if (!image) return false;
-    postToMain([image = *image](EditView& self) { self.uiImageForCrop = image; });
+    postToMain([image = *image](EditView& self) { self.takeCropPicture(image); });
     loadedImage_ = image;
     auto upright = redrawnUpright(*image, imageio::exifValue(image->orientation()));
     if (!upright) {
@@ -366,8 +388,10 @@ void EditView::makeRoomForTimeline(double timelineTop) {
 
 void EditView::startVideoEdit(const std::filesystem::path& url) {
     mediaFile = url;
-    // The frames and the export are edited from a fresh model.
+    // The frames and the export are edited from a fresh model, or from the
+    // edit of an export a quit cut short, whose values the tools show.
     if (!adjustmentModel) adjustmentModel = freshAdjustmentModel();
+    if (rawFilterList) rawFilterList->loadValues(adjustmentModel);
     setUpVideoTimeline(url);
     if (timeLineContainer) {
         timeLineContainer->setHidden(false);

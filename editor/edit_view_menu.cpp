@@ -92,8 +92,8 @@ std::shared_ptr<ui::CollectionViewCell> EditView::cellForItemAt(ui::CollectionVi
     if (!label || !image) return cell;
     image->setBackgroundColor(ui::Color::clear());
     // Save, save as new and revert wait while the library answers one of them.
-    const bool dimmed = (isVideoEdit && !isAssetDepth && i >= 1 && i <= 3) ||
-                        (!isVideoEdit && i <= 2 && isPhotoEditRunning());
+    const bool video = editsVideo();
+    const bool dimmed = (video && !isAssetDepth && i >= 1 && i <= 3) || (!video && i <= 2 && isPhotoEditRunning());
     label->setAlpha(dimmed ? 0.5 : 1);
     image->setAlpha(dimmed ? 0.5 : 1);
     const MenuItem& item = (isAssetDepth && i == 4) ? depthItem : menuItems[static_cast<std::size_t>(i)];
@@ -135,14 +135,15 @@ void EditView::didTapBottomMenuItem(int item) {
     animateAlpha(rawFilterList.get(), 0);
     animateAlpha(cropContainer.get(), 0);
     const bool depth = isAssetDepth;
-    const bool photo = !depth && !isVideoEdit;
+    const bool video = editsVideo();
+    const bool photo = !depth && !video;
     // The edit as the save reads it: an edit made while it runs stays unsaved.
     auto finish = [weak, saving = adjustmentModel](bool success) {
         if (auto* self = weak.get()) self->finishSave(success, saving);
     };
     switch (item) {
     case 0:
-        if (isVideoEdit && !depth) {
+        if (video && !depth) {
             // The exported movie is the video's saved edit; the export marks it.
             exportFilteredVideo();
         } else {

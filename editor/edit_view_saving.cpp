@@ -202,8 +202,10 @@ void EditView::saveAsNewAsset(Completion completion) {
         if (!jpeg || !assetFullSizeImageURL) return failSave(weak, done);
         done.work().setPicture(*jpeg);
         auto library = photos::PhotoLibrary::shared();
-        library->requestAuthorization([library, weak, done, adjustment, jpeg = *jpeg,
-                                       file = *assetFullSizeImageURL](photos::AuthorizationStatus status) {
+        // The editor's copy stays until the library has read it, whether
+        // the editor closes or loads another picture meanwhile.
+        library->requestAuthorization([library, weak, done, adjustment, jpeg = *jpeg, file = *assetFullSizeImageURL,
+                                       source = editSourceCopy_](photos::AuthorizationStatus status) {
             if (status != photos::AuthorizationStatus::authorized) return failSave(weak, done);
             library->performChanges(
                 [file, adjustment, jpeg](photos::ChangeTransaction& t) {
@@ -215,7 +217,7 @@ void EditView::saveAsNewAsset(Completion completion) {
                     if (foundation::writeFileAtomically(output.renderedContentURL(), jpeg))
                         creation.contentEditingOutput = output;
                 },
-                [weak, done](bool success, const std::optional<photos::PhotosError>& error) {
+                [weak, done, source](bool success, const std::optional<photos::PhotosError>& error) {
                     if (!success) {
                         foundation::error("Can't create asset: " + failureText(error));
                         return failSave(weak, done);
@@ -241,18 +243,23 @@ void EditView::revertAsset(Completion completion) {
                 return failSave(weak, done, revertFailedKey);
             }
             dispatch::Queue::main().async([weak, done, id] {
-                if (auto* self = weak.get()) {
-                    // The reverted asset, as the library now holds it.
-                    auto fresh = photos::PhotoLibrary::shared()->fetchAssets(std::vector<std::string>{id}).firstObject();
-                    if (fresh) self->assetObject = fresh;
-                    // The unedited picture comes back with the fresh model:
-                    // nothing on screen differs from the library any more.
-                    self->requestEditingInput();
-                    self->isAdjusted = false;
-                    self->isUnsaved = false;
-                    if (self->bottomMenu) self->bottomMenu->reloadData();
-                }
-                done(true);
+                auto* self = weak.get();
+                if (!self) return done(true);
+                // The reverted asset, as the library now holds it.
+                auto fresh = photos::PhotoLibrary::shared()->fetchAssets(std::vector<std::string>{id}).firstObject();
+                if (fresh) self->assetObject = fresh;
+                self->isAdjusted = false;
+                // The revert ends once the unedited picture and the fresh
+                // model are on screen: a save asked before then would write
+                // back the edit just taken off.
+                self->requestEditingInput([weak, done] {
+                    if (auto* self = weak.get()) {
+                        // Nothing on screen differs from the library any more.
+                        self->isUnsaved = false;
+                        if (self->bottomMenu) self->bottomMenu->reloadData();
+                    }
+                    done(true);
+                });
             });
         });
 }

@@ -1,7 +1,9 @@
-// Video exports a quit cut short, kept as what they are: the library's video
-// and the edit that was being exported through it, one small file each in
-// Documents/Unfinished Exports. The next launch offers each: the user is
-// told, and "Export" opens the video editor with the edit and exports it.
+// Video exports a quit or a kill may cut short, written down as what they
+// are before they run: the library's video and the edit exported through
+// it, one small record each in Documents/Unfinished Exports
+// (app/core/unfinished_work.h), removed once the movie is in the library or
+// kept. The next launch offers each: the user is told, and "Export" opens
+// the video editor with the edit and exports it.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/unfinished_work_offers.h"
 #include "editor/adjustment_model.h"
 
 namespace ui {
@@ -25,8 +28,8 @@ struct UnfinishedExport {
 
 std::filesystem::path unfinishedExportsFolder();
 
-// Writes the record whole (never half); false when it cannot be written.
-bool keepUnfinishedExport(const std::string& assetIdentifier, const AdjustmentModelEncode& edit);
+// Writes the record whole (never half); none when it cannot be written.
+std::optional<UnfinishedExport> keepUnfinishedExport(const std::string& assetIdentifier, const AdjustmentModelEncode& edit);
 
 // The records kept, oldest first. A record that cannot be read (written by
 // hand, cut by a full volume) is passed over with a line and left alone.
@@ -35,11 +38,13 @@ std::vector<UnfinishedExport> unfinishedExports();
 // The export's movie is in the library or kept, or its video is gone: its record goes.
 void dropUnfinishedExport(const UnfinishedExport& kept);
 
-// At launch, over `host`: the oldest export the last quit cut short is
-// offered once the screen is free. "Export" opens the video editor with its
-// edit and exports it, the record kept until the movie is in; "Later"
-// leaves it for the next launch. A record whose video is no longer in the
-// library is told and dropped.
+// What the launch offers (app/core/unfinished_work_offers.h), one offer an
+// export the last run left unfinished, the oldest first. "Export" opens the
+// video editor with its edit and exports it, the record kept until the
+// movie is in. A record whose video is no longer in the library is told
+// and dropped.
+std::vector<UnfinishedWorkOffer> unfinishedExportOffers();
+// Those offers alone, over `host`.
 void offerUnfinishedExports(ui::ViewController& host);
 
 }  // namespace quorin

@@ -1,8 +1,10 @@
 #include "library/asset_stream_manager.h"
 
-#include "platform/dispatch/queue.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/unfinished_work.h"
 #include "library/temporary_files.h"
+#include "library/unfinished_slow_motion.h"
+#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
@@ -14,6 +16,7 @@ constexpr const char* saveFailedKey = "couldntsavethemovietoyourphotolibrary";
 void AssetStreamManager::saveExportedVideo(const media::ExportSessionRef& session) {
     auto self = shared_from_this();
     dispatch::Queue::main().async([self, session] {
+        if (self->cutShort_) return;  // kept by the quit
         if (!session || session->status() != media::ExportStatus::completed || session->outputURL().empty()) {
             if (session && session->error()) foundation::error("export failed : " + session->error()->description());
             self->fail(saveFailedKey);
@@ -57,6 +60,8 @@ void AssetStreamManager::finishSaving(bool success, const std::optional<std::str
         fail(saveFailedKey);
         return;
     }
+    // In the library: nothing is left to do again, whatever the quit kept.
+    dropRecord();
     removeSaveFiles();
     auto* d = delegate.get();
     delegate = nullptr;
@@ -65,7 +70,9 @@ void AssetStreamManager::finishSaving(bool success, const std::optional<std::str
 }
 
 void AssetStreamManager::fail(const std::string& messageKey) {
+    if (cutShort_) return;  // the quit kept what there was
     const auto kept = keepSlowedMovie();
+    if (kept.value_or(false) || !resumed_) dropRecord();
     removeSaveFiles();
     auto* d = delegate.get();
     delegate = nullptr;
@@ -83,10 +90,35 @@ std::optional<bool> AssetStreamManager::keepSlowedMovie() {
 }
 
 bool AssetStreamManager::keepForQuit() {
+    cutShort_ = true;
     const auto kept = keepSlowedMovie();
     removeSaveFiles();
     delegate = nullptr;
-    return kept.value_or(false);
+    if (kept.value_or(false)) {
+        dropRecord();
+        return true;
+    }
+    std::error_code error;
+    return record_ && std::filesystem::exists(*record_, error);
+}
+
+void AssetStreamManager::recordSave(const std::string& assetIdentifier, std::optional<std::filesystem::path> resumed) {
+    assetIdentifier_ = assetIdentifier;
+    resumed_ = resumed.has_value();
+    record_ = resumed ? std::move(resumed) : recordSlowMotionSave(assetIdentifier);
+}
+
+void AssetStreamManager::noteProgress(std::optional<double> rate) {
+    if (!record_) return;
+    if (rate) rate_ = rate;
+    std::vector<std::filesystem::path> outputs;
+    for (const auto* file : {&assetURL, &videoUrl})
+        if (*file) outputs.push_back(**file);
+    updateSlowMotionRecord(*record_, assetIdentifier_, rate_, outputs);
+}
+
+void AssetStreamManager::dropRecord() {
+    if (auto record = std::exchange(record_, std::nullopt)) dropUnfinishedWork(*record);
 }
 
 void AssetStreamManager::endTicket() {

@@ -6,6 +6,7 @@
 // movie the library did not take is kept for it (app/core/refused_result_keeper.h).
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,17 +48,34 @@ public:
 
     // The save's entry in the work ledger, closed when the save ends.
     WorkTicketRef ticket;
+    // The save of `assetIdentifier` is written down as it starts (or goes
+    // on under `resumed`, the record of a save the last run left
+    // unfinished); the record goes once the slowed copy is in the library or
+    // kept. A failure told now drops it too, but for a resumed save.
+    void recordSave(const std::string& assetIdentifier, std::optional<std::filesystem::path> resumed);
+    // Its record rewritten with the temporary files chosen so far and the
+    // rate, once known. Main queue.
+    void noteProgress(std::optional<double> rate = std::nullopt);
     // The quit came before the save ended: the slowed movie, when it is
-    // made, is kept for the library; the plain copy goes. True when kept.
+    // made, is kept for the library, else the record stands for the save;
+    // its files go. True when kept.
     bool keepForQuit();
+    // After the quit's keep: the stages still running stop.
+    bool isCutShort() const { return cutShort_; }
 
 private:
     void removeSaveFiles();
     // The slowed movie moved among the kept captures; none when there is none.
     std::optional<bool> keepSlowedMovie();
     void endTicket();
+    void dropRecord();
     // The slowed movie's export completed.
     bool exported_ = false;
+    std::atomic<bool> cutShort_{false};
+    std::optional<std::filesystem::path> record_;
+    std::string assetIdentifier_;
+    std::optional<double> rate_;
+    bool resumed_ = false;
 };
 
 }  // namespace quorin

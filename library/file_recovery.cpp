@@ -10,6 +10,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/unfinished_work.h"
 #include "app/core/work_ledger.h"
 #include "library/leftover_files.h"
 #include "library/library_nib_parts.h"
@@ -195,9 +196,12 @@ void FileRecovery::viewDidLoad() {
 void FileRecovery::scan() {
     audioFiles.clear();
     audioFileNames.clear();
+    const auto recorded = unfinishedWorkOutputs();
     for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
         for (auto& movie : leftoverMovies(folder)) {
             if (isRecoveredMovieCopy(movie)) continue;  // a save's own copy, not left over
+            // Written by work whose record does it again: not left over either.
+            if (std::find(recorded.begin(), recorded.end(), movie) != recorded.end()) continue;
             audioFileNames.push_back(movie.filename().string());
             audioFiles.push_back(std::move(movie));
         }

@@ -80,6 +80,14 @@ void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photo
         notice->sentences.push_back(counted("libraryUnreachableMessage", *unreachable));
         foundation::print("Photo library: told the user of " + std::to_string(*unreachable) + " items out of reach");
     }
+    // What a killed capture left: told as the library tells what it took back.
+    if (auto cutShort = cutShortCapturesToTell()) {
+        if (!notice) notice = Notice{text("capturesCutShortTitle"), {}};
+        if (cutShort->rawsAlone > 0) notice->sentences.push_back(counted("capturesCutShortRawAloneMessage", cutShort->rawsAlone));
+        if (cutShort->recordings > 0)
+            notice->sentences.push_back(counted("capturesCutShortRecordingsMessage", cutShort->recordings));
+        foundation::print("Photo library: told the user of the captures a kill cut short");
+    }
     if (!notice) return;
     std::string message;
     for (const auto& sentence : notice->sentences) message += (message.empty() ? "" : "\n\n") + sentence;

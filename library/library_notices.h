@@ -1,7 +1,9 @@
 // What the grid says about the library itself rather than its items: that
 // it cannot be opened (in place of its counts); once, that it was repaired
 // (how many items it holds again, what it could not keep) or took items
-// back from their files; once per opening, how many items it cannot reach.
+// back from their files; once per opening, how many items it cannot reach;
+// once, the captures a killed process cut short (RAW photos back alone,
+// recordings waiting in Recovery).
 // Captures kept while it could not take them join it here, once it opens,
 // its access asked for first; what cannot join is told, and stays kept.
 #pragma once

@@ -76,6 +76,7 @@ void VelmoraLiteDetail::viewDidAppear(bool) {
     }
     list->setHidden(false);
     updateForCentredItem();
+    if (std::exchange(savesSlowMotionWhenShown_, false)) saveSlowMotionButtonAction();
 }
 
 std::optional<ui::IndexPath> VelmoraLiteDetail::centredIndexPath() {

@@ -107,6 +107,10 @@ public:
     // ---- slow-motion save: an alert counting down while the clip is copied,
     // slowed, exported and added to the library as a new video.
     void saveSlowMotionButtonAction();
+    // Opened to finish a save the last run left unfinished: it starts once
+    // the pager shows, under the record `record`, which goes once the
+    // slowed copy is in the library or kept.
+    void saveSlowMotionWhenShown(std::filesystem::path record);
     void runMainLoop();
     // Stops the countdown for good (the save ended, or the pager goes).
     void stopCountdown();
@@ -165,6 +169,8 @@ private:
     // saved by an editor, a delete before it) moves `indexp` with it.
     std::string centredIdentifier_;
     std::shared_ptr<DownloadProgressAlert> progress_;
+    std::optional<std::filesystem::path> slowMotionRecord_;
+    bool savesSlowMotionWhenShown_ = false;
 };
 
 // The nibs "VelmoraLiteDetail" and "PhotosCell" (once).

@@ -4,8 +4,10 @@
 // new video by an AssetStreamManager. Each stage starts when the one before
 // completed; any other end closes the alert and tells the user. Only the
 // save's own two temporary files are removed; a slowed movie the library
-// did not take is kept for it. The save is one entry of the work ledger: a
-// quit waits for it, or keeps the slowed movie.
+// did not take is kept for it. The save is one entry of the work ledger and
+// has a record among the unfinished work from its start
+// (library/unfinished_slow_motion.h): a quit waits for it, or keeps the
+// slowed movie, or leaves the record for the next launch.
 #include <cmath>
 #include <string>
 
@@ -47,6 +49,7 @@ void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<A
     foundation::debug("start 7");
     auto output = freshTemporaryFile("mergeVideo_", ".mov");
     manager->videoUrl = output;
+    manager->noteProgress(slowed->factor);
     auto session = media::ExportSession::make(slowed->composition, media::export_preset::highestQuality);
     if (!session) {
         manager->fail("couldntsavethemovietoyourphotolibrary");
@@ -60,6 +63,11 @@ void mergeAndSaveSlowMotion(const media::AssetRef& clip, const std::shared_ptr<A
 
 }  // namespace
 
+void VelmoraLiteDetail::saveSlowMotionWhenShown(std::filesystem::path record) {
+    slowMotionRecord_ = std::move(record);
+    savesSlowMotionWhenShown_ = true;
+}
+
 void VelmoraLiteDetail::saveSlowMotionButtonAction() {
     auto manager = std::make_shared<AssetStreamManager>();
     // One save a movie: a second press while it runs does nothing.
@@ -72,6 +80,9 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
             return running && running->keepForQuit();
         }});
     if (!manager->ticket) return;
+    // Written down before it runs: a quit or a kill on the way leaves the
+    // save for the next launch to offer.
+    if (item) manager->recordSave(item->localIdentifier, std::exchange(slowMotionRecord_, std::nullopt));
     manager->delegate = this;
     auto alert = ui::AlertController::make(text("savingSlowMotion"), std::nullopt, ui::AlertStyle::alert);
     ui::markShortLived(*alert);  // closed when the save ends
@@ -109,6 +120,7 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
                 // The recorded file as it is, copied out of the library.
                 auto clip = freshTemporaryFile("VID_", ".mp4");
                 manager->assetURL = clip;
+                dispatch::Queue::main().async([manager] { manager->noteProgress(); });
                 auto session = media::ExportSession::make(media::Asset::make(file->path), media::export_preset::passthrough);
                 if (!session) {
                     dispatch::Queue::main().async([manager] { manager->fail("couldntsavethemovietoyourphotolibrary"); });
@@ -118,12 +130,15 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
                 session->setOutputFileType(media::FileType::m4v);
                 session->exportAsynchronously([manager, session, clip] {
                     dispatch::Queue::main().async([manager, session, clip] {
+                        // Kept by its record: the copy is no use now.
+                        if (manager->isCutShort()) return removeFile(clip);
                         if (session->status() != media::ExportStatus::completed) {
                             if (auto error = session->error()) foundation::error("clip export : " + error->description());
                             manager->fail("mediaOpenError");
                             return;
                         }
                         dispatch::Queue::main().asyncAfter(pauseBeforeMerge, [manager, clip] {
+                            if (manager->isCutShort()) return;
                             mergeAndSaveSlowMotion(media::Asset::make(clip), manager);
                         });
                     });

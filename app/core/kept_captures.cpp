@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -113,6 +114,43 @@ bool settleMovieBesideTwin(const fs::path& movie) {
     return false;
 }
 
+std::mutex cutShortMutex;
+CutShortCaptures cutShortFound;  // by the last keepLeftoverCaptures, not told yet
+// The recordings waiting when it looked (not one begun since), told with it.
+std::vector<std::string> recordingsFound;
+
+// Beside the kept captures; not a picture or a movie, so never one of them.
+fs::path toldRecordingsList() { return keptCapturesFolder() / "Recordings told"; }
+
+// The movies holding pictures in the temporary folder before anything
+// records: recordings a kill cut short, or movies whose save it cut short.
+std::vector<std::string> leftoverRecordings() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(foundation::temporaryFolder(), ec)) {
+        std::error_code ignored;
+        if (entry.symlink_status(ignored).type() == fs::file_type::regular && isMovie(entry.path()) &&
+            media::movieHoldsSamples(entry.path()))
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::set<std::string> toldRecordings() {
+    std::set<std::string> names;
+    auto bytes = foundation::readFile(toldRecordingsList());
+    if (!bytes) return names;
+    std::string text(bytes->begin(), bytes->end());
+    for (std::size_t at = 0; at < text.size();) {
+        auto end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) names.insert(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
 }  // namespace
 
 fs::path keptCapturesFolder() { return foundation::documentsFolder() / "Kept Captures"; }
@@ -166,6 +204,7 @@ std::optional<fs::path> KeptCapture::keep(const fs::path& file) {
 }
 
 void keepLeftoverCaptures() {
+    int rawsAlone = 0;
     for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()}) {
         std::vector<fs::path> files;
         std::error_code ec;
@@ -182,10 +221,35 @@ void keepLeftoverCaptures() {
             } else if (folder == foundation::temporaryFolder() && isRaw(file) && !isHeldElsewhere(file) &&
                        isWholePicture(file)) {
                 KeptCapture kept;
-                if (kept.keep(file)) foundation::print("Kept a RAW photo whose save was cut short: " + file.filename().string());
+                if (kept.keep(file)) {
+                    foundation::print("Kept a RAW photo whose save was cut short: " + file.filename().string());
+                    ++rawsAlone;
+                }
             }
         }
     }
+    const auto told = toldRecordings();
+    auto waiting = leftoverRecordings();
+    int recordings = 0;
+    for (const auto& name : waiting) recordings += told.count(name) ? 0 : 1;
+    std::lock_guard lock(cutShortMutex);
+    cutShortFound.rawsAlone += rawsAlone;
+    cutShortFound.recordings = recordings;
+    recordingsFound = std::move(waiting);
+}
+
+std::optional<CutShortCaptures> cutShortCapturesToTell() {
+    std::lock_guard lock(cutShortMutex);
+    const CutShortCaptures found = std::exchange(cutShortFound, CutShortCaptures{});
+    if (found.rawsAlone == 0 && found.recordings == 0) return std::nullopt;
+    if (found.recordings > 0) {
+        // Those the launch found, told; those gone since drop out of the list.
+        std::string list;
+        for (const auto& name : recordingsFound) list += name + "\n";
+        if (!foundation::writeFileAtomically(toldRecordingsList(), foundation::dataFromString(list)))
+            foundation::warning("Cannot note the recordings told of; they are told again at the next launch");
+    }
+    return found;
 }
 
 namespace {

@@ -56,6 +56,21 @@ private:
 // where the recovery screen lists them.
 void keepLeftoverCaptures();
 
+// What the last keepLeftoverCaptures found a killed process had cut short:
+// RAW photos kept alone (the processed photo taken with them, if any, was
+// never written), which join the library with the kept captures, and
+// recordings (with movies whose save was cut short) waiting in the
+// temporary folder, where the recovery screen lists them.
+struct CutShortCaptures {
+    int rawsAlone = 0;
+    int recordings = 0;
+};
+
+// Given once, for the library's notice at its opening; none when there is
+// nothing to tell. Each recording is told once, however many launches find
+// it still waiting (the ones told are listed in the kept captures' folder).
+std::optional<CutShortCaptures> cutShortCapturesToTell();
+
 // One save per file: a file on its way into the library (a kept capture
 // the grid's join takes, a leftover Recovery saves) is claimed until that
 // save has ended, so that no second save adds it again or finds it gone.

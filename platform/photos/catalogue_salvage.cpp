@@ -83,7 +83,7 @@ Copied copyTable(Database& from, Database& into, const Table& table, bool& write
 }  // namespace
 
 Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged,
-                                 const std::optional<AlbumTally>& had) {
+                                 const std::optional<KeptAlbumTally>& kept) {
     Salvaged salvaged;
     auto from = Database::openToSalvage(damaged);
     if (!from) return salvaged;
@@ -91,16 +91,20 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
     // they name: references are not enforced until it has run.
     if (!into.execute("PRAGMA foreign_keys=OFF")) return salvaged;
     bool writeFailed = !into.execute("BEGIN IMMEDIATE");
-    bool albumsWhole = true;
+    bool albumsWhole = true, valuesWhole = false;
     for (const Table& table : kTables) {
         if (writeFailed) break;
         Copied copied = copyTable(*from, into, table, writeFailed);
         const std::string name = table.name;
         if (name == "assets") salvaged.items = copied.rows;
         if (name == "collections" || name == "memberships") albumsWhole = albumsWhole && copied.whole;
+        if (name == "library_values") valuesWhole = copied.whole;
         foundation::print("Photo library: read back " + std::to_string(copied.rows) + " rows of " + name +
                           (copied.whole ? "" : " (some did not read)") + " from the damaged catalogue");
     }
+    // The counts before the damage: of a change of the albums cut short by
+    // a kill, those its mark, read back with the values, says were saved.
+    const auto had = writeFailed ? std::nullopt : albumTallyFor(kept, into, valuesWhole);
     // Memberships naming an item or album that did not read back: the
     // opening's tidying lets them go, and their albums come back short.
     if (!writeFailed && (albumsWhole || had)) {
@@ -121,7 +125,7 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
         foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));
         into.execute("ROLLBACK");
         salvaged = {};
-        albumsWhole = had && *had == AlbumTally{};  // nothing kept: lost, where there were any
+        albumsWhole = kept && !kept->anyAlbums();  // nothing kept: lost, where there were any
     }
     into.execute("PRAGMA foreign_keys=ON");
     salvaged.albumsWhole = albumsWhole;

@@ -24,10 +24,12 @@ struct Salvaged {
 // for the opening's tidying; the change history and the removals still to
 // be done are not carried over (an opening never deletes on the word of a
 // damaged file). Leaves `into` unchanged when the transaction fails.
-// `had` is what the library's albums counted before the damage, when known:
-// albums are lost when fewer came back whole; when unknown, when their rows
-// did not all read.
+// `kept` is the album counts beside the damaged catalogue, read before
+// anything rewrote them: the library's albums before the damage, when the
+// values read back tell which of its pairs was the catalogue's. Albums are
+// lost when fewer came back whole; when unknown, when their rows did not
+// all read.
 Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& damaged,
-                                 const std::optional<AlbumTally>& had);
+                                 const std::optional<KeptAlbumTally>& kept);
 
 }  // namespace photos::detail

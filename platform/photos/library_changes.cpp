@@ -532,6 +532,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
     detail::reportPhase(ChangePhase::staged);
 
     std::vector<std::string> removals;
+    bool albumsChange = false;
     std::unique_lock placing(s_->placingFiles);
     {
         std::lock_guard lock(s_->dbMutex);
@@ -564,13 +565,16 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
         }
         // Deleted items leave their albums too. Kept while the catalogue is
         // still locked, so no other owner's counts come between.
-        const bool albumsChange = !t.newCollections.empty() || !t.collectionChanges.empty() ||
+        albumsChange = !t.newCollections.empty() || !t.collectionChanges.empty() ||
                                   !t.collectionDeletions.empty() || !t.deletions.empty();
-        if (albumsChange) detail::keepAlbumTally(db, s_->files);
+        if (albumsChange) {
+            detail::keepAlbumTally(db, s_->files);
+            detail::reportPhase(ChangePhase::albumCountsKept);
+        }
         if (!db.execute("COMMIT")) {
+            // The counts beside it keep the catalogue's own pair: its mark did not change.
             PhotosError error = db.lastError("cannot save the change");
             db.execute("ROLLBACK");
-            if (albumsChange) detail::dropAlbumTally(s_->files);
             return error;
         }
         removals = std::move(w.removals);
@@ -612,7 +616,7 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
     {
         std::lock_guard lock(s_->dbMutex);
         Database& db = *s_->db;
-        db.execute("BEGIN IMMEDIATE");
+        const bool locked = db.execute("BEGIN IMMEDIATE");
         for (const auto& final : placed) {
             Statement done = db.prepare("DELETE FROM pending_moves WHERE owner = ?1 AND final = ?2");
             done.bind(1, s_->files.owner()).bind(2, final).run();
@@ -621,6 +625,8 @@ std::optional<PhotosError> PhotoLibrary::commitChanges(ChangeTransaction& t, boo
             Statement done = db.prepare("DELETE FROM pending_removals WHERE path = ?1");
             done.bind(1, path).run();
         }
+        // Only under the catalogue's write lock: no other change's counts are being saved.
+        if (albumsChange && locked) detail::settleAlbumTally(db, s_->files);
         db.execute("COMMIT");
     }
     placing.unlock();

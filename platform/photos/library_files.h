@@ -4,6 +4,8 @@
 //   <library>/Catalogue.sqlite          the catalogue
 //   <library>/Authorization             the user's access answer, kept out of the catalogue too
 //   <library>/Album counts              how many albums and album places the catalogue holds
+//   <library>/Placing.lock              held (flock) from a change's commit until its files
+//                                       are in place, shared by lookups of an item's files
 //   <library>/resources/<ab>/<id>/...   resource files, named by the catalogue
 //   <library>/staging/<owner>.lock      held (flock) while its owner runs
 //   <library>/staging/<owner>/...       that owner's staged files
@@ -38,6 +40,7 @@ public:
     std::filesystem::path catalogue() const { return folder_ / "Catalogue.sqlite"; }
     std::filesystem::path authorizationFile() const { return folder_ / "Authorization"; }
     std::filesystem::path albumTallyFile() const { return folder_ / "Album counts"; }
+    std::filesystem::path placingLockFile() const { return folder_ / "Placing.lock"; }
     std::filesystem::path resourcesFolder() const { return folder_ / "resources"; }
     std::filesystem::path stagingFolder() const { return folder_ / "staging"; }
     const std::string& owner() const { return owner_; }

@@ -10,6 +10,7 @@
 #include "platform/foundation/console.h"
 #include "platform/photos/album_tally.h"
 #include "platform/photos/library_adoption.h"
+#include "platform/photos/repair_report.h"
 #include "platform/photos/thumbnail_store.h"
 
 namespace photos::detail {
@@ -67,7 +68,7 @@ bool exists(const std::optional<fs::path>& p) {
 
 }  // namespace
 
-foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
+foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s, const std::optional<LostCatalogue>& lost) {
     Database& db = *s.db;
     LibraryFiles& files = s.files;
     std::lock_guard lock(s.dbMutex);
@@ -184,12 +185,18 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
         if (!hide.bind(1, id).run()) return fail("cannot tidy the library");
     }
 
+    // A lost catalogue whose items came back from their files, or whose
+    // albums are gone: a repair too.
+    if (lost && (*adopted > 0 || !lost->albumsWhole) && !noteRebuilt(db, lost->albumsWhole))
+        return fail("cannot note the repair");
+
     // Counted at every opening: a library kept before the counts were, or
-    // one whose counts went with a change that did not save, gains them.
+    // one whose counts could not be written, gains them.
     keepAlbumTally(db, files);
-    if (!db.execute("COMMIT")) {
-        dropAlbumTally(files);
-        return fail("cannot tidy the library");
+    if (!db.execute("COMMIT")) return fail("cannot tidy the library");
+    if (db.execute("BEGIN IMMEDIATE")) {
+        settleAlbumTally(db, files);
+        db.execute("COMMIT");
     }
     return SweepResult{*adopted, static_cast<std::int64_t>(missing.size())};
 }

@@ -8,11 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 
 #include "platform/dispatch/queue.h"
 #include "platform/photos/library_files.h"
 #include "platform/photos/photo_library.h"
+#include "platform/photos/placing_lock.h"
 #include "platform/photos/sqlite_database.h"
 
 namespace photos {
@@ -32,9 +32,10 @@ struct PhotoLibrary::State {
     std::unique_ptr<detail::Database> db;
     std::recursive_mutex dbMutex;  // the one connection; held for whole transactions
     // Held alone from a change's commit until its files are in place, and
-    // shared by whoever looks up an item's file: an item the catalogue
-    // shows has its files where the catalogue says.
-    std::shared_mutex placingFiles;
+    // shared by whoever looks up an item's file, in this process and in any
+    // other with the library open: an item the catalogue shows has its files
+    // where the catalogue says.
+    detail::PlacingLock placingFiles;
 
     std::mutex mutex;  // the fields below
     AuthorizationStatus answer = AuthorizationStatus::authorized;

@@ -232,6 +232,9 @@ namespace {
 // A catalogue built anew in place of a damaged one (`damaged`, set aside)
 // first takes every row that still reads there.
 std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::filesystem::path* damaged = nullptr) {
+    // Read before the opening counts the albums again: what the library
+    // held before whatever befell its catalogue.
+    const auto keptTally = detail::readKeptAlbumTally(state.files);
     std::error_code ec;
     // An empty file (a write that never began) holds no catalogue: lost, as a deleted one.
     const bool existed = std::filesystem::exists(state.files.catalogue(), ec) &&
@@ -241,15 +244,14 @@ std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::
     state.db = std::move(*db);
     if (auto error = prepareCatalogue(*state.db)) return error;
     if (damaged) {
-        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged, detail::readAlbumTally(state.files));
+        auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged, keptTally);
         if (!detail::noteRebuilt(*state.db, salvaged.albumsWhole))
             return state.db->lastError("cannot note the repair");
     }
-    auto swept = detail::sweep(state);
+    std::optional<detail::LostCatalogue> lost;
+    if (!existed && !damaged) lost = detail::LostCatalogue{!keptTally || !keptTally->anyAlbums()};
+    auto swept = detail::sweep(state, lost);
     if (!swept) return swept.error();
-    // A lost catalogue whose items came back from their files: a repair too.
-    if (!existed && !damaged && swept->adoptedItems > 0 && !detail::noteRebuilt(*state.db, true))
-        return state.db->lastError("cannot note the repair");
     state.adoptedItems = swept->adoptedItems;
     state.unreachableItems = swept->missingItems;
     return std::nullopt;
@@ -261,6 +263,8 @@ foundation::Expected<std::shared_ptr<PhotoLibrary>, PhotosError> PhotoLibrary::o
     auto state = std::make_unique<State>(folder);
     if (!state->files.prepare())
         return foundation::unexpected(PhotosError{ErrorCode::fileError, "cannot create the library folder " + folder.string()});
+    if (!state->placingFiles.open(state->files.placingLockFile()))
+        foundation::warning("Photo library: cannot open its lock file; other processes may find items before their files");
     auto error = openCatalogue(*state);
     if (error && error->code == ErrorCode::catalogueCorrupt) {
         // A damaged catalogue is kept beside, under its date, and a new one

@@ -76,7 +76,8 @@ enum class DeletionConfirmation { confirm, refuse };
 // a change begun, nothing of it staged yet; one file of a new item staged
 // under its own name, before the item's files are all staged; one file of
 // a new item written whole under the name it is staged under, before it
-// takes its own.
+// takes its own; the album counts written beside the catalogue, before the
+// transaction that changed the albums commits.
 enum class ChangePhase {
     staged,
     committed,
@@ -87,7 +88,8 @@ enum class ChangePhase {
     itemAdopted,
     begun,
     fileStaged,
-    fileWritten
+    fileWritten,
+    albumCountsKept
 };
 
 // How an asset's picture or movie is stored, for the readers of this area.

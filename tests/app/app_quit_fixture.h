@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "app/core/default_settings.h"
 #include "app/core/main_settings.h"
 #include "app/core/work_ledger.h"
+#include "library/file_recovery.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
@@ -89,6 +92,22 @@ protected:
         if (found.empty()) return false;
         ui::TouchDriver(*delegate->window).tap(found.front().centre);
         return true;
+    }
+
+    // What the grid's Recovery button lists now, on the real screen,
+    // reached from the camera or from the grid when it shows already.
+    std::vector<std::filesystem::path> listedInRecovery() {
+        auto shown = [&](const char* name) { return !ui::reachableViewsNamed(*delegate->window, name).empty(); };
+        stepUntilForQuit([&] { return shown("galleryButtonView") || shown("fileRecovery"); }, 180);
+        if (shown("galleryButtonView")) tapNamedForQuit("galleryButtonView");
+        if (!stepUntilForQuit([&] { return shown("fileRecovery"); }, 180) ||
+            !tapNamedForQuit("fileRecovery"))
+            return {std::filesystem::path("Recovery not reached")};
+        quorin::FileRecovery* recovery = nullptr;
+        stepUntilForQuit(
+            [&] { return (recovery = dynamic_cast<quorin::FileRecovery*>(delegate->navController->topViewController())); },
+            180);
+        return recovery ? recovery->audioFiles : std::vector<std::filesystem::path>{"Recovery not shown"};
     }
 
     testsupport::FreshDataFolder data;

@@ -15,6 +15,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "app/core/default_settings.h"
@@ -29,6 +30,7 @@
 #include "library/file_recovery.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/queue.h"
+#include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/foundation/device_profile.h"
@@ -127,6 +129,28 @@ protected:
         ASSERT_TRUE(stepUntilForQuit([&] { return !ui::reachableViewsNamed(*delegate->window, "FilterCell").empty(); }));
         ASSERT_TRUE(tapNamedForQuit("FilterCell"));
         ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor()->isUnsaved; })) << "the film is applied";
+    }
+    // The clock stepped until `done`; while the render queue is held the
+    // queues cannot settle, and each step waits a moment only.
+    bool stepUntil(const std::function<bool()>& done) {
+        if (!held) return stepUntilForQuit(done);
+        for (int round = 0; round < 600 && !done(); ++round) {
+            clock.advance(0.1);
+            dispatch::settle(0.1);
+        }
+        return done();
+    }
+    // The film at `index` of the films list, opened first when it is not shown.
+    void chooseFilm(std::size_t index) {
+        auto films = [&] { return ui::reachableViewsNamed(*delegate->window, "FilterCell"); };
+        ASSERT_TRUE(stepUntil([&] {
+            return !films().empty() || !ui::reachableViewsNamed(*delegate->window, "edit.filmsButton").empty();
+        })) << "the films or their button show";
+        if (films().empty()) {
+            ASSERT_TRUE(tapNamedForQuit("edit.filmsButton"));
+        }
+        ASSERT_TRUE(stepUntil([&] { return films().size() > index; }));
+        ui::TouchDriver(*delegate->window).tap(films()[index].centre);
     }
     std::size_t videosInTheLibrary() {
         std::size_t count = 0;
@@ -405,5 +429,203 @@ INSTANTIATE_TEST_SUITE_P(
                     EditorQuitCase{"NotAmongTheSharedPhotos", Work::exportVideo, Moment::atOnce, Outcome::hidden},
                     EditorQuitCase{"AQuitBeforeItEnds", Work::exportVideo, Moment::atOnce, Outcome::cutShort}),
     [](const testing::TestParamInfo<EditorQuitCase>& info) { return std::string(info.param.name); });
+
+// A Save asked for while an export runs is work of its own. Each export is
+// written down as it starts: a quit that cuts both short leaves the running
+// export and the queued one recorded, each once, and the next launch offers
+// both, one after the other.
+class SavingBehindAnExport : public QuittingAnEditor {
+protected:
+    std::vector<quorin::AdjustmentModelEncode> recordedEdits() {
+        std::vector<quorin::AdjustmentModelEncode> edits;
+        for (const auto& record : quorin::unfinishedExports()) edits.push_back(record.edit);
+        return edits;
+    }
+    ui::AlertController* offerShown() {
+        ui::AlertController* offer = nullptr;
+        stepUntilForQuit([&] { return (offer = alertOver(delegate->navController.get())) != nullptr; }, 10);
+        return offer && offer->message == quorin::localizedText("unfinishedExportMessage") ? offer : nullptr;
+    }
+};
+
+TEST_F(SavingBehindAnExport, EachSaveIsRecordedFromItsStartAndOfferedOnce) {
+    launchTheApp();
+    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(true));
+    ASSERT_NO_FATAL_FAILURE(editTheNewestItem(true));
+    auto* edit = shownEditor();
+    const auto filmA = *edit->adjustmentModel;
+    const std::size_t videosBefore = videosInTheLibrary();
+    // Its frames wait: the export runs on until the quit.
+    held.emplace(edit->renderQueue());
+    ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+    ASSERT_TRUE(stepUntil([&] { return edit->isExporting(); }));
+    EXPECT_EQ(recordedEdits(), std::vector{filmA}) << "written down as the export starts";
+
+    // The progress closed, another film, Save again.
+    ASSERT_TRUE(edit->exportAlert.lock()->tapAction(quorin::localizedText("cancelButton")));
+    ASSERT_TRUE(stepUntil([&] { return !alertOver(edit); }));
+    ASSERT_NO_FATAL_FAILURE(chooseFilm(1));
+    ASSERT_TRUE(stepUntil([&] { return edit->adjustmentModel != filmA; }));
+    const auto filmB = *edit->adjustmentModel;
+    ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+    ASSERT_TRUE(stepUntil([&] { return recordedEdits().size() == 2; })) << "the queued Save is written down";
+    EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::videoExport), 2) << "each its own entry";
+
+    quorin::WorkLedger::shared().setQuitBoundForTesting(0);
+    ui::Application::shared().terminate();
+    EXPECT_EQ(quorin::WorkLedger::shared().openCount(), 0);
+    auto edits = recordedEdits();
+    ASSERT_EQ(edits.size(), 2u) << "each once";
+    EXPECT_TRUE(std::count(edits.begin(), edits.end(), filmA) == 1 && std::count(edits.begin(), edits.end(), filmB) == 1);
+
+    // The next launch offers A, then B; B exported, A is left for later.
+    launchAgain();
+    EXPECT_EQ(recordedEdits().size(), 2u) << "the cut exports' records stay";
+    auto* offer = offerShown();
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(offer->tapAction(quorin::localizedText("laterButton")));
+    offer = offerShown();
+    ASSERT_TRUE(offer) << "the queued export is offered too";
+    ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
+    ASSERT_TRUE(stepUntilForQuit([&] { return videosInTheLibrary() == videosBefore + 1; })) << "the export finished";
+    ASSERT_TRUE(stepUntilForQuit([&] { return recordedEdits().size() == 1; }));
+    EXPECT_EQ(recordedEdits().front(), filmA) << "the first offered, left for later";
+    ASSERT_TRUE(shownEditor());
+    shownEditor()->dismiss(false);
+    EXPECT_FALSE(offerShown()) << "each is offered once a launch";
+}
+
+// The export the last run left unfinished fails when offered; the user
+// chooses another film and saves: that export replaces it, and once its
+// movie is in, nothing is offered any more.
+class ExportingAnotherEditAtLaunch : public QuittingAnEditor {};
+
+TEST_F(ExportingAnotherEditAtLaunch, TheReplacedRecordGoesWithTheNewExport) {
+    launchTheApp();
+    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(true));
+    const auto video = photos::PhotoLibrary::shared()->fetchAssets().firstObject();
+    ASSERT_TRUE(video && video->mediaType == photos::MediaType::video);
+    auto edit = quorin::freshAdjustmentModel();
+    edit.brightness = 0.3f;
+    ASSERT_TRUE(quorin::keepUnfinishedExport(video->localIdentifier, edit));
+    const std::size_t videosBefore = videosInTheLibrary();
+
+    launchAgain();
+    ui::AlertController* offer = nullptr;
+    ASSERT_TRUE(stepUntilForQuit([&] { return (offer = alertOver(delegate->navController.get())) != nullptr; }));
+    // A folder with something in it stands where the movie goes: the export fails.
+    fs::create_directories(quorin::EditView::exportURL() / "inside");
+    ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
+    ASSERT_TRUE(stepUntilForQuit([&] {
+        return shownEditor() && !shownEditor()->isExporting() && alertOver(shownEditor()) != nullptr;
+    })) << "the failure is told";
+    ASSERT_EQ(quorin::unfinishedExports().size(), 1u) << "offered again";
+    fs::remove_all(quorin::EditView::exportURL());
+    alertOver(shownEditor())->dismiss(false);
+    ASSERT_TRUE(stepUntilForQuit([&] { return !alertOver(shownEditor()); }));
+
+    ASSERT_NO_FATAL_FAILURE(chooseFilm(0));
+    ASSERT_TRUE(stepUntilForQuit([&] { return shownEditor()->adjustmentModel != edit; }));
+    ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+    ASSERT_TRUE(stepUntilForQuit([&] { return videosInTheLibrary() == videosBefore + 1 && !shownEditor()->isExporting(); }));
+    EXPECT_TRUE(quorin::unfinishedExports().empty()) << "the replaced export is offered no more";
+}
+
+// A kill after an export's movie went in and before its record went: the
+// offer's Export finds the edit in the library, exports nothing and drops
+// the record, offered no more.
+TEST_F(ExportingAnotherEditAtLaunch, ARecordOfAnExportTheLibraryHoldsGoes) {
+    launchTheApp();
+    ASSERT_NO_FATAL_FAILURE(addTheItemToEdit(true));
+    ASSERT_NO_FATAL_FAILURE(editTheNewestItem(true));
+    const auto edit = *shownEditor()->adjustmentModel;
+    const auto video = shownEditor()->assetObject;
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(tapNamedForQuit("edit.saveButton"));
+    ASSERT_TRUE(stepUntilForQuit([&] { return !shownEditor()->isExporting() && !shownEditor()->isUnsaved; }));
+    const std::size_t videosBefore = videosInTheLibrary();
+    ASSERT_TRUE(quorin::keepUnfinishedExport(video->localIdentifier, edit));
+
+    launchAgain();
+    ui::AlertController* offer = nullptr;
+    ASSERT_TRUE(stepUntilForQuit([&] { return (offer = alertOver(delegate->navController.get())) != nullptr; }));
+    ASSERT_TRUE(offer->tapAction(quorin::localizedText("exportNowButton")));
+    EXPECT_TRUE(stepUntilForQuit([&] { return quorin::unfinishedExports().empty(); }, 20))
+        << "its movie is in: the record goes";
+    ASSERT_TRUE(shownEditor());
+    EXPECT_FALSE(shownEditor()->isExporting());
+    EXPECT_EQ(videosInTheLibrary(), videosBefore) << "one export per edit";
+}
+
+// The next launch on a data folder as a kill left it while the export ran
+// (its record, its movie written in part) or as its record was being
+// renamed into place (whole under its temporary name, or torn).
+enum class KilledAt { exporting, renamingTheRecord, writingTheRecord };
+
+struct KilledExportCase {
+    const char* name;
+    KilledAt at;
+};
+
+void PrintTo(const KilledExportCase& c, std::ostream* os) { *os << c.name; }
+
+class LaunchingAfterAKill : public apptest::AppQuitTest<KilledExportCase> {};
+
+TEST_P(LaunchingAfterAKill, TheExportIsOfferedAndNothingHalfWrittenIsLeft) {
+    const auto& c = GetParam();
+    launchTheApp();
+    // Outside the folders Recovery looks in.
+    const fs::path movie = data.path() / "to-edit.mov";
+    ASSERT_EQ(mediatest::writeMovie(movie, {}), media::WriterStatus::completed);
+    auto library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.creationRequestForAssetFromVideo(movie); }));
+    const auto video = library->fetchAssets().firstObject();
+    ASSERT_TRUE(video);
+
+    // What the kill left: the record the export wrote as it started, and
+    // the first half of its movie.
+    auto edit = quorin::freshAdjustmentModel();
+    edit.brightness = 0.3f;
+    const auto record = quorin::keepUnfinishedExport(video->localIdentifier, edit);
+    ASSERT_TRUE(record);
+    const auto bytes = foundation::readFile(movie);
+    ASSERT_TRUE(bytes);
+    if (c.at != KilledAt::writingTheRecord) {
+        ASSERT_TRUE(foundation::writeFileAtomically(quorin::EditView::exportURL(),
+                                                    foundation::Data(bytes->begin(), bytes->begin() + bytes->size() / 2)));
+    }
+    const fs::path temporary = record->file.string() + ".0c2b7a1e-5d7e-4b7a-9d4f-3f1e2a6b8c9d.tmp";
+    if (c.at != KilledAt::exporting) fs::rename(record->file, temporary);
+    if (c.at == KilledAt::writingTheRecord) fs::resize_file(temporary, fs::file_size(temporary) / 2);
+
+    launchAgain();
+    const auto left = quorin::unfinishedExports();
+    std::error_code ignored;
+    EXPECT_FALSE(fs::exists(temporary, ignored)) << "no temporary record outlives a launch";
+    EXPECT_FALSE(fs::exists(quorin::EditView::exportURL(), ignored)) << "the half-written movie is removed";
+    if (c.at == KilledAt::writingTheRecord) {
+        EXPECT_TRUE(left.empty()) << "a torn record is no export";
+    } else {
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].file, record->file);
+        EXPECT_EQ(left[0].edit, edit);
+        ui::AlertController* offer = nullptr;
+        ASSERT_TRUE(stepUntilForQuit([&] {
+            offer = dynamic_cast<ui::AlertController*>(delegate->navController->presentedViewController());
+            return offer != nullptr;
+        }));
+        EXPECT_EQ(offer->message, quorin::localizedText("unfinishedExportMessage"));
+        ASSERT_TRUE(offer->tapAction(quorin::localizedText("laterButton")));
+        ASSERT_TRUE(stepUntilForQuit([&] { return !delegate->navController->presentedViewController(); }));
+    }
+    EXPECT_EQ(listedInRecovery(), std::vector<fs::path>{}) << "no part-written movie is listed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, LaunchingAfterAKill,
+                         testing::Values(KilledExportCase{"WhileTheExportRan", KilledAt::exporting},
+                                         KilledExportCase{"AtTheRecordsRename", KilledAt::renamingTheRecord},
+                                         KilledExportCase{"WhileTheRecordWasWritten", KilledAt::writingTheRecord}),
+                         [](const testing::TestParamInfo<KilledExportCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Quitting while the library's own work runs: the pager's slow-motion save,
 // a Recovery save and a sound photo, each quit at its start, in its middle
-// (the sound photo: after its save too), and each refused by the library. The real application
-// quits (its ledger ends or keeps every piece of work) and launches again on
-// the same data folder; then the library holds the result, or it is kept
-// where the next launch offers it (Recovery, Sounds) and the user was told,
-// and no copy of it is left behind as a leftover.
+// (the sound photo: after its save too), each refused by the library, and
+// the saves cut short by the quit's bound. The real application quits (its
+// ledger ends or keeps every piece of work) and launches again on the same
+// data folder; then the library holds the result, or it is kept where the
+// next launch offers it (Recovery, Sounds, the unfinished slowed copies)
+// and the user was told, and no copy of it is left behind as a leftover.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "camera_screen/main_view.h"
 #include "library/file_recovery.h"
 #include "library/swipe_selecting_collection_view.h"
+#include "library/unfinished_slow_motion.h"
 #include "library/velmora_lite_detail.h"
 #include "platform/capture/device_discovery.h"
 #include "platform/dispatch/clock.h"
@@ -58,6 +60,7 @@ struct LibraryQuitCase {
     LibraryWorkKind work;
     QuitAt at;
     bool refused;  // the library's access is withdrawn before the work starts
+    bool cutShort = false;  // the quit's bound passes at once: the work's own keep runs
 };
 
 void PrintTo(const LibraryQuitCase& c, std::ostream* os) { *os << c.name; }
@@ -121,16 +124,6 @@ protected:
         auto error = photos::PhotoLibrary::shared()->performChangesAndWait(change);
         ASSERT_FALSE(error) << photos::describe(*error);
     }
-    // What the grid's Recovery button lists now, on the real screen.
-    std::vector<fs::path> listedInRecovery() {
-        // From the camera, or from the grid when it shows already.
-        if (!ui::reachableViewsNamed(*delegate->window, "galleryButtonView").empty()) tapNamed("galleryButtonView");
-        if (!tapWhenShown("fileRecovery")) return {fs::path("Recovery not reached")};
-        stepUntil([&] { return dynamic_cast<quorin::FileRecovery*>(delegate->navController->topViewController()); });
-        auto* recovery = dynamic_cast<quorin::FileRecovery*>(delegate->navController->topViewController());
-        return recovery ? recovery->audioFiles : std::vector<fs::path>{fs::path("Recovery not shown")};
-    }
-
     // ---- the pager's slow-motion save of a half-second clip at 240 frames a second
     void startTheSlowMotionSave(const std::function<void()>& beforeTheSave) {
         mediatest::MovieRecipe recipe;
@@ -205,10 +198,26 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
                 ASSERT_TRUE(stepUntil([&] { return anyFileStartingWith(temporary, "VID_"); }));
             }
             ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::slowMotionSave), c.refused ? 0 : 1);
+            if (c.cutShort) quorin::WorkLedger::shared().setQuitBoundForTesting(0);
             quit();
+            if (c.cutShort) {
+                EXPECT_EQ(quorin::unfinishedSlowMotionSaves().size(), 1u) << "its movie is kept to slow again";
+            }
             launchAgainWithAccess();
             EXPECT_FALSE(anyFileStartingWith(temporary, "VID_") || anyFileStartingWith(temporary, "mergeVideo_"))
                 << "no copy is left behind";
+            if (c.cutShort) {
+                // Offered; "Save" finishes it into the library.
+                EXPECT_EQ(videosInTheLibrary().size(), 1u);
+                ASSERT_TRUE(stepUntil([&] { return toldOnTop() == text("unfinishedSlowMotionMessage"); }));
+                ASSERT_TRUE(dynamic_cast<ui::AlertController*>(top())->tapAction(text("saveButton")));
+                ASSERT_TRUE(stepUntil([&] { return videosInTheLibrary().size() == 2; })) << "the slowed copy is saved";
+                EXPECT_NEAR(longestVideo(), 4, 0.2);
+                EXPECT_TRUE(stepUntil([&] { return quorin::unfinishedSlowMotionSaves().empty(); })) << "its record goes";
+                EXPECT_TRUE(stepUntil([&] { return !dynamic_cast<quorin::VelmoraLiteDetail*>(top()); }));
+                EXPECT_TRUE(listedInRecovery().empty());
+                return;
+            }
             if (c.refused) {
                 EXPECT_EQ(told, quorin::keptResultMessage(text("couldntsavethemovietoyourphotolibrary"), true));
                 ASSERT_EQ(quorin::keptCaptures().size(), 1u) << "the slowed movie is kept";
@@ -229,9 +238,22 @@ TEST_P(QuittingLibraryWork, TheResultIsInTheLibraryOrKeptAndTold) {
             deny();
             const auto leftover = startTheRecoverySave();
             ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::recoverySave), 1);
+            if (c.cutShort) quorin::WorkLedger::shared().setQuitBoundForTesting(0);
             quit();
             launchAgainWithAccess();
             EXPECT_FALSE(anyFileStartingWith(temporary, "recovered")) << "no copy is left behind";
+            if (c.cutShort) {
+                // The save's own copy goes and the leftover stays where
+                // Recovery lists it; the save, going on in this process as it
+                // cannot after a real quit, may have put it in the library
+                // since. Never both, never neither.
+                const auto listed = listedInRecovery();
+                EXPECT_EQ(videosInTheLibrary().size() + listed.size(), 1u);
+                if (!listed.empty()) {
+                    EXPECT_EQ(listed.front(), leftover);
+                }
+                return;
+            }
             if (c.refused) {
                 EXPECT_NE(told.find(text("recoverySaveNoAccess")), std::string::npos) << told;
                 EXPECT_TRUE(videosInTheLibrary().empty());
@@ -303,8 +325,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LibraryQuitCase{"SlowMotionSaveAtItsStart", LibraryWorkKind::slowMotionSave, QuitAt::start, false},
                     LibraryQuitCase{"SlowMotionSaveInItsMiddle", LibraryWorkKind::slowMotionSave, QuitAt::middle, false},
                     LibraryQuitCase{"SlowMotionSaveRefused", LibraryWorkKind::slowMotionSave, QuitAt::start, true},
+                    LibraryQuitCase{"SlowMotionSaveCutShortAtItsStart", LibraryWorkKind::slowMotionSave, QuitAt::start,
+                                    false, true},
+                    LibraryQuitCase{"SlowMotionSaveCutShortInItsMiddle", LibraryWorkKind::slowMotionSave, QuitAt::middle,
+                                    false, true},
                     LibraryQuitCase{"RecoverySaveAtItsStart", LibraryWorkKind::recoverySave, QuitAt::start, false},
                     LibraryQuitCase{"RecoverySaveRefused", LibraryWorkKind::recoverySave, QuitAt::start, true},
+                    LibraryQuitCase{"RecoverySaveCutShort", LibraryWorkKind::recoverySave, QuitAt::start, false, true},
                     LibraryQuitCase{"SoundPhotoDuringTheMinute", LibraryWorkKind::soundPhoto, QuitAt::start, false},
                     LibraryQuitCase{"SoundPhotoWhileTheMovieIsMade", LibraryWorkKind::soundPhoto, QuitAt::middle, false},
                     LibraryQuitCase{"SoundPhotoAfterItsSave", LibraryWorkKind::soundPhoto, QuitAt::save, false},

@@ -75,6 +75,13 @@ protected:
 
     // A 2-s 64 x 36 movie at 30 fps with a tone, opened as a video edit.
     void openMovie(media::AffineTransform transform = {}) {
+        addMovie(transform);
+        open(sourceAsset);
+        ASSERT_TRUE(edit->isVideoEdit);
+        ASSERT_TRUE(edit->adjustmentModel);
+    }
+    // The same movie in the library, not opened.
+    void addMovie(media::AffineTransform transform = {}) {
         mediatest::MovieRecipe recipe;
         recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
         recipe.frames = 60;
@@ -85,9 +92,6 @@ protected:
         source = folder.path() / "source.mov";
         ASSERT_EQ(mediatest::writeMovie(source, recipe), media::WriterStatus::completed);
         sourceAsset = addVideo(source);
-        open(sourceAsset);
-        ASSERT_TRUE(edit->isVideoEdit);
-        ASSERT_TRUE(edit->adjustmentModel);
     }
 
     // The same for a case of a table after another.
@@ -685,6 +689,45 @@ TEST_F(EditExportTest, SaveExportsEachEditOnce) {
     EXPECT_TRUE(monochrome(pictureAt(movieOf(exported().back()), 1.0)));
 }
 
+// The same film saved again on the same clip once the editor is opened
+// again: the library holds that movie already, so nothing is exported and
+// the edit counts as saved. With that movie deleted, Save exports it again.
+TEST_F(EditExportTest, AnEditTheLibraryHoldsIsNotExportedAgainWhenTheEditorOpensAgain) {
+    openMovie();
+    chooseFilmStock();
+    settle();
+    tapMenuItem(0);
+    runUntil([&] { return !edit->isExporting() && exported().size() == 1; });
+    ASSERT_FALSE(edit->isUnsaved);
+    closeScreen();
+
+    const auto reopenAndSave = [&] {
+        open(sourceAsset);
+        settle(3);  // past the rulers' start-up guard
+        chooseFilmStock();
+        settle();
+        ASSERT_TRUE(edit->isUnsaved);
+        tapMenuItem(0);
+        clock.advance(1);
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(reopenAndSave());
+    EXPECT_FALSE(edit->isExporting());
+    EXPECT_EQ(exported().size(), 1u);
+    EXPECT_FALSE(edit->isUnsaved);
+    EXPECT_FALSE(alert());
+    closeScreen();
+
+    const auto movie = exported().at(0);
+    ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({movie}); }));
+    const auto left = exported().size();
+    ASSERT_NO_FATAL_FAILURE(reopenAndSave());
+    runUntil([&] { return !edit->isExporting() && exported().size() > left; });
+    ASSERT_EQ(exported().size(), 1u);
+    EXPECT_NE(exported().at(0)->localIdentifier, movie->localIdentifier);
+    EXPECT_FALSE(edit->isUnsaved);
+}
+
 // A second editor of the same video saving the same edit while the first
 // exports it starts nothing of its own: it hears the first export's end,
 // saved with it when the movie is in, and is not told of a failure twice.
@@ -760,6 +803,37 @@ TEST_F(EditExportTest, AQuitCountsAnExportKeptOnlyWhenItsVideoAndEditAreKept) {
         for (const auto& record : quorin::unfinishedExports()) quorin::dropUnfinishedExport(record);
         closeScreen();
     }
+}
+
+// An export the last quit cut short, exported again from the launch's
+// offer: the editor shows the kept edit's values on its tools, not fresh
+// ones, while it exports that edit.
+TEST_F(EditExportTest, AnExportFinishedAtLaunchShowsItsEditOnTheTools) {
+    addMovie();
+    auto kept = quorin::freshAdjustmentModel();
+    kept.brightness = 0.3f;
+    kept.contrast = 1.2f;
+    ASSERT_TRUE(quorin::keepUnfinishedExport(sourceAsset->localIdentifier, kept));
+    quorin::offerUnfinishedExports(*nav);
+    settle();
+    ASSERT_TRUE(alert());
+    ASSERT_TRUE(alert()->tapAction(editortest::text("exportNowButton")));
+    EditView* shown = nullptr;
+    runUntil([&] {
+        clock.advance(0.5);
+        shown = dynamic_cast<EditView*>(nav->presentedViewController());
+        return shown && shown->isVideoEdit && !shown->isExporting() && exported().size() == 1;
+    });
+    ASSERT_TRUE(shown->adjustmentModel);
+    EXPECT_EQ(*shown->adjustmentModel, kept);
+    auto& raw = *shown->rawFilterList;
+    EXPECT_FLOAT_EQ(raw.brightness, 0.3f);
+    EXPECT_FLOAT_EQ(raw.contrast, 1.2f);
+    EXPECT_FLOAT_EQ(raw.filterList->brightness, 0.3f);
+    EXPECT_FLOAT_EQ(raw.filterList->contrast, 1.2f);
+    EXPECT_TRUE(quorin::unfinishedExports().empty());
+    shown->dismiss(false);
+    settle();
 }
 
 // A film chosen and taken off again (on the films list, as a movie has no

@@ -178,6 +178,38 @@ TEST_F(EditScreenTest, TheEmbeddedCropGivesTheCroppedPictureAndCancelKeepsTheMod
     ASSERT_TRUE(edit->cropInfo);
 }
 
+// A photo another app edited (green) reverted to its original (red and
+// blue): the crop screen made before the revert crops the original after it.
+TEST_F(EditScreenTest, CropAfterARevertCropsTheRevertedPicture) {
+    auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+    giveEdit(asset, editortest::plainJPEG(200, 100, {0, 200, 0}),
+             {"org.example.other", "1.0", foundation::dataFromString("{}")});
+    open(refreshed(asset));
+    settle(3);  // past the rulers' start-up guard
+    tapMenuItem(3);
+    settle();
+    ASSERT_TRUE(edit->cropViewControllersImage);
+    ASSERT_GT(texel(*edit->editMetalTexture, 20, 50).g, 150) << "the other app's picture is edited";
+    tapMenuItem(2);
+    runUntil([&] { return !refreshed(asset)->hasAdjustments && !edit->isPhotoEditRunning(); });
+    ASSERT_TRUE(isRed(texel(*edit->editMetalTexture, 20, 50)));
+
+    tapMenuItem(3);
+    settle();
+    auto crop = edit->cropViewControllersImage;
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->view().superview(), edit->cropView.get());
+    // A box a quarter of the picture's width, from its left: all red.
+    auto& view = crop->cropView();
+    const ui::Rect whole = view.viewModel().cropBoxFrame.get();
+    view.viewModel().cropBoxFrame.set({whole.origin, {whole.width() / 4, whole.height()}});
+    tap(*static_cast<quorin::CropToolbar&>(*crop->cropToolbar).cropButton, 0);
+    settle();
+    ASSERT_TRUE(edit->editMetalTexture);
+    EXPECT_NEAR(edit->editMetalTexture->width(), 50, 2);
+    EXPECT_TRUE(isRed(texel(*edit->editMetalTexture, edit->editMetalTexture->width() / 2, 50)));
+}
+
 // ---- the crop screen on a phone photo: stored landscape, shown portrait
 
 class EditCropTest : public EditScreenTest {

@@ -17,6 +17,7 @@
 #include "platform/gpu/trace.h"
 #include "platform/imageio/image_encoding.h"
 #include "platform/imageio/image_source.h"
+#include "platform/ui/controller_registry.h"
 #include "platform/ui/touch_driver.h"
 #include "tests/editor/edit_screen_fixture.h"
 #include "tests/platform/media/media_test_support.h"
@@ -402,24 +403,74 @@ TEST_F(EditMenu, AVideosRulersTakeTheFingerAndTheTimelineStaysClearOfThePanels) 
     screenshot("edit_video_brightness_ruler");
 }
 
+// From the moment the editor opens on a video (its download under way, the
+// loading alert put away) to after it has loaded, Save as new, Revert and
+// Crop are dimmed and a tap on each does nothing: no photo save or revert
+// is asked of the library, nothing is told, no crop screen is made.
 TEST_F(EditMenu, AVideoDimsSaveAsNewRevertAndCropFromTheStartAndTheyDoNothing) {
     foundation::ConsoleCapture console;
-    openMovie();
+    mediatest::MovieRecipe recipe;
+    recipe.video = media::VideoSettings::make(media::VideoCodec::h264, 64, 36);
+    recipe.frames = 20;
+    const auto movie = folder.path() / "clip.mov";
+    ASSERT_EQ(mediatest::writeMovie(movie, recipe), media::WriterStatus::completed);
+    auto video = addVideo(movie);
+    // Not on the device: the video comes a chunk at a time over the clock.
+    library->setCloudOnlyForTesting(video, true);
+    edit = std::dynamic_pointer_cast<quorin::EditView>(ui::ViewControllerRegistry::shared().make("EditView"));
+    ASSERT_TRUE(edit);
+    edit->assetObject = video;
+    nav->present(edit, false);
+    auto loading = edit->loadingAlert.lock();
+    ASSERT_TRUE(loading);
+    // Put away: the download goes on, at least four chunks of the clock long.
+    ASSERT_TRUE(loading->tapAction(text("cancelButton")));
+    for (int i = 0; i < 16 && alert(); ++i) clock.advance(0.05);
+    ASSERT_FALSE(alert());
+
+    const auto expectDimmed = [&] {
+        for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9}) {
+            auto* cell = menuCell(i);
+            ASSERT_TRUE(cell) << i;
+            const double alpha = i >= 1 && i <= 3 ? 0.5 : 1;
+            EXPECT_EQ(cell->cellLabel->alpha(), alpha) << i;
+            EXPECT_EQ(cell->cellImage->alpha(), alpha) << i;
+        }
+    };
+    const auto version = refreshed(video)->version;
+    const auto tapEach = [&](double seconds) {
+        for (int item : {1, 2, 3}) {
+            auto* cell = menuItemCell(item);
+            ASSERT_TRUE(cell) << item;
+            tap(*cell, seconds);
+        }
+    };
+    {
+        SCOPED_TRACE("before the video has come");
+        ASSERT_NO_FATAL_FAILURE(expectDimmed());
+        ASSERT_NO_FATAL_FAILURE(tapEach(0.01));
+        ASSERT_FALSE(edit->isVideoEdit) << "the video came before the taps";
+    }
+    for (int i = 0; i < 40 && !edit->isVideoEdit; ++i) settle(0.25);
+    ASSERT_TRUE(edit->isVideoEdit);
+    settle(3);  // past the rulers' start-up guard
     // The picture came up without a draw before its texture.
     EXPECT_EQ(console.count("Failed to create preview texture"), 0u);
-    for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9}) {
-        auto* cell = menuCell(i);
-        ASSERT_TRUE(cell) << i;
-        const double alpha = i >= 1 && i <= 3 ? 0.5 : 1;
-        EXPECT_EQ(cell->cellLabel->alpha(), alpha) << i;
-        EXPECT_EQ(cell->cellImage->alpha(), alpha) << i;
+    {
+        SCOPED_TRACE("once the video is in");
+        ASSERT_NO_FATAL_FAILURE(expectDimmed());
+        screenshot("edit_video_menu");
+        tapMenu(6);  // a films list open, as after choosing a film
+        ASSERT_NO_FATAL_FAILURE(tapEach(1));
+        settle();
+        EXPECT_EQ(edit->rawFilterList->alpha(), 0);  // only the open panel hides
     }
-    screenshot("edit_video_menu");
-    tapMenu(6);  // a films list open, as after choosing a film
-    tapMenu(3);
+    EXPECT_FALSE(alert()) << "nothing to tell";
+    EXPECT_EQ(refreshed(video)->version, version);
+    EXPECT_EQ(library->fetchAssets().count(), 1u);
     EXPECT_FALSE(edit->isCropViewPrepared);
     EXPECT_EQ(edit->cropContainer->alpha(), 0);
-    EXPECT_EQ(edit->rawFilterList->alpha(), 0);  // only the open panel hides
+    EXPECT_FALSE(edit->isUnsaved);
 }
 
 TEST_F(EditMenu, AFilmChosenOnAMovieComesOffWithASecondTap) {
@@ -618,6 +669,51 @@ TEST_F(EditMenu, ASavedDepthEditReopensWithItsEffectAndRevertsWithoutItAndTheStr
     EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 0);
     EXPECT_EQ(stripMarks(), std::make_pair(0, 0));
     EXPECT_GT(fromLoaded(), blurred);
+}
+
+// A depth edit opened again rests each of its rulers on the saved value, so
+// the first drag goes on from it instead of replacing it, and opening
+// changes nothing.
+TEST_F(EditMenu, AReopenedDepthEditsRulersRestOnItsValuesAndADragGoesOnFromThem) {
+    const auto resting = [](const quorin::RulerList& r) {
+        return r.filterListSelected >= 0 ? r.valuesArray.at(static_cast<std::size_t>(r.filterListSelected)) : -1e9f;
+    };
+    openTexturedDepthPhoto();
+    tapDepthEffect(2);  // Comic: the strength and two parameter rulers
+    auto* depth = edit->adjustDepthFilters.get();
+    const float strengthStart = edit->adjustmentModel->selectedDepthRulerVal;
+    dragRuler(*depth->depthRulerList, -3);
+    dragRuler(*depth->depthFilterList1, -4);
+    dragRuler(*depth->depthFilterList2, -2);
+    const quorin::AdjustmentModelEncode saved = *edit->adjustmentModel;
+    ASSERT_GT(std::abs(saved.selectedDepthRulerVal - strengthStart), 0.25f);
+    const float onwards = saved.selectedDepthRulerVal > strengthStart ? 1 : -1;
+    tapMenu(0);
+    settle();
+    ASSERT_FALSE(edit->isUnsaved);
+    closeScreen();
+
+    open(refreshed(depthAsset));
+    settle(3);  // past the rulers' start-up guard
+    edit->bottomMenu->reloadData();
+    tapMenu(4);
+    depth = edit->adjustDepthFilters.get();
+    EXPECT_EQ(*edit->adjustmentModel, saved);
+    EXPECT_EQ(stripMarks(), std::make_pair(2, 2));
+    EXPECT_FLOAT_EQ(resting(*depth->depthRulerList), saved.selectedDepthRulerVal);
+    EXPECT_FLOAT_EQ(resting(*depth->depthFilterList1), saved.selectedDepthFilterVal1);
+    EXPECT_FLOAT_EQ(resting(*depth->depthFilterList2), saved.selectedDepthFilterVal2);
+    EXPECT_FALSE(depth->depthFilterList1->isHidden());
+    EXPECT_FALSE(depth->depthFilterList2->isHidden());
+    EXPECT_FALSE(edit->isUnsaved);
+
+    // A tick or so on, the same way: from the saved strength, not the start.
+    dragRuler(*depth->depthRulerList, -1);
+    const float moved = (edit->adjustmentModel->selectedDepthRulerVal - saved.selectedDepthRulerVal) * onwards;
+    EXPECT_GT(moved, 0.05f);
+    EXPECT_LT(moved, 0.25f);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterVal1, saved.selectedDepthFilterVal1);
+    EXPECT_EQ(edit->adjustmentModel->selectedDepthFilterId, 2);
 }
 
 TEST_F(EditMenu, AClearedDepthEffectStaysOffWhateverRulerOrFlipMoves) {

@@ -12,6 +12,7 @@
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/work_ledger.h"
 #include "editor/edit_bottom_menu_cells.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/bundle.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/nib.h"
 #include "tests/editor/edit_screen_fixture.h"
+#include "tests/editor/queue_hold.h"
 #include "tests/platform/photos/photos_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -842,6 +844,94 @@ TEST_F(EditScreenTest, SaveAndCloseWaitsOnTheEditsUnderWayWithoutPostingAndFollo
     EXPECT_FALSE(edit->presentingViewController()) << "closed once both were in";
     EXPECT_FALSE(refreshed(asset)->hasAdjustments) << "the revert came after the save";
     EXPECT_FALSE(alert());
+}
+
+// Revert ends once the unedited picture and the fresh edit are on screen.
+// A Save or Save as new tapped after the library has reverted but before
+// the picture is back waits (it does nothing), so the edit just taken off
+// does not go back into the library while the screen shows the original.
+TEST_F(EditScreenTest, ASaveTappedBeforeTheRevertedPictureIsBackLeavesTheOriginal) {
+    for (int saveItem : {0, 1}) {
+        SCOPED_TRACE(saveItem == 0 ? "Save" : "Save as new");
+        auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+        auto model = quorin::freshAdjustmentModel();
+        model.brightness = 0.3f;
+        giveEdit(asset, editortest::plainJPEG(200, 100, {0, 200, 0}),
+                 {foundation::Bundle::main().bundleIdentifier(), "1.0", editortest::modelData(model)});
+        open(refreshed(asset));
+        settle(3);  // past the rulers' start-up guard
+        ASSERT_TRUE(edit->isAdjusted);
+        const auto assets = library->fetchAssets().count();
+        const auto kept = quorin::keptCaptures();
+        {
+            // The reload of the picture waits behind the render queue.
+            editortest::QueueHold hold(edit->renderQueue());
+            tapMenuItem(2);
+            ASSERT_TRUE(runMainUntil([&] { return !refreshed(asset)->hasAdjustments && !edit->isAdjusted; }));
+            clock.drain();
+            EXPECT_TRUE(edit->isPhotoEditRunning()) << "the revert runs until its picture is back";
+            tapMenuItem(saveItem);
+            clock.drain();
+            hold.release();
+            runUntil([&] { return !edit->isPhotoEditRunning(); });
+        }
+        settle();
+        EXPECT_FALSE(refreshed(asset)->hasAdjustments);
+        EXPECT_EQ(library->fetchAssets().count(), assets);
+        EXPECT_EQ(quorin::keptCaptures(), kept) << "nothing was refused";
+        ASSERT_TRUE(edit->adjustmentModel);
+        EXPECT_EQ(*edit->adjustmentModel, quorin::freshAdjustmentModel());
+        EXPECT_FALSE(edit->isUnsaved);
+        EXPECT_FALSE(edit->isAdjusted);
+        closeScreen();
+        ASSERT_FALSE(library->performChangesAndWait([&](photos::ChangeTransaction& t) { t.deleteAssets({asset}); }));
+    }
+}
+
+// Save as new reads the editor's copy of the picture in the library's
+// change: the copy stays until then, even when the editor closes first,
+// and goes once the new photo is made.
+TEST_F(EditScreenTest, SaveAsNewStillMakesItsPhotoWhenTheEditorClosesFirst) {
+    auto asset = addPhoto(editortest::redBlueJPEG(200, 100));
+    const auto originalBytes = foundation::readFile(library->contentFile(asset, photos::ContentVersion::current)->path);
+    open(asset);
+    settle(3);  // past the rulers' start-up guard
+    chooseFilm(6, 0);
+    settle();
+    ASSERT_TRUE(edit->assetFullSizeImageURL);
+    const auto copy = *edit->assetFullSizeImageURL;
+    const auto kept = quorin::keptCaptures();
+    {
+        LibraryChangeHold hold;
+        tapMenuItem(1);
+        ASSERT_TRUE(runMainUntil([&] { return hold.reached(); }));
+        clock.drain();
+        // Back, and Close without saving, while the library works.
+        tap(*edit->backButton);
+        clock.drain();
+        ASSERT_TRUE(alert());
+        ASSERT_TRUE(alert()->tapAction(text("closeButton")));
+        ASSERT_TRUE(runMainUntil([&] {
+            clock.advance(0.5);  // the alert's and the screen's animations
+            return !edit->presentingViewController();
+        }));
+        edit.reset();
+        hold.release();
+        ASSERT_TRUE(runMainUntil([] { return quorin::WorkLedger::shared().count(quorin::WorkKind::photoEdit) == 0; }));
+    }
+    settle();
+    auto all = library->fetchAssets();
+    ASSERT_EQ(all.count(), 2u);
+    photos::AssetRef made;
+    for (std::size_t i = 0; i < all.count(); ++i)
+        if (all.object(i)->localIdentifier != asset->localIdentifier) made = all.object(i);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->hasAdjustments);
+    auto original = library->contentFile(made, photos::ContentVersion::unadjusted);
+    ASSERT_TRUE(original);
+    EXPECT_EQ(foundation::readFile(original->path), originalBytes);
+    EXPECT_EQ(quorin::keptCaptures(), kept) << "nothing was refused";
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy goes once read";
 }
 
 // A photo another app edited is edited from that app's picture: Save

@@ -18,11 +18,13 @@
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/data_folder.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/raw_image.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/controller_registry.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
+#include "tests/platform/media/media_test_support.h"
 #include "tests/platform/photos/catalogue_damage.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -160,6 +162,72 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeptJoinAccessCase{"Granted", photos::AuthorizationStatus::authorized},
                     KeptJoinAccessCase{"Refused", photos::AuthorizationStatus::denied}),
     [](const testing::TestParamInfo<KeptJoinAccessCase>& info) { return std::string(info.param.name); });
+
+// A photo kept at a quit joins the library at the next launch's first visit
+// to the grid, though nothing had asked for the library's access yet.
+TEST_F(LibraryNotices, AKeptPhotoJoinsTheLibraryThoughNothingHadAskedForAccess) {
+    fs::create_directories(quorin::keptCapturesFolder());
+    {
+        std::ofstream out(quorin::keptCapturesFolder() / "kept.jpg", std::ios::binary);
+        auto bytes = picture(0, 0, 1);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto library = photos::PhotoLibrary::shared();
+    ASSERT_FALSE(library->openError());
+    ASSERT_EQ(library->authorizationStatus(), photos::AuthorizationStatus::notDetermined);
+    showGrid();
+    EXPECT_TRUE(settle([&] { return library->fetchAssets().count() == 1 && quorin::keptCaptures().empty(); }));
+    EXPECT_EQ(library->authorizationStatus(), photos::AuthorizationStatus::authorized);
+    EXPECT_EQ(library->fetchAssets().count(), 1u);
+}
+
+// What a killed capture left is told at the library's opening, once: a RAW
+// photo whose processed JPEG was never written comes back alone (and joins
+// the library), a short recording waits in Recovery.
+TEST_F(LibraryNotices, CapturesAKillCutShortAreToldOnceAtTheOpening) {
+    // As a kill leaves them: the DNG renamed into place, the recording's movie.
+    imageio::RawImage mosaic;
+    mosaic.width = 64;
+    mosaic.height = 48;
+    mosaic.whiteLevel = 4095;
+    mosaic.samples.assign(std::size_t(64 * 48), 2000);
+    auto raw = imageio::encodeDNG(mosaic, {});
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(foundation::writeFileAtomically(foundation::temporaryFolder() / "shot.dng", *raw));
+    mediatest::MovieRecipe shortRecording;
+    shortRecording.frames = 45;
+    shortRecording.fragmentInterval = 1;
+    const fs::path movie = foundation::temporaryFolder() / "recording.mov";
+    ASSERT_EQ(mediatest::writeMovie(movie, shortRecording), media::WriterStatus::completed);
+
+    quorin::keepLeftoverCaptures();  // as the launch does
+    auto library = photos::PhotoLibrary::shared();
+    library->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
+    showGrid();
+    auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Captures cut short"));
+    EXPECT_EQ(alert->message,
+              "A photo cut short when the app stopped came back as its RAW file alone.\n\n"
+              "A recording cut short when the app stopped is kept in Recovery.");
+    EXPECT_TRUE(settle([&] { return library->fetchAssets().count() == 1; }));
+    EXPECT_EQ(library->fetchAssets().firstObject()->uniformTypeIdentifier, "com.adobe.raw-image");
+    EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
+    clock.advance(1);
+    nav->popToRootViewController(false);
+    clock.drain();
+
+    // The next launch finds the recording still waiting, and tells it no more.
+    quorin::keepLeftoverCaptures();
+    showGrid();
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_TRUE(fs::exists(movie));
+    auto recovery = std::make_shared<quorin::FileRecovery>();
+    push(recovery);
+    clock.drain();
+    EXPECT_NE(std::find(recovery->audioFileNames.begin(), recovery->audioFileNames.end(), "recording.mov"),
+              recovery->audioFileNames.end());
+}
 
 TEST_F(LibraryNotices, ARepairedLibraryIsAnnouncedOnceInTheUsersLanguage) {
     {

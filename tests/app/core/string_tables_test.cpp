@@ -154,7 +154,8 @@ TEST(StringTables, CountedTextsHaveAFormForOneItemInEveryLanguage) {
     auto tables = shippedTables();
     ASSERT_EQ(tables.size(), 11u);
     for (const std::string key :
-         {"libraryRepairedMessage", "libraryRepairItemsAloneMessage", "libraryTakenBackMessage", "libraryUnreachableMessage"}) {
+         {"libraryRepairedMessage", "libraryRepairItemsAloneMessage", "libraryTakenBackMessage", "libraryUnreachableMessage",
+          "capturesCutShortRawAloneMessage", "capturesCutShortRecordingsMessage"}) {
         for (const auto& [code, table] : tables) {
             SCOPED_TRACE(code + " " + key);
             auto many = table.find(key), one = table.find(key + "One");

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "platform/dispatch/clock.h"
@@ -122,6 +127,54 @@ TEST_F(Create, AnItemsFileIsInPlaceForWhoeverFindsTheItem) {
     ASSERT_FALSE(error) << describe(*error);
     ASSERT_TRUE(found.valid());
     EXPECT_TRUE(found.get()) << "the item was found before its file was in place";
+}
+
+// Whether a thread of this process waits for a file lock (the kernel's list
+// of locks shows its waiters after an arrow).
+bool aFileLockWaitsHere() {
+    std::ifstream locks("/proc/locks");
+    const std::string self = std::to_string(::getpid());
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, advisory, mode, pid;
+        fields >> number >> arrow >> kind >> advisory >> mode >> pid;
+        if (arrow == "->" && kind == "FLOCK" && pid == self) return true;
+    }
+    return false;
+}
+
+// Another process with the library open (the application and a second
+// launch on the same data folder; a second library object locks as one)
+// that finds a new item the moment its change is saved finds its file in
+// place: it waits for the change to move it in.
+TEST_F(Create, AnItemsFileIsInPlaceForAnotherProcessThatFindsTheItem) {
+    fs::path movie = scratch("clip.mov");
+    photostest::writeMovie(movie, "qt  ", 640, 480, 30, 1);
+    auto other = *PhotoLibrary::open(libraryFolder());
+    std::string id;
+    std::future<bool> found;
+    PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase phase) {
+        if (phase != ChangePhase::committed || found.valid()) return;
+        found = std::async(std::launch::async, [&] {
+            auto asset = other->fetchAssets(std::vector<std::string>{id}).firstObject();
+            auto file = asset ? other->resourceFile(asset, ResourceType::video) : std::nullopt;
+            return file && fs::exists(file->path);
+        });
+        // The change goes on once the other has looked, or waits to.
+        while (found.wait_for(std::chrono::seconds(0)) != std::future_status::ready && !aFileLockWaitsHere())
+            std::this_thread::yield();
+    });
+    auto error = library->performChangesAndWait(
+        [&](ChangeTransaction& t) { id = t.creationRequestForAssetFromVideo(movie).identifier; });
+    PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    ASSERT_FALSE(error) << describe(*error);
+    ASSERT_TRUE(found.valid());
+    EXPECT_TRUE(found.get()) << "the other process found the item before its file was in place";
+    // Afterwards each finds it at once: the change let its lock go.
+    auto asset = other->fetchAssets(std::vector<std::string>{id}).firstObject();
+    ASSERT_TRUE(asset);
+    EXPECT_TRUE(library->resourceFile(asset, ResourceType::video));
+    EXPECT_TRUE(other->resourceFile(asset, ResourceType::video));
 }
 
 TEST_F(Create, BadRequestsChangeNothing) {

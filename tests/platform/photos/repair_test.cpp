@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "platform/foundation/data.h"
@@ -310,6 +311,94 @@ TEST(Repair, AlbumsAreToldLostOnlyWhereTheLibraryHadThem) {
             EXPECT_EQ(std::string(counts.begin(), counts.end()),
                       "collections " + std::to_string(albumsBack) + "\nmemberships " + std::to_string(inTrip) + "\n");
         }
+    }
+}
+
+// The library folder as a process killed at `phase` of the next change of
+// `library` leaves it, copied to `to` at that point.
+void changeKilledAt(PhotoLibrary& library, ChangePhase phase, const fs::path& to,
+                    const std::function<void(ChangeTransaction&)>& change) {
+    const fs::path from = library.folder();
+    bool copied = false;
+    PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase now) {
+        if (now != phase || copied) return;
+        fs::copy(from, to, fs::copy_options::recursive);
+        fs::remove(to / "Catalogue.sqlite-shm");  // memory of the process, rebuilt from the log
+        copied = true;
+    });
+    EXPECT_FALSE(library.performChangesAndWait(change));
+    PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    ASSERT_TRUE(copied);
+}
+
+// A process killed while a change of the albums is saved, before or after
+// its commit, leaves album counts that agree with the catalogue: damage
+// that then takes the albums' page is told as albums lost exactly when the
+// catalogue held the album.
+TEST(Repair, AlbumCountsAgreeWithTheCatalogueWhereverAKillCutAnAlbumChange) {
+    const struct {
+        const char* name;
+        bool tripBefore;  // the album is there before the change (which deletes it), else made by it
+        ChangePhase killedAt;
+        bool albumsLost;
+    } cases[] = {
+        {"album made, killed before its commit", false, ChangePhase::albumCountsKept, false},
+        {"album made, killed after its commit", false, ChangePhase::committed, true},
+        {"album deleted, killed before its commit", true, ChangePhase::albumCountsKept, true},
+        {"album deleted, killed after its commit", true, ChangePhase::committed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const fs::path path = folder.path() / "Library", killed = folder.path() / "Killed";
+        makeLibrary(path, c.tripBefore);
+        {
+            auto library = *PhotoLibrary::open(path);
+            auto albums = library->fetchTopLevelUserCollections();
+            ASSERT_EQ(albums.count(), c.tripBefore ? 1u : 0u);
+            std::vector<AssetRef> three;
+            for (const auto& asset : library->fetchAssets())
+                if (three.size() < 3) three.push_back(asset);
+            changeKilledAt(*library, c.killedAt, killed, [&](ChangeTransaction& t) {
+                if (c.tripBefore)
+                    t.deleteCollections({albums.firstObject()});
+                else
+                    t.creationRequestForAlbum("Trip").addAssets(three);
+            });
+        }
+        auto [root, pageSize] = rootAndPageSize(killed / "Catalogue.sqlite", "collections");
+        overwritePage(killed / "Catalogue.sqlite", root, pageSize);
+
+        auto library = *PhotoLibrary::open(killed);
+        ASSERT_EQ(setAside(killed).size(), 1u);
+        auto report = library->repairToReport();
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(report->rebuilt);
+        EXPECT_EQ(report->items, 60);
+        EXPECT_EQ(report->albumsLost, c.albumsLost);
+    }
+}
+
+// A catalogue lost outright: the opening reads the counts beside it before
+// it counts the new catalogue's, and tells albums lost where there were any.
+TEST(Repair, ALostCatalogueIsToldAsAlbumsLostWhereTheLibraryHadThem) {
+    for (bool withAlbum : {false, true}) {
+        SCOPED_TRACE(withAlbum ? "an album" : "no album");
+        testsupport::TempFolder folder;
+        const fs::path path = folder.path() / "Library";
+        makeLibrary(path, withAlbum);
+        ASSERT_TRUE(fs::remove(path / "Catalogue.sqlite"));
+        {
+            auto library = *PhotoLibrary::open(path);
+            auto report = library->repairToReport();
+            ASSERT_TRUE(report);
+            EXPECT_TRUE(report->rebuilt);
+            EXPECT_EQ(report->items, 60);
+            EXPECT_EQ(report->albumsLost, withAlbum);
+        }
+        auto counts = foundation::readFile(path / "Album counts").value_or(foundation::Data{});
+        EXPECT_EQ(std::string(counts.begin(), counts.end()), "collections 0\nmemberships 0\n");
+        EXPECT_FALSE((*PhotoLibrary::open(path))->repairToReport());  // told once
     }
 }
 
